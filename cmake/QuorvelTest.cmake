@@ -1,0 +1,14 @@
+# quorvel_add_qt_test(<name> SOURCES <files...> [LIBS <targets...>] [TIMEOUT <seconds>])
+# Builds one Qt Test program and registers it with CTest on the offscreen platform.
+function(quorvel_add_qt_test name)
+  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 120)
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE quorvel_test_support Qt6::Test ${ARG_LIBS})
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES
+    TIMEOUT ${ARG_TIMEOUT}
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_LOGGING_RULES=qt.*.debug=false;HOME=${CMAKE_CURRENT_BINARY_DIR}/home-${name};XDG_DATA_HOME=${CMAKE_CURRENT_BINARY_DIR}/home-${name}/data;XDG_CONFIG_HOME=${CMAKE_CURRENT_BINARY_DIR}/home-${name}/config")
+endfunction()

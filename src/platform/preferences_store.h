@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <optional>
+
+namespace quorvel {
+
+// Key-value preferences of strings, bools, integers and string lists. Reads come from memory;
+// every write goes through to the backing storage at once and reports whether it was stored.
+class PreferencesStore {
+public:
+    enum class Type { String, Bool, Int, StringList };
+
+    virtual ~PreferencesStore() = default;
+
+    std::optional<QString> getString(const QString &key) const;
+    std::optional<bool> getBool(const QString &key) const;
+    std::optional<qint64> getInt(const QString &key) const;
+    std::optional<QStringList> getStringList(const QString &key) const;
+    bool contains(const QString &key) const { return values_.contains(key); }
+    QStringList keys() const; // in the order the keys were first written
+
+    bool setString(const QString &key, const QString &value);
+    bool setBool(const QString &key, bool value);
+    bool setInt(const QString &key, qint64 value);
+    bool setStringList(const QString &key, const QStringList &value);
+    bool remove(const QString &key);
+    bool clear();
+
+    // The reason of the last failed write, empty after a successful one.
+    QString lastError() const { return lastError_; }
+
+protected:
+    struct Entry {
+        Type type = Type::String;
+        QVariant value;
+    };
+
+    // Backing storage; each returns false (with setError) when the write did not happen.
+    virtual bool persist(const QString &key, const Entry &entry) = 0;
+    virtual bool persistRemove(const QString &key) = 0;
+    virtual bool persistClear() = 0;
+
+    void setError(const QString &error) { lastError_ = error; }
+    // Fills the memory copy from storage at open, without writing.
+    void loadEntry(const QString &key, const Entry &entry);
+
+    static QString typeName(Type type);
+    static std::optional<Type> typeFromName(const QString &name);
+
+private:
+    bool write(const QString &key, Type type, const QVariant &value);
+
+    QHash<QString, Entry> values_;
+    QStringList order_;
+    QString lastError_;
+};
+
+} // namespace quorvel

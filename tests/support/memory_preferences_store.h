@@ -1,0 +1,30 @@
+#pragma once
+
+#include "platform/preferences_store.h"
+
+namespace quorvel::test {
+
+// Preferences in memory; failWrites makes every write report a failure without storing.
+class MemoryPreferencesStore final : public PreferencesStore {
+public:
+    bool failWrites = false;
+    int writeCount = 0;
+
+protected:
+    bool persist(const QString &, const Entry &) override { return accept(); }
+    bool persistRemove(const QString &) override { return accept(); }
+    bool persistClear() override { return accept(); }
+
+private:
+    bool accept()
+    {
+        if (failWrites) {
+            setError(QStringLiteral("write refused by test"));
+            return false;
+        }
+        ++writeCount;
+        return true;
+    }
+};
+
+} // namespace quorvel::test
