@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <memory>
 #include <optional>
 
 namespace quorvel {
@@ -57,6 +58,18 @@ private:
     QHash<QString, Entry> values_;
     QStringList order_;
     QString lastError_;
+};
+
+} // namespace quorvel
+
+namespace quorvel {
+
+// The process-wide preferences: the SQLite file in the application data folder, made on first
+// use. Tests install their own store first.
+class PreferencesStoreProvider {
+public:
+    static PreferencesStore &instance();
+    static void install(std::shared_ptr<PreferencesStore> store); // nullptr: back to the default
 };
 
 } // namespace quorvel

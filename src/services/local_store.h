@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QString>
+#include <stdexcept>
+
+namespace quorvel {
+
+class PreferencesStore;
+
+// A write the preferences store refused.
+class PreferencesWriteError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Free-form text entries in the preferences store: plain, time-stamped ("<key>__ts") and
+// per-event ("event:<code>:<key>"). Failures of the store reach the caller as
+// PreferencesWriteError from the returned task.
+class LocalStore {
+public:
+    // Without a store, the process-wide preferences are obtained by init() or the first operation.
+    explicit LocalStore(PreferencesStore *store = nullptr) : store_(store) {}
+
+    QCoro::Task<void> init();
+    QCoro::Task<void> put(QString key, QString value);
+    QCoro::Task<void> putCached(QString key, QString value);
+    // Removes one entry (the developer tools clear single keys).
+    QCoro::Task<void> remove(QString key);
+    QCoro::Task<void> clearEventData(QString eventCode);
+    QCoro::Task<void> clear();
+
+    static QString eventKey(const QString &eventCode, const QString &key);
+    bool isReady() const { return store_ != nullptr; }
+
+private:
+    PreferencesStore &store();
+    PreferencesStore *store_;
+};
+
+} // namespace quorvel

@@ -1,0 +1,206 @@
+#include "services/network_logger.h"
+
+#include "platform/clock.h"
+#include "platform/timings.h"
+
+#include <QUuid>
+
+namespace quorvel {
+
+namespace {
+
+const QString kMask = QStringLiteral("••••••••");
+
+// Headers whose values are credentials.
+bool isCredentialHeader(const QString &name)
+{
+    const QString lower = name.toLower();
+    return lower == QLatin1String("authorization") || lower == QLatin1String("proxy-authorization")
+        || lower == QLatin1String("cookie") || lower == QLatin1String("set-cookie");
+}
+
+QString maskValue(const QString &name, const QString &value)
+{
+    const QString lower = name.toLower();
+    if (lower == QLatin1String("authorization") || lower == QLatin1String("proxy-authorization")) {
+        // Keep the scheme word ("Bearer") so the log still says what kind of credential was sent.
+        const QString trimmed = value.trimmed();
+        const qsizetype space = trimmed.indexOf(QLatin1Char(' '));
+        if (space > 0)
+            return trimmed.left(space) + QLatin1Char(' ') + kMask;
+    }
+    return kMask;
+}
+
+std::optional<QString> contentType(const QMap<QString, QString> &headers)
+{
+    const auto exact = headers.constFind(QStringLiteral("content-type"));
+    if (exact != headers.cend())
+        return exact.value();
+    for (auto it = headers.cbegin(); it != headers.cend(); ++it)
+        if (it.key().toLower() == QLatin1String("content-type"))
+            return it.value();
+    return std::nullopt;
+}
+
+bool isTextLike(const std::optional<QString> &type)
+{
+    if (!type)
+        return true;
+    const QString lower = type->toLower();
+    for (const char *marker : {"json", "text", "xml", "html", "x-www-form-urlencoded", "graphql", "javascript", "yaml"})
+        if (lower.contains(QLatin1String(marker)))
+            return true;
+    return false;
+}
+
+} // namespace
+
+QString requestStatusText(RequestStatus status)
+{
+    switch (status) {
+    case RequestStatus::pending: return QStringLiteral("RequestStatus.pending");
+    case RequestStatus::success: return QStringLiteral("RequestStatus.success");
+    case RequestStatus::clientError: return QStringLiteral("RequestStatus.clientError");
+    case RequestStatus::serverError: return QStringLiteral("RequestStatus.serverError");
+    case RequestStatus::networkError: return QStringLiteral("RequestStatus.networkError");
+    }
+    return QString();
+}
+
+QString NetworkEntry::shortPath() const
+{
+    const QString path = url.path();
+    if (path.size() <= 40)
+        return path;
+    return QStringLiteral("…") + path.right(38);
+}
+
+std::optional<qint64> NetworkEntry::durationMicros() const
+{
+    if (!endedAt)
+        return std::nullopt;
+    return endedAt->microsSinceEpoch() - startedAt.microsSinceEpoch();
+}
+
+RequestStatus NetworkEntry::status() const
+{
+    if (error)
+        return RequestStatus::networkError;
+    if (!statusCode)
+        return RequestStatus::pending;
+    if (*statusCode >= 200 && *statusCode <= 299)
+        return RequestStatus::success;
+    if (*statusCode >= 400 && *statusCode <= 499)
+        return RequestStatus::clientError;
+    return RequestStatus::serverError;
+}
+
+NetworkLogger &NetworkLogger::instance()
+{
+    static NetworkLogger logger;
+    return logger;
+}
+
+NetworkLogger::NetworkLogger(QObject *parent)
+    : QObject(parent)
+{
+    notifyTimer_.setSingleShot(true);
+    connect(&notifyTimer_, &QTimer::timeout, this, &NetworkLogger::changed);
+}
+
+QList<NetworkEntry> NetworkLogger::entries() const
+{
+    QList<NetworkEntry> copy;
+    copy.reserve(entries_.size());
+    for (auto it = entries_.crbegin(); it != entries_.crend(); ++it)
+        copy.append(*it);
+    return copy;
+}
+
+std::optional<QString> NetworkLogger::sanitizeBody(const std::optional<QString> &body,
+                                                   const std::optional<QString> &type)
+{
+    if (!body)
+        return std::nullopt;
+    if (!isTextLike(type))
+        return QStringLiteral("[omitted: non-text content-type %1; %2 chars]")
+            .arg(type.value_or(QStringLiteral("unknown")))
+            .arg(body->size());
+    if (body->size() > maxBodyChars)
+        return QStringLiteral("[truncated to %1 chars of %2]\n").arg(maxBodyChars).arg(body->size())
+            + body->left(maxBodyChars);
+    return body;
+}
+
+QMap<QString, QString> NetworkLogger::maskHeaders(const QMap<QString, QString> &headers)
+{
+    QMap<QString, QString> copy;
+    for (auto it = headers.cbegin(); it != headers.cend(); ++it)
+        copy.insert(it.key(), isCredentialHeader(it.key()) ? maskValue(it.key(), it.value()) : it.value());
+    return copy;
+}
+
+QString NetworkLogger::beginRequest(const QString &method, const QUrl &url, const QMap<QString, QString> &headers,
+                                    const std::optional<QString> &body)
+{
+    NetworkEntry entry;
+    entry.requestBody = sanitizeBody(body, contentType(headers));
+    entry.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    entry.method = method;
+    entry.url = url;
+    entry.requestHeaders = maskHeaders(headers);
+    entry.startedAt = Clock::instance().now();
+    entries_.append(entry);
+    while (entries_.size() > maxEntries)
+        entries_.removeFirst();
+    scheduleNotify();
+    return entry.id;
+}
+
+NetworkEntry *NetworkLogger::find(const QString &id)
+{
+    for (auto &entry : entries_)
+        if (entry.id == id)
+            return &entry;
+    return nullptr;
+}
+
+void NetworkLogger::completeRequest(const QString &id, int statusCode, const QMap<QString, QString> &headers,
+                                    const std::optional<QString> &body)
+{
+    NetworkEntry *entry = find(id);
+    if (!entry)
+        return;
+    entry->responseBody = sanitizeBody(body, contentType(headers));
+    entry->statusCode = statusCode;
+    // Response headers can carry credentials too ("Set-Cookie").
+    entry->responseHeaders = maskHeaders(headers);
+    entry->endedAt = Clock::instance().now();
+    scheduleNotify();
+}
+
+void NetworkLogger::failRequest(const QString &id, const QString &error)
+{
+    NetworkEntry *entry = find(id);
+    if (!entry)
+        return;
+    entry->error = error;
+    entry->endedAt = Clock::instance().now();
+    scheduleNotify();
+}
+
+void NetworkLogger::clear()
+{
+    entries_.clear();
+    scheduleNotify();
+}
+
+void NetworkLogger::scheduleNotify()
+{
+    if (notifyTimer_.isActive())
+        return;
+    notifyTimer_.start(Timings::current().networkLogNotify);
+}
+
+} // namespace quorvel

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "core/date_time.h"
+
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <QUrl>
+#include <optional>
+
+namespace quorvel {
+
+enum class RequestStatus { pending, success, clientError, serverError, networkError };
+QString requestStatusText(RequestStatus status); // "RequestStatus.<name>"
+
+// One HTTP exchange of the authenticated client.
+struct NetworkEntry {
+    QString id;
+    QString method;
+    QUrl url;
+    QMap<QString, QString> requestHeaders; // credential of "Authorization" and friends masked
+    std::optional<QString> requestBody;
+    DateTime startedAt;
+    std::optional<int> statusCode;
+    std::optional<QMap<QString, QString>> responseHeaders;
+    std::optional<QString> responseBody;
+    std::optional<DateTime> endedAt;
+    std::optional<QString> error;
+
+    QString shortPath() const;
+    std::optional<qint64> durationMicros() const;
+    RequestStatus status() const;
+};
+
+// The newest 100 exchanges in memory, for the developer tools. Listeners hear of changes at most
+// once per notification window.
+class NetworkLogger : public QObject {
+    Q_OBJECT
+public:
+    static NetworkLogger &instance();
+    explicit NetworkLogger(QObject *parent = nullptr);
+
+    QList<NetworkEntry> entries() const; // newest first
+    QString beginRequest(const QString &method, const QUrl &url, const QMap<QString, QString> &headers,
+                         const std::optional<QString> &body);
+    void completeRequest(const QString &id, int statusCode, const QMap<QString, QString> &headers,
+                         const std::optional<QString> &body);
+    void failRequest(const QString &id, const QString &error);
+    void clear();
+
+    static constexpr int maxEntries = 100;
+    static constexpr int maxBodyChars = 2000;
+
+    // Exposed for tests of the body and header rules.
+    static std::optional<QString> sanitizeBody(const std::optional<QString> &body,
+                                               const std::optional<QString> &contentType);
+    static QMap<QString, QString> maskHeaders(const QMap<QString, QString> &headers);
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    void scheduleNotify();
+    NetworkEntry *find(const QString &id);
+
+    QList<NetworkEntry> entries_; // oldest first
+    QTimer notifyTimer_;
+};
+
+} // namespace quorvel

@@ -1,0 +1,170 @@
+#include "services/network_logger.h"
+#include "test_clock.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace quorvel;
+
+namespace {
+Timings fastTimings()
+{
+    Timings t;
+    t.networkLogNotify = std::chrono::milliseconds(50);
+    return t;
+}
+} // namespace
+
+class TstNetworkLogger : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void keepsNewestHundred()
+    {
+        NetworkLogger log;
+        for (int i = 0; i < 101; ++i)
+            log.beginRequest(QStringLiteral("GET"), QUrl(QStringLiteral("http://h/r%1").arg(i)), {}, QString());
+        const auto entries = log.entries();
+        QCOMPARE(entries.size(), 100);
+        QCOMPARE(entries.first().url.path(), QStringLiteral("/r100"));
+        QCOMPARE(entries.last().url.path(), QStringLiteral("/r1"));
+    }
+
+    void sanitisesBodies_data()
+    {
+        QTest::addColumn<QString>("contentType"); // "-" for no header
+        QTest::addColumn<int>("length");
+        QTest::addColumn<QString>("expectedStart");
+        QTest::addColumn<int>("expectedLength");
+        const QString truncated = QStringLiteral("[truncated to 2000 chars of 5000]\n");
+        QTest::newRow("long json") << "application/json" << 5000 << truncated << int(truncated.size() + 2000);
+        QTest::newRow("image") << "image/png" << 1234 << "[omitted: non-text content-type image/png; 1234 chars]" << 54;
+        QTest::newRow("no type is text") << "-" << 2500 << QStringLiteral("[truncated to 2000 chars of 2500]\n") << 2034;
+        QTest::newRow("short text") << "text/html; charset=utf-8" << 10 << "xxxxxxxxxx" << 10;
+        QTest::newRow("form") << "application/x-www-form-urlencoded" << 3 << "xxx" << 3;
+    }
+    void sanitisesBodies()
+    {
+        QFETCH(QString, contentType);
+        QFETCH(int, length);
+        QFETCH(QString, expectedStart);
+        QFETCH(int, expectedLength);
+        NetworkLogger log;
+        QMap<QString, QString> headers;
+        if (contentType != QLatin1String("-"))
+            headers.insert(QStringLiteral("Content-Type"), contentType);
+        const QString id = log.beginRequest(QStringLiteral("GET"), QUrl(QStringLiteral("http://h/a")), {}, std::nullopt);
+        log.completeRequest(id, 200, headers, QString(length, QLatin1Char('x')));
+        const auto body = log.entries().first().responseBody;
+        QVERIFY(body);
+        QVERIFY2(body->startsWith(expectedStart), qPrintable(body->left(80)));
+        QCOMPARE(body->size(), expectedLength);
+        QVERIFY(!log.entries().first().requestBody); // absent stays absent
+    }
+
+    void statusClasses_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<bool>("failed");
+        QTest::addColumn<int>("status");
+        QTest::newRow("200") << 200 << false << int(RequestStatus::success);
+        QTest::newRow("302") << 302 << false << int(RequestStatus::serverError);
+        QTest::newRow("101") << 101 << false << int(RequestStatus::serverError);
+        QTest::newRow("404") << 404 << false << int(RequestStatus::clientError);
+        QTest::newRow("503") << 503 << false << int(RequestStatus::serverError);
+        QTest::newRow("error wins") << 200 << true << int(RequestStatus::networkError);
+        QTest::newRow("pending") << -1 << false << int(RequestStatus::pending);
+    }
+    void statusClasses()
+    {
+        QFETCH(int, code);
+        QFETCH(bool, failed);
+        QFETCH(int, status);
+        NetworkEntry entry;
+        if (code >= 0)
+            entry.statusCode = code;
+        if (failed)
+            entry.error = QStringLiteral("timed out");
+        QCOMPARE(int(entry.status()), status);
+    }
+
+    void shortPathAndDuration()
+    {
+        test::ScopedTestClock clock;
+        NetworkLogger log;
+        const QString fortyOne = QLatin1Char('/') + QString(40, QLatin1Char('a'));
+        const QString forty = QLatin1Char('/') + QString(39, QLatin1Char('b'));
+        const QString id = log.beginRequest(QStringLiteral("GET"), QUrl(QStringLiteral("http://h") + fortyOne), {}, QString());
+        log.beginRequest(QStringLiteral("GET"), QUrl(QStringLiteral("http://h") + forty), {}, QString());
+        QCOMPARE(log.entries().last().shortPath(), QStringLiteral("…") + fortyOne.right(38));
+        QCOMPARE(log.entries().first().shortPath(), forty);
+        QVERIFY(!log.entries().last().durationMicros());
+        clock->advanceMs(120);
+        log.failRequest(id, QStringLiteral("Connection refused"));
+        QCOMPARE(log.entries().last().durationMicros(), std::optional<qint64>(120000));
+        QCOMPARE(requestStatusText(log.entries().last().status()), QStringLiteral("RequestStatus.networkError"));
+    }
+
+    void oneNotificationPerBurst()
+    {
+        test::ScopedTimings timings(fastTimings());
+        NetworkLogger log;
+        QSignalSpy spy(&log, &NetworkLogger::changed);
+        for (int i = 0; i < 10; ++i) {
+            const QString id = log.beginRequest(QStringLiteral("GET"), QUrl(QStringLiteral("http://h/x")), {}, QString());
+            log.completeRequest(id, 200, {}, QStringLiteral("{}"));
+        }
+        QVERIFY(spy.wait(1000));
+        QTest::qWait(80);
+        QCOMPARE(spy.count(), 1);
+    }
+
+    void unknownIdsAreIgnored()
+    {
+        test::ScopedTimings timings(fastTimings());
+        NetworkLogger log;
+        QSignalSpy spy(&log, &NetworkLogger::changed);
+        log.completeRequest(QStringLiteral("missing"), 200, {}, QString());
+        log.failRequest(QStringLiteral("missing"), QStringLiteral("x"));
+        QTest::qWait(80);
+        QCOMPARE(spy.count(), 0);
+        QVERIFY(log.entries().isEmpty());
+    }
+
+    void credentialsAreMasked()
+    {
+        NetworkLogger log;
+        const QString token = QStringLiteral("eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiIxMjMifQ.c2lnbmF0dXJl");
+        const QString id = log.beginRequest(QStringLiteral("GET"), QUrl(QStringLiteral("http://h/api")),
+                                            {{QStringLiteral("authorization"), QStringLiteral("Bearer ") + token},
+                                             {QStringLiteral("Cookie"), QStringLiteral("session=") + token},
+                                             {QStringLiteral("Accept"), QStringLiteral("application/json")}},
+                                            QString());
+        log.completeRequest(id, 200, {{QStringLiteral("Set-Cookie"), QStringLiteral("session=") + token}}, QString());
+        const NetworkEntry entry = log.entries().first();
+        const QString auth = entry.requestHeaders.value(QStringLiteral("authorization"));
+        QVERIFY(auth.startsWith(QStringLiteral("Bearer ")));
+        QCOMPARE(entry.requestHeaders.value(QStringLiteral("Accept")), QStringLiteral("application/json"));
+        const QStringList logged{auth, entry.requestHeaders.value(QStringLiteral("Cookie")),
+                                 entry.responseHeaders->value(QStringLiteral("Set-Cookie"))};
+        for (const QString &value : logged) {
+            const QString credentialPart = value.startsWith(QStringLiteral("Bearer ")) ? value.mid(7) : value;
+            for (const QChar c : credentialPart)
+                QVERIFY2(!token.contains(c), qPrintable(value));
+        }
+    }
+
+    void entriesAreCopies()
+    {
+        NetworkLogger log;
+        const QString id = log.beginRequest(QStringLiteral("POST"), QUrl(QStringLiteral("http://h/a")), {}, QStringLiteral("{}"));
+        const auto before = log.entries();
+        log.completeRequest(id, 201, {}, QStringLiteral("{}"));
+        QVERIFY(!before.first().statusCode);
+        log.clear();
+        QCOMPARE(before.size(), 1);
+        QVERIFY(log.entries().isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TstNetworkLogger)
+#include "tst_network_logger.moc"
