@@ -37,7 +37,8 @@ DateTime DateTime::fromQDateTime(const QDateTime &dt)
 std::optional<DateTime> DateTime::fromFields(int year, int month, int day, int hour, int minute,
                                              int second, int micro, bool utc)
 {
-    const QDate date(year, month, day);
+    // ISO years count through 0; QDate has no year 0 (its year -1 is ISO year 0).
+    const QDate date(year <= 0 ? year - 1 : year, month, day);
     if (!date.isValid() || hour < 0 || hour > 24 || minute < 0 || minute > 59 || second < 0 || second > 59
         || micro < 0 || micro > 999999)
         return std::nullopt;
@@ -65,7 +66,8 @@ QString DateTime::toIsoString() const
     const QDate date = dt.date();
     const QTime time = dt.time();
     const qint64 micro = micros_ - floorDiv(micros_, 1000) * 1000;
-    QString text = yearText(date.year()) + QLatin1Char('-') + pad(date.month(), 2) + QLatin1Char('-')
+    const int isoYear = date.year() < 0 ? date.year() + 1 : date.year();
+    QString text = yearText(isoYear) + QLatin1Char('-') + pad(date.month(), 2) + QLatin1Char('-')
         + pad(date.day(), 2) + QLatin1Char('T') + pad(time.hour(), 2) + QLatin1Char(':') + pad(time.minute(), 2)
         + QLatin1Char(':') + pad(time.second(), 2) + QLatin1Char('.') + pad(time.msec(), 3);
     if (micro != 0)

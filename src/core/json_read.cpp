@@ -159,4 +159,108 @@ bool readStrictBool(const QJsonValue &value, bool fallback)
     return value.isBool() && value.toBool();
 }
 
+
+// ---- Readers of the team, event, match, scoreboard and chat records ----
+
+QJsonValue firstPresent(const QJsonObject &json, std::initializer_list<QLatin1String> keys)
+{
+    for (const QLatin1String key : keys) {
+        const QJsonValue v = json.value(key);
+        if (!v.isUndefined() && !v.isNull())
+            return v;
+    }
+    return QJsonValue(QJsonValue::Undefined);
+}
+
+QString readRequiredText(const QJsonValue &value, const QString &key)
+{
+    if (!value.isString())
+        throw JsonReadError(QStringLiteral("\"%1\" is missing or not text").arg(key).toStdString());
+    return value.toString();
+}
+
+std::optional<QString> readOptionalAnyAsText(const QJsonValue &value)
+{
+    if (value.isUndefined() || value.isNull())
+        return std::nullopt;
+    return readAnyAsText(value);
+}
+
+std::optional<bool> readOptionalBool(const QJsonValue &value, const QString &key)
+{
+    if (value.isUndefined() || value.isNull())
+        return std::nullopt;
+    if (!value.isBool())
+        throw JsonReadError(QStringLiteral("\"%1\" is not a boolean").arg(key).toStdString());
+    return value.toBool();
+}
+
+std::optional<qint64> readOptionalTruncated(const QJsonValue &value, const QString &key)
+{
+    if (value.isUndefined() || value.isNull())
+        return std::nullopt;
+    if (!value.isDouble())
+        throw JsonReadError(QStringLiteral("\"%1\" is not a number").arg(key).toStdString());
+    if (isIntegerValue(value))
+        return value.toInteger();
+    return truncateReal(value.toDouble());
+}
+
+std::optional<double> readOptionalNumber(const QJsonValue &value, const QString &key)
+{
+    if (value.isUndefined() || value.isNull())
+        return std::nullopt;
+    if (!value.isDouble())
+        throw JsonReadError(QStringLiteral("\"%1\" is not a number").arg(key).toStdString());
+    const double d = value.toDouble();
+    if (!std::isfinite(d))
+        return std::nullopt;
+    return d;
+}
+
+std::optional<qint64> tryIntRule(const QJsonValue &value)
+{
+    if (value.isDouble()) {
+        if (isIntegerValue(value))
+            return value.toInteger();
+        return truncateReal(value.toDouble());
+    }
+    if (value.isString())
+        return parseIntText(value.toString());
+    return std::nullopt;
+}
+
+QStringList readTextList(const QJsonValue &value, const QString &key)
+{
+    if (value.isUndefined() || value.isNull())
+        return {};
+    if (!value.isArray())
+        throw JsonReadError(QStringLiteral("\"%1\" is not a list").arg(key).toStdString());
+    QStringList out;
+    const QJsonArray list = value.toArray();
+    out.reserve(list.size());
+    for (const QJsonValue &e : list) {
+        if (!e.isString())
+            throw JsonReadError(QStringLiteral("\"%1\" holds an element that is not text").arg(key).toStdString());
+        out.append(e.toString());
+    }
+    return out;
+}
+
+std::optional<DateTime> readOptionalTimeText(const QJsonValue &value, const QString &key)
+{
+    if (value.isUndefined() || value.isNull())
+        return std::nullopt;
+    if (!value.isString())
+        throw JsonReadError(QStringLiteral("\"%1\" is not text").arg(key).toStdString());
+    return DateTime::parse(value.toString());
+}
+
+std::optional<DateTime> readAnyAsTime(const QJsonValue &value)
+{
+    if (value.isUndefined() || value.isNull())
+        return std::nullopt;
+    return DateTime::parse(readAnyAsText(value));
+}
+
 } // namespace quorvel

@@ -4,6 +4,13 @@
 #include <QString>
 #include <stdexcept>
 
+// Used by the record readers below.
+#include "core/date_time.h"
+#include <QJsonObject>
+#include <QStringList>
+#include <initializer_list>
+#include <optional>
+
 namespace quorvel {
 
 // Raised by model readers where a value of the wrong kind makes reading fail.
@@ -33,5 +40,31 @@ std::optional<QString> readOptionalText(const QJsonValue &value, const QString &
 QString readAnyAsText(const QJsonValue &value, const QString &fallback = QString());
 // True only for the boolean true.
 bool readStrictBool(const QJsonValue &value, bool fallback = false);
+
+// ---- Readers of the team, event, match, scoreboard and chat records ----
+
+// The value of the first key that is present and not null; undefined when there is none.
+QJsonValue firstPresent(const QJsonObject &json, std::initializer_list<QLatin1String> keys);
+// Required text: missing, null or any other kind fails.
+QString readRequiredText(const QJsonValue &value, const QString &key);
+// Missing or null gives nullopt; any other value its text form.
+std::optional<QString> readOptionalAnyAsText(const QJsonValue &value);
+// Missing or null gives nullopt; a boolean is taken; anything else fails.
+std::optional<bool> readOptionalBool(const QJsonValue &value, const QString &key);
+// A number truncated toward zero. Missing or null gives nullopt, and so does a number a 64-bit
+// integer cannot hold; any other kind fails.
+std::optional<qint64> readOptionalTruncated(const QJsonValue &value, const QString &key);
+// A number as a real. Missing, null or a non-finite number gives nullopt; any other kind fails.
+std::optional<double> readOptionalNumber(const QJsonValue &value, const QString &key);
+// The integer rule without a fallback: nullopt wherever the rule would give its default.
+std::optional<qint64> tryIntRule(const QJsonValue &value);
+// A list of texts: missing or null gives an empty list; a value that is not a list, or an element
+// that is not text, fails.
+QStringList readTextList(const QJsonValue &value, const QString &key);
+// Time text: missing or null gives nullopt, text is read as ISO-8601 (nullopt when it is not a
+// date-time), any other kind fails.
+std::optional<DateTime> readOptionalTimeText(const QJsonValue &value, const QString &key);
+// Any value's text form read as ISO-8601; nullopt when missing or not a date-time.
+std::optional<DateTime> readAnyAsTime(const QJsonValue &value);
 
 } // namespace quorvel

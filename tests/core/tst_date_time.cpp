@@ -17,6 +17,9 @@ private Q_SLOTS:
         QTest::newRow("utc millis") << base << true << "2026-03-14T09:05:30.250Z";
         QTest::newRow("utc micros") << base + 7 << true << "2026-03-14T09:05:30.250007Z";
         QTest::newRow("before epoch") << -1LL << true << "1969-12-31T23:59:59.999999Z";
+        // ISO year 0 exists; it is the year before 0001.
+        QTest::newRow("year zero") << -62167219200000000LL << true << "0000-01-01T00:00:00.000Z";
+        QTest::newRow("year minus one") << -62198755200000000LL << true << "-000001-01-01T00:00:00.000Z";
     }
     void writesIsoText()
     {
