@@ -1,0 +1,335 @@
+#include "services/auth_service.h"
+
+#include "core/api_config.h"
+#include "core/jwt.h"
+#include "core/log.h"
+#include "platform/timings.h"
+#include "services/auth_service_texts.h"
+#include "services/oac_service.h"
+#include "services/plain_http_client.h"
+
+#include <QCoroFuture>
+#include <QTimer>
+#include <algorithm>
+
+namespace quorvel {
+
+namespace {
+
+const QString kAccessKey = QStringLiteral("auth_access_token");
+const QString kRefreshKey = QStringLiteral("auth_refresh_token");
+const QString kEmailKey = QStringLiteral("auth_email");
+const QString kUserIdKey = QStringLiteral("auth_user_id");
+
+AuthService *current = nullptr;
+
+} // namespace
+
+QString authResultTypeText(AuthResultType type)
+{
+    switch (type) {
+    case AuthResultType::success: return QStringLiteral("AuthResultType.success");
+    case AuthResultType::invalidCredentials: return QStringLiteral("AuthResultType.invalidCredentials");
+    case AuthResultType::emailTaken: return QStringLiteral("AuthResultType.emailTaken");
+    case AuthResultType::networkError: return QStringLiteral("AuthResultType.networkError");
+    case AuthResultType::serverError: return QStringLiteral("AuthResultType.serverError");
+    }
+    return QString();
+}
+
+AuthService::AuthService(SecureStorage &storage, OacService &oac, std::unique_ptr<GoogleSignIn> google, QObject *parent)
+    : QObject(parent)
+    , storage_(storage)
+    , oac_(&oac)
+    , google_(google ? std::move(google) : unavailableGoogleSignIn())
+    , http_(new PlainHttpClient(this))
+{
+    // The credential service authorises its device calls with this service's tokens.
+    oac.setAuthService(this);
+}
+
+AuthService::~AuthService()
+{
+    if (current == this)
+        current = nullptr;
+}
+
+AuthService *AuthService::instance() { return current; }
+void AuthService::setInstance(AuthService *service) { current = service; }
+
+HttpRequest AuthService::jsonRequest(const QByteArray &method, const QString &path, const QByteArray &body,
+                                     const std::optional<QString> &bearer)
+{
+    HttpRequest request;
+    request.method = method;
+    request.url = ApiConfig::uri(path);
+    request.setHeader("Content-Type", "application/json");
+    if (bearer)
+        request.setHeader("Authorization", "Bearer " + bearer->toUtf8());
+    request.body = body;
+    return request;
+}
+
+QCoro::Task<void> AuthService::init()
+{
+    QPointer<AuthService> self(this);
+    if (const auto failure = co_await ensureGoogleInitialized(); failure && self)
+        qCInfo(lcAuth).noquote() << QStringLiteral("AuthService.init: Google sign-in unavailable: ") + *failure;
+    if (!self)
+        co_return;
+
+    SecureStorage *storage = &storage_;
+    const auto access = co_await storage->read(kAccessKey);
+    const auto refresh = co_await storage->read(kRefreshKey);
+    const auto email = co_await storage->read(kEmailKey);
+    const auto userId = co_await storage->read(kUserIdKey);
+    if (!self)
+        co_return;
+    accessToken_ = access;
+    refreshToken_ = refresh;
+    email_ = email;
+    userId_ = userId;
+
+    offlineAuthorized_ = oac_ && oac_->verifyOffline().status == OacStatus::valid;
+
+    if (!userId_) {
+        std::optional<QString> found;
+        if (accessToken_) {
+            if (const auto claims = jwt::decodePayload(*accessToken_))
+                found = jwt::extractUserId(*claims);
+        } else if (offlineAuthorized_ && oac_) {
+            found = oac_->oacUserId();
+        }
+        if (found) {
+            userId_ = found;
+            co_await storage->write(kUserIdKey, *found);
+            if (!self)
+                co_return;
+        }
+    }
+
+    // A start must not wait on a slow server for long: this renewal has the start-up bound.
+    if (accessToken_ && refreshToken_ && jwt::isExpired(*accessToken_)) {
+        const auto bound = std::min(Timings::current().startupNetworkBound, Timings::current().requestTimeout);
+        co_await refreshWithin(bound);
+        if (!self)
+            co_return;
+    }
+    Q_EMIT changed();
+}
+
+QCoro::Task<std::optional<QString>> AuthService::getValidAccessToken()
+{
+    if (!accessToken_)
+        co_return std::nullopt;
+    // A copy: QCoro's co_return would move out of a member named directly.
+    if (!jwt::isExpired(*accessToken_))
+        co_return std::optional<QString>(accessToken_);
+    QPointer<AuthService> self(this);
+    const bool renewed = co_await refreshTokens();
+    if (!self || !renewed)
+        co_return std::nullopt;
+    co_return std::optional<QString>(accessToken_);
+}
+
+QCoro::Task<bool> AuthService::refreshTokens()
+{
+    co_return co_await refreshWithin(Timings::current().requestTimeout);
+}
+
+QCoro::Task<bool> AuthService::refreshWithin(std::chrono::milliseconds bound)
+{
+    co_return co_await refreshFlight_.run([this, bound] { return runRefresh(bound); });
+}
+
+QCoro::Task<bool> AuthService::runRefresh(std::chrono::milliseconds bound)
+{
+    if (!refreshToken_)
+        co_return false;
+    QPointer<AuthService> self(this);
+    const QString sent = *refreshToken_;
+    const QByteArray body = orderedJsonObject({{QStringLiteral("refresh"), sent}});
+    const HttpResult reply = co_await http_->send(jsonRequest("POST", QStringLiteral("/auth/refresh"), body), bound);
+    if (!self)
+        co_return false;
+    const QString networkError = QStringLiteral("AuthService.refreshTokens: network error: ");
+    if (!reply.ok()) {
+        qCWarning(lcAuth).noquote() << networkError + reply.error();
+        co_return false;
+    }
+    // A sign-out or a new sign-in while the renewal ran wins over its outcome.
+    const bool stillCurrent = refreshToken_ == sent;
+    if (reply.statusCode() == 200) {
+        const auto object = readJsonObject(reply.response().body);
+        const QJsonValue access = object ? object->value(QStringLiteral("access")) : QJsonValue();
+        const QJsonValue refresh = object ? object->value(QStringLiteral("refresh")) : QJsonValue();
+        if (!access.isString() || !refresh.isString()) {
+            qCWarning(lcAuth).noquote() << networkError + authtext::unreadableTokens;
+            co_return false;
+        }
+        if (!stillCurrent)
+            co_return refreshToken_.has_value();
+        co_await saveTokens(access.toString(), refresh.toString(), std::nullopt, false);
+        if (!self)
+            co_return false;
+        triggerOacRenewal();
+        co_return true;
+    }
+    if (!stillCurrent)
+        co_return false;
+    if (offlineAuthorized_) {
+        qCWarning(lcAuth).noquote()
+            << QStringLiteral("AuthService.refreshTokens: online refresh rejected, preserving valid offline OAC session");
+        co_await clearTokens(false, true);
+    } else {
+        co_await clearTokens();
+    }
+    co_return false;
+}
+
+QCoro::Task<void> AuthService::logout()
+{
+    QPointer<AuthService> self(this);
+    const auto token = co_await getValidAccessToken();
+    if (!self)
+        co_return;
+    if (token) {
+        // The reply and any failure are of no interest: the local sign-out happens regardless.
+        co_await http_->send(jsonRequest("POST", QStringLiteral("/auth/logout"), QByteArray(), token));
+        if (!self)
+            co_return;
+    }
+    co_await signOutOfGoogle();
+    if (!self)
+        co_return;
+    if (QPointer<OacService> oac = oac_) {
+        co_await oac->clear();
+        if (!self)
+            co_return;
+    }
+    offlineAuthorized_ = false;
+    co_await clearTokens();
+}
+
+QCoro::Task<std::optional<QString>> AuthService::deleteAccount()
+{
+    QPointer<AuthService> self(this);
+    const auto token = co_await getValidAccessToken();
+    if (!self)
+        co_return authtext::networkError;
+    if (!token)
+        co_return QStringLiteral("Not authenticated");
+    const HttpResult reply = co_await http_->send(jsonRequest("DELETE", QStringLiteral("/auth/account"), QByteArray(), token));
+    if (!self)
+        co_return authtext::networkError;
+    const QString networkError = QStringLiteral("AuthService.deleteAccount: network error: ");
+    if (!reply.ok()) {
+        qCWarning(lcAuth).noquote() << networkError + reply.error();
+        co_return authtext::networkError;
+    }
+    if (reply.statusCode() == 200) {
+        co_await signOutOfGoogle();
+        if (!self)
+            co_return std::nullopt;
+        if (QPointer<OacService> oac = oac_) {
+            co_await oac->clear();
+            if (!self)
+                co_return std::nullopt;
+        }
+        offlineAuthorized_ = false;
+        co_await clearTokens();
+        co_return std::nullopt;
+    }
+    const auto object = readJsonObject(reply.response().body);
+    const QJsonValue detail = object ? object->value(QStringLiteral("detail")) : QJsonValue();
+    if (!object || !authtext::isTextOrMissing(detail)) {
+        qCWarning(lcAuth).noquote() << networkError + authtext::unreadableReply(reply.statusCode());
+        co_return authtext::networkError;
+    }
+    co_return authtext::detailOr(detail, QStringLiteral("Failed to delete account"));
+}
+
+QCoro::Task<void> AuthService::saveTokens(QString access, QString refresh, std::optional<QString> email, bool replaceEmail)
+{
+    accessToken_ = access;
+    refreshToken_ = refresh;
+    if (replaceEmail)
+        email_ = email;
+    if (const auto claims = jwt::decodePayload(access))
+        userId_ = jwt::extractUserId(*claims);
+    const auto userId = userId_;
+
+    QPointer<AuthService> self(this);
+    SecureStorage *storage = &storage_;
+    co_await storage->write(kAccessKey, access);
+    co_await storage->write(kRefreshKey, refresh);
+    if (replaceEmail) {
+        if (email)
+            co_await storage->write(kEmailKey, *email);
+        else
+            co_await storage->remove(kEmailKey);
+    }
+    if (userId)
+        co_await storage->write(kUserIdKey, *userId);
+    if (self)
+        Q_EMIT changed();
+}
+
+QCoro::Task<void> AuthService::clearTokens(bool clearIdentity, bool notify)
+{
+    accessToken_.reset();
+    refreshToken_.reset();
+    if (clearIdentity) {
+        email_.reset();
+        userId_.reset();
+    }
+    QPointer<AuthService> self(this);
+    SecureStorage *storage = &storage_;
+    co_await storage->remove(kAccessKey);
+    co_await storage->remove(kRefreshKey);
+    if (clearIdentity) {
+        co_await storage->remove(kEmailKey);
+        co_await storage->remove(kUserIdKey);
+    }
+    if (notify && self)
+        Q_EMIT changed();
+}
+
+void AuthService::triggerOacRegistration()
+{
+    QTimer::singleShot(0, this, [this] { runOacRegistration(); });
+}
+
+void AuthService::triggerOacRenewal()
+{
+    QTimer::singleShot(0, this, [this] { runOacRenewal(); });
+}
+
+QCoro::Task<void> AuthService::runOacRegistration()
+{
+    QPointer<OacService> oac = oac_;
+    if (!oac)
+        co_return;
+    try {
+        co_await oac->ensureRegistered();
+    } catch (const std::exception &e) {
+        qCWarning(lcAuth).noquote() << QStringLiteral("OAC registration background task failed: ") + QString::fromUtf8(e.what());
+    }
+}
+
+QCoro::Task<void> AuthService::runOacRenewal()
+{
+    QPointer<OacService> oac = oac_;
+    if (!oac)
+        co_return;
+    try {
+        if (!oac->oacToken())
+            co_await oac->ensureRegistered();
+        else
+            co_await oac->renewOac();
+    } catch (const std::exception &e) {
+        qCWarning(lcAuth).noquote() << QStringLiteral("OAC renewal background task failed: ") + QString::fromUtf8(e.what());
+    }
+}
+
+} // namespace quorvel

@@ -1,0 +1,104 @@
+#pragma once
+
+#include "platform/google_sign_in.h"
+#include "platform/secure_storage.h"
+#include "services/single_flight.h"
+
+#include <QCoroTask>
+#include <QJsonObject>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <chrono>
+#include <memory>
+#include <optional>
+
+namespace quorvel {
+
+class OacService;
+class PlainHttpClient;
+struct HttpRequest;
+
+enum class AuthResultType { success, invalidCredentials, emailTaken, networkError, serverError };
+QString authResultTypeText(AuthResultType type); // "AuthResultType.<name>"
+
+// The outcome of a sign-in or registration, with a message for the member where there is one.
+struct AuthResult {
+    AuthResultType type = AuthResultType::networkError;
+    std::optional<QString> detail;
+};
+
+// Signs the member in and out and keeps the backend's tokens (in secure storage and memory
+// only). Holding a refresh token means signed in online; a credential verified at start means
+// signed in offline. Every change of tokens or identity ends with changed().
+class AuthService : public QObject {
+    Q_OBJECT
+public:
+    // A null Google sign-in means the platform has none (the desktop).
+    AuthService(SecureStorage &storage, OacService &oac, std::unique_ptr<GoogleSignIn> google = nullptr,
+                QObject *parent = nullptr);
+    ~AuthService() override;
+
+    // The process-wide service, installed at start-up (and by each test); null before that.
+    static AuthService *instance();
+    static void setInstance(AuthService *service);
+
+    QCoro::Task<void> init();
+    QCoro::Task<AuthResult> login(QString identifier, QString password);
+    QCoro::Task<AuthResult> registerAccount(QString identifier, QString password);
+    QCoro::Task<AuthResult> googleLogin();
+    QCoro::Task<void> logout();
+    // nullopt on success, else a message for the member.
+    QCoro::Task<std::optional<QString>> deleteAccount();
+    // The access token, renewed first when it has expired; nullopt when there is none.
+    QCoro::Task<std::optional<QString>> getValidAccessToken();
+    // One renewal at a time: callers arriving while one runs share its outcome.
+    QCoro::Task<bool> refreshTokens();
+
+    const std::optional<QString> &accessToken() const { return accessToken_; }
+    const std::optional<QString> &refreshToken() const { return refreshToken_; }
+    const std::optional<QString> &email() const { return email_; }
+    const std::optional<QString> &userId() const { return userId_; }
+    bool offlineAuthorized() const { return offlineAuthorized_; }
+    bool googleInitialized() const { return googleInitialized_; }
+    bool isLoggedIn() const { return refreshToken_.has_value() || offlineAuthorized_; }
+    bool isGuest() const { return !isLoggedIn(); }
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    enum class PasswordCall { login, registration };
+
+    QCoro::Task<AuthResult> passwordSignIn(PasswordCall call, QString identifier, QString password);
+    QCoro::Task<AuthResult> exchangeGoogleToken(QString idToken);
+    // Saves the tokens of a sign-in reply; false when the reply holds no text "access" and "refresh".
+    QCoro::Task<bool> acceptSignIn(QJsonObject reply, QString identifier);
+    QCoro::Task<bool> refreshWithin(std::chrono::milliseconds bound);
+    QCoro::Task<bool> runRefresh(std::chrono::milliseconds bound);
+    QCoro::Task<void> saveTokens(QString access, QString refresh, std::optional<QString> email, bool replaceEmail);
+    QCoro::Task<void> clearTokens(bool clearIdentity = true, bool notify = true);
+    QCoro::Task<std::optional<QString>> ensureGoogleInitialized(); // nullopt when ready
+    QCoro::Task<void> signOutOfGoogle();
+    void triggerOacRegistration();
+    void triggerOacRenewal();
+    QCoro::Task<void> runOacRegistration();
+    QCoro::Task<void> runOacRenewal();
+    static HttpRequest jsonRequest(const QByteArray &method, const QString &path, const QByteArray &body,
+                                   const std::optional<QString> &bearer = std::nullopt);
+
+    SecureStorage &storage_;
+    QPointer<OacService> oac_;
+    std::unique_ptr<GoogleSignIn> google_;
+    PlainHttpClient *http_;
+    SingleFlight<bool> refreshFlight_;
+
+    std::optional<QString> accessToken_;
+    std::optional<QString> refreshToken_;
+    std::optional<QString> email_;
+    std::optional<QString> userId_;
+    bool offlineAuthorized_ = false;
+    bool googleInitialized_ = false;
+};
+
+} // namespace quorvel

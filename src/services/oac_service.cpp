@@ -1,0 +1,304 @@
+#include "services/oac_service.h"
+
+#include "core/api_config.h"
+#include "core/json_read.h"
+#include "core/jwt.h"
+#include "core/log.h"
+#include "platform/clock.h"
+#include "services/auth_service.h"
+#include "services/device_key_service.h"
+#include "services/ed25519.h"
+#include "services/plain_http_client.h"
+
+#include <QCoroFuture>
+
+namespace quorvel {
+
+namespace {
+
+const QString kTokenKey = QStringLiteral("oac_token");
+const QString kServerKeyKey = QStringLiteral("oac_server_public_key");
+
+OacService *current = nullptr;
+
+#if defined(Q_OS_WIN)
+const QString kDeviceName = QStringLiteral("Windows PC");
+const QString kDeviceType = QStringLiteral("windows");
+#elif defined(Q_OS_MACOS)
+const QString kDeviceName = QStringLiteral("Mac");
+const QString kDeviceType = QStringLiteral("macos");
+#else
+const QString kDeviceName = QStringLiteral("Linux PC");
+const QString kDeviceType = QStringLiteral("linux");
+#endif
+
+std::optional<QString> textOf(const QJsonObject &object, const QString &key)
+{
+    const QJsonValue value = object.value(key);
+    return value.isString() ? std::optional<QString>(value.toString()) : std::nullopt;
+}
+
+bool present(const QJsonValue &value) { return !value.isUndefined() && !value.isNull(); }
+
+OacVerificationResult result(OacStatus status, std::optional<QJsonObject> claims, const char *message)
+{
+    return OacVerificationResult{status, std::move(claims),
+                                 message ? std::optional<QString>(QString::fromUtf8(message)) : std::nullopt};
+}
+
+} // namespace
+
+QString oacStatusText(OacStatus status)
+{
+    switch (status) {
+    case OacStatus::valid: return QStringLiteral("OacStatus.valid");
+    case OacStatus::invalidSignature: return QStringLiteral("OacStatus.invalidSignature");
+    case OacStatus::expired: return QStringLiteral("OacStatus.expired");
+    case OacStatus::deviceMismatch: return QStringLiteral("OacStatus.deviceMismatch");
+    case OacStatus::missing: return QStringLiteral("OacStatus.missing");
+    case OacStatus::malformed: return QStringLiteral("OacStatus.malformed");
+    }
+    return QString();
+}
+
+OacService::OacService(SecureStorage &storage, DeviceKeyService &keys, QObject *parent)
+    : QObject(parent)
+    , storage_(storage)
+    , keys_(&keys)
+    , http_(new PlainHttpClient(this))
+{
+}
+
+OacService::~OacService()
+{
+    if (current == this)
+        current = nullptr;
+}
+
+OacService *OacService::instance() { return current; }
+void OacService::setInstance(OacService *service) { current = service; }
+
+QCoro::Task<void> OacService::init()
+{
+    QPointer<OacService> self(this);
+    SecureStorage *storage = &storage_;
+    const auto token = co_await storage->read(kTokenKey);
+    const auto serverKey = co_await storage->read(kServerKeyKey);
+    if (!self)
+        co_return;
+    oacToken_ = token;
+    serverPublicKey_ = serverKey;
+}
+
+QCoro::Task<void> OacService::ensureRegistered()
+{
+    co_await registration_.run([this] { return ensureRegisteredInternal(); });
+}
+
+QCoro::Task<void> OacService::ensureRegisteredInternal()
+{
+    if (!auth_ || !auth_->refreshToken() || !keys_)
+        co_return;
+    if (!keys_->isRegistered())
+        co_await registerDevice();
+    else if (!oacToken_ || isOacExpiringSoon())
+        co_await renewOac();
+}
+
+HttpRequest OacService::deviceRequest(const QString &path, const QByteArray &body, const QString &accessToken)
+{
+    HttpRequest request;
+    request.method = "POST";
+    request.url = ApiConfig::uri(path);
+    request.setHeader("Content-Type", "application/json");
+    request.setHeader("Authorization", "Bearer " + accessToken.toUtf8());
+    request.body = body;
+    return request;
+}
+
+QCoro::Task<bool> OacService::registerDevice()
+{
+    QPointer<OacService> self(this);
+    QPointer<DeviceKeyService> keys = keys_;
+    const QPointer<AuthService> auth = auth_;
+    if (!keys)
+        co_return false;
+    if (!keys->publicKey() || !keys->hasPrivateKey())
+        co_await keys->generateKeypair(); // kept whatever follows
+    std::optional<QString> token;
+    if (auth)
+        token = co_await auth->getValidAccessToken();
+    if (!self || !keys)
+        co_return false;
+    if (!token) {
+        qCWarning(lcDevice).noquote() << QStringLiteral("OacService: cannot register device — no access token");
+        co_return false;
+    }
+    const auto pem = keys->publicKeyPem();
+    if (!pem) {
+        qCWarning(lcDevice).noquote() << QStringLiteral("OacService: cannot register device — no public key");
+        co_return false;
+    }
+    const QByteArray body = orderedJsonObject({{QStringLiteral("device_public_key"), *pem},
+                                               {QStringLiteral("device_name"), kDeviceName},
+                                               {QStringLiteral("device_type"), kDeviceType}});
+    const HttpResult reply = co_await http_->send(deviceRequest(QStringLiteral("/auth/devices/register"), body, *token));
+    if (!self || !keys)
+        co_return false;
+    if (!reply.ok()) {
+        qCWarning(lcDevice).noquote() << QStringLiteral("OacService: registration error — ") + reply.error();
+        co_return false;
+    }
+    const HttpResponse &response = reply.response();
+    if (response.statusCode == 201) {
+        const auto object = readJsonObject(response.body);
+        if (!object) {
+            qCWarning(lcDevice).noquote() << QStringLiteral("OacService: registration error — reply is not a JSON object");
+            co_return false;
+        }
+        const auto deviceId = textOf(*object, QStringLiteral("device_id"));
+        const auto oac = textOf(*object, QStringLiteral("oac"));
+        if (deviceId && oac) {
+            co_await keys->setDeviceId(*deviceId);
+            if (!self)
+                co_return false;
+            co_await saveOac(*oac, textOf(*object, QStringLiteral("oac_public_key")));
+            qCInfo(lcDevice).noquote() << QStringLiteral("OacService: device registered — id=") + *deviceId;
+            co_return true;
+        }
+    }
+    qCWarning(lcDevice).noquote() << QStringLiteral("OacService: registration failed — %1: %2")
+                                         .arg(response.statusCode)
+                                         .arg(bodyForLog(response.body));
+    co_return false;
+}
+
+QCoro::Task<bool> OacService::renewOac()
+{
+    QPointer<OacService> self(this);
+    if (!keys_ || !keys_->deviceId() || !keys_->publicKey() || !keys_->hasPrivateKey()) {
+        qCWarning(lcDevice).noquote() << QStringLiteral("OacService: cannot renew — device not registered");
+        co_return false;
+    }
+    const QString deviceId = *keys_->deviceId();
+    const QPointer<AuthService> auth = auth_;
+    std::optional<QString> token;
+    if (auth)
+        token = co_await auth->getValidAccessToken();
+    if (!self || !token)
+        co_return false;
+    const QByteArray body = orderedJsonObject({{QStringLiteral("device_id"), deviceId}});
+    const HttpResult reply = co_await http_->send(deviceRequest(QStringLiteral("/auth/devices/renew"), body, *token));
+    if (!self)
+        co_return false;
+    if (!reply.ok()) {
+        qCWarning(lcDevice).noquote() << QStringLiteral("OacService: renewal error — ") + reply.error();
+        co_return false;
+    }
+    const int status = reply.statusCode();
+    if (status == 200) {
+        const auto object = readJsonObject(reply.response().body);
+        if (!object) {
+            qCWarning(lcDevice).noquote() << QStringLiteral("OacService: renewal error — reply is not a JSON object");
+            co_return false;
+        }
+        if (const auto oac = textOf(*object, QStringLiteral("oac"))) {
+            co_await saveOac(*oac, std::nullopt);
+            qCInfo(lcDevice).noquote() << QStringLiteral("OacService: OAC renewed");
+            co_return true;
+        }
+    } else if (status == 403 || status == 404) {
+        qCWarning(lcDevice).noquote() << (status == 403 ? QStringLiteral("OacService: device revoked (403) — clearing OAC")
+                                                        : QStringLiteral("OacService: device not found (404) — clearing"));
+        co_await clear();
+        co_return false;
+    }
+    qCWarning(lcDevice).noquote() << QStringLiteral("OacService: renewal failed — %1").arg(status);
+    co_return false;
+}
+
+OacVerificationResult OacService::verifyOffline() const
+{
+    if (!oacToken_)
+        return result(OacStatus::missing, std::nullopt, "No OAC stored — device registration required");
+    const auto claims = jwt::decodePayload(*oacToken_);
+    if (!claims)
+        return result(OacStatus::malformed, std::nullopt, "OAC token is malformed");
+    if (!serverPublicKey_ || !ed25519::verifyToken(*oacToken_, *serverPublicKey_))
+        return result(OacStatus::invalidSignature, std::nullopt, "Token is not a valid OAC");
+    if (claims->value(QStringLiteral("type")) != QJsonValue(QStringLiteral("oac"))
+        || claims->value(QStringLiteral("scope")) != QJsonValue(QStringLiteral("offline_access")))
+        return result(OacStatus::invalidSignature, std::nullopt, "Token is not a valid OAC");
+    if (readAnyAsText(claims->value(QStringLiteral("sub"))).isEmpty())
+        return result(OacStatus::invalidSignature, std::nullopt, "OAC missing subject");
+
+    const qint64 now = Clock::instance().nowMicros();
+    const qint64 tolerance = clockTolerance * 1000000;
+    const auto micros = [](qint64 seconds) { return seconds * 1000000; };
+    if (const auto iat = jwt::integerClaim(*claims, QStringLiteral("iat")); iat && micros(*iat) - tolerance > now)
+        return result(OacStatus::invalidSignature, std::nullopt, "OAC issued in the future");
+    if (const auto nbf = jwt::integerClaim(*claims, QStringLiteral("nbf")); nbf && now < micros(*nbf) - tolerance)
+        return result(OacStatus::invalidSignature, std::nullopt, "OAC not active yet");
+    if (const auto exp = jwt::integerClaim(*claims, QStringLiteral("exp")); exp && now > micros(*exp) + tolerance)
+        return result(OacStatus::expired, claims, "OAC expired — reconnect to renew");
+
+    const QJsonValue dpk = claims->value(QStringLiteral("dpk"));
+    if (!present(dpk))
+        return result(OacStatus::malformed, std::nullopt, "OAC missing device public key hash");
+    QJsonValue deviceClaim = claims->value(QStringLiteral("device_id"));
+    if (!present(deviceClaim))
+        deviceClaim = claims->value(QStringLiteral("did"));
+    if (present(deviceClaim) && (!keys_ || keys_->deviceId() != readAnyAsText(deviceClaim)))
+        return result(OacStatus::deviceMismatch, std::nullopt, "Device ID mismatch");
+    if (!keys_ || !keys_->proveOwnership(readAnyAsText(dpk)))
+        return result(OacStatus::deviceMismatch, std::nullopt, "Device ownership proof failed — possible data copy");
+    return result(OacStatus::valid, claims, nullptr);
+}
+
+std::optional<QString> OacService::oacUserId() const
+{
+    if (!oacToken_)
+        return std::nullopt;
+    const auto claims = jwt::decodePayload(*oacToken_);
+    if (!claims || !present(claims->value(QStringLiteral("sub"))))
+        return std::nullopt;
+    return readAnyAsText(claims->value(QStringLiteral("sub")));
+}
+
+bool OacService::isOacExpiringSoon() const
+{
+    if (!oacToken_)
+        return true;
+    const auto claims = jwt::decodePayload(*oacToken_);
+    const auto exp = claims ? jwt::integerClaim(*claims, QStringLiteral("exp")) : std::nullopt;
+    if (!exp)
+        return true;
+    return Clock::instance().nowMicros() > (*exp - 86400) * 1000000;
+}
+
+QCoro::Task<void> OacService::clear()
+{
+    oacToken_.reset();
+    serverPublicKey_.reset();
+    QPointer<OacService> self(this);
+    SecureStorage *storage = &storage_;
+    QPointer<DeviceKeyService> keys = keys_;
+    co_await storage->remove(kTokenKey);
+    co_await storage->remove(kServerKeyKey);
+    if (keys)
+        co_await keys->clear();
+}
+
+QCoro::Task<void> OacService::saveOac(QString oac, std::optional<QString> serverKey)
+{
+    oacToken_ = oac;
+    if (serverKey)
+        serverPublicKey_ = serverKey;
+    QPointer<OacService> self(this);
+    SecureStorage *storage = &storage_;
+    co_await storage->write(kTokenKey, oac);
+    if (serverKey && self)
+        co_await storage->write(kServerKeyKey, *serverKey);
+}
+
+} // namespace quorvel

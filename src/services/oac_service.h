@@ -1,0 +1,75 @@
+#pragma once
+
+#include "platform/secure_storage.h"
+#include "services/single_flight.h"
+
+#include <QCoroTask>
+#include <QJsonObject>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <optional>
+
+namespace quorvel {
+
+class AuthService;
+class DeviceKeyService;
+class PlainHttpClient;
+struct HttpRequest;
+
+enum class OacStatus { valid, invalidSignature, expired, deviceMismatch, missing, malformed };
+QString oacStatusText(OacStatus status); // "OacStatus.<name>"
+
+struct OacVerificationResult {
+    OacStatus status = OacStatus::missing;
+    std::optional<QJsonObject> claims; // with valid and expired only
+    std::optional<QString> message;
+};
+
+// Registers this machine as a device, keeps its offline access credential fresh, and verifies
+// the stored credential without a network so that a member can be signed in offline.
+class OacService : public QObject {
+    Q_OBJECT
+public:
+    OacService(SecureStorage &storage, DeviceKeyService &keys, QObject *parent = nullptr);
+    ~OacService() override;
+
+    // The process-wide service, installed at start-up (and by each test); null before that.
+    static OacService *instance();
+    static void setInstance(OacService *service);
+
+    // The sign-in service whose tokens authorise the device calls; AuthService sets itself.
+    void setAuthService(AuthService *auth) { auth_ = auth; }
+
+    QCoro::Task<void> init();
+    // Registers or renews as needed; callers arriving while a run is in flight share that run.
+    QCoro::Task<void> ensureRegistered();
+    QCoro::Task<bool> registerDevice();
+    QCoro::Task<bool> renewOac();
+    OacVerificationResult verifyOffline() const;
+    std::optional<QString> oacUserId() const;
+    bool isOacExpiringSoon() const;
+    QCoro::Task<void> clear();
+
+    const std::optional<QString> &oacToken() const { return oacToken_; }
+    const std::optional<QString> &serverPublicKey() const { return serverPublicKey_; }
+    bool registrationInFlight() const { return registration_.running(); }
+
+    // Allowed clock difference when the credential's times are checked, in seconds.
+    static constexpr qint64 clockTolerance = 300;
+
+private:
+    QCoro::Task<void> ensureRegisteredInternal();
+    QCoro::Task<void> saveOac(QString oac, std::optional<QString> serverKey);
+    static HttpRequest deviceRequest(const QString &path, const QByteArray &body, const QString &accessToken);
+
+    SecureStorage &storage_;
+    QPointer<DeviceKeyService> keys_;
+    QPointer<AuthService> auth_;
+    PlainHttpClient *http_;
+    std::optional<QString> oacToken_;
+    std::optional<QString> serverPublicKey_;
+    SingleFlight<void> registration_;
+};
+
+} // namespace quorvel

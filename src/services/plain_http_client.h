@@ -1,0 +1,93 @@
+#pragma once
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QPair>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+#include <chrono>
+#include <initializer_list>
+#include <optional>
+#include <utility>
+
+class QNetworkAccessManager;
+
+namespace quorvel {
+
+using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
+
+// A request as our clients send it: method, address, headers in order, body bytes.
+struct HttpRequest {
+    QByteArray method = "GET";
+    QUrl url;
+    HttpHeaders headers;
+    QByteArray body;
+
+    // Replaces every header of that name (any letter case) with one of the given value.
+    void setHeader(const QByteArray &name, const QByteArray &value);
+    std::optional<QByteArray> header(const QByteArray &name) const;
+    QMap<QString, QString> headerMap() const;
+};
+
+// A response read in full.
+struct HttpResponse {
+    int statusCode = 0;
+    QByteArray reasonPhrase;
+    HttpHeaders headers;
+    QByteArray body;
+    std::optional<qint64> contentLength;
+
+    std::optional<QByteArray> header(const QByteArray &name) const;
+    QMap<QString, QString> headerMap() const;
+};
+
+// Either a response of any status, or the failure of the exchange (no connection, time-out).
+class HttpResult {
+public:
+    static HttpResult fromResponse(HttpResponse response);
+    static HttpResult failed(QString message, bool timedOut = false);
+
+    bool ok() const { return response_.has_value(); }
+    const HttpResponse &response() const { return *response_; }
+    int statusCode() const { return response_ ? response_->statusCode : 0; }
+    QString error() const { return error_; }
+    bool timedOut() const { return timedOut_; }
+
+private:
+    std::optional<HttpResponse> response_;
+    QString error_;
+    bool timedOut_ = false;
+};
+
+// An HTTP client without headers of its own. Every exchange is bounded as a whole: when the
+// head or the body makes no progress for the bound, it is aborted and fails as a time-out.
+class PlainHttpClient : public QObject {
+    Q_OBJECT
+public:
+    explicit PlainHttpClient(QObject *parent = nullptr);
+    ~PlainHttpClient() override;
+
+    // The bound defaults to the request time-out of the current timings.
+    QCoro::Task<HttpResult> send(HttpRequest request,
+                                 std::optional<std::chrono::milliseconds> bound = std::nullopt);
+
+private:
+    QPointer<QNetworkAccessManager> nam_;
+};
+
+// The body as a JSON object; nullopt when it is not one.
+std::optional<QJsonObject> readJsonObject(const QByteArray &body);
+
+// A compact JSON object whose keys keep the order given (QJsonObject would sort them).
+QByteArray orderedJsonObject(std::initializer_list<std::pair<QString, QJsonValue>> members);
+
+// The reply body for a log line, or only its length when it may hold a credential.
+QString bodyForLog(const QByteArray &body);
+
+} // namespace quorvel
