@@ -1,0 +1,224 @@
+#include "widgets/kit/bottom_sheet.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QVBoxLayout>
+
+#include <QCoroFuture>
+
+#include <algorithm>
+#include <cmath>
+
+namespace quorvel {
+
+namespace {
+
+constexpr double kFitContentCap = 9.0 / 16.0;
+constexpr double kDismissVelocity = 700.0; // pixels per second downwards
+constexpr double kDismissShare = 0.3;      // of the sheet's height dragged below its lowest size
+
+} // namespace
+
+BottomSheet::BottomSheet(QWidget *anyWidget, QWidget *content, BottomSheetOptions options)
+    : Overlay(anyWidget), options_(std::move(options)), content_(content)
+{
+    setObjectName(QStringLiteral("bottomSheet"));
+    previousFocus_ = QApplication::focusWidget();
+    promise_.start();
+    future_ = promise_.future();
+
+    if (options_.initialSize) {
+        const double lo = options_.minSize.value_or(*options_.initialSize);
+        const double hi = options_.maxSize.value_or(*options_.initialSize);
+        fraction_ = std::clamp(*options_.initialSize, std::min(lo, hi), std::max(lo, hi));
+    }
+
+    auto *panel = new QWidget(this);
+    panel->setObjectName(QStringLiteral("bottomSheetPanel"));
+    panel->setAttribute(Qt::WA_StyledBackground);
+    panel->setStyleSheet(QStringLiteral("QWidget#bottomSheetPanel { border-top-left-radius: %1px; "
+                                        "border-top-right-radius: %1px; }")
+                             .arg(options_.cornerRadius));
+    auto *layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    handleStrip_ = new QWidget(panel);
+    handleStrip_->setObjectName(QStringLiteral("bottomSheetHandleArea"));
+    handleStrip_->setFixedHeight(options_.showDragHandle ? 24 : 12);
+    if (options_.showDragHandle) {
+        auto *stripLayout = new QHBoxLayout(handleStrip_);
+        stripLayout->setContentsMargins(0, 10, 0, 10);
+        auto *handle = new QWidget(handleStrip_);
+        handle->setObjectName(QStringLiteral("bottomSheetHandle"));
+        handle->setAttribute(Qt::WA_StyledBackground);
+        handle->setFixedSize(32, 4);
+        stripLayout->addWidget(handle, 0, Qt::AlignCenter);
+        handleStrip_->setCursor(Qt::SizeVerCursor);
+    }
+    layout->addWidget(handleStrip_);
+    if (content_) {
+        content_->setParent(panel);
+        layout->addWidget(content_, 1);
+    }
+    setPanel(panel);
+
+    handleStrip_->installEventFilter(this);
+    panel->installEventFilter(this);
+    connect(this, &Overlay::outsideClicked, this, &BottomSheet::dismiss);
+    connect(this, &Overlay::escapePressed, this, &BottomSheet::dismiss);
+}
+
+BottomSheet::~BottomSheet()
+{
+    if (!finished_) {
+        finished_ = true;
+        promise_.addResult(QVariant());
+        promise_.finish();
+        Q_EMIT finished(QVariant());
+    }
+}
+
+BottomSheet *BottomSheet::open(QWidget *anyWidget, QWidget *content, BottomSheetOptions options)
+{
+    auto *sheet = new BottomSheet(anyWidget, content, std::move(options));
+    sheet->present();
+    return sheet;
+}
+
+BottomSheet *BottomSheet::of(QWidget *inside)
+{
+    for (QWidget *w = inside; w; w = w->parentWidget()) {
+        if (auto *sheet = qobject_cast<BottomSheet *>(w))
+            return sheet;
+    }
+    return nullptr;
+}
+
+void BottomSheet::closeWith(const QVariant &value)
+{
+    finish(value);
+}
+
+void BottomSheet::dismiss()
+{
+    if (options_.dismissible)
+        finish(QVariant());
+}
+
+void BottomSheet::finish(const QVariant &value)
+{
+    if (finished_)
+        return;
+    finished_ = true;
+    promise_.addResult(value);
+    promise_.finish();
+    hide();
+    if (previousFocus_)
+        previousFocus_->setFocus(Qt::OtherFocusReason);
+    Q_EMIT finished(value);
+    deleteLater();
+}
+
+int BottomSheet::naturalHeight(int width) const
+{
+    QLayout *layout = panel()->layout();
+    if (layout->hasHeightForWidth())
+        return layout->totalHeightForWidth(width);
+    return layout->totalSizeHint().height();
+}
+
+void BottomSheet::layoutPanel()
+{
+    QWidget *p = panel();
+    if (!p)
+        return;
+    // Measured before the first show, unpolished widgets would report sizes without the sheet's style.
+    p->ensurePolished();
+    const int fullH = height();
+    const int w = std::min(width(), options_.maxWidth);
+    int h = 0;
+    if (options_.fullHeight)
+        h = fullH;
+    else if (isDraggable())
+        h = static_cast<int>(std::lround(fraction_ * fullH));
+    else
+        h = std::min(naturalHeight(w),
+                     options_.scrollControlled ? fullH : static_cast<int>(fullH * kFitContentCap));
+    p->setGeometry((width() - w) / 2, fullH - h + dragOffset_, w, h);
+    notifyLayersChanged();
+}
+
+bool BottomSheet::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == panel() && event->type() == QEvent::LayoutRequest)
+        layoutPanel();
+    if ((watched == handleStrip_ || watched == panel()) && handleDrag(event))
+        return true;
+    return Overlay::eventFilter(watched, event);
+}
+
+bool BottomSheet::handleDrag(QEvent *event)
+{
+    const auto type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
+        return false;
+    auto *mouse = static_cast<QMouseEvent *>(event);
+    const int y = qRound(mouse->globalPosition().y());
+    const int fullH = std::max(1, height());
+
+    if (type == QEvent::MouseButtonPress) {
+        if (mouse->button() != Qt::LeftButton)
+            return false;
+        dragging_ = true;
+        dragStartY_ = lastY_ = y;
+        dragStartFraction_ = fraction_;
+        velocity_ = 0;
+        lastMove_.start();
+        return true;
+    }
+    if (!dragging_)
+        return false;
+
+    if (type == QEvent::MouseMove) {
+        const int dy = y - dragStartY_;
+        if (isDraggable()) {
+            const double lo = options_.minSize.value_or(*options_.initialSize);
+            const double hi = options_.maxSize.value_or(*options_.initialSize);
+            const double wanted = dragStartFraction_ - static_cast<double>(dy) / fullH;
+            fraction_ = std::clamp(wanted, std::min(lo, hi), std::max(lo, hi));
+            dragOffset_ = options_.dismissible && wanted < lo
+                              ? static_cast<int>(std::lround((lo - wanted) * fullH))
+                              : 0;
+        } else {
+            dragOffset_ = options_.dismissible ? std::max(0, dy) : 0;
+        }
+        const qint64 ms = std::max<qint64>(1, lastMove_.restart());
+        velocity_ = (y - lastY_) * 1000.0 / static_cast<double>(ms);
+        lastY_ = y;
+        layoutPanel();
+        return true;
+    }
+
+    // Release: a sheet pulled well below its lowest size, or flung down, goes away.
+    dragging_ = false;
+    const int panelH = panel() ? panel()->height() : 0;
+    if (options_.dismissible && dragOffset_ > 0
+        && (dragOffset_ > panelH * kDismissShare || velocity_ > kDismissVelocity)) {
+        dismiss();
+        return true;
+    }
+    dragOffset_ = 0;
+    layoutPanel();
+    return true;
+}
+
+QCoro::Task<QVariant> showBottomSheet(QWidget *anyWidget, QWidget *content, BottomSheetOptions options)
+{
+    BottomSheet *sheet = BottomSheet::open(anyWidget, content, std::move(options));
+    const QFuture<QVariant> future = sheet->result();
+    co_return co_await future;
+}
+
+} // namespace quorvel

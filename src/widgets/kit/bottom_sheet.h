@@ -1,0 +1,92 @@
+#pragma once
+
+#include "widgets/kit/overlay.h"
+
+#include <QCoroTask>
+#include <QElapsedTimer>
+#include <QFuture>
+#include <QPromise>
+#include <QVariant>
+
+#include <optional>
+
+namespace quorvel {
+
+struct BottomSheetOptions {
+    // A tap outside, dragging the sheet down and Escape close it (with no result).
+    bool dismissible = true;
+    bool showDragHandle = true;
+    // Fills the window's whole height.
+    bool fullHeight = false;
+    // May take the window's full height; otherwise a sheet sized to its content stops at 9/16.
+    bool scrollControlled = false;
+    // Draggable sizes as fractions of the window height: the sheet opens at initialSize and its
+    // handle moves it between minSize and maxSize. Unset: the sheet is sized to its content.
+    std::optional<double> initialSize;
+    std::optional<double> minSize;
+    std::optional<double> maxSize;
+    int cornerRadius = 20;
+    // On wide windows the sheet keeps to a readable width, centred.
+    int maxWidth = 640;
+};
+
+// A modal sheet rising from the bottom of a window. It ends exactly once, with the value given
+// to closeWith() or with an invalid value when it was dismissed; then it deletes itself.
+class BottomSheet : public Overlay {
+    Q_OBJECT
+public:
+    ~BottomSheet() override;
+
+    // Shows `content` (the sheet takes it over) in a sheet over `anyWidget`'s window.
+    static BottomSheet *open(QWidget *anyWidget, QWidget *content, BottomSheetOptions options = {});
+    // The sheet that holds a widget, or nullptr.
+    static BottomSheet *of(QWidget *inside);
+
+    QWidget *content() const { return content_; }
+    const BottomSheetOptions &options() const { return options_; }
+    bool isFinished() const { return finished_; }
+    // The current height as a fraction of the window (for draggable sheets).
+    double sizeFraction() const { return fraction_; }
+
+    QFuture<QVariant> result() const { return future_; }
+
+public Q_SLOTS:
+    void closeWith(const QVariant &value = QVariant());
+    // Closes without a result, unless the sheet was opened as not dismissible.
+    void dismiss();
+
+Q_SIGNALS:
+    void finished(const QVariant &value);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void layoutPanel() override;
+
+private:
+    BottomSheet(QWidget *anyWidget, QWidget *content, BottomSheetOptions options);
+    bool isDraggable() const { return options_.initialSize.has_value(); }
+    int naturalHeight(int width) const;
+    void finish(const QVariant &value);
+    bool handleDrag(QEvent *event);
+
+    BottomSheetOptions options_;
+    QWidget *content_ = nullptr;
+    QWidget *handleStrip_ = nullptr;
+    QPromise<QVariant> promise_;
+    QFuture<QVariant> future_;
+    bool finished_ = false;
+    double fraction_ = 0;
+    int dragOffset_ = 0;
+    bool dragging_ = false;
+    int dragStartY_ = 0;
+    double dragStartFraction_ = 0;
+    int lastY_ = 0;
+    QElapsedTimer lastMove_;
+    QPointer<QWidget> previousFocus_;
+    double velocity_ = 0; // pixels per second, positive downwards
+};
+
+// Opens a sheet and waits for its result (invalid when dismissed).
+QCoro::Task<QVariant> showBottomSheet(QWidget *anyWidget, QWidget *content, BottomSheetOptions options);
+
+} // namespace quorvel

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QFrame>
+
+class QVBoxLayout;
+
+namespace quorvel {
+
+// A rounded surface with the theme's card border and outer margins. Its body is a vertical
+// layout; a clickable card reports clicked() when pressed and released over it.
+class Card : public QFrame {
+    Q_OBJECT
+public:
+    explicit Card(QWidget *parent = nullptr);
+
+    QVBoxLayout *body() const { return body_; }
+    void setClickable(bool clickable);
+    bool isClickable() const { return clickable_; }
+
+Q_SIGNALS:
+    void clicked();
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    QVBoxLayout *body_ = nullptr;
+    bool clickable_ = false;
+    bool pressed_ = false;
+};
+
+// A thin line in the theme's divider colour and thickness.
+class Divider : public QFrame {
+    Q_OBJECT
+public:
+    explicit Divider(QWidget *parent = nullptr);
+};
+
+} // namespace quorvel

@@ -1,0 +1,305 @@
+#include "widgets/kit/drawer.h"
+
+#include "theme/app_theme.h"
+#include "widgets/kit/card.h"
+#include "widgets/kit/icons.h"
+
+#include <QButtonGroup>
+#include <QEvent>
+#include <QPainter>
+#include <QScrollArea>
+#include <QStyleOptionButton>
+#include <QStylePainter>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include <algorithm>
+
+namespace quorvel {
+
+namespace {
+
+constexpr int kPanelWidth = 304;
+constexpr int kIconSize = 24;
+constexpr int kPadding = 16;
+constexpr int kSlideMs = 200;
+
+} // namespace
+
+DrawerItem::DrawerItem(const QString &iconName, const QString &label, const QString &selectedIconName,
+                       QWidget *parent)
+    : QPushButton(parent), iconName_(iconName), selectedIconName_(selectedIconName), label_(label)
+{
+    setObjectName(QStringLiteral("drawerItem"));
+    setAccessibleName(label);
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void DrawerItem::setDanger(bool danger)
+{
+    danger_ = danger;
+    setProperty("danger", danger);
+    update();
+}
+
+void DrawerItem::setIconBadge(QWidget *badge)
+{
+    delete badge_;
+    badge_ = badge;
+    if (badge) {
+        badge->setParent(this);
+        badge->installEventFilter(this);
+        badge->raise();
+    }
+    placeChildren();
+}
+
+void DrawerItem::setTrailing(QWidget *widget)
+{
+    delete trailing_;
+    trailing_ = widget;
+    if (widget) {
+        widget->setParent(this);
+        widget->installEventFilter(this);
+        widget->show();
+    }
+    placeChildren();
+}
+
+QSize DrawerItem::sizeHint() const
+{
+    const int h = AppTheme::current().compact ? 44 : 52;
+    const int trailingWidth = trailing_ ? trailing_->sizeHint().width() + 8 : 0;
+    return QSize(kPadding * 2 + kIconSize + 12 + fontMetrics().horizontalAdvance(label_) + trailingWidth, h);
+}
+
+QRect DrawerItem::iconRect() const
+{
+    return QRect(kPadding, (height() - kIconSize) / 2, kIconSize, kIconSize);
+}
+
+void DrawerItem::placeChildren()
+{
+    const QRect icon = iconRect();
+    if (badge_) {
+        badge_->adjustSize();
+        badge_->move(icon.right() + 1 - badge_->width() / 2 - 1, icon.top() - badge_->height() / 3);
+    }
+    if (trailing_) {
+        trailing_->adjustSize();
+        trailing_->move(width() - kPadding - trailing_->width(), (height() - trailing_->height()) / 2);
+    }
+}
+
+void DrawerItem::resizeEvent(QResizeEvent *event)
+{
+    QPushButton::resizeEvent(event);
+    placeChildren();
+}
+
+bool DrawerItem::eventFilter(QObject *watched, QEvent *event)
+{
+    if ((watched == badge_ || watched == trailing_)
+        && (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show)) {
+        placeChildren();
+    }
+    return QPushButton::eventFilter(watched, event);
+}
+
+void DrawerItem::paintEvent(QPaintEvent *)
+{
+    // The style sheet draws the row's background and selection; icon and label are ours so that
+    // they take the colour of the row's state.
+    QStylePainter p(this);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    option.text.clear();
+    option.icon = QIcon();
+    p.drawControl(QStyle::CE_PushButton, option);
+
+    const ColorScheme &s = AppTheme::current().scheme;
+    QColor ink = danger_ ? s.error : isChecked() ? s.onPrimaryContainer : s.onSurfaceVariant;
+    if (!isEnabled())
+        ink.setAlphaF(0.38);
+    const QString glyph = isChecked() && !selectedIconName_.isEmpty() ? selectedIconName_ : iconName_;
+    const QRect icon = iconRect();
+    if (!glyph.isEmpty())
+        p.drawPixmap(icon, Icons::pixmap(glyph, kIconSize, ink));
+
+    const int textLeft = icon.right() + 1 + 12;
+    const int textRight = trailing_ ? trailing_->x() - 8 : width() - kPadding;
+    const QRect textRect(textLeft, 0, std::max(0, textRight - textLeft), height());
+    p.setPen(ink);
+    p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
+               fontMetrics().elidedText(label_, Qt::ElideRight, textRect.width()));
+}
+
+Drawer::Drawer(QWidget *anyWidget) : Overlay(anyWidget)
+{
+    setObjectName(QStringLiteral("drawer"));
+    auto *panel = new QWidget(this);
+    panel->setObjectName(QStringLiteral("drawerPanel"));
+    panel->setAttribute(Qt::WA_StyledBackground);
+    auto *layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    headerSlot_ = new QWidget(panel);
+    headerSlot_->setObjectName(QStringLiteral("drawerHeader"));
+    auto *headerLayout = new QVBoxLayout(headerSlot_);
+    headerLayout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(headerSlot_);
+
+    scroll_ = new QScrollArea(panel);
+    scroll_->setObjectName(QStringLiteral("drawerScroll"));
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setWidgetResizable(true);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *body = new QWidget;
+    items_ = new QVBoxLayout(body);
+    items_->setContentsMargins(12, 8, 12, 12);
+    items_->setSpacing(2);
+    items_->addStretch(1);
+    scroll_->setWidget(body);
+    scroll_->viewport()->setAutoFillBackground(false);
+    body->setAutoFillBackground(false);
+    layout->addWidget(scroll_, 1);
+    setPanel(panel);
+
+    group_ = new QButtonGroup(this);
+    group_->setExclusive(true);
+    connect(group_, &QButtonGroup::idClicked, this, [this](int index) {
+        setCurrentIndex(index);
+        Q_EMIT destinationChosen(index);
+        closeDrawer();
+    });
+
+    animation_ = new QVariantAnimation(this);
+    animation_->setDuration(kSlideMs);
+    animation_->setEasingCurve(QEasingCurve::OutCubic);
+    connect(animation_, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        shown_ = value.toReal();
+        setScrimLevel(shown_);
+        layoutPanel();
+    });
+    connect(animation_, &QVariantAnimation::finished, this, [this] {
+        if (!open_)
+            hide();
+    });
+    connect(this, &Overlay::outsideClicked, this, &Drawer::closeDrawer);
+    connect(this, &Overlay::escapePressed, this, &Drawer::closeDrawer);
+    hide();
+}
+
+void Drawer::setHeader(QWidget *header)
+{
+    delete header_;
+    header_ = header;
+    if (header)
+        headerSlot_->layout()->addWidget(header);
+}
+
+DrawerItem *Drawer::addDestination(const QString &iconName, const QString &label, const QString &selectedIconName)
+{
+    auto *item = new DrawerItem(iconName, label, selectedIconName);
+    item->setCheckable(true);
+    group_->addButton(item, destinationCount());
+    items_->insertWidget(items_->count() - 1, item);
+    return item;
+}
+
+DrawerItem *Drawer::addEntry(const QString &iconName, const QString &label, bool danger)
+{
+    auto *item = new DrawerItem(iconName, label);
+    item->setDanger(danger);
+    connect(item, &QPushButton::clicked, this, &Drawer::closeDrawer);
+    items_->insertWidget(items_->count() - 1, item);
+    return item;
+}
+
+void Drawer::addWidget(QWidget *widget)
+{
+    items_->insertWidget(items_->count() - 1, widget);
+}
+
+void Drawer::addDivider()
+{
+    auto *divider = new Divider;
+    auto *wrap = new QWidget;
+    auto *l = new QVBoxLayout(wrap);
+    l->setContentsMargins(16, 6, 16, 6);
+    l->addWidget(divider);
+    addWidget(wrap);
+}
+
+void Drawer::clearItems()
+{
+    const auto buttons = group_->buttons();
+    for (QAbstractButton *b : buttons)
+        group_->removeButton(b);
+    while (items_->count() > 1) {
+        QLayoutItem *item = items_->takeAt(0);
+        delete item->widget();
+        delete item;
+    }
+}
+
+int Drawer::destinationCount() const
+{
+    return static_cast<int>(group_->buttons().size());
+}
+
+DrawerItem *Drawer::destination(int index) const
+{
+    return qobject_cast<DrawerItem *>(group_->button(index));
+}
+
+int Drawer::currentIndex() const
+{
+    return group_->checkedId();
+}
+
+void Drawer::setCurrentIndex(int index)
+{
+    if (auto *item = destination(index))
+        item->setChecked(true);
+}
+
+void Drawer::openDrawer()
+{
+    if (open_)
+        return;
+    open_ = true;
+    present();
+    animateTo(1.0);
+    Q_EMIT openedChanged(true);
+}
+
+void Drawer::closeDrawer()
+{
+    if (!open_)
+        return;
+    open_ = false;
+    animateTo(0.0);
+    Q_EMIT openedChanged(false);
+}
+
+void Drawer::animateTo(qreal shown)
+{
+    animation_->stop();
+    animation_->setStartValue(shown_);
+    animation_->setEndValue(shown);
+    animation_->start();
+}
+
+void Drawer::layoutPanel()
+{
+    QWidget *p = panel();
+    if (!p)
+        return;
+    const int w = std::min(kPanelWidth, std::max(0, width() - 56));
+    p->setGeometry(qRound((shown_ - 1.0) * w), 0, w, height());
+}
+
+} // namespace quorvel

@@ -1,0 +1,245 @@
+#include "widgets/kit/icons.h"
+
+#include "theme/app_theme.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QIconEngine>
+#include <QPainter>
+
+#include <optional>
+#include <utility>
+
+namespace quorvel {
+
+namespace {
+
+// Code points from the font's own table (fonts-material-design-icons-iconfont). Kept sorted.
+constexpr std::pair<const char *, char32_t> kCodepoints[] = {
+    {"add", 0xe145},
+    {"alternate_email", 0xe0e6},
+    {"analytics", 0xef3e},
+    {"arrow_back", 0xe5c4},
+    {"assignment", 0xe85d},
+    {"attach_file", 0xe226},
+    {"brightness_auto", 0xe1ab},
+    {"bug_report", 0xe868},
+    {"build", 0xe869},
+    {"chat", 0xe0b7},
+    {"chat_bubble", 0xe0ca},
+    {"chat_bubble_outline", 0xe0cb},
+    {"check", 0xe5ca},
+    {"check_circle", 0xe86c},
+    {"chevron_right", 0xe5cc},
+    {"cleaning_services", 0xf0ff},
+    {"close", 0xe5cd},
+    {"cloud_done", 0xe2bf},
+    {"cloud_off", 0xe2c1},
+    {"content_copy", 0xe14d},
+    {"dark_mode", 0xe51c},
+    {"dashboard", 0xe871},
+    {"delete", 0xe872},
+    {"delete_forever", 0xe92b},
+    {"delete_outline", 0xe92e},
+    {"developer_mode", 0xe1b0},
+    {"edit", 0xe3c9},
+    {"emoji_events", 0xea23},
+    {"error", 0xe000},
+    {"error_outline", 0xe001},
+    {"event", 0xe878},
+    {"expand_more", 0xe5cf},
+    {"flag", 0xe153},
+    {"group", 0xe7ef},
+    {"group_remove", 0xe7ad},
+    {"groups", 0xf233},
+    {"help_outline", 0xe8fd},
+    {"image", 0xe3f4},
+    {"inbox", 0xe156},
+    {"info", 0xe88e},
+    {"info_outline", 0xe88f},
+    {"label", 0xe892},
+    {"leaderboard", 0xf20c},
+    {"light_mode", 0xe518},
+    {"lock", 0xe897},
+    {"login", 0xea77},
+    {"logout", 0xe9ba},
+    {"mail", 0xe158},
+    {"menu", 0xe5d2},
+    {"menu_book", 0xea19},
+    {"more_vert", 0xe5d4},
+    {"notifications", 0xe7f4},
+    {"notifications_off", 0xe7f6},
+    {"open_in_new", 0xe89e},
+    {"person", 0xe7fd},
+    {"place", 0xe55f},
+    {"precision_manufacturing", 0xf049},
+    {"qr_code", 0xef6b},
+    {"refresh", 0xe5d5},
+    {"schedule", 0xe8b5},
+    {"scoreboard", 0xebd0},
+    {"search", 0xe8b6},
+    {"send", 0xe163},
+    {"settings", 0xe8b8},
+    {"share", 0xe80d},
+    {"smart_toy", 0xf06c},
+    {"sort", 0xe164},
+    {"sports_esports", 0xea28},
+    {"star", 0xe838},
+    {"sync", 0xe627},
+    {"system_update", 0xe62a},
+    {"timer", 0xe425},
+    {"videocam", 0xe04b},
+    {"visibility", 0xe8f4},
+    {"warning", 0xe002},
+};
+
+QStringList fontCandidates()
+{
+    return {
+        QStringLiteral("/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf"),
+        // A packaged build carries the font beside the program.
+        QCoreApplication::applicationDirPath() + QStringLiteral("/fonts/MaterialIcons-Regular.ttf"),
+    };
+}
+
+std::optional<QString> &loadedFamily()
+{
+    static std::optional<QString> family;
+    return family;
+}
+
+void drawGlyph(QPainter *painter, const QRect &rect, const QString &name, const QColor &color)
+{
+    painter->save();
+    painter->setRenderHint(QPainter::TextAntialiasing);
+    painter->setPen(color);
+    const char32_t cp = Icons::codepoint(name);
+    const int side = qMin(rect.width(), rect.height());
+    if (cp != 0 && Icons::ensureLoaded()) {
+        QFont font(Icons::fontFamily());
+        font.setPixelSize(qMax(1, side));
+        font.setStyleStrategy(QFont::NoFontMerging);
+        painter->setFont(font);
+        painter->drawText(rect, Qt::AlignCenter, QString::fromUcs4(&cp, 1));
+    } else if (!name.isEmpty()) {
+        QFont font = QGuiApplication::font();
+        font.setPixelSize(qMax(1, side * 2 / 3));
+        font.setBold(true);
+        painter->setFont(font);
+        painter->drawText(rect, Qt::AlignCenter, name.left(1).toUpper());
+    }
+    painter->restore();
+}
+
+class GlyphIconEngine final : public QIconEngine {
+public:
+    GlyphIconEngine(QString name, QColor color, QColor checkedColor, QString checkedName)
+        : name_(std::move(name)), color_(std::move(color)), checkedColor_(std::move(checkedColor)),
+          checkedName_(std::move(checkedName))
+    {
+    }
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        const bool on = state == QIcon::On;
+        QColor c = on && checkedColor_.isValid() ? checkedColor_ : color_;
+        if (mode == QIcon::Disabled)
+            c.setAlphaF(c.alphaF() * 0.38);
+        drawGlyph(painter, rect, on && !checkedName_.isEmpty() ? checkedName_ : name_, c);
+    }
+
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        QPixmap pm(size);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        paint(&p, QRect(QPoint(0, 0), size), mode, state);
+        return pm;
+    }
+
+    QIconEngine *clone() const override
+    {
+        return new GlyphIconEngine(name_, color_, checkedColor_, checkedName_);
+    }
+
+    QString key() const override { return QStringLiteral("quorvel-glyph"); }
+
+private:
+    QString name_;
+    QColor color_;
+    QColor checkedColor_;
+    QString checkedName_;
+};
+
+} // namespace
+
+bool Icons::ensureLoaded()
+{
+    auto &family = loadedFamily();
+    if (!family) {
+        family = QString();
+        for (const QString &path : fontCandidates()) {
+            if (!QFile::exists(path))
+                continue;
+            const int id = QFontDatabase::addApplicationFont(path);
+            const QStringList families = id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList();
+            if (!families.isEmpty()) {
+                family = families.first();
+                break;
+            }
+        }
+    }
+    return !family->isEmpty();
+}
+
+QString Icons::fontFamily()
+{
+    ensureLoaded();
+    return *loadedFamily();
+}
+
+char32_t Icons::codepoint(QStringView name)
+{
+    for (const auto &[key, cp] : kCodepoints) {
+        if (name == QLatin1String(key))
+            return cp;
+    }
+    return 0;
+}
+
+QStringList Icons::names()
+{
+    QStringList out;
+    for (const auto &entry : kCodepoints)
+        out << QLatin1String(entry.first);
+    return out;
+}
+
+QIcon Icons::icon(const QString &name, const QColor &color, const QColor &checkedColor,
+                  const QString &checkedName)
+{
+    return QIcon(new GlyphIconEngine(name, color, checkedColor, checkedName));
+}
+
+QIcon Icons::icon(const QString &name)
+{
+    return icon(name, AppTheme::current().scheme.onSurface);
+}
+
+QPixmap Icons::pixmap(const QString &name, int size, const QColor &color)
+{
+    const qreal ratio = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
+    const int side = qMax(1, qRound(size * ratio));
+    QPixmap pm(side, side);
+    pm.fill(Qt::transparent);
+    {
+        QPainter p(&pm);
+        drawGlyph(&p, QRect(0, 0, side, side), name, color);
+    }
+    pm.setDevicePixelRatio(ratio);
+    return pm;
+}
+
+} // namespace quorvel

@@ -1,0 +1,140 @@
+#include "widgets/kit/overlay.h"
+
+#include "theme/app_theme.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace quorvel {
+
+namespace {
+
+// Widgets that may hold focus while an overlay is up: other overlays (stacked sheets) and
+// anything marked so (the snack bar host, whose actions stay usable above a sheet).
+bool mayHoldFocus(QWidget *w)
+{
+    for (; w; w = w->parentWidget()) {
+        if (qobject_cast<Overlay *>(w) || w->property("overlayFocusFree").toBool())
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+Overlay::Overlay(QWidget *anyWidget) : QWidget(anyWidget ? anyWidget->window() : nullptr)
+{
+    setAttribute(Qt::WA_NoMousePropagation);
+    setFocusPolicy(Qt::StrongFocus);
+    if (parentWidget()) {
+        parentWidget()->installEventFilter(this);
+        setGeometry(parentWidget()->rect());
+    }
+    connect(qApp, &QApplication::focusChanged, this,
+            [this](QWidget *, QWidget *now) { keepFocusInside(now); });
+}
+
+void Overlay::setScrimLevel(qreal level)
+{
+    scrimLevel_ = qBound(0.0, level, 1.0);
+    update();
+}
+
+void Overlay::present()
+{
+    if (parentWidget())
+        setGeometry(parentWidget()->rect());
+    show();
+    raise();
+    layoutPanel();
+    notifyLayersChanged();
+    // Focus goes to the panel's first control that takes keyboard focus, else to the overlay.
+    if (panel_) {
+        const auto children = panel_->findChildren<QWidget *>();
+        for (QWidget *child : children) {
+            if ((child->focusPolicy() & Qt::TabFocus) && child->isEnabled() && child->isVisibleTo(panel_)) {
+                child->setFocus(Qt::OtherFocusReason);
+                return;
+            }
+        }
+    }
+    setFocus(Qt::OtherFocusReason);
+}
+
+void Overlay::keepFocusInside(QWidget *now)
+{
+    if (!now || !isVisible() || now->window() != window() || isAncestorOf(now) || now == this)
+        return;
+    if (mayHoldFocus(now))
+        return;
+    setFocus(Qt::OtherFocusReason);
+}
+
+bool Overlay::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        setGeometry(parentWidget()->rect());
+    return QWidget::eventFilter(watched, event);
+}
+
+void Overlay::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    QColor scrim = AppTheme::current().scheme.scrim;
+    scrim.setAlphaF(0.32 * scrimLevel_);
+    p.fillRect(rect(), scrim);
+}
+
+void Overlay::mousePressEvent(QMouseEvent *event)
+{
+    event->accept();
+    if (!panel_ || !panel_->geometry().contains(event->position().toPoint()))
+        Q_EMIT outsideClicked();
+}
+
+void Overlay::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        Q_EMIT escapePressed();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void Overlay::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    layoutPanel();
+}
+
+void Overlay::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    notifyLayersChanged();
+}
+
+void Overlay::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    notifyLayersChanged();
+}
+
+void Overlay::notifyLayersChanged()
+{
+    if (!parentWidget())
+        return;
+    const auto siblings = parentWidget()->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
+    for (QWidget *w : siblings) {
+        if (!w->property("keepAboveOverlays").toBool())
+            continue;
+        if (isVisible())
+            w->raise();
+        if (w->metaObject()->indexOfMethod("reposition()") >= 0)
+            QMetaObject::invokeMethod(w, "reposition", Qt::QueuedConnection);
+    }
+}
+
+} // namespace quorvel

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+namespace quorvel {
+
+// A layer over a whole window: it dims what lies below with the theme's scrim, keeps itself the
+// window's size, swallows clicks meant for the window below, and keeps keyboard focus inside
+// itself. Sheets and the drawer are built on it.
+class Overlay : public QWidget {
+    Q_OBJECT
+public:
+    // `anyWidget` may be any widget of the window; the overlay covers that widget's window.
+    explicit Overlay(QWidget *anyWidget);
+
+    // The part of the overlay that is not scrim; a press anywhere else is "outside".
+    void setPanel(QWidget *panel) { panel_ = panel; }
+    QWidget *panel() const { return panel_; }
+
+    // 0..1 of the scrim's full strength (for fades).
+    void setScrimLevel(qreal level);
+    qreal scrimLevel() const { return scrimLevel_; }
+
+    // Shows the overlay on top of the window and moves focus into it.
+    void present();
+
+Q_SIGNALS:
+    void outsideClicked();
+    void escapePressed();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+    // Places the panel inside the overlay's rectangle; called on every resize.
+    virtual void layoutPanel() {}
+
+    // Tells the widgets kept above overlays (the snack bar host) that the layers below changed.
+    void notifyLayersChanged();
+
+private:
+    void keepFocusInside(QWidget *now);
+
+    QPointer<QWidget> panel_;
+    qreal scrimLevel_ = 1.0;
+};
+
+} // namespace quorvel

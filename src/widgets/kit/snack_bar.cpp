@@ -1,0 +1,186 @@
+#include "widgets/kit/snack_bar.h"
+
+#include "platform/timings.h"
+#include "theme/app_theme.h"
+#include "theme/style_sheet.h"
+#include "theme/tonal_palette.h"
+#include "widgets/kit/bottom_sheet.h"
+#include "widgets/kit/icons.h"
+#include "widgets/kit/kit_style.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+
+#include <algorithm>
+
+namespace quorvel {
+
+namespace {
+
+constexpr int kMargin = 16;   // from the window's edges
+constexpr int kMinWidth = 344;
+constexpr int kMaxWidth = 672;
+
+} // namespace
+
+SnackBar::SnackBar(const QString &text, SnackBarOptions options, QWidget *parent)
+    : QFrame(parent), options_(std::move(options))
+{
+    setObjectName(QStringLiteral("snackBar"));
+    setAttribute(Qt::WA_StyledBackground);
+    setProperty("error", options_.error);
+    const ColorScheme &scheme = AppTheme::current().scheme;
+    QColor fg = options_.error ? scheme.onError : scheme.onInverseSurface;
+    if (options_.background.isValid() && !options_.error) {
+        fg = colormath::contrastRatio(options_.background, Qt::white)
+                     >= colormath::contrastRatio(options_.background, Qt::black)
+                 ? QColor(Qt::white)
+                 : QColor(Qt::black);
+        setStyleSheet(QStringLiteral("quorvel--SnackBar { background: %1; } QLabel, QPushButton, "
+                                     "QToolButton { color: %2; }")
+                          .arg(cssColor(options_.background), cssColor(fg)));
+    }
+
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(16, 6, 8, 6);
+    layout->setSpacing(8);
+    label_ = new QLabel(text, this);
+    label_->setObjectName(QStringLiteral("snackBarText"));
+    label_->setTextFormat(Qt::PlainText);
+    label_->setWordWrap(true);
+    label_->setMinimumHeight(36);
+    layout->addWidget(label_, 1);
+
+    if (!options_.actionLabel.isEmpty()) {
+        auto *action = new QPushButton(literalButtonText(options_.actionLabel), this);
+        action->setObjectName(QStringLiteral("snackBarAction"));
+        action->setCursor(Qt::PointingHandCursor);
+        layout->addWidget(action);
+        connect(action, &QPushButton::clicked, this, [this] {
+            // The message goes first; the callback may show the next one.
+            auto callback = options_.onAction;
+            finish(ClosedReason::action);
+            if (callback)
+                callback();
+        });
+    }
+    if (options_.showCloseIcon) {
+        auto *closeButton = new QToolButton(this);
+        closeButton->setObjectName(QStringLiteral("snackBarClose"));
+        closeButton->setIcon(Icons::icon(QStringLiteral("close"), fg));
+        closeButton->setIconSize(QSize(20, 20));
+        layout->addWidget(closeButton);
+        connect(closeButton, &QToolButton::clicked, this, [this] { finish(ClosedReason::dismiss); });
+    }
+
+    timer_.setSingleShot(true);
+    connect(&timer_, &QTimer::timeout, this, [this] { finish(ClosedReason::timeout); });
+    if (!options_.persistent) {
+        timer_.start(options_.duration.value_or(Timings::current().snackBar));
+    }
+}
+
+QString SnackBar::text() const
+{
+    return label_->text();
+}
+
+void SnackBar::finish(ClosedReason reason)
+{
+    if (closed_)
+        return;
+    closed_ = true;
+    timer_.stop();
+    hide();
+    Q_EMIT closed(reason);
+    deleteLater();
+}
+
+SnackBarHost::SnackBarHost(QWidget *anyWidget) : QWidget(anyWidget ? anyWidget->window() : nullptr)
+{
+    setObjectName(QStringLiteral("snackBarHost"));
+    // Stays usable and visible above modal sheets and the drawer.
+    setProperty("overlayFocusFree", true);
+    setProperty("keepAboveOverlays", true);
+    if (parentWidget())
+        parentWidget()->installEventFilter(this);
+    hide();
+}
+
+SnackBarHost *SnackBarHost::of(QWidget *anyWidget)
+{
+    if (!anyWidget)
+        return nullptr;
+    return anyWidget->window()->findChild<SnackBarHost *>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+SnackBarHost *SnackBarHost::ensure(QWidget *anyWidget)
+{
+    if (auto *host = of(anyWidget))
+        return host;
+    return anyWidget ? new SnackBarHost(anyWidget) : nullptr;
+}
+
+SnackBar *SnackBarHost::show(const QString &text, SnackBarOptions options)
+{
+    removeAll();
+    auto *snack = new SnackBar(text, std::move(options), this);
+    current_ = snack;
+    auto *layout = this->layout() ? this->layout() : new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(snack);
+    connect(snack, &SnackBar::closed, this, [this, snack] {
+        if (current_ == snack || !current_) {
+            current_ = nullptr;
+            hide();
+        }
+    });
+    snack->show();
+    reposition();
+    QWidget::show();
+    raise();
+    Q_EMIT shown(snack);
+    return snack;
+}
+
+void SnackBarHost::removeAll()
+{
+    if (current_)
+        current_->finish(SnackBar::ClosedReason::removed);
+    current_ = nullptr;
+}
+
+void SnackBarHost::reposition()
+{
+    QWidget *window = parentWidget();
+    if (!window || !current_)
+        return;
+    const int available = std::max(0, window->width() - 2 * kMargin);
+    const int wanted = std::clamp(current_->sizeHint().width(), kMinWidth, kMaxWidth);
+    const int w = std::min(available, wanted);
+    const int h = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(w)
+                                                : layout()->totalSizeHint().height();
+    int bottom = window->height() - kMargin;
+    // A message about a sheet must not hide the sheet's own buttons.
+    const auto sheets = window->findChildren<BottomSheet *>(QString(), Qt::FindDirectChildrenOnly);
+    for (BottomSheet *sheet : sheets) {
+        if (!sheet->isVisible() || !sheet->panel())
+            continue;
+        const int top = sheet->panel()->geometry().top() - kMargin;
+        if (top - h >= kMargin)
+            bottom = std::min(bottom, top);
+    }
+    setGeometry((window->width() - w) / 2, bottom - h, w, h);
+}
+
+bool SnackBarHost::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        reposition();
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace quorvel

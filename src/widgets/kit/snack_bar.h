@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QColor>
+#include <QFrame>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QPushButton;
+class QToolButton;
+
+namespace quorvel {
+
+struct SnackBarOptions {
+    // How long the message shows; unset: the application's snack bar timing (4 seconds).
+    std::optional<std::chrono::milliseconds> duration;
+    // Stays until the member closes it or uses its action.
+    bool persistent = false;
+    QString actionLabel;
+    std::function<void()> onAction;
+    // Failure messages show in the theme's error colours.
+    bool error = false;
+    // A background of the caller's choosing (e.g. green for a success); the text colour follows.
+    QColor background;
+    bool showCloseIcon = false;
+};
+
+// One short message at the bottom of a window. Its text is shown as plain text.
+class SnackBar : public QFrame {
+    Q_OBJECT
+public:
+    enum class ClosedReason { timeout, action, dismiss, removed };
+    Q_ENUM(ClosedReason)
+
+    QString text() const;
+    const SnackBarOptions &options() const { return options_; }
+    bool isError() const { return options_.error; }
+
+Q_SIGNALS:
+    void closed(quorvel::SnackBar::ClosedReason reason);
+
+private:
+    friend class SnackBarHost;
+    SnackBar(const QString &text, SnackBarOptions options, QWidget *parent);
+    void finish(ClosedReason reason);
+
+    SnackBarOptions options_;
+    QLabel *label_ = nullptr;
+    QTimer timer_;
+    bool closed_ = false;
+};
+
+// The message host of a window: it shows one message at a time, a new one replacing the one
+// shown, floating above the bottom edge and above sheets.
+class SnackBarHost : public QWidget {
+    Q_OBJECT
+public:
+    explicit SnackBarHost(QWidget *anyWidget);
+
+    // The host of a widget's window, or nullptr when the window has none.
+    static SnackBarHost *of(QWidget *anyWidget);
+    // The host of a widget's window, made on first use.
+    static SnackBarHost *ensure(QWidget *anyWidget);
+
+    using QWidget::show;
+    SnackBar *show(const QString &text, SnackBarOptions options = {});
+    SnackBar *current() const { return current_; }
+    // Removes every message shown.
+    void removeAll();
+
+public Q_SLOTS:
+    // Floats the message above an open bottom sheet when there is room, else above the bottom edge.
+    void reposition();
+
+Q_SIGNALS:
+    void shown(quorvel::SnackBar *snackBar);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QPointer<SnackBar> current_;
+};
+
+} // namespace quorvel

@@ -1,0 +1,202 @@
+#include "theme/app_theme.h"
+#include "theme/style_sheet.h"
+#include "theme/theme_seeds.h"
+
+#include "log_capture.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStyle>
+#include <QTest>
+#include <QVBoxLayout>
+
+using namespace quorvel;
+
+namespace {
+
+// The declarations of the first rule whose selector list starts with `selector`.
+QString ruleBody(const QString &sheet, const QString &selector)
+{
+    qsizetype at = 0;
+    while ((at = sheet.indexOf(selector, at)) >= 0) {
+        const bool ruleStart = at == 0 || sheet.at(at - 1) == u'\n';
+        if (ruleStart) {
+            const qsizetype open = sheet.indexOf(u'{', at);
+            const qsizetype close = sheet.indexOf(u'}', open);
+            return sheet.mid(open + 1, close - open - 1).simplified();
+        }
+        at += selector.size();
+    }
+    return QString();
+}
+
+} // namespace
+
+class TstAppTheme : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void highContrastSkipsSoftening_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void highContrastSkipsSoftening()
+    {
+        QFETCH(bool, dark);
+        const QRgb seed = themeSeeds[23].color;
+        const Brightness b = dark ? Brightness::dark : Brightness::light;
+        const ColorScheme raw = ColorScheme::fromSeed(seed, b);
+        const Theme hc = dark ? AppTheme::buildDark(false, true, seed) : AppTheme::buildLight(false, true, seed);
+        const Theme normal = dark ? AppTheme::buildDark(false, false, seed) : AppTheme::buildLight(false, false, seed);
+        QCOMPARE(hc.scheme.surface, raw.surface);
+        QCOMPARE(hc.scheme.surfaceContainerLowest, raw.surfaceContainerLowest);
+        QCOMPARE(hc.scheme.surfaceContainerHighest, raw.surfaceContainerHighest);
+        QCOMPARE(normal.scheme.surface, softened(raw).surface);
+        QCOMPARE(normal.scheme.surfaceContainerHigh, softened(raw).surfaceContainerHigh);
+        QCOMPARE(hc.isDark(), dark);
+    }
+
+    // The shared settings, read from the generated style sheet, in normal and high contrast.
+    void sharedSettings_data()
+    {
+        QTest::addColumn<bool>("highContrast");
+        QTest::newRow("normal") << false;
+        QTest::newRow("high contrast") << true;
+    }
+    void sharedSettings()
+    {
+        QFETCH(bool, highContrast);
+        const Theme t = AppTheme::buildLight(false, highContrast, 0xFF0066B3);
+        const ColorScheme &s = t.scheme;
+        const QString sheet = t.styleSheet;
+        auto solid = [](const char *width, const QColor &c) {
+            return QStringLiteral("%1 solid %2").arg(QLatin1String(width), cssColor(c));
+        };
+        const QString base = highContrast ? solid("1.6px", s.primary) : solid("1px", s.outlineVariant);
+
+        QCOMPARE(t.lines.baseLine, highContrast ? s.primary : s.outlineVariant);
+        QVERIFY2(ruleBody(sheet, "quorvel--Card {").contains(QStringLiteral("border: ") + base),
+                 qPrintable(ruleBody(sheet, "quorvel--Card {")));
+        QVERIFY(ruleBody(sheet, "quorvel--Card {").contains(QStringLiteral("border-radius: 12px")));
+        QVERIFY(ruleBody(sheet, "quorvel--Chip {").contains(QStringLiteral("border: ") + base));
+        QVERIFY(ruleBody(sheet, "quorvel--SnackBar {").contains(QStringLiteral("border: ") + base));
+        QVERIFY(ruleBody(sheet, "QLineEdit, QTextEdit").contains(QStringLiteral("border: ") + base));
+
+        const QString divider = ruleBody(sheet, "QFrame[frameShape=\"4\"]");
+        QVERIFY2(divider.contains(QStringLiteral("background: ")
+                                  + cssColor(highContrast ? s.primary : s.outlineVariant)),
+                 qPrintable(divider));
+        QVERIFY(divider.contains(highContrast ? QStringLiteral("max-height: 1.2px") : QStringLiteral("max-height: 0.8px")));
+
+        QVERIFY(ruleBody(sheet, "QPushButton[variant=\"filled\"] {")
+                    .contains(QStringLiteral("border: ")
+                              + (highContrast ? solid("1.8px", s.onSurface) : solid("1.2px", s.primary))));
+        QVERIFY(ruleBody(sheet, "QPushButton {")
+                    .contains(QStringLiteral("border: ")
+                              + (highContrast ? solid("1.8px", s.primary) : solid("1.2px", s.outline))));
+
+        const QString tile = ruleBody(sheet, "QListView::item, QListWidget::item {");
+        QVERIFY2(tile.contains(highContrast ? QStringLiteral("border: ") + base : QStringLiteral("border: none")),
+                 qPrintable(tile));
+        QVERIFY(tile.contains(QStringLiteral("border-radius: 10px")));
+
+        QVERIFY(ruleBody(sheet, "QLineEdit:focus")
+                    .contains(QStringLiteral("border: ") + solid(highContrast ? "2.2px" : "1.6px", s.primary)));
+        QVERIFY(ruleBody(sheet, "QLineEdit[error=\"true\"],")
+                    .contains(QStringLiteral("border: ") + solid(highContrast ? "2px" : "1.4px", s.error)));
+        QVERIFY(ruleBody(sheet, "QLineEdit[error=\"true\"]:focus")
+                    .contains(QStringLiteral("border: ") + solid(highContrast ? "2.2px" : "1.8px", s.error)));
+        QVERIFY(ruleBody(sheet, "quorvel--Chip:checked").contains(QStringLiteral("background: ") + cssColor(s.primaryContainer)));
+    }
+
+    void compactTightensControls()
+    {
+        const Theme standard = AppTheme::buildLight(false, false, 0xFFED1C24);
+        const Theme compact = AppTheme::buildLight(true, false, 0xFFED1C24);
+        QVERIFY(compact.compact);
+        QVERIFY(ruleBody(standard.styleSheet, "QPushButton {").contains(QStringLiteral("padding: 8px 20px")));
+        QVERIFY(ruleBody(compact.styleSheet, "QPushButton {").contains(QStringLiteral("padding: 4px 20px")));
+        // Text fields keep their padding whatever the density.
+        QVERIFY(ruleBody(compact.styleSheet, "QLineEdit, QTextEdit").contains(QStringLiteral("padding: 12px 16px")));
+    }
+
+    void modeChoosesBrightness_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<bool>("systemDark");
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light on a dark system") << "light" << true << false;
+        QTest::newRow("dark on a light system") << "dark" << false << true;
+        QTest::newRow("system dark") << "system" << true << true;
+        QTest::newRow("system light") << "system" << false << false;
+        QTest::newRow("unknown follows system") << "purple" << true << true;
+    }
+    void modeChoosesBrightness()
+    {
+        QFETCH(QString, mode);
+        QFETCH(bool, systemDark);
+        QFETCH(bool, dark);
+        const Brightness system = systemDark ? Brightness::dark : Brightness::light;
+        QCOMPARE(AppTheme::brightnessForMode(mode, system) == Brightness::dark, dark);
+    }
+
+    void paletteLightnessDecidesSystemBrightness()
+    {
+        QPalette darkPalette;
+        darkPalette.setColor(QPalette::Window, QColor(0x20, 0x20, 0x24));
+        QPalette lightPalette;
+        lightPalette.setColor(QPalette::Window, QColor(0xEF, 0xEF, 0xEF));
+        QVERIFY(AppTheme::brightnessOfPalette(darkPalette) == Brightness::dark);
+        QVERIFY(AppTheme::brightnessOfPalette(lightPalette) == Brightness::light);
+    }
+
+    // Installing a theme: Fusion, the palette, the sheet, and a sheet that Qt can parse.
+    void applyInstallsTheTheme()
+    {
+        test::LogCapture log;
+        const Theme t = AppTheme::buildDark(false, true, 0xFF7C3AED);
+        // Without a sheet, Qt hands out the style itself rather than its style sheet wrapper.
+        Theme bare = t;
+        bare.styleSheet.clear();
+        AppTheme::apply(*qApp, bare);
+        QCOMPARE(QApplication::style()->name().toLower(), QStringLiteral("fusion"));
+        AppTheme::apply(*qApp, t);
+        QCOMPARE(QApplication::palette().color(QPalette::Highlight), t.scheme.primary);
+        QCOMPARE(QApplication::palette().color(QPalette::Window), t.scheme.surface);
+        QCOMPARE(qApp->styleSheet(), t.styleSheet);
+        QCOMPARE(AppTheme::current().scheme.primary, t.scheme.primary);
+
+        QWidget w;
+        auto *layout = new QVBoxLayout(&w);
+        layout->addWidget(new QLineEdit(&w));
+        layout->addWidget(new QPushButton(QStringLiteral("Go"), &w));
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.grab();
+        for (const QString &line : log.lines())
+            QVERIFY2(!line.contains(QLatin1String("parse"), Qt::CaseInsensitive), qPrintable(line));
+    }
+
+    // A list built without a parent and then put into a shown window must lay its rows out with
+    // the padded tile height, not the unstyled one (else the rows overlap).
+    void listRowsTakeTheTileHeight()
+    {
+        AppTheme::apply(*qApp, AppTheme::buildLight(false, false, 0xFFED1C24));
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *list = new QListWidget;
+        list->addItems({QStringLiteral("Team 254"), QStringLiteral("Team 1678")});
+        layout->addWidget(list);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const int expected = list->sizeHintForRow(0);
+        QVERIFY(expected > list->fontMetrics().height() + 8);
+        QTRY_COMPARE(list->visualItemRect(list->item(1)).top() - list->visualItemRect(list->item(0)).top(), expected);
+    }
+};
+
+QTEST_MAIN(TstAppTheme)
+#include "tst_app_theme.moc"

@@ -1,0 +1,256 @@
+#include "theme/app_theme.h"
+#include "widgets/kit/card.h"
+#include "widgets/kit/chat_notification_dot.h"
+#include "widgets/kit/chip.h"
+#include "widgets/kit/drawer.h"
+#include "widgets/kit/empty_state.h"
+#include "widgets/kit/icons.h"
+#include "widgets/kit/segmented_button.h"
+
+#include <QFontMetrics>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace quorvel;
+
+class TstKitControls : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<QWidget> window_;
+
+private Q_SLOTS:
+    void initTestCase() { AppTheme::apply(*qApp, AppTheme::buildLight(false, false, 0xFFE65100)); }
+
+    void init()
+    {
+        window_ = std::make_unique<QWidget>();
+        window_->resize(700, 500);
+        new QVBoxLayout(window_.get());
+        window_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+    }
+    void cleanup() { window_.reset(); }
+
+    void dotStates_data()
+    {
+        QTest::addColumn<int>("unread");
+        QTest::addColumn<int>("pings");
+        QTest::addColumn<ChatNotificationDot::State>("state");
+        QTest::addColumn<QString>("text");
+        using S = ChatNotificationDot::State;
+        QTest::newRow("nothing") << 0 << 0 << S::hidden << "";
+        QTest::newRow("negative counts") << -3 << -1 << S::hidden << "";
+        QTest::newRow("unread only") << 4 << 0 << S::ring << "";
+        QTest::newRow("one ping") << 0 << 1 << S::pill << "1";
+        QTest::newRow("pings and unread") << 12 << 99 << S::pill << "99";
+        QTest::newRow("hundred pings") << 0 << 100 << S::pill << "99+";
+        QTest::newRow("many pings") << 3 << 4321 << S::pill << "99+";
+    }
+    void dotStates()
+    {
+        QFETCH(int, unread);
+        QFETCH(int, pings);
+        QFETCH(ChatNotificationDot::State, state);
+        QFETCH(QString, text);
+        // Starts visible, so that a hidden state has to hide it.
+        auto *dot = new ChatNotificationDot(1, 0, 40, window_.get());
+        dot->setCounts(unread, pings);
+        QCOMPARE(dot->state(), state);
+        QCOMPARE(dot->pillText(), text);
+        QCOMPARE(dot->isVisible(), state != ChatNotificationDot::State::hidden);
+        if (state == ChatNotificationDot::State::hidden)
+            return;
+        QCOMPARE(dot->height(), 40);
+        const ColorScheme &s = AppTheme::current().scheme;
+        const QImage image = dot->grab().toImage();
+        const qreal r = image.devicePixelRatio();
+        auto at = [&](int x, int y) { return QColor(image.pixel(qRound(x * r), qRound(y * r))).name(); };
+        if (state == ChatNotificationDot::State::ring) {
+            QCOMPARE(dot->width(), 40);
+            QCOMPARE(at(20, 20), s.surface.name()); // centre
+            QCOMPARE(at(4, 20), s.primary.name());  // ring
+            QCOMPARE(at(20, 9), s.primary.name());  // just outside the centre of 0.45 of the size
+        } else {
+            QVERIFY(dot->width() >= 40);
+            QCOMPARE(at(8, 20), s.primary.name());
+        }
+    }
+
+    void chipToggles()
+    {
+        auto *chip = new Chip(QStringLiteral("L2"), QString(), window_.get());
+        chip->show();
+        QSignalSpy changed(chip, &Chip::selectedChanged);
+        QTest::mouseClick(chip, Qt::LeftButton);
+        QTest::mouseClick(chip, Qt::LeftButton);
+        QCOMPARE(changed.count(), 2);
+        QCOMPARE(changed.at(0).at(0).toBool(), true);
+        QCOMPARE(changed.at(1).at(0).toBool(), false);
+        QVERIFY(!chip->isSelected());
+
+        // A name from outside keeps its ampersand and makes no keyboard shortcut.
+        auto *named = new Chip(QStringLiteral("R&D Robotics"), QString(), window_.get());
+        QVERIFY(named->shortcut().isEmpty());
+
+        chip->setSelectable(false);
+        QSignalSpy clicked(chip, &Chip::clicked);
+        QTest::mouseClick(chip, Qt::LeftButton);
+        QCOMPARE(clicked.count(), 1);
+        QVERIFY(!chip->isSelected());
+    }
+
+    void chipCloseMarkDoesNotToggle()
+    {
+        auto *chip = new Chip(QStringLiteral("Team 254"), QStringLiteral("smart_toy"), window_.get());
+        chip->setCloseable(true);
+        chip->adjustSize();
+        chip->show();
+        QSignalSpy closeClicked(chip, &Chip::closeClicked);
+        QSignalSpy changed(chip, &Chip::selectedChanged);
+        auto *mark = chip->findChild<QToolButton *>(QStringLiteral("chipClose"));
+        QVERIFY(mark && mark->isVisible());
+        QVERIFY(chip->rect().contains(mark->geometry()));
+        QTest::mouseClick(mark, Qt::LeftButton);
+        QCOMPARE(closeClicked.count(), 1);
+        QCOMPARE(changed.count(), 0);
+    }
+
+    void segmentedButtonReportsChoices()
+    {
+        auto *seg = new SegmentedButton(window_.get());
+        seg->addSegment(QStringLiteral("Auto"), QStringLiteral("brightness_auto"), QStringLiteral("system"));
+        seg->addSegment(QStringLiteral("Light"), QStringLiteral("light_mode"), QStringLiteral("light"));
+        seg->addSegment(QStringLiteral("Dark"), QStringLiteral("dark_mode"), QStringLiteral("dark"));
+        seg->show();
+        QCOMPARE(seg->currentIndex(), 0);
+        QSignalSpy activated(seg, &SegmentedButton::activated);
+        QSignalSpy changed(seg, &SegmentedButton::currentIndexChanged);
+
+        QTest::mouseClick(seg->segmentButton(2), Qt::LeftButton);
+        QCOMPARE(activated.count(), 1);
+        QCOMPARE(activated.at(0).at(0).toInt(), 2);
+        QCOMPARE(seg->currentValue().toString(), QStringLiteral("dark"));
+
+        QTest::mouseClick(seg->segmentButton(2), Qt::LeftButton); // the chosen one again: no choice
+        QCOMPARE(activated.count(), 1);
+        QVERIFY(seg->segmentButton(2)->isChecked());
+
+        QVERIFY(seg->setCurrentValue(QStringLiteral("light"))); // from code: no activation
+        QCOMPARE(seg->currentIndex(), 1);
+        QCOMPARE(activated.count(), 1);
+        QCOMPARE(changed.count(), 2);
+        QVERIFY(!seg->setCurrentValue(QStringLiteral("purple")));
+        QCOMPARE(seg->currentIndex(), 1);
+        QCOMPARE(seg->segmentButton(0)->property("segment").toString(), QStringLiteral("first"));
+        QCOMPARE(seg->segmentButton(1)->property("segment").toString(), QStringLiteral("middle"));
+        QCOMPARE(seg->segmentButton(2)->property("segment").toString(), QStringLiteral("last"));
+    }
+
+    void cardAndEmptyStateReportTaps()
+    {
+        auto *card = new Card(window_.get());
+        card->body()->addWidget(new QLabel(QStringLiteral("Team 1678")));
+        window_->layout()->addWidget(card);
+        QSignalSpy cardClicked(card, &Card::clicked);
+        QTest::mouseClick(card, Qt::LeftButton);
+        QCOMPARE(cardClicked.count(), 0);
+        card->setClickable(true);
+        QTest::mouseClick(card, Qt::LeftButton);
+        QCOMPARE(cardClicked.count(), 1);
+
+        auto *empty = new EmptyState(QStringLiteral("inbox"), QStringLiteral("<i>No reports</i>"),
+                                     QStringLiteral("Scout a match first."), QStringLiteral("Refresh"), window_.get());
+        window_->layout()->addWidget(empty);
+        QSignalSpy action(empty, &EmptyState::actionTriggered);
+        QTest::mouseClick(empty->actionButton(), Qt::LeftButton);
+        QCOMPARE(action.count(), 1);
+        QCOMPARE(empty->findChild<QLabel *>(QStringLiteral("emptyStateTitle"))->textFormat(), Qt::PlainText);
+    }
+
+    void drawerChoosesAndCloses()
+    {
+        auto *drawer = new Drawer(window_.get());
+        drawer->setHeader(new QLabel(QStringLiteral("Guest")));
+        drawer->addDestination(QStringLiteral("dashboard"), QStringLiteral("Dashboard"));
+        drawer->addDestination(QStringLiteral("menu_book"), QStringLiteral("Manual"));
+        DrawerItem *chat = drawer->addDestination(QStringLiteral("chat_bubble_outline"), QStringLiteral("Chat"),
+                                                  QStringLiteral("chat_bubble"));
+        auto *dot = new ChatNotificationDot(2, 0, 14);
+        chat->setIconBadge(dot);
+        drawer->addDivider();
+        DrawerItem *signOut = drawer->addEntry(QStringLiteral("logout"), QStringLiteral("Sign Out"), true);
+        drawer->setCurrentIndex(0);
+        QVERIFY(!drawer->isVisible());
+
+        drawer->openDrawer();
+        QVERIFY(drawer->isOpen());
+        QTRY_COMPARE(drawer->panel()->x(), 0);
+        // The badge sits over the icon's upper right corner.
+        const QRect icon(16, (chat->height() - 24) / 2, 24, 24);
+        QVERIFY(dot->isVisible());
+        QVERIFY(dot->geometry().contains(icon.topRight() + QPoint(-1, 1)));
+
+        QSignalSpy chosen(drawer, &Drawer::destinationChosen);
+        QTest::mouseClick(chat, Qt::LeftButton);
+        QCOMPARE(chosen.count(), 1);
+        QCOMPARE(chosen.at(0).at(0).toInt(), 2);
+        QCOMPARE(drawer->currentIndex(), 2);
+        QVERIFY(!drawer->isOpen());
+        QTRY_VERIFY(!drawer->isVisible());
+
+        drawer->openDrawer();
+        QTRY_COMPARE(drawer->panel()->x(), 0);
+        QTest::mouseClick(drawer, Qt::LeftButton, {}, QPoint(drawer->width() - 10, 100)); // outside
+        QVERIFY(!drawer->isOpen());
+
+        drawer->openDrawer();
+        QSignalSpy signOutClicked(signOut, &QPushButton::clicked);
+        QTest::mouseClick(signOut, Qt::LeftButton);
+        QCOMPARE(signOutClicked.count(), 1);
+        QVERIFY(!drawer->isOpen());
+        QCOMPARE(drawer->currentIndex(), 2);
+
+        drawer->clearItems();
+        QCOMPARE(drawer->destinationCount(), 0);
+    }
+
+    // Every name of the table must be a glyph of the font (a wrong code point shows a blank box).
+    void iconNamesAreGlyphsOfTheFont()
+    {
+        if (!Icons::ensureLoaded())
+            QSKIP("Material icon font not installed");
+        QFont font(Icons::fontFamily());
+        QFontMetrics metrics(font);
+        for (const QString &name : Icons::names())
+            QVERIFY2(metrics.inFontUcs4(Icons::codepoint(name)), qPrintable(name));
+    }
+
+    void iconsDrawInTheirColour_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("known") << "check";
+        QTest::newRow("unknown falls back to a letter") << "no_such_icon";
+    }
+    void iconsDrawInTheirColour()
+    {
+        QFETCH(QString, name);
+        const QImage image = Icons::pixmap(name, 48, QColor(200, 0, 0)).toImage();
+        int inked = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (c.alpha() == 255) {
+                    QCOMPARE(c.rgb(), QColor(200, 0, 0).rgb());
+                    ++inked;
+                }
+            }
+        }
+        QVERIFY(inked > 20);
+    }
+};
+
+QTEST_MAIN(TstKitControls)
+#include "tst_kit_controls.moc"

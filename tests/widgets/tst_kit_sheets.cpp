@@ -1,0 +1,281 @@
+#include "theme/app_theme.h"
+#include "widgets/kit/bottom_sheet.h"
+#include "widgets/kit/confirm.h"
+
+#include "run_task.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QVBoxLayout>
+
+using namespace quorvel;
+
+Q_DECLARE_METATYPE(BottomSheetOptions)
+
+namespace {
+
+void flushDeletes()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+QWidget *tallContent(int height)
+{
+    auto *w = new QWidget;
+    w->setObjectName(QStringLiteral("content"));
+    w->setMinimumHeight(height);
+    return w;
+}
+
+// A mouse event at a screen position, delivered to `target` as the window system would.
+void sendMouse(QWidget *target, QEvent::Type type, QPoint global)
+{
+    const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, QPointF(target->mapFromGlobal(global)), QPointF(global), Qt::LeftButton, buttons,
+                      Qt::NoModifier);
+    QApplication::sendEvent(target, &event);
+}
+
+// Drags a sheet by its handle strip by dy pixels (negative: up), slowly enough not to fling it.
+void dragHandle(BottomSheet *sheet, int dy)
+{
+    auto *strip = sheet->findChild<QWidget *>(QStringLiteral("bottomSheetHandleArea"));
+    QVERIFY(strip);
+    const QPoint start = strip->mapToGlobal(QPoint(strip->width() / 2, strip->height() / 2));
+    sendMouse(strip, QEvent::MouseButtonPress, start);
+    for (const int step : {dy / 2, dy, dy}) {
+        QTest::qWait(20);
+        sendMouse(strip, QEvent::MouseMove, start + QPoint(0, step));
+    }
+    sendMouse(strip, QEvent::MouseButtonRelease, start + QPoint(0, dy));
+}
+
+} // namespace
+
+class TstKitSheets : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<QWidget> window_;
+
+private Q_SLOTS:
+    void initTestCase() { AppTheme::apply(*qApp, AppTheme::buildLight(false, false, 0xFF00897B)); }
+
+    void init()
+    {
+        window_ = std::make_unique<QWidget>();
+        window_->resize(900, 800);
+        auto *layout = new QVBoxLayout(window_.get());
+        auto *below = new QLineEdit(window_.get());
+        below->setObjectName(QStringLiteral("below"));
+        layout->addWidget(below);
+        window_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+        window_->activateWindow();
+    }
+    void cleanup()
+    {
+        window_.reset();
+        flushDeletes();
+    }
+
+    void closesWithItsValue()
+    {
+        auto *content = new QWidget;
+        auto *inner = new QPushButton(QStringLiteral("Pick"), content);
+        BottomSheet *sheet = BottomSheet::open(window_.get(), content);
+        QCOMPARE(BottomSheet::of(inner), sheet);
+        QVERIFY(sheet->isVisible());
+        QSignalSpy finished(sheet, &BottomSheet::finished);
+        QFuture<QVariant> result = sheet->result();
+        sheet->closeWith(42);
+        sheet->closeWith(7); // ends once only
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(result.result(), QVariant(42));
+        QPointer<BottomSheet> guard(sheet);
+        flushDeletes();
+        QVERIFY(!guard);
+    }
+
+    void dismissal_data()
+    {
+        QTest::addColumn<bool>("dismissible");
+        QTest::addColumn<QString>("how");
+        for (bool d : {true, false}) {
+            const char *kind = d ? "dismissible" : "kept";
+            QTest::addRow("%s outside tap", kind) << d << "outside";
+            QTest::addRow("%s escape", kind) << d << "escape";
+            QTest::addRow("%s drag down", kind) << d << "drag";
+        }
+    }
+    void dismissal()
+    {
+        QFETCH(bool, dismissible);
+        QFETCH(QString, how);
+        BottomSheetOptions options;
+        options.dismissible = dismissible;
+        BottomSheet *sheet = BottomSheet::open(window_.get(), tallContent(200), options);
+        QSignalSpy finished(sheet, &BottomSheet::finished);
+        if (how == u"outside") {
+            QTest::mouseClick(sheet, Qt::LeftButton, {}, QPoint(10, 10));
+        } else if (how == u"escape") {
+            QTest::keyClick(sheet, Qt::Key_Escape);
+        } else {
+            dragHandle(sheet, 180);
+        }
+        if (dismissible) {
+            QCOMPARE(finished.count(), 1);
+            QVERIFY(!finished.at(0).at(0).isValid());
+        } else {
+            QCOMPARE(finished.count(), 0);
+            QVERIFY(sheet->isVisible());
+            // Back in place after a drag.
+            QCOMPARE(sheet->panel()->geometry().bottom() + 1, sheet->height());
+            sheet->closeWith(true);
+            QCOMPARE(finished.count(), 1);
+        }
+    }
+
+    void sizes_data()
+    {
+        QTest::addColumn<BottomSheetOptions>("options");
+        QTest::addColumn<int>("contentHeight");
+        QTest::addColumn<int>("expected"); // panel height in a window 800 high
+        BottomSheetOptions fit;
+        QTest::newRow("fits short content") << fit << 200 << 200 + 24;
+        QTest::newRow("fit stops at 9/16") << fit << 700 << 450;
+        BottomSheetOptions controlled;
+        controlled.scrollControlled = true;
+        QTest::newRow("scroll controlled may grow") << controlled << 700 << 724;
+        BottomSheetOptions full;
+        full.fullHeight = true;
+        QTest::newRow("full height") << full << 100 << 800;
+        BottomSheetOptions draggable;
+        draggable.initialSize = 0.92;
+        draggable.minSize = 0.5;
+        draggable.maxSize = 0.97;
+        QTest::newRow("opens at its initial size") << draggable << 100 << 736;
+    }
+    void sizes()
+    {
+        QFETCH(BottomSheetOptions, options);
+        QFETCH(int, contentHeight);
+        QFETCH(int, expected);
+        BottomSheet *sheet = BottomSheet::open(window_.get(), tallContent(contentHeight), options);
+        QCOMPARE(sheet->panel()->height(), expected);
+        QCOMPARE(sheet->panel()->geometry().bottom() + 1, 800);
+        QVERIFY(sheet->panel()->width() <= 640);
+        sheet->closeWith();
+    }
+
+    void dragMovesBetweenSizes()
+    {
+        BottomSheetOptions options;
+        options.initialSize = 0.5;
+        options.minSize = 0.3;
+        options.maxSize = 0.85;
+        options.dismissible = false;
+        BottomSheet *sheet = BottomSheet::open(window_.get(), tallContent(50), options);
+        dragHandle(sheet, -160); // up by a fifth of the window
+        QCOMPARE(sheet->sizeFraction(), 0.7);
+        dragHandle(sheet, -400);
+        QCOMPARE(sheet->sizeFraction(), 0.85);
+        dragHandle(sheet, 700);
+        QCOMPARE(sheet->sizeFraction(), 0.3);
+        QVERIFY(!sheet->isFinished());
+        QCOMPARE(sheet->panel()->height(), 240);
+        sheet->closeWith();
+    }
+
+    void focusStaysInsideTheSheet()
+    {
+        auto *content = new QWidget;
+        auto *field = new QLineEdit(content);
+        field->setObjectName(QStringLiteral("inside"));
+        BottomSheet *sheet = BottomSheet::open(window_.get(), content);
+        QTRY_COMPARE(QApplication::focusWidget(), field);
+        window_->findChild<QLineEdit *>(QStringLiteral("below"))->setFocus();
+        QVERIFY(sheet->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == sheet);
+        sheet->closeWith();
+    }
+
+    void awaitedSheetGivesItsValue()
+    {
+        auto *content = new QWidget;
+        QTimer::singleShot(0, content, [content] { BottomSheet::of(content)->closeWith(QStringLiteral("picked")); });
+        const QVariant value = test::runTask(showBottomSheet(window_.get(), content, {}));
+        QCOMPARE(value.toString(), QStringLiteral("picked"));
+    }
+
+    void confirmSheetAnswers_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("expected");
+        QTest::newRow("confirm") << "confirmAccept" << true;
+        QTest::newRow("cancel") << "confirmCancel" << false;
+        QTest::newRow("outside tap") << "outside" << false;
+        QTest::newRow("window closes") << "destroy" << false;
+    }
+    void confirmSheetAnswers()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, expected);
+        ConfirmOptions options;
+        options.title = QStringLiteral("Leave Team?");
+        options.message = QStringLiteral("You will lose access to team data until you rejoin.");
+        options.confirmLabel = QStringLiteral("Leave");
+        options.destructive = true;
+        options.iconName = QStringLiteral("group_remove");
+        QWidget *window = window_.get();
+        QTimer::singleShot(0, window, [this, window, how] {
+            auto *sheet = window->findChild<BottomSheet *>();
+            if (how == u"outside")
+                QTest::mouseClick(sheet, Qt::LeftButton, {}, QPoint(5, 5));
+            else if (how == u"destroy")
+                window_.reset();
+            else
+                QTest::mouseClick(sheet->findChild<QPushButton *>(how), Qt::LeftButton);
+        });
+        QCOMPARE(test::runTask(confirmSheet(window, options)), expected);
+    }
+
+    void confirmDialogAnswers_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("expected");
+        QTest::newRow("confirm") << "confirmAccept" << true;
+        QTest::newRow("cancel") << "confirmCancel" << false;
+        QTest::newRow("escape") << "escape" << false;
+    }
+    void confirmDialogAnswers()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, expected);
+        QWidget *window = window_.get();
+        QTimer::singleShot(0, window, [window, how] {
+            auto *dialog = window->findChild<ConfirmDialog *>();
+            QVERIFY(dialog);
+            QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("confirmMessage"))->textFormat(), Qt::PlainText);
+            auto *accept = dialog->findChild<QPushButton *>(QStringLiteral("confirmAccept"));
+            QCOMPARE(accept->text(), QStringLiteral("Sign Out"));
+            QVERIFY(accept->property("destructive").toBool());
+            if (how == u"escape")
+                QTest::keyClick(dialog, Qt::Key_Escape);
+            else
+                QTest::mouseClick(dialog->findChild<QPushButton *>(how), Qt::LeftButton);
+        });
+        const bool answer = test::runTask(confirmDialog(window, QStringLiteral("Sign Out"),
+                                                        QStringLiteral("You will be signed out."),
+                                                        QStringLiteral("Sign Out"), QStringLiteral("Cancel"), true));
+        QCOMPARE(answer, expected);
+        flushDeletes();
+        QVERIFY(!window->findChild<ConfirmDialog *>());
+    }
+};
+
+QTEST_MAIN(TstKitSheets)
+#include "tst_kit_sheets.moc"

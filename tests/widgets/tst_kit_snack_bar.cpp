@@ -1,0 +1,204 @@
+#include "theme/app_theme.h"
+#include "widgets/kit/bottom_sheet.h"
+#include "widgets/kit/snack_bar.h"
+
+#include "test_clock.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+using namespace quorvel;
+using namespace std::chrono_literals;
+
+namespace {
+
+void flushDeletes()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+int visibleSnackBars(QWidget *window)
+{
+    int n = 0;
+    const auto all = window->findChildren<SnackBar *>();
+    for (SnackBar *s : all)
+        n += s->isVisible() ? 1 : 0;
+    return n;
+}
+
+} // namespace
+
+class TstKitSnackBar : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<QWidget> window_;
+    SnackBarHost *host_ = nullptr;
+
+private Q_SLOTS:
+    void initTestCase() { AppTheme::apply(*qApp, AppTheme::buildLight(false, false, 0xFF0066B3)); }
+
+    void init()
+    {
+        window_ = std::make_unique<QWidget>();
+        window_->resize(800, 600);
+        window_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+        host_ = SnackBarHost::ensure(window_.get());
+    }
+    void cleanup()
+    {
+        window_.reset();
+        flushDeletes();
+    }
+
+    void hostIsFoundFromAnyWidgetOfTheWindow()
+    {
+        auto *inner = new QWidget(window_.get());
+        QCOMPARE(SnackBarHost::of(inner), host_);
+        QCOMPARE(SnackBarHost::ensure(inner), host_);
+        QWidget other;
+        QCOMPARE(SnackBarHost::of(&other), nullptr);
+        QCOMPARE(SnackBarHost::of(nullptr), nullptr);
+    }
+
+    void newMessageReplacesTheShownOne()
+    {
+        SnackBar *first = host_->show(QStringLiteral("One"));
+        QSignalSpy firstClosed(first, &SnackBar::closed);
+        SnackBar *second = host_->show(QStringLiteral("Two"));
+        QCOMPARE(firstClosed.count(), 1);
+        QCOMPARE(firstClosed.at(0).at(0).value<SnackBar::ClosedReason>(), SnackBar::ClosedReason::removed);
+        flushDeletes();
+        QCOMPARE(host_->current(), second);
+        QCOMPARE(visibleSnackBars(window_.get()), 1);
+        QCOMPARE(second->findChild<QLabel *>(QStringLiteral("snackBarText"))->text(), QStringLiteral("Two"));
+        // Floating above the bottom edge.
+        QCOMPARE(host_->geometry().bottom() + 1, window_->height() - 16);
+        QVERIFY(host_->isVisible());
+    }
+
+    void removeAllClearsTheHost()
+    {
+        SnackBar *snack = host_->show(QStringLiteral("Saved"));
+        QSignalSpy closed(snack, &SnackBar::closed);
+        host_->removeAll();
+        QCOMPARE(closed.count(), 1);
+        QVERIFY(!host_->current());
+        QVERIFY(!host_->isVisible());
+        host_->removeAll(); // nothing shown: no effect
+    }
+
+    void hidesAfterItsDuration_data()
+    {
+        QTest::addColumn<int>("timingMs");
+        QTest::addColumn<int>("durationMs"); // 0: none given
+        QTest::newRow("application timing") << 40 << 0;
+        QTest::newRow("own duration") << 60000 << 40;
+    }
+    void hidesAfterItsDuration()
+    {
+        QFETCH(int, timingMs);
+        QFETCH(int, durationMs);
+        Timings t;
+        t.snackBar = std::chrono::milliseconds(timingMs);
+        test::ScopedTimings scoped(t);
+        SnackBarOptions options;
+        if (durationMs > 0)
+            options.duration = std::chrono::milliseconds(durationMs);
+        SnackBar *snack = host_->show(QStringLiteral("Short"), options);
+        QSignalSpy closed(snack, &SnackBar::closed);
+        QTRY_COMPARE_WITH_TIMEOUT(closed.count(), 1, 3000);
+        QCOMPARE(closed.at(0).at(0).value<SnackBar::ClosedReason>(), SnackBar::ClosedReason::timeout);
+        QVERIFY(!host_->current());
+    }
+
+    void persistentMessageWaitsForTheMember()
+    {
+        Timings t;
+        t.snackBar = 10ms;
+        test::ScopedTimings scoped(t);
+        SnackBarOptions options;
+        options.persistent = true;
+        options.showCloseIcon = true;
+        SnackBar *snack = host_->show(QStringLiteral("Sign in to auto-join team with code ABC"), options);
+        QTest::qWait(80);
+        QCOMPARE(host_->current(), snack);
+        QSignalSpy closed(snack, &SnackBar::closed);
+        QTest::mouseClick(snack->findChild<QToolButton *>(QStringLiteral("snackBarClose")), Qt::LeftButton);
+        QCOMPARE(closed.count(), 1);
+        QCOMPARE(closed.at(0).at(0).value<SnackBar::ClosedReason>(), SnackBar::ClosedReason::dismiss);
+    }
+
+    // The action closes the message, then runs; it may show the next message.
+    void actionRunsOnceAndMayShowTheNext()
+    {
+        int runs = 0;
+        SnackBarOptions options;
+        options.actionLabel = QStringLiteral("Sign In");
+        options.onAction = [&runs, this] {
+            ++runs;
+            host_->show(QStringLiteral("Next"));
+        };
+        SnackBar *snack = host_->show(QStringLiteral("First"), options);
+        auto *action = snack->findChild<QPushButton *>(QStringLiteral("snackBarAction"));
+        QVERIFY(action);
+        QCOMPARE(action->text(), QStringLiteral("Sign In"));
+        QTest::mouseClick(action, Qt::LeftButton);
+        QCOMPARE(runs, 1);
+        QVERIFY(host_->current());
+        QCOMPARE(host_->current()->text(), QStringLiteral("Next"));
+    }
+
+    // A message must not cover the buttons of an open sheet when there is room above it.
+    void floatsAboveAnOpenSheet()
+    {
+        auto *content = new QWidget;
+        content->setMinimumHeight(200);
+        BottomSheet *sheet = BottomSheet::open(window_.get(), content);
+        host_->show(QStringLiteral("Failed to save report"));
+        QTRY_COMPARE(host_->geometry().bottom() + 1, sheet->panel()->geometry().top() - 16);
+        QVERIFY(host_->isVisible());
+        sheet->closeWith();
+        QTRY_COMPARE(host_->geometry().bottom() + 1, window_->height() - 16);
+    }
+
+    void outsideTextStaysPlain()
+    {
+        const QString text = QStringLiteral("<b>Team</b> <a href='x'>7</a>");
+        SnackBar *snack = host_->show(text);
+        auto *label = snack->findChild<QLabel *>(QStringLiteral("snackBarText"));
+        QCOMPARE(label->textFormat(), Qt::PlainText);
+        QCOMPARE(snack->text(), text);
+    }
+
+    // Failure messages use the theme's error colour; a caller's colour replaces the default.
+    void backgroundColours_data()
+    {
+        QTest::addColumn<bool>("error");
+        QTest::addColumn<QColor>("custom");
+        QTest::addColumn<QColor>("expected");
+        const ColorScheme &s = AppTheme::current().scheme;
+        QTest::newRow("default") << false << QColor() << s.inverseSurface;
+        QTest::newRow("error") << true << QColor() << s.error;
+        QTest::newRow("green") << false << QColor(0x2E, 0x7D, 0x32) << QColor(0x2E, 0x7D, 0x32);
+    }
+    void backgroundColours()
+    {
+        QFETCH(bool, error);
+        QFETCH(QColor, custom);
+        QFETCH(QColor, expected);
+        SnackBarOptions options;
+        options.error = error;
+        options.background = custom;
+        SnackBar *snack = host_->show(QStringLiteral("Could not join team: x"), options);
+        QCOMPARE(snack->isError(), error);
+        const QImage image = snack->grab().toImage();
+        QCOMPARE(QColor(image.pixel(5 * image.devicePixelRatio(), image.height() / 2)).name(), expected.name());
+    }
+};
+
+QTEST_MAIN(TstKitSnackBar)
+#include "tst_kit_snack_bar.moc"
