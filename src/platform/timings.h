@@ -17,6 +17,8 @@ struct Timings {
     milliseconds matchDetailsRetryFirst{2000}; // wait before the second match-details attempt
     milliseconds matchDetailsRetrySecond{4000};// wait before the third
     milliseconds batchDeletePause{0};          // pause between slices of a batched delete
+    milliseconds batchDeleteSlice{1000};       // shortest time one slice of a batched delete takes
+    milliseconds chatDisconnectBound{5000};    // the guest reset's wait for the chat to disconnect
     milliseconds networkLogNotify{50};         // request log notification window
     milliseconds keychainTimeout{10000};       // one secure-storage job
     milliseconds chatHeartbeat{30000};

@@ -1,0 +1,163 @@
+// Team join, creation and departure, the roster, the member's profile and its picture.
+#include "services/sync_service.h"
+
+#include "core/json_read.h"
+#include "core/url_path.h"
+#include "services/auth_service.h"
+
+#include <QHostAddress>
+#include <QJsonDocument>
+#include <QUrl>
+
+namespace quorvel {
+
+namespace {
+
+const QString kNetworkError = QStringLiteral("Network error");
+
+QString rosterMemberPath(const QString &memberId) { return apiPath({QStringLiteral("api"), QStringLiteral("roster")}, {memberId}); }
+
+// The picture's bytes go only to https, or to http on this machine (a local test server).
+bool isAllowedUploadAddress(const QString &address)
+{
+    const QUrl url(address, QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty() || !url.userInfo().isEmpty())
+        return false;
+    if (url.scheme() == QLatin1String("https"))
+        return true;
+    return url.scheme() == QLatin1String("http")
+        && (url.host() == QLatin1String("localhost") || QHostAddress(url.host()).isLoopback());
+}
+
+} // namespace
+
+QCoro::Task<TeamActionResponse> SyncService::teamAction(QString path, QByteArray body, HeaderSet headers,
+                                                        QString failedText)
+{
+    const HttpResult reply = co_await call("POST", path, headers, body);
+    if (!reply.ok())
+        co_return TeamActionResponse::failed(kNetworkError);
+    const std::optional<QJsonObject> map = readJsonMap(reply);
+    if (!map)
+        co_return TeamActionResponse::failed(failedText);
+    try {
+        co_return TeamActionResponse::fromJson(*map);
+    } catch (const std::exception &) {
+        co_return TeamActionResponse::failed(kNetworkError);
+    }
+}
+
+QCoro::Task<TeamActionResponse> SyncService::joinTeam(QString joinCode, QString displayName)
+{
+    if (!isAuthenticated())
+        co_return TeamActionResponse::failed(QStringLiteral("Sign in to join a team"));
+    const QByteArray body = orderedJsonObject({{QStringLiteral("join_code"), joinCode},
+                                               {QStringLiteral("display_name"), displayName}});
+    co_return co_await teamAction(QStringLiteral("/api/teams/join"), body, HeaderSet::jsonClient,
+                                  QStringLiteral("Failed to join team"));
+}
+
+QCoro::Task<TeamActionResponse> SyncService::createTeam(QString name, QString teamNumber, QString displayName)
+{
+    if (!isAuthenticated())
+        co_return TeamActionResponse::failed(QStringLiteral("Sign in to create a team"));
+    const QByteArray body = orderedJsonObject({{QStringLiteral("name"), name},
+                                               {QStringLiteral("team_number"), teamNumber},
+                                               {QStringLiteral("display_name"), displayName}});
+    co_return co_await teamAction(QStringLiteral("/api/teams/create"), body, HeaderSet::jsonClient,
+                                  QStringLiteral("Failed to create team"));
+}
+
+QCoro::Task<TeamActionResponse> SyncService::leaveTeam()
+{
+    if (!isAuthenticated())
+        co_return TeamActionResponse::failed(QStringLiteral("Not authenticated"));
+    co_return co_await teamAction(QStringLiteral("/api/teams/leave"), {}, HeaderSet::none,
+                                  QStringLiteral("Failed to leave team"));
+}
+
+QCoro::Task<void> SyncService::pushRosterRegistration(QJsonObject member)
+{
+    const AuthService *auth = authService();
+    const std::optional<QString> userId = auth ? auth->userId() : std::nullopt;
+    if (!userId)
+        co_return;
+    std::optional<QString> memberId = readOptionalAnyAsText(member.value(QLatin1String("id")));
+    if (!memberId)
+        memberId = readOptionalAnyAsText(member.value(QLatin1String("user_id")));
+    if (memberId != userId)
+        co_return;
+    co_await updateOwnProfile(member);
+}
+
+QCoro::Task<void> SyncService::updateOwnProfile(QJsonObject profile)
+{
+    if (!isAuthenticated())
+        co_return;
+    QJsonObject body;
+    if (profile.contains(QLatin1String("displayName")))
+        body.insert(QStringLiteral("display_name"), profile.value(QLatin1String("displayName")));
+    for (const char *key : {"display_name", "bio", "subteam"})
+        if (profile.contains(QLatin1String(key)))
+            body.insert(QLatin1String(key), profile.value(QLatin1String(key)));
+    if (body.isEmpty())
+        co_return;
+    // The outcome does not matter to anyone: the next sync brings the roster back.
+    co_await call("PUT", QStringLiteral("/api/roster/profile"), HeaderSet::jsonClient,
+                  QJsonDocument(body).toJson(QJsonDocument::Compact));
+}
+
+QCoro::Task<bool> SyncService::updateMemberRole(QString memberId, QString roleName)
+{
+    if (!isAuthenticated())
+        co_return false;
+    const QByteArray body = orderedJsonObject({{QStringLiteral("role"), roleName}});
+    const HttpResult reply =
+        co_await call("PUT", rosterMemberPath(memberId) + QStringLiteral("/role"), HeaderSet::jsonClient, body);
+    co_return reply.ok() && reply.statusCode() == 200;
+}
+
+QCoro::Task<bool> SyncService::removeMember(QString memberId)
+{
+    if (!isAuthenticated())
+        co_return false;
+    const HttpResult reply = co_await call("DELETE", rosterMemberPath(memberId), HeaderSet::none);
+    co_return reply.ok() && reply.statusCode() == 200;
+}
+
+QCoro::Task<std::optional<ProfileUploadPermission>> SyncService::requestProfilePictureUpload(QString mimeType)
+{
+    if (!isAuthenticated())
+        co_return std::nullopt;
+    const QByteArray body = orderedJsonObject({{QStringLiteral("mime"), mimeType}});
+    const HttpResult reply = co_await call("POST", QStringLiteral("/api/profile/request-upload"), HeaderSet::json, body);
+    const std::optional<QJsonObject> map = readJsonMap(reply);
+    if (!map)
+        co_return std::nullopt;
+    std::optional<ProfileUploadPermission> permission;
+    try {
+        permission = ProfileUploadPermission::fromJson(*map);
+    } catch (const std::exception &) {
+        co_return std::nullopt;
+    }
+    if (!isAllowedUploadAddress(permission->uploadUrl))
+        co_return std::nullopt;
+    co_return permission;
+}
+
+QCoro::Task<std::optional<QString>> SyncService::confirmProfilePictureUpload(QString uploadId)
+{
+    if (!isAuthenticated())
+        co_return std::nullopt;
+    const QByteArray body = orderedJsonObject({{QStringLiteral("upload_id"), uploadId}});
+    const HttpResult reply = co_await call("POST", QStringLiteral("/api/profile/confirm-upload"), HeaderSet::json, body);
+    const std::optional<QJsonObject> map = readJsonMap(reply);
+    if (!map)
+        co_return std::nullopt;
+    const QString avatarUrl = readAnyAsText(map->value(QLatin1String("avatar_url"))).trimmed();
+    if (avatarUrl.isEmpty())
+        co_return std::nullopt;
+    co_return avatarUrl;
+}
+
+} // namespace quorvel
