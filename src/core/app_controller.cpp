@@ -1,0 +1,359 @@
+// Construction, start, the sync status, compatibility, online state, guest reset and factory reset.
+#include "core/app_controller.h"
+
+#include "core/app_controller_internal.h"
+#include "core/json_read.h"
+#include "core/log.h"
+#include "modules/module_engine.h"
+#include "platform/clock.h"
+#include "platform/preferences_store.h"
+#include "platform/timings.h"
+#include "services/auth_service.h"
+#include "services/chat_service.h"
+#include "services/notification_service.h"
+#include "services/sync_service.h"
+
+#include <QCoroFuture>
+#include <QJsonDocument>
+#include <QPromise>
+#include <QTimer>
+#include <QUuid>
+#include <memory>
+#include <type_traits>
+#include <variant>
+
+namespace quorvel {
+
+namespace keys = controller_keys;
+
+namespace {
+
+QString newUuid() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+
+// ---- Waiting for a task at most a while ----
+
+template<typename T>
+using Outcome = std::conditional_t<std::is_void_v<T>, std::monostate, T>;
+
+template<typename T>
+struct Race {
+    QPromise<std::optional<Outcome<T>>> promise;
+    bool settled = false;
+
+    void settle(std::optional<Outcome<T>> value)
+    {
+        if (settled)
+            return;
+        settled = true;
+        promise.addResult(std::move(value));
+        promise.finish();
+    }
+};
+
+template<typename T>
+QCoro::Task<void> runInRace(QCoro::Task<T> task, std::shared_ptr<Race<T>> race)
+{
+    std::optional<Outcome<T>> value;
+    try {
+        if constexpr (std::is_void_v<T>) {
+            co_await std::move(task);
+            value = std::monostate{};
+        } else {
+            value = co_await std::move(task);
+        }
+    } catch (const std::exception &e) {
+        qCWarning(lcController).noquote() << QStringLiteral("AppController: a start-up step failed: ") + QString::fromUtf8(e.what());
+    } catch (...) {
+        qCWarning(lcController).noquote() << QStringLiteral("AppController: a start-up step failed");
+    }
+    race->settle(std::move(value));
+}
+
+// The task's outcome, or nothing when it failed or has not ended within the bound. A task that
+// outlives the bound runs on; its outcome is dropped.
+template<typename T>
+QCoro::Task<std::optional<Outcome<T>>> within(QCoro::Task<T> task, std::chrono::milliseconds bound)
+{
+    auto race = std::make_shared<Race<T>>();
+    race->promise.start();
+    QFuture<std::optional<Outcome<T>>> future = race->promise.future();
+    runInRace<T>(std::move(task), race);
+    if (!race->settled)
+        QTimer::singleShot(bound, [race] { race->settle(std::nullopt); });
+    co_return co_await future;
+}
+
+} // namespace
+
+AppController::AppController(ModuleEngine &moduleEngine, LocalStore localStore, SyncService &syncService,
+                             AuthService &auth, PreferencesStore *preferences, QObject *parent)
+    : QObject(parent)
+    , moduleEngine_(&moduleEngine)
+    , localStore_(localStore)
+    , sync_(&syncService)
+    , auth_(&auth)
+    , preferences_(preferences)
+    , startedAt_(Clock::instance().now())
+{
+}
+
+AppController::~AppController() = default;
+
+PreferencesStore &AppController::prefs() const
+{
+    return preferences_ ? *preferences_ : PreferencesStoreProvider::instance();
+}
+
+SyncService &AppController::syncService() const { return *sync_; }
+ModuleEngine &AppController::moduleEngine() const { return *moduleEngine_; }
+
+std::chrono::microseconds AppController::uptime() const
+{
+    return std::chrono::microseconds(Clock::instance().nowMicros() - startedAt_.microsSinceEpoch());
+}
+
+void AppController::restoreLocalState()
+{
+    PreferencesStore &store = prefs();
+    // The account's id wins over a stored one; a guest without either gets a new one.
+    std::optional<QString> id = auth_ ? auth_->userId() : std::nullopt;
+    if (!id || id->isEmpty())
+        id = store.getString(keys::userId);
+    if (!id || id->isEmpty())
+        id = newUuid();
+    userId_ = *id;
+    keys::noteWrite(store.setString(keys::userId, userId_), store, keys::userId);
+
+    restoreSettings(store);
+    if (sync_)
+        sync_->setSelectedEventCode(selectedEventCode_);
+    currentTeam_.reset();
+    if (const auto team = store.getString(keys::currentTeam)) {
+        QJsonParseError error;
+        const QJsonDocument doc = QJsonDocument::fromJson(team->toUtf8(), &error);
+        try {
+            if (error.error != QJsonParseError::NoError)
+                throw JsonReadError(error.errorString().toStdString());
+            if (!doc.isObject())
+                throw JsonReadError("not a JSON object");
+            currentTeam_ = TeamData::fromJson(doc.object());
+        } catch (const std::exception &e) {
+            currentTeam_.reset();
+            qCWarning(lcController).noquote()
+                << QStringLiteral("AppController: failed to restore cached team: ") + QString::fromUtf8(e.what());
+        }
+    }
+    pendingJoinCode_ = store.getString(keys::pendingJoinCode);
+    loadAll(store);
+}
+
+QCoro::Task<void> AppController::bootstrap()
+{
+    QPointer<AppController> self(this);
+    PreferencesStore &store = prefs();
+    restoreLocalState();
+
+    if (!auth_ || (!auth_->refreshToken() && !auth_->offlineAuthorized())) {
+        co_await resetGuestSessionState(&store, false);
+        if (!self)
+            co_return;
+    }
+
+    const auto bound = Timings::current().startupNetworkBound;
+    if (QPointer<ModuleEngine> engine = moduleEngine_) {
+        co_await within(engine->loadManifest(), bound);
+        if (!self)
+            co_return;
+    }
+    NotificationService::instance().setChatPreference(chatNotificationPreference_);
+    syncChatMentionKeys();
+
+    if (sync_) {
+        sync_->setOnRunStart([self]() { return flushAtRunStart(self); });
+        connect(sync_.data(), &SyncService::statusChanged, this, &AppController::handleSyncStatus,
+                Qt::UniqueConnection);
+    }
+    co_await verifyCompatibility();
+    if (!self)
+        co_return;
+    if (isCompatible_ && sync_)
+        sync_->startPeriodicSync();
+    notifyListeners();
+}
+
+void AppController::handleSyncStatus(const SyncStatus &status)
+{
+    isSyncing_ = status.syncing;
+    syncError_ = status.error;
+    if (status.syncing || status.error) {
+        if (status.error)
+            ++syncErrorCount_;
+    } else if (isOnline_ && auth_ && auth_->refreshToken()) {
+        lastSyncTime_ = Clock::instance().now();
+        PreferencesStore &store = prefs();
+        keys::noteWrite(store.setInt(keys::lastSyncTime, lastSyncTime_->msecsSinceEpoch()), store, keys::lastSyncTime);
+        ++syncCount_;
+    }
+    notifyListeners();
+}
+
+QCoro::Task<void> AppController::verifyCompatibility()
+{
+    QPointer<AppController> self(this);
+    QPointer<SyncService> sync = sync_;
+    if (!sync)
+        co_return;
+    const auto answer = co_await within(sync->checkCompatibility(), Timings::current().startupNetworkBound);
+    if (!self || !answer || !*answer)
+        co_return;
+    const CompatibilityStatus &status = **answer;
+    isCompatible_ = status.compatible;
+    if (status.compatible)
+        compatibilityMessage_.reset();
+    else
+        compatibilityMessage_ = QStringLiteral("Compatibility check failed: ") + status.reasons.join(QStringLiteral(", "));
+    notifyListeners();
+}
+
+void AppController::setOnline(bool online)
+{
+    if (online == isOnline_)
+        return;
+    isOnline_ = online;
+    ChatService::instance().setOnline(online);
+    if (online && isCompatible_ && sync_)
+        sync_->kick();
+    notifyListeners();
+}
+
+QCoro::Task<void> AppController::resetGuestSessionState(PreferencesStore *store, bool disconnectChat)
+{
+    QPointer<AppController> self(this);
+    PreferencesStore &prefs = store ? *store : this->prefs();
+
+    userId_ = newUuid();
+    role_ = AppRole::viewer;
+    permissions_ = ServerPermissions::guestDefaults();
+    tabIndex_ = 0;
+    currentTeam_.reset();
+    roster_ = {};
+    selectedEventCode_.reset();
+    enabledModules_ = {};
+    lastViewedRosterCount_ = 0;
+    lastViewedReportCount_ = 0;
+    pendingChatEmbed_.reset();
+    pendingManualTarget_.reset();
+    if (sync_)
+        sync_->setSelectedEventCode(std::nullopt);
+
+    keys::noteWrite(prefs.setString(keys::userId, userId_), prefs, keys::userId);
+    for (const QString &key : {keys::currentTeam, keys::selectedEventCode, keys::enabledModules})
+        keys::noteWrite(prefs.remove(key), prefs, key);
+    keys::noteWrite(prefs.setString(keys::serverRole, appRoleName(AppRole::viewer)), prefs, keys::serverRole);
+    const QString guestSet = QString::fromUtf8(QJsonDocument(permissions_.toJson()).toJson(QJsonDocument::Compact));
+    keys::noteWrite(prefs.setString(keys::serverPermissions, guestSet), prefs, keys::serverPermissions);
+    keys::noteWrite(prefs.setInt(keys::lastViewedRosterCount, 0), prefs, keys::lastViewedRosterCount);
+    keys::noteWrite(prefs.setInt(keys::lastViewedReportCount, 0), prefs, keys::lastViewedReportCount);
+    saveList(keys::roster, roster_);
+
+    syncChatMentionKeys();
+    if (disconnectChat) {
+        co_await within(ChatService::instance().disconnectSocket(), Timings::current().chatDisconnectBound);
+        if (!self)
+            co_return;
+    }
+}
+
+void AppController::syncChatMentionKeys()
+{
+    QStringList mentionKeys;
+    const auto add = [&mentionKeys](const QString &key) {
+        if (!mentionKeys.contains(key))
+            mentionKeys.append(key);
+    };
+    const std::optional<QString> email = auth_ ? auth_->email() : std::nullopt;
+    if (email && email->contains(QLatin1Char('@')))
+        add(email->left(email->indexOf(QLatin1Char('@'))));
+    if (!username_.isEmpty())
+        add(username_);
+    if (const auto member = currentMember()) {
+        if (!member->username.isEmpty())
+            add(member->username);
+        if (!member->displayName.isEmpty())
+            add(member->displayName);
+    }
+    ChatService::instance().setMentionKeys(mentionKeys);
+}
+
+QCoro::Task<void> AppController::factoryReset()
+{
+    QPointer<AppController> self(this);
+    currentTeam_.reset();
+    role_ = AppRole::viewer;
+    permissions_ = ServerPermissions::guestDefaults();
+    username_.clear();
+    onboardingComplete_ = false;
+    themeMode_ = ThemeMode::system;
+    themeColorIndex_ = 0;
+    devToolsEnabled_ = compactMode_ = highContrast_ = usePreciseLocation_ = settingsEverOpened_ = false;
+    chatNotificationPreference_ = ChatNotificationPreference::all;
+    timeZoneOffset_.reset();
+    locationName_.reset();
+    selectedEventCode_.reset();
+    syncError_.reset();
+    lastSyncTime_.reset();
+    pendingChatEmbed_.reset();
+    pendingManualTarget_.reset();
+    tabIndex_ = syncCount_ = syncErrorCount_ = lastViewedReportCount_ = lastViewedRosterCount_ = 0;
+    matches_ = {};
+    scoutingReports_ = {};
+    pitReports_ = {};
+    driveReminders_ = {};
+    roster_ = {};
+    events_ = {};
+    eventTeams_ = {};
+    eventMatches_ = {};
+    savedPredictions_ = {};
+    enabledModules_ = {};
+    corrections_ = {};
+    // The next member to sign in here must not join the previous member's team, nor send the
+    // previous member's unsent reports under their own account.
+    pendingJoinCode_.reset();
+    incomingJoinCode_.reset();
+    outbox_ = {};
+    if (sync_)
+        sync_->setSelectedEventCode(std::nullopt);
+
+    if (QPointer<AuthService> auth = auth_) {
+        co_await auth->logout();
+        if (!self)
+            co_return;
+    }
+    co_await ChatService::instance().disconnectSocket();
+    if (!self)
+        co_return;
+    ChatService::instance().setMentionKeys({});
+
+    PreferencesStore &store = prefs();
+    if (!store.clear())
+        qCWarning(lcController).noquote()
+            << QStringLiteral("AppController.factoryReset: failed to clear the preferences: ") + store.lastError();
+    try {
+        co_await localStore_.clear();
+    } catch (const std::exception &e) {
+        qCWarning(lcController).noquote()
+            << QStringLiteral("AppController.factoryReset: failed to clear the local store: ") + QString::fromUtf8(e.what());
+    }
+    if (!self)
+        co_return;
+    // Memory and store are both empty now, so the lists may be written again.
+    listsLoaded_ = true;
+    userId_ = newUuid();
+    keys::noteWrite(store.setString(keys::userId, userId_), store, keys::userId);
+    keys::noteWrite(store.setString(keys::chatNotificationPreference, chatNotificationPreferenceName(ChatNotificationPreference::all)),
+                    store, keys::chatNotificationPreference);
+    NotificationService::instance().setChatPreference(ChatNotificationPreference::all);
+    notifyListeners();
+}
+
+} // namespace quorvel

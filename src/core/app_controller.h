@@ -1,0 +1,299 @@
+#pragma once
+
+#include "core/app_controller_types.h"
+#include "core/date_time.h"
+#include "core/permissions.h"
+#include "models/chat_models.h"
+#include "models/drive_reminder.h"
+#include "models/event_data.h"
+#include "models/event_team.h"
+#include "models/frc_match.h"
+#include "models/match_correction.h"
+#include "models/match_data.h"
+#include "models/pit_scouting_report.h"
+#include "models/roster_member.h"
+#include "models/saved_prediction.h"
+#include "models/scouting_report.h"
+#include "models/team_data.h"
+#include "services/local_store.h"
+#include "services/single_flight.h"
+#include "services/sync_types.h"
+
+#include <QCoroTask>
+#include <QFuture>
+#include <QJsonArray>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <chrono>
+#include <functional>
+#include <optional>
+
+namespace quorvel {
+
+class AuthService;
+class ModuleEngine;
+class PreferencesStore;
+class SyncService;
+
+// The one observable application state: settings, sign-in state, the local lists, the sync and
+// online state. Every operation that changes what the screens show ends with changed().
+// Settings are written without waiting and announced at once; list operations announce after
+// the whole list has been saved. The list getters hand out copies.
+class AppController : public QObject {
+    Q_OBJECT
+public:
+    // (done, total) of a delete-all; the settings page feeds its progress task with it.
+    using ProgressCallback = std::function<void(int done, int total)>;
+
+    // Reads and writes nothing. A null store means the process-wide preferences, obtained on use.
+    AppController(ModuleEngine &moduleEngine, LocalStore localStore, SyncService &syncService, AuthService &auth,
+                  PreferencesStore *preferences = nullptr, QObject *parent = nullptr);
+    ~AppController() override;
+
+    // ---- Start ----
+    // Restores everything, resets a signed-out start to a guest, and wires the controller to the
+    // sync service. Called once by the start-up sequence.
+    QCoro::Task<void> bootstrap();
+    // The settings and lists from the preferences store, without the network: the first part of
+    // bootstrap, and all that a controller of the fallback start does.
+    void restoreLocalState();
+    // Whether the stored lists were read; until then no list is written, so a controller that
+    // never read them cannot overwrite them.
+    bool listsLoaded() const { return listsLoaded_; }
+
+    LocalStore &localStore() { return localStore_; }
+    SyncService &syncService() const;
+    ModuleEngine &moduleEngine() const;
+
+    // ---- Settings and state ----
+    const QString &userId() const { return userId_; }
+    const QString &username() const { return username_; }
+    bool onboardingComplete() const { return onboardingComplete_; }
+    ThemeMode themeMode() const { return themeMode_; }
+    int themeColorIndex() const { return themeColorIndex_; }
+    bool devToolsEnabled() const { return devToolsEnabled_; }
+    bool compactMode() const { return compactMode_; }
+    ChatNotificationPreference chatNotificationPreference() const { return chatNotificationPreference_; }
+    const std::optional<QString> &locationName() const { return locationName_; }
+    bool usePreciseLocation() const { return usePreciseLocation_; }
+    std::optional<int> timeZoneOffset() const { return timeZoneOffset_; } // minutes; absent: the device's zone
+    bool settingsEverOpened() const { return settingsEverOpened_; }
+    bool highContrast() const { return highContrast_; }
+    int lastViewedReportCount() const { return lastViewedReportCount_; }
+    int lastViewedRosterCount() const { return lastViewedRosterCount_; }
+    const std::optional<QString> &selectedEventCode() const { return selectedEventCode_; }
+    QStringList enabledModules() const { return enabledModules_; }
+
+    bool isOnline() const { return isOnline_; }
+    bool isSyncing() const { return isSyncing_; }
+    const std::optional<QString> &syncError() const { return syncError_; }
+    const std::optional<DateTime> &lastSyncTime() const { return lastSyncTime_; }
+    int syncCount() const { return syncCount_; }
+    int syncErrorCount() const { return syncErrorCount_; }
+    bool isCompatible() const { return isCompatible_; }
+    const std::optional<QString> &compatibilityMessage() const { return compatibilityMessage_; }
+    DateTime startedAt() const { return startedAt_; }
+    std::chrono::microseconds uptime() const;
+
+    const std::optional<TeamData> &currentTeam() const { return currentTeam_; }
+    AppRole role() const { return role_; }
+    const ServerPermissions &permissions() const { return permissions_; }
+
+    int tabIndex() const { return tabIndex_; }
+    const std::optional<QString> &pendingJoinCode() const { return pendingJoinCode_; }
+    const std::optional<QString> &incomingJoinCode() const { return incomingJoinCode_; }
+    const std::optional<ChatEmbed> &pendingChatEmbed() const { return pendingChatEmbed_; }
+    const std::optional<QString> &pendingManualTarget() const { return pendingManualTarget_; }
+
+    // Each setter stores its value without waiting and notifies at once.
+    void setThemeMode(ThemeMode mode);
+    void setThemeColorIndex(int index); // a negative index is stored as 0
+    void setCompactMode(bool on);
+    void setHighContrast(bool on);
+    void setUsePreciseLocation(bool on);
+    void setLocationName(std::optional<QString> name); // empty or absent removes the key
+    void setTimeZoneOffset(std::optional<int> minutes);
+    void setUsername(QString name);
+    void setDevToolsEnabled(bool on);
+    void completeOnboarding();
+    // Does nothing at all when the value is the current one.
+    void setChatNotificationPreference(ChatNotificationPreference preference);
+    QCoro::Task<void> setModuleEnabled(QString moduleId, bool enabled);
+
+    // Called by the reachability check; an unchanged value does nothing.
+    void setOnline(bool online);
+    // Back to the state of a first start of a signed-out member; stays wired to the sync service.
+    QCoro::Task<void> factoryReset();
+
+    // ---- Lists (copies) ----
+    QList<MatchData> matches() const { return matches_; }
+    QList<ScoutingReport> scoutingReports() const { return scoutingReports_; }
+    QList<PitScoutingReport> pitReports() const { return pitReports_; }
+    QList<DriveReminder> driveReminders() const { return driveReminders_; }
+    QList<RosterMember> roster() const { return roster_; }
+    QList<EventData> events() const { return events_; }
+    QList<EventTeam> eventTeams() const { return eventTeams_; }
+    QList<FrcMatch> eventMatches() const { return eventMatches_; }
+    QList<SavedPrediction> savedPredictions() const { return savedPredictions_; }
+    const QList<MatchCorrection> &corrections() const { return corrections_; }
+
+    // ---- Reports ----
+    // Saved locally, then sent without waiting; a refused or failed send waits in the outbox.
+    // A failed local save throws PreferencesWriteError.
+    QCoro::Task<void> addScoutingReport(ScoutingReport report);
+    QCoro::Task<void> addPitReport(PitScoutingReport report);
+    // False, with nothing saved, sent or announced, when no report has that id.
+    QCoro::Task<bool> updateScoutingReport(ScoutingReport report);
+    QCoro::Task<bool> updatePitReport(PitScoutingReport report);
+    QCoro::Task<void> deleteReport(QString id);
+    QCoro::Task<void> saveScoutingReportsBatch(QList<ScoutingReport> reports); // local only
+    QCoro::Task<void> savePitReportsBatch(QList<PitScoutingReport> reports);
+    // Empties the list at once, then deletes on the server in paced slices.
+    QCoro::Task<void> deleteAllMatchReports(ProgressCallback onProgress = {});
+    QCoro::Task<void> deleteAllPitReports(ProgressCallback onProgress = {});
+
+    QCoro::Task<void> clearLocalScoutingReports();
+    QCoro::Task<void> clearLocalPitReports();
+    QCoro::Task<void> clearLocalMatches();
+    QCoro::Task<void> clearLocalEventData();
+    QCoro::Task<void> clearLocalDriveReminders();
+
+    // ---- Predictions, reminders, corrections ----
+    // Newest first; a prediction whose id is already saved is not added again.
+    QCoro::Task<void> saveLocalPrediction(SavedPrediction prediction);
+    QCoro::Task<void> deleteLocalPrediction(QString id);
+    QCoro::Task<void> clearLocalPredictions();
+    QCoro::Task<void> addDriveReminder(DriveReminder reminder);
+    QCoro::Task<void> removeDriveReminder(QString id);
+    void setCorrections(const QList<MatchCorrection> &corrections); // memory only
+    void resolveCorrection(const QString &matchKey);
+
+    // ---- Viewed markers and derived state ----
+    void markReportsViewed();
+    void markRosterViewed();
+    void markSettingsOpened();
+    bool hasNewReports() const;
+    std::optional<RosterMember> currentMember() const;
+
+    // ---- Outbox ----
+    QList<PendingReportOp> pendingReportOps() const;
+    // Sends the waiting operations, oldest first; the sync service awaits this at the start of
+    // every run. Callers arriving while a flush runs share it.
+    QFuture<void> flushOutbox();
+    bool isFlushingOutbox() const { return outboxFlight_.running(); }
+    // A fetched report list with the local version of every report that waits in the outbox
+    // (a waiting deletion keeps the report out). Every fetched list goes through it before it
+    // replaces the local one.
+    QList<ScoutingReport> withPendingMatchReports(QList<ScoutingReport> fetched) const;
+    QList<PitScoutingReport> withPendingPitReports(QList<PitScoutingReport> fetched) const;
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    struct QueuedOp {
+        PendingReportOp op;
+        quint64 serial = 0;
+        QByteArray json; // the op's stored form, kept so the outbox is not encoded anew each time
+    };
+
+    PreferencesStore &prefs() const;
+    void notifyListeners() { Q_EMIT changed(); }
+
+    // Settings (app_controller_settings.cpp).
+    void restoreSettings(PreferencesStore &store);
+
+    // Start, sync status, guest reset (app_controller.cpp).
+    void handleSyncStatus(const SyncStatus &status);
+    QCoro::Task<void> verifyCompatibility();
+    QCoro::Task<void> resetGuestSessionState(PreferencesStore *store, bool disconnectChat = true);
+    void syncChatMentionKeys();
+
+    // Stored lists (app_controller_lists.cpp).
+    void loadAll(PreferencesStore &store);
+    // Writes a whole list under its key (defined in app_controller_internal.h); throws
+    // PreferencesWriteError when the store refuses.
+    template<typename T>
+    void saveList(const QString &key, const QList<T> &list);
+    // False, with a log line, while the stored lists have not been read.
+    bool mayWriteList(const QString &key) const;
+    void writeList(const QString &key, const QJsonArray &list);
+    QCoro::Task<void> removeListKeys(QStringList keys);
+
+    // Reports (app_controller_reports.cpp).
+    QCoro::Task<void> deleteBatched(QStringList ids, QString kind, ProgressCallback onProgress);
+    int currentTeamReportCount() const;
+    QJsonObject serverBody(QJsonObject report) const;
+
+    // Outbox (app_controller_outbox.cpp).
+    // Adds operations to the outbox, folding each into a waiting change of the same report where
+    // it can, stores the outbox once, and starts sending unless told not to.
+    void queueReportOps(const QList<PendingReportOp> &ops, bool sendNow = true);
+    void dropPendingChanges(const QString &kind, const QStringList &ids);
+    QStringList waitingIds(const QString &kind) const; // ids with a waiting change, oldest first
+    void saveOutbox();
+    QCoro::Task<void> drainOutbox();
+    static QCoro::Task<void> flushAtRunStart(QPointer<AppController> self);
+
+    QPointer<ModuleEngine> moduleEngine_;
+    LocalStore localStore_;
+    QPointer<SyncService> sync_;
+    QPointer<AuthService> auth_;
+    PreferencesStore *preferences_;
+
+    QString userId_;
+    QString username_;
+    bool onboardingComplete_ = false;
+    ThemeMode themeMode_ = ThemeMode::system;
+    int themeColorIndex_ = 0;
+    bool devToolsEnabled_ = false;
+    bool compactMode_ = false;
+    ChatNotificationPreference chatNotificationPreference_ = ChatNotificationPreference::all;
+    std::optional<QString> locationName_;
+    bool usePreciseLocation_ = false;
+    std::optional<int> timeZoneOffset_;
+    bool isOnline_ = true;
+    bool isSyncing_ = false;
+    std::optional<QString> syncError_;
+    int tabIndex_ = 0;
+    std::optional<QString> selectedEventCode_;
+    std::optional<QString> pendingJoinCode_;
+    std::optional<QString> incomingJoinCode_;
+    bool settingsEverOpened_ = false;
+    bool highContrast_ = false;
+    int lastViewedReportCount_ = 0;
+    int lastViewedRosterCount_ = 0;
+    std::optional<TeamData> currentTeam_;
+    AppRole role_ = AppRole::viewer;
+    ServerPermissions permissions_ = ServerPermissions::guestDefaults();
+    bool isCompatible_ = true;
+    std::optional<QString> compatibilityMessage_;
+    QStringList enabledModules_;
+    QList<MatchData> matches_;
+    QList<ScoutingReport> scoutingReports_;
+    QList<PitScoutingReport> pitReports_;
+    QList<DriveReminder> driveReminders_;
+    QList<RosterMember> roster_;
+    QList<EventData> events_;
+    QList<EventTeam> eventTeams_;
+    QList<FrcMatch> eventMatches_;
+    QList<SavedPrediction> savedPredictions_;
+    QList<MatchCorrection> corrections_;
+    std::optional<DateTime> lastSyncTime_;
+    int syncCount_ = 0;
+    int syncErrorCount_ = 0;
+    DateTime startedAt_;
+    std::optional<ChatEmbed> pendingChatEmbed_;
+    std::optional<QString> pendingManualTarget_;
+
+    bool listsLoaded_ = false;
+    QList<QueuedOp> outbox_;
+    quint64 nextOpSerial_ = 1;
+    quint64 inFlightOp_ = 0; // serial of the operation being sent, 0 when none
+    SingleFlight<void> outboxFlight_;
+};
+
+} // namespace quorvel

@@ -1,0 +1,90 @@
+#pragma once
+
+// Preference keys of the application state and the helpers its files share. Internal to the
+// controller's implementation files.
+
+#include "core/app_controller.h"
+#include "core/log.h"
+#include "platform/preferences_store.h"
+
+#include <QJsonArray>
+#include <QString>
+
+namespace quorvel::controller_keys {
+
+inline const QString userId = QStringLiteral("userId");
+inline const QString username = QStringLiteral("username");
+inline const QString onboardingComplete = QStringLiteral("onboardingComplete");
+inline const QString themeMode = QStringLiteral("themeMode");
+inline const QString themeColorIndex = QStringLiteral("themeColorIndex");
+inline const QString devToolsEnabled = QStringLiteral("devToolsEnabled");
+inline const QString compactMode = QStringLiteral("compactMode");
+inline const QString chatNotificationPreference = QStringLiteral("chatNotificationPreference");
+inline const QString timeZoneOffset = QStringLiteral("timeZoneOffset");
+inline const QString locationName = QStringLiteral("locationName");
+inline const QString usePreciseLocation = QStringLiteral("usePreciseLocation");
+inline const QString serverRole = QStringLiteral("serverRole");
+inline const QString serverPermissions = QStringLiteral("serverPermissions");
+inline const QString lastSyncTime = QStringLiteral("lastSyncTime");
+inline const QString settingsEverOpened = QStringLiteral("settingsEverOpened");
+inline const QString highContrast = QStringLiteral("highContrast");
+inline const QString lastViewedReportCount = QStringLiteral("lastViewedReportCount");
+inline const QString lastViewedRosterCount = QStringLiteral("lastViewedRosterCount");
+inline const QString selectedEventCode = QStringLiteral("selectedEventCode");
+inline const QString enabledModules = QStringLiteral("enabledModules");
+inline const QString currentTeam = QStringLiteral("currentTeam");
+inline const QString pendingJoinCode = QStringLiteral("pendingJoinCode");
+
+inline const QString matches = QStringLiteral("matches");
+inline const QString scoutingReports = QStringLiteral("scoutingReports");
+inline const QString pitReports = QStringLiteral("pitReports");
+inline const QString driveReminders = QStringLiteral("driveReminders");
+inline const QString roster = QStringLiteral("roster");
+inline const QString events = QStringLiteral("events");
+inline const QString eventTeams = QStringLiteral("eventTeams");
+inline const QString eventMatches = QStringLiteral("eventMatches");
+inline const QString savedPredictions = QStringLiteral("savedPredictions");
+inline const QString pendingReportOps = QStringLiteral("pendingReportOps");
+
+// Where the raw text of a list that could not be read is kept.
+inline QString unreadableCopy(const QString &key) { return key + QStringLiteral("__unreadable"); }
+
+// Settings writes are not waited for by anyone: a refused one is only logged, and the value in
+// memory stays.
+inline void noteWrite(bool ok, const PreferencesStore &store, const QString &key)
+{
+    if (!ok)
+        qCWarning(lcController).noquote()
+            << QStringLiteral("AppController: failed to store \"%1\": %2").arg(key, store.lastError());
+}
+
+} // namespace quorvel::controller_keys
+
+namespace quorvel {
+
+namespace controller_detail {
+
+// The JSON array of a list; the report types bring their own, faster, list writer.
+template<typename T>
+QJsonArray toJsonArray(const QList<T> &list)
+{
+    if constexpr (requires { T::listToJson(list); }) {
+        return T::listToJson(list);
+    } else {
+        QJsonArray array;
+        for (const T &element : list)
+            array.append(element.toJson());
+        return array;
+    }
+}
+
+} // namespace controller_detail
+
+template<typename T>
+void AppController::saveList(const QString &key, const QList<T> &list)
+{
+    if (mayWriteList(key))
+        writeList(key, controller_detail::toJsonArray(list));
+}
+
+} // namespace quorvel

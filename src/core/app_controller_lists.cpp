@@ -1,0 +1,163 @@
+// The stored lists: read at start, written whole on every change, removed by the local clears.
+#include "core/app_controller.h"
+
+#include "core/app_controller_internal.h"
+#include "core/json_read.h"
+#include "services/local_store.h"
+
+#include <QJsonDocument>
+
+namespace quorvel {
+
+namespace keys = controller_keys;
+
+namespace {
+
+template<typename T>
+QList<T> readElements(const QJsonArray &array)
+{
+    if constexpr (requires { T::listFromJson(array); }) {
+        return T::listFromJson(array);
+    } else {
+        QList<T> list;
+        list.reserve(array.size());
+        for (const QJsonValue &element : array) {
+            if (!element.isObject())
+                throw JsonReadError("an element is not a JSON object");
+            list.append(T::fromJson(element.toObject()));
+        }
+        return list;
+    }
+}
+
+// The text of a list that cannot be read stays recoverable under its own key.
+void keepUnreadable(PreferencesStore &store, const QString &key, const std::optional<QString> &text)
+{
+    if (!text)
+        return;
+    const QString copyKey = keys::unreadableCopy(key);
+    if (store.getString(copyKey) == text)
+        return;
+    keys::noteWrite(store.setString(copyKey, *text), store, copyKey);
+}
+
+// A list that cannot be read, or holds one element that cannot be read, loads as empty.
+template<typename T>
+QList<T> loadList(PreferencesStore &store, const QString &key)
+{
+    if (!store.contains(key))
+        return {};
+    const std::optional<QString> text = store.getString(key);
+    try {
+        if (!text)
+            throw JsonReadError("the stored value is not text");
+        QJsonParseError error;
+        const QJsonDocument doc = QJsonDocument::fromJson(text->toUtf8(), &error);
+        if (error.error != QJsonParseError::NoError)
+            throw JsonReadError((error.errorString() + QStringLiteral(" at offset ") + QString::number(error.offset)).toStdString());
+        if (!doc.isArray())
+            throw JsonReadError("not a JSON array");
+        return readElements<T>(doc.array());
+    } catch (const std::exception &e) {
+        qCWarning(lcController).noquote()
+            << QStringLiteral("AppController._loadList: failed to parse \"%1\": %2").arg(key, QString::fromUtf8(e.what()));
+        keepUnreadable(store, key, text);
+        return {};
+    }
+}
+
+} // namespace
+
+void AppController::loadAll(PreferencesStore &store)
+{
+    matches_ = loadList<MatchData>(store, keys::matches);
+    scoutingReports_ = loadList<ScoutingReport>(store, keys::scoutingReports);
+    pitReports_ = loadList<PitScoutingReport>(store, keys::pitReports);
+    driveReminders_ = loadList<DriveReminder>(store, keys::driveReminders);
+    roster_ = loadList<RosterMember>(store, keys::roster);
+    events_ = loadList<EventData>(store, keys::events);
+    eventTeams_ = loadList<EventTeam>(store, keys::eventTeams);
+    eventMatches_ = loadList<FrcMatch>(store, keys::eventMatches);
+    savedPredictions_ = loadList<SavedPrediction>(store, keys::savedPredictions);
+
+    outbox_.clear();
+    for (const PendingReportOp &op : loadList<PendingReportOp>(store, keys::pendingReportOps))
+        outbox_.append(QueuedOp{op, nextOpSerial_++, QJsonDocument(op.toJson()).toJson(QJsonDocument::Compact)});
+    listsLoaded_ = true;
+}
+
+bool AppController::mayWriteList(const QString &key) const
+{
+    if (listsLoaded_)
+        return true;
+    // Writing now would replace what is stored with a list that never held it.
+    qCWarning(lcController).noquote()
+        << QStringLiteral("AppController._save: \"%1\" not written: the stored lists have not been read").arg(key);
+    return false;
+}
+
+void AppController::writeList(const QString &key, const QJsonArray &list)
+{
+    PreferencesStore &store = prefs();
+    const QString text = QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact));
+    if (!store.setString(key, text))
+        throw PreferencesWriteError(
+            QStringLiteral("AppController._save: failed to write \"%1\": %2").arg(key, store.lastError()).toStdString());
+}
+
+QCoro::Task<void> AppController::removeListKeys(QStringList listKeys)
+{
+    PreferencesStore &store = prefs();
+    for (const QString &key : listKeys) {
+        if (!mayWriteList(key))
+            continue;
+        if (!store.remove(key))
+            throw PreferencesWriteError(
+                QStringLiteral("AppController: failed to remove \"%1\": %2").arg(key, store.lastError()).toStdString());
+    }
+    co_return;
+}
+
+QCoro::Task<void> AppController::clearLocalScoutingReports()
+{
+    scoutingReports_ = {};
+    const QStringList removed{keys::scoutingReports};
+    co_await removeListKeys(removed);
+    notifyListeners();
+}
+
+QCoro::Task<void> AppController::clearLocalPitReports()
+{
+    pitReports_ = {};
+    const QStringList removed{keys::pitReports};
+    co_await removeListKeys(removed);
+    notifyListeners();
+}
+
+QCoro::Task<void> AppController::clearLocalMatches()
+{
+    matches_ = {};
+    const QStringList removed{keys::matches};
+    co_await removeListKeys(removed);
+    notifyListeners();
+}
+
+QCoro::Task<void> AppController::clearLocalEventData()
+{
+    events_ = {};
+    eventTeams_ = {};
+    eventMatches_ = {};
+    const QStringList removed{keys::events, keys::eventTeams, keys::eventMatches};
+    co_await removeListKeys(removed);
+    notifyListeners();
+}
+
+QCoro::Task<void> AppController::clearLocalDriveReminders()
+{
+    driveReminders_ = {};
+    const QStringList removed{keys::driveReminders};
+    co_await removeListKeys(removed);
+    notifyListeners();
+}
+
+} // namespace quorvel

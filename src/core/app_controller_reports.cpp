@@ -1,0 +1,393 @@
+// Match and pit reports (add, update, delete, batches, the paced delete-all), predictions,
+// drive reminders, corrections and the viewed markers.
+#include "core/app_controller.h"
+
+#include "core/app_controller_internal.h"
+#include "platform/preferences_store.h"
+#include "platform/timings.h"
+#include "services/auth_service.h"
+#include "services/sync_service.h"
+
+#include <QCoroFuture>
+#include <QCoroSignal>
+#include <QElapsedTimer>
+#include <QPromise>
+#include <QTimer>
+#include <memory>
+
+namespace quorvel {
+
+namespace keys = controller_keys;
+
+namespace {
+
+const QString kMatch = QStringLiteral("match");
+const QString kPit = QStringLiteral("pit");
+const QString kCreate = QStringLiteral("create");
+const QString kUpdate = QStringLiteral("update");
+const QString kDelete = QStringLiteral("delete");
+
+constexpr int kSliceSize = 25;
+
+// The answers of one slice of single deletes, in the slice's order.
+struct Slice {
+    QList<std::optional<int>> answers;
+    qsizetype pending = 0;
+    QPromise<void> done;
+};
+
+QCoro::Task<void> deleteOne(QPointer<SyncService> sync, QString kind, QString id, qsizetype index,
+                            std::shared_ptr<Slice> slice)
+{
+    std::optional<int> status;
+    try {
+        if (sync && kind == kPit)
+            status = co_await sync->deletePitReport(id);
+        else if (sync)
+            status = co_await sync->deleteMatchReport(id);
+    } catch (...) {
+        // A failed request counts as answered without a status.
+    }
+    slice->answers[index] = status;
+    if (--slice->pending == 0)
+        slice->done.finish();
+}
+
+// Starts every delete of the slice at once and completes when all have answered.
+QCoro::Task<QList<std::optional<int>>> deleteSlice(QPointer<SyncService> sync, QString kind, QStringList ids)
+{
+    auto slice = std::make_shared<Slice>();
+    slice->answers.resize(ids.size());
+    slice->pending = ids.size();
+    slice->done.start();
+    QFuture<void> done = slice->done.future();
+    if (ids.isEmpty())
+        slice->done.finish();
+    for (qsizetype i = 0; i < ids.size(); ++i)
+        deleteOne(sync, kind, ids.at(i), i, slice);
+    co_await done;
+    co_return slice->answers;
+}
+
+// Waits for the rest of the slice's shortest time. A coarse timer may fire a little early, so
+// the wait uses a precise one and rounds up.
+QCoro::Task<void> paceSlice(QElapsedTimer started)
+{
+    using namespace std::chrono;
+    const auto remaining = duration_cast<nanoseconds>(Timings::current().batchDeleteSlice) - nanoseconds(started.nsecsElapsed());
+    if (remaining <= nanoseconds::zero())
+        co_return;
+    QTimer timer;
+    timer.setTimerType(Qt::PreciseTimer);
+    timer.setSingleShot(true);
+    timer.start(ceil<milliseconds>(remaining));
+    co_await qCoro(&timer, &QTimer::timeout);
+}
+
+template<typename Report>
+qsizetype indexOfId(const QList<Report> &list, const QString &id)
+{
+    for (qsizetype i = 0; i < list.size(); ++i)
+        if (list.at(i).id == id)
+            return i;
+    return -1;
+}
+
+template<typename Report>
+QStringList idsOf(const QList<Report> &list)
+{
+    QStringList ids;
+    ids.reserve(list.size());
+    for (const Report &report : list)
+        ids.append(report.id);
+    return ids;
+}
+
+} // namespace
+
+QJsonObject AppController::serverBody(QJsonObject report) const
+{
+    report.insert(QStringLiteral("team_code"), currentTeam_ ? QJsonValue(currentTeam_->teamCode) : QJsonValue(QJsonValue::Null));
+    return report;
+}
+
+QCoro::Task<void> AppController::addScoutingReport(ScoutingReport report)
+{
+    scoutingReports_.append(report);
+    saveList(keys::scoutingReports, scoutingReports_);
+    queueReportOps({PendingReportOp{kMatch, kCreate, report.id, serverBody(report.toJson())}});
+    notifyListeners();
+    co_return;
+}
+
+QCoro::Task<void> AppController::addPitReport(PitScoutingReport report)
+{
+    pitReports_.append(report);
+    saveList(keys::pitReports, pitReports_);
+    queueReportOps({PendingReportOp{kPit, kCreate, report.id, serverBody(report.toJson())}});
+    notifyListeners();
+    co_return;
+}
+
+QCoro::Task<bool> AppController::updateScoutingReport(ScoutingReport report)
+{
+    const qsizetype index = indexOfId(scoutingReports_, report.id);
+    if (index < 0)
+        co_return false;
+    scoutingReports_[index] = report;
+    saveList(keys::scoutingReports, scoutingReports_);
+    queueReportOps({PendingReportOp{kMatch, kUpdate, report.id, serverBody(report.toJson())}});
+    notifyListeners();
+    co_return true;
+}
+
+QCoro::Task<bool> AppController::updatePitReport(PitScoutingReport report)
+{
+    const qsizetype index = indexOfId(pitReports_, report.id);
+    if (index < 0)
+        co_return false;
+    pitReports_[index] = report;
+    saveList(keys::pitReports, pitReports_);
+    queueReportOps({PendingReportOp{kPit, kUpdate, report.id, serverBody(report.toJson())}});
+    notifyListeners();
+    co_return true;
+}
+
+QCoro::Task<void> AppController::deleteReport(QString id)
+{
+    const bool inMatch = indexOfId(scoutingReports_, id) >= 0;
+    const bool inPit = indexOfId(pitReports_, id) >= 0;
+    scoutingReports_.removeIf([&id](const ScoutingReport &r) { return r.id == id; });
+    pitReports_.removeIf([&id](const PitScoutingReport &r) { return r.id == id; });
+    saveList(keys::scoutingReports, scoutingReports_);
+    saveList(keys::pitReports, pitReports_);
+    if (inMatch)
+        queueReportOps({PendingReportOp{kMatch, kDelete, id, {}}});
+    if (inPit)
+        queueReportOps({PendingReportOp{kPit, kDelete, id, {}}});
+    notifyListeners();
+    co_return;
+}
+
+QCoro::Task<void> AppController::saveScoutingReportsBatch(QList<ScoutingReport> reports)
+{
+    scoutingReports_.append(reports);
+    saveList(keys::scoutingReports, scoutingReports_);
+    notifyListeners();
+    co_return;
+}
+
+QCoro::Task<void> AppController::savePitReportsBatch(QList<PitScoutingReport> reports)
+{
+    pitReports_.append(reports);
+    saveList(keys::pitReports, pitReports_);
+    notifyListeners();
+    co_return;
+}
+
+QCoro::Task<void> AppController::deleteAllMatchReports(ProgressCallback onProgress)
+{
+    const QStringList ids = idsOf(scoutingReports_);
+    scoutingReports_ = {};
+    saveList(keys::scoutingReports, scoutingReports_);
+    notifyListeners();
+    dropPendingChanges(kMatch, ids);
+    co_await deleteBatched(ids, kMatch, std::move(onProgress));
+}
+
+QCoro::Task<void> AppController::deleteAllPitReports(ProgressCallback onProgress)
+{
+    const QStringList ids = idsOf(pitReports_);
+    pitReports_ = {};
+    saveList(keys::pitReports, pitReports_);
+    notifyListeners();
+    dropPendingChanges(kPit, ids);
+    co_await deleteBatched(ids, kPit, std::move(onProgress));
+}
+
+QCoro::Task<void> AppController::deleteBatched(QStringList ids, QString kind, ProgressCallback onProgress)
+{
+    QPointer<AppController> self(this);
+    QPointer<SyncService> sync = sync_;
+    const int total = int(ids.size());
+    int done = 0;
+    QStringList retry;
+    QStringList unsent; // still failing in a way a later attempt can cure
+    const auto curable = [](const std::optional<int> &status) {
+        return ReportOpResult{status && *status >= 200 && *status <= 299, status}.retryable();
+    };
+
+    for (qsizetype start = 0; start < ids.size(); start += kSliceSize) {
+        QElapsedTimer started;
+        started.start();
+        const QStringList slice = ids.mid(start, kSliceSize);
+        const QList<std::optional<int>> answers = co_await deleteSlice(sync, kind, slice);
+        if (!self)
+            co_return;
+        for (qsizetype i = 0; i < slice.size(); ++i) {
+            if (answers.at(i) == 500)
+                retry.append(slice.at(i));
+            else if (curable(answers.at(i)))
+                unsent.append(slice.at(i));
+        }
+        done += int(slice.size());
+        if (onProgress)
+            onProgress(done, total);
+        if (done < total) {
+            co_await paceSlice(started);
+            if (!self)
+                co_return;
+        }
+    }
+
+    for (qsizetype start = 0; start < retry.size(); start += kSliceSize) {
+        QElapsedTimer started;
+        started.start();
+        const QStringList slice = retry.mid(start, kSliceSize);
+        const QList<std::optional<int>> answers = co_await deleteSlice(sync, kind, slice);
+        if (!self)
+            co_return;
+        for (qsizetype i = 0; i < slice.size(); ++i)
+            if (curable(answers.at(i)))
+                unsent.append(slice.at(i));
+        if (start + kSliceSize < retry.size()) {
+            co_await paceSlice(started);
+            if (!self)
+                co_return;
+        }
+    }
+
+    // The server still holds these: they wait in the outbox, so a sync does not bring them back.
+    if (unsent.isEmpty())
+        co_return;
+    QList<PendingReportOp> waiting;
+    for (const QString &id : unsent)
+        waiting.append(PendingReportOp{kind, kDelete, id, {}});
+    queueReportOps(waiting, false);
+}
+
+// ---- Predictions, reminders, corrections ----
+
+QCoro::Task<void> AppController::saveLocalPrediction(SavedPrediction prediction)
+{
+    // Saving the same prediction twice (a double tap) keeps one.
+    if (indexOfId(savedPredictions_, prediction.id) >= 0)
+        co_return;
+    QList<SavedPrediction> list;
+    list.reserve(savedPredictions_.size() + 1);
+    list.append(prediction);
+    list.append(savedPredictions_);
+    savedPredictions_ = list;
+    saveList(keys::savedPredictions, savedPredictions_);
+    notifyListeners();
+}
+
+QCoro::Task<void> AppController::deleteLocalPrediction(QString id)
+{
+    savedPredictions_.removeIf([&id](const SavedPrediction &p) { return p.id == id; });
+    saveList(keys::savedPredictions, savedPredictions_);
+    notifyListeners();
+    co_return;
+}
+
+QCoro::Task<void> AppController::clearLocalPredictions()
+{
+    savedPredictions_ = {};
+    saveList(keys::savedPredictions, savedPredictions_);
+    notifyListeners();
+    co_return;
+}
+
+QCoro::Task<void> AppController::addDriveReminder(DriveReminder reminder)
+{
+    driveReminders_.append(reminder);
+    saveList(keys::driveReminders, driveReminders_);
+    notifyListeners();
+    co_return;
+}
+
+QCoro::Task<void> AppController::removeDriveReminder(QString id)
+{
+    driveReminders_.removeIf([&id](const DriveReminder &r) { return r.id == id; });
+    saveList(keys::driveReminders, driveReminders_);
+    notifyListeners();
+    co_return;
+}
+
+void AppController::setCorrections(const QList<MatchCorrection> &corrections)
+{
+    corrections_ = corrections;
+    notifyListeners();
+}
+
+void AppController::resolveCorrection(const QString &matchKey)
+{
+    corrections_.removeIf([&matchKey](const MatchCorrection &c) { return c.matchKey == matchKey; });
+    notifyListeners();
+}
+
+// ---- Viewed markers and derived state ----
+
+int AppController::currentTeamReportCount() const
+{
+    if (!currentTeam_)
+        return 0;
+    const QString &teamId = currentTeam_->id;
+    int count = 0;
+    for (const ScoutingReport &report : scoutingReports_)
+        count += report.teamId == teamId ? 1 : 0;
+    for (const PitScoutingReport &report : pitReports_)
+        count += report.teamId == teamId ? 1 : 0;
+    return count;
+}
+
+void AppController::markReportsViewed()
+{
+    if (!currentTeam_)
+        return;
+    const int count = currentTeamReportCount();
+    if (count == lastViewedReportCount_)
+        return;
+    lastViewedReportCount_ = count;
+    PreferencesStore &store = prefs();
+    keys::noteWrite(store.setInt(keys::lastViewedReportCount, count), store, keys::lastViewedReportCount);
+    notifyListeners();
+}
+
+void AppController::markRosterViewed()
+{
+    const int count = int(roster_.size());
+    if (count == lastViewedRosterCount_)
+        return;
+    lastViewedRosterCount_ = count;
+    PreferencesStore &store = prefs();
+    keys::noteWrite(store.setInt(keys::lastViewedRosterCount, count), store, keys::lastViewedRosterCount);
+    notifyListeners();
+}
+
+void AppController::markSettingsOpened()
+{
+    if (settingsEverOpened_)
+        return;
+    settingsEverOpened_ = true;
+    PreferencesStore &store = prefs();
+    keys::noteWrite(store.setBool(keys::settingsEverOpened, true), store, keys::settingsEverOpened);
+    notifyListeners();
+}
+
+bool AppController::hasNewReports() const
+{
+    return currentTeam_ && currentTeamReportCount() > lastViewedReportCount_;
+}
+
+std::optional<RosterMember> AppController::currentMember() const
+{
+    std::optional<QString> accountId = auth_ ? auth_->userId() : std::nullopt;
+    const QString id = accountId.value_or(userId_);
+    for (const RosterMember &member : roster_)
+        if (member.id == id)
+            return member;
+    return std::nullopt;
+}
+
+} // namespace quorvel

@@ -1,0 +1,237 @@
+// The application state's report operations: add, update, delete and the paced delete-all.
+#include "tst_app_controller_world.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+
+using namespace quorvel;
+using namespace quorvel::test;
+
+namespace {
+
+QString reportsPath(const QString &kind) { return "/api/reports/" + kind; }
+
+void storeTeam(PreferencesStore &prefs)
+{
+    TeamData team;
+    team.id = "team-1";
+    team.teamCode = "JOIN99";
+    prefs.setString("currentTeam", QString::fromUtf8(QJsonDocument(team.toJson()).toJson(QJsonDocument::Compact)));
+}
+
+QCoro::Task<void> addReport(AppController *c, QString kind, QString id)
+{
+    if (kind == "pit")
+        co_await c->addPitReport(pitReport(id));
+    else
+        co_await c->addScoutingReport(matchReport(id));
+}
+
+QCoro::Task<bool> updateReport(AppController *c, QString kind, QString id, QString notes)
+{
+    if (kind == "pit") {
+        PitScoutingReport r = pitReport(id);
+        r.notes = notes;
+        co_return co_await c->updatePitReport(r);
+    }
+    ScoutingReport r = matchReport(id);
+    r.notes = notes;
+    co_return co_await c->updateScoutingReport(r);
+}
+
+} // namespace
+
+class TstAppControllerReports : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void addPostsTheReportWithTheTeamCode_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("withTeam");
+        QTest::newRow("match, no team") << "match" << false;
+        QTest::newRow("match, team") << "match" << true;
+        QTest::newRow("pit, no team") << "pit" << false;
+        QTest::newRow("pit, team") << "pit" << true;
+    }
+    void addPostsTheReportWithTheTeamCode()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, withTeam);
+        ControllerWorld world;
+        world.signIn();
+        if (withTeam)
+            storeTeam(world.prefs);
+        AppController &c = world.bootstrapped();
+        ScriptedReply slow = ScriptedReply::json(201, QByteArray("{}"));
+        slow.delay = std::chrono::milliseconds(300);
+        world.backend().queueReply("POST", reportsPath(kind), slow);
+
+        int waitingWhenNotified = -1;
+        connect(&c, &AppController::changed, this, [&] { waitingWhenNotified = int(c.pendingReportOps().size()); });
+        runTask(addReport(&c, kind, "r1"));
+        // Listeners heard of it before the server answered, and the list was already stored.
+        QCOMPARE(waitingWhenNotified, 1);
+        QCOMPARE(world.storedArray(kind == "pit" ? "pitReports" : "scoutingReports").size(), 1);
+
+        QTRY_COMPARE(world.backend().countOf("POST", reportsPath(kind)), 1);
+        const QJsonObject body = world.backend().requestsTo("POST", reportsPath(kind)).first().json().object();
+        QCOMPARE(body.value("id").toString(), QString("r1"));
+        QVERIFY(body.contains("report_version"));
+        QVERIFY(body.contains("team_code"));
+        QCOMPARE(body.value("team_code"), withTeam ? QJsonValue("JOIN99") : QJsonValue(QJsonValue::Null));
+        QTRY_VERIFY(c.pendingReportOps().isEmpty());
+    }
+
+    void updateReplacesInPlaceOrReportsFailure_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("match") << "match";
+        QTest::newRow("pit") << "pit";
+    }
+    void updateReplacesInPlaceOrReportsFailure()
+    {
+        QFETCH(QString, kind);
+        ControllerWorld world;
+        world.signIn();
+        AppController &c = world.bootstrapped();
+        for (const QString id : {"a", "b", "c"})
+            runTask(addReport(&c, kind, id));
+        QTRY_VERIFY(c.pendingReportOps().isEmpty());
+
+        QSignalSpy changed(&c, &AppController::changed);
+        const int writes = world.prefs.writeCount;
+        QVERIFY(!runTask(updateReport(&c, kind, "gone", "x")));
+        QCOMPARE(changed.count(), 0);
+        QCOMPARE(world.prefs.writeCount, writes);
+
+        QVERIFY(runTask(updateReport(&c, kind, "b", "edited")));
+        QCOMPARE(changed.count(), 1);
+        const QString listKey = kind == "pit" ? "pitReports" : "scoutingReports";
+        const QJsonArray stored = world.storedArray(listKey);
+        QCOMPARE(stored.at(1).toObject().value("id").toString(), QString("b"));
+        QCOMPARE(stored.at(1).toObject().value("notes").toString(), QString("edited"));
+        QTRY_COMPARE(world.backend().countOf("PUT", reportsPath(kind) + "/b"), 1);
+        QCOMPARE(world.backend().countOf("PUT", reportsPath(kind) + "/gone"), 0);
+        const QJsonObject body = world.backend().requestsTo("PUT", reportsPath(kind) + "/b").first().json().object();
+        QCOMPARE(body.value("notes").toString(), QString("edited"));
+        QCOMPARE(body.value("team_code"), QJsonValue(QJsonValue::Null));
+    }
+
+    void deleteReachesEveryListHoldingTheId()
+    {
+        ControllerWorld world;
+        world.signIn();
+        AppController &c = world.bootstrapped();
+        runTask(c.addScoutingReport(matchReport("shared")));
+        runTask(c.addPitReport(pitReport("shared")));
+        runTask(c.addPitReport(pitReport("p2")));
+        QTRY_VERIFY(c.pendingReportOps().isEmpty());
+
+        QSignalSpy changed(&c, &AppController::changed);
+        runTask(c.deleteReport("shared"));
+        QCOMPARE(changed.count(), 1);
+        QVERIFY(c.scoutingReports().isEmpty());
+        QCOMPARE(idsOf(c.pitReports()), QStringList{"p2"});
+        QTRY_COMPARE(world.backend().countOf("DELETE", "/api/reports/match/shared"), 1);
+        QTRY_COMPARE(world.backend().countOf("DELETE", "/api/reports/pit/shared"), 1);
+
+        // An id in neither list: both lists are saved as they are, nothing is sent.
+        const int writes = world.prefs.writeCount;
+        const int sent = world.backend().requests().size();
+        runTask(c.deleteReport("nowhere"));
+        QCOMPARE(changed.count(), 2);
+        QCOMPARE(world.prefs.writeCount, writes + 2);
+        QTest::qWait(50);
+        QCOMPARE(world.backend().requests().size(), sent);
+    }
+
+    void deleteAllRunsInPacedSlices()
+    {
+        ControllerWorld world;
+        world.signIn();
+        AppController &c = world.bootstrapped();
+        QList<ScoutingReport> reports;
+        for (int i = 0; i < 60; ++i)
+            reports.append(matchReport(QString("r-%1").arg(i)));
+        runTask(c.saveScoutingReportsBatch(reports));
+
+        // r-7 and r-42 fail once with 500, r-13 twice; every other id is deleted at once.
+        QHash<QString, int> attempts;
+        QList<qint64> arrivals;
+        QElapsedTimer clock;
+        world.backend().setHandler("DELETE", "/api/reports/match/*", [&](const RecordedRequest &request) {
+            arrivals.append(clock.elapsed());
+            const QString id = request.path.section('/', -1);
+            const int attempt = ++attempts[id];
+            const bool fails = ((id == "r-7" || id == "r-42") && attempt == 1) || id == "r-13";
+            return ScriptedReply::json(fails ? 500 : 200, QByteArray("{}"));
+        });
+
+        int sentWhenNotified = -1;
+        bool emptyWhenNotified = false;
+        connect(&c, &AppController::changed, this, [&] {
+            sentWhenNotified = int(arrivals.size());
+            emptyWhenNotified = c.scoutingReports().isEmpty();
+        });
+        QStringList progress;
+        QList<int> sentAtProgress;
+        clock.start();
+        runTask(c.deleteAllMatchReports([&](int done, int total) {
+            progress.append(QString("%1/%2").arg(done).arg(total));
+            sentAtProgress.append(int(arrivals.size()));
+        }));
+
+        QCOMPARE(sentWhenNotified, 0);
+        QVERIFY(emptyWhenNotified);
+        QCOMPARE(world.storedArray("scoutingReports"), QJsonArray());
+        QCOMPARE(progress, QStringList({"25/60", "50/60", "60/60"}));
+        // Never more than one slice of 25 out before its answers are in.
+        QCOMPARE(sentAtProgress, QList<int>({25, 50, 60}));
+        // Each full slice takes at least the slice time (shrunk to 150 ms here).
+        QVERIFY2(arrivals.at(25) >= 150, qPrintable(QString::number(arrivals.at(25))));
+        QVERIFY2(arrivals.at(50) >= 300, qPrintable(QString::number(arrivals.at(50))));
+        // The 500s are sent once more, after the last progress call.
+        QCOMPARE(arrivals.size(), 63);
+        QCOMPARE(attempts.value("r-7"), 2);
+        QCOMPARE(attempts.value("r-42"), 2);
+        QCOMPARE(attempts.value("r-13"), 2);
+        // What the server still holds waits in the outbox, for the next sync run.
+        const QList<PendingReportOp> waiting = c.pendingReportOps();
+        QCOMPARE(waiting.size(), 1);
+        QVERIFY(waiting.first() == (PendingReportOp{"match", "delete", "r-13", {}}));
+    }
+
+    void deleteAllOfAnEmptyListSendsNothing()
+    {
+        ControllerWorld world;
+        world.signIn();
+        AppController &c = world.bootstrapped();
+        const int sent = world.backend().requests().size();
+        QSignalSpy changed(&c, &AppController::changed);
+        int progressCalls = 0;
+        runTask(c.deleteAllPitReports([&](int, int) { ++progressCalls; }));
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(progressCalls, 0);
+        QCOMPARE(world.prefs.getString("pitReports"), std::optional<QString>("[]"));
+        QTest::qWait(50);
+        QCOMPARE(world.backend().requests().size(), sent);
+    }
+
+    void batchesAreLocalOnly()
+    {
+        ControllerWorld world;
+        world.signIn();
+        AppController &c = world.bootstrapped();
+        const int sent = world.backend().requests().size();
+        runTask(c.saveScoutingReportsBatch({matchReport("a"), matchReport("b")}));
+        runTask(c.savePitReportsBatch({pitReport("p")}));
+        QCOMPARE(idsOf(c.scoutingReports()), QStringList({"a", "b"}));
+        QCOMPARE(world.storedArray("pitReports").size(), 1);
+        QVERIFY(c.pendingReportOps().isEmpty());
+        QTest::qWait(50);
+        QCOMPARE(world.backend().requests().size(), sent);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstAppControllerReports)
+#include "tst_app_controller_reports.moc"

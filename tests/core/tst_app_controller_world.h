@@ -1,0 +1,116 @@
+#pragma once
+
+// What the application-state tests share: a controller over memory preferences, with its sync
+// service, module engine and sign-in service on a stand-in backend, and a few sample records.
+
+#include "core/app_controller.h"
+#include "memory_preferences_store.h"
+#include "modules/module_engine.h"
+#include "run_task.h"
+#include "services/sync_service.h"
+#include "stand_in_auth.h"
+#include "stand_in_sync.h"
+#include "test_clock.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTest>
+#include <memory>
+
+namespace quorvel::test {
+
+inline Timings controllerTimings()
+{
+    using std::chrono::milliseconds;
+    Timings t;
+    t.syncInterval = std::chrono::hours(1); // runs only when a test kicks one
+    t.startupNetworkBound = milliseconds(500);
+    t.requestTimeout = milliseconds(2000);
+    t.batchDeleteSlice = milliseconds(150);
+    t.chatDisconnectBound = milliseconds(200);
+    return t;
+}
+
+class ControllerWorld {
+public:
+    ScopedTestClock clock;
+    ScopedTimings timings{controllerTimings()};
+    AuthWorld auth;
+    StandInSync standIn{auth.backend};
+    MemoryPreferencesStore prefs;
+    SyncService sync{auth.auth};
+    ModuleEngine engine{sync};
+    std::unique_ptr<AppController> controller;
+
+    StandInBackend &backend() { return auth.backend; }
+    void signIn(const QString &userId = QStringLiteral("u1")) { auth.seedTokens(userId); }
+
+    // A controller as the fallback start builds it: nothing read yet.
+    AppController &make()
+    {
+        controller = std::make_unique<AppController>(engine, LocalStore(&prefs), sync, auth.auth, &prefs);
+        return *controller;
+    }
+    AppController &bootstrapped()
+    {
+        make();
+        runTask(controller->bootstrap());
+        waitForSyncRun();
+        return *controller;
+    }
+    // Until no sync run is under way and its status events have been delivered.
+    void waitForSyncRun()
+    {
+        if (!QTest::qWaitFor([this] { return !sync.isSyncing(); }, 5000))
+            throw std::runtime_error("the sync run did not end");
+        QCoreApplication::processEvents();
+    }
+
+    void storeJson(const QString &key, const QJsonArray &array)
+    {
+        prefs.setString(key, QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact)));
+    }
+    QJsonArray storedArray(const QString &key) const
+    {
+        return QJsonDocument::fromJson(prefs.getString(key).value_or(QString()).toUtf8()).array();
+    }
+};
+
+inline ScoutingReport matchReport(const QString &id, const QString &teamId = QString())
+{
+    ScoutingReport report;
+    report.id = id;
+    report.teamId = teamId;
+    report.teamNumber = QStringLiteral("254");
+    report.matchNumber = QStringLiteral("12");
+    report.timestamp = Clock::instance().now();
+    return report;
+}
+
+inline PitScoutingReport pitReport(const QString &id, const QString &teamId = QString())
+{
+    PitScoutingReport report;
+    report.id = id;
+    report.teamId = teamId;
+    report.teamNumber = QStringLiteral("1678");
+    report.timestamp = Clock::instance().now();
+    return report;
+}
+
+inline QStringList idsOf(const QList<ScoutingReport> &reports)
+{
+    QStringList ids;
+    for (const auto &r : reports)
+        ids.append(r.id);
+    return ids;
+}
+
+inline QStringList idsOf(const QList<PitScoutingReport> &reports)
+{
+    QStringList ids;
+    for (const auto &r : reports)
+        ids.append(r.id);
+    return ids;
+}
+
+} // namespace quorvel::test
