@@ -190,6 +190,67 @@ public:
     QList<ScoutingReport> withPendingMatchReports(QList<ScoutingReport> fetched) const;
     QList<PitScoutingReport> withPendingPitReports(QList<PitScoutingReport> fetched) const;
 
+    // ---- Team and account (app_controller_team.cpp) ----
+    // Each gives nothing on success, else the message to show.
+    QCoro::Task<std::optional<QString>> joinTeam(QString joinCode);
+    QCoro::Task<std::optional<QString>> createTeam(QString name, QString teamNumber);
+    QCoro::Task<std::optional<QString>> leaveTeam();
+    // The account sync; completes when its answer has been applied.
+    QCoro::Task<void> performAuthSync();
+    // Stores the role and permissions; no notification.
+    QCoro::Task<void> applyServerPermissions(QStringList permissions, QString roleName);
+    bool hasPermission(const QString &permission) const { return permissions_.has(permission); }
+    bool canAccessTab(const QString &tabId) const { return permissions_.canAccessTab(tabId); }
+
+    // ---- Roster (app_controller_roster.cpp) ----
+    QCoro::Task<void> addRosterMember(RosterMember member);
+    QCoro::Task<bool> updateMemberRole(QString memberId, AppRole role);
+    QCoro::Task<bool> removeMember(QString memberId);
+
+    // ---- Events (app_controller_events.cpp) ----
+    QCoro::Task<void> refreshEvents(int season);
+    QCoro::Task<void> refreshTeams();
+    QCoro::Task<void> refreshMatches(std::optional<QString> tournamentLevel = std::nullopt);
+    QCoro::Task<void> refreshEventData();
+    QCoro::Task<void> selectEvent(QString eventCode);
+
+    // ---- Join codes ----
+    // From a join link: kept for the shell when signed in, else stored until the next sign-in.
+    void handleIncomingJoinCode(const QString &joinCode);
+    void clearIncomingJoinCode() { incomingJoinCode_.reset(); } // no notification
+
+    // ---- Navigation requests (app_controller_navigation.cpp) ----
+    // The ten tab ids in their fixed order (the shell adds "devtools" after them).
+    static const QStringList &tabIds();
+    void setTabIndex(int index);
+    void navigateToTab(const QString &tabId);
+    void navigateToScoutingForm(std::optional<QString> teamNumber = std::nullopt,
+                                std::optional<QString> matchNumber = std::nullopt, bool isPit = false);
+    void navigateToScoutingPit(const QString &teamNumber);
+    void navigateToScoutingReports();
+    void navigateToAnalyticsCompare();
+    void navigateToDriveWithReminder();
+    void navigateToChatWithEmbed(const ChatEmbed &embed);
+    void navigateToManualTarget(const QString &target);
+    void requestEventMatches();
+
+    const std::optional<QString> &pendingScoutTeamNumber() const { return pendingScoutTeamNumber_; }
+    const std::optional<QString> &pendingScoutMatchNumber() const { return pendingScoutMatchNumber_; }
+    bool pendingScoutIsPit() const { return pendingScoutIsPit_; }
+    std::optional<int> pendingScoutingSubTab() const { return pendingScoutingSubTab_; }
+    std::optional<int> analyticsSubTabRequest() const { return analyticsSubTabRequest_; }
+    std::optional<int> eventSubTabRequest() const { return eventSubTabRequest_; }
+    int eventMatchesNavSeq() const { return eventMatchesNavSeq_; }
+    bool pendingDriveAddReminder() const { return pendingDriveAddReminder_; }
+
+    void clearPendingScoutingForm(); // notifies only when something was pending
+    void clearPendingScoutingSubTab() { pendingScoutingSubTab_.reset(); }
+    void clearAnalyticsSubTabRequest() { analyticsSubTabRequest_.reset(); }
+    void clearEventSubTabRequest() { eventSubTabRequest_.reset(); }
+    void clearPendingManualTarget() { pendingManualTarget_.reset(); }
+    void clearPendingChatEmbed() { pendingChatEmbed_.reset(); }
+    void clearPendingDriveAddReminder() { pendingDriveAddReminder_ = false; }
+
 Q_SIGNALS:
     void changed();
 
@@ -288,6 +349,14 @@ private:
     DateTime startedAt_;
     std::optional<ChatEmbed> pendingChatEmbed_;
     std::optional<QString> pendingManualTarget_;
+    std::optional<QString> pendingScoutTeamNumber_;
+    std::optional<QString> pendingScoutMatchNumber_;
+    bool pendingScoutIsPit_ = false;
+    std::optional<int> pendingScoutingSubTab_;
+    std::optional<int> analyticsSubTabRequest_;
+    std::optional<int> eventSubTabRequest_;
+    int eventMatchesNavSeq_ = 0;
+    bool pendingDriveAddReminder_ = false;
 
     bool listsLoaded_ = false;
     QList<QueuedOp> outbox_;
