@@ -1,0 +1,123 @@
+// The stand-in backend: serves what the application asks of its server, on 127.0.0.1 only.
+//
+//   quorvel_dev_backend [port] [--db <file>]
+//
+// The port defaults to 8787; 0 takes any free one. Without --db the state lives in memory and
+// is gone when the program ends. Once it listens, the program prints one line to standard
+// output: "listening on http://127.0.0.1:<port>".
+#include "accounts.h"
+#include "compat_modules.h"
+#include "devices.h"
+#include "events.h"
+#include "http_router.h"
+#include "reports.h"
+#include "roster.h"
+#include "store.h"
+#include "teams.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDate>
+#include <QFile>
+#include <QSocketNotifier>
+#include <csignal>
+#include <cstdio>
+#include <exception>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr quint16 defaultPort = 8787;
+
+int fail(const QString &message)
+{
+    std::fprintf(stderr, "quorvel_dev_backend: %s\n", qPrintable(message));
+    return 1;
+}
+
+int signalPipe[2] = {-1, -1};
+
+void onTermination(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(signalPipe[1], &byte, 1);
+}
+
+// Ends the event loop on SIGTERM and SIGINT, so that the database is closed cleanly.
+void quitOnTermination(QCoreApplication &app)
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0)
+        return;
+    auto *notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, &QCoreApplication::quit);
+    struct sigaction action = {};
+    action.sa_handler = onTermination;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+}
+
+QByteArray demoSeason()
+{
+    QFile file(QStringLiteral(":/dev_backend/demo_season.json"));
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error("the demo season is missing from the program");
+    return file.readAll();
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("quorvel_dev_backend"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Stand-in Quorvel backend with demo data, on 127.0.0.1"));
+    parser.addHelpOption();
+    parser.addPositionalArgument(QStringLiteral("port"), QStringLiteral("Port to listen on (default 8787, 0 for any free port)"));
+    const QCommandLineOption dbOption(QStringLiteral("db"), QStringLiteral("Keep the state in this SQLite file"),
+                                      QStringLiteral("file"));
+    parser.addOption(dbOption);
+    parser.process(app);
+    quitOnTermination(app);
+
+    quint16 port = defaultPort;
+    if (!parser.positionalArguments().isEmpty()) {
+        bool ok = false;
+        const uint asked = parser.positionalArguments().constFirst().toUInt(&ok);
+        if (!ok || asked > 65535)
+            return fail(QStringLiteral("the port must be a number from 0 to 65535"));
+        port = quint16(asked);
+    }
+
+    try {
+        using namespace devbackend;
+        Store store(parser.value(dbOption));
+        store.open();
+        HttpRouter router;
+        Accounts accounts(store, router);
+        Devices devices(store, router, accounts);
+        Teams teams(store, router, accounts);
+        accounts.setBeforeDelete([&teams](const QString &accountId) { teams.removeFromTeam(accountId); });
+        Roster roster(store, router, accounts, teams);
+        Events events(store, router, accounts, teams);
+        events.loadSeason(demoSeason(), QDate::currentDate().year());
+        Reports reports(store, router, accounts, teams);
+        CompatModules compat(store, router, accounts, teams);
+
+        const quint16 bound = router.listenOnLoopback(port);
+        if (bound == 0)
+            return fail(QStringLiteral("cannot listen on 127.0.0.1:%1").arg(port));
+        std::fprintf(stderr, "quorvel_dev_backend: state %s; demo season %d, events %s\n",
+                     parser.isSet(dbOption) ? qPrintable(QStringLiteral("in ") + parser.value(dbOption)) : "in memory",
+                     events.season(), qPrintable(events.eventCodes().join(QStringLiteral(", "))));
+        std::printf("listening on http://127.0.0.1:%u\n", unsigned(bound));
+        std::fflush(stdout);
+        return app.exec();
+    } catch (const std::exception &e) {
+        return fail(QString::fromUtf8(e.what()));
+    }
+}
