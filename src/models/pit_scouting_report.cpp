@@ -126,24 +126,12 @@ QJsonObject PitScoutingReport::toJson() const { return write(*this, nullptr); }
 
 QList<PitScoutingReport> PitScoutingReport::listFromJson(const QJsonArray &array)
 {
-    QList<PitScoutingReport> reports;
-    reports.reserve(array.size());
-    detail::ReportTimeCodec codec;
-    for (const auto element : array) {
-        if (!element.isObject())
-            throw JsonReadError("a pit report is not a JSON object");
-        reports.append(read(element.toObject(), &codec));
-    }
-    return reports;
+    return detail::readReportList<PitScoutingReport>(array, "a pit report is not a JSON object", read);
 }
 
 QJsonArray PitScoutingReport::listToJson(const QList<PitScoutingReport> &reports)
 {
-    QJsonArray array;
-    detail::ReportTimeCodec codec;
-    for (const PitScoutingReport &report : reports)
-        array.append(write(report, &codec));
-    return array;
+    return detail::writeReportList(reports, write);
 }
 
 PitScoutingReport PitScoutingReport::upgraded() const

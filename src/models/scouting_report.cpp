@@ -138,24 +138,12 @@ QJsonObject ScoutingReport::toJson() const { return write(*this, nullptr); }
 
 QList<ScoutingReport> ScoutingReport::listFromJson(const QJsonArray &array)
 {
-    QList<ScoutingReport> reports;
-    reports.reserve(array.size());
-    detail::ReportTimeCodec codec;
-    for (const auto element : array) {
-        if (!element.isObject())
-            throw JsonReadError("a match report is not a JSON object");
-        reports.append(read(element.toObject(), &codec));
-    }
-    return reports;
+    return detail::readReportList<ScoutingReport>(array, "a match report is not a JSON object", read);
 }
 
 QJsonArray ScoutingReport::listToJson(const QList<ScoutingReport> &reports)
 {
-    QJsonArray array;
-    detail::ReportTimeCodec codec;
-    for (const ScoutingReport &report : reports)
-        array.append(write(report, &codec));
-    return array;
+    return detail::writeReportList(reports, write);
 }
 
 ScoutingReport ScoutingReport::upgraded() const

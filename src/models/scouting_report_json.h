@@ -5,7 +5,12 @@
 
 #include "core/date_time.h"
 
+#include "core/json_read.h"
+
 #include <QHash>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
 #include <QJsonValue>
 #include <QLatin1String>
 #include <QString>
@@ -110,6 +115,32 @@ inline bool strictBool(QJsonValueConstRef value) { return value.type() == QJsonV
 inline QJsonValue optionalTextValue(const std::optional<QString> &text)
 {
     return text ? QJsonValue(*text) : QJsonValue(QJsonValue::Null);
+}
+
+// A whole stored list of reports; one time codec serves the list. `read(object, codec)` and
+// `write(report, codec)` are the report type's own reader and writer.
+template <typename Report, typename Read>
+QList<Report> readReportList(const QJsonArray &array, const char *notAnObject, Read read)
+{
+    QList<Report> reports;
+    reports.reserve(array.size());
+    ReportTimeCodec codec;
+    for (const auto element : array) {
+        if (!element.isObject())
+            throw JsonReadError(notAnObject);
+        reports.append(read(element.toObject(), &codec));
+    }
+    return reports;
+}
+
+template <typename Report, typename Write>
+QJsonArray writeReportList(const QList<Report> &reports, Write write)
+{
+    QJsonArray array;
+    ReportTimeCodec codec;
+    for (const Report &report : reports)
+        array.append(write(report, &codec));
+    return array;
 }
 
 } // namespace quorvel::detail

@@ -5,40 +5,21 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include "json_fixtures.h"
+
 #include <QTest>
 #include <ctime>
 
 using namespace quorvel;
+using test::at;
+using test::obj;
+using test::sameTime;
 
 namespace {
 
-// This program runs in Central European time (UTC+1 in winter), so that a stamp without Z or
-// offset visibly differs from the same text read as UTC.
-const bool zoneSet = [] {
-    qputenv("TZ", QFile::exists(QStringLiteral("/usr/share/zoneinfo/Europe/Berlin")) ? QByteArray("Europe/Berlin")
-                                                                                     : QByteArray("CET-1CEST,M3.5.0,M10.5.0/3"));
-    tzset();
-    return true;
-}();
+const bool zoneSet = test::useCentralEuropeanTime();
 
-// Fixtures are written with single quotes for readability.
-QJsonObject obj(QByteArray json)
-{
-    json.replace('\'', '"');
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(json, &error);
-    if (error.error != QJsonParseError::NoError)
-        qFatal("bad fixture: %s", json.constData());
-    return doc.object();
-}
 
-DateTime at(const QString &iso)
-{
-    const auto t = DateTime::parse(iso);
-    if (!t)
-        qFatal("bad time: %s", qPrintable(iso));
-    return *t;
-}
 
 ChatEmbed embed(const QString &type, const QString &id, const std::optional<QJsonObject> &snapshot)
 {

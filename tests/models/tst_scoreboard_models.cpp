@@ -7,32 +7,19 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include "json_fixtures.h"
+
 #include <QTest>
 
 using namespace quorvel;
+using test::at;
+using test::obj;
+using test::sameTime;
 
 namespace {
 
-// Fixtures are written with single quotes for readability.
-QJsonObject obj(QByteArray json)
-{
-    json.replace('\'', '"');
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(json, &error);
-    if (error.error != QJsonParseError::NoError)
-        qFatal("bad fixture: %s", json.constData());
-    return doc.object();
-}
 
-DateTime at(const QString &iso)
-{
-    const auto t = DateTime::parse(iso);
-    if (!t)
-        qFatal("bad time: %s", qPrintable(iso));
-    return *t;
-}
 
-bool sameTime(const DateTime &a, const DateTime &b) { return a == b && a.isUtc() == b.isUtc(); }
 
 const QByteArray kValidMatch = "{'id':'m1','matchNumber':'12','timestamp':'2026-03-14T09:05:30.250',"
                                "'redAlliance':{},'blueAlliance':{}";

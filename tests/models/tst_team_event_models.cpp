@@ -8,43 +8,22 @@
 
 #include <QFile>
 #include <QJsonDocument>
+#include "json_fixtures.h"
+
 #include <QTest>
 #include <ctime>
 
 using namespace quorvel;
+using test::at;
+using test::obj;
+using test::sameTime;
 
 namespace {
 
-// This program runs in Central European time (UTC+1 in winter, UTC+2 in summer), so that local
-// and UTC times differ in every check below.
-const bool zoneSet = [] {
-    qputenv("TZ", QFile::exists(QStringLiteral("/usr/share/zoneinfo/Europe/Berlin")) ? QByteArray("Europe/Berlin")
-                                                                                     : QByteArray("CET-1CEST,M3.5.0,M10.5.0/3"));
-    tzset();
-    return true;
-}();
+const bool zoneSet = test::useCentralEuropeanTime();
 
-// Fixtures are written with single quotes for readability.
-QJsonObject obj(QByteArray json)
-{
-    json.replace('\'', '"');
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(json, &error);
-    if (error.error != QJsonParseError::NoError)
-        qFatal("bad fixture: %s", json.constData());
-    return doc.object();
-}
 
-DateTime at(const char *iso)
-{
-    const auto t = DateTime::parse(QString::fromLatin1(iso));
-    if (!t)
-        qFatal("bad time: %s", iso);
-    return *t;
-}
 
-// Same instant and same local/UTC form.
-bool sameTime(const DateTime &a, const DateTime &b) { return a == b && a.isUtc() == b.isUtc(); }
 
 using Reader = void (*)(const QJsonObject &);
 template <typename T> Reader reader() { return [](const QJsonObject &j) { (void)T::fromJson(j); }; }

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "core/date_time.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QString>
+#include <ctime>
+
+namespace quorvel::test {
+
+// A JSON object from a fixture written with single quotes for readability.
+inline QJsonObject obj(QByteArray json)
+{
+    json.replace('\'', '"');
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(json, &error);
+    if (error.error != QJsonParseError::NoError)
+        qFatal("bad fixture: %s", json.constData());
+    return doc.object();
+}
+
+// A time from ISO-8601 text that must parse.
+inline DateTime at(const QString &iso)
+{
+    const auto t = DateTime::parse(iso);
+    if (!t)
+        qFatal("bad time: %s", qPrintable(iso));
+    return *t;
+}
+
+// Same instant and same local/UTC form.
+inline bool sameTime(const DateTime &a, const DateTime &b) { return a == b && a.isUtc() == b.isUtc(); }
+
+// Runs the test program in Central European time (UTC+1 in winter, UTC+2 in summer), so local
+// and UTC times differ in every check. Call before any time is read.
+inline bool useCentralEuropeanTime()
+{
+    qputenv("TZ", QFile::exists(QStringLiteral("/usr/share/zoneinfo/Europe/Berlin")) ? QByteArray("Europe/Berlin")
+                                                                                     : QByteArray("CET-1CEST,M3.5.0,M10.5.0/3"));
+    tzset();
+    return true;
+}
+
+} // namespace quorvel::test
