@@ -13,77 +13,14 @@
 #include "services/notification_service.h"
 #include "services/sync_service.h"
 
-#include <QCoroFuture>
 #include <QJsonDocument>
-#include <QPromise>
-#include <QTimer>
-#include <QUuid>
-#include <memory>
-#include <type_traits>
-#include <variant>
 
 namespace quorvel {
 
 namespace keys = controller_keys;
 
-namespace {
-
-QString newUuid() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
-
-// ---- Waiting for a task at most a while ----
-
-template<typename T>
-using Outcome = std::conditional_t<std::is_void_v<T>, std::monostate, T>;
-
-template<typename T>
-struct Race {
-    QPromise<std::optional<Outcome<T>>> promise;
-    bool settled = false;
-
-    void settle(std::optional<Outcome<T>> value)
-    {
-        if (settled)
-            return;
-        settled = true;
-        promise.addResult(std::move(value));
-        promise.finish();
-    }
-};
-
-template<typename T>
-QCoro::Task<void> runInRace(QCoro::Task<T> task, std::shared_ptr<Race<T>> race)
-{
-    std::optional<Outcome<T>> value;
-    try {
-        if constexpr (std::is_void_v<T>) {
-            co_await std::move(task);
-            value = std::monostate{};
-        } else {
-            value = co_await std::move(task);
-        }
-    } catch (const std::exception &e) {
-        qCWarning(lcController).noquote() << QStringLiteral("AppController: a start-up step failed: ") + QString::fromUtf8(e.what());
-    } catch (...) {
-        qCWarning(lcController).noquote() << QStringLiteral("AppController: a start-up step failed");
-    }
-    race->settle(std::move(value));
-}
-
-// The task's outcome, or nothing when it failed or has not ended within the bound. A task that
-// outlives the bound runs on; its outcome is dropped.
-template<typename T>
-QCoro::Task<std::optional<Outcome<T>>> within(QCoro::Task<T> task, std::chrono::milliseconds bound)
-{
-    auto race = std::make_shared<Race<T>>();
-    race->promise.start();
-    QFuture<std::optional<Outcome<T>>> future = race->promise.future();
-    runInRace<T>(std::move(task), race);
-    if (!race->settled)
-        QTimer::singleShot(bound, [race] { race->settle(std::nullopt); });
-    co_return co_await future;
-}
-
-} // namespace
+using controller_detail::newUuid;
+using controller_detail::within;
 
 AppController::AppController(ModuleEngine &moduleEngine, LocalStore localStore, SyncService &syncService,
                              AuthService &auth, PreferencesStore *preferences, QObject *parent)
@@ -169,7 +106,9 @@ QCoro::Task<void> AppController::bootstrap()
     syncChatMentionKeys();
 
     if (sync_) {
-        sync_->setOnRunStart([self]() { return flushAtRunStart(self); });
+        sync_->setOnRunStart([self]() { return runStarted(self); });
+        sync_->setOnAuthSync([self](AuthSyncResponse response) { return authSyncArrived(self, std::move(response)); });
+        sync_->setOnReportsSync([self](ReportSyncResult result) { return reportsSyncArrived(self, std::move(result)); });
         connect(sync_.data(), &SyncService::statusChanged, this, &AppController::handleSyncStatus,
                 Qt::UniqueConnection);
     }
@@ -193,6 +132,12 @@ void AppController::handleSyncStatus(const SyncStatus &status)
         PreferencesStore &store = prefs();
         keys::noteWrite(store.setInt(keys::lastSyncTime, lastSyncTime_->msecsSinceEpoch()), store, keys::lastSyncTime);
         ++syncCount_;
+    }
+    // A run ended that could not serve the selected event: run once more for it.
+    if (!status.syncing && resyncAfterRun_ && sync_ && !sync_->isSyncing()) {
+        resyncAfterRun_ = false;
+        if (isCompatible_)
+            sync_->kick();
     }
     notifyListeners();
 }
@@ -243,6 +188,7 @@ QCoro::Task<void> AppController::resetGuestSessionState(PreferencesStore *store,
     lastViewedReportCount_ = 0;
     pendingChatEmbed_.reset();
     pendingManualTarget_.reset();
+    noteEventSelection();
     if (sync_)
         sync_->setSelectedEventCode(std::nullopt);
 
@@ -321,6 +267,8 @@ QCoro::Task<void> AppController::factoryReset()
     pendingJoinCode_.reset();
     incomingJoinCode_.reset();
     outbox_ = {};
+    noteEventSelection();
+    resyncAfterRun_ = false;
     if (sync_)
         sync_->setSelectedEventCode(std::nullopt);
 

@@ -299,6 +299,27 @@ private:
     QCoro::Task<void> drainOutbox();
     static QCoro::Task<void> flushAtRunStart(QPointer<AppController> self);
 
+    // Team and account (app_controller_team.cpp).
+    // The account sync; a refused local write reaches the caller (the sync run reports it).
+    QCoro::Task<void> runAuthSync();
+    QCoro::Task<void> applyAuthSyncResponse(AuthSyncResponse response);
+    // The end of a successful join or creation: store the team, the role and permissions, sync.
+    QCoro::Task<void> adoptNewTeam(TeamData team, QStringList permissions, QString roleName);
+    QCoro::Task<void> adoptSyncedTeam(QJsonObject team);
+
+    // Results of a sync run (app_controller_sync_results.cpp).
+    QCoro::Task<void> applyReportsSyncResult(ReportSyncResult result);
+    static QCoro::Task<void> runStarted(QPointer<AppController> self);
+    static QCoro::Task<void> authSyncArrived(QPointer<AppController> self, AuthSyncResponse response);
+    static QCoro::Task<void> reportsSyncArrived(QPointer<AppController> self, ReportSyncResult result);
+    // The selected event changed: a report pull under way is for the former one.
+    void noteEventSelection() { ++eventSelectionSerial_; }
+
+    // Events (app_controller_events.cpp): replace and store the list when the fetch and every
+    // item could be read and the event is still the selected one; true when replaced.
+    QCoro::Task<bool> loadEventTeams(QString eventCode);
+    QCoro::Task<bool> loadEventMatches(QString eventCode, std::optional<QString> tournamentLevel);
+
     QPointer<ModuleEngine> moduleEngine_;
     LocalStore localStore_;
     QPointer<SyncService> sync_;
@@ -359,6 +380,9 @@ private:
     bool pendingDriveAddReminder_ = false;
 
     bool listsLoaded_ = false;
+    quint64 eventSelectionSerial_ = 0; // raised by every change of the selected event
+    quint64 runEventSerial_ = 0;       // its value when the running sync's report pull began
+    bool resyncAfterRun_ = false;      // a pull was dropped or a sync skipped: run again after this one
     QList<QueuedOp> outbox_;
     quint64 nextOpSerial_ = 1;
     quint64 inFlightOp_ = 0; // serial of the operation being sent, 0 when none

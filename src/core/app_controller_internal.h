@@ -7,8 +7,17 @@
 #include "core/log.h"
 #include "platform/preferences_store.h"
 
+#include <QCoroFuture>
 #include <QJsonArray>
+#include <QPromise>
 #include <QString>
+#include <QTimer>
+#include <QUuid>
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <type_traits>
+#include <variant>
 
 namespace quorvel::controller_keys {
 
@@ -63,6 +72,61 @@ inline void noteWrite(bool ok, const PreferencesStore &store, const QString &key
 namespace quorvel {
 
 namespace controller_detail {
+
+inline QString newUuid() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+
+// ---- Waiting for a task at most a while ----
+
+template<typename T>
+using Outcome = std::conditional_t<std::is_void_v<T>, std::monostate, T>;
+
+template<typename T>
+struct Race {
+    QPromise<std::optional<Outcome<T>>> promise;
+    bool settled = false;
+
+    void settle(std::optional<Outcome<T>> value)
+    {
+        if (settled)
+            return;
+        settled = true;
+        promise.addResult(std::move(value));
+        promise.finish();
+    }
+};
+
+template<typename T>
+QCoro::Task<void> runInRace(QCoro::Task<T> task, std::shared_ptr<Race<T>> race)
+{
+    std::optional<Outcome<T>> value;
+    try {
+        if constexpr (std::is_void_v<T>) {
+            co_await std::move(task);
+            value = std::monostate{};
+        } else {
+            value = co_await std::move(task);
+        }
+    } catch (const std::exception &e) {
+        qCWarning(lcController).noquote() << QStringLiteral("AppController: a bounded wait failed: ") + QString::fromUtf8(e.what());
+    } catch (...) {
+        qCWarning(lcController).noquote() << QStringLiteral("AppController: a bounded wait failed");
+    }
+    race->settle(std::move(value));
+}
+
+// The task's outcome, or nothing when it failed or has not ended within the bound. A task that
+// outlives the bound runs on; its outcome is dropped.
+template<typename T>
+QCoro::Task<std::optional<Outcome<T>>> within(QCoro::Task<T> task, std::chrono::milliseconds bound)
+{
+    auto race = std::make_shared<Race<T>>();
+    race->promise.start();
+    QFuture<std::optional<Outcome<T>>> future = race->promise.future();
+    runInRace<T>(std::move(task), race);
+    if (!race->settled)
+        QTimer::singleShot(bound, [race] { race->settle(std::nullopt); });
+    co_return co_await future;
+}
 
 // The JSON array of a list; the report types bring their own, faster, list writer.
 template<typename T>

@@ -27,6 +27,7 @@ struct Timings {
     milliseconds chatDisconnectWait{3000};
     milliseconds snackBar{4000};
     milliseconds clockTick{1000};              // scoreboard and drive-team clocks
+    milliseconds syncCooldown{5000};           // after a manual sync ends, before the next may start
 
     // The process-wide timings; tests replace them before creating the objects under test.
     static const Timings &current();

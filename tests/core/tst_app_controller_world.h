@@ -42,6 +42,15 @@ public:
     ModuleEngine engine{sync};
     std::unique_ptr<AppController> controller;
 
+    // The account sync gives no answer until a test scripts one (standIn.setAccount), so a sync
+    // run leaves team, role and permissions as the test set them.
+    ControllerWorld()
+    {
+        const ScriptedReply unavailable = ScriptedReply::json(503, QByteArray("{\"detail\":\"unavailable\"}"));
+        for (const char *method : {"GET", "POST"})
+            backend().setReply(method, QStringLiteral("/api/auth/sync"), unavailable);
+    }
+
     StandInBackend &backend() { return auth.backend; }
     void signIn(const QString &userId = QStringLiteral("u1")) { auth.seedTokens(userId); }
 
@@ -51,10 +60,18 @@ public:
         controller = std::make_unique<AppController>(engine, LocalStore(&prefs), sync, auth.auth, &prefs);
         return *controller;
     }
-    AppController &bootstrapped()
+    // Bootstrapped, with its first sync run over. That run's report pulls answer nothing unless
+    // asked (quietFirstPulls false), so the lists a test stored survive the start.
+    AppController &bootstrapped(bool quietFirstPulls = true)
     {
         make();
         runTask(controller->bootstrap());
+        // The run has only just sent its account sync; the pulls come after its answer.
+        if (quietFirstPulls && sync.isSyncing()) {
+            const ScriptedReply unavailable = ScriptedReply::json(503, QByteArray("{}"));
+            backend().queueReply("GET", QStringLiteral("/api/reports/match"), unavailable);
+            backend().queueReply("GET", QStringLiteral("/api/reports/pit"), unavailable);
+        }
         waitForSyncRun();
         return *controller;
     }

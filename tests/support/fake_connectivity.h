@@ -14,7 +14,7 @@ public:
     QCoro::Task<QList<ConnectivityKind>> check() override
     {
         ++checks;
-        co_return state;
+        co_return QList<ConnectivityKind>(state); // a copy: co_return of a member moves it
     }
     void report(QList<ConnectivityKind> kinds)
     {

@@ -1,0 +1,349 @@
+// The member's team and account: join, create, leave, the account sync and its answer, the
+// server's role and permissions, and join codes that arrive by link.
+#include "core/app_controller.h"
+
+#include "core/app_controller_internal.h"
+#include "core/json_read.h"
+#include "platform/clock.h"
+#include "platform/preferences_store.h"
+#include "platform/timings.h"
+#include "services/auth_service.h"
+#include "services/chat_service.h"
+#include "services/sync_service.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace quorvel {
+
+namespace keys = controller_keys;
+using controller_detail::newUuid;
+using controller_detail::within;
+
+namespace {
+
+// The newest account-sync schema this client understands.
+constexpr qint64 kHighestSchemaVersion = 2;
+
+// A value of a team reply: text as it is, a number as decimal text; anything else is missing.
+std::optional<QString> teamValue(const QJsonObject &team, const char *key)
+{
+    const QJsonValue value = team.value(QLatin1String(key));
+    if (value.isString() || value.isDouble())
+        return readAnyAsText(value);
+    return std::nullopt;
+}
+
+QString failureText(const std::optional<QString> &detail, const char *fallback)
+{
+    return detail && !detail->isEmpty() ? *detail : QString::fromLatin1(fallback);
+}
+
+QString permissionsText(const ServerPermissions &permissions)
+{
+    return QString::fromUtf8(QJsonDocument(permissions.toJson()).toJson(QJsonDocument::Compact));
+}
+
+} // namespace
+
+// ---- Permissions ----
+
+QCoro::Task<void> AppController::applyServerPermissions(QStringList permissions, QString roleName)
+{
+    role_ = appRoleFromString(roleName);
+    permissions_ = ServerPermissions(permissions);
+    PreferencesStore &store = prefs();
+    keys::noteWrite(store.setString(keys::serverRole, appRoleName(role_)), store, keys::serverRole);
+    keys::noteWrite(store.setString(keys::serverPermissions, permissionsText(permissions_)), store,
+                    keys::serverPermissions);
+    co_return;
+}
+
+// ---- Join, create, leave ----
+
+QCoro::Task<std::optional<QString>> AppController::joinTeam(QString joinCode)
+{
+    QPointer<AppController> self(this);
+    QPointer<SyncService> sync = sync_;
+    const QString code = joinCode.trimmed().toUpper();
+    if (!sync)
+        co_return QStringLiteral("Failed to join team");
+    const TeamActionResponse response = co_await sync->joinTeam(code, username_);
+    if (!self)
+        co_return std::nullopt;
+    if (!response.success)
+        co_return failureText(response.detail, "Failed to join team");
+
+    // A success without a team object still joins, with what we know.
+    const QJsonObject map = response.team.value_or(QJsonObject());
+    TeamData team;
+    team.id = newUuid();
+    team.name = teamValue(map, "name").value_or(QString());
+    team.teamNumber = teamValue(map, "team_number").value_or(QString());
+    team.teamCode = teamValue(map, "team_code").value_or(code);
+    team.createdAt = Clock::instance().now();
+    co_await adoptNewTeam(team, response.permissions, response.role);
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<QString>> AppController::createTeam(QString name, QString teamNumber)
+{
+    QPointer<AppController> self(this);
+    QPointer<SyncService> sync = sync_;
+    if (!sync)
+        co_return QStringLiteral("Failed to create team");
+    const TeamActionResponse response = co_await sync->createTeam(name, teamNumber, username_);
+    if (!self)
+        co_return std::nullopt;
+    if (!response.success)
+        co_return failureText(response.detail, "Failed to create team");
+
+    const QJsonObject map = response.team.value_or(QJsonObject());
+    TeamData team;
+    team.id = newUuid();
+    team.name = teamValue(map, "name").value_or(name);
+    team.teamNumber = teamValue(map, "team_number").value_or(teamNumber);
+    team.teamCode = teamValue(map, "team_code").value_or(QString());
+    team.createdAt = Clock::instance().now();
+    co_await adoptNewTeam(team, response.permissions, response.role);
+    co_return std::nullopt;
+}
+
+QCoro::Task<void> AppController::adoptNewTeam(TeamData team, QStringList permissions, QString roleName)
+{
+    QPointer<AppController> self(this);
+    currentTeam_ = team;
+    PreferencesStore &store = prefs();
+    const QString teamText = QString::fromUtf8(QJsonDocument(team.toJson()).toJson(QJsonDocument::Compact));
+    keys::noteWrite(store.setString(keys::currentTeam, teamText), store, keys::currentTeam);
+    co_await applyServerPermissions(permissions, roleName);
+    if (!self)
+        co_return;
+    co_await performAuthSync();
+    if (!self)
+        co_return;
+    notifyListeners();
+}
+
+QCoro::Task<std::optional<QString>> AppController::leaveTeam()
+{
+    QPointer<AppController> self(this);
+    QPointer<SyncService> sync = sync_;
+    if (!sync)
+        co_return QStringLiteral("Failed to leave team");
+    const TeamActionResponse response = co_await sync->leaveTeam();
+    if (!self)
+        co_return std::nullopt;
+    if (!response.success)
+        co_return failureText(response.detail, "Failed to leave team");
+
+    currentTeam_.reset();
+    role_ = AppRole::viewer;
+    permissions_ = ServerPermissions::guestDefaults();
+    roster_ = {};
+    co_await within(ChatService::instance().disconnectSocket(), Timings::current().chatDisconnectBound);
+    if (!self)
+        co_return std::nullopt;
+
+    PreferencesStore &store = prefs();
+    keys::noteWrite(store.remove(keys::currentTeam), store, keys::currentTeam);
+    keys::noteWrite(store.setString(keys::serverRole, appRoleName(AppRole::viewer)), store, keys::serverRole);
+    keys::noteWrite(store.setString(keys::serverPermissions, permissionsText(permissions_)), store,
+                    keys::serverPermissions);
+    try {
+        saveList(keys::roster, roster_);
+    } catch (const std::exception &e) {
+        // The server has let the member go; the empty roster in memory is what counts.
+        qCWarning(lcController).noquote() << QStringLiteral("AppController.leaveTeam: ") + QString::fromUtf8(e.what());
+    }
+    notifyListeners();
+    co_return std::nullopt;
+}
+
+// ---- Account sync ----
+
+QCoro::Task<void> AppController::performAuthSync()
+{
+    try {
+        co_await runAuthSync();
+    } catch (const std::exception &e) {
+        qCWarning(lcController).noquote()
+            << QStringLiteral("AppController.performAuthSync: ") + QString::fromUtf8(e.what());
+    }
+}
+
+QCoro::Task<void> AppController::runAuthSync()
+{
+    QPointer<AppController> self(this);
+    QPointer<SyncService> sync = sync_;
+    if (!sync)
+        co_return;
+    const std::optional<AuthSyncResponse> answer = co_await sync->authSync(username_);
+    if (!self)
+        co_return;
+    if (!answer) {
+        // Only a member who is signed in no way at all becomes a guest; one signed in offline
+        // keeps the team while the server is out of reach.
+        if (auth_ && auth_->isLoggedIn())
+            co_return;
+        co_await resetGuestSessionState(nullptr, true);
+        if (!self)
+            co_return;
+        notifyListeners();
+        co_return;
+    }
+    co_await applyAuthSyncResponse(*answer);
+}
+
+QCoro::Task<void> AppController::applyAuthSyncResponse(AuthSyncResponse response)
+{
+    QPointer<AppController> self(this);
+    QPointer<AuthService> auth = auth_;
+    if (!auth || !auth->refreshToken())
+        co_return;
+
+    if (const std::optional<QString> accountId = auth->userId(); accountId && !accountId->isEmpty() && *accountId != userId_) {
+        userId_ = *accountId;
+        PreferencesStore &store = prefs();
+        keys::noteWrite(store.setString(keys::userId, userId_), store, keys::userId);
+    }
+    if (pendingJoinCode_) {
+        incomingJoinCode_ = pendingJoinCode_;
+        pendingJoinCode_.reset();
+        PreferencesStore &store = prefs();
+        keys::noteWrite(store.remove(keys::pendingJoinCode), store, keys::pendingJoinCode);
+    }
+    if (response.minClientSchemaVersion > kHighestSchemaVersion) {
+        isCompatible_ = false;
+        compatibilityMessage_ = QStringLiteral("App update required (schema mismatch).");
+        notifyListeners();
+        co_return;
+    }
+
+    // Read before anything changes: an unreadable roster keeps the one we have.
+    std::optional<QList<RosterMember>> roster;
+    if (response.roster) {
+        try {
+            QList<RosterMember> rows;
+            rows.reserve(response.roster->size());
+            for (const QJsonObject &row : *response.roster)
+                rows.append(RosterMember::fromJson(row));
+            roster = rows;
+        } catch (const std::exception &e) {
+            qCWarning(lcController).noquote()
+                << QStringLiteral("AppController._applyAuthSyncResponse: failed to read the roster: ") + QString::fromUtf8(e.what());
+        }
+    }
+
+    co_await applyServerPermissions(response.permissions, response.role);
+    if (!self)
+        co_return;
+
+    if (!response.team) {
+        currentTeam_.reset();
+        PreferencesStore &store = prefs();
+        keys::noteWrite(store.remove(keys::currentTeam), store, keys::currentTeam);
+        roster_ = {};
+        saveList(keys::roster, roster_);
+        co_await within(ChatService::instance().disconnectSocket(), Timings::current().chatDisconnectBound);
+        if (!self)
+            co_return;
+    } else {
+        co_await adoptSyncedTeam(*response.team);
+        if (!self)
+            co_return;
+    }
+
+    // The member's own roster row carries the event and modules chosen on any device.
+    const std::optional<QString> accountId = auth ? auth->userId() : std::nullopt;
+    const QString ownId = accountId.value_or(userId_);
+    std::optional<QJsonObject> ownRow;
+    if (response.roster && !ownId.isEmpty()) {
+        for (const QJsonObject &row : *response.roster) {
+            if (readAnyAsText(firstPresent(row, {QLatin1String("user_id"), QLatin1String("id")})) == ownId) {
+                ownRow = row;
+                break;
+            }
+        }
+    }
+    if (ownRow) {
+        const QString eventCode = readAnyAsText(ownRow->value(QLatin1String("selected_event_code")));
+        if (!eventCode.isEmpty()) {
+            if (selectedEventCode_ != eventCode)
+                noteEventSelection();
+            selectedEventCode_ = eventCode;
+            if (sync_)
+                sync_->setSelectedEventCode(eventCode);
+            PreferencesStore &store = prefs();
+            keys::noteWrite(store.setString(keys::selectedEventCode, eventCode), store, keys::selectedEventCode);
+        }
+        const QJsonValue modules = ownRow->value(QLatin1String("enabled_modules"));
+        if (modules.isArray()) {
+            QStringList ids;
+            for (const QJsonValue &module : modules.toArray()) {
+                const QString id = readAnyAsText(module);
+                if (!id.isEmpty())
+                    ids.append(id);
+            }
+            enabledModules_ = ids;
+            PreferencesStore &store = prefs();
+            keys::noteWrite(store.setStringList(keys::enabledModules, ids), store, keys::enabledModules);
+        }
+    }
+    if (roster) {
+        roster_ = *roster;
+        saveList(keys::roster, roster_);
+    }
+    syncChatMentionKeys();
+    notifyListeners();
+}
+
+QCoro::Task<void> AppController::adoptSyncedTeam(QJsonObject map)
+{
+    const std::optional<TeamData> previous = currentTeam_;
+    TeamData team;
+    team.id = previous ? previous->id : newUuid();
+    // A key the answer leaves out keeps what we know (the code a join was made with, say).
+    team.name = teamValue(map, "name").value_or(previous ? previous->name : QString());
+    team.teamNumber = teamValue(map, "team_number").value_or(previous ? previous->teamNumber : QString());
+    team.teamCode = teamValue(map, "team_code").value_or(previous ? previous->teamCode : QString());
+    team.createdAt = previous ? previous->createdAt : Clock::instance().now();
+    currentTeam_ = team;
+    PreferencesStore &store = prefs();
+    const QString teamText = QString::fromUtf8(QJsonDocument(team.toJson()).toJson(QJsonDocument::Compact));
+    keys::noteWrite(store.setString(keys::currentTeam, teamText), store, keys::currentTeam);
+
+    if (!previous) {
+        // Reports made before there was a team become this team's; those of another team stay theirs.
+        for (ScoutingReport &report : scoutingReports_)
+            if (report.teamId.isEmpty())
+                report.teamId = team.id;
+        for (PitScoutingReport &report : pitReports_)
+            if (report.teamId.isEmpty())
+                report.teamId = team.id;
+        saveList(keys::scoutingReports, scoutingReports_);
+        saveList(keys::pitReports, pitReports_);
+    }
+    if (auth_ && auth_->refreshToken()) {
+        ChatService &chat = ChatService::instance();
+        chat.connectSocket();
+        chat.loadConversations();
+    }
+    co_return;
+}
+
+// ---- Join codes ----
+
+void AppController::handleIncomingJoinCode(const QString &joinCode)
+{
+    if (auth_ && auth_->isLoggedIn()) {
+        incomingJoinCode_ = joinCode;
+    } else {
+        pendingJoinCode_ = joinCode;
+        PreferencesStore &store = prefs();
+        keys::noteWrite(store.setString(keys::pendingJoinCode, joinCode), store, keys::pendingJoinCode);
+    }
+    notifyListeners();
+}
+
+} // namespace quorvel

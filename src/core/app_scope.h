@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+namespace quorvel {
+
+class AppController;
+
+// Holds the application's controller above every screen. Screens get the controller in their
+// constructor; widgets built deeper down (sheets, dialogs, cards) can look it up here instead of
+// having it passed through every layer. Whoever looks it up connects to AppController::changed
+// to follow it.
+class AppScope : public QWidget {
+    Q_OBJECT
+public:
+    explicit AppScope(AppController &controller, QWidget *parent = nullptr);
+
+    AppController &controller() const;
+
+    // Shows `content` as the scope's only child; the previous content is deleted.
+    void setContent(QWidget *content);
+    QWidget *content() const { return content_; }
+
+    // The controller of the nearest scope above the widget (a widget of a window that holds a
+    // scope, such as a sheet laid over it, finds that scope too). Throws std::logic_error when
+    // there is none: a screen built outside the frame is a programming error.
+    static AppController &of(const QWidget *widget);
+    // The same, or nullptr when there is no scope.
+    static AppController *maybeOf(const QWidget *widget);
+
+    // The scope itself, or nullptr.
+    static AppScope *find(const QWidget *widget);
+
+private:
+    QPointer<AppController> controller_;
+    QPointer<QWidget> content_;
+};
+
+} // namespace quorvel

@@ -1,0 +1,183 @@
+// What a sync run hands the application state: the pulled report lists (all or nothing, only
+// for the selected event, with waiting local changes kept) after the account answer.
+#include "tst_app_controller_world.h"
+
+#include "log_capture.h"
+
+#include <QSignalSpy>
+
+using namespace quorvel;
+using namespace quorvel::test;
+
+namespace {
+
+const QString kMatchPath = QStringLiteral("/api/reports/match");
+
+QJsonObject matchItem(const QString &id, const QString &teamId = QString())
+{
+    return StandInSync::reportItem(id, matchReport(id, teamId).toJson());
+}
+
+QJsonObject pitItem(const QString &id) { return StandInSync::reportItem(id, pitReport(id).toJson()); }
+
+void storeTeam(PreferencesStore &prefs, const QString &id)
+{
+    TeamData team;
+    team.id = id;
+    team.teamCode = "JOIN99";
+    prefs.setString("currentTeam", QString::fromUtf8(QJsonDocument(team.toJson()).toJson(QJsonDocument::Compact)));
+}
+
+// The stored text of a list in another layout than the controller writes, to see a rewrite.
+void storeIndented(ControllerWorld &world, const QString &key, const QJsonArray &array)
+{
+    world.prefs.setString(key, QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Indented)));
+}
+
+ScriptedReply unavailable() { return ScriptedReply::json(503, QByteArray("{}")); }
+
+} // namespace
+
+class TstAppControllerSyncResults : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void aListNotFetchedKeepsItsContent()
+    {
+        ControllerWorld world;
+        world.signIn();
+        world.storeJson("scoutingReports", QJsonArray{matchReport("m1").toJson()});
+        world.storeJson("pitReports", QJsonArray{pitReport("p1").toJson()});
+        AppController &c = world.bootstrapped();
+        storeIndented(world, "scoutingReports", QJsonArray{matchReport("m1").toJson()});
+        world.backend().setReply("GET", kMatchPath, unavailable());
+        world.standIn.setPitReports(QJsonArray{pitItem("p2"), pitItem("p3")});
+
+        QList<QStringList> announced;
+        connect(&c, &AppController::changed, &c, [&] { announced.append(idsOf(c.pitReports())); });
+        runTask(world.sync.kick());
+        QCOMPARE(idsOf(c.scoutingReports()), QStringList{"m1"});
+        QCOMPARE(idsOf(c.pitReports()), QStringList({"p2", "p3"}));
+        QVERIFY(announced.contains(QStringList({"p2", "p3"})));
+        // Both lists are written.
+        QCOMPARE(world.prefs.getString("scoutingReports"),
+                 std::optional<QString>(QString::fromUtf8(QJsonDocument(QJsonArray{matchReport("m1").toJson()}).toJson(QJsonDocument::Compact))));
+        QCOMPARE(idsOf(PitScoutingReport::listFromJson(world.storedArray("pitReports"))), QStringList({"p2", "p3"}));
+    }
+
+    void oneUnreadableItemChangesNothing()
+    {
+        ControllerWorld world;
+        world.signIn();
+        world.storeJson("scoutingReports", QJsonArray{matchReport("m1").toJson()});
+        world.storeJson("pitReports", QJsonArray{pitReport("p1").toJson()});
+        AppController &c = world.bootstrapped();
+        const auto storedMatch = world.prefs.getString("scoutingReports");
+        const auto storedPit = world.prefs.getString("pitReports");
+        // The match list reads; the pit list holds one report that does not.
+        QJsonObject unreadable = pitReport("p3").toJson();
+        unreadable.insert("teamNumber", 5);
+        world.standIn.setMatchReports(QJsonArray{matchItem("m2")});
+        world.standIn.setPitReports(QJsonArray{pitItem("p2"), StandInSync::reportItem("p3", unreadable)});
+
+        LogCapture log;
+        runTask(world.sync.kick());
+        world.waitForSyncRun();
+        QCOMPARE(idsOf(c.scoutingReports()), QStringList{"m1"});
+        QCOMPARE(idsOf(c.pitReports()), QStringList{"p1"});
+        QCOMPARE(world.prefs.getString("scoutingReports"), storedMatch);
+        QCOMPARE(world.prefs.getString("pitReports"), storedPit);
+        QVERIFY2(log.contains("AppController._applyReportsSyncResult: failed to read a pulled report: "),
+                 qPrintable(log.lines().join('\n')));
+        // The run reports it as its error.
+        QTRY_VERIFY(c.syncError().has_value());
+    }
+
+    void pulledReportsTakeTheCurrentTeam_data()
+    {
+        QTest::addColumn<bool>("withTeam");
+        QTest::addColumn<QStringList>("teamIds");
+        QTest::newRow("team") << true << QStringList({"team-1", "team-1"});
+        QTest::newRow("no team") << false << QStringList({"other", ""});
+    }
+    void pulledReportsTakeTheCurrentTeam()
+    {
+        QFETCH(bool, withTeam);
+        QFETCH(QStringList, teamIds);
+        ControllerWorld world;
+        world.signIn();
+        if (withTeam)
+            storeTeam(world.prefs, "team-1");
+        AppController &c = world.bootstrapped();
+        QJsonObject untagged = matchReport("r2").toJson();
+        untagged.remove("teamId");
+        world.standIn.setMatchReports(QJsonArray{matchItem("r1", "other"), QJsonObject{{"report_id", "x1"}},
+                                                 QJsonObject{{"report_id", "x2"}, {"data", "not an object"}},
+                                                 StandInSync::reportItem("r2", untagged)});
+        runTask(world.sync.kick());
+        QCOMPARE(idsOf(c.scoutingReports()), QStringList({"r1", "r2"}));
+        QStringList ids;
+        for (const ScoutingReport &r : c.scoutingReports())
+            ids.append(r.teamId);
+        QCOMPARE(ids, teamIds);
+    }
+
+    void aRunAppliesTheAccountBeforeTheReports()
+    {
+        ControllerWorld world;
+        world.signIn();
+        AppController &c = world.bootstrapped();
+        world.standIn.setAccount(StandInSync::defaultAccount());
+        world.standIn.setMatchReports(QJsonArray{matchItem("r1")});
+        world.standIn.setPitReports(QJsonArray{pitItem("p1")});
+        runTask(world.sync.kick());
+        QVERIFY(c.currentTeam());
+        QCOMPARE(c.currentTeam()->name, QString("Stand-in Robotics"));
+        QCOMPARE(c.scoutingReports().first().teamId, c.currentTeam()->id);
+        QCOMPARE(c.pitReports().first().teamId, c.currentTeam()->id);
+    }
+
+    void waitingLocalChangesSurviveAPull()
+    {
+        ControllerWorld world;
+        world.signIn();
+        AppController &c = world.bootstrapped();
+        world.backend().setReply("POST", kMatchPath, unavailable());
+        runTask(c.addScoutingReport(matchReport("local")));
+        QTRY_VERIFY(!c.isFlushingOutbox());
+        QCOMPARE(c.pendingReportOps().size(), 1);
+        world.standIn.setMatchReports(QJsonArray{matchItem("server")});
+
+        runTask(world.sync.kick());
+        QCOMPARE(idsOf(c.scoutingReports()), QStringList({"server", "local"}));
+        QCOMPARE(idsOf(ScoutingReport::listFromJson(world.storedArray("scoutingReports"))), QStringList({"server", "local"}));
+    }
+
+    void reportsOfAFormerEventAreDropped()
+    {
+        ControllerWorld world;
+        world.signIn();
+        AppController &c = world.bootstrapped();
+        // The run's match pull is slow; meanwhile another event is chosen.
+        ScriptedReply slow = ScriptedReply::json(200, QJsonDocument(QJsonObject{{"reports", QJsonArray{matchItem("old")}}}));
+        slow.delay = std::chrono::milliseconds(500);
+        world.backend().queueReply("GET", kMatchPath, slow);
+        world.standIn.setMatchReports(QJsonArray{matchItem("new")});
+        QStringList seen;
+        connect(&c, &AppController::changed, &c, [&] { seen.append(idsOf(c.scoutingReports())); });
+
+        const int pulls = world.backend().countOf("GET", kMatchPath);
+        world.sync.kick();
+        QTRY_COMPARE(world.backend().countOf("GET", kMatchPath), pulls + 1);
+        runTask(c.selectEvent("2026new"));
+
+        // The selected event gets its own run once the slow one has ended.
+        QTRY_COMPARE(idsOf(c.scoutingReports()), QStringList{"new"});
+        QVERIFY2(!seen.contains("old"), qPrintable(seen.join(',')));
+        const auto requests = world.backend().requestsTo("GET", kMatchPath);
+        QCOMPARE(requests.size(), pulls + 2);
+        QCOMPARE(requests.last().query.queryItemValue("event_code"), QString("2026new"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstAppControllerSyncResults)
+#include "tst_app_controller_sync_results.moc"
