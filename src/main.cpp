@@ -1,29 +1,101 @@
+#include "app/app_frame.h"
+#include "app/bootstrap_app.h"
+#include "core/app_controller.h"
+#include "core/log.h"
+#include "platform/connectivity.h"
+#include "platform/google_sign_in.h"
+#include "platform/keychain_secure_storage.h"
+#include "platform/link_source.h"
+#include "platform/preferences_store.h"
+#include "services/auth_service.h"
+#include "services/device_key_service.h"
+#include "services/oac_service.h"
+
 #include <QApplication>
-#include <QLabel>
+#include <QElapsedTimer>
+#include <QLocale>
+#include <QMetaEnum>
 #include <QTimer>
-#include <QVBoxLayout>
-#include <QWidget>
+#include <cstdio>
+
+using namespace quorvel;
+
+namespace {
+
+// Start-up measurements (test tooling): once the first page after the loading page has been laid
+// out, print how long the start took and end the program.
+void reportStartupWhenShown(BootstrapApp &root, const QElapsedTimer &sinceStart)
+{
+    QObject::connect(&root, &BootstrapApp::controllerInstalled, &root, [&root, &sinceStart] {
+        QTimer::singleShot(0, &root, [&root, &sinceStart] {
+            const AppFrame *frame = root.frame();
+            const char *page = frame ? QMetaEnum::fromType<AppFrame::Page>().valueToKey(int(frame->page())) : "none";
+            std::printf("QUORVEL_STARTUP_MS %lld page=%s\n", static_cast<long long>(sinceStart.elapsed()),
+                        page ? page : "?");
+            std::fflush(stdout);
+            QCoreApplication::quit();
+        });
+    });
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorvel"));
     QApplication::setOrganizationName(QStringLiteral("Quorvel"));
     QApplication::setApplicationVersion(QStringLiteral(QUORVEL_VERSION));
+    // The program's texts and formats are English (United States) only, whatever the system's.
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 
-    QWidget window;
-    window.setWindowTitle(QStringLiteral("Quorvel"));
-    auto *layout = new QVBoxLayout(&window);
-    auto *loading = new QLabel(QStringLiteral("Loading…"), &window);
-    loading->setAlignment(Qt::AlignCenter);
-    layout->addWidget(loading);
-    window.resize(1100, 720);
-    window.show();
+    // A second start hands its link (or just itself) to the running program and ends.
+    SingleInstanceLinkSource links(QApplication::arguments());
+    if (links.handOverToRunningInstance())
+        return 0;
+    if (!links.listen())
+        qCWarning(lcApp) << "[main] Not listening for links from later starts";
 
-    // Start-up smoke checks ask the program to close itself after it has shown its window.
-    const int quitAfter = qEnvironmentVariableIntValue("QUORVEL_QUIT_AFTER_MS");
-    if (quitAfter > 0)
-        QTimer::singleShot(quitAfter, &app, &QApplication::quit);
+    // The preferences file is opened by the start-up chain, through PreferencesStoreProvider.
+    KeychainSecureStorage secureStorage;
+    DeviceKeyService deviceKeys(secureStorage);
+    OacService oac(secureStorage, deviceKeys);
+    AuthService auth(secureStorage, oac, unavailableGoogleSignIn());
+    DeviceKeyService::setInstance(&deviceKeys);
+    OacService::setInstance(&oac);
+    AuthService::setInstance(&auth);
+    SystemConnectivity connectivity;
 
-    return app.exec();
+    int exitCode = 0;
+    {
+        BootstrapDeps deps;
+        deps.links = &links;
+        deps.connectivity = &connectivity;
+        BootstrapApp root(deps);
+        QObject::connect(&links, &SingleInstanceLinkSource::activationRequested, &root, [&root] {
+            root.showNormal();
+            root.raise();
+            root.activateWindow();
+        });
+        root.resize(1100, 720);
+        root.show();
+
+        if (qEnvironmentVariableIsSet("QUORVEL_STARTUP_REPORT"))
+            reportStartupWhenShown(root, sinceStart);
+        // Start-up smoke checks ask the program to close itself after it has shown its window.
+        const int quitAfter = qEnvironmentVariableIntValue("QUORVEL_QUIT_AFTER_MS");
+        if (quitAfter > 0)
+            QTimer::singleShot(quitAfter, &app, &QApplication::quit);
+
+        exitCode = QApplication::exec();
+    }
+    AuthService::setInstance(nullptr);
+    OacService::setInstance(nullptr);
+    DeviceKeyService::setInstance(nullptr);
+    // Closes the preferences file while the database layer still exists (after main() it is gone).
+    PreferencesStoreProvider::install(nullptr);
+    return exitCode;
 }

@@ -1,0 +1,260 @@
+#include "app/bootstrap_app.h"
+
+#include "app/app_frame.h"
+#include "app/loading_page.h"
+#include "app/reachability_monitor.h"
+#include "core/app_controller.h"
+#include "core/log.h"
+#include "modules/module_engine.h"
+#include "platform/connectivity.h"
+#include "platform/link_source.h"
+#include "platform/timings.h"
+#include "services/auth_service.h"
+#include "services/deep_link_service.h"
+#include "services/device_key_service.h"
+#include "services/local_store.h"
+#include "services/notification_service.h"
+#include "services/oac_service.h"
+#include "services/sync_service.h"
+
+#include <QStackedLayout>
+#include <exception>
+#include <stdexcept>
+
+namespace quorvel {
+
+namespace {
+
+QString describe(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
+
+// Branch A: the device keys, then the offline credential, then the sign-in tokens, each of which
+// reads what the one before restored.
+QCoro::Task<void> restoreSecrets(QPointer<DeviceKeyService> keys, QPointer<OacService> oac, QPointer<AuthService> auth)
+{
+    if (!keys)
+        throw std::runtime_error("DeviceKeyService is not available");
+    co_await keys->init();
+    if (!oac)
+        throw std::runtime_error("OacService is not available");
+    co_await oac->init();
+    if (!auth)
+        throw std::runtime_error("AuthService is not available");
+    co_await auth->init();
+}
+
+// Branch B.
+QCoro::Task<void> openStore(std::shared_ptr<LocalStore> store) { co_await store->init(); }
+
+// Both branches under way at once; the first failure is raised only after both have ended.
+QCoro::Task<void> restoreInParallel(QPointer<DeviceKeyService> keys, QPointer<OacService> oac,
+                                    QPointer<AuthService> auth, std::shared_ptr<LocalStore> store)
+{
+    QCoro::Task<void> secrets = restoreSecrets(keys, oac, auth);
+    QCoro::Task<void> local = openStore(store);
+    std::exception_ptr failure;
+    try {
+        co_await std::move(secrets);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    try {
+        co_await std::move(local);
+    } catch (...) {
+        if (!failure)
+            failure = std::current_exception();
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+QCoro::Task<void> registerInBackground(QPointer<AuthService> auth, QPointer<OacService> oac)
+{
+    if (!auth || !oac || !auth->refreshToken())
+        co_return;
+    try {
+        co_await oac->ensureRegistered();
+    } catch (...) {
+        qCWarning(lcApp).noquote() << QStringLiteral("OAC background registration failed: ")
+                                          + describe(std::current_exception());
+    }
+}
+
+} // namespace
+
+BootstrapApp::BootstrapApp(BootstrapDeps deps, QWidget *parent)
+    : QWidget(parent)
+    , deps_(deps)
+{
+    if (!deps_.deviceKeys)
+        deps_.deviceKeys = DeviceKeyService::instance();
+    if (!deps_.oac)
+        deps_.oac = OacService::instance();
+    if (!deps_.auth)
+        deps_.auth = AuthService::instance();
+    if (!deps_.sync)
+        deps_.sync = &SyncService::instance();
+    if (!deps_.notifications)
+        deps_.notifications = &NotificationService::instance();
+    if (!deps_.deepLinks)
+        deps_.deepLinks = &DeepLinkService::instance();
+    if (!deps_.connectivity)
+        deps_.connectivity = new SystemConnectivity(this);
+    // Every controller, the fallback's too, is built on the sign-in service.
+    if (!deps_.auth)
+        qFatal("BootstrapApp: no AuthService is installed");
+
+    setObjectName(QStringLiteral("bootstrapApp"));
+    setWindowTitle(AppFrame::title());
+    stack_ = new QStackedLayout(this);
+    stack_->setContentsMargins(0, 0, 0, 0);
+    loading_ = new LoadingPage(this);
+    stack_->addWidget(loading_);
+
+    reachability_ = new ReachabilityMonitor(*deps_.connectivity, this);
+    startupBound_.setSingleShot(true);
+    connect(&startupBound_, &QTimer::timeout, this, &BootstrapApp::startupTimedOut);
+
+    // After construction, so that whoever made the root can connect to it first.
+    QTimer::singleShot(0, this, [this] { startBootstrap(); });
+}
+
+BootstrapApp::~BootstrapApp()
+{
+    startupBound_.stop();
+    reachability_->stop();
+    if (deps_.deepLinks)
+        deps_.deepLinks->dispose();
+    // Pages first: they may still use the controller while they are taken down.
+    delete frame_.data();
+    abandonChain();
+}
+
+QCoro::Task<void> BootstrapApp::startBootstrap()
+{
+    QPointer<BootstrapApp> self(this);
+    const quint64 generation = ++generation_;
+    auto store = std::make_shared<LocalStore>(deps_.preferences);
+    startupBound_.start(Timings::current().startupBound);
+    try {
+        co_await restoreInParallel(deps_.deviceKeys, deps_.oac, deps_.auth, store);
+        if (!self || !isCurrent(generation))
+            co_return;
+
+        SyncService &sync = *deps_.sync;
+        chainEngine_ = std::make_unique<ModuleEngine>(sync);
+        chainController_ = std::make_unique<AppController>(*chainEngine_, *store, sync, *deps_.auth, deps_.preferences);
+        QPointer<AppController> controller = chainController_.get();
+        co_await controller->bootstrap();
+        if (!self || !isCurrent(generation) || !controller)
+            co_return;
+
+        if (QPointer<NotificationService> notifications = deps_.notifications) {
+            co_await notifications->init();
+            if (!self || !isCurrent(generation) || !controller)
+                co_return;
+        }
+        if (deps_.deepLinks && deps_.links) {
+            deps_.deepLinks->init(*deps_.links, controller, [controller](const QString &code) {
+                if (controller)
+                    controller->handleIncomingJoinCode(code);
+            });
+        }
+        ensureOacRegistered();
+        startupBound_.stop();
+
+        // The loading page stays until the first connectivity check and probe have ended.
+        co_await reachability_->wireConnectivity(controller);
+        if (!self || !isCurrent(generation) || !controller)
+            co_return;
+        install(std::move(chainEngine_), std::move(chainController_));
+    } catch (...) {
+        const QString error = describe(std::current_exception());
+        // A late chain's failure changes nothing: the fallback is already in place.
+        if (!self || !isCurrent(generation))
+            co_return;
+        startupBound_.stop();
+        qCWarning(lcApp).noquote() << QStringLiteral("Bootstrap error: ") + error;
+        ++generation_;
+        abandonChain();
+        fallbackStartup();
+    }
+}
+
+void BootstrapApp::startupTimedOut()
+{
+    if (controller_)
+        return;
+    qCWarning(lcApp).noquote() << QStringLiteral("Bootstrap timed out after 15 seconds.");
+    ++generation_;
+    abandonChain();
+    fallbackStartup();
+}
+
+void BootstrapApp::abandonChain()
+{
+    chainEngine_.reset();
+    if (!chainController_)
+        return;
+    // Only a chain's controller registers with the sync service (the fallback's never does), so
+    // whatever is registered now is that controller's.
+    if (deps_.sync) {
+        deps_.sync->setOnRunStart({});
+        deps_.sync->setOnAuthSync({});
+        deps_.sync->setOnReportsSync({});
+    }
+    chainController_.reset();
+}
+
+void BootstrapApp::fallbackStartup()
+{
+    if (controller_)
+        return;
+    SyncService &sync = *deps_.sync;
+    auto engine = std::make_unique<ModuleEngine>(sync);
+    auto controller =
+        std::make_unique<AppController>(*engine, LocalStore(deps_.preferences), sync, *deps_.auth, deps_.preferences);
+    // The member's settings and lists are on this machine; only the server steps are skipped.
+    try {
+        controller->restoreLocalState();
+    } catch (const std::exception &e) {
+        qCWarning(lcApp).noquote() << QStringLiteral("[BootstrapApp] Failed to restore the local state: ")
+                                          + QString::fromUtf8(e.what());
+    }
+    QPointer<AppController> target = controller.get();
+    reachability_->wireInBackground(target);
+    install(std::move(engine), std::move(controller));
+}
+
+void BootstrapApp::ensureOacRegistered()
+{
+    QPointer<AuthService> auth = deps_.auth;
+    QPointer<OacService> oac = deps_.oac;
+    if (!oac)
+        return;
+    // After the current work; start-up never waits for it.
+    QTimer::singleShot(0, oac, [auth, oac] { registerInBackground(auth, oac); });
+}
+
+void BootstrapApp::install(std::unique_ptr<ModuleEngine> engine, std::unique_ptr<AppController> controller)
+{
+    if (controller_ || !controller)
+        return;
+    engine_ = std::move(engine);
+    controller_ = std::move(controller);
+    frame_ = new AppFrame(*controller_, deps_.auth, this);
+    stack_->addWidget(frame_);
+    stack_->setCurrentWidget(frame_);
+    delete loading_.data();
+    Q_EMIT controllerInstalled(controller_.get());
+}
+
+} // namespace quorvel

@@ -1,0 +1,135 @@
+#include "app/reachability_monitor.h"
+
+#include "core/api_config.h"
+#include "core/app_controller.h"
+#include "core/log.h"
+#include "platform/timings.h"
+#include "services/plain_http_client.h"
+
+#include <exception>
+
+namespace quorvel {
+
+namespace {
+
+QString describe(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
+
+} // namespace
+
+ReachabilityMonitor::ReachabilityMonitor(Connectivity &connectivity, QObject *parent)
+    : QObject(parent)
+    , connectivity_(&connectivity)
+{
+    connect(&timer_, &QTimer::timeout, this, [this] { checkQuietly(std::nullopt); });
+}
+
+ReachabilityMonitor::~ReachabilityMonitor() { stop(); }
+
+AppController *ReachabilityMonitor::controller() const { return controller_.data(); }
+
+void ReachabilityMonitor::stop()
+{
+    disconnect(subscription_);
+    subscription_ = {};
+    timer_.stop();
+}
+
+QCoro::Task<void> ReachabilityMonitor::wireConnectivity(QPointer<AppController> controller)
+{
+    QPointer<ReachabilityMonitor> self(this);
+    QPointer<Connectivity> connectivity = connectivity_;
+    if (!connectivity)
+        co_return;
+    controller_ = controller;
+    const QList<ConnectivityKind> report = co_await connectivity->check();
+    if (!self)
+        co_return;
+    co_await runReachabilityCheck(controller, report);
+    if (!self || !connectivity_)
+        co_return;
+
+    disconnect(subscription_);
+    subscription_ = connect(connectivity_.data(), &Connectivity::changed, this,
+                            [this](const QList<ConnectivityKind> &changed) { checkQuietly(changed); });
+    timer_.stop();
+    timer_.setInterval(Timings::current().reachabilityInterval);
+    timer_.start();
+}
+
+void ReachabilityMonitor::wireInBackground(QPointer<AppController> controller) { wireQuietly(controller); }
+
+QCoro::Task<void> ReachabilityMonitor::wireQuietly(QPointer<AppController> controller)
+{
+    try {
+        co_await wireConnectivity(controller);
+    } catch (...) {
+        qCWarning(lcApp).noquote() << QStringLiteral("[BootstrapApp] Connectivity wiring failed: ")
+                                          + describe(std::current_exception());
+    }
+}
+
+QCoro::Task<void> ReachabilityMonitor::checkQuietly(std::optional<QList<ConnectivityKind>> knownConnectivity)
+{
+    // Events and timer ticks have nobody to hand a failure to: it ends here.
+    try {
+        co_await runReachabilityCheck(controller_, std::move(knownConnectivity));
+    } catch (...) {
+        qCWarning(lcApp).noquote() << QStringLiteral("[BootstrapApp] Reachability check failed: ")
+                                          + describe(std::current_exception());
+    }
+}
+
+QCoro::Task<void> ReachabilityMonitor::runReachabilityCheck(QPointer<AppController> controller,
+                                                            std::optional<QList<ConnectivityKind>> knownConnectivity)
+{
+    if (checkRunning_)
+        co_return;
+    checkRunning_ = true;
+    QPointer<ReachabilityMonitor> self(this);
+    try {
+        QList<ConnectivityKind> report;
+        if (knownConnectivity) {
+            report = std::move(*knownConnectivity);
+        } else {
+            QPointer<Connectivity> connectivity = connectivity_;
+            if (connectivity)
+                report = co_await connectivity->check();
+        }
+        bool online = false;
+        if (hasNetworkInterface(report))
+            online = co_await isServerReachable();
+        if (controller)
+            controller->setOnline(online);
+    } catch (...) {
+        if (self)
+            checkRunning_ = false;
+        throw;
+    }
+    if (self)
+        checkRunning_ = false;
+}
+
+QCoro::Task<bool> ReachabilityMonitor::isServerReachable()
+{
+    try {
+        PlainHttpClient client;
+        HttpRequest request;
+        request.method = "GET";
+        request.url = ApiConfig::uri(QStringLiteral("/api/compatibility"));
+        const HttpResult result = co_await client.send(request, Timings::current().reachabilityProbe);
+        co_return result.ok() && result.statusCode() >= 200 && result.statusCode() <= 499;
+    } catch (const std::exception &) {
+        co_return false;
+    }
+}
+
+} // namespace quorvel

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+
+class QLabel;
+class QStackedWidget;
+class QToolButton;
+
+namespace quorvel {
+
+class Chip;
+class ProgressSpinner;
+class ThinProgressBar;
+
+// The title of the title bar: the running progress tasks (title row with a spinner and a thin
+// bar under it) while any runs, else the application's mark and name. Follows the process-wide
+// task list by itself.
+class AppBarTitle : public QWidget {
+    Q_OBJECT
+public:
+    explicit AppBarTitle(QWidget *parent = nullptr);
+
+    bool showsProgress() const;
+    void refresh();
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    QStackedWidget *stack_ = nullptr;
+    QLabel *appIcon_ = nullptr;
+    QLabel *appName_ = nullptr;
+    QLabel *taskTitle_ = nullptr;
+    ProgressSpinner *spinner_ = nullptr;
+    ThinProgressBar *bar_ = nullptr;
+};
+
+// The shell's title bar: the drawer button, the title, the sync indicator and the event chip.
+class ShellTitleBar : public QWidget {
+    Q_OBJECT
+public:
+    enum class SyncState { busy, online, offline };
+
+    explicit ShellTitleBar(QWidget *parent = nullptr);
+
+    void setSyncState(SyncState state);
+    SyncState syncState() const { return syncState_; }
+    // Absent hides the chip.
+    void setEventCode(const std::optional<QString> &code);
+    AppBarTitle *title() const { return title_; }
+
+Q_SIGNALS:
+    void menuClicked();
+    void syncClicked();
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    void refreshSyncIcon();
+
+    QToolButton *menu_ = nullptr;
+    AppBarTitle *title_ = nullptr;
+    QToolButton *sync_ = nullptr;
+    ProgressSpinner *syncSpinner_ = nullptr;
+    Chip *eventChip_ = nullptr;
+    SyncState syncState_ = SyncState::online;
+};
+
+} // namespace quorvel

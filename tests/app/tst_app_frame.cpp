@@ -1,0 +1,216 @@
+// The application frame: the theme from the controller's settings, the first page, AppScope, and
+// pictures of the start pages for a person to look at (<build>/tests/app-screens).
+#include "../core/tst_app_controller_world.h"
+
+#include "app/app_frame.h"
+#include "app/loading_page.h"
+#include "app/update_required_page.h"
+#include "core/app_scope.h"
+#include "log_capture.h"
+#include "theme/app_theme.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+using namespace quorvel;
+using namespace quorvel::test;
+
+namespace {
+
+QString labelText(QWidget *root, const char *name)
+{
+    auto *label = root->findChild<QLabel *>(QString::fromLatin1(name));
+    return label ? label->text() : QStringLiteral("<no label %1>").arg(QString::fromLatin1(name));
+}
+
+void refuseClient(ControllerWorld &world)
+{
+    world.backend().setReply("GET", QStringLiteral("/api/compatibility"),
+                             ScriptedReply::json(200, QJsonDocument(QJsonObject{{"compatible", false},
+                                                                                {"reasons", QJsonArray{"schema too old"}}})));
+}
+
+QString screensDir()
+{
+    const QString dir = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("app-screens"));
+    QDir().mkpath(dir);
+    return dir;
+}
+
+bool saveShot(QWidget &widget, const QString &name)
+{
+    widget.resize(900, 620);
+    widget.show();
+    if (!QTest::qWaitForWindowExposed(&widget))
+        return false;
+    QTest::qWait(350); // past the theme fade, and the spinner has turned
+    return widget.grab().save(QDir(screensDir()).filePath(name));
+}
+
+} // namespace
+
+class TestAppFrame : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void seedFromColourIndex_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QRgb>("seed");
+        QTest::newRow("first") << 0 << QRgb(0xFFED1C24);
+        QTest::newRow("VOZUD Blue") << 30 << QRgb(0xFF0066B3);
+        QTest::newRow("last: Midnight") << 53 << QRgb(0xFF1A1A2E);
+        QTest::newRow("past the end") << 54 << QRgb(0xFFED1C24);
+        QTest::newRow("far past the end") << 99 << QRgb(0xFFED1C24);
+    }
+    void seedFromColourIndex()
+    {
+        QFETCH(int, index);
+        QFETCH(QRgb, seed);
+        ControllerWorld world;
+        AppController &controller = world.make();
+        controller.setThemeMode(ThemeMode::light);
+        controller.setThemeColorIndex(5);
+        AppFrame frame(controller, &world.auth.auth);
+        controller.setThemeColorIndex(index); // the frame follows the change
+
+        QCOMPARE(frame.seedColor(), seed);
+        const Theme expected = AppTheme::buildLight(false, false, seed);
+        QCOMPARE(AppTheme::current().scheme.primary, expected.scheme.primary);
+        QCOMPARE(qApp->styleSheet(), expected.styleSheet);
+        QCOMPARE(QApplication::palette().color(QPalette::Highlight), expected.scheme.primary);
+    }
+
+    void themeFollowsModeAndFlags()
+    {
+        ControllerWorld world;
+        AppController &controller = world.make();
+        controller.setThemeColorIndex(30);
+        const QRgb seed = 0xFF0066B3;
+        AppFrame frame(controller, &world.auth.auth);
+
+        controller.setThemeMode(ThemeMode::dark);
+        QVERIFY(AppTheme::current().isDark());
+        QCOMPARE(frame.brightness(), Brightness::dark);
+        controller.setThemeMode(ThemeMode::light);
+        QVERIFY(!AppTheme::current().isDark());
+
+        controller.setCompactMode(true);
+        QVERIFY(AppTheme::current().compact);
+
+        const ColorScheme derived = ColorScheme::fromSeed(seed, Brightness::light);
+        QVERIFY(softened(derived).surface != derived.surface); // else the next checks prove nothing
+        QCOMPARE(AppTheme::current().scheme.surface, softened(derived).surface);
+        controller.setHighContrast(true);
+        const Theme &contrast = AppTheme::current();
+        QVERIFY(contrast.highContrast);
+        QCOMPARE(contrast.scheme.surface, derived.surface);
+        QCOMPARE(contrast.scheme.surfaceContainerHighest, derived.surfaceContainerHighest);
+        QCOMPARE(contrast.lines.baseLine, derived.primary);
+        QCOMPARE(contrast.lines.filledButtonBorder, derived.onSurface);
+        QVERIFY(contrast.compact);
+    }
+
+    void firstPageFollowsController()
+    {
+        ControllerWorld world;
+        AppController &controller = world.make();
+        AppFrame frame(controller, &world.auth.auth);
+        QCOMPARE(frame.windowTitle(), QStringLiteral("Quorvel"));
+        QCOMPARE(frame.page(), AppFrame::Page::onboarding);
+        QVERIFY(frame.snackBars());
+
+        auto *start = frame.findChild<QPushButton *>(QStringLiteral("getStartedButton"));
+        QVERIFY(start);
+        QCOMPARE(start->text(), QStringLiteral("Get Started"));
+        QTest::mouseClick(start, Qt::LeftButton);
+        QVERIFY(controller.onboardingComplete());
+        QCOMPARE(frame.page(), AppFrame::Page::shell);
+
+        // Notifications that leave the kind of page alone keep the page as it is.
+        QPointer<QWidget> shell = frame.pageWidget();
+        QVERIFY(shell);
+        controller.setCompactMode(true);
+        controller.setUsername(QStringLiteral("ann"));
+        QCOMPARE(frame.pageWidget(), shell.data());
+    }
+
+    void incompatibleServerShowsUpdateRequired()
+    {
+        ControllerWorld world;
+        refuseClient(world);
+        AppController &controller = world.bootstrapped();
+        controller.completeOnboarding(); // a refusal wins over everything else
+        AppFrame frame(controller, &world.auth.auth);
+
+        QCOMPARE(frame.page(), AppFrame::Page::updateRequired);
+        QCOMPARE(labelText(&frame, "updateRequiredTitle"), QStringLiteral("Update Required"));
+        QCOMPARE(labelText(&frame, "updateRequiredMessage"), QStringLiteral("Compatibility check failed: schema too old"));
+    }
+
+    void updateRequiredWithoutMessage()
+    {
+        UpdateRequiredPage page;
+        QCOMPARE(labelText(&page, "updateRequiredTitle"), QStringLiteral("Update Required"));
+        QCOMPARE(labelText(&page, "updateRequiredMessage"),
+                 QStringLiteral("This app version is not compatible with the backend schema. Please update the app."));
+        // Text from the server is never read as markup.
+        page.setMessage(QStringLiteral("<b>old</b>"));
+        QCOMPARE(page.findChild<QLabel *>(QStringLiteral("updateRequiredMessage"))->textFormat(), Qt::PlainText);
+    }
+
+    void scopeLookUp()
+    {
+        ControllerWorld world;
+        AppController &controller = world.make();
+        AppFrame frame(controller, &world.auth.auth);
+
+        auto *deep = new QLabel(frame.pageWidget());
+        QCOMPARE(&AppScope::of(deep), &controller);
+        // A sheet laid over the window sits beside the scope, not below it.
+        auto *sheet = new QWidget(&frame);
+        auto *inSheet = new QLabel(sheet);
+        QCOMPARE(AppScope::maybeOf(inSheet), &controller);
+
+        QWidget loose;
+        auto *child = new QLabel(&loose);
+        QCOMPARE(AppScope::maybeOf(child), nullptr);
+        LogCapture log;
+        QVERIFY_THROWS_EXCEPTION(std::logic_error, AppScope::of(child));
+        QVERIFY(log.contains(QStringLiteral("AppScope.of: no AppScope above")));
+    }
+
+    void screenshots()
+    {
+        {
+            LoadingPage loading;
+            QVERIFY(AppTheme::current().isDark());
+            QCOMPARE(labelText(&loading, "loadingLabel"), QStringLiteral("Loading..."));
+            QVERIFY(saveShot(loading, QStringLiteral("loading.png")));
+        }
+        {
+            ControllerWorld world;
+            refuseClient(world);
+            AppController &controller = world.bootstrapped();
+            controller.setThemeMode(ThemeMode::light);
+            AppFrame frame(controller, &world.auth.auth);
+            QVERIFY(saveShot(frame, QStringLiteral("update_required.png")));
+        }
+        {
+            ControllerWorld world;
+            AppController &controller = world.make();
+            controller.setThemeMode(ThemeMode::light);
+            AppFrame frame(controller, &world.auth.auth);
+            QVERIFY(saveShot(frame, QStringLiteral("onboarding_light.png")));
+            controller.setThemeMode(ThemeMode::dark);
+            controller.setThemeColorIndex(30);
+            QVERIFY(saveShot(frame, QStringLiteral("onboarding_dark.png")));
+        }
+    }
+};
+
+QTEST_MAIN(TestAppFrame)
+#include "tst_app_frame.moc"

@@ -1,0 +1,148 @@
+// The drawer's header, and signing in and out from it.
+#include "shell_world.h"
+
+#include "widgets/kit/bottom_sheet.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+
+using namespace quorvel;
+using namespace quorvel::test;
+
+namespace {
+
+QString labelText(QWidget *root, const QString &name)
+{
+    auto *label = root->findChild<QLabel *>(name);
+    return label ? label->text() : QStringLiteral("<none>");
+}
+
+QDialog *visibleDialog(QWidget *shell, const QString &name)
+{
+    auto *dialog = shell->findChild<QDialog *>(name);
+    return dialog && dialog->isVisible() ? dialog : nullptr;
+}
+
+} // namespace
+
+class TstShellDrawer : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void header_data()
+    {
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<QString>("username");
+        QTest::addColumn<QString>("letter");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("subtitle");
+        QTest::addColumn<QString>("teamLine");
+        QTest::newRow("guest") << false << QString() << "?" << "Guest" << QStringLiteral("Guest — Viewer") << "<none>";
+        QTest::newRow("guest with a name") << false << "zed" << "Z" << "zed" << QStringLiteral("Guest — Viewer") << "<none>";
+        QTest::newRow("member") << true << "zed" << "A" << "ann.lee" << "ann.lee@example.org"
+                                << QStringLiteral("Team 9999 – Stand-in Robotics");
+    }
+    void header()
+    {
+        QFETCH(bool, signedIn);
+        QFETCH(QString, username);
+        QFETCH(QString, letter);
+        QFETCH(QString, name);
+        QFETCH(QString, subtitle);
+        QFETCH(QString, teamLine);
+        ShellWorld world;
+        if (signedIn)
+            world.seedMember(kAllViews, sampleTeam());
+        AppController &controller = world.restored();
+        controller.setUsername(username);
+        world.showShell();
+        Drawer *drawer = world.openDrawer();
+        QCOMPARE(labelText(drawer, QStringLiteral("drawerAvatar")), letter);
+        QCOMPARE(labelText(drawer, QStringLiteral("drawerName")), name);
+        QCOMPARE(labelText(drawer, QStringLiteral("drawerSubtitle")), subtitle);
+        QCOMPARE(labelText(drawer, QStringLiteral("drawerTeamLine")), teamLine);
+        QCOMPARE(drawer->findChild<QWidget *>(QStringLiteral("drawerSignedInDot")) != nullptr, signedIn);
+        QCOMPARE(drawer->findChild<QPushButton *>(QStringLiteral("drawerSignIn")) != nullptr, !signedIn);
+        QCOMPARE(drawer->findChild<QPushButton *>(QStringLiteral("drawerSignOut")) != nullptr, signedIn);
+        // The guest banner shows for a guest only.
+        QCOMPARE(world.shell->findChild<QWidget *>(QStringLiteral("guestBanner"))->isVisible(), !signedIn);
+    }
+
+    void signOutAsksThenErases()
+    {
+        ShellWorld world;
+        world.seedMember(kAllViews, sampleTeam());
+        AppController &controller = world.restored();
+        controller.completeOnboarding();
+        world.showShell();
+
+        for (bool confirm : {false, true}) {
+            world.openDrawer()->findChild<QPushButton *>(QStringLiteral("drawerSignOut"))->click();
+            QDialog *dialog = nullptr;
+            QTRY_VERIFY((dialog = visibleDialog(world.shell.get(), QStringLiteral("signOutDialog"))));
+            QCOMPARE(labelText(dialog, QStringLiteral("confirmTitle")), QStringLiteral("Sign Out"));
+            QCOMPARE(labelText(dialog, QStringLiteral("confirmMessage")),
+                     QStringLiteral("You will be signed out and everything stored on this device (settings, reports "
+                                    "and lists) will be erased. Your account, your team membership and the reports "
+                                    "on the server are kept."));
+            auto *cancel = dialog->findChild<QPushButton *>(QStringLiteral("confirmCancel"));
+            auto *signOut = dialog->findChild<QPushButton *>(QStringLiteral("confirmAccept"));
+            QCOMPARE(cancel->text(), QStringLiteral("Cancel"));
+            QCOMPARE(signOut->text(), QStringLiteral("Sign Out"));
+            (confirm ? signOut : cancel)->click();
+            if (!confirm) {
+                QTest::qWait(50);
+                QVERIFY(world.auth.auth.refreshToken().has_value());
+                QVERIFY(controller.currentTeam().has_value());
+            }
+        }
+        QTRY_VERIFY(!controller.onboardingComplete());
+        QVERIFY(!world.auth.auth.refreshToken().has_value());
+        QVERIFY(!controller.currentTeam().has_value());
+        QVERIFY(!world.prefs.getString(QStringLiteral("currentTeam")).has_value());
+    }
+
+    void signInSheet_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("signed in") << "secret" << QString();
+        QTest::newRow("refused") << "wrong" << QStringLiteral("Invalid email, username, or password");
+    }
+    void signInSheet()
+    {
+        QFETCH(QString, password);
+        QFETCH(QString, error);
+        ShellWorld world;
+        world.auth.standIn.addAccount(QStringLiteral("ann"), QStringLiteral("secret"), kMemberEmail, QStringLiteral("u1"));
+        AppController &controller = world.restored();
+        world.showShell();
+        world.openDrawer()->findChild<QPushButton *>(QStringLiteral("drawerSignIn"))->click();
+        QPointer<BottomSheet> sheet = world.shell->findChild<BottomSheet *>(QStringLiteral("loginSheet"));
+        QVERIFY(sheet && sheet->isVisible());
+        QVERIFY(!sheet->findChild<QPushButton *>(QStringLiteral("loginGuest"))); // no guest choice here
+        sheet->findChild<QLineEdit *>(QStringLiteral("loginIdentifier"))->setText(QStringLiteral("ann"));
+        sheet->findChild<QLineEdit *>(QStringLiteral("loginPassword"))->setText(password);
+        const int syncsBefore = world.accountSyncs();
+        sheet->findChild<QPushButton *>(QStringLiteral("loginSignIn"))->click();
+
+        if (!error.isEmpty()) {
+            auto *label = sheet->findChild<QLabel *>(QStringLiteral("loginError"));
+            QTRY_VERIFY(label->isVisible());
+            QCOMPARE(label->text(), error);
+            QVERIFY(sheet && !sheet->isFinished());
+            QVERIFY(world.auth.auth.isGuest());
+            return;
+        }
+        QTRY_VERIFY(!sheet);
+        QVERIFY(!world.auth.auth.isGuest());
+        QCOMPARE(controller.username(), QStringLiteral("ann.lee"));
+        QTRY_VERIFY(world.accountSyncs() > syncsBefore);
+        world.waitForSyncRun();
+        QCOMPARE(labelText(world.openDrawer(), QStringLiteral("drawerName")), QStringLiteral("ann.lee"));
+        QVERIFY(!world.shell->findChild<QWidget *>(QStringLiteral("guestBanner"))->isVisible());
+    }
+};
+
+QTEST_MAIN(TstShellDrawer)
+#include "tst_shell_drawer.moc"

@@ -1,0 +1,88 @@
+// Renders the shell in the light and dark theme to PNG files under <build>/tests/shell-screens,
+// for a person to look at; the checks only make sure that every picture was written.
+#include "shell_world.h"
+
+#include "theme/app_theme.h"
+#include "theme/theme_seeds.h"
+
+#include <QApplication>
+#include <QDir>
+
+using namespace quorvel;
+using namespace quorvel::test;
+
+class TstShellScreens : public QObject {
+    Q_OBJECT
+private:
+    QDir out_;
+
+    void save(QWidget *w, const QString &name)
+    {
+        QCoreApplication::processEvents();
+        const QString path = out_.filePath(name + QStringLiteral(".png"));
+        QVERIFY2(w->grab().save(path), qPrintable(path));
+        qInfo("%s", qPrintable(path));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        out_ = QDir(QCoreApplication::applicationDirPath());
+        QVERIFY(out_.mkpath(QStringLiteral("shell-screens")));
+        QVERIFY(out_.cd(QStringLiteral("shell-screens")));
+    }
+
+    void render_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void render()
+    {
+        QFETCH(bool, dark);
+        const QString tag = QString::fromLatin1(QTest::currentDataTag());
+        const QRgb seed = seedColorForIndex(0);
+        AppTheme::apply(*qApp, dark ? AppTheme::buildDark(false, false, seed) : AppTheme::buildLight(false, false, seed));
+
+        {
+            ShellWorld world;
+            world.seedMember(kAllViews + QStringList{kSyncData}, sampleTeam());
+            world.prefs.setString(QStringLiteral("selectedEventCode"), QStringLiteral("2026CASJ"));
+            AppController &controller = world.restored();
+            controller.setDevToolsEnabled(true);
+            controller.setTabIndex(1);
+            world.showShell();
+            world.shell->resize(1000, 680);
+            ChatConversation team;
+            team.unreadCount = 4;
+            team.pingCount = 2;
+            world.shell->setConversationSource([team] { return QList<ChatConversation>{team}; });
+            save(world.shell.get(), QStringLiteral("shell-") + tag);
+
+            const QString task = LoadingTaskController::instance().startTask(QStringLiteral("Adding Reports"), 5);
+            LoadingTaskController::instance().updateTask(task, 2);
+            controller.setOnline(false);
+            save(world.shell.get(), QStringLiteral("shell-progress-") + tag);
+            LoadingTaskController::instance().completeTask(task);
+            controller.setOnline(true);
+
+            Drawer *drawer = world.openDrawer();
+            QTRY_COMPARE(drawer->panel()->x(), 0);
+            save(world.shell.get(), QStringLiteral("shell-drawer-") + tag);
+        }
+        {
+            ShellWorld world;
+            world.restored();
+            world.showShell();
+            world.shell->resize(1000, 680);
+            save(world.shell.get(), QStringLiteral("shell-guest-") + tag);
+            Drawer *drawer = world.openDrawer();
+            QTRY_COMPARE(drawer->panel()->x(), 0);
+            save(world.shell.get(), QStringLiteral("shell-guest-drawer-") + tag);
+        }
+    }
+};
+
+QTEST_MAIN(TstShellScreens)
+#include "tst_shell_screens.moc"
