@@ -1,40 +1,131 @@
 #pragma once
 
+#include "logic/login_validation.h"
+
 #include <QCoroTask>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
+class QCheckBox;
+class QGraphicsOpacityEffect;
 class QLabel;
 class QLineEdit;
+class QPropertyAnimation;
 class QPushButton;
+class QAction;
 
 namespace quorvel {
 
 class AppController;
+class BusyButton;
+class ErrorBox;
+class SegmentedButton;
 
-// Sign-in with an identifier (e-mail or user name) and a password. After a sign-in the
-// controller's user name becomes the e-mail's part before the "@", a sync starts, and onDone
-// runs; with allowGuest, "Continue as Guest" runs onDone as well.
+// The one page where a member signs in, creates an account, tries Google, or (where the host
+// allows it) goes on as a guest. It signs in itself and then runs onDone once; what follows
+// (closing a sheet, the next onboarding step) is the host's business. After a sign-in the
+// controller's user name becomes the e-mail's part before the "@" and a sync starts.
 class LoginPage : public QWidget {
     Q_OBJECT
 public:
     LoginPage(AppController &controller, bool allowGuest, std::function<void()> onDone, QWidget *parent = nullptr);
+    ~LoginPage() override;
+
+    LoginMode mode() const { return mode_; }
+    bool isBusy() const { return busy_; }
+    bool isGoogleBusy() const { return googleBusy_; }
+    bool termsAccepted() const { return termsAccepted_; }
+    const std::optional<QString> &errorText() const { return error_; }
+    // True while the page fades out and in around a change of mode.
+    bool isSwitchingMode() const { return fadePhase_ != FadePhase::none && fadePhase_ != FadePhase::opening; }
 
 public Q_SLOTS:
-    void signIn();
+    void submit();
+    void toggleMode();
+    void googleSignIn();
+    void continueAsGuest();
+    void openTerms();
+
+protected:
+    void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    QCoro::Task<void> runSignIn(QString identifier, QString password);
-    void setBusy(bool busy);
+    enum class FadePhase { none, opening, out, in };
+    struct Field {
+        QLabel *caption = nullptr;
+        QLineEdit *edit = nullptr;
+        QLabel *message = nullptr;
+        QAction *eye = nullptr;
+        bool hidden = true;
+    };
 
-    AppController &controller_;
+    // Building and showing (login_page.cpp).
+    QWidget *buildHeader(QWidget *parent);
+    QWidget *buildForm(QWidget *parent);
+    QWidget *buildGuestSection(QWidget *parent);
+    Field makeField(QWidget *parent, const QString &caption, const QString &objectName, const QString &iconName,
+                    bool password);
+    void applyMode();
+    void restyle();
+    void refreshEye(Field &field);
+    void setFieldMessage(Field &field, const std::optional<QString> &message);
+    void setError(const std::optional<QString> &text);
+    void setBusy(bool busy);
+    void setGoogleBusy(bool busy);
+    void updateButtons();
+    void setTermsAccepted(bool accepted);
+
+    // What the member does (login_page_actions.cpp).
+    bool validate();
+    void clearFieldMessages();
+    void flipMode();
+    void fadeTo(double opacity);
+    void fadeFinished();
+    void passwordReturn();
+    void termsBoxClicked(bool checked);
+    QCoro::Task<void> runSubmit(LoginMode mode, QString identifier, QString password);
+    QCoro::Task<void> runGoogleSignIn();
+    QCoro::Task<void> runTerms();
+    void finishSignIn();
+    void finish();
+
+    QPointer<AppController> controller_;
     std::function<void()> onDone_;
-    QLineEdit *identifier_ = nullptr;
-    QLineEdit *password_ = nullptr;
-    QPushButton *signIn_ = nullptr;
-    QLabel *error_ = nullptr;
+    const bool allowGuest_;
+
+    LoginMode mode_ = LoginMode::signIn;
     bool busy_ = false;
+    bool googleBusy_ = false;
+    bool termsAccepted_ = false;
+    bool termsOpen_ = false;
+    bool done_ = false;
+    bool restyling_ = false;
+    std::optional<QString> error_;
+
+    QWidget *body_ = nullptr;
+    QGraphicsOpacityEffect *fadeEffect_ = nullptr;
+    QPropertyAnimation *fadeAnimation_ = nullptr;
+    FadePhase fadePhase_ = FadePhase::none;
+
+    QLabel *markIcon_ = nullptr;
+    QLabel *subtitle_ = nullptr;
+    SegmentedButton *modeSwitch_ = nullptr;
+    Field identifier_;
+    Field password_;
+    Field confirmation_;
+    QWidget *createOnly_ = nullptr;
+    QCheckBox *termsBox_ = nullptr;
+    QLabel *termsText_ = nullptr;
+    ErrorBox *errorBox_ = nullptr;
+    QLabel *errorLabel_ = nullptr;
+    BusyButton *submit_ = nullptr;
+    BusyButton *google_ = nullptr;
+    QPushButton *guest_ = nullptr;
+    QLabel *guestHint_ = nullptr;
 };
 
 } // namespace quorvel

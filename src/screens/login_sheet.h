@@ -12,4 +12,8 @@ class BottomSheet;
 // controller's user name becomes the e-mail's part before the "@".
 BottomSheet *openLoginSheet(QWidget *anyWidget, AppController &controller);
 
+// The login page without the guest choice on a page over the whole window, with a close button
+// in its title bar. A sign-in closes it; closing it otherwise changes nothing.
+BottomSheet *openLoginRoute(QWidget *anyWidget, AppController &controller);
+
 } // namespace quorvel

@@ -1,27 +1,76 @@
 #pragma once
 
+#include <QCoroTask>
+#include <QPointer>
 #include <QWidget>
 
-class QLabel;
+class QPushButton;
 
 namespace quorvel {
 
 class AppController;
+class LoginPage;
+class OnboardingDots;
+class OnboardingPager;
+class TeamSetupPage;
 
-// The first page of a new member: a short welcome and "Get Started", which completes onboarding
-// so that the frame shows the shell.
+// The first run: four pages that present the application, the login step and the team step.
+// It ends by marking onboarding complete, after which the frame shows the shell.
 class OnboardingPage : public QWidget {
     Q_OBJECT
 public:
+    static constexpr int kFeaturePages = 4;
+    static constexpr int kLoginStep = 4;
+    static constexpr int kTeamStep = 5;
+
     explicit OnboardingPage(AppController &controller, QWidget *parent = nullptr);
 
-protected:
-    void changeEvent(QEvent *event) override;
+    int currentIndex() const { return currentIndex_; }
+    OnboardingPager *pager() const { return pager_; }
+    LoginPage *loginPage() const { return login_; }
+    TeamSetupPage *teamSetupPage() const { return teamSetup_; }
+
+public Q_SLOTS:
+    void nextPage();
+    void previousPage();
 
 private:
-    void refreshIcon();
+    void settled(int index);
+    void refreshBar();
+    void onAuthDone();
+    QCoro::Task<void> runAuthDone();
+    void finish();
 
-    QLabel *icon_ = nullptr;
+    QPointer<AppController> controller_;
+    OnboardingPager *pager_ = nullptr;
+    LoginPage *login_ = nullptr;
+    TeamSetupPage *teamSetup_ = nullptr;
+    QWidget *bar_ = nullptr;
+    QPushButton *back_ = nullptr;
+    QWidget *backSpace_ = nullptr;
+    OnboardingDots *dots_ = nullptr;
+    QPushButton *next_ = nullptr;
+    int currentIndex_ = 0;
+    bool finished_ = false;
+};
+
+// The page dots of the bottom bar: 8 by 8, 3 apart on each side, the current one in the primary
+// colour and the others in the outline colour.
+class OnboardingDots : public QWidget {
+    Q_OBJECT
+public:
+    explicit OnboardingDots(int count, QWidget *parent = nullptr);
+
+    void setCurrent(int index);
+    int current() const { return current_; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    int count_;
+    int current_ = 0;
 };
 
 } // namespace quorvel

@@ -19,42 +19,56 @@ GuestBanner::GuestBanner(AppController &controller, QWidget *parent) : QWidget(p
     setObjectName(QStringLiteral("guestBanner"));
     setAttribute(Qt::WA_StyledBackground);
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(16, 4, 8, 4);
+    row->setContentsMargins(16, 2, 8, 2);
     row->setSpacing(10);
-    auto *icon = new QLabel(this);
-    icon->setObjectName(QStringLiteral("guestBannerIcon"));
-    row->addWidget(icon);
+    icon_ = new QLabel(this);
+    icon_->setObjectName(QStringLiteral("guestBannerIcon"));
+    row->addWidget(icon_);
     auto *text = new QLabel(QStringLiteral("Guest mode — limited features"), this);
     text->setObjectName(QStringLiteral("guestBannerText"));
+    QFont small = text->font();
+    small.setPointSizeF(small.pointSizeF() * 0.9);
+    text->setFont(small);
     row->addWidget(text, 1);
-    auto *signIn = makeButton(QStringLiteral("Sign In"), ButtonVariant::text, this);
-    signIn->setObjectName(QStringLiteral("guestBannerSignIn"));
-    row->addWidget(signIn);
-    connect(signIn, &QPushButton::clicked, this, [this] { openLoginSheet(this, controller_); });
+    signIn_ = makeButton(QStringLiteral("Sign In"), ButtonVariant::text, this);
+    signIn_->setObjectName(QStringLiteral("guestBannerSignIn"));
+    row->addWidget(signIn_);
+    connect(signIn_, &QPushButton::clicked, this, &GuestBanner::showLogin);
     if (AuthService *auth = AuthService::instance())
         connect(auth, &AuthService::changed, this, &GuestBanner::refresh);
+    restyle();
     refresh();
+}
+
+void GuestBanner::showLogin()
+{
+    // Not waited for: the banner goes by itself once the sign-in service reports the sign-in.
+    openLoginRoute(this, controller_);
+}
+
+void GuestBanner::refresh()
+{
+    const AuthService *auth = AuthService::instance();
+    setVisible(!auth || !auth->isLoggedIn());
 }
 
 void GuestBanner::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
     // A new theme: take its colours (our own style sheet change comes back here too).
-    if (!refreshing_ && (event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange))
-        refresh();
+    if (!restyling_ && (event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange))
+        restyle();
 }
 
-void GuestBanner::refresh()
+void GuestBanner::restyle()
 {
-    refreshing_ = true;
-    const AuthService *auth = AuthService::instance();
-    setVisible(!auth || auth->isGuest());
+    restyling_ = true;
     const ColorScheme &s = AppTheme::current().scheme;
-    setStyleSheet(QStringLiteral("QWidget#guestBanner { background: %1; } QLabel#guestBannerText { color: %2; }")
-                      .arg(cssColor(s.secondaryContainer), cssColor(s.onSecondaryContainer)));
-    if (auto *icon = findChild<QLabel *>(QStringLiteral("guestBannerIcon")))
-        icon->setPixmap(Icons::pixmap(QStringLiteral("person"), 18, s.onSecondaryContainer));
-    refreshing_ = false;
+    setStyleSheet(QStringLiteral("QWidget#guestBanner { background: %1; } QLabel#guestBannerText { color: %2; }"
+                                 " QPushButton#guestBannerSignIn { color: %3; min-height: 0; padding: 4px 10px; }")
+                      .arg(cssColor(s.secondaryContainer), cssColor(s.onSecondaryContainer), cssColor(s.primary)));
+    icon_->setPixmap(Icons::pixmap(QStringLiteral("person"), 16, s.onSecondaryContainer));
+    restyling_ = false;
 }
 
 } // namespace quorvel

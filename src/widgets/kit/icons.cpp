@@ -37,6 +37,7 @@ constexpr std::pair<const char *, char32_t> kCodepoints[] = {
     {"close", 0xe5cd},
     {"cloud_done", 0xe2bf},
     {"cloud_off", 0xe2c1},
+    {"cloud_sync", 0xeb5a},
     {"content_copy", 0xe14d},
     {"dark_mode", 0xe51c},
     {"dashboard", 0xe871},
@@ -76,6 +77,7 @@ constexpr std::pair<const char *, char32_t> kCodepoints[] = {
     {"place", 0xe55f},
     {"precision_manufacturing", 0xf049},
     {"qr_code", 0xef6b},
+    {"query_stats", 0xe4fc},
     {"refresh", 0xe5d5},
     {"schedule", 0xe8b5},
     {"scoreboard", 0xebd0},
@@ -89,10 +91,14 @@ constexpr std::pair<const char *, char32_t> kCodepoints[] = {
     {"star", 0xe838},
     {"sync", 0xe627},
     {"system_update", 0xe62a},
+    {"tag", 0xe9ef},
     {"timer", 0xe425},
     {"videocam", 0xe04b},
     {"visibility", 0xe8f4},
+    {"visibility_off", 0xe8f5},
+    {"vpn_key", 0xe0da},
     {"warning", 0xe002},
+    {"wifi_off", 0xe648},
 };
 
 QStringList fontCandidates()
