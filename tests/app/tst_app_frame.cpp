@@ -13,6 +13,8 @@
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
+#include "screenshots.h"
+
 #include <QTest>
 
 using namespace quorvel;
@@ -33,13 +35,6 @@ void refuseClient(ControllerWorld &world)
                                                                                 {"reasons", QJsonArray{"schema too old"}}})));
 }
 
-QString screensDir()
-{
-    const QString dir = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("app-screens"));
-    QDir().mkpath(dir);
-    return dir;
-}
-
 bool saveShot(QWidget &widget, const QString &name)
 {
     widget.resize(900, 620);
@@ -47,7 +42,7 @@ bool saveShot(QWidget &widget, const QString &name)
     if (!QTest::qWaitForWindowExposed(&widget))
         return false;
     QTest::qWait(350); // past the theme fade, and the spinner has turned
-    return widget.grab().save(QDir(screensDir()).filePath(name));
+    return test::saveScreenshot(&widget, QStringLiteral("app-screens"), name);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "screenshots.h"
+
 // What the first-run tests share: a controller over fakes on the stand-in (see the controller
 // tests' world), the documents host and stateful teams on the same stand-in, the preferences
 // store installed as the process-wide one, and a window to show pages in.
@@ -123,18 +125,9 @@ T *child(QWidget *root, const char *name)
     return found;
 }
 
-// Where the pictures of the pages go: <build>/tests/first-run-screens.
-inline QString screensDir()
-{
-    const QString dir = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("first-run-screens"));
-    QDir().mkpath(dir);
-    return dir;
-}
-
 inline bool saveShot(QWidget *widget, const QString &name)
 {
-    QCoreApplication::processEvents();
-    return widget->grab().save(QDir(screensDir()).filePath(name));
+    return saveScreenshot(widget, QStringLiteral("first-run-screens"), name);
 }
 
 } // namespace quorvel::test

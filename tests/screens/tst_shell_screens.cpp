@@ -1,5 +1,6 @@
 // Renders the shell in the light and dark theme to PNG files under <build>/tests/shell-screens,
 // for a person to look at; the checks only make sure that every picture was written.
+#include "screenshots.h"
 #include "shell_world.h"
 
 #include "theme/app_theme.h"
@@ -14,23 +15,9 @@ using namespace quorvel::test;
 class TstShellScreens : public QObject {
     Q_OBJECT
 private:
-    QDir out_;
-
-    void save(QWidget *w, const QString &name)
-    {
-        QCoreApplication::processEvents();
-        const QString path = out_.filePath(name + QStringLiteral(".png"));
-        QVERIFY2(w->grab().save(path), qPrintable(path));
-        qInfo("%s", qPrintable(path));
-    }
+    void save(QWidget *w, const QString &name) { QVERIFY2(test::saveScreenshot(w, QStringLiteral("shell-screens"), name), qPrintable(name)); }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        out_ = QDir(QCoreApplication::applicationDirPath());
-        QVERIFY(out_.mkpath(QStringLiteral("shell-screens")));
-        QVERIFY(out_.cd(QStringLiteral("shell-screens")));
-    }
 
     void render_data()
     {

@@ -25,6 +25,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabBar>
+#include "screenshots.h"
+
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -254,23 +256,9 @@ Drawer *drawerFor(QWidget *window)
 class TstKitGallery : public QObject {
     Q_OBJECT
 private:
-    QDir out_;
-
-    void save(QWidget *w, const QString &name)
-    {
-        QCoreApplication::processEvents();
-        const QString path = out_.filePath(name + QStringLiteral(".png"));
-        QVERIFY2(w->grab().save(path), qPrintable(path));
-        qInfo("%s", qPrintable(path));
-    }
+    void save(QWidget *w, const QString &name) { QVERIFY2(test::saveScreenshot(w, QStringLiteral("kit-screens"), name), qPrintable(name)); }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        out_ = QDir(QCoreApplication::applicationDirPath());
-        QVERIFY(out_.mkpath(QStringLiteral("kit-screens")));
-        QVERIFY(out_.cd(QStringLiteral("kit-screens")));
-    }
 
     void render_data()
     {

@@ -1,0 +1,33 @@
+#pragma once
+
+// Pictures of pages for people to look at, written next to the test programs:
+// <build>/tests/<folder>/<name>.png. Only widget tests include this.
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QString>
+#include <QWidget>
+
+namespace quorvel::test {
+
+inline QString screenshotDir(const QString &folder)
+{
+    const QString dir = QDir(QCoreApplication::applicationDirPath()).filePath(folder);
+    QDir().mkpath(dir);
+    return dir;
+}
+
+// `name` may carry its ".png" already.
+inline bool saveScreenshot(QWidget *widget, const QString &folder, QString name)
+{
+    QCoreApplication::processEvents();
+    if (!name.endsWith(QLatin1String(".png")))
+        name += QStringLiteral(".png");
+    const QString path = QDir(screenshotDir(folder)).filePath(name);
+    const bool saved = widget->grab().save(path);
+    if (saved)
+        qInfo("%s", qPrintable(path));
+    return saved;
+}
+
+} // namespace quorvel::test
