@@ -27,7 +27,6 @@ namespace {
 
 constexpr int kReadableWidth = 420;
 
-QString iconOr(const QString &name, const QString &fallback) { return Icons::has(name) ? name : fallback; }
 
 // The ease-in-out curve of the page's fade: cubic (0.42, 0) (0.58, 1).
 QEasingCurve easeInOut()
@@ -305,7 +304,7 @@ void LoginPage::restyle()
 void LoginPage::refreshEye(Field &field)
 {
     const ColorScheme &s = AppTheme::current().scheme;
-    field.eye->setIcon(Icons::icon(field.hidden ? iconOr(QStringLiteral("visibility_off"), QStringLiteral("visibility"))
+    field.eye->setIcon(Icons::icon(field.hidden ? QStringLiteral("visibility_off")
                                                 : QStringLiteral("visibility"),
                                    field.hidden ? s.onSurfaceVariant : s.primary));
 }

@@ -11,12 +11,6 @@
 
 namespace quorvel {
 
-namespace {
-
-QString iconOr(const QString &name, const QString &fallback) { return Icons::has(name) ? name : fallback; }
-
-} // namespace
-
 const QList<OnboardData> &onboardFeatures()
 {
     static const QList<OnboardData> features{
@@ -24,10 +18,10 @@ const QList<OnboardData> &onboardFeatures()
          QStringLiteral("Your all-in-one FRC scouting and strategy companion.")},
         {QStringLiteral("assignment"), QStringLiteral("Scout Matches & Pits"),
          QStringLiteral("Collect data on every team with modular scouting forms that adapt to each game season.")},
-        {iconOr(QStringLiteral("query_stats"), QStringLiteral("analytics")), QStringLiteral("Analyze & Compare"),
+        {QStringLiteral("query_stats"), QStringLiteral("Analyze & Compare"),
          QStringLiteral("Dynamic graphs, team comparisons, and compatibility rankings to find your ideal alliance "
                         "partners.")},
-        {iconOr(QStringLiteral("cloud_sync"), QStringLiteral("cloud_done")), QStringLiteral("Offline-First, Always Ready"),
+        {QStringLiteral("cloud_sync"), QStringLiteral("Offline-First, Always Ready"),
          QStringLiteral("Works fully offline at events. Data syncs automatically when connectivity returns.")},
     };
     return features;

@@ -31,7 +31,6 @@ PreferencesStore &storeOr(PreferencesStore *store)
     return store ? *store : PreferencesStoreProvider::instance();
 }
 
-QString iconOr(const QString &name, const QString &fallback) { return Icons::has(name) ? name : fallback; }
 
 } // namespace
 
@@ -188,7 +187,7 @@ void LegalWebViewModal::restyle()
     const ColorScheme &s = AppTheme::current().scheme;
     closeButton_->setIcon(Icons::icon(QStringLiteral("close"), s.onSurface));
     if (auto *icon = findChild<QLabel *>(QStringLiteral("legalFailureIcon")))
-        icon->setPixmap(Icons::pixmap(iconOr(QStringLiteral("wifi_off"), QStringLiteral("cloud_off")), 56,
+        icon->setPixmap(Icons::pixmap(QStringLiteral("wifi_off"), 56,
                                       s.onSurfaceVariant));
     setStyleSheet(QStringLiteral("QWidget#legalModal, QWidget#legalBody { background: %1; }"
                                  " QLabel#legalFailureText { color: %2; }")

@@ -25,7 +25,6 @@ namespace {
 
 constexpr int kReadableWidth = 440;
 
-QString iconOr(const QString &name, const QString &fallback) { return Icons::has(name) ? name : fallback; }
 
 QLabel *sectionTitle(const QString &text, QWidget *parent)
 {
@@ -147,7 +146,7 @@ QWidget *TeamSetupPage::buildJoinSection(QWidget *parent)
     column->addWidget(sectionTitle(QStringLiteral("Join a Team"), section));
     column->addWidget(mutedText(QStringLiteral("Enter the join code from your team lead."), QStringLiteral("teamSetupMuted"), section));
     joinCode_ = addField(section, column, QStringLiteral("Team Join Code"), QStringLiteral("teamJoinCode"),
-                         iconOr(QStringLiteral("vpn_key"), QStringLiteral("lock")));
+                         QStringLiteral("vpn_key"));
     joinCode_->setPlaceholderText(QStringLiteral("e.g. ABC123"));
     joinCode_->setFont(joinCodeFont());
     joinCode_->setInputMethodHints(Qt::ImhUppercaseOnly | Qt::ImhNoPredictiveText);
@@ -185,7 +184,7 @@ QWidget *TeamSetupPage::buildCreateSection(QWidget *parent)
                                 QStringLiteral("teamSetupMuted"), section));
     teamName_ = addField(section, column, QStringLiteral("Team Name"), QStringLiteral("teamName"), QStringLiteral("flag"));
     teamNumber_ = addField(section, column, QStringLiteral("Team Number"), QStringLiteral("teamNumber"),
-                           iconOr(QStringLiteral("tag"), QStringLiteral("label")));
+                           QStringLiteral("tag"));
     teamNumber_->setInputMethodHints(Qt::ImhDigitsOnly);
     column->addSpacing(8);
     createButton_ = new BusyButton(QStringLiteral("Create Team"), section);
