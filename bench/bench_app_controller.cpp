@@ -1,6 +1,7 @@
 // Figures for the application state: the start-up restore of 5,000 match reports, 1,000 pit
 // reports and 500 event matches, and adding one match report to 5,000 stored ones against
 // serialising and storing that list alone (the add should stay within about 1.5x of it).
+#include "bench_reports.h"
 #include "core/app_controller.h"
 #include "modules/module_engine.h"
 #include "platform/sqlite_preferences_store.h"
@@ -20,6 +21,8 @@
 #include <memory>
 
 using namespace quorvel;
+using bench::kStart;
+using bench::makeMatchReport;
 
 namespace {
 
@@ -49,30 +52,6 @@ public:
 private:
     QHash<QString, QString> values_;
 };
-
-const DateTime kStart = *DateTime::fromFields(2026, 3, 13, 9, 0, 0, 0, false);
-
-ScoutingReport makeMatchReport(int i)
-{
-    ScoutingReport r;
-    r.id = QStringLiteral("3f2b%1-8a1c-4d2e-9f00-%2").arg(i, 4, 16, QLatin1Char('0')).arg(i * 7919, 12, 16, QLatin1Char('0'));
-    r.teamId = QStringLiteral("5d6f1c2a-0b9e-4c8d-a7f3-1e2d3c4b5a69");
-    r.teamNumber = QString::number(100 + (i % 60) * 37);
-    r.matchNumber = QString::number(1 + i / 6);
-    r.eventCode = QStringLiteral("2026casj");
-    r.scoutId = QStringLiteral("user-%1").arg(i % 12);
-    r.scoutName = QStringLiteral("Scout %1").arg(i % 12);
-    r.timestamp = kStart.addSecs(i * 30);
-    r.autoFuelScored = i % 9;
-    r.teleopFuelScored = i % 31;
-    r.autoTowerLevel = i % 2;
-    r.teleopTowerLevel = i % 4;
-    r.autoSuccessful = i % 3 == 0;
-    r.brokenParts = i % 17 == 0 ? QStringList{QStringLiteral("intake")} : QStringList{};
-    r.notes = QStringLiteral("Fast cycles, good driver; watch the intake on the far side.");
-    r.alliance = i % 2 ? QStringLiteral("red") : QStringLiteral("blue");
-    return r;
-}
 
 PitScoutingReport makePitReport(int i)
 {

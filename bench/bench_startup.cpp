@@ -3,7 +3,7 @@
 // 5,000 stored match reports and once with an empty store. The program reports when that page
 // has been laid out (QUORVEL_STARTUP_REPORT) and ends; the figure is the wall time until that
 // report, and the program's own count from main() is shown beside it.
-#include "models/scouting_report.h"
+#include "bench_reports.h"
 #include "platform/sqlite_preferences_store.h"
 
 #include <QCoreApplication>
@@ -20,30 +20,9 @@
 #include <memory>
 
 using namespace quorvel;
+using bench::makeMatchReport;
 
 namespace {
-
-const DateTime kStart = DateTime::fromMicros(1767225600000000LL);
-
-ScoutingReport makeMatchReport(int i)
-{
-    ScoutingReport r;
-    r.id = QStringLiteral("3f2b%1-8a1c-4d2e-9f00-%2").arg(i, 4, 16, QLatin1Char('0')).arg(i * 7919, 12, 16, QLatin1Char('0'));
-    r.teamId = QStringLiteral("5d6f1c2a-0b9e-4c8d-a7f3-1e2d3c4b5a69");
-    r.teamNumber = QString::number(100 + (i % 60) * 37);
-    r.matchNumber = QString::number(1 + i / 6);
-    r.eventCode = QStringLiteral("2026casj");
-    r.scoutId = QStringLiteral("user-%1").arg(i % 12);
-    r.scoutName = QStringLiteral("Scout %1").arg(i % 12);
-    r.timestamp = kStart.addSecs(i * 30);
-    r.autoFuelScored = i % 9;
-    r.teleopFuelScored = i % 31;
-    r.autoTowerLevel = i % 2;
-    r.teleopTowerLevel = i % 4;
-    r.notes = QStringLiteral("Fast cycles, good driver; watch the intake on the far side.");
-    r.alliance = i % 2 ? QStringLiteral("red") : QStringLiteral("blue");
-    return r;
-}
 
 QString programPath()
 {

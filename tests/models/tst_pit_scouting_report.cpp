@@ -4,6 +4,7 @@
 #include "models/auto_program.h"
 #include "models/pit_scouting_report.h"
 #include "models/robot_trait.h"
+#include "json_fixtures.h"
 #include "test_clock.h"
 
 #include <QJsonDocument>
@@ -14,29 +15,14 @@
 #include <ctime>
 
 using namespace quorvel;
+using test::localTime;
+using test::throughText;
 
 namespace {
 
-QJsonObject object(const QByteArray &json)
-{
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(json, &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject())
-        qFatal("test JSON does not parse: %s", json.constData());
-    return doc.object();
-}
+QJsonObject object(const QByteArray &json) { return test::jsonObject(json); }
 
 QJsonValue value(const QByteArray &json) { return object("{\"v\":" + json + "}").value(QStringLiteral("v")); }
-
-QJsonObject throughText(const QJsonObject &json)
-{
-    return QJsonDocument::fromJson(QJsonDocument(json).toJson(QJsonDocument::Compact)).object();
-}
-
-DateTime localTime(int y, int mo, int d, int h, int mi, int s, int micro)
-{
-    return *DateTime::fromFields(y, mo, d, h, mi, s, micro, false);
-}
 
 PitScoutingReport samplePit()
 {

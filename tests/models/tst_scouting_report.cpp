@@ -3,6 +3,7 @@
 #include "core/json_read.h"
 #include "models/scouting_report.h"
 #include "models/scouting_report_json.h"
+#include "json_fixtures.h"
 #include "test_clock.h"
 
 #include <QJsonDocument>
@@ -14,28 +15,12 @@
 #include <ctime>
 
 using namespace quorvel;
+using test::localTime;
+using test::throughText;
 
 namespace {
 
-QJsonObject object(const QByteArray &json)
-{
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(json, &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject())
-        qFatal("test JSON does not parse: %s", json.constData());
-    return doc.object();
-}
-
-// Through text and back, as the stored list and the server see it.
-QJsonObject throughText(const QJsonObject &json)
-{
-    return QJsonDocument::fromJson(QJsonDocument(json).toJson(QJsonDocument::Compact)).object();
-}
-
-DateTime localTime(int y, int mo, int d, int h, int mi, int s, int micro)
-{
-    return *DateTime::fromFields(y, mo, d, h, mi, s, micro, false);
-}
+QJsonObject object(const QByteArray &json) { return test::jsonObject(json); }
 
 ScoutingReport sampleReport()
 {

@@ -11,15 +11,33 @@
 
 namespace quorvel::test {
 
+// A JSON object from JSON text that must parse.
+inline QJsonObject jsonObject(const QByteArray &json)
+{
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(json, &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject())
+        qFatal("bad fixture: %s", json.constData());
+    return doc.object();
+}
+
 // A JSON object from a fixture written with single quotes for readability.
 inline QJsonObject obj(QByteArray json)
 {
     json.replace('\'', '"');
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(json, &error);
-    if (error.error != QJsonParseError::NoError)
-        qFatal("bad fixture: %s", json.constData());
-    return doc.object();
+    return jsonObject(json);
+}
+
+// Through text and back, as the stored list and the server see it.
+inline QJsonObject throughText(const QJsonObject &json)
+{
+    return QJsonDocument::fromJson(QJsonDocument(json).toJson(QJsonDocument::Compact)).object();
+}
+
+// A local time from its fields, which must name a valid time.
+inline DateTime localTime(int y, int mo, int d, int h, int mi, int s, int micro)
+{
+    return *DateTime::fromFields(y, mo, d, h, mi, s, micro, false);
 }
 
 // A time from ISO-8601 text that must parse.
