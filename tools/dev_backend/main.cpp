@@ -6,6 +6,7 @@
 // is gone when the program ends. Once it listens, the program prints one line to standard
 // output: "listening on http://127.0.0.1:<port>".
 #include "accounts.h"
+#include "chat.h"
 #include "compat_modules.h"
 #include "devices.h"
 #include "events.h"
@@ -107,6 +108,7 @@ int main(int argc, char *argv[])
         events.loadSeason(demoSeason(), QDate::currentDate().year());
         Reports reports(store, router, accounts, teams);
         CompatModules compat(store, router, accounts, teams);
+        Chat chat(store, router, accounts, teams);
 
         const quint16 bound = router.listenOnLoopback(port);
         if (bound == 0)

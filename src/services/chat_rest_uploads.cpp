@@ -1,0 +1,152 @@
+#include "services/chat_rest_client.h"
+
+#include "core/api_config.h"
+#include "core/json_read.h"
+#include "services/chat_rest_json.h"
+
+#include <QHostAddress>
+#include <exception>
+
+// The three steps of a media upload: ask for a ticket, store the bytes, confirm.
+namespace quorvel {
+
+namespace {
+
+using L = QLatin1String;
+using chatrest::OrderedJson;
+using chatrest::textOf;
+
+bool isAllowedUploadAddress(const QString &address)
+{
+    // Bytes go only to https, or to http on this machine (a local test server).
+    const QUrl url(address, QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty() || !url.userInfo().isEmpty())
+        return false;
+    if (url.scheme() == QLatin1String("https"))
+        return true;
+    return url.scheme() == QLatin1String("http")
+        && (url.host() == QLatin1String("localhost") || QHostAddress(url.host()).isLoopback());
+}
+
+bool isSuccess(const HttpResult &reply) { return reply.ok() && reply.statusCode() >= 200 && reply.statusCode() <= 299; }
+
+std::optional<QString> nonEmptyText(const QJsonObject &body, L key)
+{
+    const QString text = textOf(body, key);
+    return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
+}
+
+} // namespace
+
+const QStringList &ChatRestClient::uploadRequestPaths()
+{
+    static const QStringList paths{QStringLiteral("/api/chat/media/request-upload"),
+                                   QStringLiteral("/api/chat/uploads/request"),
+                                   QStringLiteral("/api/chat/request-upload")};
+    return paths;
+}
+
+const QStringList &ChatRestClient::uploadConfirmPaths()
+{
+    static const QStringList paths{QStringLiteral("/api/chat/media/confirm-upload"),
+                                   QStringLiteral("/api/chat/uploads/confirm"),
+                                   QStringLiteral("/api/chat/confirm-upload")};
+    return paths;
+}
+
+QCoro::Task<std::optional<ChatUploadTicket>> ChatRestClient::requestUpload(QString conversationId, QString filename,
+                                                                           QString mime, qint64 sizeBytes,
+                                                                           ChatMediaKind mediaKind)
+{
+    const QByteArray body = OrderedJson()
+                                .add(QStringLiteral("conversation_id"), conversationId)
+                                .add(QStringLiteral("filename"), filename)
+                                .add(QStringLiteral("mime"), mime)
+                                .add(QStringLiteral("size_bytes"), sizeBytes)
+                                .add(QStringLiteral("media_kind"), chatMediaKindName(mediaKind))
+                                .bytes();
+    QPointer<ChatRestClient> self(this);
+    for (const QString &path : uploadRequestPaths()) {
+        const HttpResult reply = co_await call("POST", ApiConfig::uri(path), body);
+        if (!self)
+            co_return std::nullopt;
+        if (!isSuccess(reply))
+            continue;
+        const std::optional<QJsonObject> json = readJsonObject(reply.response().body);
+        if (!json)
+            continue;
+        ChatUploadTicket ticket;
+        ticket.uploadUrl = textOf(*json, L("upload_url"));
+        ticket.uploadId = textOf(*json, L("upload_id"));
+        if (ticket.uploadUrl.isEmpty() || ticket.uploadId.isEmpty())
+            continue;
+        ticket.publicUrl = textOf(*json, L("public_url"));
+        ticket.contentType = textOf(*json, L("content_type"));
+        const QJsonValue headers = json->value(L("headers"));
+        if (headers.isObject()) {
+            const QJsonObject map = headers.toObject();
+            for (auto it = map.begin(); it != map.end(); ++it)
+                ticket.headers.append(qMakePair(it.key().toUtf8(), readAnyAsText(it.value()).toUtf8()));
+        }
+        co_return ticket;
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<bool> ChatRestClient::storeUpload(ChatUploadTicket ticket, QByteArray bytes, QString detectedMime)
+{
+    if (!isAllowedUploadAddress(ticket.uploadUrl))
+        co_return false;
+    HttpRequest request;
+    request.method = "PUT";
+    request.url = QUrl(ticket.uploadUrl, QUrl::StrictMode);
+    request.body = std::move(bytes);
+    const QString contentType = ticket.contentType.isEmpty() ? detectedMime : ticket.contentType;
+    request.setHeader(QByteArrayLiteral("Content-Type"), contentType.toUtf8());
+    for (const auto &header : ticket.headers)
+        request.setHeader(header.first, header.second);
+    QPointer<PlainHttpClient> uploads = uploads_;
+    if (!uploads)
+        co_return false;
+    const HttpResult reply = co_await uploads->send(std::move(request));
+    co_return isSuccess(reply);
+}
+
+QCoro::Task<std::optional<ChatUploadConfirmation>> ChatRestClient::confirmUpload(QString conversationId,
+                                                                                 QString uploadId,
+                                                                                 ChatMediaKind mediaKind)
+{
+    const QByteArray body = OrderedJson()
+                                .add(QStringLiteral("conversation_id"), conversationId)
+                                .add(QStringLiteral("upload_id"), uploadId)
+                                .add(QStringLiteral("media_kind"), chatMediaKindName(mediaKind))
+                                .bytes();
+    QPointer<ChatRestClient> self(this);
+    for (const QString &path : uploadConfirmPaths()) {
+        const HttpResult reply = co_await call("POST", ApiConfig::uri(path), body);
+        if (!self)
+            co_return std::nullopt;
+        if (!isSuccess(reply))
+            continue;
+        const std::optional<QJsonObject> json = readJsonObject(reply.response().body);
+        if (!json)
+            continue;
+        ChatUploadConfirmation confirmation;
+        const QJsonValue embed = json->value(L("embed"));
+        if (embed.isObject()) {
+            try {
+                confirmation.embed = ChatEmbed::fromJson(embed.toObject());
+            } catch (const std::exception &) {
+                // An embed that cannot be read does not count; the parts below still may.
+            }
+        }
+        confirmation.id = nonEmptyText(*json, L("id"));
+        confirmation.url = nonEmptyText(*json, L("url"));
+        confirmation.thumbnailUrl = nonEmptyText(*json, L("thumbnail_url"));
+        if (confirmation.embed || confirmation.id || confirmation.url)
+            co_return confirmation;
+    }
+    co_return std::nullopt;
+}
+
+} // namespace quorvel

@@ -1,0 +1,193 @@
+#include "services/chat_service.h"
+
+#include "core/log.h"
+#include "services/chat_rest_client.h"
+
+#include <QSet>
+
+namespace quorvel {
+
+namespace {
+
+const QString kCreateFailed = QStringLiteral("Failed to create conversation");
+
+void logFailure(const QString &what, const QString &error)
+{
+    qCWarning(lcChat).noquote() << QStringLiteral("[ChatService] ") + what + error;
+}
+
+} // namespace
+
+QCoro::Task<void> ChatService::loadConversations()
+{
+    QPointer<ChatService> self(this);
+    QPointer<ChatRestClient> client = client_;
+    const ChatRestResult<QList<ChatConversation>> reply = co_await client->fetchConversations();
+    if (!self)
+        co_return;
+    if (reply.failed()) {
+        logFailure(QStringLiteral("Failed to load conversations: "), *reply.failure);
+        co_return;
+    }
+    if (!reply.accepted())
+        co_return;
+    // With a socket, conversations that left the list are unsubscribed here.
+    conversations_ = *reply.value;
+    sortConversationsByActivity();
+    for (const ChatConversation &c : std::as_const(conversations_))
+        ensureConversationSubscription(c.id);
+    notifyListeners();
+}
+
+QCoro::Task<void> ChatService::loadUnread()
+{
+    QPointer<ChatService> self(this);
+    QPointer<ChatRestClient> client = client_;
+    const ChatRestResult<QList<ChatUnreadCount>> reply = co_await client->fetchUnread();
+    if (!self)
+        co_return;
+    if (reply.failed()) {
+        logFailure(QStringLiteral("Failed to load unread: "), *reply.failure);
+        co_return;
+    }
+    if (!reply.accepted())
+        co_return;
+    for (ChatConversation &c : conversations_) {
+        c.unreadCount = 0;
+        c.pingCount = 0;
+    }
+    for (const ChatUnreadCount &count : *reply.value)
+        if (ChatConversation *c = heldConversation(count.conversationId))
+            c->unreadCount = count.unreadCount;
+    recalculatePingCounts();
+    notifyListeners();
+}
+
+QCoro::Task<void> ChatService::loadMessages(QString conversationId, std::optional<QString> before,
+                                            std::optional<QString> after)
+{
+    QPointer<ChatService> self(this);
+    ensureConversationSubscription(conversationId);
+    QPointer<ChatRestClient> client = client_;
+    const ChatRestResult<QList<ChatMessage>> reply = co_await client->fetchMessages(conversationId, before, after);
+    if (!self)
+        co_return;
+    if (reply.failed()) {
+        logFailure(QStringLiteral("Failed to load messages: "), *reply.failure);
+        co_return;
+    }
+    if (!reply.accepted())
+        co_return;
+
+    // The cache is taken only now, so messages that arrived meanwhile are merged too.
+    const QList<ChatMessage> &fetched = *reply.value;
+    QList<ChatMessage> &list = cacheOf(conversationId);
+    if (before) {
+        QSet<QString> cached;
+        for (const ChatMessage &m : std::as_const(list))
+            cached.insert(m.id);
+        QList<ChatMessage> older;
+        for (const ChatMessage &m : fetched)
+            if (!cached.contains(m.id))
+                older.append(m);
+        list = older + list;
+    } else if (after) {
+        for (const ChatMessage &m : fetched)
+            insertMessage(conversationId, m);
+    } else {
+        QSet<QString> fetchedIds;
+        QSet<QString> fetchedKeys;
+        for (const ChatMessage &m : fetched) {
+            fetchedIds.insert(m.id);
+            if (m.idempotencyKey && !m.idempotencyKey->isEmpty())
+                fetchedKeys.insert(*m.idempotencyKey);
+        }
+        QList<ChatMessage> kept = fetched;
+        // Messages still on their way (or failed) stay unless the server has them already.
+        for (const ChatMessage &m : std::as_const(list)) {
+            if (!m.isPending() || fetchedIds.contains(m.id))
+                continue;
+            if (m.idempotencyKey && !m.idempotencyKey->isEmpty() && fetchedKeys.contains(*m.idempotencyKey))
+                continue;
+            kept.append(m);
+        }
+        list = kept;
+    }
+    sortAndTrimConversation(messages_[conversationId]);
+    refreshConversationLastMessage(conversationId);
+    recalculatePingCountForConversation(conversationId);
+    notifyListeners();
+}
+
+QCoro::Task<void> ChatService::syncConversation(QString conversationId)
+{
+    const std::optional<QString> newest = latestRealMessageId(conversationId);
+    if (newest)
+        co_await loadMessages(conversationId, std::nullopt, newest);
+    else
+        co_await loadMessages(conversationId);
+}
+
+QCoro::Task<ChatCreateResult> ChatService::createGroupChat(QStringList memberUserIds, std::optional<QString> title)
+{
+    std::optional<QString> kept;
+    if (title && !title->trimmed().isEmpty())
+        kept = title->trimmed();
+    return createConversation(QStringLiteral("group_chat"), std::move(memberUserIds), std::move(kept));
+}
+
+QCoro::Task<ChatCreateResult> ChatService::createDirectMessage(QString memberUserId)
+{
+    return createConversation(QStringLiteral("direct_message"), QStringList{std::move(memberUserId)}, std::nullopt);
+}
+
+QCoro::Task<ChatCreateResult> ChatService::createConversation(QString kind, QStringList memberUserIds,
+                                                              std::optional<QString> title)
+{
+    QPointer<ChatService> self(this);
+    QPointer<ChatRestClient> client = client_;
+    const ChatRestResult<ChatConversation> reply =
+        co_await client->createConversation(std::move(kind), std::move(memberUserIds), std::move(title));
+
+    ChatCreateResult result;
+    if (reply.failed()) {
+        result.error = *reply.failure;
+    } else if (!reply.accepted()) {
+        // Only a text "detail" is shown to the member; anything else gets the general message.
+        const QJsonValue detail = reply.errorBody ? reply.errorBody->value(QLatin1String("detail")) : QJsonValue();
+        const QString text = detail.isString() ? detail.toString().trimmed() : QString();
+        result.error = text.isEmpty() ? kCreateFailed : text;
+    }
+    if (!reply.accepted()) {
+        logFailure(QStringLiteral("Failed to create conversation: "), result.error);
+        co_return result;
+    }
+
+    const ChatConversation created = *reply.value;
+    result.conversation = created;
+    if (!self)
+        co_return result;
+    co_await loadConversations();
+    if (!self)
+        co_return result;
+    co_await loadUnread();
+    if (!self)
+        co_return result;
+    if (const ChatConversation *held = heldConversation(created.id))
+        result.conversation = *held;
+    ensureConversationSubscription(created.id);
+    notifyListeners();
+    co_return result;
+}
+
+void ChatService::startLifecycleRefresh()
+{
+    if (!activeConversationId_ || activeConversationId_->isEmpty())
+        return;
+    // Started side by side, none awaited.
+    loadConversations();
+    loadUnread();
+    syncConversation(*activeConversationId_);
+}
+
+} // namespace quorvel
