@@ -1,6 +1,7 @@
 #include "screens/shell_tabs.h"
 
 #include "core/app_controller.h"
+#include "screens/event_page.h"
 #include "screens/placeholder_page.h"
 
 namespace quorvel {
@@ -17,6 +18,14 @@ ShellTab tab(const char *id, const char *label, const char *icon, const char *se
                     [name, iconName](AppController &) -> QWidget * { return new PlaceholderPage(name, iconName); }};
 }
 
+template<typename Page>
+ShellTab pageTab(const char *id, const char *label, const char *icon)
+{
+    ShellTab t = tab(id, label, icon);
+    t.makePage = [](AppController &controller) -> QWidget * { return new Page(controller); };
+    return t;
+}
+
 } // namespace
 
 const QList<ShellTab> &allShellTabs()
@@ -25,7 +34,7 @@ const QList<ShellTab> &allShellTabs()
         tab("dashboard", "Dashboard", "dashboard"),
         tab("scouting", "Scouting", "assignment"),
         tab("analytics", "Analytics", "analytics"),
-        tab("event", "Event", "event"),
+        pageTab<EventPage>("event", "Event", "event"),
         tab("scoreboard", "Scoreboard", "scoreboard"),
         tab("drive", "Drive Coach", "timer"),
         tab("chat", "Chat", "chat_bubble_outline", "chat_bubble"),

@@ -1,0 +1,58 @@
+#include "widgets/kit/text_style.h"
+
+#include "theme/style_sheet.h"
+
+#include <QLabel>
+
+namespace quorvel {
+
+namespace {
+
+double scaleOf(TextStyle style)
+{
+    switch (style) {
+    case TextStyle::titleLarge:
+        return 1.35;
+    case TextStyle::titleMedium:
+        return 1.1;
+    case TextStyle::body:
+        return 1.0;
+    case TextStyle::bodySmall:
+        return 0.9;
+    case TextStyle::labelSmall:
+        return 0.8;
+    }
+    return 1.0;
+}
+
+} // namespace
+
+QFont textFont(TextStyle style, QFont::Weight weight, const QFont &base)
+{
+    QFont font = base;
+    if (font.pointSizeF() > 0)
+        font.setPointSizeF(font.pointSizeF() * scaleOf(style));
+    else if (font.pixelSize() > 0)
+        font.setPixelSize(qMax(8, qRound(font.pixelSize() * scaleOf(style))));
+    font.setWeight(weight);
+    return font;
+}
+
+QLabel *styledLabel(const QString &text, TextStyle style, QFont::Weight weight, const QColor &color, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    label->setFont(textFont(style, weight, label->font()));
+    if (color.isValid())
+        setTextColor(label, color);
+    return label;
+}
+
+void setTextColor(QLabel *label, const QColor &color)
+{
+    // A style sheet rule, since the application's style sheet would override a palette colour.
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(color)));
+}
+
+} // namespace quorvel

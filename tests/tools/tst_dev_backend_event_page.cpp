@@ -1,0 +1,82 @@
+// A member on the stand-in backend program picks the demo event on the event page and sees its
+// teams: the whole way through the shell, the Events tab, the preview sheet and the Teams tab.
+#include "core/app_controller.h"
+#include "dev_backend_world.h"
+#include "memory_preferences_store.h"
+#include "modules/module_engine.h"
+#include "screens/event_events_card.h"
+#include "screens/event_page.h"
+#include "screens/event_teams_detail.h"
+#include "screens/shell.h"
+#include "screenshots.h"
+#include "stand_in_auth.h"
+#include "theme/app_theme.h"
+
+#include <QPushButton>
+#include <QTest>
+
+using namespace quorvel;
+using namespace quorvel::test;
+
+class TstDevBackendEventPage : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void pickTheDemoEventAndSeeItsTeams()
+    {
+        AppTheme::apply(*qApp, AppTheme::buildLight(false, false, 0xFF0066B3));
+        DevBackendProcess server({});
+        QVERIFY2(server.ready(), "the stand-in backend did not start");
+        ScopedApiBase base(server.base());
+
+        DevBackendMember member;
+        AuthService::setInstance(&member.auth); // the shell's guest banner reads the process's sign-in
+        MemoryPreferencesStore prefs;
+        ModuleEngine engine(member.sync);
+        AppController controller(engine, LocalStore(&prefs), member.sync, member.auth, &prefs);
+        runTask(controller.bootstrap());
+        const AuthResult registered =
+            runTask(member.auth.registerAccount(QStringLiteral("robin@example.org"), QStringLiteral("Tidewater-Gears-2026")));
+        QCOMPARE(int(registered.type), int(AuthResultType::success));
+        const auto created = runTask(controller.createTeam(QStringLiteral("Tidewater Gears"), QStringLiteral("8123")));
+        QVERIFY2(!created, qPrintable(created.value_or(QString())));
+
+        Shell shell(controller);
+        shell.resize(1000, 760);
+        shell.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&shell));
+        controller.navigateToTab(QStringLiteral("event"));
+        QTRY_VERIFY(qobject_cast<EventPage *>(shell.currentPage()));
+        auto *page = qobject_cast<EventPage *>(shell.currentPage());
+
+        // The Events tab loads the current season on its own; the demo event is in it.
+        EventCard *demo = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((demo = [&]() -> EventCard * {
+                                     for (EventCard *card : page->findChildren<EventCard *>())
+                                         if (card->event().eventCode == QLatin1String("QVDEMO"))
+                                             return card;
+                                     return nullptr;
+                                 }()),
+                                 20000);
+        QVERIFY(saveScreenshot(&shell, QStringLiteral("dev-backend"), QStringLiteral("events")));
+        QTest::mouseClick(demo, Qt::LeftButton);
+        QPushButton *select = nullptr;
+        QTRY_VERIFY((select = shell.window()->findChild<QPushButton *>(QStringLiteral("eventPreviewSelect"))));
+        QVERIFY(saveScreenshot(&shell, QStringLiteral("dev-backend"), QStringLiteral("preview")));
+        select->click();
+
+        // Selecting moves the page to Teams, which lists the event's 24 teams.
+        QTRY_COMPARE_WITH_TIMEOUT(page->currentSubTab(), int(EventPage::teamsTab), 20000);
+        QCOMPARE(controller.selectedEventCode(), std::optional<QString>(QStringLiteral("QVDEMO")));
+        auto chipText = [&shell] {
+            auto *chip = shell.findChild<QPushButton *>(QStringLiteral("teamCountChip"));
+            return chip && chip->isVisible() ? chip->text() : QString();
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(chipText(), QStringLiteral("24 teams"), 20000);
+        QTRY_COMPARE(page->findChildren<EventTeamCard *>().size(), 20); // the first page
+        QVERIFY(saveScreenshot(&shell, QStringLiteral("dev-backend"), QStringLiteral("teams")));
+        QVERIFY(QTest::qWaitFor([&] { return !member.sync.isSyncing(); }, 20000));
+    }
+};
+
+QTEST_MAIN(TstDevBackendEventPage)
+#include "tst_dev_backend_event_page.moc"
