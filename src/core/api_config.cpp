@@ -132,6 +132,17 @@ bool ApiConfig::isAllowedBase(const QUrl &base)
     return base.host() == QLatin1String("localhost") || QHostAddress(base.host()).isLoopback();
 }
 
+bool ApiConfig::isAllowedUploadAddress(const QString &address)
+{
+    const QUrl url(address, QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty() || !url.userInfo().isEmpty())
+        return false;
+    if (url.scheme() == QLatin1String("https"))
+        return true;
+    return url.scheme() == QLatin1String("http")
+        && (url.host() == QLatin1String("localhost") || QHostAddress(url.host()).isLoopback());
+}
+
 bool ApiConfig::setBase(const QUrl &base, const QString &configuredPrefix)
 {
     if (!isAllowedBase(base)) {

@@ -30,6 +30,9 @@ public:
 
     // An absolute https address, or http on a loopback host; no query or fragment.
     static bool isAllowedBase(const QUrl &base);
+    // Where uploaded bytes may go (an address the server hands out): https, or http on a
+    // loopback host; never with user info.
+    static bool isAllowedUploadAddress(const QString &address);
 
 private:
     static QString normalizePrefix(const QString &configured);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "models/chat_models.h"
 #include "services/plain_http_client.h"
 
@@ -109,6 +111,10 @@ public:
 
 private:
     QCoro::Task<HttpResult> call(QByteArray method, QUrl url, QByteArray body = {});
+    // POSTs the body to each path in turn; the answer is the first 2xx JSON object that
+    // `accept` takes, or absent.
+    QCoro::Task<std::optional<QJsonObject>> postToFirstAccepting(QStringList paths, QByteArray body,
+                                                                 std::function<bool(const QJsonObject &)> accept);
 
     JwtAuthedClient *client_;
     PlainHttpClient *uploads_;

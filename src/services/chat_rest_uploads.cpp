@@ -4,7 +4,6 @@
 #include "core/json_read.h"
 #include "services/chat_rest_json.h"
 
-#include <QHostAddress>
 #include <exception>
 
 // The three steps of a media upload: ask for a ticket, store the bytes, confirm.
@@ -16,24 +15,50 @@ using L = QLatin1String;
 using chatrest::OrderedJson;
 using chatrest::textOf;
 
-bool isAllowedUploadAddress(const QString &address)
-{
-    // Bytes go only to https, or to http on this machine (a local test server).
-    const QUrl url(address, QUrl::StrictMode);
-    if (!url.isValid() || url.host().isEmpty() || !url.userInfo().isEmpty())
-        return false;
-    if (url.scheme() == QLatin1String("https"))
-        return true;
-    return url.scheme() == QLatin1String("http")
-        && (url.host() == QLatin1String("localhost") || QHostAddress(url.host()).isLoopback());
-}
-
 bool isSuccess(const HttpResult &reply) { return reply.ok() && reply.statusCode() >= 200 && reply.statusCode() <= 299; }
 
 std::optional<QString> nonEmptyText(const QJsonObject &body, L key)
 {
     const QString text = textOf(body, key);
     return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
+}
+
+std::optional<ChatUploadTicket> readTicket(const QJsonObject &json)
+{
+    ChatUploadTicket ticket;
+    ticket.uploadUrl = textOf(json, L("upload_url"));
+    ticket.uploadId = textOf(json, L("upload_id"));
+    if (ticket.uploadUrl.isEmpty() || ticket.uploadId.isEmpty())
+        return std::nullopt;
+    ticket.publicUrl = textOf(json, L("public_url"));
+    ticket.contentType = textOf(json, L("content_type"));
+    const QJsonValue headers = json.value(L("headers"));
+    if (headers.isObject()) {
+        const QJsonObject map = headers.toObject();
+        for (auto it = map.begin(); it != map.end(); ++it)
+            ticket.headers.append(qMakePair(it.key().toUtf8(), readAnyAsText(it.value()).toUtf8()));
+    }
+    return ticket;
+}
+
+// Counts when it carries an embed, an id or an address.
+std::optional<ChatUploadConfirmation> readConfirmation(const QJsonObject &json)
+{
+    ChatUploadConfirmation confirmation;
+    const QJsonValue embed = json.value(L("embed"));
+    if (embed.isObject()) {
+        try {
+            confirmation.embed = ChatEmbed::fromJson(embed.toObject());
+        } catch (const std::exception &) {
+            // An embed that cannot be read does not count; the parts below still may.
+        }
+    }
+    confirmation.id = nonEmptyText(json, L("id"));
+    confirmation.url = nonEmptyText(json, L("url"));
+    confirmation.thumbnailUrl = nonEmptyText(json, L("thumbnail_url"));
+    if (confirmation.embed || confirmation.id || confirmation.url)
+        return confirmation;
+    return std::nullopt;
 }
 
 } // namespace
@@ -65,37 +90,16 @@ QCoro::Task<std::optional<ChatUploadTicket>> ChatRestClient::requestUpload(QStri
                                 .add(QStringLiteral("size_bytes"), sizeBytes)
                                 .add(QStringLiteral("media_kind"), chatMediaKindName(mediaKind))
                                 .bytes();
-    QPointer<ChatRestClient> self(this);
-    for (const QString &path : uploadRequestPaths()) {
-        const HttpResult reply = co_await call("POST", ApiConfig::uri(path), body);
-        if (!self)
-            co_return std::nullopt;
-        if (!isSuccess(reply))
-            continue;
-        const std::optional<QJsonObject> json = readJsonObject(reply.response().body);
-        if (!json)
-            continue;
-        ChatUploadTicket ticket;
-        ticket.uploadUrl = textOf(*json, L("upload_url"));
-        ticket.uploadId = textOf(*json, L("upload_id"));
-        if (ticket.uploadUrl.isEmpty() || ticket.uploadId.isEmpty())
-            continue;
-        ticket.publicUrl = textOf(*json, L("public_url"));
-        ticket.contentType = textOf(*json, L("content_type"));
-        const QJsonValue headers = json->value(L("headers"));
-        if (headers.isObject()) {
-            const QJsonObject map = headers.toObject();
-            for (auto it = map.begin(); it != map.end(); ++it)
-                ticket.headers.append(qMakePair(it.key().toUtf8(), readAnyAsText(it.value()).toUtf8()));
-        }
-        co_return ticket;
-    }
-    co_return std::nullopt;
+    const std::optional<QJsonObject> json =
+        co_await postToFirstAccepting(uploadRequestPaths(), body, [](const QJsonObject &j) { return readTicket(j).has_value(); });
+    if (!json)
+        co_return std::nullopt;
+    co_return readTicket(*json);
 }
 
 QCoro::Task<bool> ChatRestClient::storeUpload(ChatUploadTicket ticket, QByteArray bytes, QString detectedMime)
 {
-    if (!isAllowedUploadAddress(ticket.uploadUrl))
+    if (!ApiConfig::isAllowedUploadAddress(ticket.uploadUrl))
         co_return false;
     HttpRequest request;
     request.method = "PUT";
@@ -121,30 +125,26 @@ QCoro::Task<std::optional<ChatUploadConfirmation>> ChatRestClient::confirmUpload
                                 .add(QStringLiteral("upload_id"), uploadId)
                                 .add(QStringLiteral("media_kind"), chatMediaKindName(mediaKind))
                                 .bytes();
+    const std::optional<QJsonObject> json = co_await postToFirstAccepting(
+        uploadConfirmPaths(), body, [](const QJsonObject &j) { return readConfirmation(j).has_value(); });
+    if (!json)
+        co_return std::nullopt;
+    co_return readConfirmation(*json);
+}
+
+QCoro::Task<std::optional<QJsonObject>> ChatRestClient::postToFirstAccepting(QStringList paths, QByteArray body,
+                                                                             std::function<bool(const QJsonObject &)> accept)
+{
     QPointer<ChatRestClient> self(this);
-    for (const QString &path : uploadConfirmPaths()) {
+    for (const QString &path : paths) {
         const HttpResult reply = co_await call("POST", ApiConfig::uri(path), body);
         if (!self)
             co_return std::nullopt;
         if (!isSuccess(reply))
             continue;
         const std::optional<QJsonObject> json = readJsonObject(reply.response().body);
-        if (!json)
-            continue;
-        ChatUploadConfirmation confirmation;
-        const QJsonValue embed = json->value(L("embed"));
-        if (embed.isObject()) {
-            try {
-                confirmation.embed = ChatEmbed::fromJson(embed.toObject());
-            } catch (const std::exception &) {
-                // An embed that cannot be read does not count; the parts below still may.
-            }
-        }
-        confirmation.id = nonEmptyText(*json, L("id"));
-        confirmation.url = nonEmptyText(*json, L("url"));
-        confirmation.thumbnailUrl = nonEmptyText(*json, L("thumbnail_url"));
-        if (confirmation.embed || confirmation.id || confirmation.url)
-            co_return confirmation;
+        if (json && accept(*json))
+            co_return json;
     }
     co_return std::nullopt;
 }

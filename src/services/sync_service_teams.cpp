@@ -1,11 +1,11 @@
 // Team join, creation and departure, the roster, the member's profile and its picture.
 #include "services/sync_service.h"
 
+#include "core/api_config.h"
 #include "core/json_read.h"
 #include "core/url_path.h"
 #include "services/auth_service.h"
 
-#include <QHostAddress>
 #include <QJsonDocument>
 #include <QUrl>
 
@@ -16,18 +16,6 @@ namespace {
 const QString kNetworkError = QStringLiteral("Network error");
 
 QString rosterMemberPath(const QString &memberId) { return apiPath({QStringLiteral("api"), QStringLiteral("roster")}, {memberId}); }
-
-// The picture's bytes go only to https, or to http on this machine (a local test server).
-bool isAllowedUploadAddress(const QString &address)
-{
-    const QUrl url(address, QUrl::StrictMode);
-    if (!url.isValid() || url.host().isEmpty() || !url.userInfo().isEmpty())
-        return false;
-    if (url.scheme() == QLatin1String("https"))
-        return true;
-    return url.scheme() == QLatin1String("http")
-        && (url.host() == QLatin1String("localhost") || QHostAddress(url.host()).isLoopback());
-}
 
 } // namespace
 
@@ -140,7 +128,7 @@ QCoro::Task<std::optional<ProfileUploadPermission>> SyncService::requestProfileP
     } catch (const std::exception &) {
         co_return std::nullopt;
     }
-    if (!isAllowedUploadAddress(permission->uploadUrl))
+    if (!ApiConfig::isAllowedUploadAddress(permission->uploadUrl))
         co_return std::nullopt;
     co_return permission;
 }
