@@ -11,6 +11,7 @@
 #include "theme/app_theme.h"
 #include "widgets/kit/chip.h"
 #include "widgets/kit/empty_state.h"
+#include "widgets/kit/drop_down.h"
 #include "widgets/kit/icons.h"
 #include "widgets/kit/kit_style.h"
 #include "widgets/kit/text_style.h"
@@ -94,13 +95,6 @@ EventsTab::EventsTab(AppController &controller, std::function<void(int)> onSwitc
 
 EventsTab::~EventsTab() = default;
 
-bool EventsTab::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == seasonBox_ && event->type() == QEvent::Resize)
-        seasonArrow_->move(seasonBox_->width() - 26, (seasonBox_->height() - 20) / 2);
-    return QWidget::eventFilter(watched, event);
-}
-
 bool EventsTab::isLoading() const { return loader_ && loader_->isLoading(); }
 
 QList<EventCard *> EventsTab::cards() const
@@ -121,16 +115,9 @@ QWidget *EventsTab::buildToolbar()
     row->setContentsMargins(12, 4, 8, 4);
     row->setSpacing(8);
 
-    seasonBox_ = new QComboBox(bar);
+    seasonBox_ = new DropDown(bar);
     seasonBox_->setObjectName(QStringLiteral("eventsSeason"));
     seasonBox_->setToolTip(QStringLiteral("Season"));
-    seasonBox_->setStyleSheet(QStringLiteral("QComboBox { padding: 4px 28px 4px 10px; border-radius: 8px; }"));
-    seasonBox_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    // The theme draws no arrow in drop-downs; this one is small enough to need one.
-    seasonArrow_ = new QLabel(seasonBox_);
-    seasonArrow_->setPixmap(Icons::pixmap(QStringLiteral("arrow_drop_down"), 20, scheme().onSurfaceVariant));
-    seasonArrow_->setAttribute(Qt::WA_TransparentForMouseEvents);
-    seasonBox_->installEventFilter(this);
     // activated, not currentIndexChanged: choosing the shown season again reloads it too.
     connect(seasonBox_, &QComboBox::activated, this, &EventsTab::chooseSeason);
     row->addWidget(seasonBox_);

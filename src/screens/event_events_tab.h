@@ -44,9 +44,6 @@ public:
     bool isLoading() const;
     QList<EventCard *> cards() const;
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     QWidget *buildToolbar();
     QWidget *buildSearchField();
@@ -81,7 +78,6 @@ private:
     QList<int> seasons_;
 
     QComboBox *seasonBox_ = nullptr;
-    QLabel *seasonArrow_ = nullptr;
     Chip *sortChip_ = nullptr;
     QMenu *sortMenu_ = nullptr;
     QLabel *count_ = nullptr;

@@ -8,12 +8,12 @@
 #include "screens/event_page_parts.h"
 #include "screens/progress_indicators.h"
 #include "theme/app_theme.h"
+#include "widgets/kit/drop_down.h"
 #include "widgets/kit/icons.h"
 #include "widgets/kit/kit_style.h"
 #include "widgets/kit/snack_bar.h"
 #include "widgets/kit/text_style.h"
 
-#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -81,12 +81,11 @@ void EventMatchesTab::buildHeader(QWidget *parent, QVBoxLayout *layout)
     row->setContentsMargins(16, 8, 8, 4);
     row->setSpacing(8);
 
-    level_ = new QComboBox(header);
+    level_ = new DropDown(header);
     level_->setObjectName(QStringLiteral("matchLevel"));
     for (const LevelChoice &choice : kLevels)
         level_->addItem(QString::fromLatin1(choice.label), QString::fromLatin1(choice.value));
     level_->setCurrentIndex(level_->findData(tournamentLevel_));
-    level_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     connect(level_, &QComboBox::activated, this, &EventMatchesTab::onLevelChosen);
     row->addWidget(level_);
 

@@ -12,6 +12,7 @@
 #include "stand_in_auth.h"
 #include "theme/app_theme.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 
@@ -74,6 +75,15 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(chipText(), QStringLiteral("24 teams"), 20000);
         QTRY_COMPARE(page->findChildren<EventTeamCard *>().size(), 20); // the first page
         QVERIFY(saveScreenshot(&shell, QStringLiteral("dev-backend"), QStringLiteral("teams")));
+
+        // The event's qualification schedule: 60 matches, the first half with official scores.
+        page->showSubTab(EventPage::matchesTab);
+        auto countText = [&shell] {
+            auto *count = shell.findChild<QLabel *>(QStringLiteral("matchCount"));
+            return count && count->isVisible() ? count->text() : QString();
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(countText(), QStringLiteral("60 matches"), 20000);
+        QVERIFY(saveScreenshot(&shell, QStringLiteral("dev-backend"), QStringLiteral("matches")));
         QVERIFY(QTest::qWaitFor([&] { return !member.sync.isSyncing(); }, 20000));
     }
 };
