@@ -1,8 +1,10 @@
 #include "screens/shell_tabs.h"
 
 #include "core/app_controller.h"
+#include "screens/drive_team_mode_page.h"
 #include "screens/event_page.h"
 #include "screens/placeholder_page.h"
+#include "screens/scoreboard_page.h"
 
 namespace quorvel {
 
@@ -35,8 +37,8 @@ const QList<ShellTab> &allShellTabs()
         tab("scouting", "Scouting", "assignment"),
         tab("analytics", "Analytics", "analytics"),
         pageTab<EventPage>("event", "Event", "event"),
-        tab("scoreboard", "Scoreboard", "scoreboard"),
-        tab("drive", "Drive Coach", "timer"),
+        pageTab<ScoreboardPage>("scoreboard", "Scoreboard", "scoreboard"),
+        pageTab<DriveTeamModePage>("drive", "Drive Coach", "timer"),
         tab("chat", "Chat", "chat_bubble_outline", "chat_bubble"),
         tab("manual", "Manual", "menu_book"),
         tab("roster", "Roster", "group"),

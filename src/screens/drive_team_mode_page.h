@@ -1,0 +1,55 @@
+#pragma once
+
+#include "logic/drive_clock.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class QTimer;
+
+namespace quorvel {
+
+class AppController;
+class DriveClockCard;
+class DriveRemindersCard;
+
+// The "drive" tab: a match clock that steps through the phases on its own, and under it the
+// drive team's strategy reminders (only those for the current phase while the clock runs). The
+// clock lives as long as the page; the reminders live in the controller.
+class DriveTeamModePage : public QWidget {
+    Q_OBJECT
+public:
+    explicit DriveTeamModePage(AppController &controller, QWidget *parent = nullptr);
+    ~DriveTeamModePage() override;
+
+    const driveclock::ClockState &clock() const { return clock_; }
+    bool isTimerActive() const { return timer_ != nullptr; }
+
+public Q_SLOTS:
+    // One tick of the clock. The timer calls it every second; tests call it to step the clock
+    // without waiting. Does nothing while the clock is stopped.
+    void clockStep();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void start();
+    // Starts the 1-second timer afresh (at most one runs).
+    void tick();
+    void stop();
+    void cancelTimer();
+    void addReminder();
+    void setClock(const driveclock::ClockState &clock);
+    // Brings the reminder list up to date and takes a pending request to open the add sheet.
+    void onControllerChanged();
+    void refreshReminders();
+
+    QPointer<AppController> controller_;
+    driveclock::ClockState clock_;
+    QTimer *timer_ = nullptr;
+    DriveClockCard *clockCard_ = nullptr;
+    DriveRemindersCard *reminders_ = nullptr;
+};
+
+} // namespace quorvel

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "logic/scoreboard_periods.h"
+
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+
+namespace quorvel {
+
+class AlliancePanel;
+class AppController;
+class PeriodBanner;
+class ScoreCard;
+
+// A practice match on a fixed period clock, counted live for both alliances: fuel into each hub
+// and every robot's climb level. Nothing is stored; the match lasts as long as the page.
+class ScoreboardPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit ScoreboardPage(AppController &controller, QWidget *parent = nullptr);
+    ~ScoreboardPage() override;
+
+    const ScoreboardMatch &match() const { return match_; }
+    bool isClockRunning() const { return timer_.isActive(); }
+
+    // Test hooks: one clock tick at once, and a certain outcome for autonomous ties.
+    void tick();
+    void setCoinFlip(std::function<bool()> coinFlip) { match_.setCoinFlip(std::move(coinFlip)); }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void startMatch();
+    void startClock();
+    void pause();
+    void resume();
+    void skip();
+    void reset();
+    void showSaveDialog();
+    void refresh();
+
+    AppController &controller_;
+    ScoreboardMatch match_;
+    QTimer timer_;
+    PeriodBanner *banner_ = nullptr;
+    ScoreCard *redCard_ = nullptr;
+    ScoreCard *blueCard_ = nullptr;
+    AlliancePanel *redPanel_ = nullptr;
+    AlliancePanel *bluePanel_ = nullptr;
+};
+
+} // namespace quorvel
