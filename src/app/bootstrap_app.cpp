@@ -4,6 +4,7 @@
 #include "app/loading_page.h"
 #include "app/reachability_monitor.h"
 #include "core/app_controller.h"
+#include "core/exception_text.h"
 #include "core/log.h"
 #include "modules/module_engine.h"
 #include "platform/connectivity.h"
@@ -24,17 +25,6 @@
 namespace quorvel {
 
 namespace {
-
-QString describe(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
 
 // Branch A: the device keys, then the offline credential, then the sign-in tokens, each of which
 // reads what the one before restored.
@@ -84,7 +74,7 @@ QCoro::Task<void> registerInBackground(QPointer<AuthService> auth, QPointer<OacS
         co_await oac->ensureRegistered();
     } catch (...) {
         qCWarning(lcApp).noquote() << QStringLiteral("OAC background registration failed: ")
-                                          + describe(std::current_exception());
+                                          + exceptionText(std::current_exception(), QStringLiteral("unknown error"));
     }
 }
 
@@ -177,7 +167,7 @@ QCoro::Task<void> BootstrapApp::startBootstrap()
             co_return;
         install(std::move(chainEngine_), std::move(chainController_));
     } catch (...) {
-        const QString error = describe(std::current_exception());
+        const QString error = exceptionText(std::current_exception(), QStringLiteral("unknown error"));
         // A late chain's failure changes nothing: the fallback is already in place.
         if (!self || !isCurrent(generation))
             co_return;

@@ -2,6 +2,7 @@
 
 #include "core/api_config.h"
 #include "core/app_controller.h"
+#include "core/exception_text.h"
 #include "core/log.h"
 #include "platform/timings.h"
 #include "services/plain_http_client.h"
@@ -9,21 +10,6 @@
 #include <exception>
 
 namespace quorvel {
-
-namespace {
-
-QString describe(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
-
-} // namespace
 
 ReachabilityMonitor::ReachabilityMonitor(Connectivity &connectivity, QObject *parent)
     : QObject(parent)
@@ -73,7 +59,7 @@ QCoro::Task<void> ReachabilityMonitor::wireQuietly(QPointer<AppController> contr
         co_await wireConnectivity(controller);
     } catch (...) {
         qCWarning(lcApp).noquote() << QStringLiteral("[BootstrapApp] Connectivity wiring failed: ")
-                                          + describe(std::current_exception());
+                                          + exceptionText(std::current_exception(), QStringLiteral("unknown error"));
     }
 }
 
@@ -84,7 +70,7 @@ QCoro::Task<void> ReachabilityMonitor::checkQuietly(std::optional<QList<Connecti
         co_await runReachabilityCheck(controller_, std::move(knownConnectivity));
     } catch (...) {
         qCWarning(lcApp).noquote() << QStringLiteral("[BootstrapApp] Reachability check failed: ")
-                                          + describe(std::current_exception());
+                                          + exceptionText(std::current_exception(), QStringLiteral("unknown error"));
     }
 }
 

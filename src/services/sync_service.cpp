@@ -1,6 +1,7 @@
 #include "services/sync_service.h"
 
 #include "core/api_config.h"
+#include "core/exception_text.h"
 #include "core/json_read.h"
 #include "core/log.h"
 #include "platform/timings.h"
@@ -21,17 +22,6 @@ void addClientVersion(HttpHeaders &headers)
 {
     headers.append(qMakePair(QByteArrayLiteral("X-Client-Schema-Version"), QByteArrayLiteral("2")));
     headers.append(qMakePair(QByteArrayLiteral("X-Client-Version"), QByteArrayLiteral("1.0.0")));
-}
-
-QString failureText(const std::exception_ptr &failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown failure");
-    }
 }
 
 } // namespace
@@ -134,7 +124,7 @@ QCoro::Task<void> SyncService::runSync()
     if (!self)
         co_return;
     if (failure)
-        publishStatus(false, failureText(failure));
+        publishStatus(false, exceptionText(failure, QStringLiteral("unknown failure")));
     else
         publishStatus(false);
 }
