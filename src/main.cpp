@@ -1,7 +1,7 @@
 #include "app/app_frame.h"
 #include "app/bootstrap_app.h"
 #include "core/app_controller.h"
-#include "core/log.h"
+#include "base/log.h"
 #include "platform/connectivity.h"
 #include "platform/google_sign_in.h"
 #include "platform/keychain_secure_storage.h"

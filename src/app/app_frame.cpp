@@ -2,9 +2,9 @@
 
 #include "app/update_required_page.h"
 #include "core/app_controller.h"
-#include "core/app_scope.h"
-#include "screens/onboarding_page.h"
-#include "screens/shell.h"
+#include "app/app_scope.h"
+#include "screens/onboarding/onboarding_page.h"
+#include "screens/shell/shell.h"
 #include "services/auth_service.h"
 #include "theme/app_theme.h"
 #include "theme/theme_seeds.h"

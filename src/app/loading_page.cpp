@@ -1,6 +1,6 @@
 #include "app/loading_page.h"
 
-#include "screens/progress_indicators.h"
+#include "widgets/kit/progress_indicators.h"
 #include "theme/app_theme.h"
 
 #include <QApplication>

@@ -1,9 +1,9 @@
 #include "app/reachability_monitor.h"
 
-#include "core/api_config.h"
+#include "base/api_config.h"
 #include "core/app_controller.h"
-#include "core/exception_text.h"
-#include "core/log.h"
+#include "base/exception_text.h"
+#include "base/log.h"
 #include "platform/timings.h"
 #include "services/plain_http_client.h"
 

@@ -2,8 +2,8 @@
 #include "core/app_controller.h"
 
 #include "core/app_controller_internal.h"
-#include "core/json_read.h"
-#include "core/log.h"
+#include "base/json_read.h"
+#include "base/log.h"
 #include "modules/module_engine.h"
 #include "platform/clock.h"
 #include "platform/preferences_store.h"

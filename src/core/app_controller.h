@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/app_controller_types.h"
-#include "core/date_time.h"
+#include "base/date_time.h"
 #include "core/permissions.h"
 #include "models/chat_models.h"
 #include "models/drive_reminder.h"

@@ -4,7 +4,7 @@
 // controller's implementation files.
 
 #include "core/app_controller.h"
-#include "core/log.h"
+#include "base/log.h"
 #include "platform/preferences_store.h"
 
 #include <QCoroFuture>

@@ -2,7 +2,7 @@
 #include "core/app_controller.h"
 
 #include "core/app_controller_internal.h"
-#include "core/json_read.h"
+#include "base/json_read.h"
 #include "services/local_store.h"
 
 #include <QJsonDocument>

@@ -3,7 +3,7 @@
 #include "core/app_controller.h"
 
 #include "core/app_controller_internal.h"
-#include "core/json_read.h"
+#include "base/json_read.h"
 #include "platform/clock.h"
 #include "platform/preferences_store.h"
 #include "platform/timings.h"

@@ -1,6 +1,6 @@
 #include "core/app_controller_types.h"
 
-#include "core/json_read.h"
+#include "base/json_read.h"
 
 namespace quorvel {
 

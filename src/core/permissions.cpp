@@ -1,6 +1,6 @@
 #include "core/permissions.h"
 
-#include "core/json_read.h"
+#include "base/json_read.h"
 
 #include <array>
 

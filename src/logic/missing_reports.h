@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/date_time.h"
+#include "base/date_time.h"
 #include "models/frc_match.h"
 #include "models/scouting_report.h"
 

@@ -1,6 +1,6 @@
 #include "models/auto_program.h"
 
-#include "core/json_read.h"
+#include "base/json_read.h"
 #include "models/robot_trait_templates.h"
 #include "models/scouting_report_json.h"
 

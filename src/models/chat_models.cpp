@@ -1,6 +1,6 @@
 #include "models/chat_models.h"
 
-#include "core/json_read.h"
+#include "base/json_read.h"
 #include "platform/clock.h"
 
 #include <QJsonArray>

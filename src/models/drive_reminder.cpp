@@ -1,6 +1,6 @@
 #include "models/drive_reminder.h"
 
-#include "core/json_read.h"
+#include "base/json_read.h"
 #include "platform/clock.h"
 
 namespace quorvel {

@@ -1,6 +1,6 @@
 #include "models/event_data.h"
 
-#include "core/json_read.h"
+#include "base/json_read.h"
 
 namespace quorvel {
 

@@ -1,6 +1,6 @@
 #include "models/frc_match.h"
 
-#include "core/json_read.h"
+#include "base/json_read.h"
 
 #include <QJsonArray>
 

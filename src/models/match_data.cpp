@@ -1,6 +1,6 @@
 #include "models/match_data.h"
 
-#include "core/json_read.h"
+#include "base/json_read.h"
 
 #include <QJsonArray>
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "models/pit_scouting_report.h"
 
-#include "core/json_read.h"
+#include "base/json_read.h"
 #include "models/scouting_report_json.h"
 #include "platform/clock.h"
 

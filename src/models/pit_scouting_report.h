@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/date_time.h"
+#include "base/date_time.h"
 #include "models/auto_program.h"
 #include "models/robot_trait.h"
 #include "models/scouting_report.h"

@@ -1,6 +1,6 @@
 #include "models/robot_trait.h"
 
-#include "core/json_read.h"
+#include "base/json_read.h"
 #include "models/scouting_report_json.h"
 
 namespace quorvel {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/date_time.h"
+#include "base/date_time.h"
 #include "core/permissions.h"
 
 #include <QJsonObject>

@@ -1,6 +1,6 @@
 #include "models/saved_prediction.h"
 
-#include "core/json_read.h"
+#include "base/json_read.h"
 #include "platform/clock.h"
 
 #include <QJsonArray>

@@ -1,6 +1,6 @@
 #include "models/scouting_report_json.h"
 
-#include "core/json_read.h"
+#include "base/json_read.h"
 #include "platform/clock.h"
 
 #include <QDateTime>

@@ -3,9 +3,9 @@
 // Internal pieces shared by the report readers and writers: the reading and
 // writing of "timestamp" with a fast path for whole stored lists, and the one-pass key dispatch.
 
-#include "core/date_time.h"
+#include "base/date_time.h"
 
-#include "core/json_read.h"
+#include "base/json_read.h"
 
 #include <QHash>
 #include <QJsonArray>

@@ -1,6 +1,6 @@
 #include "models/team_data.h"
 
-#include "core/json_read.h"
+#include "base/json_read.h"
 #include "platform/clock.h"
 
 namespace quorvel {

@@ -1,7 +1,7 @@
 #include "modules/module_engine.h"
 
-#include "core/json_read.h"
-#include "core/log.h"
+#include "base/json_read.h"
+#include "base/log.h"
 #include "platform/timings.h"
 #include "services/sync_service.h"
 

@@ -1,6 +1,6 @@
 #include "platform/connectivity.h"
 
-#include "core/log.h"
+#include "base/log.h"
 
 #include <QNetworkInformation>
 

@@ -1,6 +1,6 @@
 #include "platform/keychain_secure_storage.h"
 
-#include "core/log.h"
+#include "base/log.h"
 #include "platform/timings.h"
 
 #include <QCoroSignal>

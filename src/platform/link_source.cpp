@@ -1,6 +1,6 @@
 #include "platform/link_source.h"
 
-#include "core/log.h"
+#include "base/log.h"
 
 #include <QCryptographicHash>
 #include <QDeadlineTimer>

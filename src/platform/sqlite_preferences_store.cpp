@@ -1,6 +1,6 @@
 #include "platform/sqlite_preferences_store.h"
 
-#include "core/log.h"
+#include "base/log.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
 #include "services/auth_service.h"
 
-#include "core/api_config.h"
-#include "core/jwt.h"
-#include "core/log.h"
+#include "base/api_config.h"
+#include "base/jwt.h"
+#include "base/log.h"
 #include "platform/timings.h"
 #include "services/auth_service_texts.h"
 #include "services/oac_service.h"

@@ -1,7 +1,7 @@
 // AuthService: sign-in with a password or with Google.
 #include "services/auth_service.h"
 
-#include "core/log.h"
+#include "base/log.h"
 #include "services/auth_service_texts.h"
 #include "services/plain_http_client.h"
 

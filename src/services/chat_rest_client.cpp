@@ -1,8 +1,8 @@
 #include "services/chat_rest_client.h"
 
-#include "core/api_config.h"
-#include "core/json_read.h"
-#include "core/url_path.h"
+#include "base/api_config.h"
+#include "base/json_read.h"
+#include "base/url_path.h"
 #include "services/chat_rest_json.h"
 #include "services/jwt_authed_client.h"
 

@@ -1,7 +1,7 @@
 #include "services/chat_rest_client.h"
 
-#include "core/api_config.h"
-#include "core/json_read.h"
+#include "base/api_config.h"
+#include "base/json_read.h"
 #include "services/chat_rest_json.h"
 
 #include <exception>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/date_time.h"
+#include "base/date_time.h"
 #include "models/chat_models.h"
 
 #include <QCoroTask>

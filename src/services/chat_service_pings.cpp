@@ -1,6 +1,6 @@
 #include "services/chat_service.h"
 
-#include "core/json_read.h"
+#include "base/json_read.h"
 
 #include <QRegularExpression>
 #include <QSet>

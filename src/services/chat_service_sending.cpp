@@ -1,6 +1,6 @@
 #include "services/chat_service.h"
 
-#include "core/log.h"
+#include "base/log.h"
 #include "platform/clock.h"
 #include "services/chat_rest_client.h"
 

@@ -1,6 +1,6 @@
 #include "services/deep_link_service.h"
 
-#include "core/log.h"
+#include "base/log.h"
 #include "platform/link_source.h"
 
 #include <QStringList>

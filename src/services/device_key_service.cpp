@@ -1,6 +1,6 @@
 #include "services/device_key_service.h"
 
-#include "core/log.h"
+#include "base/log.h"
 
 #include <QCryptographicHash>
 #include <QMessageAuthenticationCode>

@@ -1,6 +1,6 @@
 #include "services/ed25519.h"
 
-#include "core/jwt.h"
+#include "base/jwt.h"
 
 #include <memory>
 #include <openssl/bio.h>

@@ -1,9 +1,9 @@
 #include "services/oac_service.h"
 
-#include "core/api_config.h"
-#include "core/json_read.h"
-#include "core/jwt.h"
-#include "core/log.h"
+#include "base/api_config.h"
+#include "base/json_read.h"
+#include "base/jwt.h"
+#include "base/log.h"
 #include "platform/clock.h"
 #include "services/auth_service.h"
 #include "services/device_key_service.h"

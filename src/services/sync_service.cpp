@@ -1,9 +1,9 @@
 #include "services/sync_service.h"
 
-#include "core/api_config.h"
-#include "core/exception_text.h"
-#include "core/json_read.h"
-#include "core/log.h"
+#include "base/api_config.h"
+#include "base/exception_text.h"
+#include "base/json_read.h"
+#include "base/log.h"
 #include "platform/timings.h"
 #include "services/auth_service.h"
 #include "services/jwt_authed_client.h"

@@ -1,7 +1,7 @@
 // Compatibility, the module manifest and settings, events, teams, matches and match details.
 #include "services/sync_service.h"
 
-#include "core/url_path.h"
+#include "base/url_path.h"
 #include "platform/timings.h"
 
 #include <QCoroTimer>

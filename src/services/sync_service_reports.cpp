@@ -1,8 +1,8 @@
 // Match and pit report submission, update and deletion, and their outbox form.
 #include "services/sync_service.h"
 
-#include "core/log.h"
-#include "core/url_path.h"
+#include "base/log.h"
+#include "base/url_path.h"
 
 #include <QJsonDocument>
 

@@ -1,9 +1,9 @@
 // Team join, creation and departure, the roster, the member's profile and its picture.
 #include "services/sync_service.h"
 
-#include "core/api_config.h"
-#include "core/json_read.h"
-#include "core/url_path.h"
+#include "base/api_config.h"
+#include "base/json_read.h"
+#include "base/url_path.h"
 #include "services/auth_service.h"
 
 #include <QJsonDocument>

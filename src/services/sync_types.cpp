@@ -1,6 +1,6 @@
 #include "services/sync_types.h"
 
-#include "core/json_read.h"
+#include "base/json_read.h"
 
 #include <QJsonArray>
 

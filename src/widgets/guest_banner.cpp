@@ -1,6 +1,5 @@
 #include "widgets/guest_banner.h"
 
-#include "screens/login_sheet.h"
 #include "services/auth_service.h"
 #include "theme/app_theme.h"
 #include "theme/style_sheet.h"
@@ -14,7 +13,7 @@
 
 namespace quorvel {
 
-GuestBanner::GuestBanner(AppController &controller, QWidget *parent) : QWidget(parent), controller_(controller)
+GuestBanner::GuestBanner(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("guestBanner"));
     setAttribute(Qt::WA_StyledBackground);
@@ -33,17 +32,11 @@ GuestBanner::GuestBanner(AppController &controller, QWidget *parent) : QWidget(p
     signIn_ = makeButton(QStringLiteral("Sign In"), ButtonVariant::text, this);
     signIn_->setObjectName(QStringLiteral("guestBannerSignIn"));
     row->addWidget(signIn_);
-    connect(signIn_, &QPushButton::clicked, this, &GuestBanner::showLogin);
+    connect(signIn_, &QPushButton::clicked, this, &GuestBanner::signInRequested);
     if (AuthService *auth = AuthService::instance())
         connect(auth, &AuthService::changed, this, &GuestBanner::refresh);
     restyle();
     refresh();
-}
-
-void GuestBanner::showLogin()
-{
-    // Not waited for: the banner goes by itself once the sign-in service reports the sign-in.
-    openLoginRoute(this, controller_);
 }
 
 void GuestBanner::refresh()

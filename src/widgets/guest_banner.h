@@ -7,19 +7,17 @@ class QPushButton;
 
 namespace quorvel {
 
-class AppController;
-
 // A thin bar for a member who is not signed in, "Guest mode — limited features", with a
-// "Sign In" button that opens the login page over the whole window. It hides itself while the
+// "Sign In" button; whoever shows the banner opens the login page on signInRequested(). It hides itself while the
 // member is signed in (online, or authorised offline) and follows every change of the sign-in
 // service.
 class GuestBanner : public QWidget {
     Q_OBJECT
 public:
-    explicit GuestBanner(AppController &controller, QWidget *parent = nullptr);
+    explicit GuestBanner(QWidget *parent = nullptr);
 
-public Q_SLOTS:
-    void showLogin();
+Q_SIGNALS:
+    void signInRequested();
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -28,7 +26,6 @@ private:
     void refresh();
     void restyle();
 
-    AppController &controller_;
     QLabel *icon_ = nullptr;
     QPushButton *signIn_ = nullptr;
     bool restyling_ = false;

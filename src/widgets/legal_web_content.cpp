@@ -1,6 +1,6 @@
 #include "widgets/legal_web_content.h"
 
-#include "core/api_config.h"
+#include "base/api_config.h"
 #include "services/plain_http_client.h"
 
 #include <QDesktopServices>

@@ -1,7 +1,7 @@
 #include "widgets/legal_web_view_modal.h"
 
 #include "platform/preferences_store.h"
-#include "screens/progress_indicators.h"
+#include "widgets/kit/progress_indicators.h"
 #include "theme/app_theme.h"
 #include "theme/style_sheet.h"
 #include "widgets/kit/bottom_sheet.h"

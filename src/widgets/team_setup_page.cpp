@@ -3,7 +3,7 @@
 #include "core/app_controller.h"
 #include "theme/app_theme.h"
 #include "theme/style_sheet.h"
-#include "widgets/form_parts.h"
+#include "widgets/kit/form_parts.h"
 #include "widgets/kit/bottom_sheet.h"
 #include "widgets/kit/icons.h"
 #include "widgets/kit/kit_style.h"

@@ -5,7 +5,7 @@
 #include "app/app_frame.h"
 #include "app/loading_page.h"
 #include "app/update_required_page.h"
-#include "core/app_scope.h"
+#include "app/app_scope.h"
 #include "log_capture.h"
 #include "theme/app_theme.h"
 

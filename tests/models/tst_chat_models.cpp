@@ -1,4 +1,4 @@
-#include "core/json_read.h"
+#include "base/json_read.h"
 #include "models/chat_models.h"
 #include "test_clock.h"
 

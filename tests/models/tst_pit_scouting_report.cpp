@@ -1,6 +1,6 @@
 // Pit report: the reader's rules, the legacy texts, the trait and program records
 // with their list readers and copy helpers, the writer, round trips and the upgrade.
-#include "core/json_read.h"
+#include "base/json_read.h"
 #include "models/auto_program.h"
 #include "models/pit_scouting_report.h"
 #include "models/robot_trait.h"

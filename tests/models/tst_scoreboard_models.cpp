@@ -1,4 +1,4 @@
-#include "core/json_read.h"
+#include "base/json_read.h"
 #include "models/drive_reminder.h"
 #include "models/match_correction.h"
 #include "models/match_data.h"

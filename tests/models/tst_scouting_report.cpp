@@ -1,6 +1,6 @@
 // Match report: the reader's rules key by key, the writer, round trips, the
 // outdated-report upgrade, and the estimated score of one report.
-#include "core/json_read.h"
+#include "base/json_read.h"
 #include "models/scouting_report.h"
 #include "models/scouting_report_json.h"
 #include "json_fixtures.h"

@@ -1,4 +1,4 @@
-#include "core/json_read.h"
+#include "base/json_read.h"
 #include "models/event_data.h"
 #include "models/event_team.h"
 #include "models/frc_match.h"

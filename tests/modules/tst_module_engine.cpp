@@ -1,6 +1,6 @@
 #include "modules/module_engine.h"
 
-#include "core/json_read.h"
+#include "base/json_read.h"
 #include "log_capture.h"
 #include "run_task.h"
 #include "services/sync_service.h"

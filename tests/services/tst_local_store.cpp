@@ -1,4 +1,4 @@
-#include "core/date_time.h"
+#include "base/date_time.h"
 #include "memory_preferences_store.h"
 #include "run_task.h"
 #include "services/local_store.h"

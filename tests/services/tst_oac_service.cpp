@@ -1,6 +1,6 @@
 #include "services/oac_service.h"
 
-#include "core/jwt.h"
+#include "base/jwt.h"
 #include "log_capture.h"
 #include "run_task.h"
 #include "stand_in_auth.h"

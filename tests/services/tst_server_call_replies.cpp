@@ -1,6 +1,6 @@
 #include "services/sync_service.h"
 
-#include "core/json_read.h"
+#include "base/json_read.h"
 #include "run_task.h"
 #include "server_call_text.h"
 #include "stand_in_auth.h"

@@ -1,6 +1,6 @@
 #include "stand_in_auth.h"
 
-#include "core/jwt.h"
+#include "base/jwt.h"
 #include "platform/clock.h"
 #include "run_task.h"
 

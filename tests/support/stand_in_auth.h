@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/api_config.h"
+#include "base/api_config.h"
 #include "fake_secure_storage.h"
 #include "services/auth_service.h"
 #include "services/device_key_service.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/api_config.h"
+#include "base/api_config.h"
 #include "dev_backend_process.h"
 #include "fake_secure_storage.h"
 #include "run_task.h"

@@ -2,7 +2,7 @@
 // device services: registration, login, rotating tokens, the offline credential, what the file
 // holds, what survives a restart, and account deletion. The stages run in order against one
 // server and build on each other.
-#include "core/jwt.h"
+#include "base/jwt.h"
 #include "dev_backend_world.h"
 
 #include <QDate>

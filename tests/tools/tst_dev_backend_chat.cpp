@@ -2,7 +2,7 @@
 // teammates, edits and deletes by role, group and direct conversations, paging, and what members
 // of another team cannot reach. The stages run in order against one server and build on each
 // other.
-#include "core/api_config.h"
+#include "base/api_config.h"
 #include "dev_backend_world.h"
 #include "run_task.h"
 #include "services/chat_service.h"

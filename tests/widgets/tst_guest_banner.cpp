@@ -1,8 +1,9 @@
 // The guest banner: shown while nobody is signed in, gone for a member signed in online or
 // offline, back after signing out; its own sign-in page.
-#include "../screens/first_run_world.h"
+#include "../screens/login/first_run_world.h"
 
-#include "screens/login_page.h"
+#include "screens/login/login_page.h"
+#include "screens/login/login_sheet.h"
 #include "widgets/guest_banner.h"
 
 using namespace quorvel;
@@ -16,7 +17,7 @@ private Q_SLOTS:
     {
         FirstRunWorld world;
         AppController &controller = world.restored();
-        auto *banner = world.show(new GuestBanner(controller), QSize(480, 60));
+        auto *banner = world.show(new GuestBanner(), QSize(480, 60));
         QVERIFY(banner->isVisible());
         QCOMPARE(child<QLabel>(banner, "guestBannerText")->text(), QStringLiteral("Guest mode — limited features"));
         QCOMPARE(child<QPushButton>(banner, "guestBannerSignIn")->text(), QStringLiteral("Sign In"));
@@ -35,7 +36,7 @@ private Q_SLOTS:
         QVERIFY(world.auth.auth.offlineAuthorized());
         QVERIFY(!world.auth.auth.refreshToken());
         AppController &controller = world.restored();
-        auto *banner = world.show(new GuestBanner(controller), QSize(480, 60));
+        auto *banner = world.show(new GuestBanner(), QSize(480, 60));
         QVERIFY(!banner->isVisible());
     }
 
@@ -45,8 +46,12 @@ private Q_SLOTS:
         world.auth.standIn.addAccount(QStringLiteral("ann"), QStringLiteral("secret"),
                                       QStringLiteral("ann.lee@example.org"), QStringLiteral("u1"));
         AppController &controller = world.restored();
-        auto *banner = world.show(new GuestBanner(controller));
+        auto *banner = world.show(new GuestBanner());
         banner->setMinimumHeight(0);
+        // Wired as the shell wires it.
+        QObject::connect(banner, &GuestBanner::signInRequested, banner, [banner, &controller] {
+            openLoginRoute(banner, controller);
+        });
 
         // Closing the page without signing in leaves everything as it was.
         child<QPushButton>(banner, "guestBannerSignIn")->click();

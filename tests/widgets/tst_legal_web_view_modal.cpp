@@ -1,6 +1,6 @@
 // The terms page: the document from the documents host, the failure view and "Retry", the
 // answers, and the stored acceptance flag.
-#include "../screens/first_run_world.h"
+#include "../screens/login/first_run_world.h"
 
 #include "widgets/legal_web_content.h"
 

@@ -1,6 +1,6 @@
 // Team set-up against the stand-in: the request bodies, the controller's errors, the page's own
 // messages, the sheet, and a created team's code joined from a second account.
-#include "../screens/first_run_world.h"
+#include "../screens/login/first_run_world.h"
 
 #include "widgets/team_setup_page.h"
 

@@ -1,6 +1,6 @@
 #include "crypto.h"
 
-#include "core/jwt.h"
+#include "base/jwt.h"
 
 #include <QCryptographicHash>
 #include <QJsonDocument>

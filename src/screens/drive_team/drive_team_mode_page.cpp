@@ -1,0 +1,120 @@
+#include "screens/drive_team/drive_team_mode_page.h"
+
+#include "core/app_controller.h"
+#include "platform/timings.h"
+#include "screens/drive_team/drive_team_add_sheet.h"
+#include "screens/drive_team/drive_team_clock_card.h"
+#include "screens/drive_team/drive_team_reminder_list.h"
+#include "screens/drive_team/drive_team_reminder_saves.h"
+
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace quorvel {
+
+DriveTeamModePage::DriveTeamModePage(AppController &controller, QWidget *parent)
+    : QWidget(parent), controller_(&controller)
+{
+    setObjectName(QStringLiteral("driveTeamModePage"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 8, 4, 8);
+    layout->setSpacing(8);
+
+    clockCard_ = new DriveClockCard(this);
+    auto *clockRow = new QHBoxLayout;
+    clockRow->setContentsMargins(12, 4, 12, 4);
+    clockRow->addWidget(clockCard_);
+    layout->addLayout(clockRow);
+    connect(clockCard_, &DriveClockCard::startRequested, this, &DriveTeamModePage::start);
+    connect(clockCard_, &DriveClockCard::stopRequested, this, &DriveTeamModePage::stop);
+
+    reminders_ = new DriveRemindersCard(this);
+    layout->addWidget(reminders_, 1);
+    connect(reminders_, &DriveRemindersCard::addRequested, this, &DriveTeamModePage::addReminder);
+    connect(reminders_, &DriveRemindersCard::deleteRequested, this, [this](const QString &id) {
+        removeReminderInBackground(controller_, id, QPointer<QWidget>(this));
+    });
+
+    clockCard_->showClock(clock_);
+    clockCard_->setMetrics(driveclock::clockMetrics(width(), height()));
+    connect(&controller, &AppController::changed, this, &DriveTeamModePage::onControllerChanged);
+    onControllerChanged();
+}
+
+DriveTeamModePage::~DriveTeamModePage() { cancelTimer(); }
+
+void DriveTeamModePage::start()
+{
+    setClock(driveclock::started());
+    tick();
+}
+
+void DriveTeamModePage::tick()
+{
+    cancelTimer();
+    timer_ = new QTimer(this);
+    timer_->setInterval(Timings::current().clockTick);
+    connect(timer_, &QTimer::timeout, this, &DriveTeamModePage::clockStep);
+    timer_->start();
+}
+
+void DriveTeamModePage::stop()
+{
+    setClock(driveclock::stopped());
+    cancelTimer();
+}
+
+void DriveTeamModePage::cancelTimer()
+{
+    delete timer_;
+    timer_ = nullptr;
+}
+
+void DriveTeamModePage::clockStep()
+{
+    if (!clock_.running)
+        return;
+    setClock(driveclock::step(clock_));
+    if (!clock_.running)
+        cancelTimer();
+}
+
+void DriveTeamModePage::addReminder()
+{
+    if (controller_)
+        openAddReminderSheet(this, *controller_);
+}
+
+void DriveTeamModePage::setClock(const driveclock::ClockState &clock)
+{
+    clock_ = clock;
+    clockCard_->showClock(clock_);
+    refreshReminders();
+}
+
+void DriveTeamModePage::onControllerChanged()
+{
+    refreshReminders();
+    if (!controller_ || !controller_->pendingDriveAddReminder())
+        return;
+    controller_->clearPendingDriveAddReminder();
+    // After the current frame; the timer's context drops it if the page is gone by then.
+    QTimer::singleShot(0, this, [this] {
+        if (controller_)
+            openAddReminderSheet(this, *controller_);
+    });
+}
+
+void DriveTeamModePage::refreshReminders()
+{
+    if (controller_)
+        reminders_->showReminders(controller_->driveReminders(), clock_);
+}
+
+void DriveTeamModePage::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    clockCard_->setMetrics(driveclock::clockMetrics(width(), height()));
+}
+
+} // namespace quorvel

@@ -1,0 +1,169 @@
+// The Matches tab's work on reports: filling the missing reports of played matches from the
+// official match details, and checking every report against the official scores.
+#include "screens/event/event_matches_tab.h"
+
+#include "core/app_controller.h"
+#include "logic/match_list.h"
+#include "logic/missing_reports.h"
+#include "logic/report_corrections.h"
+#include "services/loading_task_controller.h"
+#include "services/sync_service.h"
+#include "widgets/kit/snack_bar.h"
+
+namespace quorvel {
+
+namespace {
+
+// Saves one report; a report that cannot be saved is skipped without a message.
+QCoro::Task<bool> addReport(QPointer<AppController> controller, ScoutingReport report)
+{
+    if (!controller)
+        co_return false;
+    try {
+        co_await controller->addScoutingReport(std::move(report));
+        co_return true;
+    } catch (...) {
+        co_return false;
+    }
+}
+
+QCoro::Task<std::optional<QJsonObject>> fetchDetails(QPointer<AppController> controller, QString eventCode,
+                                                     qint64 matchNumber, QString alliance)
+{
+    if (!controller)
+        co_return std::nullopt;
+    QPointer<SyncService> sync = &controller->syncService();
+    if (!sync)
+        co_return std::nullopt;
+    co_return co_await sync->fetchMatchDetailsWithRetry(eventCode, int(matchNumber), alliance);
+}
+
+} // namespace
+
+QCoro::Task<void> EventMatchesTab::addMissingForMatch(QPointer<EventMatchesTab> self, QPointer<AppController> controller,
+                                                      FrcMatch match)
+{
+    if (!self || !controller)
+        co_return;
+    const std::optional<QString> eventCode = controller->selectedEventCode();
+    const std::optional<TeamData> team = controller->currentTeam();
+    if (!eventCode || !team)
+        co_return;
+    // One fill per match at a time (matches without a key share the empty one).
+    if (self->fillingKeys_.contains(match.matchKey))
+        co_return;
+    const QList<ScoutingReport> reports = controller->scoutingReports();
+    const QString red = QStringLiteral("Red");
+    const QString blue = QStringLiteral("Blue");
+    const QList<qint64> redMissing = teamsLackingReport(match, red, reports, team->id);
+    const QList<qint64> blueMissing = teamsLackingReport(match, blue, reports, team->id);
+    if (redMissing.isEmpty() && blueMissing.isEmpty())
+        co_return;
+
+    const QString key = match.matchKey;
+    self->fillingKeys_.insert(key);
+    self->rebuild();
+
+    std::optional<QJsonObject> redDetails;
+    std::optional<QJsonObject> blueDetails;
+    if (!redMissing.isEmpty())
+        redDetails = co_await fetchDetails(controller, *eventCode, match.matchNumber, red);
+    if (!blueMissing.isEmpty())
+        blueDetails = co_await fetchDetails(controller, *eventCode, match.matchNumber, blue);
+
+    int added = 0;
+    if (controller) {
+        const AutoFillSource source{team->id, *eventCode, controller->userId(), controller->username()};
+        const struct {
+            const QString &alliance;
+            const QList<qint64> &missing;
+            const std::optional<QJsonObject> &details;
+        } sides[] = {{red, redMissing, redDetails}, {blue, blueMissing, blueDetails}};
+        for (const auto &side : sides) {
+            if (side.missing.isEmpty())
+                continue;
+            const FuelShare share = computeDistributedFuel(
+                side.details, teamAllianceReports(reports, match.matchNumber, side.alliance, team->id),
+                int(side.missing.size()));
+            const QString notes = autoFillNotes(match, side.alliance, side.details.has_value());
+            for (const qint64 robot : side.missing) {
+                const bool ok = co_await addReport(
+                    controller, autoFilledReport(source, match, robot, side.alliance, side.details, share, notes));
+                if (ok)
+                    ++added;
+            }
+        }
+    }
+    if (!self)
+        co_return;
+    self->fillingKeys_.remove(key);
+    self->rebuild();
+    self->showMessage(addedReportsMessage(added, matchLabel(match)));
+}
+
+QCoro::Task<void> EventMatchesTab::addAllMissing(QPointer<EventMatchesTab> self, QPointer<AppController> controller)
+{
+    if (!self || !controller || self->addingAll_)
+        co_return;
+    const std::optional<QString> eventCode = controller->selectedEventCode();
+    if (!eventCode)
+        co_return;
+    const QList<ScoutingReport> reports = controller->scoutingReports();
+    const QList<MissingEntry> entries = missingEntries(controller->eventMatches(), reports, *eventCode);
+    if (entries.isEmpty()) {
+        self->showMessage(QStringLiteral("All completed matches already have reports."));
+        co_return;
+    }
+    self->addingAll_ = true;
+    self->rebuild();
+    LoadingTaskController &tasks = LoadingTaskController::instance();
+    const QString taskId = tasks.startTask(QStringLiteral("Adding Reports"), entries.size());
+
+    // One request per match number and alliance, all before any report is made.
+    const QList<MissingGroup> groups = groupMissingEntries(entries);
+    QList<std::optional<QJsonObject>> details;
+    details.reserve(groups.size());
+    for (const MissingGroup &group : groups)
+        details.append(co_await fetchDetails(controller, *eventCode, group.match.matchNumber, group.alliance));
+
+    qint64 handled = 0;
+    for (qsizetype i = 0; i < groups.size(); ++i) {
+        const MissingGroup &group = groups.at(i);
+        const FuelShare share = computeDistributedFuel(
+            details.at(i), eventAllianceReports(reports, group.match.matchNumber, group.alliance, *eventCode),
+            int(group.entries.size()));
+        const QString notes = autoFillNotes(group.match, group.alliance, details.at(i).has_value());
+        for (const MissingEntry &entry : group.entries) {
+            tasks.updateTask(taskId, handled);
+            // The team is read for every report: a member who left the team meanwhile makes no
+            // more reports in its name.
+            if (controller && controller->currentTeam()) {
+                const AutoFillSource source{controller->currentTeam()->id, *eventCode, controller->userId(),
+                                            controller->username()};
+                co_await addReport(controller, autoFilledReport(source, group.match, entry.teamNum, group.alliance,
+                                                                details.at(i), share, notes));
+            }
+            ++handled;
+        }
+    }
+    tasks.completeTask(taskId);
+    if (self) {
+        self->addingAll_ = false;
+        self->rebuild();
+    }
+}
+
+void EventMatchesTab::checkReportCorrections()
+{
+    if (!controller_ || checking_)
+        return;
+    checking_ = true;
+    const QList<MatchCorrection> corrections = detectCorrections(controller_->eventMatches(), controller_->scoutingReports());
+    // Replaces every correction, hand marks of the reports view included; notifies.
+    controller_->setCorrections(corrections);
+    checking_ = false;
+    rebuild();
+    showMessage(correctionsMessage(corrections.size()));
+}
+
+} // namespace quorvel

@@ -1,0 +1,263 @@
+// The sign-in page: what the member does on it, and the sign-in itself.
+#include "screens/login/login_page.h"
+
+#include "core/app_controller.h"
+#include "platform/preferences_store.h"
+#include "services/auth_service.h"
+#include "services/sync_service.h"
+#include "widgets/kit/form_parts.h"
+#include "widgets/kit/segmented_button.h"
+#include "widgets/legal_web_view_modal.h"
+
+#include <QCheckBox>
+#include <QGraphicsOpacityEffect>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLoggingCategory>
+#include <QPropertyAnimation>
+
+#include <exception>
+
+namespace quorvel {
+
+Q_LOGGING_CATEGORY(lcLoginPage, "quorvel.login")
+
+namespace {
+
+const QString kSomethingWentWrong = QStringLiteral("Something went wrong");
+
+QString failureText(const std::optional<QString> &detail, const QString &fallback)
+{
+    return detail && !detail->isEmpty() ? *detail : fallback;
+}
+
+} // namespace
+
+// ---- Submit ----
+
+bool LoginPage::validate()
+{
+    const std::optional<QString> identifier = validateIdentifier(identifier_.edit->text());
+    const std::optional<QString> password = validatePassword(password_.edit->text(), mode_);
+    std::optional<QString> confirmation;
+    if (mode_ == LoginMode::createAccount)
+        confirmation = validateConfirmation(confirmation_.edit->text(), password_.edit->text());
+    setFieldMessage(identifier_, identifier);
+    setFieldMessage(password_, password);
+    setFieldMessage(confirmation_, confirmation);
+    return !identifier && !password && !confirmation;
+}
+
+void LoginPage::clearFieldMessages()
+{
+    for (Field *field : {&identifier_, &password_, &confirmation_})
+        setFieldMessage(*field, std::nullopt);
+}
+
+void LoginPage::submit()
+{
+    // The buttons are disabled while a sign-in runs; the keyboard's action must wait too.
+    if (busy_ || googleBusy_ || done_)
+        return;
+    if (!validate())
+        return;
+    if (mode_ == LoginMode::createAccount && !termsAccepted_) {
+        setError(QStringLiteral("You must accept the Terms of Service to create an account."));
+        return;
+    }
+    setBusy(true);
+    setError(std::nullopt);
+    runSubmit(mode_, identifier_.edit->text(), password_.edit->text());
+}
+
+void LoginPage::passwordReturn()
+{
+    if (mode_ == LoginMode::signIn)
+        submit();
+    else
+        confirmation_.edit->setFocus(Qt::TabFocusReason);
+}
+
+QCoro::Task<void> LoginPage::runSubmit(LoginMode mode, QString identifier, QString password)
+{
+    QPointer<LoginPage> self(this);
+    QPointer<AuthService> auth = AuthService::instance();
+    AuthResult result{AuthResultType::networkError, std::nullopt};
+    if (auth) {
+        try {
+            // Two statements: g++ 12 mishandles co_await inside a conditional expression.
+            if (mode == LoginMode::createAccount)
+                result = co_await auth->registerAccount(identifier, password);
+            else
+                result = co_await auth->login(identifier, password);
+        } catch (const std::exception &e) {
+            qCWarning(lcLoginPage).noquote() << QStringLiteral("LoginPage._submit: ") + QString::fromUtf8(e.what());
+            result = AuthResult{AuthResultType::networkError, std::nullopt};
+        }
+    }
+    if (!self)
+        co_return;
+    if (result.type == AuthResultType::success) {
+        finishSignIn();
+        co_return;
+    }
+    setBusy(false);
+    setError(failureText(result.detail, kSomethingWentWrong));
+}
+
+// ---- Google ----
+
+void LoginPage::googleSignIn()
+{
+    if (busy_ || googleBusy_ || done_)
+        return;
+    setGoogleBusy(true);
+    setError(std::nullopt);
+    runGoogleSignIn();
+}
+
+QCoro::Task<void> LoginPage::runGoogleSignIn()
+{
+    QPointer<LoginPage> self(this);
+    QPointer<AuthService> auth = AuthService::instance();
+    AuthResult result{AuthResultType::networkError, std::nullopt};
+    if (auth) {
+        try {
+            result = co_await auth->googleLogin();
+        } catch (const std::exception &e) {
+            qCWarning(lcLoginPage).noquote() << QStringLiteral("LoginPage._googleSignIn: ") + QString::fromUtf8(e.what());
+            result = AuthResult{AuthResultType::networkError, std::nullopt};
+        }
+    }
+    if (!self)
+        co_return;
+    if (result.type == AuthResultType::success) {
+        finishSignIn();
+        co_return;
+    }
+    setGoogleBusy(false);
+    // A sign-in the member cancelled needs no message.
+    if (result.type != AuthResultType::invalidCredentials)
+        setError(failureText(result.detail, QStringLiteral("Google sign-in failed")));
+}
+
+// ---- Success and guest ----
+
+void LoginPage::finishSignIn()
+{
+    QPointer<LoginPage> self(this);
+    const AuthService *auth = AuthService::instance();
+    const QString name = usernameAfterSignIn(auth ? auth->email() : std::nullopt, identifier_.edit->text());
+    if (controller_ && !name.isEmpty())
+        controller_->setUsername(name);
+    if (!self)
+        return;
+    if (controller_)
+        controller_->syncService().kick();
+    // Busy stays set: the host closes or replaces the page.
+    finish();
+}
+
+void LoginPage::continueAsGuest()
+{
+    if (busy_ || googleBusy_ || done_)
+        return;
+    PreferencesStore &store = PreferencesStoreProvider::instance();
+    if (!store.setBool(QStringLiteral("guest_mode"), true))
+        qCWarning(lcLoginPage).noquote() << QStringLiteral("LoginPage._continueAsGuest: ") + store.lastError();
+    finish();
+}
+
+void LoginPage::finish()
+{
+    if (done_)
+        return;
+    done_ = true;
+    // Last: the host may delete this page from inside the callback.
+    if (const auto done = onDone_)
+        done();
+}
+
+// ---- Mode switch and fade ----
+
+void LoginPage::toggleMode()
+{
+    if (fadePhase_ == FadePhase::out || fadePhase_ == FadePhase::in)
+        return;
+    fadePhase_ = FadePhase::out;
+    fadeTo(0.0);
+}
+
+void LoginPage::fadeTo(double opacity)
+{
+    fadeAnimation_->stop();
+    fadeEffect_->setEnabled(true);
+    fadeAnimation_->setStartValue(fadeEffect_->opacity());
+    fadeAnimation_->setEndValue(opacity);
+    fadeAnimation_->start();
+}
+
+void LoginPage::fadeFinished()
+{
+    switch (fadePhase_) {
+    case FadePhase::out:
+        flipMode();
+        fadePhase_ = FadePhase::in;
+        fadeTo(1.0);
+        return;
+    case FadePhase::opening:
+    case FadePhase::in:
+        fadePhase_ = FadePhase::none;
+        // Fully shown: draw the page directly again, crisp and without the effect's cost.
+        fadeEffect_->setEnabled(false);
+        return;
+    case FadePhase::none:
+        return;
+    }
+}
+
+void LoginPage::flipMode()
+{
+    mode_ = mode_ == LoginMode::signIn ? LoginMode::createAccount : LoginMode::signIn;
+    setError(std::nullopt);
+    setTermsAccepted(false);
+    password_.edit->clear();
+    confirmation_.edit->clear();
+    clearFieldMessages();
+    applyMode();
+}
+
+// ---- Terms ----
+
+void LoginPage::termsBoxClicked(bool checked)
+{
+    if (!checked) {
+        setTermsAccepted(false);
+        return;
+    }
+    // Ticked only by accepting in the terms page.
+    termsBox_->setChecked(termsAccepted_);
+    openTerms();
+}
+
+void LoginPage::openTerms()
+{
+    if (termsOpen_)
+        return;
+    runTerms();
+}
+
+QCoro::Task<void> LoginPage::runTerms()
+{
+    QPointer<LoginPage> self(this);
+    termsOpen_ = true;
+    const bool accepted = co_await LegalWebViewModal::show(this);
+    if (accepted)
+        LegalWebViewModal::setAccepted();
+    if (!self)
+        co_return;
+    termsOpen_ = false;
+    setTermsAccepted(accepted);
+}
+
+} // namespace quorvel

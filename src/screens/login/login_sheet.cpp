@@ -1,0 +1,81 @@
+#include "screens/login/login_sheet.h"
+
+#include "core/app_controller.h"
+#include "logic/login_validation.h"
+#include "screens/login/login_page.h"
+#include "services/auth_service.h"
+#include "theme/app_theme.h"
+#include "widgets/kit/bottom_sheet.h"
+#include "widgets/kit/card.h"
+#include "widgets/kit/icons.h"
+
+#include <QHBoxLayout>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <limits>
+#include <memory>
+
+namespace quorvel {
+
+BottomSheet *openLoginSheet(QWidget *anyWidget, AppController &controller)
+{
+    QPointer<AppController> guard(&controller);
+    auto sheet = std::make_shared<QPointer<BottomSheet>>();
+    auto *page = new LoginPage(controller, false, [guard, sheet] {
+        if (*sheet)
+            (*sheet)->closeWith(true);
+        const AuthService *auth = AuthService::instance();
+        if (guard && auth && auth->email())
+            guard->setUsername(emailLocalPart(*auth->email()));
+    });
+    BottomSheetOptions options;
+    options.scrollControlled = true;
+    options.initialSize = 0.92;
+    options.minSize = 0.5;
+    options.maxSize = 0.97;
+    options.cornerRadius = 20;
+    *sheet = BottomSheet::open(anyWidget, page, options);
+    (*sheet)->setObjectName(QStringLiteral("loginSheet"));
+    return *sheet;
+}
+
+BottomSheet *openLoginRoute(QWidget *anyWidget, AppController &controller)
+{
+    auto sheet = std::make_shared<QPointer<BottomSheet>>();
+    auto *route = new QWidget;
+    route->setObjectName(QStringLiteral("loginRoutePage"));
+    auto *layout = new QVBoxLayout(route);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto *bar = new QWidget(route);
+    bar->setObjectName(QStringLiteral("appBar"));
+    bar->setAttribute(Qt::WA_StyledBackground);
+    auto *barLayout = new QHBoxLayout(bar);
+    barLayout->setContentsMargins(8, 6, 8, 6);
+    auto *close = new QToolButton(bar);
+    close->setObjectName(QStringLiteral("loginRouteClose"));
+    close->setIcon(Icons::icon(QStringLiteral("close"), AppTheme::current().scheme.onSurface));
+    close->setIconSize(QSize(24, 24));
+    close->setToolTip(QStringLiteral("Close"));
+    barLayout->addWidget(close);
+    barLayout->addStretch(1);
+    layout->addWidget(bar);
+    layout->addWidget(new LoginPage(controller, false, [sheet] {
+        if (*sheet)
+            (*sheet)->closeWith(true);
+    }, route), 1);
+
+    BottomSheetOptions options;
+    options.fullHeight = true;
+    options.showDragHandle = false;
+    options.scrollControlled = true;
+    options.cornerRadius = 0;
+    options.maxWidth = std::numeric_limits<int>::max();
+    *sheet = BottomSheet::open(anyWidget, route, options);
+    (*sheet)->setObjectName(QStringLiteral("loginRoute"));
+    QObject::connect(close, &QToolButton::clicked, *sheet, &BottomSheet::dismiss);
+    return *sheet;
+}
+
+} // namespace quorvel

@@ -1,0 +1,183 @@
+#include "screens/onboarding/onboarding_page.h"
+
+#include "core/app_controller.h"
+#include "logic/login_validation.h"
+#include "screens/login/login_page.h"
+#include "screens/onboarding/onboarding_feature_page.h"
+#include "screens/onboarding/onboarding_pager.h"
+#include "services/auth_service.h"
+#include "theme/app_theme.h"
+#include "widgets/kit/kit_style.h"
+#include "widgets/team_setup_page.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace quorvel {
+
+OnboardingPage::OnboardingPage(AppController &controller, QWidget *parent)
+    : QWidget(parent), controller_(&controller)
+{
+    setObjectName(QStringLiteral("onboardingPage"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    pager_ = new OnboardingPager(this);
+    for (const OnboardData &feature : onboardFeatures())
+        pager_->addPage(new OnboardingFeaturePage(feature));
+    login_ = new LoginPage(controller, true, [this] { onAuthDone(); });
+    pager_->addPage(login_);
+    teamSetup_ = new TeamSetupPage(controller, [this] { finish(); }, true);
+    pager_->addPage(teamSetup_);
+    // A swipe moves among the feature pages and back from the login step; the team step comes
+    // only after the login step's choice.
+    pager_->setSwipeRange(0, kLoginStep);
+    layout->addWidget(pager_, 1);
+
+    bar_ = new QWidget(this);
+    bar_->setObjectName(QStringLiteral("onboardingBar"));
+    auto *bar = new QHBoxLayout(bar_);
+    bar->setContentsMargins(16, 8, 16, 16);
+    back_ = makeButton(QStringLiteral("Back"), ButtonVariant::text, bar_);
+    back_->setObjectName(QStringLiteral("onboardingBack"));
+    back_->setMinimumWidth(64);
+    backSpace_ = new QWidget(bar_);
+    backSpace_->setFixedWidth(64);
+    bar->addWidget(back_);
+    bar->addWidget(backSpace_);
+    bar->addStretch(1);
+    dots_ = new OnboardingDots(kFeaturePages, bar_);
+    dots_->setObjectName(QStringLiteral("onboardingDots"));
+    bar->addWidget(dots_);
+    bar->addStretch(1);
+    next_ = makeButton(QStringLiteral("Next"), ButtonVariant::filled, bar_);
+    next_->setObjectName(QStringLiteral("onboardingNext"));
+    bar->addWidget(next_);
+    layout->addWidget(bar_);
+
+    connect(back_, &QPushButton::clicked, this, &OnboardingPage::previousPage);
+    connect(next_, &QPushButton::clicked, this, &OnboardingPage::nextPage);
+    connect(pager_, &OnboardingPager::settled, this, &OnboardingPage::settled);
+    refreshBar();
+}
+
+void OnboardingPage::nextPage()
+{
+    pager_->animateTo(pager_->currentIndex() + 1);
+}
+
+void OnboardingPage::previousPage()
+{
+    pager_->animateTo(pager_->currentIndex() - 1);
+}
+
+void OnboardingPage::settled(int index)
+{
+    currentIndex_ = index;
+    refreshBar();
+}
+
+void OnboardingPage::refreshBar()
+{
+    bar_->setVisible(currentIndex_ < kFeaturePages);
+    back_->setVisible(currentIndex_ > 0);
+    backSpace_->setVisible(currentIndex_ == 0);
+    dots_->setCurrent(currentIndex_);
+}
+
+void OnboardingPage::onAuthDone()
+{
+    runAuthDone();
+}
+
+QCoro::Task<void> OnboardingPage::runAuthDone()
+{
+    QPointer<OnboardingPage> self(this);
+    QPointer<AppController> controller = controller_;
+    const AuthService *auth = AuthService::instance();
+    // "Continue as Guest": straight to the team step.
+    if (!controller || !auth || !auth->isLoggedIn()) {
+        pager_->animateTo(kTeamStep);
+        co_return;
+    }
+    // The login step keeps its busy ring meanwhile.
+    co_await controller->performAuthSync();
+    if (!self || !controller)
+        co_return;
+    if (controller->currentTeam()) {
+        finish();
+        co_return;
+    }
+    if (const std::optional<QString> incoming = controller->incomingJoinCode()) {
+        const QString code = *incoming;
+        controller->clearIncomingJoinCode();
+        const std::optional<QString> error = co_await controller->joinTeam(code);
+        if (!self)
+            co_return;
+        // A failed join says nothing here: the team step lets the member type the code or skip.
+        if (!error)
+            finish();
+        else
+            pager_->animateTo(kTeamStep);
+        co_return;
+    }
+    pager_->animateTo(kTeamStep);
+}
+
+void OnboardingPage::finish()
+{
+    if (finished_ || !controller_)
+        return;
+    finished_ = true;
+    const AuthService *auth = AuthService::instance();
+    if (auth && auth->isLoggedIn() && auth->email() && controller_->username().isEmpty())
+        controller_->setUsername(emailLocalPart(*auth->email()));
+    // Completing replaces this page (and the button that got us here) in the frame: do it once
+    // the current event has been handled.
+    QPointer<AppController> controller = controller_;
+    QMetaObject::invokeMethod(
+        controller.data(),
+        [controller] {
+            if (controller)
+                controller->completeOnboarding();
+        },
+        Qt::QueuedConnection);
+}
+
+// ---- OnboardingDots ----
+
+OnboardingDots::OnboardingDots(int count, QWidget *parent) : QWidget(parent), count_(count)
+{
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void OnboardingDots::setCurrent(int index)
+{
+    if (index == current_)
+        return;
+    current_ = index;
+    update();
+}
+
+QSize OnboardingDots::sizeHint() const
+{
+    return QSize(count_ * 14, 14);
+}
+
+void OnboardingDots::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    const ColorScheme &s = AppTheme::current().scheme;
+    const int top = (height() - 8) / 2;
+    for (int i = 0; i < count_; ++i) {
+        painter.setBrush(i == current_ ? s.primary : s.outline);
+        painter.drawEllipse(QRect(3 + i * 14, top, 8, 8));
+    }
+}
+
+} // namespace quorvel

@@ -1,0 +1,175 @@
+#include "screens/scoreboard/scoreboard_banner.h"
+
+#include "screens/scoreboard/scoreboard_style.h"
+#include "widgets/kit/icons.h"
+#include "widgets/kit/kit_style.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace quorvel {
+
+namespace {
+
+const QColor kFaded(255, 255, 255, 179);
+
+QLabel *bannerLabel(Qt::Alignment alignment, const QColor &color, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(alignment);
+    label->setStyleSheet(QStringLiteral("color: rgba(%1, %2, %3, %4); background: transparent;")
+                             .arg(color.red())
+                             .arg(color.green())
+                             .arg(color.blue())
+                             .arg(color.alpha()));
+    return label;
+}
+
+} // namespace
+
+std::pair<QColor, QColor> periodColors(MatchPeriod period)
+{
+    switch (period) {
+    case MatchPeriod::autonomous:
+        return {QColor::fromRgba(0xFFFF9800), QColor::fromRgba(0xFFE64A19)};
+    case MatchPeriod::transition:
+        return {QColor::fromRgba(0xFF9C27B0), QColor::fromRgba(0xFF512DA8)};
+    case MatchPeriod::endgame:
+        return {QColor::fromRgba(0xFFF44336), QColor::fromRgba(0xFFB71C1C)};
+    case MatchPeriod::ended:
+        return {QColor::fromRgba(0xFF4CAF50), QColor::fromRgba(0xFF1B5E20)};
+    case MatchPeriod::setup:
+    case MatchPeriod::shift1:
+    case MatchPeriod::shift2:
+    case MatchPeriod::shift3:
+    case MatchPeriod::shift4:
+        break;
+    }
+    return {QColor::fromRgba(0xFF2196F3), QColor::fromRgba(0xFF0D47A1)};
+}
+
+PeriodBanner::PeriodBanner(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("periodBanner"));
+    layout_ = new QVBoxLayout(this);
+    layout_->setContentsMargins(16, 14, 16, 14);
+
+    auto *names = new QHBoxLayout;
+    names->setSpacing(8);
+    previous_ = bannerLabel(Qt::AlignLeft | Qt::AlignVCenter, kFaded, this);
+    previous_->setObjectName(QStringLiteral("previousPeriod"));
+    name_ = bannerLabel(Qt::AlignCenter, Qt::white, this);
+    name_->setObjectName(QStringLiteral("periodName"));
+    next_ = bannerLabel(Qt::AlignRight | Qt::AlignVCenter, kFaded, this);
+    next_->setObjectName(QStringLiteral("nextPeriod"));
+    names->addWidget(previous_, 1);
+    names->addWidget(name_, 1);
+    names->addWidget(next_, 1);
+    layout_->addLayout(names);
+
+    clock_ = bannerLabel(Qt::AlignCenter, Qt::white, this);
+    clock_->setObjectName(QStringLiteral("periodClock"));
+    layout_->addWidget(clock_);
+
+    buttonRow_ = new QWidget(this);
+    auto *buttons = new QHBoxLayout(buttonRow_);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    buttons->setSpacing(8);
+    buttons->addStretch(1);
+    start_ = addButton(QStringLiteral("startButton"), QStringLiteral("Start"), QStringLiteral("play_arrow"));
+    pause_ = addButton(QStringLiteral("pauseButton"), QStringLiteral("Pause"), QStringLiteral("pause"));
+    resume_ = addButton(QStringLiteral("resumeButton"), QStringLiteral("Resume"), QStringLiteral("play_arrow"));
+    skip_ = addButton(QStringLiteral("skipButton"), QStringLiteral("Skip"), QStringLiteral("skip_next"));
+    stop_ = addButton(QStringLiteral("stopButton"), QStringLiteral("Stop"), QStringLiteral("stop"));
+    save_ = addButton(QStringLiteral("saveButton"), QStringLiteral("Save"), QStringLiteral("save"));
+    reset_ = addButton(QStringLiteral("resetButton"), QStringLiteral("Reset"), QStringLiteral("refresh"));
+    buttons->addStretch(1);
+    layout_->addWidget(buttonRow_);
+
+    connect(start_, &QPushButton::clicked, this, &PeriodBanner::startPressed);
+    connect(pause_, &QPushButton::clicked, this, &PeriodBanner::pausePressed);
+    connect(resume_, &QPushButton::clicked, this, &PeriodBanner::resumePressed);
+    connect(skip_, &QPushButton::clicked, this, &PeriodBanner::skipPressed);
+    connect(stop_, &QPushButton::clicked, this, &PeriodBanner::stopPressed);
+    connect(save_, &QPushButton::clicked, this, &PeriodBanner::savePressed);
+    connect(reset_, &QPushButton::clicked, this, &PeriodBanner::resetPressed);
+
+    setSizes(ScoreboardSizes());
+    setState(MatchPeriod::setup, 0, false);
+}
+
+QPushButton *PeriodBanner::addButton(const QString &objectName, const QString &text, const QString &iconName)
+{
+    auto *button = new QPushButton(literalButtonText(text), buttonRow_);
+    button->setObjectName(objectName);
+    button->setIcon(Icons::icon(iconName, Qt::white));
+    button->setIconSize(QSize(18, 18));
+    button->setCursor(Qt::PointingHandCursor);
+    static_cast<QHBoxLayout *>(buttonRow_->layout())->addWidget(button);
+    return button;
+}
+
+void PeriodBanner::setState(MatchPeriod period, int secondsLeft, bool paused)
+{
+    period_ = period;
+    const std::optional<MatchPeriod> before = previousPeriod(period);
+    const std::optional<MatchPeriod> after = nextPeriod(period);
+    previous_->setText(before ? QStringLiteral("← ") + periodName(*before) : QString());
+    name_->setText(periodName(period));
+    next_->setText(after ? periodName(*after) + QStringLiteral(" →") : QString());
+    clock_->setText(clockText(secondsLeft));
+
+    const bool running = isRunningPeriod(period);
+    start_->setVisible(period == MatchPeriod::setup);
+    pause_->setVisible(running && !paused);
+    resume_->setVisible(running && paused);
+    skip_->setVisible(running);
+    stop_->setVisible(running);
+    save_->setVisible(period == MatchPeriod::ended);
+    reset_->setVisible(period == MatchPeriod::ended);
+    update();
+}
+
+void PeriodBanner::setSizes(const ScoreboardSizes &sizes)
+{
+    // Narrow pages get tighter buttons so the whole row still fits.
+    const bool narrow = sizes.periodName < ScoreboardSizes().periodName;
+    buttonRow_->setStyleSheet(QStringLiteral("QPushButton { background: rgba(255, 255, 255, 46); color: white; "
+                                             "border: 1px solid rgba(255, 255, 255, 140); border-radius: 18px; "
+                                             "padding: %1; font-weight: 600; }"
+                                             "QPushButton:hover { background: rgba(255, 255, 255, 77); }"
+                                             "QPushButton:pressed { background: rgba(255, 255, 255, 110); }")
+                                  .arg(narrow ? QStringLiteral("6px 10px") : QStringLiteral("7px 16px")));
+    buttonRow_->layout()->setSpacing(narrow ? 6 : 8);
+    QFont nameFont = scoreboard::pixelFont(sizes.periodName, QFont::Bold);
+    nameFont.setLetterSpacing(QFont::AbsoluteSpacing, 1.5);
+    name_->setFont(nameFont);
+    const QFont neighbourFont = scoreboard::pixelFont(sizes.neighbourName);
+    previous_->setFont(neighbourFont);
+    next_->setFont(neighbourFont);
+    clock_->setFont(scoreboard::pixelFont(sizes.clock, QFont::Bold));
+    const int side = narrow ? 12 : 16;
+    layout_->setContentsMargins(side, sizes.bannerSpacing, side, sizes.bannerSpacing);
+    layout_->setSpacing(sizes.bannerSpacing / 2);
+}
+
+void PeriodBanner::paintEvent(QPaintEvent *)
+{
+    const auto [from, to] = periodColors(period_);
+    QLinearGradient gradient(rect().topLeft(), rect().bottomRight());
+    gradient.setColorAt(0, from);
+    gradient.setColorAt(1, to);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()), 16, 16);
+    painter.fillPath(shape, gradient);
+}
+
+} // namespace quorvel

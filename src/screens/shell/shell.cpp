@@ -1,0 +1,249 @@
+#include "screens/shell/shell.h"
+
+#include "core/app_controller.h"
+#include "screens/login/login_sheet.h"
+#include "screens/shell/shell_drawer.h"
+#include "screens/shell/shell_title_bar.h"
+#include "services/auth_service.h"
+#include "services/chat_service.h"
+#include "services/loading_task_controller.h"
+#include "widgets/guest_banner.h"
+#include "widgets/kit/card.h"
+#include "widgets/kit/drawer.h"
+#include "widgets/kit/snack_bar.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace quorvel {
+
+Shell::Shell(AppController &controller, QWidget *parent)
+    : QWidget(parent)
+    , controller_(controller)
+    , controllerGuard_(&controller)
+    , conversations_([] { return ChatService::instance().conversations(); })
+{
+    setObjectName(QStringLiteral("shell"));
+    setFocusPolicy(Qt::StrongFocus);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    titleBar_ = new ShellTitleBar(this);
+    layout->addWidget(titleBar_);
+    layout->addWidget(new Divider(this));
+    guestBanner_ = new GuestBanner(this);
+    layout->addWidget(guestBanner_);
+    // Not waited for: the banner goes by itself once the sign-in service reports the sign-in.
+    connect(guestBanner_, &GuestBanner::signInRequested, this, [this] { openLoginRoute(this, controller_); });
+
+    auto *body = new QWidget(this);
+    body->setObjectName(QStringLiteral("shellBody"));
+    body_ = new QStackedLayout(body);
+    noTabsNotice_ = new QLabel(QStringLiteral("No pages are available for your role."), body);
+    noTabsNotice_->setObjectName(QStringLiteral("noTabsNotice"));
+    noTabsNotice_->setAlignment(Qt::AlignCenter);
+    noTabsNotice_->setWordWrap(true);
+    body_->addWidget(noTabsNotice_);
+    layout->addWidget(body, 1);
+
+    drawer_ = new ShellDrawer(this);
+    syncCooldownTimer_.setSingleShot(true);
+    connect(&syncCooldownTimer_, &QTimer::timeout, this, &Shell::endCooldown);
+
+    connect(titleBar_, &ShellTitleBar::menuClicked, this, &Shell::openDrawer);
+    connect(titleBar_, &ShellTitleBar::syncClicked, this, &Shell::requestSync);
+    connect(drawer_, &ShellDrawer::destinationChosen, this, [this](int index) { controller_.setTabIndex(index); });
+    connect(drawer_, &ShellDrawer::signInRequested, this, &Shell::showLoginSheet);
+    connect(drawer_, &ShellDrawer::signOutRequested, this, [this] { confirmLogout(); });
+
+    connect(&controller, &AppController::changed, this, &Shell::rebuild);
+    if (AuthService *auth = AuthService::instance())
+        connect(auth, &AuthService::changed, this, &Shell::rebuild);
+    connect(&ChatService::instance(), &ChatService::changed, this, &Shell::rebuild);
+    connect(&LoadingTaskController::instance(), &LoadingTaskController::changed, this, &Shell::rebuild);
+    rebuild();
+}
+
+Shell::~Shell() = default;
+
+QStringList Shell::visibleTabIds() const
+{
+    QStringList ids;
+    for (const ShellTab &tab : tabs_)
+        ids.append(tab.id);
+    return ids;
+}
+
+Drawer *Shell::drawer() const
+{
+    return drawer_->drawer();
+}
+
+void Shell::setConversationSource(ConversationSource source)
+{
+    conversations_ = std::move(source);
+    rebuild();
+}
+
+int Shell::selectedIndex() const
+{
+    if (tabs_.isEmpty())
+        return -1;
+    return std::clamp(controller_.tabIndex(), 0, int(tabs_.size()) - 1);
+}
+
+void Shell::rebuild()
+{
+    // A page made during a rebuild may make the controller notify again; that rebuild runs
+    // after this one instead of inside it.
+    if (rebuilding_) {
+        rebuildAgain_ = true;
+        return;
+    }
+    rebuilding_ = true;
+    do {
+        rebuildAgain_ = false;
+        rebuildOnce();
+    } while (rebuildAgain_);
+    rebuilding_ = false;
+}
+
+void Shell::rebuildOnce()
+{
+    const AuthService *auth = AuthService::instance();
+    tabs_ = visibleShellTabs(controller_);
+    const int selected = selectedIndex();
+    if (selected < 0) {
+        lastTabId_.clear();
+        showNoTabsNotice();
+    } else if (const ShellTab &tab = tabs_.at(selected); tab.id != lastTabId_) {
+        lastTabId_ = tab.id;
+        showPage(tab);
+        QTimer::singleShot(0, this, [this, id = tab.id] { markVisited(id); });
+    }
+
+    // A join code is acted on once: it is cleared before the shell starts on it.
+    if (const auto &incoming = controller_.incomingJoinCode()) {
+        const QString code = *incoming;
+        controller_.clearIncomingJoinCode();
+        QTimer::singleShot(0, this, [this, code] { handleIncomingJoinCode(code); });
+    }
+    if (const auto &pending = controller_.pendingJoinCode()) {
+        if (!isSignedIn(auth) && !pendingJoinSnackShown_) {
+            pendingJoinSnackShown_ = true;
+            QTimer::singleShot(0, this, [this, code = *pending] { showPendingJoinSnack(code); });
+        }
+    } else {
+        pendingJoinSnackShown_ = false;
+    }
+
+    using SyncState = ShellTitleBar::SyncState;
+    titleBar_->setSyncState(syncCoolingDown_ || controller_.isSyncing() ? SyncState::busy
+                            : controller_.isOnline()                     ? SyncState::online
+                                                                         : SyncState::offline);
+    titleBar_->setEventCode(controller_.selectedEventCode());
+    drawer_->setModel(makeDrawerModel(controller_, auth, tabs_, conversations_ ? conversations_() : QList<ChatConversation>()),
+                      selected);
+}
+
+void Shell::showPage(const ShellTab &tab)
+{
+    QWidget *next = tab.makePage(controller_);
+    next->setProperty("tabId", tab.id);
+    body_->addWidget(next);
+    body_->setCurrentWidget(next);
+    delete page_.data();
+    page_ = next;
+}
+
+void Shell::showNoTabsNotice()
+{
+    body_->setCurrentWidget(noTabsNotice_);
+    delete page_.data();
+    page_ = nullptr;
+}
+
+void Shell::markVisited(const QString &tabId)
+{
+    if (tabId == QLatin1String("settings"))
+        controller_.markSettingsOpened();
+    else if (tabId == QLatin1String("scouting"))
+        controller_.markReportsViewed();
+    else if (tabId == QLatin1String("roster"))
+        controller_.markRosterViewed();
+}
+
+void Shell::openDrawer()
+{
+    drawer_->open();
+}
+
+void Shell::goBack()
+{
+    if (selectedIndex() > 0) {
+        controller_.setTabIndex(0);
+        return;
+    }
+    window()->close();
+}
+
+void Shell::keyPressEvent(QKeyEvent *event)
+{
+    // Keys no page or sheet took: Escape, the Back key and Alt+Left act as the system's back.
+    const auto mods = event->modifiers() & ~Qt::KeypadModifier;
+    const bool back = (event->key() == Qt::Key_Escape && mods == Qt::NoModifier) || event->key() == Qt::Key_Back
+                   || (event->key() == Qt::Key_Left && mods == Qt::AltModifier);
+    if (back) {
+        event->accept();
+        goBack();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void Shell::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::BackButton) {
+        event->accept();
+        goBack();
+        return;
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void Shell::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // Keys reach the shell only through focus inside it; without a focused control the back
+    // keys would go to the window and be lost.
+    if (!window()->focusWidget() || !isAncestorOf(window()->focusWidget()))
+        setFocus(Qt::OtherFocusReason);
+}
+
+void Shell::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::StyleChange && drawer_)
+        drawer_->restyle();
+}
+
+void Shell::showSnack(const QString &text)
+{
+    if (SnackBarHost *host = SnackBarHost::ensure(this)) {
+        host->removeAll();
+        host->show(text);
+    }
+}
+
+void Shell::showLoginSheet()
+{
+    openLoginSheet(this, controller_);
+}
+
+} // namespace quorvel

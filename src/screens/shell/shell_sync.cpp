@@ -1,0 +1,59 @@
+// The manual sync behind the title bar's sync indicator.
+#include "screens/shell/shell.h"
+
+#include "core/app_controller.h"
+#include "platform/timings.h"
+#include "services/loading_task_controller.h"
+#include "services/sync_service.h"
+
+namespace quorvel {
+
+void Shell::requestSync()
+{
+    triggerSync();
+}
+
+QCoro::Task<void> Shell::triggerSync()
+{
+    // The first refusal that applies is the one the member sees.
+    if (!controller_.hasPermission(QStringLiteral("sync_data"))) {
+        showSnack(QStringLiteral("You do not have permission to sync."));
+        co_return;
+    }
+    if (!controller_.isOnline()) {
+        showSnack(QStringLiteral("You are offline — connect to sync."));
+        co_return;
+    }
+    if (syncCoolingDown_) {
+        showSnack(QStringLiteral("Sync is cooling down. Try again soon."));
+        co_return;
+    }
+    if (controller_.isSyncing()) {
+        showSnack(QStringLiteral("Sync already in progress."));
+        co_return;
+    }
+
+    QPointer<Shell> self(this);
+    syncCoolingDown_ = true;
+    rebuild();
+    LoadingTaskController &tasks = LoadingTaskController::instance();
+    const QString taskId = tasks.startTask(QStringLiteral("Syncing"));
+    try {
+        co_await controller_.syncService().kick();
+    } catch (...) {
+        // The sync reports its own failures; the task must end either way.
+    }
+    // Completed even when the shell is gone, or the title bar would stay busy.
+    tasks.completeTask(taskId);
+    if (!self)
+        co_return;
+    syncCooldownTimer_.start(Timings::current().syncCooldown);
+}
+
+void Shell::endCooldown()
+{
+    syncCoolingDown_ = false;
+    rebuild();
+}
+
+} // namespace quorvel

@@ -1,0 +1,221 @@
+#include "screens/shell/shell_title_bar.h"
+
+#include "widgets/kit/progress_indicators.h"
+#include "services/loading_task_controller.h"
+#include "theme/app_theme.h"
+#include "widgets/kit/chip.h"
+#include "widgets/kit/icons.h"
+#include "widgets/kit/kit_style.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace quorvel {
+
+namespace {
+
+constexpr int kSyncIconSize = 22;
+
+QColor onlineGreen()
+{
+    return AppTheme::current().isDark() ? QColor(0x81, 0xC7, 0x84) : QColor(0x2E, 0x7D, 0x32);
+}
+
+QColor offlineGrey()
+{
+    return AppTheme::current().isDark() ? QColor(0x9E, 0x9E, 0x9E) : QColor(0x75, 0x75, 0x75);
+}
+
+QFont boldFont(QFont font, qreal factor)
+{
+    if (font.pointSizeF() > 0)
+        font.setPointSizeF(font.pointSizeF() * factor);
+    font.setBold(true);
+    return font;
+}
+
+// The task title is cut with an ellipsis when the bar is too narrow for it.
+class ElidedLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+    void setFullText(const QString &text)
+    {
+        full_ = text;
+        refit();
+    }
+    QString fullText() const { return full_; }
+    QSize minimumSizeHint() const override { return QSize(24, QLabel::minimumSizeHint().height()); }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QLabel::resizeEvent(event);
+        refit();
+    }
+
+private:
+    void refit() { setText(fontMetrics().elidedText(full_, Qt::ElideRight, std::max(0, width()))); }
+    QString full_;
+};
+
+} // namespace
+
+AppBarTitle::AppBarTitle(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("appBarTitle"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    stack_ = new QStackedWidget(this);
+    outer->addWidget(stack_);
+
+    auto *brand = new QWidget(stack_);
+    auto *brandRow = new QHBoxLayout(brand);
+    brandRow->setContentsMargins(0, 0, 0, 0);
+    brandRow->setSpacing(8);
+    appIcon_ = new QLabel(brand);
+    appIcon_->setObjectName(QStringLiteral("appBarIcon"));
+    appName_ = new QLabel(QStringLiteral("Quorvel"), brand);
+    appName_->setObjectName(QStringLiteral("appBarAppName"));
+    appName_->setFont(boldFont(appName_->font(), 1.3));
+    brandRow->addWidget(appIcon_);
+    brandRow->addWidget(appName_);
+    brandRow->addStretch(1);
+    stack_->addWidget(brand);
+
+    auto *progress = new QWidget(stack_);
+    auto *column = new QVBoxLayout(progress);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    auto *row = new QHBoxLayout;
+    row->setSpacing(8);
+    spinner_ = new ProgressSpinner(16, progress);
+    taskTitle_ = new ElidedLabel(progress);
+    taskTitle_->setObjectName(QStringLiteral("appBarProgressTitle"));
+    taskTitle_->setTextFormat(Qt::PlainText);
+    taskTitle_->setFont(boldFont(taskTitle_->font(), 1.1));
+    taskTitle_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    row->addWidget(spinner_);
+    row->addWidget(taskTitle_, 1);
+    column->addLayout(row);
+    bar_ = new ThinProgressBar(2, progress);
+    bar_->setObjectName(QStringLiteral("appBarProgress"));
+    column->addWidget(bar_);
+    stack_->addWidget(progress);
+
+    connect(&LoadingTaskController::instance(), &LoadingTaskController::changed, this, &AppBarTitle::refresh);
+    refresh();
+}
+
+bool AppBarTitle::showsProgress() const
+{
+    return stack_->currentIndex() == 1;
+}
+
+void AppBarTitle::refresh()
+{
+    const LoadingTaskController &tasks = LoadingTaskController::instance();
+    appIcon_->setPixmap(Icons::pixmap(QStringLiteral("precision_manufacturing"), 24, AppTheme::current().scheme.primary));
+    if (!tasks.isLoading()) {
+        stack_->setCurrentIndex(0);
+        return;
+    }
+    static_cast<ElidedLabel *>(taskTitle_)->setFullText(tasks.compositeTitle());
+    taskTitle_->setToolTip(tasks.compositeTitle());
+    bar_->setFraction(tasks.compositeProgress());
+    stack_->setCurrentIndex(1);
+}
+
+void AppBarTitle::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+        refresh();
+}
+
+ShellTitleBar::ShellTitleBar(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("appBar"));
+    setAttribute(Qt::WA_StyledBackground);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(8, 6, 12, 6);
+    row->setSpacing(8);
+
+    menu_ = new QToolButton(this);
+    menu_->setObjectName(QStringLiteral("shellMenuButton"));
+    menu_->setToolTip(QStringLiteral("Menu"));
+    menu_->setIconSize(QSize(24, 24));
+    row->addWidget(menu_);
+
+    title_ = new AppBarTitle(this);
+    row->addWidget(title_, 1);
+
+    sync_ = new QToolButton(this);
+    sync_->setObjectName(QStringLiteral("syncIndicator"));
+    sync_->setToolTip(QStringLiteral("Sync"));
+    sync_->setIconSize(QSize(kSyncIconSize, kSyncIconSize));
+    sync_->setFixedSize(36, 36);
+    auto *spinnerBox = new QHBoxLayout(sync_);
+    spinnerBox->setContentsMargins(0, 0, 0, 0);
+    syncSpinner_ = new ProgressSpinner(18, sync_);
+    spinnerBox->addWidget(syncSpinner_, 0, Qt::AlignCenter);
+    row->addWidget(sync_);
+
+    eventChip_ = new Chip(QString(), QString(), this);
+    eventChip_->setObjectName(QStringLiteral("eventChip"));
+    eventChip_->setSelectable(false);
+    eventChip_->setFocusPolicy(Qt::NoFocus);
+    eventChip_->hide();
+    row->addWidget(eventChip_);
+
+    connect(menu_, &QToolButton::clicked, this, &ShellTitleBar::menuClicked);
+    connect(sync_, &QToolButton::clicked, this, &ShellTitleBar::syncClicked);
+    refreshSyncIcon();
+}
+
+void ShellTitleBar::setSyncState(SyncState state)
+{
+    if (state == syncState_)
+        return;
+    syncState_ = state;
+    refreshSyncIcon();
+}
+
+void ShellTitleBar::refreshSyncIcon()
+{
+    menu_->setIcon(Icons::icon(QStringLiteral("menu")));
+    static const char *const names[] = {"busy", "online", "offline"};
+    sync_->setProperty("syncState", QString::fromLatin1(names[int(syncState_)]));
+    syncSpinner_->setVisible(syncState_ == SyncState::busy);
+    switch (syncState_) {
+    case SyncState::busy:
+        sync_->setIcon(QIcon());
+        break;
+    case SyncState::online:
+        sync_->setIcon(Icons::icon(QStringLiteral("cloud_done"), onlineGreen()));
+        break;
+    case SyncState::offline:
+        sync_->setIcon(Icons::icon(QStringLiteral("cloud_off"), offlineGrey()));
+        break;
+    }
+}
+
+void ShellTitleBar::setEventCode(const std::optional<QString> &code)
+{
+    const bool shown = code && !code->isEmpty();
+    if (shown)
+        eventChip_->setText(literalButtonText(*code));
+    eventChip_->setVisible(shown);
+}
+
+void ShellTitleBar::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+        refreshSyncIcon();
+}
+
+} // namespace quorvel

@@ -1,0 +1,214 @@
+// Onboarding against the stand-in: the feature pages and their bar, and every way through the
+// login and team steps to a completed onboarding.
+#include "../login/first_run_world.h"
+
+#include "screens/login/login_page.h"
+#include "screens/onboarding/onboarding_pager.h"
+#include "screens/onboarding/onboarding_page.h"
+#include "widgets/team_setup_page.h"
+
+#include <QSignalSpy>
+
+using namespace quorvel;
+using namespace quorvel::test;
+
+namespace {
+
+const QString kEmail = QStringLiteral("ann.lee@example.org");
+
+struct OnboardingFixture {
+    FirstRunWorld world;
+    AppController *controller = nullptr;
+    OnboardingPage *page = nullptr;
+    std::unique_ptr<QSignalSpy> settled;
+
+    OnboardingFixture()
+    {
+        world.auth.standIn.addAccount(QStringLiteral("ann"), QStringLiteral("secret"), kEmail, QStringLiteral("u1"));
+        world.teams();
+        controller = &world.restored();
+        page = world.show(new OnboardingPage(*controller));
+        settled = std::make_unique<QSignalSpy>(page->pager(), &OnboardingPager::settled);
+    }
+
+    bool goTo(int index)
+    {
+        page->pager()->animateTo(index);
+        return QTest::qWaitFor([this, index] { return page->currentIndex() == index; }, 3000);
+    }
+    void signIn(const QString &identifier = QStringLiteral("ann"), const QString &password = QStringLiteral("secret"))
+    {
+        QVERIFY(goTo(OnboardingPage::kLoginStep));
+        child<QLineEdit>(page->loginPage(), "loginIdentifier")->setText(identifier);
+        child<QLineEdit>(page->loginPage(), "loginPassword")->setText(password);
+        child<QPushButton>(page->loginPage(), "loginSignIn")->click();
+    }
+    bool visitedTeamStep() const
+    {
+        for (const QList<QVariant> &args : *settled)
+            if (args.at(0).toInt() == OnboardingPage::kTeamStep)
+                return true;
+        return false;
+    }
+    QString teamError() const
+    {
+        QLabel *label = child<QLabel>(page->teamSetupPage(), "teamSetupError");
+        return label->isVisible() ? label->text() : QString();
+    }
+};
+
+} // namespace
+
+class TstOnboardingPage : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void featurePages_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("0") << 0 << "Welcome to Quorvel" << "Your all-in-one FRC scouting and strategy companion.";
+        QTest::newRow("1") << 1 << "Scout Matches & Pits"
+                           << "Collect data on every team with modular scouting forms that adapt to each game season.";
+        QTest::newRow("2") << 2 << "Analyze & Compare"
+                           << "Dynamic graphs, team comparisons, and compatibility rankings to find your ideal alliance partners.";
+        QTest::newRow("3") << 3 << "Offline-First, Always Ready"
+                           << "Works fully offline at events. Data syncs automatically when connectivity returns.";
+    }
+    void featurePages()
+    {
+        QFETCH(int, index);
+        QFETCH(QString, title);
+        QFETCH(QString, text);
+        OnboardingFixture f;
+        // Next, page by page, as a member would.
+        for (int i = 0; i < index; ++i) {
+            child<QPushButton>(f.page, "onboardingNext")->click();
+            QTRY_COMPARE(f.page->currentIndex(), i + 1);
+        }
+        QWidget *shown = f.page->pager()->page(index);
+        QCOMPARE(child<QLabel>(shown, "onboardingTitle")->text(), title);
+        QCOMPARE(child<QLabel>(shown, "onboardingText")->text(), text);
+        QVERIFY(shown->isVisible());
+        QCOMPARE(child<QPushButton>(f.page, "onboardingBack")->isVisible(), index > 0);
+        QVERIFY(child<QWidget>(f.page, "onboardingBar")->isVisible());
+    }
+
+    void barGoesOnTheLoginAndTeamSteps()
+    {
+        OnboardingFixture f;
+        QVERIFY(f.goTo(3));
+        child<QPushButton>(f.page, "onboardingBack")->click();
+        QTRY_COMPARE(f.page->currentIndex(), 2);
+        QVERIFY(f.goTo(OnboardingPage::kLoginStep));
+        QVERIFY(!child<QWidget>(f.page, "onboardingBar")->isVisible());
+        QVERIFY(f.page->loginPage()->isVisible());
+        QVERIFY(f.page->loginPage()->findChild<QPushButton *>(QStringLiteral("loginGuest"))); // guests allowed here
+        QVERIFY(f.goTo(OnboardingPage::kTeamStep));
+        QVERIFY(!child<QWidget>(f.page, "onboardingBar")->isVisible());
+        QVERIFY(f.page->teamSetupPage()->findChild<QPushButton *>(QStringLiteral("teamSkip")));
+    }
+
+    // A guest reaches the team step, cannot join, and "Skip for now" finishes with no team.
+    void guestSkipsTheTeamStep()
+    {
+        OnboardingFixture f;
+        QVERIFY(f.goTo(OnboardingPage::kLoginStep));
+        child<QPushButton>(f.page->loginPage(), "loginGuest")->click();
+        QTRY_COMPARE(f.page->currentIndex(), int(OnboardingPage::kTeamStep));
+        QCOMPARE(f.world.prefs.getBool(QStringLiteral("guest_mode")), std::optional<bool>(true));
+
+        child<QLineEdit>(f.page->teamSetupPage(), "teamJoinCode")->setText(QStringLiteral("ABC123"));
+        child<QPushButton>(f.page->teamSetupPage(), "teamJoinButton")->click();
+        QTRY_COMPARE(f.teamError(), QStringLiteral("Sign in to join a team"));
+        QCOMPARE(f.world.teamRequests(), 0);
+
+        child<QPushButton>(f.page->teamSetupPage(), "teamSkip")->click();
+        QTRY_VERIFY(f.controller->onboardingComplete());
+        QVERIFY(!f.controller->currentTeam());
+        QCOMPARE(f.controller->username(), QString());
+        QCOMPARE(f.world.prefs.getBool(QStringLiteral("onboardingComplete")), std::optional<bool>(true));
+    }
+
+    void accountWithTeamFinishesAtOnce()
+    {
+        OnboardingFixture f;
+        const QString code = f.world.teams().addTeam(QStringLiteral("Gear Heads"), QStringLiteral("254"));
+        f.world.teams().addMember(QStringLiteral("u1"), code);
+        f.signIn();
+        QTRY_VERIFY(f.controller->onboardingComplete());
+        QCOMPARE(f.controller->currentTeam()->name, QStringLiteral("Gear Heads"));
+        QVERIFY(!f.visitedTeamStep());
+        QCOMPARE(f.world.teamRequests(), 0);
+        QCOMPARE(f.controller->username(), QStringLiteral("ann.lee"));
+    }
+
+    // A join link opened before signing in joins by itself after the sign-in.
+    void pendingJoinCodeJoins()
+    {
+        OnboardingFixture f;
+        f.world.teams().addTeam(QStringLiteral("Gear Heads"), QStringLiteral("254"), QStringLiteral("ABC123"));
+        f.controller->handleIncomingJoinCode(QStringLiteral("ABC123"));
+        QCOMPARE(f.controller->pendingJoinCode(), std::optional<QString>(QStringLiteral("ABC123")));
+        f.signIn();
+        QTRY_VERIFY(f.controller->onboardingComplete());
+        QCOMPARE(f.controller->currentTeam()->name, QStringLiteral("Gear Heads"));
+        QVERIFY(!f.visitedTeamStep());
+        QVERIFY(!f.controller->incomingJoinCode());
+        const auto joins = f.world.backend().requestsTo("POST", QStringLiteral("/api/teams/join"));
+        QCOMPARE(joins.size(), 1);
+        QCOMPARE(joins.at(0).json().object().value("join_code").toString(), QStringLiteral("ABC123"));
+    }
+
+    void failedJoinLandsOnTheTeamStep()
+    {
+        OnboardingFixture f;
+        f.controller->handleIncomingJoinCode(QStringLiteral("NOPE12"));
+        f.signIn();
+        QTRY_COMPARE(f.page->currentIndex(), int(OnboardingPage::kTeamStep));
+        QCOMPARE(f.world.requestsTo("POST", QStringLiteral("/api/teams/join")), 1);
+        QVERIFY(!f.controller->onboardingComplete());
+        QCOMPARE(f.teamError(), QString()); // the failure is not shown
+        QVERIFY(!f.controller->incomingJoinCode());
+    }
+
+    // A signed-in member without a team: the team step; finishing never replaces a user name.
+    void finishKeepsTheUserName()
+    {
+        OnboardingFixture f;
+        f.signIn();
+        QTRY_COMPARE(f.page->currentIndex(), int(OnboardingPage::kTeamStep));
+        QCOMPARE(f.controller->username(), QStringLiteral("ann.lee")); // set by the login step
+        f.controller->setUsername(QStringLiteral("captain"));
+        child<QPushButton>(f.page->teamSetupPage(), "teamSkip")->click();
+        QTRY_VERIFY(f.controller->onboardingComplete());
+        QCOMPARE(f.controller->username(), QStringLiteral("captain"));
+    }
+
+    // Swipes move among the feature pages and back from the login step, never on to the team step.
+    void swipesStayBeforeTheTeamStep()
+    {
+        OnboardingFixture f;
+        QWidget *pager = f.page->pager();
+        const auto swipe = [pager](int dx) {
+            const QPoint start(pager->width() / 2, pager->height() / 2);
+            QTest::mousePress(pager, Qt::LeftButton, {}, start);
+            QMouseEvent move(QEvent::MouseMove, QPointF(start + QPoint(dx, 0)), pager->mapToGlobal(QPointF(start + QPoint(dx, 0))),
+                             Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(pager, &move);
+            QTest::mouseRelease(pager, Qt::LeftButton, {}, start + QPoint(dx, 0));
+        };
+        swipe(-pager->width() / 2);
+        QTRY_COMPARE(f.page->currentIndex(), 1);
+        swipe(pager->width() / 2);
+        QTRY_COMPARE(f.page->currentIndex(), 0);
+        QVERIFY(f.goTo(OnboardingPage::kLoginStep));
+        swipe(-pager->width() / 2);
+        QTest::qWait(400);
+        QCOMPARE(f.page->currentIndex(), int(OnboardingPage::kLoginStep));
+    }
+};
+
+QTEST_MAIN(TstOnboardingPage)
+#include "tst_onboarding_page.moc"

@@ -1,0 +1,233 @@
+// The shell's tabs, back action, viewed markers, manual sync, chat badge and the empty case.
+#include "shell_world.h"
+
+#include "screens/shell/placeholder_page.h"
+#include "services/chat_service.h"
+#include "widgets/kit/chat_notification_dot.h"
+
+#include <QLabel>
+
+using namespace quorvel;
+using namespace quorvel::test;
+
+namespace {
+
+ChatConversation conversation(const QString &id, qint64 unread, qint64 pings)
+{
+    ChatConversation c;
+    c.id = id;
+    c.unreadCount = unread;
+    c.pingCount = pings;
+    return c;
+}
+
+} // namespace
+
+class TstShell : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void guestSeesExactlyItsTabs_data()
+    {
+        QTest::addColumn<bool>("devTools");
+        QTest::addColumn<QStringList>("labels");
+        QTest::newRow("plain") << false << QStringList{"Dashboard", "Manual", "Options"};
+        QTest::newRow("developer mode") << true << QStringList{"Dashboard", "Manual", "Options", "Dev Tools"};
+    }
+    void guestSeesExactlyItsTabs()
+    {
+        QFETCH(bool, devTools);
+        QFETCH(QStringList, labels);
+        ShellWorld world;
+        world.restored().setDevToolsEnabled(devTools);
+        world.showShell();
+        QCOMPARE(world.drawerLabels(), labels);
+        auto *page = qobject_cast<PlaceholderPage *>(world.shell->currentPage());
+        QVERIFY(page);
+        QCOMPARE(page->label(), QStringLiteral("Dashboard"));
+    }
+
+    void storedIndexPastTheEndAndBack()
+    {
+        ShellWorld world;
+        AppController &controller = world.restored();
+        controller.setTabIndex(7);
+        world.showShell();
+        QCOMPARE(world.shell->currentTabId(), QStringLiteral("settings"));
+        QCOMPARE(world.openDrawer()->currentIndex(), 2);
+        world.shell->drawer()->closeDrawer();
+
+        // Back from any tab but the first goes to the first; from the first it closes the window.
+        QTest::keyClick(world.shell->currentPage(), Qt::Key_Escape);
+        QCOMPARE(controller.tabIndex(), 0);
+        QCOMPARE(world.shell->currentTabId(), QStringLiteral("dashboard"));
+        QVERIFY(world.shell->isVisible());
+        QTest::keyClick(world.shell->currentPage(), Qt::Key_Left, Qt::AltModifier);
+        QVERIFY(!world.shell->isVisible());
+    }
+
+    void visitingTabsRecordsWhatWasSeen()
+    {
+        ShellWorld world;
+        const TeamData team = sampleTeam();
+        world.seedMember(kAllViews, team);
+        world.storeJson(QStringLiteral("scoutingReports"),
+                        QJsonArray{matchReport("r1", team.id).toJson(), matchReport("r2", team.id).toJson(),
+                                   matchReport("r3", team.id).toJson()});
+        RosterMember ann;
+        ann.id = QStringLiteral("u1");
+        RosterMember bo;
+        bo.id = QStringLiteral("u2");
+        world.storeJson(QStringLiteral("roster"), QJsonArray{ann.toJson(), bo.toJson()});
+        AppController &controller = world.restored();
+        world.showShell();
+        QTest::qWait(20);
+        QCOMPARE(controller.lastViewedReportCount(), 0);
+        QCOMPARE(controller.lastViewedRosterCount(), 0);
+        QVERIFY(!controller.settingsEverOpened());
+
+        world.drawerItem(QStringLiteral("Scouting"))->click();
+        QCOMPARE(world.shell->currentTabId(), QStringLiteral("scouting"));
+        QTRY_COMPARE(controller.lastViewedReportCount(), 3);
+        world.drawerItem(QStringLiteral("Roster"))->click();
+        QTRY_COMPARE(controller.lastViewedRosterCount(), 2);
+        QVERIFY(!controller.settingsEverOpened());
+        world.drawerItem(QStringLiteral("Options"))->click();
+        QTRY_VERIFY(controller.settingsEverOpened());
+    }
+
+    void manualSyncRefusals_data()
+    {
+        QTest::addColumn<bool>("maySync");
+        QTest::addColumn<bool>("online");
+        QTest::addColumn<bool>("coolingDown");
+        QTest::addColumn<bool>("autoSyncRunning");
+        QTest::addColumn<QString>("text");
+        const QString noPermission = QStringLiteral("You do not have permission to sync.");
+        const QString offline = QStringLiteral("You are offline — connect to sync.");
+        const QString cooling = QStringLiteral("Sync is cooling down. Try again soon.");
+        const QString running = QStringLiteral("Sync already in progress.");
+        QTest::newRow("no permission") << false << true << false << false << noPermission;
+        QTest::newRow("no permission, offline") << false << false << false << false << noPermission;
+        QTest::newRow("offline") << true << false << false << false << offline;
+        QTest::newRow("offline while cooling down") << true << false << true << false << offline;
+        QTest::newRow("cooling down") << true << true << true << false << cooling;
+        QTest::newRow("cooling down during a sync") << true << true << true << true << cooling;
+        QTest::newRow("automatic sync running") << true << true << false << true << running;
+    }
+    void manualSyncRefusals()
+    {
+        QFETCH(bool, maySync);
+        QFETCH(bool, online);
+        QFETCH(bool, coolingDown);
+        QFETCH(bool, autoSyncRunning);
+        QFETCH(QString, text);
+        ShellWorld world;
+        world.seedMember(maySync ? kAllViews + QStringList{kSyncData} : kAllViews);
+        AppController &controller = world.bootstrapped();
+        world.showShell();
+        if (coolingDown) {
+            world.clickSync();
+            QTRY_VERIFY(!LoadingTaskController::instance().isLoading());
+            QVERIFY(world.shell->syncCoolingDown());
+        }
+        if (autoSyncRunning) {
+            world.slowAccountSync(std::chrono::milliseconds(800));
+            world.sync.kick();
+            QTRY_VERIFY(controller.isSyncing());
+        }
+        if (!online)
+            controller.setOnline(false);
+        const int syncsBefore = world.accountSyncs();
+
+        world.clickSync();
+        QTRY_COMPARE(world.snackText(), text);
+        QCOMPARE(world.accountSyncs(), syncsBefore);
+        if (!online)
+            QCOMPARE(world.syncState(), coolingDown ? QStringLiteral("busy") : QStringLiteral("offline"));
+        world.waitForSyncRun();
+    }
+
+    void manualSyncRunsThenCoolsDown()
+    {
+        ShellWorld world(std::chrono::milliseconds(1000));
+        world.seedMember(kAllViews + QStringList{kSyncData});
+        world.bootstrapped();
+        world.showShell();
+        QCOMPARE(world.syncState(), QStringLiteral("online"));
+        world.slowAccountSync(std::chrono::milliseconds(300));
+        const int before = world.accountSyncs();
+
+        world.clickSync();
+        QCOMPARE(world.syncState(), QStringLiteral("busy"));
+        QVERIFY(world.shell->titleBar()->title()->showsProgress());
+        QCOMPARE(world.shell->findChild<QLabel *>(QStringLiteral("appBarProgressTitle"))->toolTip(), QStringLiteral("Syncing"));
+        QTRY_COMPARE(world.accountSyncs(), before + 1);
+
+        // The sync has ended: the task is gone, the cool-down still holds.
+        QTRY_VERIFY(!LoadingTaskController::instance().isLoading());
+        QVERIFY(!world.shell->titleBar()->title()->showsProgress());
+        QCOMPARE(world.syncState(), QStringLiteral("busy"));
+        world.clickSync();
+        QTRY_COMPARE(world.snackText(), QStringLiteral("Sync is cooling down. Try again soon."));
+
+        QTRY_COMPARE(world.syncState(), QStringLiteral("online"));
+        world.clickSync();
+        QTRY_COMPARE(world.accountSyncs(), before + 2);
+        world.waitForSyncRun();
+    }
+
+    void chatBadgeFollowsConversations()
+    {
+        ShellWorld world;
+        world.seedMember(kAllViews);
+        world.restored();
+        world.showShell();
+        QList<ChatConversation> conversations{conversation("a", 0, 0), conversation("b", 0, 0)};
+        world.shell->setConversationSource([&conversations] { return conversations; });
+        QVERIFY(!world.drawerItem(QStringLiteral("Chat"))->iconBadge());
+
+        conversations[1].unreadCount = 3;
+        Q_EMIT ChatService::instance().changed();
+        auto *dot = qobject_cast<ChatNotificationDot *>(world.drawerItem(QStringLiteral("Chat"))->iconBadge());
+        QVERIFY(dot);
+        QCOMPARE(dot->state(), ChatNotificationDot::State::ring);
+        QCOMPARE(dot->dotSize(), 14.0);
+
+        conversations[0].pingCount = 2;
+        conversations[1].pingCount = 1;
+        Q_EMIT ChatService::instance().changed();
+        dot = qobject_cast<ChatNotificationDot *>(world.drawerItem(QStringLiteral("Chat"))->iconBadge());
+        QVERIFY(dot);
+        QCOMPARE(dot->unreadCount(), 3);
+        QCOMPARE(dot->pingCount(), 3);
+        QCOMPARE(dot->state(), ChatNotificationDot::State::pill);
+        QVERIFY(!world.drawerItem(QStringLiteral("Roster"))->iconBadge());
+
+        conversations = {conversation("a", 0, 0), conversation("b", 0, 0)};
+        Q_EMIT ChatService::instance().changed();
+        QVERIFY(!world.drawerItem(QStringLiteral("Chat"))->iconBadge());
+    }
+
+    void noVisibleTabShowsNotice()
+    {
+        ShellWorld world;
+        world.seedMember({kSyncData});
+        AppController &controller = world.restored();
+        controller.setTabIndex(3);
+        world.showShell();
+        auto *notice = world.shell->findChild<QLabel *>(QStringLiteral("noTabsNotice"));
+        QVERIFY(notice && notice->isVisible());
+        QCOMPARE(notice->text(), QStringLiteral("No pages are available for your role."));
+        QVERIFY(!world.shell->currentPage());
+        QVERIFY(world.drawerLabels().isEmpty());
+        QCOMPARE(controller.tabIndex(), 3);
+
+        controller.setDevToolsEnabled(true);
+        QVERIFY(!notice->isVisible());
+        QCOMPARE(world.shell->currentTabId(), QStringLiteral("devtools"));
+        QCOMPARE(controller.tabIndex(), 3);
+    }
+};
+
+QTEST_MAIN(TstShell)
+#include "tst_shell.moc"
