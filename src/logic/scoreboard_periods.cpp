@@ -1,7 +1,5 @@
 #include "logic/scoreboard_periods.h"
 
-#include <QRandomGenerator>
-
 #include <algorithm>
 #include <cmath>
 
@@ -107,16 +105,11 @@ bool isHubActive(MatchPeriod period, bool redAlliance, std::optional<bool> redWo
     return false;
 }
 
-bool decideRedWonAuto(qint64 redAutoFuel, qint64 blueAutoFuel, const std::function<bool()> &coinFlip)
+bool decideRedWonAuto(qint64 redAutoFuel, qint64 blueAutoFuel, bool coin)
 {
     if (redAutoFuel != blueAutoFuel)
         return redAutoFuel > blueAutoFuel;
-    return coinFlip ? coinFlip() : randomCoinFlip();
-}
-
-bool randomCoinFlip()
-{
-    return QRandomGenerator::global()->bounded(2) == 1;
+    return coin;
 }
 
 std::optional<int> climbLevelAt(double y, double height, bool autoMode)
@@ -142,7 +135,7 @@ ScoreboardSizes scoreboardSizes(int width, int height)
     return sizes;
 }
 
-ScoreboardMatch::ScoreboardMatch() : coinFlip_(&randomCoinFlip) {}
+ScoreboardMatch::ScoreboardMatch(std::function<bool()> coinFlip) : coinFlip_(std::move(coinFlip)) {}
 
 void ScoreboardMatch::start()
 {
@@ -168,7 +161,7 @@ void ScoreboardMatch::advance()
     if (!isRunningPeriod(period_))
         return;
     if (period_ == MatchPeriod::autonomous)
-        redWonAuto_ = decideRedWonAuto(red_.autoFuel, blue_.autoFuel, coinFlip_);
+        redWonAuto_ = decideRedWonAuto(red_.autoFuel, blue_.autoFuel, coinFlip_());
     period_ = MatchPeriod(int(period_) + 1);
     secondsLeft_ = periodSeconds(period_);
     if (period_ == MatchPeriod::ended)

@@ -31,11 +31,8 @@ QString clockText(int seconds);
 // opening shift 1. Without a decided winner (never the case once autonomous has ended) blue opens.
 bool isHubActive(MatchPeriod period, bool redAlliance, std::optional<bool> redWonAuto);
 
-// More autonomous fuel wins; a tie (0 to 0 included) is settled by `coinFlip` (true: red).
-bool decideRedWonAuto(qint64 redAutoFuel, qint64 blueAutoFuel, const std::function<bool()> &coinFlip);
-
-// An even-chance coin from the process-wide generator.
-bool randomCoinFlip();
+// More autonomous fuel wins; a tie (0 to 0 included) is settled by `coin` (true: red).
+bool decideRedWonAuto(qint64 redAutoFuel, qint64 blueAutoFuel, bool coin);
 
 // The climb level under a pointer at `y` in a column of level cells `height` high, the highest
 // level on top: two cells (1, 0) in autonomous mode, else four (3 .. 0). Positions beyond either
@@ -54,10 +51,11 @@ struct ScoreboardSizes {
 ScoreboardSizes scoreboardSizes(int width, int height);
 
 // The state of one practice match: the two alliances' counts and the period clock. It owns no
-// timer; whoever runs the clock calls tick() once a second while running() is true.
+// timer; whoever runs the clock calls tick() once a second while running() is true. `coinFlip`
+// is tossed once as autonomous ends and settles a tie (true: red).
 class ScoreboardMatch {
 public:
-    ScoreboardMatch();
+    explicit ScoreboardMatch(std::function<bool()> coinFlip);
 
     const Alliance &red() const { return red_; }
     const Alliance &blue() const { return blue_; }

@@ -13,9 +13,7 @@ namespace {
 // A match whose autonomous ties always go the given way.
 ScoreboardMatch matchWithCoin(bool redWinsTies)
 {
-    ScoreboardMatch match;
-    match.setCoinFlip([redWinsTies] { return redWinsTies; });
-    return match;
+    return ScoreboardMatch([redWinsTies] { return redWinsTies; });
 }
 
 // Ticks until the period changes; returns how many ticks that took.
@@ -139,6 +137,8 @@ private Q_SLOTS:
         QTest::newRow("red more, coin says blue") << qint64(5) << qint64(4) << false << true;
         QTest::newRow("blue more, coin says red") << qint64(2) << qint64(3) << true << false;
         QTest::newRow("0 to 0 tie, coin red") << qint64(0) << qint64(0) << true << true;
+        QTest::newRow("0 to 0 tie, coin blue") << qint64(0) << qint64(0) << false << false;
+        QTest::newRow("3 to 3 tie, coin red") << qint64(3) << qint64(3) << true << true;
         QTest::newRow("3 to 3 tie, coin blue") << qint64(3) << qint64(3) << false << false;
     }
     // Decided when autonomous ends, whether by the clock or by skipping, from the counts so far.
@@ -148,6 +148,7 @@ private Q_SLOTS:
         QFETCH(qint64, blueFuel);
         QFETCH(bool, coin);
         QFETCH(bool, redWon);
+        QCOMPARE(decideRedWonAuto(redFuel, blueFuel, coin), redWon);
         for (const bool byClock : {true, false}) {
             ScoreboardMatch match = matchWithCoin(coin);
             match.start();
@@ -171,8 +172,7 @@ private Q_SLOTS:
     void tieIsSettledOnceByTheCoin()
     {
         int flips = 0;
-        ScoreboardMatch match;
-        match.setCoinFlip([&flips] { return ++flips % 2 == 1; });
+        ScoreboardMatch match([&flips] { return ++flips % 2 == 1; });
         match.start();
         match.advance();
         QCOMPARE(flips, 1);

@@ -11,14 +11,25 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QRandomGenerator>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace quorvel {
 
+namespace {
+
+// An even-chance coin for autonomous ties; tests set a certain one through setCoinFlip.
+bool randomCoinFlip()
+{
+    return QRandomGenerator::global()->bounded(2) == 1;
+}
+
+} // namespace
+
 ScoreboardPage::ScoreboardPage(AppController &controller, QWidget *parent)
-    : QWidget(parent), controller_(controller)
+    : QWidget(parent), controller_(controller), match_(&randomCoinFlip)
 {
     setObjectName(QStringLiteral("scoreboardPage"));
     auto *outer = new QVBoxLayout(this);
