@@ -1,7 +1,6 @@
 #include "logic/missing_reports.h"
 
 #include "logic/tower_level.h"
-#include "platform/clock.h"
 
 #include <QHash>
 #include <QJsonValue>
@@ -104,7 +103,7 @@ QString autoFillNotes(const FrcMatch &match, const QString &alliance, bool withD
 
 ScoutingReport autoFilledReport(const AutoFillSource &source, const FrcMatch &match, qint64 teamNumber,
                                 const QString &alliance, const std::optional<QJsonObject> &details,
-                                const FuelShare &share, const QString &notes)
+                                const FuelShare &share, const QString &notes, const DateTime &now)
 {
     const RobotTowers towers = robotTowers(details, allianceTeams(match, alliance), teamNumber);
     ScoutingReport report;
@@ -115,7 +114,7 @@ ScoutingReport autoFilledReport(const AutoFillSource &source, const FrcMatch &ma
     report.eventCode = source.eventCode;
     report.scoutId = source.scoutId;
     report.scoutName = source.scoutName;
-    report.timestamp = Clock::instance().now();
+    report.timestamp = now;
     report.autoFuelScored = share.autoFuel;
     report.teleopFuelScored = share.teleopFuel;
     report.autoTowerLevel = towers.autoLevel;

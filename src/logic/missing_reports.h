@@ -49,10 +49,10 @@ struct AutoFillSource {
     QString scoutName;
 };
 
-// A new report on one robot of `match` (a fresh id, the current time, neutral ratings).
+// A new report on one robot of `match` (a fresh id, stamped `now`, neutral ratings).
 ScoutingReport autoFilledReport(const AutoFillSource &source, const FrcMatch &match, qint64 teamNumber,
                                 const QString &alliance, const std::optional<QJsonObject> &details,
-                                const FuelShare &share, const QString &notes);
+                                const FuelShare &share, const QString &notes, const DateTime &now);
 
 // ---- One match (the card's button): only the current team's own reports count ----
 

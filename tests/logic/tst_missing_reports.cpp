@@ -1,7 +1,6 @@
 #include "logic/missing_reports.h"
 
 #include "../support/json_fixtures.h"
-#include "../support/test_clock.h"
 
 #include <QTest>
 #include <QUuid>
@@ -137,11 +136,11 @@ private Q_SLOTS:
 
     void createdReportFields()
     {
-        test::ScopedTestClock clock;
+        const DateTime now = DateTime::fromMicros(1767225600000000LL);
         const FrcMatch m = playedMatch(14);
         const QJsonObject details = obj("{'totalAutoPoints':4,'autoTowerRobot3':'low','endGameTowerRobot3':'LEVEL2'}");
         const ScoutingReport r = autoFilledReport({QStringLiteral("t1"), QStringLiteral("EV"), QStringLiteral("u1"), QStringLiteral("Ann")},
-                                                  m, 203, QStringLiteral("Blue"), details, {9, 20}, QStringLiteral("n"));
+                                                  m, 203, QStringLiteral("Blue"), details, {9, 20}, QStringLiteral("n"), now);
         QCOMPARE(QUuid::fromString(r.id).version(), QUuid::Random);
         QCOMPARE(r.teamId, QStringLiteral("t1"));
         QCOMPARE(r.teamNumber, QStringLiteral("203"));
@@ -149,7 +148,7 @@ private Q_SLOTS:
         QCOMPARE(r.eventCode, std::optional<QString>(QStringLiteral("EV")));
         QCOMPARE(r.scoutId, std::optional<QString>(QStringLiteral("u1")));
         QCOMPARE(r.scoutName, std::optional<QString>(QStringLiteral("Ann")));
-        QCOMPARE(r.timestamp, clock->now());
+        QCOMPARE(r.timestamp, now);
         QCOMPARE(r.autoFuelScored, qint64(9));
         QCOMPARE(r.teleopFuelScored, qint64(20));
         QCOMPARE(r.autoTowerLevel, qint64(1));
@@ -163,7 +162,7 @@ private Q_SLOTS:
         QCOMPARE(r.schemaVersion, QStringLiteral("1.0"));
         QCOMPARE(r.alliance, QStringLiteral("blue"));
         QCOMPARE(r.reportVersion, qint64(6));
-        QVERIFY(autoFilledReport({}, m, 203, QStringLiteral("Blue"), details, {}, {}).id != r.id);
+        QVERIFY(autoFilledReport({}, m, 203, QStringLiteral("Blue"), details, {}, {}, now).id != r.id);
     }
 
     // One match: other teams' reports do not count, other events' reports do.
@@ -220,7 +219,7 @@ private Q_SLOTS:
 
         // Team 555 is not in the group's match: no tower levels, the group's fuel share as usual.
         const QJsonObject details = obj("{'totalAutoPoints':3,'autoTowerRobot2':'level3','endGameTowerRobot2':'level3'}");
-        const ScoutingReport r = autoFilledReport({}, groups.at(0).match, 555, QStringLiteral("Red"), details, {4, 5}, {});
+        const ScoutingReport r = autoFilledReport({}, groups.at(0).match, 555, QStringLiteral("Red"), details, {4, 5}, {}, DateTime());
         QCOMPARE(r.autoTowerLevel, qint64(0));
         QCOMPARE(r.teleopTowerLevel, qint64(0));
         QCOMPARE(r.autoFuelScored, qint64(4));

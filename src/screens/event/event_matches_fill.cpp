@@ -6,6 +6,7 @@
 #include "logic/match_list.h"
 #include "logic/missing_reports.h"
 #include "logic/report_corrections.h"
+#include "platform/clock.h"
 #include "services/loading_task_controller.h"
 #include "services/sync_service.h"
 #include "widgets/kit/snack_bar.h"
@@ -88,7 +89,8 @@ QCoro::Task<void> EventMatchesTab::addMissingForMatch(QPointer<EventMatchesTab> 
             const QString notes = autoFillNotes(match, side.alliance, side.details.has_value());
             for (const qint64 robot : side.missing) {
                 const bool ok = co_await addReport(
-                    controller, autoFilledReport(source, match, robot, side.alliance, side.details, share, notes));
+                    controller, autoFilledReport(source, match, robot, side.alliance, side.details, share, notes,
+                                                 Clock::instance().now()));
                 if (ok)
                     ++added;
             }
@@ -141,7 +143,7 @@ QCoro::Task<void> EventMatchesTab::addAllMissing(QPointer<EventMatchesTab> self,
                 const AutoFillSource source{controller->currentTeam()->id, *eventCode, controller->userId(),
                                             controller->username()};
                 co_await addReport(controller, autoFilledReport(source, group.match, entry.teamNum, group.alliance,
-                                                                details.at(i), share, notes));
+                                                                details.at(i), share, notes, Clock::instance().now()));
             }
             ++handled;
         }

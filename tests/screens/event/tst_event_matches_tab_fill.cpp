@@ -1,5 +1,6 @@
 #include "tst_event_matches_tab_world.h"
 
+#include "platform/clock.h"
 #include "services/loading_task_controller.h"
 
 #include <QToolButton>
@@ -70,8 +71,10 @@ private Q_SLOTS:
         world.open();
         QCOMPARE(world.listed().mid(0, 2), (QStringList{"[Needs Scouting 1]", "Qual 14"}));
 
+        const DateTime before = Clock::instance().now();
         world.card(QStringLiteral("Qual 14"))->findChild<QToolButton *>(QStringLiteral("addMissingButton"))->click();
         QTRY_COMPARE(world.snackText(), QStringLiteral("Added 4 reports for Qual 14"));
+        const DateTime after = Clock::instance().now();
         QCOMPARE(world.detailsRequests(), 2);
         QVERIFY(world.tab->fillingKeys().isEmpty());
 
@@ -89,6 +92,7 @@ private Q_SLOTS:
         QCOMPARE(r102->teamId, QStringLiteral("team-1"));
         QCOMPARE(r102->eventCode, std::optional<QString>(kEvent));
         QCOMPARE(r102->scoutId, std::optional<QString>(world.controller->userId()));
+        QVERIFY(before <= r102->timestamp && r102->timestamp <= after); // the clock's time when made
         QCOMPARE(r102->notes, QStringLiteral("Red | Red: 101, 102, 103 | Blue: 201, 202, 203 | Score: 120-98") + kFilled);
         QCOMPARE(reportOn(made, 103, 14)->autoTowerLevel, qint64(0));
         const ScoutingReport *r202 = reportOn(made, 202, 14);
