@@ -55,6 +55,9 @@ protected:
 
 private:
     enum class FadePhase { none, opening, out, in };
+    // How a sign-in asks the service: with the form (signing in or creating an account), or
+    // through Google.
+    enum class SignInMethod { password, createAccount, google };
     struct Field {
         QLabel *caption = nullptr;
         QLineEdit *edit = nullptr;
@@ -87,8 +90,9 @@ private:
     void fadeFinished();
     void passwordReturn();
     void termsBoxClicked(bool checked);
-    QCoro::Task<void> runSubmit(LoginMode mode, QString identifier, QString password);
-    QCoro::Task<void> runGoogleSignIn();
+    void startSignIn(SignInMethod method);
+    void setSignInBusy(SignInMethod method, bool busy);
+    QCoro::Task<void> runSignIn(SignInMethod method, QString identifier, QString password);
     QCoro::Task<void> runTerms();
     void finishSignIn();
     void finish();

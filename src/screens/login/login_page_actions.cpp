@@ -65,9 +65,7 @@ void LoginPage::submit()
         setError(QStringLiteral("You must accept the Terms of Service to create an account."));
         return;
     }
-    setBusy(true);
-    setError(std::nullopt);
-    runSubmit(mode_, identifier_.edit->text(), password_.edit->text());
+    startSignIn(mode_ == LoginMode::createAccount ? SignInMethod::createAccount : SignInMethod::password);
 }
 
 void LoginPage::passwordReturn()
@@ -78,54 +76,51 @@ void LoginPage::passwordReturn()
         confirmation_.edit->setFocus(Qt::TabFocusReason);
 }
 
-QCoro::Task<void> LoginPage::runSubmit(LoginMode mode, QString identifier, QString password)
-{
-    QPointer<LoginPage> self(this);
-    QPointer<AuthService> auth = AuthService::instance();
-    AuthResult result{AuthResultType::networkError, std::nullopt};
-    if (auth) {
-        try {
-            // Two statements: g++ 12 mishandles co_await inside a conditional expression.
-            if (mode == LoginMode::createAccount)
-                result = co_await auth->registerAccount(identifier, password);
-            else
-                result = co_await auth->login(identifier, password);
-        } catch (const std::exception &e) {
-            qCWarning(lcLoginPage).noquote() << QStringLiteral("LoginPage._submit: ") + QString::fromUtf8(e.what());
-            result = AuthResult{AuthResultType::networkError, std::nullopt};
-        }
-    }
-    if (!self)
-        co_return;
-    if (result.type == AuthResultType::success) {
-        finishSignIn();
-        co_return;
-    }
-    setBusy(false);
-    setError(failureText(result.detail, kSomethingWentWrong));
-}
-
 // ---- Google ----
 
 void LoginPage::googleSignIn()
 {
     if (busy_ || googleBusy_ || done_)
         return;
-    setGoogleBusy(true);
-    setError(std::nullopt);
-    runGoogleSignIn();
+    startSignIn(SignInMethod::google);
 }
 
-QCoro::Task<void> LoginPage::runGoogleSignIn()
+// ---- The sign-in itself ----
+
+void LoginPage::startSignIn(SignInMethod method)
+{
+    setSignInBusy(method, true);
+    setError(std::nullopt);
+    runSignIn(method, identifier_.edit->text(), password_.edit->text());
+}
+
+void LoginPage::setSignInBusy(SignInMethod method, bool busy)
+{
+    // Each way has its own button, and only that one shows the ring.
+    if (method == SignInMethod::google)
+        setGoogleBusy(busy);
+    else
+        setBusy(busy);
+}
+
+QCoro::Task<void> LoginPage::runSignIn(SignInMethod method, QString identifier, QString password)
 {
     QPointer<LoginPage> self(this);
     QPointer<AuthService> auth = AuthService::instance();
+    const bool google = method == SignInMethod::google;
     AuthResult result{AuthResultType::networkError, std::nullopt};
     if (auth) {
         try {
-            result = co_await auth->googleLogin();
+            // Separate statements: g++ 12 mishandles co_await inside a conditional expression.
+            if (method == SignInMethod::createAccount)
+                result = co_await auth->registerAccount(identifier, password);
+            else if (method == SignInMethod::password)
+                result = co_await auth->login(identifier, password);
+            else
+                result = co_await auth->googleLogin();
         } catch (const std::exception &e) {
-            qCWarning(lcLoginPage).noquote() << QStringLiteral("LoginPage._googleSignIn: ") + QString::fromUtf8(e.what());
+            const QString where = google ? QStringLiteral("LoginPage._googleSignIn: ") : QStringLiteral("LoginPage._submit: ");
+            qCWarning(lcLoginPage).noquote() << where + QString::fromUtf8(e.what());
             result = AuthResult{AuthResultType::networkError, std::nullopt};
         }
     }
@@ -135,10 +130,11 @@ QCoro::Task<void> LoginPage::runGoogleSignIn()
         finishSignIn();
         co_return;
     }
-    setGoogleBusy(false);
-    // A sign-in the member cancelled needs no message.
-    if (result.type != AuthResultType::invalidCredentials)
-        setError(failureText(result.detail, QStringLiteral("Google sign-in failed")));
+    setSignInBusy(method, false);
+    // A Google sign-in the member cancelled needs no message.
+    if (google && result.type == AuthResultType::invalidCredentials)
+        co_return;
+    setError(failureText(result.detail, google ? QStringLiteral("Google sign-in failed") : kSomethingWentWrong));
 }
 
 // ---- Success and guest ----
