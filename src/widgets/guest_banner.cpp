@@ -5,8 +5,8 @@
 #include "theme/style_sheet.h"
 #include "widgets/kit/icons.h"
 #include "widgets/kit/kit_style.h"
+#include "widgets/kit/theme_follow.h"
 
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -35,7 +35,7 @@ GuestBanner::GuestBanner(QWidget *parent) : QWidget(parent)
     connect(signIn_, &QPushButton::clicked, this, &GuestBanner::signInRequested);
     if (AuthService *auth = AuthService::instance())
         connect(auth, &AuthService::changed, this, &GuestBanner::refresh);
-    restyle();
+    followTheme(this, [this] { restyle(); });
     refresh();
 }
 
@@ -45,23 +45,13 @@ void GuestBanner::refresh()
     setVisible(!auth || !auth->isLoggedIn());
 }
 
-void GuestBanner::changeEvent(QEvent *event)
-{
-    QWidget::changeEvent(event);
-    // A new theme: take its colours (our own style sheet change comes back here too).
-    if (!restyling_ && (event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange))
-        restyle();
-}
-
 void GuestBanner::restyle()
 {
-    restyling_ = true;
     const ColorScheme &s = AppTheme::current().scheme;
     setStyleSheet(QStringLiteral("QWidget#guestBanner { background: %1; } QLabel#guestBannerText { color: %2; }"
                                  " QPushButton#guestBannerSignIn { color: %3; min-height: 0; padding: 4px 10px; }")
                       .arg(cssColor(s.secondaryContainer), cssColor(s.onSecondaryContainer), cssColor(s.primary)));
     icon_->setPixmap(Icons::pixmap(QStringLiteral("person"), 16, s.onSecondaryContainer));
-    restyling_ = false;
 }
 
 } // namespace quorvel

@@ -19,16 +19,12 @@ public:
 Q_SIGNALS:
     void signInRequested();
 
-protected:
-    void changeEvent(QEvent *event) override;
-
 private:
     void refresh();
     void restyle();
 
     QLabel *icon_ = nullptr;
     QPushButton *signIn_ = nullptr;
-    bool restyling_ = false;
 };
 
 } // namespace quorvel

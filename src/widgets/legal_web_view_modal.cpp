@@ -8,10 +8,10 @@
 #include "widgets/kit/card.h"
 #include "widgets/kit/icons.h"
 #include "widgets/kit/kit_style.h"
+#include "widgets/kit/theme_follow.h"
 #include "widgets/legal_web_content.h"
 
 #include <QCoroFuture>
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -116,7 +116,7 @@ LegalWebViewModal::LegalWebViewModal(QWidget *parent) : QWidget(parent)
     connect(accept, &QPushButton::clicked, this, [this] { Q_EMIT answered(true); });
     connect(retry, &QPushButton::clicked, this, &LegalWebViewModal::startLoading);
 
-    restyle();
+    followTheme(this, [this] { restyle(); });
     startLoading();
 }
 
@@ -174,16 +174,8 @@ void LegalWebViewModal::resizeEvent(QResizeEvent *event)
     loadingOverlay_->setGeometry(body_->rect());
 }
 
-void LegalWebViewModal::changeEvent(QEvent *event)
-{
-    QWidget::changeEvent(event);
-    if (!restyling_ && (event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange))
-        restyle();
-}
-
 void LegalWebViewModal::restyle()
 {
-    restyling_ = true;
     const ColorScheme &s = AppTheme::current().scheme;
     closeButton_->setIcon(Icons::icon(QStringLiteral("close"), s.onSurface));
     if (auto *icon = findChild<QLabel *>(QStringLiteral("legalFailureIcon")))
@@ -192,7 +184,6 @@ void LegalWebViewModal::restyle()
     setStyleSheet(QStringLiteral("QWidget#legalModal, QWidget#legalBody { background: %1; }"
                                  " QLabel#legalFailureText { color: %2; }")
                       .arg(cssColor(s.surface), cssColor(s.onSurfaceVariant)));
-    restyling_ = false;
 }
 
 QCoro::Task<bool> LegalWebViewModal::show(QWidget *anyWidget)

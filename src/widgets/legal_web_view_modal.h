@@ -41,7 +41,6 @@ Q_SIGNALS:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
-    void changeEvent(QEvent *event) override;
 
 private:
     void startLoading();
@@ -58,7 +57,6 @@ private:
     QWidget *failureView_ = nullptr;
     QWidget *loadingOverlay_ = nullptr;
     QToolButton *closeButton_ = nullptr;
-    bool restyling_ = false;
 };
 
 } // namespace quorvel

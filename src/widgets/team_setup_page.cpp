@@ -7,9 +7,9 @@
 #include "widgets/kit/bottom_sheet.h"
 #include "widgets/kit/icons.h"
 #include "widgets/kit/kit_style.h"
+#include "widgets/kit/theme_follow.h"
 
 #include <QAction>
-#include <QEvent>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -93,7 +93,7 @@ TeamSetupPage::TeamSetupPage(AppController &controller, std::function<void()> on
     if (allowSkip_)
         column->addWidget(buildSkipSection(body));
     column->addStretch(1);
-    restyle();
+    followTheme(this, [this] { restyle(); });
 }
 
 QWidget *TeamSetupPage::buildHeader(QWidget *parent)
@@ -324,16 +324,8 @@ void TeamSetupPage::setError(const std::optional<QString> &text)
     errorBox_->setMessage(text);
 }
 
-void TeamSetupPage::changeEvent(QEvent *event)
-{
-    QWidget::changeEvent(event);
-    if (!restyling_ && (event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange))
-        restyle();
-}
-
 void TeamSetupPage::restyle()
 {
-    restyling_ = true;
     const ColorScheme &s = AppTheme::current().scheme;
     setStyleSheet(QStringLiteral("QLabel#teamSetupTile { background: %1; border-radius: 18px; }"
                                  " QLabel#teamSetupMuted, QLabel#teamSetupHint { color: %2; }")
@@ -345,7 +337,6 @@ void TeamSetupPage::restyle()
     }
     for (BusyButton *button : {joinButton_, createButton_})
         button->setSpinnerColor(s.onPrimary);
-    restyling_ = false;
 }
 
 BottomSheet *TeamSetupPage::showAsSheet(QWidget *anyWidget, AppController &controller)

@@ -45,9 +45,6 @@ public Q_SLOTS:
     void setMode(quorvel::TeamSetupPage::Mode mode);
     void skip();
 
-protected:
-    void changeEvent(QEvent *event) override;
-
 private:
     QWidget *buildHeader(QWidget *parent);
     QWidget *buildJoinSection(QWidget *parent);
@@ -68,7 +65,6 @@ private:
     Mode mode_ = Mode::join;
     bool busy_ = false;
     bool done_ = false;
-    bool restyling_ = false;
     std::optional<QString> error_;
 
     QScrollArea *scroll_ = nullptr;

@@ -9,6 +9,7 @@
 #include "widgets/kit/icons.h"
 #include "widgets/kit/kit_style.h"
 #include "widgets/kit/segmented_button.h"
+#include "widgets/kit/theme_follow.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -89,7 +90,7 @@ LoginPage::LoginPage(AppController &controller, bool allowGuest, std::function<v
     fadeAnimation_->setEasingCurve(easeInOut());
     connect(fadeAnimation_, &QPropertyAnimation::finished, this, &LoginPage::fadeFinished);
 
-    restyle();
+    followTheme(this, [this] { restyle(); });
     applyMode();
     updateButtons();
     fadePhase_ = FadePhase::opening;
@@ -277,7 +278,6 @@ void LoginPage::applyMode()
 
 void LoginPage::restyle()
 {
-    restyling_ = true;
     const ColorScheme &s = AppTheme::current().scheme;
     setStyleSheet(QStringLiteral("QLabel#loginMark { background: %1; border-radius: 20px; }"
                                  " QLabel#loginSubtitle, QLabel#loginGuestHint { color: %2; }"
@@ -298,7 +298,6 @@ void LoginPage::restyle()
     submit_->setSpinnerColor(s.onPrimary);
     if (guest_)
         guest_->setIcon(Icons::icon(QStringLiteral("person"), s.onSecondaryContainer));
-    restyling_ = false;
 }
 
 void LoginPage::refreshEye(Field &field)
@@ -307,13 +306,6 @@ void LoginPage::refreshEye(Field &field)
     field.eye->setIcon(Icons::icon(field.hidden ? QStringLiteral("visibility_off")
                                                 : QStringLiteral("visibility"),
                                    field.hidden ? s.onSurfaceVariant : s.primary));
-}
-
-void LoginPage::changeEvent(QEvent *event)
-{
-    QWidget::changeEvent(event);
-    if (!restyling_ && (event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange))
-        restyle();
 }
 
 bool LoginPage::eventFilter(QObject *watched, QEvent *event)

@@ -50,7 +50,6 @@ public Q_SLOTS:
     void openTerms();
 
 protected:
-    void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -107,7 +106,6 @@ private:
     bool termsAccepted_ = false;
     bool termsOpen_ = false;
     bool done_ = false;
-    bool restyling_ = false;
     std::optional<QString> error_;
 
     QWidget *body_ = nullptr;

@@ -3,8 +3,8 @@
 #include "theme/app_theme.h"
 #include "theme/style_sheet.h"
 #include "widgets/kit/icons.h"
+#include "widgets/kit/theme_follow.h"
 
-#include <QEvent>
 #include <QLabel>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -67,7 +67,7 @@ OnboardingFeaturePage::OnboardingFeaturePage(const OnboardData &data, QWidget *p
     columnLayout_->addWidget(text_);
     columnLayout_->addStretch(1);
     scroll_->setWidget(column_);
-    restyle();
+    followTheme(this, [this] { restyle(); });
     fit();
 }
 
@@ -98,20 +98,11 @@ void OnboardingFeaturePage::resizeEvent(QResizeEvent *event)
     fit();
 }
 
-void OnboardingFeaturePage::changeEvent(QEvent *event)
-{
-    QWidget::changeEvent(event);
-    if (!restyling_ && (event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange))
-        restyle();
-}
-
 void OnboardingFeaturePage::restyle()
 {
-    restyling_ = true;
     const ColorScheme &s = AppTheme::current().scheme;
     icon_->setPixmap(Icons::pixmap(data_.iconName, iconSize_, s.primary));
     text_->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(s.onSurfaceVariant)));
-    restyling_ = false;
 }
 
 } // namespace quorvel

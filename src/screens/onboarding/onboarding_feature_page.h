@@ -30,7 +30,6 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
-    void changeEvent(QEvent *event) override;
 
 private:
     void fit();
@@ -44,7 +43,6 @@ private:
     QLabel *title_ = nullptr;
     QLabel *text_ = nullptr;
     int iconSize_ = 80;
-    bool restyling_ = false;
 };
 
 } // namespace quorvel

@@ -6,8 +6,8 @@
 #include "widgets/kit/card.h"
 #include "widgets/kit/icons.h"
 #include "widgets/kit/kit_style.h"
+#include "widgets/kit/theme_follow.h"
 
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPropertyAnimation>
@@ -75,7 +75,7 @@ ErrorBox::ErrorBox(const QString &labelName, QWidget *parent) : QFrame(parent)
     label_->setWordWrap(true);
     label_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     row->addWidget(label_, 1);
-    restyle();
+    followTheme(this, [this] { restyle(); });
     hide();
 }
 
@@ -97,21 +97,12 @@ QString ErrorBox::message() const
     return isHidden() ? QString() : label_->text();
 }
 
-void ErrorBox::changeEvent(QEvent *event)
-{
-    QFrame::changeEvent(event);
-    if (!restyling_ && (event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange))
-        restyle();
-}
-
 void ErrorBox::restyle()
 {
-    restyling_ = true;
     const ColorScheme &s = AppTheme::current().scheme;
     setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border-radius: 10px; } QLabel { color: %3; }")
                       .arg(objectName(), cssColor(s.errorContainer), cssColor(s.onErrorContainer)));
     icon_->setPixmap(Icons::pixmap(QStringLiteral("error_outline"), 20, s.error));
-    restyling_ = false;
 }
 
 // ---- LabelledDivider ----

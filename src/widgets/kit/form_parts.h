@@ -46,15 +46,11 @@ public:
     QString message() const;
     QLabel *label() const { return label_; }
 
-protected:
-    void changeEvent(QEvent *event) override;
-
 private:
     void restyle();
 
     QLabel *icon_ = nullptr;
     QLabel *label_ = nullptr;
-    bool restyling_ = false;
 };
 
 // A thin line with a word in its middle ("or").
