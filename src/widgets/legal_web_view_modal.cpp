@@ -4,6 +4,7 @@
 #include "widgets/kit/progress_indicators.h"
 #include "theme/app_theme.h"
 #include "theme/style_sheet.h"
+#include "widgets/kit/app_bar.h"
 #include "widgets/kit/bottom_sheet.h"
 #include "widgets/kit/card.h"
 #include "widgets/kit/icons.h"
@@ -42,23 +43,10 @@ LegalWebViewModal::LegalWebViewModal(QWidget *parent) : QWidget(parent)
     layout->setSpacing(0);
 
     // Title bar: the close button declines.
-    auto *bar = new QWidget(this);
-    bar->setObjectName(QStringLiteral("appBar"));
-    bar->setAttribute(Qt::WA_StyledBackground);
-    auto *barLayout = new QHBoxLayout(bar);
-    barLayout->setContentsMargins(8, 6, 16, 6);
-    closeButton_ = new QToolButton(bar);
-    closeButton_->setObjectName(QStringLiteral("legalClose"));
-    closeButton_->setToolTip(QStringLiteral("Decline"));
-    closeButton_->setIconSize(QSize(24, 24));
-    barLayout->addWidget(closeButton_);
-    auto *title = new QLabel(QStringLiteral("Terms of Service"), bar);
-    title->setObjectName(QStringLiteral("legalTitle"));
-    QFont titleFont = title->font();
-    titleFont.setBold(true);
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.25);
-    title->setFont(titleFont);
-    barLayout->addWidget(title, 1);
+    auto *bar = new AppBar(this);
+    bar->row()->setContentsMargins(8, 6, 16, 6);
+    closeButton_ = bar->setLeadingButton(QStringLiteral("close"), QStringLiteral("legalClose"), QStringLiteral("Decline"));
+    bar->setTitle(QStringLiteral("Terms of Service"), QStringLiteral("legalTitle"));
     layout->addWidget(bar);
     layout->addWidget(new Divider(this));
 
@@ -177,7 +165,6 @@ void LegalWebViewModal::resizeEvent(QResizeEvent *event)
 void LegalWebViewModal::restyle()
 {
     const ColorScheme &s = AppTheme::current().scheme;
-    closeButton_->setIcon(Icons::icon(QStringLiteral("close"), s.onSurface));
     if (auto *icon = findChild<QLabel *>(QStringLiteral("legalFailureIcon")))
         icon->setPixmap(Icons::pixmap(QStringLiteral("wifi_off"), 56,
                                       s.onSurfaceVariant));

@@ -4,12 +4,9 @@
 #include "logic/login_validation.h"
 #include "screens/login/login_page.h"
 #include "services/auth_service.h"
-#include "theme/app_theme.h"
+#include "widgets/kit/app_bar.h"
 #include "widgets/kit/bottom_sheet.h"
-#include "widgets/kit/card.h"
-#include "widgets/kit/icons.h"
 
-#include <QHBoxLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -48,18 +45,9 @@ BottomSheet *openLoginRoute(QWidget *anyWidget, AppController &controller)
     auto *layout = new QVBoxLayout(route);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    auto *bar = new QWidget(route);
-    bar->setObjectName(QStringLiteral("appBar"));
-    bar->setAttribute(Qt::WA_StyledBackground);
-    auto *barLayout = new QHBoxLayout(bar);
-    barLayout->setContentsMargins(8, 6, 8, 6);
-    auto *close = new QToolButton(bar);
-    close->setObjectName(QStringLiteral("loginRouteClose"));
-    close->setIcon(Icons::icon(QStringLiteral("close"), AppTheme::current().scheme.onSurface));
-    close->setIconSize(QSize(24, 24));
-    close->setToolTip(QStringLiteral("Close"));
-    barLayout->addWidget(close);
-    barLayout->addStretch(1);
+    auto *bar = new AppBar(route);
+    QToolButton *close = bar->setLeadingButton(QStringLiteral("close"), QStringLiteral("loginRouteClose"),
+                                               QStringLiteral("Close"));
     layout->addWidget(bar);
     layout->addWidget(new LoginPage(controller, false, [sheet] {
         if (*sheet)

@@ -136,22 +136,15 @@ void AppBarTitle::changeEvent(QEvent *event)
         refresh();
 }
 
-ShellTitleBar::ShellTitleBar(QWidget *parent) : QWidget(parent)
+ShellTitleBar::ShellTitleBar(QWidget *parent) : AppBar(parent)
 {
-    setObjectName(QStringLiteral("appBar"));
-    setAttribute(Qt::WA_StyledBackground);
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(8, 6, 12, 6);
-    row->setSpacing(8);
+    row()->setContentsMargins(8, 6, 12, 6);
+    row()->setSpacing(8);
 
-    menu_ = new QToolButton(this);
-    menu_->setObjectName(QStringLiteral("shellMenuButton"));
-    menu_->setToolTip(QStringLiteral("Menu"));
-    menu_->setIconSize(QSize(24, 24));
-    row->addWidget(menu_);
+    menu_ = setLeadingButton(QStringLiteral("menu"), QStringLiteral("shellMenuButton"), QStringLiteral("Menu"));
 
     title_ = new AppBarTitle(this);
-    row->addWidget(title_, 1);
+    setTitleWidget(title_);
 
     sync_ = new QToolButton(this);
     sync_->setObjectName(QStringLiteral("syncIndicator"));
@@ -162,14 +155,14 @@ ShellTitleBar::ShellTitleBar(QWidget *parent) : QWidget(parent)
     spinnerBox->setContentsMargins(0, 0, 0, 0);
     syncSpinner_ = new ProgressSpinner(18, sync_);
     spinnerBox->addWidget(syncSpinner_, 0, Qt::AlignCenter);
-    row->addWidget(sync_);
+    addTrailing(sync_);
 
     eventChip_ = new Chip(QString(), QString(), this);
     eventChip_->setObjectName(QStringLiteral("eventChip"));
     eventChip_->setSelectable(false);
     eventChip_->setFocusPolicy(Qt::NoFocus);
     eventChip_->hide();
-    row->addWidget(eventChip_);
+    addTrailing(eventChip_);
 
     connect(menu_, &QToolButton::clicked, this, &ShellTitleBar::menuClicked);
     connect(sync_, &QToolButton::clicked, this, &ShellTitleBar::syncClicked);
@@ -186,7 +179,6 @@ void ShellTitleBar::setSyncState(SyncState state)
 
 void ShellTitleBar::refreshSyncIcon()
 {
-    menu_->setIcon(Icons::icon(QStringLiteral("menu")));
     static const char *const names[] = {"busy", "online", "offline"};
     sync_->setProperty("syncState", QString::fromLatin1(names[int(syncState_)]));
     syncSpinner_->setVisible(syncState_ == SyncState::busy);
@@ -213,7 +205,7 @@ void ShellTitleBar::setEventCode(const std::optional<QString> &code)
 
 void ShellTitleBar::changeEvent(QEvent *event)
 {
-    QWidget::changeEvent(event);
+    AppBar::changeEvent(event);
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
         refreshSyncIcon();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/kit/app_bar.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -39,7 +41,7 @@ private:
 };
 
 // The shell's title bar: the drawer button, the title, the sync indicator and the event chip.
-class ShellTitleBar : public QWidget {
+class ShellTitleBar : public AppBar {
     Q_OBJECT
 public:
     enum class SyncState { busy, online, offline };
