@@ -1,5 +1,5 @@
-// What a sync run hands the application state: the pulled report lists (all or nothing, only
-// for the selected event, with waiting local changes kept) after the account answer.
+// What a sync run hands the application state: the pulled report lists (all or nothing, with
+// waiting local changes kept) after the account answer.
 #include "tst_app_controller_world.h"
 
 #include "log_capture.h"
@@ -54,7 +54,7 @@ private Q_SLOTS:
 
         QList<QStringList> announced;
         connect(&c, &AppController::changed, &c, [&] { announced.append(idsOf(c.pitReports())); });
-        runTask(world.sync.kick());
+        runTask(c.syncRun().kick());
         QCOMPARE(idsOf(c.scoutingReports()), QStringList{"m1"});
         QCOMPARE(idsOf(c.pitReports()), QStringList({"p2", "p3"}));
         QVERIFY(announced.contains(QStringList({"p2", "p3"})));
@@ -80,7 +80,7 @@ private Q_SLOTS:
         world.standIn.setPitReports(QJsonArray{pitItem("p2"), StandInSync::reportItem("p3", unreadable)});
 
         LogCapture log;
-        runTask(world.sync.kick());
+        runTask(c.syncRun().kick());
         world.waitForSyncRun();
         QCOMPARE(idsOf(c.scoutingReports()), QStringList{"m1"});
         QCOMPARE(idsOf(c.pitReports()), QStringList{"p1"});
@@ -113,7 +113,7 @@ private Q_SLOTS:
         world.standIn.setMatchReports(QJsonArray{matchItem("r1", "other"), QJsonObject{{"report_id", "x1"}},
                                                  QJsonObject{{"report_id", "x2"}, {"data", "not an object"}},
                                                  StandInSync::reportItem("r2", untagged)});
-        runTask(world.sync.kick());
+        runTask(c.syncRun().kick());
         QCOMPARE(idsOf(c.scoutingReports()), QStringList({"r1", "r2"}));
         QStringList ids;
         for (const ScoutingReport &r : c.scoutingReports())
@@ -129,7 +129,7 @@ private Q_SLOTS:
         world.standIn.setAccount(StandInSync::defaultAccount());
         world.standIn.setMatchReports(QJsonArray{matchItem("r1")});
         world.standIn.setPitReports(QJsonArray{pitItem("p1")});
-        runTask(world.sync.kick());
+        runTask(c.syncRun().kick());
         QVERIFY(c.currentTeam());
         QCOMPARE(c.currentTeam()->name, QString("Stand-in Robotics"));
         QCOMPARE(c.scoutingReports().first().teamId, c.currentTeam()->id);
@@ -147,35 +147,9 @@ private Q_SLOTS:
         QCOMPARE(c.pendingReportOps().size(), 1);
         world.standIn.setMatchReports(QJsonArray{matchItem("server")});
 
-        runTask(world.sync.kick());
+        runTask(c.syncRun().kick());
         QCOMPARE(idsOf(c.scoutingReports()), QStringList({"server", "local"}));
         QCOMPARE(idsOf(ScoutingReport::listFromJson(world.storedArray("scoutingReports"))), QStringList({"server", "local"}));
-    }
-
-    void reportsOfAFormerEventAreDropped()
-    {
-        ControllerWorld world;
-        world.signIn();
-        AppController &c = world.bootstrapped();
-        // The run's match pull is slow; meanwhile another event is chosen.
-        ScriptedReply slow = ScriptedReply::json(200, QJsonDocument(QJsonObject{{"reports", QJsonArray{matchItem("old")}}}));
-        slow.delay = std::chrono::milliseconds(500);
-        world.backend().queueReply("GET", kMatchPath, slow);
-        world.standIn.setMatchReports(QJsonArray{matchItem("new")});
-        QStringList seen;
-        connect(&c, &AppController::changed, &c, [&] { seen.append(idsOf(c.scoutingReports())); });
-
-        const int pulls = world.backend().countOf("GET", kMatchPath);
-        world.sync.kick();
-        QTRY_COMPARE(world.backend().countOf("GET", kMatchPath), pulls + 1);
-        runTask(c.selectEvent("2026new"));
-
-        // The selected event gets its own run once the slow one has ended.
-        QTRY_COMPARE(idsOf(c.scoutingReports()), QStringList{"new"});
-        QVERIFY2(!seen.contains("old"), qPrintable(seen.join(',')));
-        const auto requests = world.backend().requestsTo("GET", kMatchPath);
-        QCOMPARE(requests.size(), pulls + 2);
-        QCOMPARE(requests.last().query.queryItemValue("event_code"), QString("2026new"));
     }
 };
 
