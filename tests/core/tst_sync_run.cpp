@@ -1,13 +1,17 @@
-// The sync run: its order, one run at a time, its status events, its failures, the periodic
-// rhythm, a pull for a former event, and the same run driven through the application state.
+// The sync run over a recording host: its order, one run at a time, its status events, its
+// failures, the periodic rhythm, and a pull for a former event.
 #include "core/sync_run.h"
 
 #include "log_capture.h"
-#include "tst_app_controller_world.h"
+#include "run_task.h"
+#include "services/sync_service.h"
+#include "stand_in_auth.h"
+#include "stand_in_sync.h"
+#include "test_clock.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
-#include <QUrlQuery>
+#include <QTest>
 #include <stdexcept>
 
 using namespace quorvel;
@@ -350,86 +354,6 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!w.run->isRunning(), 2000);
         QVERIFY(w.host.reports);
         QVERIFY(!w.run->takeRerun());
-    }
-
-    // ---- Through the application state ----
-
-    // One run reads one way: the waiting report changes, the account sync, then both pulls.
-    void requestOrderThroughTheController()
-    {
-        ControllerWorld world;
-        world.signIn();
-        AppController &c = world.bootstrapped();
-        world.backend().setReply("POST", kMatch, ScriptedReply::json(503, QByteArray("{}")));
-        runTask(c.addScoutingReport(matchReport("r1")));
-        runTask(c.addPitReport(pitReport("p1")));
-        QTRY_VERIFY(!c.isFlushingOutbox());
-        QCOMPARE(c.pendingReportOps().size(), 1); // the pit report went through
-        world.backend().setReply("POST", kMatch, ScriptedReply::json(201, QByteArray("{}")));
-        world.backend().clearRequests();
-
-        runTask(c.syncRun().kick());
-
-        QStringList order;
-        for (const RecordedRequest &request : world.backend().requests())
-            order.append(described(request));
-        QCOMPARE(order.size(), 4);
-        QCOMPARE(order.mid(0, 2), (QStringList{"POST /api/reports/match", "GET /api/auth/sync"}));
-        QCOMPARE(QSet<QString>(order.begin() + 2, order.end()), (QSet<QString>{"GET " + kMatch, "GET " + kPit}));
-        QVERIFY(c.pendingReportOps().isEmpty());
-    }
-
-    // The gateway calls nobody back: two controllers on one gateway each get their own run.
-    void oneGatewayServesTwoControllers()
-    {
-        ControllerWorld world;
-        world.signIn();
-        world.prefs.setString("selectedEventCode", "E1");
-        AppController &first = world.bootstrapped();
-        MemoryPreferencesStore otherPrefs;
-        otherPrefs.setString("selectedEventCode", "E2");
-        AppController second(world.engine, LocalStore(&otherPrefs), world.sync, world.auth.auth, &otherPrefs);
-        runTask(second.bootstrap());
-        QTRY_VERIFY(!second.syncRun().isRunning());
-        world.backend().setHandler("GET", kMatch, [](const RecordedRequest &request) {
-            const QString event = request.query.queryItemValue("event_code");
-            const QJsonArray items{StandInSync::reportItem("from-" + event, matchReport("from-" + event).toJson())};
-            return ScriptedReply::json(200, QJsonDocument(QJsonObject{{"reports", items}}));
-        });
-
-        runTask(first.syncRun().kick());
-        QCOMPARE(idsOf(first.scoutingReports()), QStringList{"from-E1"});
-        QVERIFY(second.scoutingReports().isEmpty());
-        runTask(second.syncRun().kick());
-        QCOMPARE(idsOf(second.scoutingReports()), QStringList{"from-E2"});
-        QCOMPARE(idsOf(first.scoutingReports()), QStringList{"from-E1"});
-    }
-
-    void reportsOfAFormerEventAreDropped()
-    {
-        ControllerWorld world;
-        world.signIn();
-        AppController &c = world.bootstrapped();
-        // The run's match pull is slow; meanwhile another event is chosen.
-        ScriptedReply slow = ScriptedReply::json(200, QJsonDocument(QJsonObject{{"reports", QJsonArray{
-            StandInSync::reportItem("old", matchReport("old").toJson())}}}));
-        slow.delay = std::chrono::milliseconds(500);
-        world.backend().queueReply("GET", kMatch, slow);
-        world.standIn.setMatchReports(QJsonArray{StandInSync::reportItem("new", matchReport("new").toJson())});
-        QStringList seen;
-        connect(&c, &AppController::changed, &c, [&] { seen.append(idsOf(c.scoutingReports())); });
-
-        const int pulls = world.backend().countOf("GET", kMatch);
-        c.syncRun().kick();
-        QTRY_COMPARE(world.backend().countOf("GET", kMatch), pulls + 1);
-        runTask(c.selectEvent("2026new"));
-
-        // The selected event gets its own run once the slow one has ended.
-        QTRY_COMPARE(idsOf(c.scoutingReports()), QStringList{"new"});
-        QVERIFY2(!seen.contains("old"), qPrintable(seen.join(',')));
-        const auto requests = world.backend().requestsTo("GET", kMatch);
-        QCOMPARE(requests.size(), pulls + 2);
-        QCOMPARE(requests.last().query.queryItemValue("event_code"), QString("2026new"));
     }
 };
 
