@@ -192,15 +192,6 @@ void BootstrapApp::startupTimedOut()
 void BootstrapApp::abandonChain()
 {
     chainEngine_.reset();
-    if (!chainController_)
-        return;
-    // Only a chain's controller registers with the sync service (the fallback's never does), so
-    // whatever is registered now is that controller's.
-    if (deps_.sync) {
-        deps_.sync->setOnRunStart({});
-        deps_.sync->setOnAuthSync({});
-        deps_.sync->setOnReportsSync({});
-    }
     chainController_.reset();
 }
 

@@ -2,6 +2,7 @@
 #include "core/app_controller.h"
 
 #include "core/app_controller_internal.h"
+#include "core/report_outbox.h"
 #include "base/json_read.h"
 #include "base/log.h"
 #include "modules/module_engine.h"
@@ -31,6 +32,8 @@ AppController::AppController(ModuleEngine &moduleEngine, LocalStore localStore, 
     , auth_(&auth)
     , preferences_(preferences)
     , startedAt_(Clock::instance().now())
+    , outbox_(makeOutbox())
+    , syncRun_(std::make_unique<SyncRun>(syncService, auth, static_cast<SyncRunHost &>(*this)))
 {
 }
 
@@ -62,8 +65,6 @@ void AppController::restoreLocalState()
     keys::noteWrite(store.setString(keys::userId, userId_), store, keys::userId);
 
     restoreSettings(store);
-    if (sync_)
-        sync_->setSelectedEventCode(selectedEventCode_);
     currentTeam_.reset();
     if (const auto team = store.getString(keys::currentTeam)) {
         QJsonParseError error;
@@ -106,17 +107,14 @@ QCoro::Task<void> AppController::bootstrap()
     syncChatMentionKeys();
 
     if (sync_) {
-        sync_->setOnRunStart([self]() { return runStarted(self); });
-        sync_->setOnAuthSync([self](AuthSyncResponse response) { return authSyncArrived(self, std::move(response)); });
-        sync_->setOnReportsSync([self](ReportSyncResult result) { return reportsSyncArrived(self, std::move(result)); });
-        connect(sync_.data(), &SyncService::statusChanged, this, &AppController::handleSyncStatus,
-                Qt::UniqueConnection);
+        connect(syncRun_.get(), &SyncRun::statusChanged, this, &AppController::handleSyncStatus, Qt::UniqueConnection);
+        syncRun_->attach();
     }
     co_await verifyCompatibility();
     if (!self)
         co_return;
     if (isCompatible_ && sync_)
-        sync_->startPeriodicSync();
+        syncRun_->startPeriodicSync();
     notifyListeners();
 }
 
@@ -134,10 +132,9 @@ void AppController::handleSyncStatus(const SyncStatus &status)
         ++syncCount_;
     }
     // A run ended that could not serve the selected event: run once more for it.
-    if (!status.syncing && resyncAfterRun_ && sync_ && !sync_->isSyncing()) {
-        resyncAfterRun_ = false;
+    if (!status.syncing && sync_ && syncRun_->takeRerun()) {
         if (isCompatible_)
-            sync_->kick();
+            syncRun_->kick();
     }
     notifyListeners();
 }
@@ -167,7 +164,7 @@ void AppController::setOnline(bool online)
     isOnline_ = online;
     ChatService::instance().setOnline(online);
     if (online && isCompatible_ && sync_)
-        sync_->kick();
+        syncRun_->kick();
     notifyListeners();
 }
 
@@ -189,8 +186,6 @@ QCoro::Task<void> AppController::resetGuestSessionState(PreferencesStore *store,
     pendingChatEmbed_.reset();
     pendingManualTarget_.reset();
     noteEventSelection();
-    if (sync_)
-        sync_->setSelectedEventCode(std::nullopt);
 
     keys::noteWrite(prefs.setString(keys::userId, userId_), prefs, keys::userId);
     for (const QString &key : {keys::currentTeam, keys::selectedEventCode, keys::enabledModules})
@@ -266,11 +261,9 @@ QCoro::Task<void> AppController::factoryReset()
     // previous member's unsent reports under their own account.
     pendingJoinCode_.reset();
     incomingJoinCode_.reset();
-    outbox_ = {};
+    outbox_->clear();
     noteEventSelection();
-    resyncAfterRun_ = false;
-    if (sync_)
-        sync_->setSelectedEventCode(std::nullopt);
+    syncRun_->forgetRerun();
 
     if (QPointer<AuthService> auth = auth_) {
         co_await auth->logout();

@@ -3,6 +3,7 @@
 #include "core/app_controller_types.h"
 #include "base/date_time.h"
 #include "core/permissions.h"
+#include "core/sync_run.h"
 #include "models/chat_models.h"
 #include "models/drive_reminder.h"
 #include "models/event_data.h"
@@ -16,7 +17,7 @@
 #include "models/scouting_report.h"
 #include "models/team_data.h"
 #include "services/local_store.h"
-#include "services/single_flight.h"
+#include "services/report_op.h"
 #include "services/sync_types.h"
 
 #include <QCoroTask>
@@ -29,6 +30,7 @@
 #include <QStringList>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace quorvel {
@@ -36,13 +38,14 @@ namespace quorvel {
 class AuthService;
 class ModuleEngine;
 class PreferencesStore;
+class ReportOutbox;
 class SyncService;
 
 // The one observable application state: settings, sign-in state, the local lists, the sync and
 // online state. Every operation that changes what the screens show ends with changed().
 // Settings are written without waiting and announced at once; list operations announce after
 // the whole list has been saved. The list getters hand out copies.
-class AppController : public QObject {
+class AppController : public QObject, private SyncRunHost {
     Q_OBJECT
 public:
     // (done, total) of a delete-all; the settings page feeds its progress task with it.
@@ -54,8 +57,8 @@ public:
     ~AppController() override;
 
     // ---- Start ----
-    // Restores everything, resets a signed-out start to a guest, and wires the controller to the
-    // sync service. Called once by the start-up sequence.
+    // Restores everything, resets a signed-out start to a guest, attaches the sync run and starts
+    // its periodic rhythm. Called once by the start-up sequence.
     QCoro::Task<void> bootstrap();
     // The settings and lists from the preferences store, without the network: the first part of
     // bootstrap, and all that a controller of the fallback start does.
@@ -67,6 +70,8 @@ public:
     LocalStore &localStore() { return localStore_; }
     SyncService &syncService() const;
     ModuleEngine &moduleEngine() const;
+    // The sync run: kick() for a run now (the manual sync, after a sign-in).
+    SyncRun &syncRun() const { return *syncRun_; }
 
     // ---- Settings and state ----
     const QString &userId() const { return userId_; }
@@ -178,12 +183,12 @@ public:
     bool hasNewReports() const;
     std::optional<RosterMember> currentMember() const;
 
-    // ---- Outbox ----
+    // ---- Outbox (app_controller_outbox.cpp) ----
     QList<PendingReportOp> pendingReportOps() const;
-    // Sends the waiting operations, oldest first; the sync service awaits this at the start of
-    // every run. Callers arriving while a flush runs share it.
+    // Sends the waiting operations, oldest first; every sync run awaits this first. Callers
+    // arriving while a flush runs share it.
     QFuture<void> flushOutbox();
-    bool isFlushingOutbox() const { return outboxFlight_.running(); }
+    bool isFlushingOutbox() const;
     // A fetched report list with the local version of every report that waits in the outbox
     // (a waiting deletion keeps the report out). Every fetched list goes through it before it
     // replaces the local one.
@@ -255,12 +260,6 @@ Q_SIGNALS:
     void changed();
 
 private:
-    struct QueuedOp {
-        PendingReportOp op;
-        quint64 serial = 0;
-        QByteArray json; // the op's stored form, kept so the outbox is not encoded anew each time
-    };
-
     PreferencesStore &prefs() const;
     void notifyListeners() { Q_EMIT changed(); }
 
@@ -285,19 +284,14 @@ private:
     QCoro::Task<void> removeListKeys(QStringList keys);
 
     // Reports (app_controller_reports.cpp).
-    QCoro::Task<void> deleteBatched(QStringList ids, QString kind, ProgressCallback onProgress);
+    QCoro::Task<void> deleteBatched(QStringList ids, ReportKind kind, ProgressCallback onProgress);
     int currentTeamReportCount() const;
     QJsonObject serverBody(QJsonObject report) const;
 
-    // Outbox (app_controller_outbox.cpp).
-    // Adds operations to the outbox, folding each into a waiting change of the same report where
-    // it can, stores the outbox once, and starts sending unless told not to.
-    void queueReportOps(const QList<PendingReportOp> &ops, bool sendNow = true);
-    void dropPendingChanges(const QString &kind, const QStringList &ids);
-    QStringList waitingIds(const QString &kind) const; // ids with a waiting change, oldest first
-    void saveOutbox();
-    QCoro::Task<void> drainOutbox();
-    static QCoro::Task<void> flushAtRunStart(QPointer<AppController> self);
+    // Outbox (app_controller_outbox.cpp): sent through the sync service, stored under
+    // "pendingReportOps".
+    std::unique_ptr<ReportOutbox> makeOutbox();
+    void writeOutbox(const QString &storedText);
 
     // Team and account (app_controller_team.cpp).
     // The account sync; a refused local write reaches the caller (the sync run reports it).
@@ -307,13 +301,14 @@ private:
     QCoro::Task<void> adoptNewTeam(TeamData team, QStringList permissions, QString roleName);
     QCoro::Task<void> adoptSyncedTeam(QJsonObject team);
 
-    // Results of a sync run (app_controller_sync_results.cpp).
-    QCoro::Task<void> applyReportsSyncResult(ReportSyncResult result);
-    static QCoro::Task<void> runStarted(QPointer<AppController> self);
-    static QCoro::Task<void> authSyncArrived(QPointer<AppController> self, AuthSyncResponse response);
-    static QCoro::Task<void> reportsSyncArrived(QPointer<AppController> self, ReportSyncResult result);
+    // The steps of a sync run (app_controller_sync_results.cpp).
+    QCoro::Task<void> sendWaitingChanges() override;
+    QCoro::Task<void> applyAccount(AuthSyncResponse response) override;
+    std::optional<QString> eventToPull() const override { return selectedEventCode_; }
+    // All or nothing: a pulled item that cannot be read changes no list, and fails the run.
+    QCoro::Task<void> applyPulledReports(ReportSyncResult result) override;
     // The selected event changed: a report pull under way is for the former one.
-    void noteEventSelection() { ++eventSelectionSerial_; }
+    void noteEventSelection() { syncRun_->noteEventSelection(); }
 
     // Events (app_controller_events.cpp): replace and store the list when the fetch and every
     // item could be read and the event is still the selected one; true when replaced.
@@ -380,13 +375,9 @@ private:
     bool pendingDriveAddReminder_ = false;
 
     bool listsLoaded_ = false;
-    quint64 eventSelectionSerial_ = 0; // raised by every change of the selected event
-    quint64 runEventSerial_ = 0;       // its value when the running sync's report pull began
-    bool resyncAfterRun_ = false;      // a pull was dropped or a sync skipped: run again after this one
-    QList<QueuedOp> outbox_;
-    quint64 nextOpSerial_ = 1;
-    quint64 inFlightOp_ = 0; // serial of the operation being sent, 0 when none
-    SingleFlight<void> outboxFlight_;
+    // Last, so they go first: both use the controller's state until they are gone.
+    std::unique_ptr<ReportOutbox> outbox_;
+    std::unique_ptr<SyncRun> syncRun_;
 };
 
 } // namespace quorvel

@@ -121,8 +121,6 @@ QCoro::Task<void> AppController::selectEvent(QString eventCode)
     QPointer<AppController> self(this);
     noteEventSelection();
     selectedEventCode_ = eventCode;
-    if (sync_)
-        sync_->setSelectedEventCode(eventCode);
     PreferencesStore &store = prefs();
     keys::noteWrite(store.setString(keys::selectedEventCode, eventCode), store, keys::selectedEventCode);
 
@@ -140,13 +138,8 @@ QCoro::Task<void> AppController::selectEvent(QString eventCode)
     co_await refreshEventData();
     if (!self)
         co_return;
-    if (sync_) {
-        // A run under way would skip this one; it runs again once that one ends.
-        if (sync_->isSyncing())
-            resyncAfterRun_ = true;
-        else
-            sync_->kick();
-    }
+    if (sync_)
+        syncRun_->requestRun();
     notifyListeners();
 }
 

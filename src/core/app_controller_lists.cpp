@@ -2,6 +2,7 @@
 #include "core/app_controller.h"
 
 #include "core/app_controller_internal.h"
+#include "core/report_outbox.h"
 #include "base/json_read.h"
 #include "services/local_store.h"
 
@@ -80,9 +81,7 @@ void AppController::loadAll(PreferencesStore &store)
     eventMatches_ = loadList<FrcMatch>(store, keys::eventMatches);
     savedPredictions_ = loadList<SavedPrediction>(store, keys::savedPredictions);
 
-    outbox_.clear();
-    for (const PendingReportOp &op : loadList<PendingReportOp>(store, keys::pendingReportOps))
-        outbox_.append(QueuedOp{op, nextOpSerial_++, QJsonDocument(op.toJson()).toJson(QJsonDocument::Compact)});
+    outbox_->restore(loadList<PendingReportOp>(store, keys::pendingReportOps));
     listsLoaded_ = true;
 }
 

@@ -3,6 +3,7 @@
 #include "core/app_controller.h"
 
 #include "core/app_controller_internal.h"
+#include "core/report_outbox.h"
 #include "platform/preferences_store.h"
 #include "platform/timings.h"
 #include "services/auth_service.h"
@@ -21,12 +22,6 @@ namespace keys = controller_keys;
 
 namespace {
 
-const QString kMatch = QStringLiteral("match");
-const QString kPit = QStringLiteral("pit");
-const QString kCreate = QStringLiteral("create");
-const QString kUpdate = QStringLiteral("update");
-const QString kDelete = QStringLiteral("delete");
-
 constexpr int kSliceSize = 25;
 
 // The answers of one slice of single deletes, in the slice's order.
@@ -36,12 +31,12 @@ struct Slice {
     QPromise<void> done;
 };
 
-QCoro::Task<void> deleteOne(QPointer<SyncService> sync, QString kind, QString id, qsizetype index,
+QCoro::Task<void> deleteOne(QPointer<SyncService> sync, ReportKind kind, QString id, qsizetype index,
                             std::shared_ptr<Slice> slice)
 {
     std::optional<int> status;
     try {
-        if (sync && kind == kPit)
+        if (sync && kind == ReportKind::pit)
             status = co_await sync->deletePitReport(id);
         else if (sync)
             status = co_await sync->deleteMatchReport(id);
@@ -54,7 +49,7 @@ QCoro::Task<void> deleteOne(QPointer<SyncService> sync, QString kind, QString id
 }
 
 // Starts every delete of the slice at once and completes when all have answered.
-QCoro::Task<QList<std::optional<int>>> deleteSlice(QPointer<SyncService> sync, QString kind, QStringList ids)
+QCoro::Task<QList<std::optional<int>>> deleteSlice(QPointer<SyncService> sync, ReportKind kind, QStringList ids)
 {
     auto slice = std::make_shared<Slice>();
     slice->answers.resize(ids.size());
@@ -115,7 +110,7 @@ QCoro::Task<void> AppController::addScoutingReport(ScoutingReport report)
 {
     scoutingReports_.append(report);
     saveList(keys::scoutingReports, scoutingReports_);
-    queueReportOps({PendingReportOp{kMatch, kCreate, report.id, serverBody(report.toJson())}});
+    outbox_->queue({PendingReportOp{ReportKind::match, ReportChange::create, report.id, serverBody(report.toJson())}});
     notifyListeners();
     co_return;
 }
@@ -124,7 +119,7 @@ QCoro::Task<void> AppController::addPitReport(PitScoutingReport report)
 {
     pitReports_.append(report);
     saveList(keys::pitReports, pitReports_);
-    queueReportOps({PendingReportOp{kPit, kCreate, report.id, serverBody(report.toJson())}});
+    outbox_->queue({PendingReportOp{ReportKind::pit, ReportChange::create, report.id, serverBody(report.toJson())}});
     notifyListeners();
     co_return;
 }
@@ -136,7 +131,7 @@ QCoro::Task<bool> AppController::updateScoutingReport(ScoutingReport report)
         co_return false;
     scoutingReports_[index] = report;
     saveList(keys::scoutingReports, scoutingReports_);
-    queueReportOps({PendingReportOp{kMatch, kUpdate, report.id, serverBody(report.toJson())}});
+    outbox_->queue({PendingReportOp{ReportKind::match, ReportChange::update, report.id, serverBody(report.toJson())}});
     notifyListeners();
     co_return true;
 }
@@ -148,7 +143,7 @@ QCoro::Task<bool> AppController::updatePitReport(PitScoutingReport report)
         co_return false;
     pitReports_[index] = report;
     saveList(keys::pitReports, pitReports_);
-    queueReportOps({PendingReportOp{kPit, kUpdate, report.id, serverBody(report.toJson())}});
+    outbox_->queue({PendingReportOp{ReportKind::pit, ReportChange::update, report.id, serverBody(report.toJson())}});
     notifyListeners();
     co_return true;
 }
@@ -162,9 +157,9 @@ QCoro::Task<void> AppController::deleteReport(QString id)
     saveList(keys::scoutingReports, scoutingReports_);
     saveList(keys::pitReports, pitReports_);
     if (inMatch)
-        queueReportOps({PendingReportOp{kMatch, kDelete, id, {}}});
+        outbox_->queue({PendingReportOp{ReportKind::match, ReportChange::remove, id, {}}});
     if (inPit)
-        queueReportOps({PendingReportOp{kPit, kDelete, id, {}}});
+        outbox_->queue({PendingReportOp{ReportKind::pit, ReportChange::remove, id, {}}});
     notifyListeners();
     co_return;
 }
@@ -191,8 +186,8 @@ QCoro::Task<void> AppController::deleteAllMatchReports(ProgressCallback onProgre
     scoutingReports_ = {};
     saveList(keys::scoutingReports, scoutingReports_);
     notifyListeners();
-    dropPendingChanges(kMatch, ids);
-    co_await deleteBatched(ids, kMatch, std::move(onProgress));
+    outbox_->dropChanges(ReportKind::match, ids);
+    co_await deleteBatched(ids, ReportKind::match, std::move(onProgress));
 }
 
 QCoro::Task<void> AppController::deleteAllPitReports(ProgressCallback onProgress)
@@ -201,11 +196,11 @@ QCoro::Task<void> AppController::deleteAllPitReports(ProgressCallback onProgress
     pitReports_ = {};
     saveList(keys::pitReports, pitReports_);
     notifyListeners();
-    dropPendingChanges(kPit, ids);
-    co_await deleteBatched(ids, kPit, std::move(onProgress));
+    outbox_->dropChanges(ReportKind::pit, ids);
+    co_await deleteBatched(ids, ReportKind::pit, std::move(onProgress));
 }
 
-QCoro::Task<void> AppController::deleteBatched(QStringList ids, QString kind, ProgressCallback onProgress)
+QCoro::Task<void> AppController::deleteBatched(QStringList ids, ReportKind kind, ProgressCallback onProgress)
 {
     QPointer<AppController> self(this);
     QPointer<SyncService> sync = sync_;
@@ -262,8 +257,8 @@ QCoro::Task<void> AppController::deleteBatched(QStringList ids, QString kind, Pr
         co_return;
     QList<PendingReportOp> waiting;
     for (const QString &id : unsent)
-        waiting.append(PendingReportOp{kind, kDelete, id, {}});
-    queueReportOps(waiting, false);
+        waiting.append(PendingReportOp{kind, ReportChange::remove, id, {}});
+    outbox_->queue(waiting, false);
 }
 
 // ---- Predictions, reminders, corrections ----

@@ -1,4 +1,5 @@
-// What a sync run hands back: the account-sync answer and the pulled report lists.
+// The application state's steps of a sync run: the waiting report changes, the account-sync
+// answer and the pulled report lists.
 #include "core/app_controller.h"
 
 #include "core/app_controller_internal.h"
@@ -34,52 +35,30 @@ QList<Report> readPulled(const QList<QJsonObject> &items, const std::optional<QS
 
 } // namespace
 
-QCoro::Task<void> AppController::runStarted(QPointer<AppController> self)
+QCoro::Task<void> AppController::sendWaitingChanges()
 {
-    if (!self)
-        co_return;
-    self->runEventSerial_ = self->eventSelectionSerial_;
-    co_await flushAtRunStart(self);
+    co_await flushOutbox();
 }
 
-QCoro::Task<void> AppController::authSyncArrived(QPointer<AppController> self, AuthSyncResponse response)
+QCoro::Task<void> AppController::applyAccount(AuthSyncResponse response)
 {
-    if (!self)
-        co_return;
-    co_await self->applyAuthSyncResponse(std::move(response));
-    // The run pulls the reports right after this, for whatever event is selected now.
-    if (self)
-        self->runEventSerial_ = self->eventSelectionSerial_;
+    co_await applyAuthSyncResponse(std::move(response));
 }
 
-QCoro::Task<void> AppController::reportsSyncArrived(QPointer<AppController> self, ReportSyncResult result)
+QCoro::Task<void> AppController::applyPulledReports(ReportSyncResult result)
 {
-    if (!self)
+    if (!result.anyFetched())
         co_return;
-    co_await self->applyReportsSyncResult(std::move(result));
-}
-
-QCoro::Task<void> AppController::applyReportsSyncResult(ReportSyncResult result)
-{
-    if (!result.matchReportsFetched && !result.pitReportsFetched)
-        co_return;
-    if (runEventSerial_ != eventSelectionSerial_) {
-        // Pulled for an event that is no longer selected; the selected one gets its own run.
-        qCInfo(lcController).noquote() << QStringLiteral("AppController: reports of a former event dropped");
-        resyncAfterRun_ = true;
-        co_return;
-    }
-
     // Every item is read before anything changes: one that cannot be read leaves both lists as
     // they are, and the run reports the failure.
     const std::optional<QString> teamId = currentTeam_ ? std::optional<QString>(currentTeam_->id) : std::nullopt;
     QList<ScoutingReport> match;
     QList<PitScoutingReport> pit;
     try {
-        if (result.matchReportsFetched)
-            match = readPulled<ScoutingReport>(result.matchReports, teamId);
-        if (result.pitReportsFetched)
-            pit = readPulled<PitScoutingReport>(result.pitReports, teamId);
+        if (result.matchReports)
+            match = readPulled<ScoutingReport>(*result.matchReports, teamId);
+        if (result.pitReports)
+            pit = readPulled<PitScoutingReport>(*result.pitReports, teamId);
     } catch (const std::exception &e) {
         qCWarning(lcController).noquote()
             << QStringLiteral("AppController._applyReportsSyncResult: failed to read a pulled report: ") + QString::fromUtf8(e.what());
@@ -87,9 +66,9 @@ QCoro::Task<void> AppController::applyReportsSyncResult(ReportSyncResult result)
     }
 
     // Changes the server has not accepted yet stay as they are here.
-    if (result.matchReportsFetched)
+    if (result.matchReports)
         scoutingReports_ = withPendingMatchReports(match);
-    if (result.pitReportsFetched)
+    if (result.pitReports)
         pitReports_ = withPendingPitReports(pit);
     saveList(keys::scoutingReports, scoutingReports_);
     saveList(keys::pitReports, pitReports_);

@@ -272,8 +272,6 @@ QCoro::Task<void> AppController::applyAuthSyncResponse(AuthSyncResponse response
             if (selectedEventCode_ != eventCode)
                 noteEventSelection();
             selectedEventCode_ = eventCode;
-            if (sync_)
-                sync_->setSelectedEventCode(eventCode);
             PreferencesStore &store = prefs();
             keys::noteWrite(store.setString(keys::selectedEventCode, eventCode), store, keys::selectedEventCode);
         }

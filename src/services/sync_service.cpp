@@ -1,10 +1,8 @@
 #include "services/sync_service.h"
 
 #include "base/api_config.h"
-#include "base/exception_text.h"
 #include "base/json_read.h"
 #include "base/log.h"
-#include "platform/timings.h"
 #include "services/auth_service.h"
 #include "services/jwt_authed_client.h"
 
@@ -31,7 +29,6 @@ SyncService::SyncService(AuthService &auth, QObject *parent)
     , auth_(&auth)
     , client_(new JwtAuthedClient(&auth, nullptr, this))
 {
-    connect(&periodic_, &QTimer::timeout, this, &SyncService::startKick);
 }
 
 SyncService::SyncService(ProcessWideAuth, QObject *parent)
@@ -39,7 +36,6 @@ SyncService::SyncService(ProcessWideAuth, QObject *parent)
     , followProcessAuth_(true)
     , client_(new JwtAuthedClient(nullptr, nullptr, this))
 {
-    connect(&periodic_, &QTimer::timeout, this, &SyncService::startKick);
 }
 
 SyncService::~SyncService() = default;
@@ -59,76 +55,6 @@ bool SyncService::isAuthenticated() const
     return auth && auth->refreshToken().has_value();
 }
 
-void SyncService::publishStatus(bool syncing, std::optional<QString> error)
-{
-    // Listeners hear of it once the publishing step is over; a service that is gone says nothing.
-    const SyncStatus status{syncing, std::move(error)};
-    QMetaObject::invokeMethod(this, [this, status] { Q_EMIT statusChanged(status); }, Qt::QueuedConnection);
-}
-
-void SyncService::startKick() { kick(); }
-
-void SyncService::startPeriodicSync()
-{
-    periodic_.stop();
-    periodic_.setInterval(Timings::current().syncInterval);
-    periodic_.start();
-    kick();
-}
-
-QCoro::Task<void> SyncService::kick()
-{
-    if (syncing_ || !isAuthenticated())
-        co_return;
-    syncing_ = true;
-    publishStatus(true);
-    QPointer<SyncService> self(this);
-    co_await runSync();
-    if (self)
-        syncing_ = false;
-}
-
-QCoro::Task<void> SyncService::runSync()
-{
-    QPointer<SyncService> self(this);
-    std::exception_ptr failure;
-    try {
-        if (onRunStart_) {
-            // A copy, so the callback lives on even if it is replaced while it runs.
-            const RunStartCallback runStart = onRunStart_;
-            co_await runStart();
-            if (!self)
-                co_return;
-        }
-        const std::optional<AuthSyncResponse> account = co_await authSync();
-        if (!self)
-            co_return;
-        if (account && onAuthSync_) {
-            const AuthSyncCallback callback = onAuthSync_;
-            co_await callback(*account);
-            if (!self)
-                co_return;
-        }
-        const ReportSyncResult reports = co_await pullReports();
-        if (!self)
-            co_return;
-        if ((reports.matchReportsFetched || reports.pitReportsFetched) && onReportsSync_) {
-            const ReportsSyncCallback callback = onReportsSync_;
-            co_await callback(reports);
-            if (!self)
-                co_return;
-        }
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return;
-    if (failure)
-        publishStatus(false, exceptionText(failure, QStringLiteral("unknown failure")));
-    else
-        publishStatus(false);
-}
-
 QCoro::Task<std::optional<AuthSyncResponse>> SyncService::authSync(std::optional<QString> username)
 {
     if (!isAuthenticated())
@@ -142,53 +68,39 @@ QCoro::Task<std::optional<AuthSyncResponse>> SyncService::authSync(std::optional
         reply = co_await call("GET", path, HeaderSet::client);
     if (reply.ok() && reply.statusCode() == 401)
         co_return std::nullopt;
-    const std::optional<QJsonObject> map = readJsonMap(reply);
-    if (!map)
-        co_return std::nullopt;
-    try {
-        co_return AuthSyncResponse::fromJson(*map);
-    } catch (const std::exception &) {
-        co_return std::nullopt;
-    }
+    co_return readReply<AuthSyncResponse>(reply);
 }
 
-QCoro::Task<ReportSyncResult> SyncService::pullReports()
+QCoro::Task<ReportSyncResult> SyncService::pullReports(std::optional<QString> eventCode)
 {
     ReportSyncResult result;
     if (!isAuthenticated())
         co_return result;
     // Both pulls are under way before either is awaited.
-    QCoro::Task<std::optional<QList<QJsonObject>>> matchPull = fetchMatchReports(selectedEventCode_);
-    QCoro::Task<std::optional<QList<QJsonObject>>> pitPull = fetchPitReports(selectedEventCode_);
-    const std::optional<QList<QJsonObject>> match = co_await std::move(matchPull);
-    const std::optional<QList<QJsonObject>> pit = co_await std::move(pitPull);
-    if (match) {
-        result.matchReports = *match;
-        result.matchReportsFetched = true;
-    }
-    if (pit) {
-        result.pitReports = *pit;
-        result.pitReportsFetched = true;
-    }
+    QCoro::Task<std::optional<QList<QJsonObject>>> matchPull = fetchMatchReports(eventCode);
+    QCoro::Task<std::optional<QList<QJsonObject>>> pitPull = fetchPitReports(eventCode);
+    result.matchReports = co_await std::move(matchPull);
+    result.pitReports = co_await std::move(pitPull);
     co_return result;
 }
 
 QCoro::Task<std::optional<QList<QJsonObject>>> SyncService::fetchMatchReports(std::optional<QString> eventCode)
 {
-    return fetchReportList(QStringLiteral("match"), std::move(eventCode));
+    return fetchReportList(ReportKind::match, std::move(eventCode));
 }
 
 QCoro::Task<std::optional<QList<QJsonObject>>> SyncService::fetchPitReports(std::optional<QString> eventCode)
 {
-    return fetchReportList(QStringLiteral("pit"), std::move(eventCode));
+    return fetchReportList(ReportKind::pit, std::move(eventCode));
 }
 
-QCoro::Task<std::optional<QList<QJsonObject>>> SyncService::fetchReportList(QString kind, std::optional<QString> eventCode)
+QCoro::Task<std::optional<QList<QJsonObject>>> SyncService::fetchReportList(ReportKind kind,
+                                                                            std::optional<QString> eventCode)
 {
     QMap<QString, QString> query;
     if (eventCode && !eventCode->isEmpty())
         query.insert(QStringLiteral("event_code"), *eventCode);
-    return fetchList(QStringLiteral("/api/reports/") + kind, std::move(query), QStringLiteral("reports"));
+    return fetchList(QStringLiteral("/api/reports/") + reportKindName(kind), std::move(query), QStringLiteral("reports"));
 }
 
 QCoro::Task<std::optional<QList<QJsonObject>>> SyncService::fetchList(QString path, QMap<QString, QString> query,
@@ -196,14 +108,7 @@ QCoro::Task<std::optional<QList<QJsonObject>>> SyncService::fetchList(QString pa
 {
     // No list at all when nothing readable came back; an empty list when the server sent none.
     const HttpResult reply = co_await call("GET", path, HeaderSet::none, {}, query);
-    const std::optional<QJsonObject> map = readJsonMap(reply);
-    if (!map)
-        co_return std::nullopt;
-    try {
-        co_return readJsonList(*map, key);
-    } catch (const std::exception &) {
-        co_return std::nullopt;
-    }
+    co_return readReply<QList<QJsonObject>>(reply, [&key](const QJsonObject &map) { return readJsonList(map, key); });
 }
 
 QCoro::Task<HttpResult> SyncService::call(QByteArray method, QString path, HeaderSet headers, QByteArray body,

@@ -1,14 +1,13 @@
 #pragma once
 
 #include "services/plain_http_client.h"
+#include "services/report_op.h"
 #include "services/sync_types.h"
 
 #include <QCoroTask>
 #include <QJsonObject>
 #include <QObject>
 #include <QPointer>
-#include <QTimer>
-#include <functional>
 #include <optional>
 
 namespace quorvel {
@@ -16,16 +15,13 @@ namespace quorvel {
 class AuthService;
 class JwtAuthedClient;
 
-// The single gateway to the backend's REST interface (all but sign-in, devices and chat): the
-// sync run and one operation per server call. No operation throws; failures become the
-// operation's failure value.
+// The single gateway to the backend's REST interface (all but sign-in, devices and chat): one
+// operation per server call, each reading its reply into a typed result. It holds no state of a
+// sync run and calls nobody back; the run belongs to the application state (SyncRun). No
+// operation throws; failures become the operation's failure value.
 class SyncService : public QObject {
     Q_OBJECT
 public:
-    using AuthSyncCallback = std::function<QCoro::Task<void>(AuthSyncResponse)>;
-    using ReportsSyncCallback = std::function<QCoro::Task<void>(ReportSyncResult)>;
-    using RunStartCallback = std::function<QCoro::Task<void>()>;
-
     // The process-wide instance, made on first use; it lives as long as the process and follows
     // whichever AuthService::instance() is installed at each call.
     static SyncService &instance();
@@ -33,19 +29,10 @@ public:
     explicit SyncService(AuthService &auth, QObject *parent = nullptr);
     ~SyncService() override;
 
-    void setOnAuthSync(AuthSyncCallback callback) { onAuthSync_ = std::move(callback); }
-    void setOnReportsSync(ReportsSyncCallback callback) { onReportsSync_ = std::move(callback); }
-    // Runs at the start of every sync run, before the account sync and the pulls (the outbox).
-    void setOnRunStart(RunStartCallback callback) { onRunStart_ = std::move(callback); }
-    void setSelectedEventCode(std::optional<QString> code) { selectedEventCode_ = std::move(code); }
-    std::optional<QString> selectedEventCode() const { return selectedEventCode_; }
-    bool isSyncing() const { return syncing_; }
-
-    // Sync run.
-    QCoro::Task<void> kick();
-    void startPeriodicSync();
+    // The account sync and the report pulls of a sync run.
     QCoro::Task<std::optional<AuthSyncResponse>> authSync(std::optional<QString> username = std::nullopt);
-    QCoro::Task<ReportSyncResult> pullReports();
+    // Both pulls side by side, for the event (no query without one).
+    QCoro::Task<ReportSyncResult> pullReports(std::optional<QString> eventCode);
     QCoro::Task<std::optional<QList<QJsonObject>>> fetchMatchReports(std::optional<QString> eventCode);
     QCoro::Task<std::optional<QList<QJsonObject>>> fetchPitReports(std::optional<QString> eventCode);
 
@@ -72,10 +59,8 @@ public:
     QCoro::Task<std::optional<int>> deletePitReport(QString id);
 
     // The same report calls with the outcome the outbox needs (accepted, or the status / no reply).
-    // kind: "match" or "pit"; op: "create", "update" or "delete". A deletion counts as accepted
-    // on 2xx only. An unknown kind or op sends nothing and comes back refused with 400, so the
-    // outbox drops it instead of retrying it for ever.
-    QCoro::Task<ReportOpResult> sendReportOp(QString kind, QString op, QString id, QJsonObject body);
+    // A deletion counts as accepted on 2xx only.
+    QCoro::Task<ReportOpResult> sendReportOp(PendingReportOp op);
 
     QCoro::Task<TeamActionResponse> joinTeam(QString joinCode, QString displayName);
     QCoro::Task<TeamActionResponse> createTeam(QString name, QString teamNumber, QString displayName);
@@ -88,10 +73,6 @@ public:
     // Absent also when the upload address is neither https nor http on a loopback host.
     QCoro::Task<std::optional<ProfileUploadPermission>> requestProfilePictureUpload(QString mimeType);
     QCoro::Task<std::optional<QString>> confirmProfilePictureUpload(QString uploadId);
-
-Q_SIGNALS:
-    // Delivered after the step that publishes it has finished (queued).
-    void statusChanged(const quorvel::SyncStatus &status);
 
 private:
     // Which headers a call carries besides "Authorization" and "Accept" (the client adds those).
@@ -106,18 +87,15 @@ private:
 
     AuthService *authService() const;
     bool isAuthenticated() const;
-    void publishStatus(bool syncing, std::optional<QString> error = std::nullopt);
-    void startKick();
 
-    QCoro::Task<void> runSync();
     QCoro::Task<HttpResult> call(QByteArray method, QString path, HeaderSet headers, QByteArray body = {},
                                  QMap<QString, QString> query = {});
     QCoro::Task<std::optional<QList<QJsonObject>>> fetchList(QString path, QMap<QString, QString> query,
                                                              QString key);
-    QCoro::Task<std::optional<QList<QJsonObject>>> fetchReportList(QString kind, std::optional<QString> eventCode);
-    QCoro::Task<bool> sendReport(QString kind, QJsonObject report);
-    QCoro::Task<bool> changeReport(QString kind, QString id, QJsonObject report);
-    QCoro::Task<std::optional<int>> removeReport(QString kind, QString id);
+    QCoro::Task<std::optional<QList<QJsonObject>>> fetchReportList(ReportKind kind, std::optional<QString> eventCode);
+    QCoro::Task<bool> sendReport(ReportKind kind, QJsonObject report);
+    QCoro::Task<bool> changeReport(ReportKind kind, QString id, QJsonObject report);
+    QCoro::Task<std::optional<int>> removeReport(ReportKind kind, QString id);
     QCoro::Task<TeamActionResponse> teamAction(QString path, QByteArray body, HeaderSet headers,
                                                QString failedText);
 
@@ -129,16 +107,29 @@ private:
     // value is not a list. It takes the map, not the reply, because every caller must tell an
     // unreadable reply (no list) from an empty one.
     static QList<QJsonObject> readJsonList(const QJsonObject &map, const QString &key);
+    // The reply read by readJsonMap, then by parse; absent when either fails (parse throws).
+    template<typename T, typename Parse>
+    static std::optional<T> readReply(const HttpResult &reply, Parse parse)
+    {
+        const std::optional<QJsonObject> map = readJsonMap(reply);
+        if (!map)
+            return std::nullopt;
+        try {
+            return parse(*map);
+        } catch (const std::exception &) {
+            // A reply that cannot be read is this call's failure value; the caller says nothing.
+            return std::nullopt;
+        }
+    }
+    template<typename T>
+    static std::optional<T> readReply(const HttpResult &reply)
+    {
+        return readReply<T>(reply, &T::fromJson);
+    }
 
     QPointer<AuthService> auth_; // the given service; unused when following the process-wide one
     bool followProcessAuth_ = false;
     JwtAuthedClient *client_ = nullptr; // owned as a child
-    QTimer periodic_;
-    bool syncing_ = false;
-    AuthSyncCallback onAuthSync_;
-    ReportsSyncCallback onReportsSync_;
-    RunStartCallback onRunStart_;
-    std::optional<QString> selectedEventCode_;
 };
 
 } // namespace quorvel

@@ -32,14 +32,7 @@ QCoro::Task<std::optional<CompatibilityStatus>> SyncService::checkCompatibility(
     const HttpResult reply = co_await call("GET", QStringLiteral("/api/compatibility"), HeaderSet::client);
     if (reply.ok() && reply.statusCode() == 401)
         co_return std::nullopt;
-    const std::optional<QJsonObject> map = readJsonMap(reply);
-    if (!map)
-        co_return std::nullopt;
-    try {
-        co_return CompatibilityStatus::fromJson(*map);
-    } catch (const std::exception &) {
-        co_return std::nullopt;
-    }
+    co_return readReply<CompatibilityStatus>(reply);
 }
 
 QCoro::Task<std::optional<QJsonObject>> SyncService::fetchModuleManifest()

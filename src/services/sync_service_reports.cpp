@@ -1,7 +1,6 @@
 // Match and pit report submission, update and deletion, and their outbox form.
 #include "services/sync_service.h"
 
-#include "base/log.h"
 #include "base/url_path.h"
 
 #include <QJsonDocument>
@@ -10,11 +9,14 @@ namespace quorvel {
 
 namespace {
 
-QString reportsPath(const QString &kind) { return apiPath({QStringLiteral("api"), QStringLiteral("reports"), kind}); }
-
-QString reportPath(const QString &kind, const QString &id)
+QString reportsPath(ReportKind kind)
 {
-    return apiPath({QStringLiteral("api"), QStringLiteral("reports"), kind}, {id});
+    return apiPath({QStringLiteral("api"), QStringLiteral("reports"), reportKindName(kind)});
+}
+
+QString reportPath(ReportKind kind, const QString &id)
+{
+    return apiPath({QStringLiteral("api"), QStringLiteral("reports"), reportKindName(kind)}, {id});
 }
 
 QByteArray compact(const QJsonObject &json) { return QJsonDocument(json).toJson(QJsonDocument::Compact); }
@@ -30,19 +32,19 @@ std::optional<int> statusOf(const HttpResult &reply)
 
 } // namespace
 
-QCoro::Task<bool> SyncService::sendReport(QString kind, QJsonObject report)
+QCoro::Task<bool> SyncService::sendReport(ReportKind kind, QJsonObject report)
 {
     const HttpResult reply = co_await call("POST", reportsPath(kind), HeaderSet::jsonClient, compact(report));
     co_return isCreated(reply);
 }
 
-QCoro::Task<bool> SyncService::changeReport(QString kind, QString id, QJsonObject report)
+QCoro::Task<bool> SyncService::changeReport(ReportKind kind, QString id, QJsonObject report)
 {
     const HttpResult reply = co_await call("PUT", reportPath(kind, id), HeaderSet::jsonClient, compact(report));
     co_return isUpdated(reply);
 }
 
-QCoro::Task<std::optional<int>> SyncService::removeReport(QString kind, QString id)
+QCoro::Task<std::optional<int>> SyncService::removeReport(ReportKind kind, QString id)
 {
     const HttpResult reply = co_await call("DELETE", reportPath(kind, id), HeaderSet::none);
     co_return statusOf(reply);
@@ -50,61 +52,55 @@ QCoro::Task<std::optional<int>> SyncService::removeReport(QString kind, QString 
 
 QCoro::Task<bool> SyncService::submitMatchReport(QJsonObject report)
 {
-    return sendReport(QStringLiteral("match"), std::move(report));
+    return sendReport(ReportKind::match, std::move(report));
 }
 
 void SyncService::pushScoutingReport(QJsonObject report) { submitMatchReport(std::move(report)); }
 
 QCoro::Task<bool> SyncService::updateMatchReport(QString id, QJsonObject report)
 {
-    return changeReport(QStringLiteral("match"), std::move(id), std::move(report));
+    return changeReport(ReportKind::match, std::move(id), std::move(report));
 }
 
 QCoro::Task<std::optional<int>> SyncService::deleteMatchReport(QString id)
 {
-    return removeReport(QStringLiteral("match"), std::move(id));
+    return removeReport(ReportKind::match, std::move(id));
 }
 
 QCoro::Task<bool> SyncService::submitPitReport(QJsonObject report)
 {
-    return sendReport(QStringLiteral("pit"), std::move(report));
+    return sendReport(ReportKind::pit, std::move(report));
 }
 
 void SyncService::pushPitReport(QJsonObject report) { submitPitReport(std::move(report)); }
 
 QCoro::Task<bool> SyncService::updatePitReport(QString id, QJsonObject report)
 {
-    return changeReport(QStringLiteral("pit"), std::move(id), std::move(report));
+    return changeReport(ReportKind::pit, std::move(id), std::move(report));
 }
 
 QCoro::Task<std::optional<int>> SyncService::deletePitReport(QString id)
 {
-    return removeReport(QStringLiteral("pit"), std::move(id));
+    return removeReport(ReportKind::pit, std::move(id));
 }
 
-QCoro::Task<ReportOpResult> SyncService::sendReportOp(QString kind, QString op, QString id, QJsonObject body)
+QCoro::Task<ReportOpResult> SyncService::sendReportOp(PendingReportOp op)
 {
-    if (kind != QLatin1String("match") && kind != QLatin1String("pit")) {
-        qCWarning(lcSync).noquote() << QStringLiteral("SyncService.sendReportOp: unknown report kind: ") + kind;
-        co_return ReportOpResult{false, 400};
-    }
     HttpResult reply;
-    if (op == QLatin1String("create")) {
-        reply = co_await call("POST", reportsPath(kind), HeaderSet::jsonClient, compact(body));
+    switch (op.change) {
+    case ReportChange::create:
+        reply = co_await call("POST", reportsPath(op.kind), HeaderSet::jsonClient, compact(op.body));
         co_return ReportOpResult{isCreated(reply), statusOf(reply)};
-    }
-    if (op == QLatin1String("update")) {
-        reply = co_await call("PUT", reportPath(kind, id), HeaderSet::jsonClient, compact(body));
+    case ReportChange::update:
+        reply = co_await call("PUT", reportPath(op.kind, op.id), HeaderSet::jsonClient, compact(op.body));
         co_return ReportOpResult{isUpdated(reply), statusOf(reply)};
+    case ReportChange::remove:
+        break;
     }
-    if (op == QLatin1String("delete")) {
-        // Any reply ends a plain deletion, but only 2xx means the server's copy is gone.
-        reply = co_await call("DELETE", reportPath(kind, id), HeaderSet::none);
-        const bool gone = reply.ok() && reply.statusCode() >= 200 && reply.statusCode() <= 299;
-        co_return ReportOpResult{gone, statusOf(reply)};
-    }
-    qCWarning(lcSync).noquote() << QStringLiteral("SyncService.sendReportOp: unknown operation: ") + op;
-    co_return ReportOpResult{false, 400};
+    // Any reply ends a plain deletion, but only 2xx means the server's copy is gone.
+    reply = co_await call("DELETE", reportPath(op.kind, op.id), HeaderSet::none);
+    const bool gone = reply.ok() && reply.statusCode() >= 200 && reply.statusCode() <= 299;
+    co_return ReportOpResult{gone, statusOf(reply)};
 }
 
 } // namespace quorvel

@@ -17,6 +17,15 @@ const QString kNetworkError = QStringLiteral("Network error");
 
 QString rosterMemberPath(const QString &memberId) { return apiPath({QStringLiteral("api"), QStringLiteral("roster")}, {memberId}); }
 
+TeamActionResponse readTeamAction(const QJsonObject &map)
+{
+    try {
+        return TeamActionResponse::fromJson(map);
+    } catch (const std::exception &) {
+        return TeamActionResponse::failed(kNetworkError);
+    }
+}
+
 } // namespace
 
 QCoro::Task<TeamActionResponse> SyncService::teamAction(QString path, QByteArray body, HeaderSet headers,
@@ -25,14 +34,9 @@ QCoro::Task<TeamActionResponse> SyncService::teamAction(QString path, QByteArray
     const HttpResult reply = co_await call("POST", path, headers, body);
     if (!reply.ok())
         co_return TeamActionResponse::failed(kNetworkError);
-    const std::optional<QJsonObject> map = readJsonMap(reply);
-    if (!map)
-        co_return TeamActionResponse::failed(failedText);
-    try {
-        co_return TeamActionResponse::fromJson(*map);
-    } catch (const std::exception &) {
-        co_return TeamActionResponse::failed(kNetworkError);
-    }
+    // A refused or unreadable reply gives the action's own text; a readable one that is not a
+    // team answer counts as a network error.
+    co_return readReply<TeamActionResponse>(reply, readTeamAction).value_or(TeamActionResponse::failed(failedText));
 }
 
 QCoro::Task<TeamActionResponse> SyncService::joinTeam(QString joinCode, QString displayName)
@@ -119,15 +123,9 @@ QCoro::Task<std::optional<ProfileUploadPermission>> SyncService::requestProfileP
         co_return std::nullopt;
     const QByteArray body = orderedJsonObject({{QStringLiteral("mime"), mimeType}});
     const HttpResult reply = co_await call("POST", QStringLiteral("/api/profile/request-upload"), HeaderSet::json, body);
-    const std::optional<QJsonObject> map = readJsonMap(reply);
-    if (!map)
+    const std::optional<ProfileUploadPermission> permission = readReply<ProfileUploadPermission>(reply);
+    if (!permission)
         co_return std::nullopt;
-    std::optional<ProfileUploadPermission> permission;
-    try {
-        permission = ProfileUploadPermission::fromJson(*map);
-    } catch (const std::exception &) {
-        co_return std::nullopt;
-    }
     if (!ApiConfig::isAllowedUploadAddress(permission->uploadUrl))
         co_return std::nullopt;
     co_return permission;

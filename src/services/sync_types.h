@@ -9,13 +9,6 @@
 
 namespace quorvel {
 
-// What the sync service publishes about its runs.
-struct SyncStatus {
-    bool syncing = false;
-    std::optional<QString> error;
-    bool operator==(const SyncStatus &) const = default;
-};
-
 // The parsed account-sync reply.
 struct AuthSyncResponse {
     QString role = QStringLiteral("viewer");
@@ -29,12 +22,13 @@ struct AuthSyncResponse {
     static AuthSyncResponse fromJson(const QJsonObject &json);
 };
 
-// The two report pulls of one run; a list that was not fetched is empty.
+// The two report pulls of one run, as the server sent the items; absent: that list was not
+// fetched (refused, unreadable or no reply).
 struct ReportSyncResult {
-    QList<QJsonObject> matchReports;
-    QList<QJsonObject> pitReports;
-    bool matchReportsFetched = false;
-    bool pitReportsFetched = false;
+    std::optional<QList<QJsonObject>> matchReports;
+    std::optional<QList<QJsonObject>> pitReports;
+
+    bool anyFetched() const { return matchReports || pitReports; }
 };
 
 // The outcome of joining, creating or leaving a team.
@@ -60,23 +54,6 @@ struct ProfileUploadPermission {
     QMap<QString, QString> headers;
     QString uploadId;
     static ProfileUploadPermission fromJson(const QJsonObject &json); // throws JsonReadError
-};
-
-// The server's answer to one report submission, update or deletion. Only failures that a
-// retry can cure (no reply, time-out, 401 after renewal, 408, 429, 5xx) keep a report waiting.
-struct ReportOpResult {
-    bool accepted = false;
-    std::optional<int> statusCode; // absent when no reply came
-
-    bool retryable() const
-    {
-        if (accepted)
-            return false;
-        if (!statusCode)
-            return true;
-        const int s = *statusCode;
-        return s == 401 || s == 408 || s == 429 || (s >= 500 && s <= 599);
-    }
 };
 
 } // namespace quorvel

@@ -432,8 +432,9 @@ private Q_SLOTS:
         QCOMPARE(world.links.initialAsks, 0);
         QCOMPARE(world.registrations(), 0);
         QVERIFY(!fallback->incomingJoinCode());
-        // A sync run after all that reaches nobody's callbacks but live ones.
-        runTask(world.sync.kick());
+        // The fallback's own sync run only talks to the server; nothing of the late chain is left.
+        runTask(fallback->syncRun().kick());
+        QVERIFY(!fallback->isSyncing());
     }
 
     void removedRootInstallsNothing()

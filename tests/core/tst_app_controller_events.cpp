@@ -223,7 +223,6 @@ private Q_SLOTS:
             runTask(c.selectEvent("2026new"));
             QVERIFY(changed.count() >= 2); // refreshed event data, then the choice (and sync status)
             QCOMPARE(c.selectedEventCode(), std::optional<QString>("2026new"));
-            QCOMPARE(world.sync.selectedEventCode(), std::optional<QString>("2026new"));
             QCOMPARE(world.prefs.getString("selectedEventCode"), std::optional<QString>("2026new"));
             const auto selections = world.backend().requestsTo("PUT", "/api/events/selection");
             QCOMPARE(selections.size(), round + 1);

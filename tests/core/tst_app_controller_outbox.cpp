@@ -12,32 +12,24 @@ namespace {
 
 const QString kMatchPath = QStringLiteral("/api/reports/match");
 
-// What the application state would make of a fetched match list: the server's reports with the
-// waiting local changes kept.
-struct Applied {
-    QStringList ids;
-    int runs = 0;
-};
-
-QCoro::Task<void> applyFetched(AppController *c, std::shared_ptr<Applied> applied, ReportSyncResult result)
-{
-    QList<ScoutingReport> fetched;
-    for (const QJsonObject &item : result.matchReports)
-        fetched.append(ScoutingReport::fromJson(item.value("data").toObject()));
-    applied->ids = idsOf(c->withPendingMatchReports(fetched));
-    ++applied->runs;
-    co_return;
-}
-
-std::shared_ptr<Applied> recordSyncResults(ControllerWorld &world, AppController &c)
-{
-    auto applied = std::make_shared<Applied>();
-    AppController *controller = &c;
-    world.sync.setOnReportsSync([controller, applied](ReportSyncResult r) { return applyFetched(controller, applied, r); });
-    return applied;
-}
-
 QJsonObject serverItem(const QString &id) { return StandInSync::reportItem(id, matchReport(id).toJson()); }
+
+// An outbox as the controller stored it before its operations were typed (keys in the order
+// the compact JSON writer gives them).
+const char *kEarlierOutbox =
+    R"([{"body":{"id":"r1","notes":"late","team_code":null},"id":"r1","kind":"match","op":"create"},)"
+    R"({"body":{"id":"p1","teamNumber":"1678","team_code":"JOIN99"},"id":"p1","kind":"pit","op":"update"},)"
+    R"({"body":{},"id":"r2","kind":"match","op":"delete"}])";
+
+// The report changes sent, as "METHOD path", in the order they arrived.
+QStringList reportChanges(const StandInBackend &backend)
+{
+    QStringList sent;
+    for (const RecordedRequest &request : backend.requests())
+        if (request.method != "GET" && request.path.startsWith(QLatin1String("/api/reports/")))
+            sent.append(QString::fromLatin1(request.method) + QLatin1Char(' ') + request.path);
+    return sent;
+}
 
 } // namespace
 
@@ -49,7 +41,6 @@ private Q_SLOTS:
         ControllerWorld world;
         world.signIn();
         AppController &c = world.bootstrapped();
-        auto applied = recordSyncResults(world, c);
         world.backend().setReply("POST", kMatchPath, ScriptedReply::json(503, QByteArray("{}")));
 
         runTask(c.addScoutingReport(matchReport("r1")));
@@ -58,19 +49,20 @@ private Q_SLOTS:
         QCOMPARE(c.pendingReportOps().size(), 1);
 
         // The next sync run sends it first; the server's empty list does not remove it.
-        runTask(world.sync.kick());
+        const int pulls = world.backend().countOf("GET", kMatchPath);
+        runTask(c.syncRun().kick());
         QCOMPARE(world.backend().countOf("POST", kMatchPath), 2);
-        QCOMPARE(applied->runs, 1);
-        QCOMPARE(applied->ids, QStringList{"r1"});
+        QCOMPARE(world.backend().countOf("GET", kMatchPath), pulls + 1);
         QCOMPARE(idsOf(c.scoutingReports()), QStringList{"r1"});
+        QCOMPARE(idsOf(ScoutingReport::listFromJson(world.storedArray("scoutingReports"))), QStringList{"r1"});
 
         // Accepted at the following run: it leaves the outbox, and the server's list rules again.
         world.backend().setReply("POST", kMatchPath, ScriptedReply::json(201, QByteArray("{}")));
-        runTask(world.sync.kick());
+        runTask(c.syncRun().kick());
         QCOMPARE(world.backend().countOf("POST", kMatchPath), 3);
         QVERIFY(c.pendingReportOps().isEmpty());
         QCOMPARE(world.prefs.getString("pendingReportOps"), std::optional<QString>("[]"));
-        QCOMPARE(applied->ids, QStringList());
+        QCOMPARE(idsOf(c.scoutingReports()), QStringList());
     }
 
     void failedDeleteStaysDeleted()
@@ -78,7 +70,6 @@ private Q_SLOTS:
         ControllerWorld world;
         world.signIn();
         AppController &c = world.bootstrapped();
-        auto applied = recordSyncResults(world, c);
         runTask(c.addScoutingReport(matchReport("r1")));
         QTRY_VERIFY(c.pendingReportOps().isEmpty());
         world.standIn.setMatchReports(QJsonArray{serverItem("r1"), serverItem("r2")});
@@ -88,11 +79,11 @@ private Q_SLOTS:
         QTRY_COMPARE(world.backend().countOf("DELETE", kMatchPath + "/r1"), 1);
         QTRY_VERIFY(!c.isFlushingOutbox());
 
-        runTask(world.sync.kick());
+        runTask(c.syncRun().kick());
         QCOMPARE(world.backend().countOf("DELETE", kMatchPath + "/r1"), 2);
-        QCOMPARE(applied->ids, QStringList{"r2"});
-        QVERIFY(c.scoutingReports().isEmpty());
-        QVERIFY(c.pendingReportOps().first() == (PendingReportOp{"match", "delete", "r1", {}}));
+        // The server still lists it; the local deletion wins.
+        QCOMPARE(idsOf(c.scoutingReports()), QStringList{"r2"});
+        QVERIFY(c.pendingReportOps().first() == (PendingReportOp{ReportKind::match, ReportChange::remove, "r1", {}}));
     }
 
     void definiteRefusalLeavesTheOutbox()
@@ -108,7 +99,7 @@ private Q_SLOTS:
         QVERIFY2(log.contains("(status 422)"), qPrintable(log.lines().join('\n')));
         QCOMPARE(idsOf(c.scoutingReports()), QStringList{"r1"});
 
-        runTask(world.sync.kick());
+        runTask(c.syncRun().kick());
         QCOMPARE(world.backend().countOf("POST", kMatchPath), 1);
     }
 
@@ -141,6 +132,31 @@ private Q_SLOTS:
         QCOMPARE(posts.size(), 2);
         QCOMPARE(posts.at(0).json().object().value("id").toString(), QString("r1"));
         QCOMPARE(posts.at(1).json().object().value("id").toString(), QString("r2"));
+        QCOMPARE(world.prefs.getString("pendingReportOps"), std::optional<QString>("[]"));
+    }
+
+    void earlierStoredOutboxReadsAndFlushes()
+    {
+        ControllerWorld world;
+        world.signIn();
+        world.prefs.setString("pendingReportOps", kEarlierOutbox);
+        AppController &c = world.make();
+        c.restoreLocalState();
+        const QList<PendingReportOp> expected{
+            {ReportKind::match, ReportChange::create, "r1", QJsonObject{{"id", "r1"}, {"notes", "late"}, {"team_code", QJsonValue::Null}}},
+            {ReportKind::pit, ReportChange::update, "p1", QJsonObject{{"id", "p1"}, {"teamNumber", "1678"}, {"team_code", "JOIN99"}}},
+            {ReportKind::match, ReportChange::remove, "r2", QJsonObject{}}};
+        QCOMPARE(c.pendingReportOps(), expected);
+
+        // The start's sync run sends them, oldest first, before anything else of the run.
+        world.backend().clearRequests();
+        runTask(c.bootstrap());
+        world.waitForSyncRun();
+        QCOMPARE(reportChanges(world.backend()),
+                 QStringList({"POST /api/reports/match", "PUT /api/reports/pit/p1", "DELETE /api/reports/match/r2"}));
+        QCOMPARE(world.backend().requestsTo("POST", kMatchPath).first().json().object(), expected.at(0).body);
+        QCOMPARE(world.backend().requestsTo("PUT", "/api/reports/pit/p1").first().json().object(), expected.at(1).body);
+        QVERIFY(c.pendingReportOps().isEmpty());
         QCOMPARE(world.prefs.getString("pendingReportOps"), std::optional<QString>("[]"));
     }
 

@@ -158,7 +158,7 @@ private Q_SLOTS:
         QCOMPARE(c.lastViewedReportCount(), 4);
         QCOMPARE(c.lastViewedRosterCount(), 2);
         QCOMPARE(c.selectedEventCode(), std::optional<QString>("2026txhou"));
-        QCOMPARE(world.sync.selectedEventCode(), std::optional<QString>("2026txhou"));
+        QCOMPARE(world.lastPulledEvent(), std::optional<QString>("2026txhou")); // the start's own run
         QCOMPARE(c.enabledModules(), QStringList({"a", "b"}));
         QCOMPARE(c.currentTeam()->id, QString("team-1"));
         QCOMPARE(c.currentTeam()->teamCode, QString("JOIN99"));
@@ -214,12 +214,15 @@ private Q_SLOTS:
         QCOMPARE(world.prefs.getString("userId"), c.userId());
         QVERIFY(!c.currentTeam() && !world.prefs.contains("currentTeam"));
         QVERIFY(!c.selectedEventCode() && !world.prefs.contains("selectedEventCode"));
-        QCOMPARE(world.sync.selectedEventCode(), std::nullopt);
         QVERIFY(!world.prefs.contains("enabledModules"));
         QCOMPARE(world.prefs.getString("serverRole"), std::optional<QString>("viewer"));
         QCOMPARE(world.storedArray("roster"), QJsonArray());
         // Reports stay: only the account's state goes.
         QCOMPARE(idsOf(c.scoutingReports()), QStringList{"r1"});
+        // A later run pulls for no event at all.
+        world.signIn();
+        runTask(c.syncRun().kick());
+        QCOMPARE(world.lastPulledEvent(), std::optional<QString>(""));
     }
 
     void settersStoreAndNotify_data()
@@ -349,7 +352,7 @@ private Q_SLOTS:
 
         QSignalSpy changed(&c, &AppController::changed);
         const std::optional<QString> errorText = error.isEmpty() ? std::nullopt : std::optional<QString>(error);
-        Q_EMIT world.sync.statusChanged(SyncStatus{syncing, errorText});
+        Q_EMIT c.syncRun().statusChanged(SyncStatus{syncing, errorText});
         QCOMPARE(changed.count(), 1);
         QCOMPARE(c.isSyncing(), syncing);
         QCOMPARE(c.syncError(), errorText);

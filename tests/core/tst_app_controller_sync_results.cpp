@@ -1,5 +1,6 @@
-// What a sync run hands the application state: the pulled report lists (all or nothing, only
-// for the selected event, with waiting local changes kept) after the account answer.
+// The sync run through the application state: its request order, the pulled report lists (all
+// or nothing, with waiting local changes kept, only for the selected event) after the account
+// answer, and one gateway serving two controllers.
 #include "tst_app_controller_world.h"
 
 #include "log_capture.h"
@@ -54,7 +55,7 @@ private Q_SLOTS:
 
         QList<QStringList> announced;
         connect(&c, &AppController::changed, &c, [&] { announced.append(idsOf(c.pitReports())); });
-        runTask(world.sync.kick());
+        runTask(c.syncRun().kick());
         QCOMPARE(idsOf(c.scoutingReports()), QStringList{"m1"});
         QCOMPARE(idsOf(c.pitReports()), QStringList({"p2", "p3"}));
         QVERIFY(announced.contains(QStringList({"p2", "p3"})));
@@ -80,7 +81,7 @@ private Q_SLOTS:
         world.standIn.setPitReports(QJsonArray{pitItem("p2"), StandInSync::reportItem("p3", unreadable)});
 
         LogCapture log;
-        runTask(world.sync.kick());
+        runTask(c.syncRun().kick());
         world.waitForSyncRun();
         QCOMPARE(idsOf(c.scoutingReports()), QStringList{"m1"});
         QCOMPARE(idsOf(c.pitReports()), QStringList{"p1"});
@@ -113,7 +114,7 @@ private Q_SLOTS:
         world.standIn.setMatchReports(QJsonArray{matchItem("r1", "other"), QJsonObject{{"report_id", "x1"}},
                                                  QJsonObject{{"report_id", "x2"}, {"data", "not an object"}},
                                                  StandInSync::reportItem("r2", untagged)});
-        runTask(world.sync.kick());
+        runTask(c.syncRun().kick());
         QCOMPARE(idsOf(c.scoutingReports()), QStringList({"r1", "r2"}));
         QStringList ids;
         for (const ScoutingReport &r : c.scoutingReports())
@@ -129,7 +130,7 @@ private Q_SLOTS:
         world.standIn.setAccount(StandInSync::defaultAccount());
         world.standIn.setMatchReports(QJsonArray{matchItem("r1")});
         world.standIn.setPitReports(QJsonArray{pitItem("p1")});
-        runTask(world.sync.kick());
+        runTask(c.syncRun().kick());
         QVERIFY(c.currentTeam());
         QCOMPARE(c.currentTeam()->name, QString("Stand-in Robotics"));
         QCOMPARE(c.scoutingReports().first().teamId, c.currentTeam()->id);
@@ -147,9 +148,60 @@ private Q_SLOTS:
         QCOMPARE(c.pendingReportOps().size(), 1);
         world.standIn.setMatchReports(QJsonArray{matchItem("server")});
 
-        runTask(world.sync.kick());
+        runTask(c.syncRun().kick());
         QCOMPARE(idsOf(c.scoutingReports()), QStringList({"server", "local"}));
         QCOMPARE(idsOf(ScoutingReport::listFromJson(world.storedArray("scoutingReports"))), QStringList({"server", "local"}));
+    }
+
+    // One run reads one way: the waiting report changes, the account sync, then both pulls.
+    void requestOrderThroughTheController()
+    {
+        ControllerWorld world;
+        world.signIn();
+        AppController &c = world.bootstrapped();
+        world.backend().setReply("POST", kMatchPath, ScriptedReply::json(503, QByteArray("{}")));
+        runTask(c.addScoutingReport(matchReport("r1")));
+        runTask(c.addPitReport(pitReport("p1")));
+        QTRY_VERIFY(!c.isFlushingOutbox());
+        QCOMPARE(c.pendingReportOps().size(), 1); // the pit report went through
+        world.backend().setReply("POST", kMatchPath, ScriptedReply::json(201, QByteArray("{}")));
+        world.backend().clearRequests();
+
+        runTask(c.syncRun().kick());
+
+        QStringList order;
+        for (const RecordedRequest &request : world.backend().requests())
+            order.append(QString::fromLatin1(request.method) + QLatin1Char(' ') + request.path);
+        QCOMPARE(order.size(), 4);
+        QCOMPARE(order.mid(0, 2), (QStringList{"POST /api/reports/match", "GET /api/auth/sync"}));
+        QCOMPARE(QSet<QString>(order.begin() + 2, order.end()), (QSet<QString>{"GET " + kMatchPath, "GET /api/reports/pit"}));
+        QVERIFY(c.pendingReportOps().isEmpty());
+    }
+
+    // The gateway calls nobody back: two controllers on one gateway each get their own run.
+    void oneGatewayServesTwoControllers()
+    {
+        ControllerWorld world;
+        world.signIn();
+        world.prefs.setString("selectedEventCode", "E1");
+        AppController &first = world.bootstrapped();
+        MemoryPreferencesStore otherPrefs;
+        otherPrefs.setString("selectedEventCode", "E2");
+        AppController second(world.engine, LocalStore(&otherPrefs), world.sync, world.auth.auth, &otherPrefs);
+        runTask(second.bootstrap());
+        QTRY_VERIFY(!second.syncRun().isRunning());
+        world.backend().setHandler("GET", kMatchPath, [](const RecordedRequest &request) {
+            const QString event = request.query.queryItemValue("event_code");
+            const QJsonArray items{StandInSync::reportItem("from-" + event, matchReport("from-" + event).toJson())};
+            return ScriptedReply::json(200, QJsonDocument(QJsonObject{{"reports", items}}));
+        });
+
+        runTask(first.syncRun().kick());
+        QCOMPARE(idsOf(first.scoutingReports()), QStringList{"from-E1"});
+        QVERIFY(second.scoutingReports().isEmpty());
+        runTask(second.syncRun().kick());
+        QCOMPARE(idsOf(second.scoutingReports()), QStringList{"from-E2"});
+        QCOMPARE(idsOf(first.scoutingReports()), QStringList{"from-E1"});
     }
 
     void reportsOfAFormerEventAreDropped()
@@ -158,15 +210,16 @@ private Q_SLOTS:
         world.signIn();
         AppController &c = world.bootstrapped();
         // The run's match pull is slow; meanwhile another event is chosen.
-        ScriptedReply slow = ScriptedReply::json(200, QJsonDocument(QJsonObject{{"reports", QJsonArray{matchItem("old")}}}));
+        ScriptedReply slow = ScriptedReply::json(200, QJsonDocument(QJsonObject{{"reports", QJsonArray{
+            StandInSync::reportItem("old", matchReport("old").toJson())}}}));
         slow.delay = std::chrono::milliseconds(500);
         world.backend().queueReply("GET", kMatchPath, slow);
-        world.standIn.setMatchReports(QJsonArray{matchItem("new")});
+        world.standIn.setMatchReports(QJsonArray{StandInSync::reportItem("new", matchReport("new").toJson())});
         QStringList seen;
         connect(&c, &AppController::changed, &c, [&] { seen.append(idsOf(c.scoutingReports())); });
 
         const int pulls = world.backend().countOf("GET", kMatchPath);
-        world.sync.kick();
+        c.syncRun().kick();
         QTRY_COMPARE(world.backend().countOf("GET", kMatchPath), pulls + 1);
         runTask(c.selectEvent("2026new"));
 

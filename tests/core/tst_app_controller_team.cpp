@@ -347,7 +347,8 @@ private Q_SLOTS:
 
         runTask(c.performAuthSync());
         QCOMPARE(c.selectedEventCode(), std::optional<QString>(selected));
-        QCOMPARE(world.sync.selectedEventCode(), std::optional<QString>(selected));
+        runTask(c.syncRun().kick()); // the next pull is for it
+        QCOMPARE(world.lastPulledEvent(), std::optional<QString>(selected));
         QCOMPARE(world.prefs.getString("selectedEventCode"), std::optional<QString>(selected));
         QCOMPARE(c.enabledModules(), QStringList({"pit_scouting", "drive_coach"}));
         QCOMPARE(world.prefs.getStringList("enabledModules"), std::optional<QStringList>({"pit_scouting", "drive_coach"}));

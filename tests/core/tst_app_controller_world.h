@@ -67,7 +67,7 @@ public:
         make();
         runTask(controller->bootstrap());
         // The run has only just sent its account sync; the pulls come after its answer.
-        if (quietFirstPulls && sync.isSyncing()) {
+        if (quietFirstPulls && controller->syncRun().isRunning()) {
             const ScriptedReply unavailable = ScriptedReply::json(503, QByteArray("{}"));
             backend().queueReply("GET", QStringLiteral("/api/reports/match"), unavailable);
             backend().queueReply("GET", QStringLiteral("/api/reports/pit"), unavailable);
@@ -78,9 +78,18 @@ public:
     // Until no sync run is under way and its status events have been delivered.
     void waitForSyncRun()
     {
-        if (!QTest::qWaitFor([this] { return !sync.isSyncing(); }, 5000))
+        if (controller && !QTest::qWaitFor([this] { return !controller->syncRun().isRunning(); }, 5000))
             throw std::runtime_error("the sync run did not end");
         QCoreApplication::processEvents();
+    }
+
+    // The event of the latest match report pull ("" without a query), or nothing before any pull.
+    std::optional<QString> lastPulledEvent()
+    {
+        const auto pulls = backend().requestsTo("GET", QStringLiteral("/api/reports/match"));
+        if (pulls.isEmpty())
+            return std::nullopt;
+        return pulls.last().query.queryItemValue(QStringLiteral("event_code"), QUrl::FullyDecoded);
     }
 
     void storeJson(const QString &key, const QJsonArray &array)

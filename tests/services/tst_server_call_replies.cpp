@@ -185,7 +185,8 @@ private Q_SLOTS:
         if (status == 0)
             offline.emplace(unreachableBase());
 
-        const ReportOpResult result = runTask(sync.sendReportOp(kind, op, kReportId, report()));
+        const PendingReportOp pending{*reportKindFromName(kind), *reportChangeFromName(op), kReportId, report()};
+        const ReportOpResult result = runTask(sync.sendReportOp(pending));
         QCOMPARE(result.accepted, accepted);
         QCOMPARE(result.statusCode, status == 0 ? std::nullopt : std::optional<int>(status));
         QCOMPARE(result.retryable(), retryable);
@@ -195,20 +196,6 @@ private Q_SLOTS:
             if (op != QLatin1String("delete"))
                 QCOMPARE(sent.at(0).json().object(), report());
         }
-    }
-
-    void unknownReportOperationSendsNothingAndIsDropped()
-    {
-        AuthWorld world;
-        world.seedTokens(QStringLiteral("u1"));
-        SyncService sync(world.auth);
-        world.backend.clearRequests();
-        for (const auto &[kind, op] : {std::pair{"match", "upsert"}, std::pair{"robot", "create"}}) {
-            const ReportOpResult result = runTask(sync.sendReportOp(kind, op, "r1", report()));
-            QVERIFY(!result.accepted);
-            QVERIFY(!result.retryable());
-        }
-        QCOMPARE(world.backend.requests().size(), 0);
     }
 
     void replyReadersRefuseWrongKinds_data()

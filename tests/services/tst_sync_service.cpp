@@ -5,12 +5,9 @@
 #include "stand_in_sync.h"
 #include "test_clock.h"
 
-#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSignalSpy>
 #include <QTest>
-#include <stdexcept>
 
 using namespace quorvel;
 using namespace quorvel::test;
@@ -23,58 +20,6 @@ const QString kPit = QStringLiteral("/api/reports/pit");
 
 // JSON fixtures are written with single quotes for readability.
 QByteArray j(const char *json) { return QByteArray(json).replace('\'', '"'); }
-
-// What the callbacks saw, and in which order things happened.
-struct Recorder {
-    QStringList steps;
-    std::optional<AuthSyncResponse> account;
-    std::optional<ReportSyncResult> reports;
-    QString failIn; // "runStart", "account" or "reports": that callback throws
-};
-
-QCoro::Task<void> onRunStart(Recorder *r)
-{
-    r->steps.append(QStringLiteral("runStart"));
-    if (r->failIn == QLatin1String("runStart"))
-        throw std::runtime_error("outbox flush failed");
-    co_return;
-}
-
-QCoro::Task<void> onAccount(Recorder *r, AuthSyncResponse response)
-{
-    r->steps.append(QStringLiteral("account callback"));
-    r->account = response;
-    if (r->failIn == QLatin1String("account"))
-        throw std::runtime_error("account apply failed");
-    co_return;
-}
-
-QCoro::Task<void> onReports(Recorder *r, ReportSyncResult result)
-{
-    r->steps.append(QStringLiteral("reports callback"));
-    r->reports = result;
-    if (r->failIn == QLatin1String("reports"))
-        throw std::runtime_error("reports apply failed");
-    co_return;
-}
-
-void attach(SyncService &sync, Recorder &r)
-{
-    sync.setOnRunStart([&r] { return onRunStart(&r); });
-    sync.setOnAuthSync([&r](AuthSyncResponse a) { return onAccount(&r, std::move(a)); });
-    sync.setOnReportsSync([&r](ReportSyncResult s) { return onReports(&r, std::move(s)); });
-}
-
-QList<SyncStatus> statuses(const QSignalSpy &spy)
-{
-    QList<SyncStatus> out;
-    for (const auto &args : spy)
-        out.append(args.at(0).value<SyncStatus>());
-    return out;
-}
-
-// Lets queued status events arrive.
-void settle() { QTest::qWait(20); }
 
 // A signed-in world with the sync routes and a service on it.
 struct SyncWorld {
@@ -92,108 +37,16 @@ struct SyncWorld {
 
 } // namespace
 
-Q_DECLARE_METATYPE(quorvel::SyncStatus)
-
 class TstSyncService : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void signedOutKickSendsAndPublishesNothing()
+    void signedOutSendsNothing()
     {
         SyncWorld w(false);
-        QSignalSpy spy(&w.sync, &SyncService::statusChanged);
-        Recorder r;
-        attach(w.sync, r);
-        runTask(w.sync.kick());
-        settle();
-        QCOMPARE(spy.count(), 0);
-        QCOMPARE(w.backend().requests().size(), 0);
-        QVERIFY(r.steps.isEmpty());
         QVERIFY(!runTask(w.sync.authSync()));
-        QVERIFY(!runTask(w.sync.pullReports()).matchReportsFetched);
+        const ReportSyncResult pulled = runTask(w.sync.pullReports(QStringLiteral("E1")));
+        QVERIFY(!pulled.matchReports && !pulled.pitReports);
         QCOMPARE(w.backend().requests().size(), 0);
-    }
-
-    void oneRunAtATimeWithTwoStatusEvents()
-    {
-        SyncWorld w;
-        QSignalSpy spy(&w.sync, &SyncService::statusChanged);
-        w.backend().setReply("GET", kMatch, ScriptedReply::json(200, j("{'reports':[]}")));
-
-        QCoro::Task<void> first = w.sync.kick();
-        QVERIFY(w.sync.isSyncing());
-        QCOMPARE(spy.count(), 0); // published, but heard only once this step is over
-        QCoro::Task<void> second = w.sync.kick();
-        QVERIFY(second.isReady());
-        runTask(std::move(first));
-        settle();
-
-        QCOMPARE(statuses(spy), (QList<SyncStatus>{{true, std::nullopt}, {false, std::nullopt}}));
-        QVERIFY(!w.sync.isSyncing());
-        QCOMPARE(w.backend().countOf("GET", kAccount), 1);
-        QCOMPARE(w.backend().countOf("GET", kMatch), 1);
-    }
-
-    // The outbox first, then the account, then both pulls side by side, then the reports.
-    void runOrderAndPullsSideBySide()
-    {
-        SyncWorld w;
-        Recorder r;
-        attach(w.sync, r);
-        ScriptedReply slow = ScriptedReply::json(200, j("{'reports':[{'report_id':'m1'}]}"));
-        slow.delay = std::chrono::milliseconds(150);
-        w.backend().setReply("GET", kMatch, slow);
-        QElapsedTimer clock;
-        QHash<QString, qint64> arrived;
-        connect(&w.backend(), &StandInBackend::requestReceived, this, [&](const RecordedRequest &request) {
-            r.steps.append(QString::fromLatin1(request.method) + QLatin1Char(' ') + request.path);
-            arrived.insert(request.path, clock.elapsed());
-        });
-        clock.start();
-
-        runTask(w.sync.kick());
-
-        QCOMPARE(r.steps.size(), 6);
-        QCOMPARE(r.steps.mid(0, 3), (QStringList{"runStart", "GET /api/auth/sync", "account callback"}));
-        QCOMPARE(QSet<QString>(r.steps.begin() + 3, r.steps.begin() + 5), (QSet<QString>{"GET /api/reports/match", "GET /api/reports/pit"}));
-        QCOMPARE(r.steps.mid(5), QStringList{"reports callback"});
-        // The pit pull went out while the match pull still waited for its answer.
-        QVERIFY(std::abs(arrived.value(kPit) - arrived.value(kMatch)) < 100);
-        QCOMPARE(r.reports->matchReports.size(), 1);
-    }
-
-    void failingStepEndsTheRunWithItsText_data()
-    {
-        QTest::addColumn<QString>("failIn");
-        QTest::addColumn<QString>("error");
-        QTest::newRow("outbox flush") << "runStart" << "outbox flush failed";
-        QTest::newRow("account callback") << "account" << "account apply failed";
-        QTest::newRow("reports callback") << "reports" << "reports apply failed";
-    }
-    void failingStepEndsTheRunWithItsText()
-    {
-        QFETCH(QString, failIn);
-        QFETCH(QString, error);
-        SyncWorld w;
-        Recorder r;
-        r.failIn = failIn;
-        attach(w.sync, r);
-        QSignalSpy spy(&w.sync, &SyncService::statusChanged);
-
-        runTask(w.sync.kick());
-        settle();
-        QCOMPARE(statuses(spy), (QList<SyncStatus>{{true, std::nullopt}, {false, error}}));
-        QVERIFY(!w.sync.isSyncing());
-        if (failIn == QLatin1String("runStart"))
-            QCOMPARE(w.backend().requests().size(), 0);
-
-        // The next run starts afresh.
-        r.failIn.clear();
-        spy.clear();
-        r.reports.reset();
-        runTask(w.sync.kick());
-        settle();
-        QCOMPARE(statuses(spy), (QList<SyncStatus>{{true, std::nullopt}, {false, std::nullopt}}));
-        QVERIFY(r.reports);
     }
 
     void reportPulls_data()
@@ -203,18 +56,17 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("matchBody");
         QTest::addColumn<int>("pitStatus");
         QTest::addColumn<QByteArray>("pitBody");
-        QTest::addColumn<bool>("called");
         QTest::addColumn<int>("matchCount"); // -1: not fetched
         QTest::addColumn<int>("pitCount");
         const QByteArray two = j("{'reports':[{'report_id':'a','data':{}},{'report_id':'b','data':{}}]}");
         const QByteArray empty = j("{'reports':[]}");
-        QTest::newRow("no selected event, no query") << QString() << 200 << empty << 200 << two << true << 0 << 2;
-        QTest::newRow("empty event code, no query") << QString("") << 200 << two << 200 << empty << true << 2 << 0;
-        QTest::newRow("match 500, pit 200 with two") << QString("2026 CA&MB") << 500 << empty << 200 << two << true << -1 << 2;
-        QTest::newRow("both 503") << QString("E1") << 503 << empty << 503 << empty << false << -1 << -1;
-        QTest::newRow("empty list is fetched") << QString("E1") << 200 << empty << 503 << empty << true << 0 << -1;
-        QTest::newRow("unreadable body is not fetched") << QString("E1") << 200 << QByteArray("[]") << 200 << j("{'reports':5}") << false << -1 << -1;
-        QTest::newRow("non-objects skipped") << QString("E1") << 200 << j("{'reports':[1,{'report_id':'a'},'x']}") << 200 << j("{}") << true << 1 << 0;
+        QTest::newRow("no selected event, no query") << QString() << 200 << empty << 200 << two << 0 << 2;
+        QTest::newRow("empty event code, no query") << QString("") << 200 << two << 200 << empty << 2 << 0;
+        QTest::newRow("match 500, pit 200 with two") << QString("2026 CA&MB") << 500 << empty << 200 << two << -1 << 2;
+        QTest::newRow("both 503") << QString("E1") << 503 << empty << 503 << empty << -1 << -1;
+        QTest::newRow("empty list is fetched") << QString("E1") << 200 << empty << 503 << empty << 0 << -1;
+        QTest::newRow("unreadable body is not fetched") << QString("E1") << 200 << QByteArray("[]") << 200 << j("{'reports':5}") << -1 << -1;
+        QTest::newRow("non-objects skipped") << QString("E1") << 200 << j("{'reports':[1,{'report_id':'a'},'x']}") << 200 << j("{}") << 1 << 0;
     }
     void reportPulls()
     {
@@ -223,17 +75,14 @@ private Q_SLOTS:
         QFETCH(QByteArray, matchBody);
         QFETCH(int, pitStatus);
         QFETCH(QByteArray, pitBody);
-        QFETCH(bool, called);
         QFETCH(int, matchCount);
         QFETCH(int, pitCount);
         SyncWorld w;
-        Recorder r;
-        attach(w.sync, r);
-        w.sync.setSelectedEventCode(event.isNull() ? std::nullopt : std::optional<QString>(event));
         w.backend().setReply("GET", kMatch, ScriptedReply::json(matchStatus, matchBody));
         w.backend().setReply("GET", kPit, ScriptedReply::json(pitStatus, pitBody));
 
-        runTask(w.sync.kick());
+        const ReportSyncResult pulled =
+            runTask(w.sync.pullReports(event.isNull() ? std::nullopt : std::optional<QString>(event)));
 
         for (const QString &path : {kMatch, kPit}) {
             const auto sent = w.backend().requestsTo("GET", path);
@@ -243,13 +92,11 @@ private Q_SLOTS:
             else
                 QCOMPARE(sent.at(0).query.queryItemValue("event_code", QUrl::FullyDecoded), event);
         }
-        QCOMPARE(r.reports.has_value(), called);
-        if (!called)
-            return;
-        QCOMPARE(r.reports->matchReportsFetched, matchCount >= 0);
-        QCOMPARE(r.reports->pitReportsFetched, pitCount >= 0);
-        QCOMPARE(r.reports->matchReports.size(), std::max(matchCount, 0));
-        QCOMPARE(r.reports->pitReports.size(), std::max(pitCount, 0));
+        QCOMPARE(pulled.matchReports.has_value(), matchCount >= 0);
+        QCOMPARE(pulled.pitReports.has_value(), pitCount >= 0);
+        QCOMPARE(pulled.anyFetched(), matchCount >= 0 || pitCount >= 0);
+        QCOMPARE(pulled.matchReports.value_or(QList<QJsonObject>()).size(), std::max(matchCount, 0));
+        QCOMPARE(pulled.pitReports.value_or(QList<QJsonObject>()).size(), std::max(pitCount, 0));
     }
 
     void accountSyncReplies_data()
@@ -272,17 +119,8 @@ private Q_SLOTS:
         QFETCH(QByteArray, body);
         QFETCH(bool, read);
         SyncWorld w;
-        Recorder r;
-        attach(w.sync, r);
         w.backend().setReply("GET", kAccount, ScriptedReply::json(status, body));
-
-        runTask(w.sync.kick());
-
-        QCOMPARE(r.account.has_value(), read);
-        // The pulls run whatever the account sync gave.
-        QCOMPARE(w.backend().countOf("GET", kMatch), 1);
-        QCOMPARE(w.backend().countOf("GET", kPit), 1);
-        QVERIFY(r.reports);
+        QCOMPARE(runTask(w.sync.authSync()).has_value(), read);
     }
 
     void accountSyncReadsDefaultsAndValues()
@@ -338,26 +176,6 @@ private Q_SLOTS:
         }
     }
 
-    // Each call kicks; a second call restarts the rhythm instead of adding a second timer.
-    void periodicSyncKeepsOneTimer()
-    {
-        Timings t;
-        t.syncInterval = std::chrono::milliseconds(100);
-        ScopedTimings timings(t);
-        SyncWorld w;
-        w.sync.startPeriodicSync();
-        QTRY_COMPARE_WITH_TIMEOUT(w.backend().countOf("GET", kAccount), 1, 2000);
-        QTRY_VERIFY_WITH_TIMEOUT(!w.sync.isSyncing(), 2000);
-        w.sync.startPeriodicSync(); // restarts the timer and kicks at once
-        QTRY_COMPARE_WITH_TIMEOUT(w.backend().countOf("GET", kAccount), 2, 2000);
-
-        // One timer: about one run per interval (two timers would give about two).
-        const int before = w.backend().countOf("GET", kAccount);
-        QTest::qWait(450);
-        const int runs = w.backend().countOf("GET", kAccount) - before;
-        QVERIFY2(runs >= 2 && runs <= 5, qPrintable(QString::number(runs)));
-    }
-
     void processWideInstanceFollowsTheInstalledAuth()
     {
         SyncService &sync = SyncService::instance();
@@ -381,12 +199,10 @@ private Q_SLOTS:
     void standInAnswersEveryCallByDefault()
     {
         SyncWorld w;
-        Recorder r;
-        attach(w.sync, r);
         SyncService &s = w.sync;
-        runTask(s.kick());
-        QCOMPARE(r.account->role, QStringLiteral("scout"));
-        QVERIFY(r.reports->matchReportsFetched && r.reports->pitReportsFetched);
+        QCOMPARE(runTask(s.authSync())->role, QStringLiteral("scout"));
+        const ReportSyncResult pulled = runTask(s.pullReports(std::nullopt));
+        QVERIFY(pulled.matchReports && pulled.pitReports);
 
         QVERIFY(runTask(s.checkCompatibility())->compatible);
         QVERIFY(!runTask(s.fetchModuleManifest())->value("modules").toArray().isEmpty());
@@ -412,26 +228,6 @@ private Q_SLOTS:
         w.backend().setReply("GET", QStringLiteral("/api/events/E%201/teams"), ScriptedReply::json(503, QByteArray("{}")));
         QVERIFY(!runTask(s.fetchTeams("E 1")));
         QVERIFY(runTask(s.fetchTeams("E2")));
-    }
-
-    // The service may go away mid-run (the fallback start makes a new one): the run just ends.
-    void serviceDestroyedDuringARun()
-    {
-        SyncWorld w;
-        auto sync = std::make_unique<SyncService>(w.world.auth);
-        Recorder r;
-        attach(*sync, r);
-        ScriptedReply slow = ScriptedReply::json(200, j("{'reports':[]}"));
-        slow.delay = std::chrono::milliseconds(100);
-        w.backend().setReply("GET", kMatch, slow);
-        w.backend().setReply("GET", kPit, slow);
-
-        QCoro::Task<void> run = sync->kick();
-        QTRY_COMPARE_WITH_TIMEOUT(w.backend().countOf("GET", kPit), 1, 2000);
-        sync.reset();
-        runTask(std::move(run));
-        QTest::qWait(150);
-        QVERIFY(!r.reports);
     }
 };
 

@@ -65,7 +65,7 @@ private Q_SLOTS:
         QCOMPARE(controller.selectedEventCode(), std::optional<QString>(QStringLiteral("QVDEMO")));
         QCOMPARE(controller.eventTeams().size(), 24);
         QCOMPARE(controller.eventMatches().size(), 60);
-        QVERIFY(waitUntil([&] { return !member.sync.isSyncing(); }));
+        QVERIFY(waitUntil([&] { return !controller.syncRun().isRunning(); }));
 
         ScoutingReport report;
         report.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
@@ -86,8 +86,8 @@ private Q_SLOTS:
         // Forget the local copy, then sync: the report must come back from the server.
         runTask(controller.clearLocalScoutingReports());
         QVERIFY(controller.scoutingReports().isEmpty());
-        runTask(member.sync.kick());
-        QVERIFY(waitUntil([&] { return !member.sync.isSyncing(); }));
+        runTask(controller.syncRun().kick());
+        QVERIFY(waitUntil([&] { return !controller.syncRun().isRunning(); }));
         const QList<ScoutingReport> back = controller.scoutingReports();
         QVERIFY2(reportIds(back).contains(report.id), qPrintable(server.log()));
         const ScoutingReport &fetched = back.at(int(reportIds(back).indexOf(report.id)));

@@ -84,7 +84,7 @@ private Q_SLOTS:
         };
         QTRY_COMPARE_WITH_TIMEOUT(countText(), QStringLiteral("60 matches"), 20000);
         QVERIFY(saveScreenshot(&shell, QStringLiteral("dev-backend"), QStringLiteral("matches")));
-        QVERIFY(QTest::qWaitFor([&] { return !member.sync.isSyncing(); }, 20000));
+        QVERIFY(QTest::qWaitFor([&] { return !controller.syncRun().isRunning(); }, 20000));
     }
 };
 

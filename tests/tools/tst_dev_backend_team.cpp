@@ -23,12 +23,6 @@ using namespace quorvel::test;
 
 namespace {
 
-QCoro::Task<void> keepReports(ReportSyncResult *out, ReportSyncResult result)
-{
-    *out = std::move(result);
-    co_return;
-}
-
 QJsonObject matchReport(const QString &eventCode, const QString &notes)
 {
     ScoutingReport report;
@@ -238,20 +232,17 @@ void TestDevBackendTeam::reportsRoundTrip()
     QVERIFY(runTask(scout_->sync.submitMatchReport(report)));
     QVERIFY(runTask(scout_->sync.submitPitReport(QJsonObject{{"id", "pit-1"}, {"teamNumber", "249"}, {"eventCode", eventCode_}})));
 
-    // A whole sync run of another member brings both back.
+    // The report pulls of another member's sync run bring both back.
     SyncService &sync = owner_->sync;
-    ReportSyncResult pulled;
-    sync.setOnReportsSync([&pulled](ReportSyncResult r) { return keepReports(&pulled, std::move(r)); });
-    sync.setSelectedEventCode(eventCode_);
-    runTask(sync.kick());
-    QVERIFY(pulled.matchReportsFetched && pulled.pitReportsFetched);
-    QCOMPARE(pulled.matchReports.size(), 1);
-    QCOMPARE(pulled.matchReports.first().value(QStringLiteral("report_id")).toString(), id);
-    QCOMPARE(pulled.matchReports.first().value(QStringLiteral("data")).toObject(), report);
-    QCOMPARE(ScoutingReport::fromJson(pulled.matchReports.first().value(QStringLiteral("data")).toObject()).notes,
+    const ReportSyncResult pulled = runTask(sync.pullReports(eventCode_));
+    QVERIFY(pulled.matchReports && pulled.pitReports);
+    QCOMPARE(pulled.matchReports->size(), 1);
+    QCOMPARE(pulled.matchReports->first().value(QStringLiteral("report_id")).toString(), id);
+    QCOMPARE(pulled.matchReports->first().value(QStringLiteral("data")).toObject(), report);
+    QCOMPARE(ScoutingReport::fromJson(pulled.matchReports->first().value(QStringLiteral("data")).toObject()).notes,
              QStringLiteral("fast cycles"));
-    QCOMPARE(pulled.pitReports.size(), 1);
-    QCOMPARE(pulled.pitReports.first().value(QStringLiteral("report_id")).toString(), QStringLiteral("pit-1"));
+    QCOMPARE(pulled.pitReports->size(), 1);
+    QCOMPARE(pulled.pitReports->first().value(QStringLiteral("report_id")).toString(), QStringLiteral("pit-1"));
     QCOMPARE(runTask(sync.fetchMatchReports(QStringLiteral("OTHER")))->size(), 0);
 
     QVERIFY(runTask(scout_->sync.updateMatchReport(id, matchReport(eventCode_, QStringLiteral("slow in auto")))));

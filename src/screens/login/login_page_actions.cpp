@@ -4,7 +4,6 @@
 #include "core/app_controller.h"
 #include "platform/preferences_store.h"
 #include "services/auth_service.h"
-#include "services/sync_service.h"
 #include "widgets/kit/form_parts.h"
 #include "widgets/kit/segmented_button.h"
 #include "widgets/legal_web_view_modal.h"
@@ -149,7 +148,7 @@ void LoginPage::finishSignIn()
     if (!self)
         return;
     if (controller_)
-        controller_->syncService().kick();
+        controller_->syncRun().kick();
     // Busy stays set: the host closes or replaces the page.
     finish();
 }

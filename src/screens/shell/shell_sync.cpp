@@ -4,7 +4,6 @@
 #include "core/app_controller.h"
 #include "platform/timings.h"
 #include "services/loading_task_controller.h"
-#include "services/sync_service.h"
 
 namespace quorvel {
 
@@ -39,7 +38,7 @@ QCoro::Task<void> Shell::triggerSync()
     LoadingTaskController &tasks = LoadingTaskController::instance();
     const QString taskId = tasks.startTask(QStringLiteral("Syncing"));
     try {
-        co_await controller_.syncService().kick();
+        co_await controller_.syncRun().kick();
     } catch (...) {
         // The sync reports its own failures; the task must end either way.
     }

@@ -132,7 +132,7 @@ private Q_SLOTS:
         }
         if (autoSyncRunning) {
             world.slowAccountSync(std::chrono::milliseconds(800));
-            world.sync.kick();
+            controller.syncRun().kick();
             QTRY_VERIFY(controller.isSyncing());
         }
         if (!online)

@@ -1,0 +1,229 @@
+#include "core/report_outbox.h"
+
+#include "base/log.h"
+#include "models/pit_scouting_report.h"
+#include "models/scouting_report.h"
+
+#include <QHash>
+#include <QJsonDocument>
+#include <QPointer>
+#include <QSet>
+
+namespace quorvel {
+
+namespace {
+
+QByteArray encode(const PendingReportOp &op) { return QJsonDocument(op.toJson()).toJson(QJsonDocument::Compact); }
+
+QString reportKey(const PendingReportOp &op) { return reportKindName(op.kind) + QLatin1Char(':') + op.id; }
+
+// A server in trouble gets at most this many failing requests from one flush.
+constexpr int kFailuresPerFlush = 25;
+
+template<typename Report>
+QList<Report> keepLocal(const QList<Report> &fetched, const QList<Report> &local, const QStringList &waitingIds)
+{
+    if (waitingIds.isEmpty())
+        return fetched;
+    const QSet<QString> waiting(waitingIds.cbegin(), waitingIds.cend());
+    QHash<QString, const Report *> localById;
+    for (const Report &report : local)
+        if (waiting.contains(report.id) && !localById.contains(report.id))
+            localById.insert(report.id, &report);
+
+    QList<Report> result;
+    result.reserve(fetched.size() + localById.size());
+    QSet<QString> placed;
+    for (const Report &report : fetched) {
+        if (!waiting.contains(report.id)) {
+            result.append(report);
+            continue;
+        }
+        const auto it = localById.constFind(report.id);
+        if (it != localById.cend() && !placed.contains(report.id)) {
+            result.append(**it);
+            placed.insert(report.id);
+        }
+    }
+    for (const QString &id : waitingIds) {
+        const auto it = localById.constFind(id);
+        if (it != localById.cend() && !placed.contains(id)) {
+            result.append(**it);
+            placed.insert(id);
+        }
+    }
+    return result;
+}
+
+} // namespace
+
+ReportOutbox::ReportOutbox(Sender send, Writer write, QObject *parent)
+    : QObject(parent)
+    , send_(std::move(send))
+    , write_(std::move(write))
+{
+}
+
+ReportOutbox::~ReportOutbox() = default;
+
+QList<PendingReportOp> ReportOutbox::pending() const
+{
+    QList<PendingReportOp> ops;
+    ops.reserve(queue_.size());
+    for (const Queued &queued : queue_)
+        ops.append(queued.op);
+    return ops;
+}
+
+ReportOutbox::Queued ReportOutbox::enqueue(const PendingReportOp &op) { return Queued{op, nextSerial_++, encode(op)}; }
+
+void ReportOutbox::restore(const QList<PendingReportOp> &ops)
+{
+    queue_.clear();
+    for (const PendingReportOp &op : ops)
+        queue_.append(enqueue(op));
+}
+
+void ReportOutbox::queue(const QList<PendingReportOp> &ops, bool sendNow)
+{
+    // Waiting changes of a report about to be deleted need not be sent; the deletion still is,
+    // in case an earlier attempt reached the server after all.
+    QSet<QString> deleting;
+    for (const PendingReportOp &op : ops)
+        if (op.change == ReportChange::remove)
+            deleting.insert(reportKey(op));
+    if (!deleting.isEmpty())
+        queue_.removeIf([&deleting, this](const Queued &q) {
+            return q.serial != inFlight_ && q.op.change != ReportChange::remove && deleting.contains(reportKey(q.op));
+        });
+
+    for (const PendingReportOp &op : ops) {
+        if (op.change == ReportChange::update) {
+            // A waiting create or update of the same report simply carries the newer body.
+            Queued *last = nullptr;
+            for (qsizetype i = queue_.size() - 1; i >= 0 && !last; --i)
+                if (queue_[i].op.kind == op.kind && queue_[i].op.id == op.id)
+                    last = &queue_[i];
+            if (last && last->serial != inFlight_ && last->op.change != ReportChange::remove) {
+                last->op.body = op.body;
+                last->json = encode(last->op);
+                continue;
+            }
+        }
+        queue_.append(enqueue(op));
+    }
+    save();
+    if (sendNow)
+        flush();
+}
+
+void ReportOutbox::dropChanges(ReportKind kind, const QStringList &ids)
+{
+    if (queue_.isEmpty() || ids.isEmpty())
+        return;
+    const QSet<QString> gone(ids.cbegin(), ids.cend());
+    const qsizetype dropped = queue_.removeIf([&](const Queued &q) {
+        return q.serial != inFlight_ && q.op.kind == kind && q.op.change != ReportChange::remove && gone.contains(q.op.id);
+    });
+    if (dropped > 0)
+        save();
+}
+
+void ReportOutbox::save()
+{
+    if (!write_)
+        return;
+    qsizetype size = 2;
+    for (const Queued &queued : queue_)
+        size += queued.json.size() + 1;
+    QByteArray text;
+    text.reserve(size);
+    text.append('[');
+    for (qsizetype i = 0; i < queue_.size(); ++i) {
+        if (i > 0)
+            text.append(',');
+        text.append(queue_.at(i).json);
+    }
+    text.append(']');
+    write_(QString::fromUtf8(text));
+}
+
+QFuture<void> ReportOutbox::flush()
+{
+    return flight_.run([this] { return drain(); });
+}
+
+QCoro::Task<void> ReportOutbox::drain()
+{
+    QPointer<ReportOutbox> self(this);
+    // Reports whose change is still waiting after this attempt: their later changes stay behind it.
+    QSet<QString> held;
+    int failures = 0;
+    while (true) {
+        const Queued *next = nullptr;
+        for (const Queued &queued : queue_) {
+            if (!held.contains(reportKey(queued.op))) {
+                next = &queued;
+                break;
+            }
+        }
+        if (!next || !send_)
+            co_return;
+        const PendingReportOp op = next->op;
+        const quint64 serial = next->serial;
+        inFlight_ = serial;
+        ReportOpResult result;
+        try {
+            const Sender send = send_;
+            result = co_await send(op);
+        } catch (const std::exception &e) {
+            qCWarning(lcController).noquote() << QStringLiteral("AppController: sending a report change failed: ")
+                    + QString::fromUtf8(e.what());
+        }
+        if (!self)
+            co_return;
+        inFlight_ = 0;
+        if (!result.accepted && result.retryable()) {
+            // Without any reply the server is out of reach: the rest waits for the next run too.
+            if (!result.statusCode || ++failures >= kFailuresPerFlush)
+                co_return;
+            held.insert(reportKey(op));
+            continue;
+        }
+        if (!result.accepted)
+            qCWarning(lcController).noquote()
+                << QStringLiteral("AppController: the server refused the %1 %2 of report %3 (status %4); it is not sent again")
+                       .arg(reportKindName(op.kind), reportChangeName(op.change), op.id)
+                       .arg(result.statusCode.value_or(0));
+        const qsizetype removed = queue_.removeIf([serial](const Queued &q) { return q.serial == serial; });
+        if (removed > 0)
+            save();
+    }
+}
+
+QStringList ReportOutbox::waitingIds(ReportKind kind) const
+{
+    QStringList ids;
+    QSet<QString> seen;
+    for (const Queued &queued : queue_) {
+        if (queued.op.kind == kind && !seen.contains(queued.op.id)) {
+            seen.insert(queued.op.id);
+            ids.append(queued.op.id);
+        }
+    }
+    return ids;
+}
+
+QList<ScoutingReport> ReportOutbox::withWaiting(const QList<ScoutingReport> &fetched,
+                                                const QList<ScoutingReport> &local) const
+{
+    return keepLocal(fetched, local, waitingIds(ReportKind::match));
+}
+
+QList<PitScoutingReport> ReportOutbox::withWaiting(const QList<PitScoutingReport> &fetched,
+                                                   const QList<PitScoutingReport> &local) const
+{
+    return keepLocal(fetched, local, waitingIds(ReportKind::pit));
+}
+
+} // namespace quorvel

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "services/report_op.h"
+#include "services/single_flight.h"
+
+#include <QCoroTask>
+#include <QFuture>
+#include <QList>
+#include <QObject>
+#include <QStringList>
+#include <functional>
+
+namespace quorvel {
+
+struct PitScoutingReport;
+struct ScoutingReport;
+
+// Report changes the server has not accepted yet. They are sent oldest first (at once, and
+// again at the start of every sync run); only a failure a retry can cure keeps one waiting. A
+// fetched report list never undoes a waiting change. After every change the whole queue is
+// handed to the writer in its stored form (a JSON list of {kind, op, id, body}).
+class ReportOutbox : public QObject {
+    Q_OBJECT
+public:
+    // Sends one operation; "no reply" (no status) when the server could not be reached.
+    using Sender = std::function<QCoro::Task<ReportOpResult>(PendingReportOp)>;
+    // Keeps the stored form of the whole queue.
+    using Writer = std::function<void(const QString &storedText)>;
+
+    ReportOutbox(Sender send, Writer write, QObject *parent = nullptr);
+    ~ReportOutbox() override;
+
+    QList<PendingReportOp> pending() const;
+    bool isEmpty() const { return queue_.isEmpty(); }
+    // The operations read from the store at start; nothing is written.
+    void restore(const QList<PendingReportOp> &ops);
+    // Forgets every operation without writing (the caller clears the store itself). A send
+    // under way still ends, and changes nothing.
+    void clear() { queue_.clear(); }
+
+    // Adds operations, folding each into a waiting change of the same report where it can,
+    // writes the queue once, and starts sending unless told not to.
+    void queue(const QList<PendingReportOp> &ops, bool sendNow = true);
+    // The reports are gone locally: their waiting creates and updates need not be sent.
+    void dropChanges(ReportKind kind, const QStringList &ids);
+
+    // Sends the waiting operations, oldest first. Callers arriving while a flush runs share it.
+    QFuture<void> flush();
+    bool isFlushing() const { return flight_.running(); }
+
+    // Ids of the reports of that kind with a waiting change, oldest first.
+    QStringList waitingIds(ReportKind kind) const;
+    // The fetched list with the local version of every waiting report in place of the server's
+    // (appended when the server has none) and without the waiting reports that are gone locally.
+    QList<ScoutingReport> withWaiting(const QList<ScoutingReport> &fetched, const QList<ScoutingReport> &local) const;
+    QList<PitScoutingReport> withWaiting(const QList<PitScoutingReport> &fetched,
+                                         const QList<PitScoutingReport> &local) const;
+
+private:
+    struct Queued {
+        PendingReportOp op;
+        quint64 serial = 0;
+        QByteArray json; // the op's stored form, kept so the queue is not encoded anew each time
+    };
+
+    Queued enqueue(const PendingReportOp &op);
+    void save();
+    QCoro::Task<void> drain();
+
+    Sender send_;
+    Writer write_;
+    QList<Queued> queue_;
+    quint64 nextSerial_ = 1;
+    quint64 inFlight_ = 0; // serial of the operation being sent, 0 when none
+    SingleFlight<void> flight_;
+};
+
+} // namespace quorvel

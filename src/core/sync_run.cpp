@@ -1,0 +1,123 @@
+#include "core/sync_run.h"
+
+#include "base/exception_text.h"
+#include "base/log.h"
+#include "platform/timings.h"
+#include "services/auth_service.h"
+#include "services/sync_service.h"
+
+namespace quorvel {
+
+SyncRun::SyncRun(SyncService &sync, AuthService &auth, SyncRunHost &host, QObject *parent)
+    : QObject(parent)
+    , sync_(&sync)
+    , auth_(&auth)
+    , host_(host)
+{
+    connect(&periodic_, &QTimer::timeout, this, &SyncRun::startKick);
+}
+
+SyncRun::~SyncRun() = default;
+
+bool SyncRun::isAuthenticated() const { return auth_ && auth_->refreshToken().has_value(); }
+
+void SyncRun::publishStatus(bool syncing, std::optional<QString> error)
+{
+    // Listeners hear of it once the publishing step is over; a run that is gone says nothing.
+    const SyncStatus status{syncing, std::move(error)};
+    QMetaObject::invokeMethod(this, [this, status] { Q_EMIT statusChanged(status); }, Qt::QueuedConnection);
+}
+
+void SyncRun::startKick() { kick(); }
+
+void SyncRun::startPeriodicSync()
+{
+    periodic_.stop();
+    periodic_.setInterval(Timings::current().syncInterval);
+    periodic_.start();
+    kick();
+}
+
+void SyncRun::requestRun()
+{
+    // A run under way would skip this one; it runs again once that one ends.
+    if (running_)
+        rerun_ = true;
+    else
+        kick();
+}
+
+bool SyncRun::takeRerun()
+{
+    if (!rerun_ || running_)
+        return false;
+    rerun_ = false;
+    return true;
+}
+
+QCoro::Task<void> SyncRun::kick()
+{
+    if (running_ || !sync_ || !isAuthenticated())
+        co_return;
+    running_ = true;
+    publishStatus(true);
+    QPointer<SyncRun> self(this);
+    co_await run();
+    if (self)
+        running_ = false;
+}
+
+QCoro::Task<void> SyncRun::run()
+{
+    QPointer<SyncRun> self(this);
+    std::exception_ptr failure;
+    try {
+        // The event selection the pulled reports must still match when they arrive.
+        quint64 pulledFor = selection_;
+        if (attached_) {
+            co_await host_.sendWaitingChanges();
+            if (!self)
+                co_return;
+        }
+        std::optional<AuthSyncResponse> account;
+        if (QPointer<SyncService> sync = sync_) {
+            account = co_await sync->authSync();
+            if (!self)
+                co_return;
+        }
+        if (account && attached_) {
+            co_await host_.applyAccount(*account);
+            if (!self)
+                co_return;
+            // The pull comes right after this, for whatever event is selected now.
+            pulledFor = selection_;
+        }
+        ReportSyncResult reports;
+        if (QPointer<SyncService> sync = sync_) {
+            reports = co_await sync->pullReports(host_.eventToPull());
+            if (!self)
+                co_return;
+        }
+        if (reports.anyFetched() && attached_) {
+            if (pulledFor != selection_) {
+                // Pulled for an event that is no longer selected; the selected one gets its own run.
+                qCInfo(lcController).noquote() << QStringLiteral("AppController: reports of a former event dropped");
+                rerun_ = true;
+            } else {
+                co_await host_.applyPulledReports(reports);
+                if (!self)
+                    co_return;
+            }
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (failure)
+        publishStatus(false, exceptionText(failure, QStringLiteral("unknown failure")));
+    else
+        publishStatus(false);
+}
+
+} // namespace quorvel

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+#include <QStringView>
+#include <optional>
+
+namespace quorvel {
+
+enum class ReportKind { match, pit };
+enum class ReportChange { create, update, remove };
+
+// The names used in server paths and in the stored outbox: "match", "pit"; "create", "update",
+// "delete". Changing them would make stored outboxes unreadable.
+QString reportKindName(ReportKind kind);
+QString reportChangeName(ReportChange change);
+std::optional<ReportKind> reportKindFromName(QStringView name);
+std::optional<ReportChange> reportChangeFromName(QStringView name);
+
+// A report change the server has not accepted yet: the outbox's element and what the sync
+// service sends. Stored as {"kind", "op", "id", "body"}.
+struct PendingReportOp {
+    ReportKind kind = ReportKind::match;
+    ReportChange change = ReportChange::create;
+    QString id;       // the report's id
+    QJsonObject body; // the server body; empty for a deletion
+
+    // Throws JsonReadError when a key is missing, of the wrong kind or names an unknown kind or op.
+    static PendingReportOp fromJson(const QJsonObject &json);
+    QJsonObject toJson() const;
+
+    bool operator==(const PendingReportOp &) const = default;
+};
+
+// The server's answer to one report submission, update or deletion. Only failures that a
+// retry can cure (no reply, time-out, 401 after renewal, 408, 429, 5xx) keep a report waiting.
+struct ReportOpResult {
+    bool accepted = false;
+    std::optional<int> statusCode; // absent when no reply came
+
+    bool retryable() const
+    {
+        if (accepted)
+            return false;
+        if (!statusCode)
+            return true;
+        const int s = *statusCode;
+        return s == 401 || s == 408 || s == 429 || (s >= 500 && s <= 599);
+    }
+};
+
+} // namespace quorvel

@@ -1,0 +1,311 @@
+// The outbox on its own, against a fake sender: which answers keep an operation, the folding
+// rules, the order of sending, one flush at a time, the stored form, and fetched lists.
+#include "core/report_outbox.h"
+
+#include "base/json_read.h"
+#include "log_capture.h"
+#include "models/pit_scouting_report.h"
+#include "models/scouting_report.h"
+#include "run_task.h"
+
+#include <QCoroFuture>
+#include <QCoroTimer>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTest>
+
+using namespace quorvel;
+using namespace quorvel::test;
+
+namespace {
+
+constexpr ReportKind match = ReportKind::match;
+constexpr ReportKind pit = ReportKind::pit;
+constexpr ReportChange create = ReportChange::create;
+constexpr ReportChange update = ReportChange::update;
+constexpr ReportChange deletion = ReportChange::remove;
+
+// Stands in for the server: records what it was sent and answers as scripted per "kind:id" or
+// per id (accepted by default), after a delay when one is set.
+struct FakeServer {
+    QList<PendingReportOp> sent;
+    QHash<QString, ReportOpResult> answers;
+    std::chrono::milliseconds delay{0};
+};
+
+QCoro::Task<ReportOpResult> answer(FakeServer *server, PendingReportOp op)
+{
+    server->sent.append(op);
+    if (server->delay.count() > 0)
+        co_await QCoro::sleepFor(server->delay);
+    const QString key = reportKindName(op.kind) + QLatin1Char(':') + op.id;
+    co_return server->answers.value(key, server->answers.value(op.id, ReportOpResult{true, 201}));
+}
+
+ReportOpResult status(int code) { return ReportOpResult{code >= 200 && code <= 299, code}; }
+ReportOpResult noReply() { return ReportOpResult{}; }
+
+// An outbox over a fake server, with what it last wrote.
+struct OutboxWorld {
+    FakeServer server;
+    QStringList written;
+    ReportOutbox outbox{[this](PendingReportOp op) { return answer(&server, std::move(op)); },
+                        [this](const QString &text) { written.append(text); }};
+
+    void flush() { runTask(QCoro::Task<void>(flushTask())); }
+    QCoro::Task<void> flushTask() { co_await outbox.flush(); }
+    QStringList sentIds() const
+    {
+        QStringList ids;
+        for (const PendingReportOp &op : server.sent)
+            ids.append(reportChangeName(op.change) + QLatin1Char(' ') + op.id);
+        return ids;
+    }
+    QStringList pendingIds() const
+    {
+        QStringList ids;
+        for (const PendingReportOp &op : outbox.pending())
+            ids.append(reportChangeName(op.change) + QLatin1Char(' ') + op.id);
+        return ids;
+    }
+};
+
+PendingReportOp op(ReportKind kind, ReportChange change, const QString &id, const QString &notes = QString())
+{
+    QJsonObject body;
+    if (change != ReportChange::remove)
+        body = QJsonObject{{"id", id}, {"notes", notes}};
+    return PendingReportOp{kind, change, id, body};
+}
+
+// The outbox as the controller stored it before its operations were typed.
+const char *kEarlierOutbox =
+    R"([{"body":{"id":"r1","notes":"late","team_code":null},"id":"r1","kind":"match","op":"create"},)"
+    R"({"body":{"id":"p1","teamNumber":"1678","team_code":"JOIN99"},"id":"p1","kind":"pit","op":"update"},)"
+    R"({"body":{},"id":"r2","kind":"match","op":"delete"}])";
+
+template<typename Report>
+Report report(const QString &id, const QString &notes)
+{
+    Report r;
+    r.id = id;
+    r.notes = notes;
+    return r;
+}
+
+template<typename Report>
+QStringList described(const QList<Report> &reports)
+{
+    QStringList out;
+    for (const Report &r : reports)
+        out.append(r.id + QLatin1Char('=') + r.notes);
+    return out;
+}
+
+} // namespace
+
+class TstReportOutbox : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    // Only what a retry can cure keeps an operation waiting; a definite refusal ends it.
+    void retryTable_data()
+    {
+        QTest::addColumn<int>("answer"); // 0: no reply
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("no reply") << 0 << true;
+        QTest::newRow("401 after the renewal") << 401 << true;
+        QTest::newRow("408") << 408 << true;
+        QTest::newRow("429") << 429 << true;
+        QTest::newRow("500") << 500 << true;
+        QTest::newRow("503") << 503 << true;
+        QTest::newRow("599") << 599 << true;
+        QTest::newRow("400") << 400 << false;
+        QTest::newRow("404") << 404 << false;
+        QTest::newRow("422") << 422 << false;
+        QTest::newRow("201 accepted") << 201 << false;
+    }
+    void retryTable()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, kept);
+        OutboxWorld w;
+        w.server.answers.insert("r1", answer == 0 ? noReply() : status(answer));
+        LogCapture log;
+        w.outbox.queue({op(match, update, "r1", "v1")}, false);
+        QCOMPARE(w.written.last(), QString::fromUtf8(QJsonDocument(QJsonArray{op(match, update, "r1", "v1").toJson()})
+                                                         .toJson(QJsonDocument::Compact)));
+        w.flush();
+
+        QCOMPARE(w.sentIds(), QStringList{"update r1"});
+        QCOMPARE(w.outbox.pending().size(), kept ? 1 : 0);
+        QCOMPARE(w.written.last(), kept ? w.written.first() : QString("[]"));
+        const QString refusal = QString("AppController: the server refused the match update of report r1 (status %1); "
+                                        "it is not sent again").arg(answer);
+        QCOMPARE(log.contains(refusal), !kept && answer >= 400);
+        if (kept) { // and it is sent again by the next flush
+            w.server.answers.clear();
+            w.flush();
+            QCOMPARE(w.sentIds(), QStringList({"update r1", "update r1"}));
+            QVERIFY(w.outbox.isEmpty());
+        }
+    }
+
+    // Oldest first; a waiting report holds its own later changes back, not those of others.
+    void sendsOldestFirstAndHoldsBehindAWaitingChange()
+    {
+        OutboxWorld w;
+        w.server.answers.insert("match:r1", status(503));
+        w.outbox.queue({op(match, deletion, "r1"), op(match, create, "r1"), op(pit, create, "r1"), op(match, create, "r2")},
+                       false);
+        w.flush();
+        QCOMPARE(w.sentIds(), QStringList({"delete r1", "create r1", "create r2"})); // the pit r1 is another report
+        QCOMPARE(w.server.sent.at(1).kind, pit);
+        QCOMPARE(w.pendingIds(), QStringList({"delete r1", "create r1"}));
+    }
+
+    void noReplyStopsTheFlushAndFailuresAreCapped()
+    {
+        OutboxWorld w;
+        w.server.answers.insert("r1", noReply());
+        w.outbox.queue({op(match, create, "r1"), op(match, create, "r2")}, false);
+        w.flush();
+        QCOMPARE(w.sentIds(), QStringList{"create r1"});
+        QCOMPARE(w.outbox.pending().size(), 2);
+
+        // A server in trouble gets at most 25 failing requests from one flush.
+        OutboxWorld busy;
+        QList<PendingReportOp> ops;
+        for (int i = 0; i < 30; ++i) {
+            const QString id = QString("r%1").arg(i);
+            busy.server.answers.insert(id, status(500));
+            ops.append(op(pit, create, id));
+        }
+        busy.outbox.queue(ops, false);
+        busy.flush();
+        QCOMPARE(busy.server.sent.size(), 25);
+        QCOMPARE(busy.outbox.pending().size(), 30);
+    }
+
+    void laterChangesFold()
+    {
+        OutboxWorld w;
+        w.outbox.queue({op(match, create, "a", "v1"), op(match, update, "b", "v1"), op(match, deletion, "c")}, false);
+        // Onto a waiting create or update: only the newer body; after a deletion: a change of its own.
+        w.outbox.queue({op(match, update, "a", "v2"), op(match, update, "b", "v2"), op(match, update, "c", "v2")}, false);
+        QCOMPARE(w.pendingIds(), QStringList({"create a", "update b", "delete c", "update c"}));
+        QCOMPARE(w.outbox.pending().at(0).body.value("notes").toString(), QString("v2"));
+        QCOMPARE(w.outbox.pending().at(1).body.value("notes").toString(), QString("v2"));
+
+        // A deletion drops the waiting changes of that report (not of the same id in the other
+        // list) and is itself sent.
+        w.outbox.queue({op(pit, create, "a")}, false);
+        w.outbox.queue({op(match, deletion, "a")}, false);
+        QCOMPARE(w.pendingIds(), QStringList({"update b", "delete c", "update c", "create a", "delete a"}));
+        QCOMPARE(w.outbox.pending().at(3).kind, pit);
+
+        // The whole list gone locally: its waiting creates and updates go, its deletions stay.
+        w.outbox.dropChanges(match, {"b", "c"});
+        QCOMPARE(w.pendingIds(), QStringList({"delete c", "create a", "delete a"}));
+        QCOMPARE(w.written.size(), 5); // once per change of the queue
+    }
+
+    // The operation on its way is neither folded into nor dropped; callers share one flush.
+    void operationOnItsWayIsLeftAlone()
+    {
+        OutboxWorld w;
+        w.server.delay = std::chrono::milliseconds(100);
+        w.outbox.queue({op(match, create, "a", "v1")});
+        QVERIFY(w.outbox.isFlushing());
+        QTRY_COMPARE(w.server.sent.size(), 1);
+        w.outbox.queue({op(match, update, "a", "v2")});
+        w.outbox.dropChanges(match, {"a"});
+        QCOMPARE(w.pendingIds(), QStringList({"create a"}));
+        w.outbox.queue({op(match, update, "a", "v3")});
+        QCOMPARE(w.pendingIds(), QStringList({"create a", "update a"}));
+
+        QFuture<void> first = w.outbox.flush();
+        QFuture<void> second = w.outbox.flush();
+        QTRY_VERIFY(!w.outbox.isFlushing());
+        QVERIFY(first.isFinished() && second.isFinished());
+        QCOMPARE(w.sentIds(), QStringList({"create a", "update a"}));
+        QCOMPARE(w.server.sent.last().body.value("notes").toString(), QString("v3"));
+        QVERIFY(w.outbox.isEmpty());
+        QCOMPARE(w.written.last(), QString("[]"));
+    }
+
+    // What was stored before the operations were typed reads, is written back the same, and sends.
+    void earlierStoredFormReadsAndFlushes()
+    {
+        QList<PendingReportOp> stored;
+        QStringList again;
+        for (const QJsonValue &value : QJsonDocument::fromJson(kEarlierOutbox).array()) {
+            stored.append(PendingReportOp::fromJson(value.toObject()));
+            again.append(QString::fromUtf8(QJsonDocument(stored.last().toJson()).toJson(QJsonDocument::Compact)));
+        }
+        QCOMPARE(QStringLiteral("[") + again.join(QLatin1Char(',')) + QStringLiteral("]"), QString(kEarlierOutbox));
+
+        OutboxWorld w;
+        w.outbox.restore(stored);
+        QVERIFY(w.written.isEmpty()); // reading writes nothing
+        QCOMPARE(w.pendingIds(), QStringList({"create r1", "update p1", "delete r2"}));
+        QCOMPARE(w.outbox.pending().at(1).kind, pit);
+        QCOMPARE(w.outbox.pending().at(0).body.value("team_code"), QJsonValue(QJsonValue::Null));
+
+        w.server.answers.insert("r1", status(503));
+        w.flush();
+        QCOMPARE(w.sentIds(), QStringList({"create r1", "update p1", "delete r2"}));
+        QCOMPARE(w.written.last(), QStringLiteral("[") + again.first() + QStringLiteral("]"));
+        w.server.answers.clear();
+        w.flush();
+        QVERIFY(w.outbox.isEmpty());
+        QCOMPARE(w.written.last(), QString("[]"));
+    }
+
+    // The stored names, and the operations no outbox can hold.
+    void storedNames()
+    {
+        for (ReportKind kind : {match, pit})
+            QCOMPARE(reportKindFromName(reportKindName(kind)), std::optional<ReportKind>(kind));
+        for (ReportChange change : {create, update, deletion})
+            QCOMPARE(reportChangeFromName(reportChangeName(change)), std::optional<ReportChange>(change));
+        QCOMPARE(QStringList({reportKindName(match), reportKindName(pit)}), QStringList({"match", "pit"}));
+        QCOMPARE(QStringList({reportChangeName(create), reportChangeName(update), reportChangeName(deletion)}),
+                 QStringList({"create", "update", "delete"}));
+        for (const auto &[kind, change] : {std::pair{"match", "upsert"}, std::pair{"robot", "create"}}) {
+            const QJsonObject json{{"kind", kind}, {"op", change}, {"id", "r1"}, {"body", QJsonObject{}}};
+            QVERIFY_THROWS_EXCEPTION(JsonReadError, PendingReportOp::fromJson(json));
+        }
+        const QJsonObject badBody{{"kind", "pit"}, {"op", "update"}, {"id", "r1"}, {"body", 5}};
+        QVERIFY_THROWS_EXCEPTION(JsonReadError, PendingReportOp::fromJson(badBody));
+        QCOMPARE(PendingReportOp::fromJson({{"kind", "pit"}, {"op", "delete"}, {"id", "r1"}}),
+                 (PendingReportOp{pit, deletion, "r1", {}}));
+    }
+
+    // A fetched list keeps the local version of every waiting report, and no report deleted here.
+    void fetchedListsKeepWaitingChanges()
+    {
+        OutboxWorld w;
+        w.server.answers.insert("m1", noReply());
+        w.outbox.queue({op(match, update, "m1"), op(match, create, "m3"), op(match, deletion, "m4"), op(pit, update, "m2")},
+                       false);
+        const QList<ScoutingReport> local{report<ScoutingReport>("m1", "local"), report<ScoutingReport>("m3", "local"),
+                                          report<ScoutingReport>("m2", "local")};
+        const QList<ScoutingReport> fetched{report<ScoutingReport>("m0", "server"), report<ScoutingReport>("m1", "server"),
+                                            report<ScoutingReport>("m2", "server"), report<ScoutingReport>("m4", "server")};
+        QCOMPARE(described(w.outbox.withWaiting(fetched, local)),
+                 QStringList({"m0=server", "m1=local", "m2=server", "m3=local"}));
+
+        const QList<PitScoutingReport> pitFetched{report<PitScoutingReport>("m2", "server")};
+        const QList<PitScoutingReport> pitLocal{report<PitScoutingReport>("m2", "local")};
+        QCOMPARE(described(w.outbox.withWaiting(pitFetched, pitLocal)), QStringList({"m2=local"}));
+        QCOMPARE(w.outbox.waitingIds(match), QStringList({"m1", "m3", "m4"}));
+
+        w.flush(); // m1 gets no reply: nothing else goes either
+        QCOMPARE(described(w.outbox.withWaiting(fetched, local)),
+                 QStringList({"m0=server", "m1=local", "m2=server", "m3=local"}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstReportOutbox)
+#include "tst_report_outbox.moc"
