@@ -136,7 +136,7 @@ QWidget *AppFrame::makePage(Page page)
     case Page::onboarding:
         return new OnboardingPage(*controller_, scope_);
     case Page::shell:
-        return new Shell(*controller_, scope_);
+        return new Shell(*scope_, scope_);
     case Page::none:
         break;
     }

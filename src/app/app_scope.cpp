@@ -1,5 +1,6 @@
 #include "app/app_scope.h"
 
+#include "app/navigator.h"
 #include "core/app_controller.h"
 #include "base/log.h"
 
@@ -11,6 +12,7 @@ namespace quorvel {
 AppScope::AppScope(AppController &controller, QWidget *parent)
     : QWidget(parent)
     , controller_(&controller)
+    , navigator_(new Navigator(controller, this))
 {
     setObjectName(QStringLiteral("appScope"));
     auto *layout = new QVBoxLayout(this);

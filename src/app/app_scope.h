@@ -6,17 +6,19 @@
 namespace quorvel {
 
 class AppController;
+class Navigator;
 
-// Holds the application's controller above every screen. Screens get the controller in their
-// constructor; widgets built deeper down (sheets, dialogs, cards) can look it up here instead of
-// having it passed through every layer. Whoever looks it up connects to AppController::changed
-// to follow it.
+// Holds the application's controller and its navigator above every screen. Screens get the scope
+// in their constructor; widgets built deeper down (sheets, dialogs, cards) can look it up here
+// instead of having it passed through every layer. Whoever looks up the controller connects to
+// AppController::changed to follow it, and to the navigator's signals for the requests it takes.
 class AppScope : public QWidget {
     Q_OBJECT
 public:
     explicit AppScope(AppController &controller, QWidget *parent = nullptr);
 
     AppController &controller() const;
+    Navigator &navigator() const { return *navigator_; }
 
     // Shows `content` as the scope's only child; the previous content is deleted.
     void setContent(QWidget *content);
@@ -34,6 +36,7 @@ public:
 
 private:
     QPointer<AppController> controller_;
+    Navigator *navigator_ = nullptr; // owned as a child
     QPointer<QWidget> content_;
 };
 

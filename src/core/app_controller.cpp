@@ -179,18 +179,16 @@ QCoro::Task<void> AppController::resetGuestSessionState(PreferencesStore *store,
     userId_ = newUuid();
     role_ = AppRole::viewer;
     permissions_ = ServerPermissions::guestDefaults();
-    tabIndex_ = 0;
     currentTeam_.reset();
     roster_ = {};
     selectedEventCode_.reset();
     enabledModules_ = {};
     lastViewedRosterCount_ = 0;
     lastViewedReportCount_ = 0;
-    pendingChatEmbed_.reset();
-    pendingManualTarget_.reset();
     noteEventSelection();
     if (sync_)
         sync_->setSelectedEventCode(std::nullopt);
+    Q_EMIT sessionReset();
 
     keys::noteWrite(prefs.setString(keys::userId, userId_), prefs, keys::userId);
     for (const QString &key : {keys::currentTeam, keys::selectedEventCode, keys::enabledModules})
@@ -248,9 +246,7 @@ QCoro::Task<void> AppController::factoryReset()
     selectedEventCode_.reset();
     syncError_.reset();
     lastSyncTime_.reset();
-    pendingChatEmbed_.reset();
-    pendingManualTarget_.reset();
-    tabIndex_ = syncCount_ = syncErrorCount_ = lastViewedReportCount_ = lastViewedRosterCount_ = 0;
+    syncCount_ = syncErrorCount_ = lastViewedReportCount_ = lastViewedRosterCount_ = 0;
     matches_ = {};
     scoutingReports_ = {};
     pitReports_ = {};
@@ -271,6 +267,7 @@ QCoro::Task<void> AppController::factoryReset()
     resyncAfterRun_ = false;
     if (sync_)
         sync_->setSelectedEventCode(std::nullopt);
+    Q_EMIT sessionReset();
 
     if (QPointer<AuthService> auth = auth_) {
         co_await auth->logout();

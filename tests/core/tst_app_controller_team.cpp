@@ -405,14 +405,14 @@ private Q_SLOTS:
         world.prefs.setString("userId", "u1");
         AppController &c = world.make();
         c.restoreLocalState();
-        c.setTabIndex(3);
 
         QSignalSpy changed(&c, &AppController::changed);
+        QSignalSpy sessionReset(&c, &AppController::sessionReset); // the navigator's tab goes back with it
         runTask(c.performAuthSync()); // the account sync answers 503, or is not sent at all
         QCOMPARE(changed.count(), reset ? 1 : 0);
+        QCOMPARE(sessionReset.count(), reset ? 1 : 0);
         QCOMPARE(bool(c.currentTeam()), !reset);
         QCOMPARE(c.userId() == QString("u1"), !reset);
-        QCOMPARE(c.tabIndex(), reset ? 0 : 3);
         QCOMPARE(world.prefs.getString("userId"), std::optional<QString>(c.userId()));
     }
 

@@ -1,5 +1,7 @@
 // A member on the stand-in backend program picks the demo event on the event page and sees its
 // teams: the whole way through the shell, the Events tab, the preview sheet and the Teams tab.
+#include "app/app_scope.h"
+#include "app/navigator.h"
 #include "core/app_controller.h"
 #include "dev_backend_world.h"
 #include "memory_preferences_store.h"
@@ -41,11 +43,12 @@ private Q_SLOTS:
         const auto created = runTask(controller.createTeam(QStringLiteral("Tidewater Gears"), QStringLiteral("8123")));
         QVERIFY2(!created, qPrintable(created.value_or(QString())));
 
-        Shell shell(controller);
+        AppScope scope(controller);
+        Shell shell(scope);
         shell.resize(1000, 760);
         shell.show();
         QVERIFY(QTest::qWaitForWindowExposed(&shell));
-        controller.navigateToTab(QStringLiteral("event"));
+        scope.navigator().navigateToTab(QStringLiteral("event"));
         QTRY_VERIFY(qobject_cast<EventPage *>(shell.currentPage()));
         auto *page = qobject_cast<EventPage *>(shell.currentPage());
 

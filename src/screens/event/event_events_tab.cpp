@@ -1,5 +1,6 @@
 #include "screens/event/event_events_tab.h"
 
+#include "app/app_scope.h"
 #include "core/app_controller.h"
 #include "logic/paging.h"
 #include "platform/clock.h"
@@ -66,9 +67,9 @@ void discard(QWidget *widget)
 
 } // namespace
 
-EventsTab::EventsTab(AppController &controller, std::function<void(int)> onSwitchTab, QWidget *parent)
-    : QWidget(parent), controller_(&controller), onSwitchTab_(std::move(onSwitchTab)),
-      loader_(&EventSeasonLoader::of(controller)), season_(currentYear())
+EventsTab::EventsTab(AppScope &scope, std::function<void(int)> onSwitchTab, QWidget *parent)
+    : QWidget(parent), controller_(&scope.controller()), onSwitchTab_(std::move(onSwitchTab)),
+      loader_(&EventSeasonLoader::of(scope.controller())), season_(currentYear())
 {
     setObjectName(QStringLiteral("eventsTab"));
     auto *layout = new QVBoxLayout(this);
@@ -81,7 +82,7 @@ EventsTab::EventsTab(AppController &controller, std::function<void(int)> onSwitc
     pagerHolder_->setContentsMargins(0, 0, 0, 0);
     layout->addLayout(pagerHolder_);
 
-    connect(&controller, &AppController::changed, this, &EventsTab::rebuild);
+    connect(controller_, &AppController::changed, this, &EventsTab::rebuild);
     connect(loader_, &EventSeasonLoader::started, this, &EventsTab::rebuild);
     connect(loader_, &EventSeasonLoader::settled, this, [this] {
         page_ = 0;

@@ -20,6 +20,7 @@ class QVBoxLayout;
 namespace quorvel {
 
 class AppController;
+class AppScope;
 class Chip;
 class EmptyState;
 class EventCard;
@@ -34,7 +35,7 @@ class ProgressSpinner;
 class EventsTab : public QWidget {
     Q_OBJECT
 public:
-    EventsTab(AppController &controller, std::function<void(int)> onSwitchTab, QWidget *parent = nullptr);
+    EventsTab(AppScope &scope, std::function<void(int)> onSwitchTab, QWidget *parent = nullptr);
     ~EventsTab() override;
 
     int season() const { return season_; }

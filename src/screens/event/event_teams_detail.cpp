@@ -1,6 +1,6 @@
 #include "screens/event/event_teams_detail.h"
 
-#include "core/app_controller.h"
+#include "app/navigator.h"
 #include "logic/event_team_list.h"
 #include "logic/share_embeds.h"
 #include "screens/event/event_page_parts.h"
@@ -70,7 +70,7 @@ EventTeamCard::EventTeamCard(const EventTeam &team, QWidget *parent) : Card(pare
     body()->addLayout(row);
 }
 
-BottomSheet *showTeamDetail(QWidget *context, const EventTeam &team, AppController &controller)
+BottomSheet *showTeamDetail(QWidget *context, const EventTeam &team, Navigator &navigator)
 {
     const ColorScheme &scheme = AppTheme::current().scheme;
     const QString location = eventteams::locationText(team);
@@ -131,7 +131,7 @@ BottomSheet *showTeamDetail(QWidget *context, const EventTeam &team, AppControll
     options.scrollControlled = true;
     BottomSheet *sheet = BottomSheet::open(context, content, options);
 
-    QPointer<AppController> target(&controller);
+    QPointer<Navigator> target(&navigator);
     QObject::connect(pit, &QPushButton::clicked, sheet, [sheet, team, target] {
         sheet->closeWith();
         if (target)
@@ -146,9 +146,9 @@ BottomSheet *showTeamDetail(QWidget *context, const EventTeam &team, AppControll
     return sheet;
 }
 
-void addToPitReports(const EventTeam &team, AppController &controller)
+void addToPitReports(const EventTeam &team, Navigator &navigator)
 {
-    controller.navigateToScoutingForm(QString::number(team.teamNumber), std::nullopt, true);
+    navigator.navigateToScoutingForm(QString::number(team.teamNumber), std::nullopt, true);
 }
 
 } // namespace quorvel

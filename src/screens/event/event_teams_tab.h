@@ -22,6 +22,8 @@ class QVBoxLayout;
 namespace quorvel {
 
 class AppController;
+class AppScope;
+class Navigator;
 class Chip;
 class NoEventSelected;
 class PaginationBar;
@@ -34,7 +36,7 @@ class ProgressSpinner;
 class EventTeamsTab : public QWidget {
     Q_OBJECT
 public:
-    EventTeamsTab(AppController &controller, std::function<void()> onGoToEvents, QWidget *parent = nullptr);
+    EventTeamsTab(AppScope &scope, std::function<void()> onGoToEvents, QWidget *parent = nullptr);
     ~EventTeamsTab() override;
 
 private:
@@ -46,6 +48,7 @@ private:
     void showTeams(const QList<EventTeam> &teams);
 
     QPointer<AppController> controller_;
+    QPointer<Navigator> navigator_;
     std::function<void()> onGoToEvents_;
     QString query_; // lower-cased
     int reloads_ = 0; // reloads under way; loading while above 0

@@ -1,5 +1,6 @@
 #include "screens/scoreboard/scoreboard_page.h"
 
+#include "app/app_scope.h"
 #include "platform/timings.h"
 #include "screens/scoreboard/scoreboard_alliance_panel.h"
 #include "screens/scoreboard/scoreboard_banner.h"
@@ -17,8 +18,8 @@
 
 namespace quorvel {
 
-ScoreboardPage::ScoreboardPage(AppController &controller, QWidget *parent)
-    : QWidget(parent), controller_(controller)
+ScoreboardPage::ScoreboardPage(AppScope &scope, QWidget *parent)
+    : QWidget(parent), navigator_(scope.navigator())
 {
     setObjectName(QStringLiteral("scoreboardPage"));
     auto *outer = new QVBoxLayout(this);
@@ -140,7 +141,7 @@ void ScoreboardPage::reset()
 
 void ScoreboardPage::showSaveDialog()
 {
-    openScoreboardSaveSheet(this, controller_);
+    openScoreboardSaveSheet(this, navigator_);
 }
 
 void ScoreboardPage::refresh()

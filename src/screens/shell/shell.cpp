@@ -1,5 +1,7 @@
 #include "screens/shell/shell.h"
 
+#include "app/app_scope.h"
+#include "app/navigator.h"
 #include "core/app_controller.h"
 #include "screens/login/login_sheet.h"
 #include "screens/shell/shell_drawer.h"
@@ -22,10 +24,12 @@
 
 namespace quorvel {
 
-Shell::Shell(AppController &controller, QWidget *parent)
+Shell::Shell(AppScope &scope, QWidget *parent)
     : QWidget(parent)
-    , controller_(controller)
-    , controllerGuard_(&controller)
+    , scope_(scope)
+    , controller_(scope.controller())
+    , controllerGuard_(&controller_)
+    , navigator_(scope.navigator())
     , conversations_([] { return ChatService::instance().conversations(); })
 {
     setObjectName(QStringLiteral("shell"));
@@ -58,11 +62,12 @@ Shell::Shell(AppController &controller, QWidget *parent)
 
     connect(titleBar_, &ShellTitleBar::menuClicked, this, &Shell::openDrawer);
     connect(titleBar_, &ShellTitleBar::syncClicked, this, &Shell::requestSync);
-    connect(drawer_, &ShellDrawer::destinationChosen, this, [this](int index) { controller_.setTabIndex(index); });
+    connect(drawer_, &ShellDrawer::destinationChosen, this, [this](int index) { navigator_.setTabIndex(index); });
     connect(drawer_, &ShellDrawer::signInRequested, this, &Shell::showLoginSheet);
     connect(drawer_, &ShellDrawer::signOutRequested, this, [this] { confirmLogout(); });
 
-    connect(&controller, &AppController::changed, this, &Shell::rebuild);
+    connect(&controller_, &AppController::changed, this, &Shell::rebuild);
+    connect(&navigator_, &Navigator::tabRequested, this, &Shell::rebuild);
     if (AuthService *auth = AuthService::instance())
         connect(auth, &AuthService::changed, this, &Shell::rebuild);
     connect(&ChatService::instance(), &ChatService::changed, this, &Shell::rebuild);
@@ -95,7 +100,7 @@ int Shell::selectedIndex() const
 {
     if (tabs_.isEmpty())
         return -1;
-    return std::clamp(controller_.tabIndex(), 0, int(tabs_.size()) - 1);
+    return std::clamp(navigator_.tabIndex(), 0, int(tabs_.size()) - 1);
 }
 
 void Shell::rebuild()
@@ -154,7 +159,7 @@ void Shell::rebuildOnce()
 
 void Shell::showPage(const ShellTab &tab)
 {
-    QWidget *next = tab.makePage(controller_);
+    QWidget *next = tab.makePage(scope_);
     next->setProperty("tabId", tab.id);
     body_->addWidget(next);
     body_->setCurrentWidget(next);
@@ -187,7 +192,7 @@ void Shell::openDrawer()
 void Shell::goBack()
 {
     if (selectedIndex() > 0) {
-        controller_.setTabIndex(0);
+        navigator_.setTabIndex(0);
         return;
     }
     window()->close();

@@ -87,7 +87,7 @@ struct EventsWorld : ShellWorld {
 
     EventPage &open()
     {
-        page = std::make_unique<EventPage>(*controller);
+        page = std::make_unique<EventPage>(scope());
         page->resize(900, 720);
         page->show();
         if (!QTest::qWaitForWindowExposed(page.get()))
@@ -397,7 +397,7 @@ private Q_SLOTS:
         QVERIFY(saveScreenshot(world.page.get(), QStringLiteral("screens"), QStringLiteral("event_events_tab_search")));
 
         // A controller notification rebuilds the list but leaves the field as it is.
-        world.controller->navigateToTab(QStringLiteral("event"));
+        world.navigator().navigateToTab(QStringLiteral("event"));
         QCOMPARE(field->text(), QStringLiteral("ne"));
         QVERIFY(field->hasFocus());
 

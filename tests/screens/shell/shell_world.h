@@ -4,6 +4,8 @@
 // on it, and readers for what the shell shows.
 
 #include "../../core/tst_app_controller_world.h"
+#include "app/app_scope.h"
+#include "app/navigator.h"
 #include "screens/shell/shell.h"
 #include "screens/shell/shell_title_bar.h"
 #include "services/loading_task_controller.h"
@@ -50,6 +52,8 @@ inline TeamData sampleTeam(const QString &name = QStringLiteral("Stand-in Roboti
 inline QString compactJson(const QJsonDocument &doc) { return QString::fromUtf8(doc.toJson(QJsonDocument::Compact)); }
 
 class ShellWorld : public ControllerWorld {
+    std::unique_ptr<AppScope> scope_; // before the shell and the pages: they go first
+
 public:
     std::unique_ptr<Shell> shell;
 
@@ -93,9 +97,18 @@ public:
         return *controller;
     }
 
+    // The scope the frame would put above the pages, over the current controller.
+    AppScope &scope()
+    {
+        if (!scope_ || &scope_->controller() != controller.get())
+            scope_ = std::make_unique<AppScope>(*controller);
+        return *scope_;
+    }
+    Navigator &navigator() { return scope().navigator(); }
+
     Shell &showShell()
     {
-        shell = std::make_unique<Shell>(*controller);
+        shell = std::make_unique<Shell>(scope());
         shell->resize(900, 640);
         shell->show();
         if (!QTest::qWaitForWindowExposed(shell.get()))

@@ -49,8 +49,8 @@ private Q_SLOTS:
     void storedIndexPastTheEndAndBack()
     {
         ShellWorld world;
-        AppController &controller = world.restored();
-        controller.setTabIndex(7);
+        world.restored();
+        world.navigator().setTabIndex(7);
         world.showShell();
         QCOMPARE(world.shell->currentTabId(), QStringLiteral("settings"));
         QCOMPARE(world.openDrawer()->currentIndex(), 2);
@@ -58,7 +58,7 @@ private Q_SLOTS:
 
         // Back from any tab but the first goes to the first; from the first it closes the window.
         QTest::keyClick(world.shell->currentPage(), Qt::Key_Escape);
-        QCOMPARE(controller.tabIndex(), 0);
+        QCOMPARE(world.navigator().tabIndex(), 0);
         QCOMPARE(world.shell->currentTabId(), QStringLiteral("dashboard"));
         QVERIFY(world.shell->isVisible());
         QTest::keyClick(world.shell->currentPage(), Qt::Key_Left, Qt::AltModifier);
@@ -213,19 +213,19 @@ private Q_SLOTS:
         ShellWorld world;
         world.seedMember({kSyncData});
         AppController &controller = world.restored();
-        controller.setTabIndex(3);
+        world.navigator().setTabIndex(3);
         world.showShell();
         auto *notice = world.shell->findChild<QLabel *>(QStringLiteral("noTabsNotice"));
         QVERIFY(notice && notice->isVisible());
         QCOMPARE(notice->text(), QStringLiteral("No pages are available for your role."));
         QVERIFY(!world.shell->currentPage());
         QVERIFY(world.drawerLabels().isEmpty());
-        QCOMPARE(controller.tabIndex(), 3);
+        QCOMPARE(world.navigator().tabIndex(), 3);
 
         controller.setDevToolsEnabled(true);
         QVERIFY(!notice->isVisible());
         QCOMPARE(world.shell->currentTabId(), QStringLiteral("devtools"));
-        QCOMPARE(controller.tabIndex(), 3);
+        QCOMPARE(world.navigator().tabIndex(), 3);
     }
 };
 

@@ -38,7 +38,7 @@ private Q_SLOTS:
             world.prefs.setString(QStringLiteral("selectedEventCode"), QStringLiteral("2026CASJ"));
             AppController &controller = world.restored();
             controller.setDevToolsEnabled(true);
-            controller.setTabIndex(1);
+            world.navigator().setTabIndex(1);
             world.showShell();
             world.shell->resize(1000, 680);
             ChatConversation team;
