@@ -9,9 +9,10 @@
 
 namespace quorvel {
 
-AppScope::AppScope(AppController &controller, QWidget *parent)
+AppScope::AppScope(AppController &controller, const AppServices &services, QWidget *parent)
     : QWidget(parent)
     , controller_(&controller)
+    , services_(services)
     , navigator_(new Navigator(controller, this))
 {
     setObjectName(QStringLiteral("appScope"));

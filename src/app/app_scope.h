@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/app_services.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -8,17 +10,19 @@ namespace quorvel {
 class AppController;
 class Navigator;
 
-// Holds the application's controller and its navigator above every screen. Screens get the scope
-// in their constructor; widgets built deeper down (sheets, dialogs, cards) can look it up here
-// instead of having it passed through every layer. Whoever looks up the controller connects to
-// AppController::changed to follow it, and to the navigator's signals for the requests it takes.
+// Holds the application's controller, its navigator and the program's services above every
+// screen. Screens get the scope in their constructor; widgets built deeper down (sheets, dialogs,
+// cards) can look it up here instead of having it passed through every layer. Whoever looks up
+// the controller connects to AppController::changed to follow it, and to the navigator's signals
+// for the requests it takes.
 class AppScope : public QWidget {
     Q_OBJECT
 public:
-    explicit AppScope(AppController &controller, QWidget *parent = nullptr);
+    AppScope(AppController &controller, const AppServices &services, QWidget *parent = nullptr);
 
     AppController &controller() const;
     Navigator &navigator() const { return *navigator_; }
+    const AppServices &services() const { return services_; }
 
     // Shows `content` as the scope's only child; the previous content is deleted.
     void setContent(QWidget *content);
@@ -36,6 +40,7 @@ public:
 
 private:
     QPointer<AppController> controller_;
+    AppServices services_;
     Navigator *navigator_ = nullptr; // owned as a child
     QPointer<QWidget> content_;
 };

@@ -23,12 +23,15 @@ using controller_detail::newUuid;
 using controller_detail::within;
 
 AppController::AppController(ModuleEngine &moduleEngine, LocalStore localStore, SyncService &syncService,
-                             AuthService &auth, PreferencesStore *preferences, QObject *parent)
+                             AuthService &auth, ChatService &chat, NotificationService &notifications,
+                             PreferencesStore &preferences, QObject *parent)
     : QObject(parent)
     , moduleEngine_(&moduleEngine)
     , localStore_(localStore)
     , sync_(&syncService)
     , auth_(&auth)
+    , chat_(chat)
+    , notifications_(notifications)
     , preferences_(preferences)
     , startedAt_(Clock::instance().now())
 {
@@ -36,10 +39,7 @@ AppController::AppController(ModuleEngine &moduleEngine, LocalStore localStore, 
 
 AppController::~AppController() = default;
 
-PreferencesStore &AppController::prefs() const
-{
-    return preferences_ ? *preferences_ : PreferencesStoreProvider::instance();
-}
+PreferencesStore &AppController::prefs() const { return preferences_; }
 
 SyncService &AppController::syncService() const { return *sync_; }
 ModuleEngine &AppController::moduleEngine() const { return *moduleEngine_; }
@@ -102,7 +102,7 @@ QCoro::Task<void> AppController::bootstrap()
         if (!self)
             co_return;
     }
-    NotificationService::instance().setChatPreference(chatNotificationPreference_);
+    notifications_.setChatPreference(chatNotificationPreference_);
     syncChatMentionKeys();
 
     if (sync_) {
@@ -165,7 +165,7 @@ void AppController::setOnline(bool online)
     if (online == isOnline_)
         return;
     isOnline_ = online;
-    ChatService::instance().setOnline(online);
+    chat_.setOnline(online);
     if (online && isCompatible_ && sync_)
         sync_->kick();
     notifyListeners();
@@ -202,7 +202,7 @@ QCoro::Task<void> AppController::resetGuestSessionState(PreferencesStore *store,
 
     syncChatMentionKeys();
     if (disconnectChat) {
-        co_await within(ChatService::instance().disconnectSocket(), Timings::current().chatDisconnectBound);
+        co_await within(chat_.disconnectSocket(), Timings::current().chatDisconnectBound);
         if (!self)
             co_return;
     }
@@ -226,7 +226,7 @@ void AppController::syncChatMentionKeys()
         if (!member->displayName.isEmpty())
             add(member->displayName);
     }
-    ChatService::instance().setMentionKeys(mentionKeys);
+    chat_.setMentionKeys(mentionKeys);
 }
 
 QCoro::Task<void> AppController::factoryReset()
@@ -274,10 +274,10 @@ QCoro::Task<void> AppController::factoryReset()
         if (!self)
             co_return;
     }
-    co_await ChatService::instance().disconnectSocket();
+    co_await chat_.disconnectSocket();
     if (!self)
         co_return;
-    ChatService::instance().setMentionKeys({});
+    chat_.setMentionKeys({});
 
     PreferencesStore &store = prefs();
     if (!store.clear())
@@ -297,7 +297,7 @@ QCoro::Task<void> AppController::factoryReset()
     keys::noteWrite(store.setString(keys::userId, userId_), store, keys::userId);
     keys::noteWrite(store.setString(keys::chatNotificationPreference, chatNotificationPreferenceName(ChatNotificationPreference::all)),
                     store, keys::chatNotificationPreference);
-    NotificationService::instance().setChatPreference(ChatNotificationPreference::all);
+    notifications_.setChatPreference(ChatNotificationPreference::all);
     notifyListeners();
 }
 

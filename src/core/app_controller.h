@@ -34,7 +34,9 @@
 namespace quorvel {
 
 class AuthService;
+class ChatService;
 class ModuleEngine;
+class NotificationService;
 class PreferencesStore;
 class SyncService;
 
@@ -48,9 +50,10 @@ public:
     // (done, total) of a delete-all; the settings page feeds its progress task with it.
     using ProgressCallback = std::function<void(int done, int total)>;
 
-    // Reads and writes nothing. A null store means the process-wide preferences, obtained on use.
+    // Reads and writes nothing. The services must outlive the controller.
     AppController(ModuleEngine &moduleEngine, LocalStore localStore, SyncService &syncService, AuthService &auth,
-                  PreferencesStore *preferences = nullptr, QObject *parent = nullptr);
+                  ChatService &chat, NotificationService &notifications, PreferencesStore &preferences,
+                  QObject *parent = nullptr);
     ~AppController() override;
 
     // ---- Start ----
@@ -293,7 +296,9 @@ private:
     LocalStore localStore_;
     QPointer<SyncService> sync_;
     QPointer<AuthService> auth_;
-    PreferencesStore *preferences_;
+    ChatService &chat_;
+    NotificationService &notifications_;
+    PreferencesStore &preferences_;
 
     QString userId_;
     QString username_;

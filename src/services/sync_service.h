@@ -15,6 +15,7 @@ namespace quorvel {
 
 class AuthService;
 class JwtAuthedClient;
+class NetworkLogger;
 
 // The single gateway to the backend's REST interface (all but sign-in, devices and chat): the
 // sync run and one operation per server call. No operation throws; failures become the
@@ -26,11 +27,10 @@ public:
     using ReportsSyncCallback = std::function<QCoro::Task<void>(ReportSyncResult)>;
     using RunStartCallback = std::function<QCoro::Task<void>()>;
 
-    // The process-wide instance, made on first use; it lives as long as the process and follows
-    // whichever AuthService::instance() is installed at each call.
-    static SyncService &instance();
-    // Tests (and start-up) make their own over a given auth service.
+    // Over the given sign-in service; its exchanges are not recorded.
     explicit SyncService(AuthService &auth, QObject *parent = nullptr);
+    // The same, recording every exchange in the request log.
+    SyncService(AuthService &auth, NetworkLogger &logger, QObject *parent = nullptr);
     ~SyncService() override;
 
     void setOnAuthSync(AuthSyncCallback callback) { onAuthSync_ = std::move(callback); }
@@ -101,9 +101,6 @@ private:
         client,     // the client version headers
         jsonClient, // both
     };
-    struct ProcessWideAuth {};
-    SyncService(ProcessWideAuth, QObject *parent);
-
     AuthService *authService() const;
     bool isAuthenticated() const;
     void publishStatus(bool syncing, std::optional<QString> error = std::nullopt);
@@ -130,8 +127,7 @@ private:
     // unreadable reply (no list) from an empty one.
     static QList<QJsonObject> readJsonList(const QJsonObject &map, const QString &key);
 
-    QPointer<AuthService> auth_; // the given service; unused when following the process-wide one
-    bool followProcessAuth_ = false;
+    QPointer<AuthService> auth_;
     JwtAuthedClient *client_ = nullptr; // owned as a child
     QTimer periodic_;
     bool syncing_ = false;

@@ -356,7 +356,7 @@ private Q_SLOTS:
             ids.append(m.id);
         QCOMPARE(ids, QStringList({"u2", "u1"}));
         QCOMPARE(world.storedArray("roster").size(), 2);
-        const QStringList keys = ChatService::instance().mentionKeys();
+        const QStringList keys = world.chatService.mentionKeys();
         QVERIFY2(keys.contains("annie") && keys.contains("ann lee"), qPrintable(keys.join(',')));
     }
 

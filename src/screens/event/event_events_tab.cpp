@@ -9,6 +9,8 @@
 #include "screens/event/event_events_preview.h"
 #include "screens/event/event_page_parts.h"
 #include "widgets/kit/progress_indicators.h"
+#include "services/chat_service.h"
+#include "services/loading_task_controller.h"
 #include "theme/app_theme.h"
 #include "widgets/kit/chip.h"
 #include "widgets/kit/empty_state.h"
@@ -68,7 +70,8 @@ void discard(QWidget *widget)
 } // namespace
 
 EventsTab::EventsTab(AppScope &scope, std::function<void(int)> onSwitchTab, QWidget *parent)
-    : QWidget(parent), controller_(&scope.controller()), onSwitchTab_(std::move(onSwitchTab)),
+    : QWidget(parent), controller_(&scope.controller()), tasks_(&scope.services().loadingTasks),
+      chat_(&scope.services().chat), onSwitchTab_(std::move(onSwitchTab)),
       loader_(&EventSeasonLoader::of(scope.controller())), season_(currentYear())
 {
     setObjectName(QStringLiteral("eventsTab"));
@@ -385,7 +388,7 @@ void EventsTab::setPage(int page)
 
 void EventsTab::openPreview(EventCard *card)
 {
-    showEventPreview(QPointer<QWidget>(card), card->event(), controller_, onSwitchTab_);
+    showEventPreview(QPointer<QWidget>(card), card->event(), controller_, tasks_, chat_, onSwitchTab_);
 }
 
 } // namespace quorvel

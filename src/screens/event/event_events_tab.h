@@ -21,6 +21,8 @@ namespace quorvel {
 
 class AppController;
 class AppScope;
+class ChatService;
+class LoadingTaskController;
 class Chip;
 class EmptyState;
 class EventCard;
@@ -67,6 +69,8 @@ private:
     void openPreview(EventCard *card);
 
     QPointer<AppController> controller_;
+    QPointer<LoadingTaskController> tasks_;
+    QPointer<ChatService> chat_;
     std::function<void(int)> onSwitchTab_;
     QPointer<EventSeasonLoader> loader_;
 

@@ -9,6 +9,7 @@
 #include "screens/event/event_matches_sheets.h"
 #include "screens/event/event_page_parts.h"
 #include "widgets/kit/progress_indicators.h"
+#include "services/loading_task_controller.h"
 #include "theme/app_theme.h"
 #include "widgets/kit/drop_down.h"
 #include "widgets/kit/icons.h"
@@ -39,7 +40,7 @@ constexpr LevelChoice kLevels[] = {{"Practice", "practice"}, {"Qualification", "
 
 EventMatchesTab::EventMatchesTab(AppScope &scope, std::function<void()> onGoToEvents, QWidget *parent)
     : QWidget(parent), controller_(&scope.controller()), navigator_(&scope.navigator()),
-      onGoToEvents_(std::move(onGoToEvents))
+      tasks_(&scope.services().loadingTasks), onGoToEvents_(std::move(onGoToEvents))
 {
     setObjectName(QStringLiteral("eventMatchesTab"));
     stack_ = new QStackedLayout(this);

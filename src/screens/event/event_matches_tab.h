@@ -20,6 +20,7 @@ namespace quorvel {
 
 class AppController;
 class AppScope;
+class LoadingTaskController;
 class Navigator;
 class BusyToolButton;
 
@@ -73,6 +74,7 @@ private:
 
     QPointer<AppController> controller_;
     QPointer<Navigator> navigator_;
+    QPointer<LoadingTaskController> tasks_;
     std::function<void()> onGoToEvents_;
 
     QString tournamentLevel_ = QStringLiteral("qualification");

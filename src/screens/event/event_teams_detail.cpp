@@ -6,6 +6,7 @@
 #include "screens/event/event_page_parts.h"
 #include "widgets/kit/elided_label.h"
 #include "widgets/chat/share_to_chat_sheet.h"
+#include "services/chat_service.h"
 #include "theme/app_theme.h"
 #include "theme/style_sheet.h"
 #include "widgets/kit/bottom_sheet.h"
@@ -70,7 +71,7 @@ EventTeamCard::EventTeamCard(const EventTeam &team, QWidget *parent) : Card(pare
     body()->addLayout(row);
 }
 
-BottomSheet *showTeamDetail(QWidget *context, const EventTeam &team, Navigator &navigator)
+BottomSheet *showTeamDetail(QWidget *context, const EventTeam &team, Navigator &navigator, ChatService &chat)
 {
     const ColorScheme &scheme = AppTheme::current().scheme;
     const QString location = eventteams::locationText(team);
@@ -139,9 +140,10 @@ BottomSheet *showTeamDetail(QWidget *context, const EventTeam &team, Navigator &
     });
     // The share sheet attaches to the card that opened this one; it does nothing once that is gone.
     QPointer<QWidget> card(context);
-    QObject::connect(mention, &QPushButton::clicked, sheet, [sheet, team, card] {
+    QPointer<ChatService> chatGuard(&chat);
+    QObject::connect(mention, &QPushButton::clicked, sheet, [sheet, team, card, chatGuard] {
         sheet->closeWith();
-        showShareToChatSheet(card.data(), teamShareEmbed(team));
+        showShareToChatSheet(card.data(), chatGuard, teamShareEmbed(team));
     });
     return sheet;
 }

@@ -5,6 +5,7 @@
 
 namespace quorvel {
 
+class ChatService;
 class Navigator;
 class BottomSheet;
 
@@ -23,7 +24,7 @@ private:
 
 // The team's details over `context`'s window, with "Pit Report" (the pit form on this team) and
 // "Mention" (the share sheet, attached to `context`). Returns the open sheet.
-BottomSheet *showTeamDetail(QWidget *context, const EventTeam &team, Navigator &navigator);
+BottomSheet *showTeamDetail(QWidget *context, const EventTeam &team, Navigator &navigator, ChatService &chat);
 
 // Asks the scouting page for its pit form on the team.
 void addToPitReports(const EventTeam &team, Navigator &navigator);

@@ -8,6 +8,7 @@
 #include "screens/event/event_page_parts.h"
 #include "screens/event/event_teams_detail.h"
 #include "widgets/kit/progress_indicators.h"
+#include "services/chat_service.h"
 #include "theme/app_theme.h"
 #include "widgets/kit/chip.h"
 #include "widgets/kit/icons.h"
@@ -30,7 +31,7 @@ namespace quorvel {
 
 EventTeamsTab::EventTeamsTab(AppScope &scope, std::function<void()> onGoToEvents, QWidget *parent)
     : QWidget(parent), controller_(&scope.controller()), navigator_(&scope.navigator()),
-      onGoToEvents_(std::move(onGoToEvents))
+      chat_(&scope.services().chat), onGoToEvents_(std::move(onGoToEvents))
 {
     setObjectName(QStringLiteral("eventTeamsTab"));
     const ColorScheme &scheme = AppTheme::current().scheme;
@@ -211,8 +212,8 @@ void EventTeamsTab::showTeams(const QList<EventTeam> &teams)
     for (qsizetype i = 0; i < teams.size(); ++i) {
         auto *card = new EventTeamCard(teams.at(i), scroll_->widget());
         connect(card, &EventTeamCard::clicked, this, [this, card] {
-            if (navigator_)
-                showTeamDetail(card, card->team(), *navigator_);
+            if (navigator_ && chat_)
+                showTeamDetail(card, card->team(), *navigator_, *chat_);
         });
         cards_->insertWidget(int(i), card);
     }

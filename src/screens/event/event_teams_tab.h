@@ -23,6 +23,7 @@ namespace quorvel {
 
 class AppController;
 class AppScope;
+class ChatService;
 class Navigator;
 class Chip;
 class NoEventSelected;
@@ -49,6 +50,7 @@ private:
 
     QPointer<AppController> controller_;
     QPointer<Navigator> navigator_;
+    QPointer<ChatService> chat_;
     std::function<void()> onGoToEvents_;
     QString query_; // lower-cased
     int reloads_ = 0; // reloads under way; loading while above 0

@@ -30,7 +30,9 @@ Shell::Shell(AppScope &scope, QWidget *parent)
     , controller_(scope.controller())
     , controllerGuard_(&controller_)
     , navigator_(scope.navigator())
-    , conversations_([] { return ChatService::instance().conversations(); })
+    , conversations_([chat = QPointer<ChatService>(&scope.services().chat)] {
+        return chat ? chat->conversations() : QList<ChatConversation>();
+    })
 {
     setObjectName(QStringLiteral("shell"));
     setFocusPolicy(Qt::StrongFocus);
@@ -38,13 +40,14 @@ Shell::Shell(AppScope &scope, QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    titleBar_ = new ShellTitleBar(this);
+    const AppServices &services = scope.services();
+    titleBar_ = new ShellTitleBar(services.loadingTasks, this);
     layout->addWidget(titleBar_);
     layout->addWidget(new Divider(this));
-    guestBanner_ = new GuestBanner(this);
+    guestBanner_ = new GuestBanner(services.auth, this);
     layout->addWidget(guestBanner_);
     // Not waited for: the banner goes by itself once the sign-in service reports the sign-in.
-    connect(guestBanner_, &GuestBanner::signInRequested, this, [this] { openLoginRoute(this, controller_); });
+    connect(guestBanner_, &GuestBanner::signInRequested, this, [this] { openLoginRoute(this, scope_); });
 
     auto *body = new QWidget(this);
     body->setObjectName(QStringLiteral("shellBody"));
@@ -68,10 +71,9 @@ Shell::Shell(AppScope &scope, QWidget *parent)
 
     connect(&controller_, &AppController::changed, this, &Shell::rebuild);
     connect(&navigator_, &Navigator::tabRequested, this, &Shell::rebuild);
-    if (AuthService *auth = AuthService::instance())
-        connect(auth, &AuthService::changed, this, &Shell::rebuild);
-    connect(&ChatService::instance(), &ChatService::changed, this, &Shell::rebuild);
-    connect(&LoadingTaskController::instance(), &LoadingTaskController::changed, this, &Shell::rebuild);
+    connect(&services.auth, &AuthService::changed, this, &Shell::rebuild);
+    connect(&services.chat, &ChatService::changed, this, &Shell::rebuild);
+    connect(&services.loadingTasks, &LoadingTaskController::changed, this, &Shell::rebuild);
     rebuild();
 }
 
@@ -121,7 +123,7 @@ void Shell::rebuild()
 
 void Shell::rebuildOnce()
 {
-    const AuthService *auth = AuthService::instance();
+    const AuthService *auth = &scope_.services().auth;
     tabs_ = visibleShellTabs(controller_);
     const int selected = selectedIndex();
     if (selected < 0) {
@@ -248,7 +250,7 @@ void Shell::showSnack(const QString &text)
 
 void Shell::showLoginSheet()
 {
-    openLoginSheet(this, controller_);
+    openLoginSheet(this, scope_);
 }
 
 } // namespace quorvel

@@ -170,7 +170,7 @@ struct EventsWorld : ShellWorld {
     QStringList taskLabels() const
     {
         QStringList labels;
-        for (const LoadingTask &task : LoadingTaskController::instance().tasks())
+        for (const LoadingTask &task : loadingTasks.tasks())
             labels.append(task.label);
         return labels;
     }
@@ -557,7 +557,7 @@ private Q_SLOTS:
         EventsWorld world;
         StandInChat chat(world.backend());
         chat.setConversations({StandInChat::conversation(QStringLiteral("c1"), StandInChat::at(1))});
-        runTask(ChatService::instance().loadConversations());
+        runTask(world.chatService.loadConversations());
         EventData e = makeEvent(QStringLiteral("2026Mixd"), QStringLiteral("Mixed Case Regional"), 3);
         world.seasons.insert(2026, {e});
         world.loaded();
@@ -574,7 +574,7 @@ private Q_SLOTS:
         QCOMPARE(posts.first().json().object().value(QStringLiteral("embeds")).toArray(), QJsonArray{eventShareEmbed(e).toJson()});
         // The chat service outlives the test: leave it without conversations.
         chat.setConversations({});
-        runTask(ChatService::instance().loadConversations());
+        runTask(world.chatService.loadConversations());
     }
 };
 

@@ -423,7 +423,7 @@ private Q_SLOTS:
         const EventTeam mentioned = team(1678, QStringLiteral("Example Robotics"));
         world.selectEvent({mentioned}, {mentioned});
         world.openLoaded();
-        runTask(ChatService::instance().loadConversations());
+        runTask(world.chatService.loadConversations());
 
         BottomSheet *detail = world.openDetail(1678);
         QPointer<BottomSheet> guard(detail);

@@ -3,9 +3,7 @@
 // What the shell tests share: a controller over fakes (see the controller tests' world), a shell
 // on it, and readers for what the shell shows.
 
-#include "../../core/tst_app_controller_world.h"
-#include "app/app_scope.h"
-#include "app/navigator.h"
+#include "../../app/app_world.h"
 #include "screens/shell/shell.h"
 #include "screens/shell/shell_title_bar.h"
 #include "services/loading_task_controller.h"
@@ -51,20 +49,12 @@ inline TeamData sampleTeam(const QString &name = QStringLiteral("Stand-in Roboti
 
 inline QString compactJson(const QJsonDocument &doc) { return QString::fromUtf8(doc.toJson(QJsonDocument::Compact)); }
 
-class ShellWorld : public ControllerWorld {
-    std::unique_ptr<AppScope> scope_; // before the shell and the pages: they go first
-
+class ShellWorld : public AppWorld {
 public:
     std::unique_ptr<Shell> shell;
 
     explicit ShellWorld(std::chrono::milliseconds cooldown = std::chrono::seconds(5)) { Timings::set(shellTimings(cooldown)); }
-    ~ShellWorld()
-    {
-        shell.reset();
-        // Tasks of a run that outlived its test must not show in the next test's title bar.
-        for (const LoadingTask &task : LoadingTaskController::instance().tasks())
-            LoadingTaskController::instance().completeTask(task.id);
-    }
+    ~ShellWorld() { shell.reset(); }
 
     // A signed-in member as a previous start left them: tokens, e-mail, role, permissions and,
     // when given, a team, all in the stores. The server's account answer says the same.
@@ -96,15 +86,6 @@ public:
         controller->restoreLocalState();
         return *controller;
     }
-
-    // The scope the frame would put above the pages, over the current controller.
-    AppScope &scope()
-    {
-        if (!scope_ || &scope_->controller() != controller.get())
-            scope_ = std::make_unique<AppScope>(*controller);
-        return *scope_;
-    }
-    Navigator &navigator() { return scope().navigator(); }
 
     Shell &showShell()
     {

@@ -127,7 +127,7 @@ private Q_SLOTS:
         world.showShell();
         if (coolingDown) {
             world.clickSync();
-            QTRY_VERIFY(!LoadingTaskController::instance().isLoading());
+            QTRY_VERIFY(!world.loadingTasks.isLoading());
             QVERIFY(world.shell->syncCoolingDown());
         }
         if (autoSyncRunning) {
@@ -164,7 +164,7 @@ private Q_SLOTS:
         QTRY_COMPARE(world.accountSyncs(), before + 1);
 
         // The sync has ended: the task is gone, the cool-down still holds.
-        QTRY_VERIFY(!LoadingTaskController::instance().isLoading());
+        QTRY_VERIFY(!world.loadingTasks.isLoading());
         QVERIFY(!world.shell->titleBar()->title()->showsProgress());
         QCOMPARE(world.syncState(), QStringLiteral("busy"));
         world.clickSync();
@@ -187,7 +187,7 @@ private Q_SLOTS:
         QVERIFY(!world.drawerItem(QStringLiteral("Chat"))->iconBadge());
 
         conversations[1].unreadCount = 3;
-        Q_EMIT ChatService::instance().changed();
+        Q_EMIT world.chatService.changed();
         auto *dot = qobject_cast<ChatNotificationDot *>(world.drawerItem(QStringLiteral("Chat"))->iconBadge());
         QVERIFY(dot);
         QCOMPARE(dot->state(), ChatNotificationDot::State::ring);
@@ -195,7 +195,7 @@ private Q_SLOTS:
 
         conversations[0].pingCount = 2;
         conversations[1].pingCount = 1;
-        Q_EMIT ChatService::instance().changed();
+        Q_EMIT world.chatService.changed();
         dot = qobject_cast<ChatNotificationDot *>(world.drawerItem(QStringLiteral("Chat"))->iconBadge());
         QVERIFY(dot);
         QCOMPARE(dot->unreadCount(), 3);
@@ -204,7 +204,7 @@ private Q_SLOTS:
         QVERIFY(!world.drawerItem(QStringLiteral("Roster"))->iconBadge());
 
         conversations = {conversation("a", 0, 0), conversation("b", 0, 0)};
-        Q_EMIT ChatService::instance().changed();
+        Q_EMIT world.chatService.changed();
         QVERIFY(!world.drawerItem(QStringLiteral("Chat"))->iconBadge());
     }
 

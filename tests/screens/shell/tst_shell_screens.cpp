@@ -47,11 +47,11 @@ private Q_SLOTS:
             world.shell->setConversationSource([team] { return QList<ChatConversation>{team}; });
             save(world.shell.get(), QStringLiteral("shell-") + tag);
 
-            const QString task = LoadingTaskController::instance().startTask(QStringLiteral("Adding Reports"), 5);
-            LoadingTaskController::instance().updateTask(task, 2);
+            const QString task = world.loadingTasks.startTask(QStringLiteral("Adding Reports"), 5);
+            world.loadingTasks.updateTask(task, 2);
             controller.setOnline(false);
             save(world.shell.get(), QStringLiteral("shell-progress-") + tag);
-            LoadingTaskController::instance().completeTask(task);
+            world.loadingTasks.completeTask(task);
             controller.setOnline(true);
 
             Drawer *drawer = world.openDrawer();
