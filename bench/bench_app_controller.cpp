@@ -6,7 +6,9 @@
 #include "modules/module_engine.h"
 #include "platform/sqlite_preferences_store.h"
 #include "services/auth_service.h"
+#include "services/chat_service.h"
 #include "services/device_key_service.h"
+#include "services/notification_service.h"
 #include "services/oac_service.h"
 #include "services/sync_service.h"
 
@@ -99,6 +101,8 @@ struct Services {
     OacService oac{secrets, keys};
     AuthService auth{secrets, oac};
     SyncService sync{auth};
+    ChatService chat{auth};
+    NotificationService notifications;
     ModuleEngine engine{sync};
 };
 
@@ -125,7 +129,8 @@ struct Fixture {
 
     std::unique_ptr<AppController> controller()
     {
-        return std::make_unique<AppController>(services.engine, LocalStore(&store), services.sync, services.auth, &store);
+        return std::make_unique<AppController>(services.engine, LocalStore(store), services.sync, services.auth,
+                                               services.chat, services.notifications, store);
     }
 };
 

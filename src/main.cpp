@@ -1,4 +1,5 @@
 #include "app/app_frame.h"
+#include "app/app_services.h"
 #include "app/bootstrap_app.h"
 #include "core/app_controller.h"
 #include "base/log.h"
@@ -6,10 +7,16 @@
 #include "platform/google_sign_in.h"
 #include "platform/keychain_secure_storage.h"
 #include "platform/link_source.h"
-#include "platform/preferences_store.h"
+#include "platform/sqlite_preferences_store.h"
 #include "services/auth_service.h"
+#include "services/chat_service.h"
+#include "services/deep_link_service.h"
 #include "services/device_key_service.h"
+#include "services/loading_task_controller.h"
+#include "services/network_logger.h"
+#include "services/notification_service.h"
 #include "services/oac_service.h"
+#include "services/sync_service.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -59,22 +66,37 @@ int main(int argc, char *argv[])
     if (!links.listen())
         qCWarning(lcApp) << "[main] Not listening for links from later starts";
 
-    // The preferences file is opened by the start-up chain, through PreferencesStoreProvider.
+    // Every service, once, for the whole run; the window and everything in it are handed them.
+    // The preferences file closes with its store, before the database layer goes with the
+    // application object.
+    SqlitePreferencesStore preferences(SqlitePreferencesStore::defaultFilePath());
     KeychainSecureStorage secureStorage;
     DeviceKeyService deviceKeys(secureStorage);
     OacService oac(secureStorage, deviceKeys);
     AuthService auth(secureStorage, oac, unavailableGoogleSignIn());
-    DeviceKeyService::setInstance(&deviceKeys);
-    OacService::setInstance(&oac);
-    AuthService::setInstance(&auth);
+    NetworkLogger networkLogger;
+    SyncService sync(auth, networkLogger);
+    ChatService chat(auth, &networkLogger);
+    NotificationService notifications;
+    DeepLinkService deepLinks;
+    LoadingTaskController loadingTasks;
     SystemConnectivity connectivity;
+    const AppServices services{.preferences = preferences,
+                               .deviceKeys = deviceKeys,
+                               .oac = oac,
+                               .auth = auth,
+                               .networkLogger = networkLogger,
+                               .sync = sync,
+                               .chat = chat,
+                               .notifications = notifications,
+                               .deepLinks = deepLinks,
+                               .loadingTasks = loadingTasks,
+                               .connectivity = connectivity,
+                               .links = &links};
 
     int exitCode = 0;
     {
-        BootstrapDeps deps;
-        deps.links = &links;
-        deps.connectivity = &connectivity;
-        BootstrapApp root(deps);
+        BootstrapApp root(services);
         QObject::connect(&links, &SingleInstanceLinkSource::activationRequested, &root, [&root] {
             root.showNormal();
             root.raise();
@@ -92,10 +114,5 @@ int main(int argc, char *argv[])
 
         exitCode = QApplication::exec();
     }
-    AuthService::setInstance(nullptr);
-    OacService::setInstance(nullptr);
-    DeviceKeyService::setInstance(nullptr);
-    // Closes the preferences file while the database layer still exists (after main() it is gone).
-    PreferencesStoreProvider::install(nullptr);
     return exitCode;
 }

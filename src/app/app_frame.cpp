@@ -47,7 +47,7 @@ void fadeFromSnapshot(QWidget *window)
 
 } // namespace
 
-AppFrame::AppFrame(AppController &controller, AuthService *auth, QWidget *parent)
+AppFrame::AppFrame(AppController &controller, const AppServices &services, QWidget *parent)
     : QWidget(parent)
     , controller_(&controller)
 {
@@ -56,15 +56,12 @@ AppFrame::AppFrame(AppController &controller, AuthService *auth, QWidget *parent
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    scope_ = new AppScope(controller, this);
+    scope_ = new AppScope(controller, services, this);
     layout->addWidget(scope_);
     snackBars_ = SnackBarHost::ensure(this);
 
     connect(&controller, &AppController::changed, this, &AppFrame::rebuild);
-    if (!auth)
-        auth = AuthService::instance();
-    if (auth)
-        connect(auth, &AuthService::changed, this, &AppFrame::rebuild);
+    connect(&services.auth, &AuthService::changed, this, &AppFrame::rebuild);
     rebuild();
 }
 
@@ -134,9 +131,9 @@ QWidget *AppFrame::makePage(Page page)
     case Page::updateRequired:
         return new UpdateRequiredPage(controller_->compatibilityMessage(), scope_);
     case Page::onboarding:
-        return new OnboardingPage(*controller_, scope_);
+        return new OnboardingPage(*scope_, scope_);
     case Page::shell:
-        return new Shell(*controller_, scope_);
+        return new Shell(*scope_, scope_);
     case Page::none:
         break;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/app_services.h"
 #include "theme/color_scheme.h"
 
 #include <QPointer>
@@ -11,22 +12,21 @@ namespace quorvel {
 
 class AppController;
 class AppScope;
-class AuthService;
 class SnackBarHost;
 
 // The application frame: puts the controller in an AppScope above every screen, applies the
 // member's appearance settings, and shows the first page: the update-required page while the
 // server refuses this client, the onboarding page until onboarding is complete, else the shell.
 // It follows the controller and the sign-in service; the page is replaced only when the kind of
-// page changes, and the theme only when one of its inputs changes.
+// page changes, and the theme only when one of its inputs changes. The services are handed down
+// to the pages through the scope.
 class AppFrame : public QWidget {
     Q_OBJECT
 public:
     enum class Page { none, updateRequired, onboarding, shell };
     Q_ENUM(Page)
 
-    // A null sign-in service means the process-wide one.
-    explicit AppFrame(AppController &controller, AuthService *auth = nullptr, QWidget *parent = nullptr);
+    AppFrame(AppController &controller, const AppServices &services, QWidget *parent = nullptr);
     ~AppFrame() override;
 
     AppController &controller() const;

@@ -1,5 +1,6 @@
 #include "app/app_scope.h"
 
+#include "app/navigator.h"
 #include "core/app_controller.h"
 #include "base/log.h"
 
@@ -8,9 +9,11 @@
 
 namespace quorvel {
 
-AppScope::AppScope(AppController &controller, QWidget *parent)
+AppScope::AppScope(AppController &controller, const AppServices &services, QWidget *parent)
     : QWidget(parent)
     , controller_(&controller)
+    , services_(services)
+    , navigator_(new Navigator(controller, this))
 {
     setObjectName(QStringLiteral("appScope"));
     auto *layout = new QVBoxLayout(this);

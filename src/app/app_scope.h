@@ -1,22 +1,28 @@
 #pragma once
 
+#include "app/app_services.h"
+
 #include <QPointer>
 #include <QWidget>
 
 namespace quorvel {
 
 class AppController;
+class Navigator;
 
-// Holds the application's controller above every screen. Screens get the controller in their
-// constructor; widgets built deeper down (sheets, dialogs, cards) can look it up here instead of
-// having it passed through every layer. Whoever looks it up connects to AppController::changed
-// to follow it.
+// Holds the application's controller, its navigator and the program's services above every
+// screen. Screens get the scope in their constructor; widgets built deeper down (sheets, dialogs,
+// cards) can look it up here instead of having it passed through every layer. Whoever looks up
+// the controller connects to AppController::changed to follow it, and to the navigator's signals
+// for the requests it takes.
 class AppScope : public QWidget {
     Q_OBJECT
 public:
-    explicit AppScope(AppController &controller, QWidget *parent = nullptr);
+    AppScope(AppController &controller, const AppServices &services, QWidget *parent = nullptr);
 
     AppController &controller() const;
+    Navigator &navigator() const { return *navigator_; }
+    const AppServices &services() const { return services_; }
 
     // Shows `content` as the scope's only child; the previous content is deleted.
     void setContent(QWidget *content);
@@ -34,6 +40,8 @@ public:
 
 private:
     QPointer<AppController> controller_;
+    AppServices services_;
+    Navigator *navigator_ = nullptr; // owned as a child
     QPointer<QWidget> content_;
 };
 

@@ -80,28 +80,10 @@ QCoro::Task<void> registerInBackground(QPointer<AuthService> auth, QPointer<OacS
 
 } // namespace
 
-BootstrapApp::BootstrapApp(BootstrapDeps deps, QWidget *parent)
+BootstrapApp::BootstrapApp(const AppServices &services, QWidget *parent)
     : QWidget(parent)
-    , deps_(deps)
+    , services_(services)
 {
-    if (!deps_.deviceKeys)
-        deps_.deviceKeys = DeviceKeyService::instance();
-    if (!deps_.oac)
-        deps_.oac = OacService::instance();
-    if (!deps_.auth)
-        deps_.auth = AuthService::instance();
-    if (!deps_.sync)
-        deps_.sync = &SyncService::instance();
-    if (!deps_.notifications)
-        deps_.notifications = &NotificationService::instance();
-    if (!deps_.deepLinks)
-        deps_.deepLinks = &DeepLinkService::instance();
-    if (!deps_.connectivity)
-        deps_.connectivity = new SystemConnectivity(this);
-    // Every controller, the fallback's too, is built on the sign-in service.
-    if (!deps_.auth)
-        qFatal("BootstrapApp: no AuthService is installed");
-
     setObjectName(QStringLiteral("bootstrapApp"));
     setWindowTitle(AppFrame::title());
     stack_ = new QStackedLayout(this);
@@ -109,7 +91,7 @@ BootstrapApp::BootstrapApp(BootstrapDeps deps, QWidget *parent)
     loading_ = new LoadingPage(this);
     stack_->addWidget(loading_);
 
-    reachability_ = new ReachabilityMonitor(*deps_.connectivity, this);
+    reachability_ = new ReachabilityMonitor(services_.connectivity, this);
     startupBound_.setSingleShot(true);
     connect(&startupBound_, &QTimer::timeout, this, &BootstrapApp::startupTimedOut);
 
@@ -121,8 +103,7 @@ BootstrapApp::~BootstrapApp()
 {
     startupBound_.stop();
     reachability_->stop();
-    if (deps_.deepLinks)
-        deps_.deepLinks->dispose();
+    services_.deepLinks.dispose();
     // Pages first: they may still use the controller while they are taken down.
     delete frame_.data();
     abandonChain();
@@ -132,28 +113,27 @@ QCoro::Task<void> BootstrapApp::startBootstrap()
 {
     QPointer<BootstrapApp> self(this);
     const quint64 generation = ++generation_;
-    auto store = std::make_shared<LocalStore>(deps_.preferences);
+    auto store = std::make_shared<LocalStore>(services_.preferences);
     startupBound_.start(Timings::current().startupBound);
     try {
-        co_await restoreInParallel(deps_.deviceKeys, deps_.oac, deps_.auth, store);
+        co_await restoreInParallel(&services_.deviceKeys, &services_.oac, &services_.auth, store);
         if (!self || !isCurrent(generation))
             co_return;
 
-        SyncService &sync = *deps_.sync;
-        chainEngine_ = std::make_unique<ModuleEngine>(sync);
-        chainController_ = std::make_unique<AppController>(*chainEngine_, *store, sync, *deps_.auth, deps_.preferences);
+        chainEngine_ = std::make_unique<ModuleEngine>(services_.sync);
+        chainController_ = makeController(*chainEngine_, *store);
         QPointer<AppController> controller = chainController_.get();
         co_await controller->bootstrap();
         if (!self || !isCurrent(generation) || !controller)
             co_return;
 
-        if (QPointer<NotificationService> notifications = deps_.notifications) {
+        if (QPointer<NotificationService> notifications = &services_.notifications) {
             co_await notifications->init();
             if (!self || !isCurrent(generation) || !controller)
                 co_return;
         }
-        if (deps_.deepLinks && deps_.links) {
-            deps_.deepLinks->init(*deps_.links, controller, [controller](const QString &code) {
+        if (services_.links) {
+            services_.deepLinks.init(*services_.links, controller, [controller](const QString &code) {
                 if (controller)
                     controller->handleIncomingJoinCode(code);
             });
@@ -199,10 +179,8 @@ void BootstrapApp::fallbackStartup()
 {
     if (controller_)
         return;
-    SyncService &sync = *deps_.sync;
-    auto engine = std::make_unique<ModuleEngine>(sync);
-    auto controller =
-        std::make_unique<AppController>(*engine, LocalStore(deps_.preferences), sync, *deps_.auth, deps_.preferences);
+    auto engine = std::make_unique<ModuleEngine>(services_.sync);
+    auto controller = makeController(*engine, LocalStore(services_.preferences));
     // The member's settings and lists are on this machine; only the server steps are skipped.
     try {
         controller->restoreLocalState();
@@ -217,12 +195,16 @@ void BootstrapApp::fallbackStartup()
 
 void BootstrapApp::ensureOacRegistered()
 {
-    QPointer<AuthService> auth = deps_.auth;
-    QPointer<OacService> oac = deps_.oac;
-    if (!oac)
-        return;
+    QPointer<AuthService> auth = &services_.auth;
+    QPointer<OacService> oac = &services_.oac;
     // After the current work; start-up never waits for it.
     QTimer::singleShot(0, oac, [auth, oac] { registerInBackground(auth, oac); });
+}
+
+std::unique_ptr<AppController> BootstrapApp::makeController(ModuleEngine &engine, const LocalStore &store) const
+{
+    const AppServices &s = services_;
+    return std::make_unique<AppController>(engine, store, s.sync, s.auth, s.chat, s.notifications, s.preferences);
 }
 
 void BootstrapApp::install(std::unique_ptr<ModuleEngine> engine, std::unique_ptr<AppController> controller)
@@ -231,7 +213,7 @@ void BootstrapApp::install(std::unique_ptr<ModuleEngine> engine, std::unique_ptr
         return;
     engine_ = std::move(engine);
     controller_ = std::move(controller);
-    frame_ = new AppFrame(*controller_, deps_.auth, this);
+    frame_ = new AppFrame(*controller_, services_, this);
     stack_->addWidget(frame_);
     stack_->setCurrentWidget(frame_);
     delete loading_.data();

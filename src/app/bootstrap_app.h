@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/app_services.h"
+
 #include <QCoroTask>
 #include <QPointer>
 #include <QTimer>
@@ -12,43 +14,21 @@ namespace quorvel {
 
 class AppController;
 class AppFrame;
-class AuthService;
-class Connectivity;
-class DeepLinkService;
-class DeviceKeyService;
-class LinkSource;
 class LoadingPage;
 class LocalStore;
 class ModuleEngine;
-class NotificationService;
-class OacService;
-class PreferencesStore;
 class ReachabilityMonitor;
-class SyncService;
-
-// What the start-up works on. Every null member means the process-wide instance; tests hand in
-// their own services, fakes and a stand-in backend.
-struct BootstrapDeps {
-    DeviceKeyService *deviceKeys = nullptr;
-    OacService *oac = nullptr;
-    AuthService *auth = nullptr;       // required: installed by main before the window exists
-    SyncService *sync = nullptr;
-    NotificationService *notifications = nullptr;
-    DeepLinkService *deepLinks = nullptr;
-    LinkSource *links = nullptr;        // none: no join links are delivered
-    Connectivity *connectivity = nullptr; // none: the system's, owned by the root
-    PreferencesStore *preferences = nullptr;
-};
 
 // The root of the window. It shows the loading page, runs the start-up chain (restoring the
 // services that hold tokens and keys and the local store side by side, then building and
 // bootstrapping the one AppController), wires connectivity, and then shows the application frame.
 // A chain that fails or outlives the start-up bound gives way to a fallback controller restored
-// from the local preferences only; a chain that ends after that is thrown away.
+// from the local preferences only; a chain that ends after that is thrown away. It works on the
+// services it is given (main's, or a test's own over fakes and a stand-in backend).
 class BootstrapApp : public QWidget {
     Q_OBJECT
 public:
-    explicit BootstrapApp(BootstrapDeps deps = {}, QWidget *parent = nullptr);
+    explicit BootstrapApp(const AppServices &services, QWidget *parent = nullptr);
     ~BootstrapApp() override;
 
     // The controller in use; null while the loading page shows. Set once, never replaced.
@@ -68,10 +48,12 @@ private:
     // Throws away a chain's controller that will not be used, with its registrations on the
     // shared sync service, so that late work of that chain reaches nobody.
     void abandonChain();
+    // Every controller, the fallback's too, is built on the same services.
+    std::unique_ptr<AppController> makeController(ModuleEngine &engine, const LocalStore &store) const;
     void install(std::unique_ptr<ModuleEngine> engine, std::unique_ptr<AppController> controller);
     bool isCurrent(quint64 generation) const { return generation == generation_ && !controller_; }
 
-    BootstrapDeps deps_;
+    AppServices services_;
     QStackedLayout *stack_ = nullptr;
     QPointer<LoadingPage> loading_;
     QPointer<AppFrame> frame_;

@@ -24,12 +24,15 @@ using controller_detail::newUuid;
 using controller_detail::within;
 
 AppController::AppController(ModuleEngine &moduleEngine, LocalStore localStore, SyncService &syncService,
-                             AuthService &auth, PreferencesStore *preferences, QObject *parent)
+                             AuthService &auth, ChatService &chat, NotificationService &notifications,
+                             PreferencesStore &preferences, QObject *parent)
     : QObject(parent)
     , moduleEngine_(&moduleEngine)
     , localStore_(localStore)
     , sync_(&syncService)
     , auth_(&auth)
+    , chat_(chat)
+    , notifications_(notifications)
     , preferences_(preferences)
     , startedAt_(Clock::instance().now())
     , outbox_(makeOutbox())
@@ -39,10 +42,7 @@ AppController::AppController(ModuleEngine &moduleEngine, LocalStore localStore, 
 
 AppController::~AppController() = default;
 
-PreferencesStore &AppController::prefs() const
-{
-    return preferences_ ? *preferences_ : PreferencesStoreProvider::instance();
-}
+PreferencesStore &AppController::prefs() const { return preferences_; }
 
 SyncService &AppController::syncService() const { return *sync_; }
 ModuleEngine &AppController::moduleEngine() const { return *moduleEngine_; }
@@ -103,7 +103,7 @@ QCoro::Task<void> AppController::bootstrap()
         if (!self)
             co_return;
     }
-    NotificationService::instance().setChatPreference(chatNotificationPreference_);
+    notifications_.setChatPreference(chatNotificationPreference_);
     syncChatMentionKeys();
 
     if (sync_) {
@@ -162,7 +162,7 @@ void AppController::setOnline(bool online)
     if (online == isOnline_)
         return;
     isOnline_ = online;
-    ChatService::instance().setOnline(online);
+    chat_.setOnline(online);
     if (online && isCompatible_ && sync_)
         syncRun_->kick();
     notifyListeners();
@@ -176,16 +176,14 @@ QCoro::Task<void> AppController::resetGuestSessionState(PreferencesStore *store,
     userId_ = newUuid();
     role_ = AppRole::viewer;
     permissions_ = ServerPermissions::guestDefaults();
-    tabIndex_ = 0;
     currentTeam_.reset();
     roster_ = {};
     selectedEventCode_.reset();
     enabledModules_ = {};
     lastViewedRosterCount_ = 0;
     lastViewedReportCount_ = 0;
-    pendingChatEmbed_.reset();
-    pendingManualTarget_.reset();
     noteEventSelection();
+    Q_EMIT sessionReset();
 
     keys::noteWrite(prefs.setString(keys::userId, userId_), prefs, keys::userId);
     for (const QString &key : {keys::currentTeam, keys::selectedEventCode, keys::enabledModules})
@@ -199,7 +197,7 @@ QCoro::Task<void> AppController::resetGuestSessionState(PreferencesStore *store,
 
     syncChatMentionKeys();
     if (disconnectChat) {
-        co_await within(ChatService::instance().disconnectSocket(), Timings::current().chatDisconnectBound);
+        co_await within(chat_.disconnectSocket(), Timings::current().chatDisconnectBound);
         if (!self)
             co_return;
     }
@@ -223,7 +221,7 @@ void AppController::syncChatMentionKeys()
         if (!member->displayName.isEmpty())
             add(member->displayName);
     }
-    ChatService::instance().setMentionKeys(mentionKeys);
+    chat_.setMentionKeys(mentionKeys);
 }
 
 QCoro::Task<void> AppController::factoryReset()
@@ -243,9 +241,7 @@ QCoro::Task<void> AppController::factoryReset()
     selectedEventCode_.reset();
     syncError_.reset();
     lastSyncTime_.reset();
-    pendingChatEmbed_.reset();
-    pendingManualTarget_.reset();
-    tabIndex_ = syncCount_ = syncErrorCount_ = lastViewedReportCount_ = lastViewedRosterCount_ = 0;
+    syncCount_ = syncErrorCount_ = lastViewedReportCount_ = lastViewedRosterCount_ = 0;
     matches_ = {};
     scoutingReports_ = {};
     pitReports_ = {};
@@ -264,16 +260,17 @@ QCoro::Task<void> AppController::factoryReset()
     outbox_->clear();
     noteEventSelection();
     syncRun_->forgetRerun();
+    Q_EMIT sessionReset();
 
     if (QPointer<AuthService> auth = auth_) {
         co_await auth->logout();
         if (!self)
             co_return;
     }
-    co_await ChatService::instance().disconnectSocket();
+    co_await chat_.disconnectSocket();
     if (!self)
         co_return;
-    ChatService::instance().setMentionKeys({});
+    chat_.setMentionKeys({});
 
     PreferencesStore &store = prefs();
     if (!store.clear())
@@ -293,7 +290,7 @@ QCoro::Task<void> AppController::factoryReset()
     keys::noteWrite(store.setString(keys::userId, userId_), store, keys::userId);
     keys::noteWrite(store.setString(keys::chatNotificationPreference, chatNotificationPreferenceName(ChatNotificationPreference::all)),
                     store, keys::chatNotificationPreference);
-    NotificationService::instance().setChatPreference(ChatNotificationPreference::all);
+    notifications_.setChatPreference(ChatNotificationPreference::all);
     notifyListeners();
 }
 

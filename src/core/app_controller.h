@@ -36,7 +36,9 @@
 namespace quorvel {
 
 class AuthService;
+class ChatService;
 class ModuleEngine;
+class NotificationService;
 class PreferencesStore;
 class ReportOutbox;
 class SyncService;
@@ -51,9 +53,10 @@ public:
     // (done, total) of a delete-all; the settings page feeds its progress task with it.
     using ProgressCallback = std::function<void(int done, int total)>;
 
-    // Reads and writes nothing. A null store means the process-wide preferences, obtained on use.
+    // Reads and writes nothing. The services must outlive the controller.
     AppController(ModuleEngine &moduleEngine, LocalStore localStore, SyncService &syncService, AuthService &auth,
-                  PreferencesStore *preferences = nullptr, QObject *parent = nullptr);
+                  ChatService &chat, NotificationService &notifications, PreferencesStore &preferences,
+                  QObject *parent = nullptr);
     ~AppController() override;
 
     // ---- Start ----
@@ -107,11 +110,8 @@ public:
     AppRole role() const { return role_; }
     const ServerPermissions &permissions() const { return permissions_; }
 
-    int tabIndex() const { return tabIndex_; }
     const std::optional<QString> &pendingJoinCode() const { return pendingJoinCode_; }
     const std::optional<QString> &incomingJoinCode() const { return incomingJoinCode_; }
-    const std::optional<ChatEmbed> &pendingChatEmbed() const { return pendingChatEmbed_; }
-    const std::optional<QString> &pendingManualTarget() const { return pendingManualTarget_; }
 
     // Each setter stores its value without waiting and notifies at once.
     void setThemeMode(ThemeMode mode);
@@ -224,40 +224,12 @@ public:
     void handleIncomingJoinCode(const QString &joinCode);
     void clearIncomingJoinCode() { incomingJoinCode_.reset(); } // no notification
 
-    // ---- Navigation requests (app_controller_navigation.cpp) ----
-    // The ten tab ids in their fixed order (the shell adds "devtools" after them).
-    static const QStringList &tabIds();
-    void setTabIndex(int index);
-    void navigateToTab(const QString &tabId);
-    void navigateToScoutingForm(std::optional<QString> teamNumber = std::nullopt,
-                                std::optional<QString> matchNumber = std::nullopt, bool isPit = false);
-    void navigateToScoutingPit(const QString &teamNumber);
-    void navigateToScoutingReports();
-    void navigateToAnalyticsCompare();
-    void navigateToDriveWithReminder();
-    void navigateToChatWithEmbed(const ChatEmbed &embed);
-    void navigateToManualTarget(const QString &target);
-    void requestEventMatches();
-
-    const std::optional<QString> &pendingScoutTeamNumber() const { return pendingScoutTeamNumber_; }
-    const std::optional<QString> &pendingScoutMatchNumber() const { return pendingScoutMatchNumber_; }
-    bool pendingScoutIsPit() const { return pendingScoutIsPit_; }
-    std::optional<int> pendingScoutingSubTab() const { return pendingScoutingSubTab_; }
-    std::optional<int> analyticsSubTabRequest() const { return analyticsSubTabRequest_; }
-    std::optional<int> eventSubTabRequest() const { return eventSubTabRequest_; }
-    int eventMatchesNavSeq() const { return eventMatchesNavSeq_; }
-    bool pendingDriveAddReminder() const { return pendingDriveAddReminder_; }
-
-    void clearPendingScoutingForm(); // notifies only when something was pending
-    void clearPendingScoutingSubTab() { pendingScoutingSubTab_.reset(); }
-    void clearAnalyticsSubTabRequest() { analyticsSubTabRequest_.reset(); }
-    void clearEventSubTabRequest() { eventSubTabRequest_.reset(); }
-    void clearPendingManualTarget() { pendingManualTarget_.reset(); }
-    void clearPendingChatEmbed() { pendingChatEmbed_.reset(); }
-    void clearPendingDriveAddReminder() { pendingDriveAddReminder_ = false; }
-
 Q_SIGNALS:
     void changed();
+    // A factory reset or the return to a guest has begun: what was asked for the former session's
+    // pages (the navigator's tab and some of its requests) no longer applies. The reset itself
+    // ends with changed().
+    void sessionReset();
 
 private:
     PreferencesStore &prefs() const;
@@ -319,7 +291,9 @@ private:
     LocalStore localStore_;
     QPointer<SyncService> sync_;
     QPointer<AuthService> auth_;
-    PreferencesStore *preferences_;
+    ChatService &chat_;
+    NotificationService &notifications_;
+    PreferencesStore &preferences_;
 
     QString userId_;
     QString username_;
@@ -335,7 +309,6 @@ private:
     bool isOnline_ = true;
     bool isSyncing_ = false;
     std::optional<QString> syncError_;
-    int tabIndex_ = 0;
     std::optional<QString> selectedEventCode_;
     std::optional<QString> pendingJoinCode_;
     std::optional<QString> incomingJoinCode_;
@@ -363,16 +336,6 @@ private:
     int syncCount_ = 0;
     int syncErrorCount_ = 0;
     DateTime startedAt_;
-    std::optional<ChatEmbed> pendingChatEmbed_;
-    std::optional<QString> pendingManualTarget_;
-    std::optional<QString> pendingScoutTeamNumber_;
-    std::optional<QString> pendingScoutMatchNumber_;
-    bool pendingScoutIsPit_ = false;
-    std::optional<int> pendingScoutingSubTab_;
-    std::optional<int> analyticsSubTabRequest_;
-    std::optional<int> eventSubTabRequest_;
-    int eventMatchesNavSeq_ = 0;
-    bool pendingDriveAddReminder_ = false;
 
     bool listsLoaded_ = false;
     // Last, so they go first: both use the controller's state until they are gone.

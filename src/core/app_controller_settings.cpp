@@ -166,7 +166,7 @@ void AppController::setChatNotificationPreference(ChatNotificationPreference pre
     PreferencesStore &store = prefs();
     keys::noteWrite(store.setString(keys::chatNotificationPreference, chatNotificationPreferenceName(preference)), store,
                     keys::chatNotificationPreference);
-    NotificationService::instance().setChatPreference(preference);
+    notifications_.setChatPreference(preference);
     notifyListeners();
 }
 

@@ -141,7 +141,7 @@ QCoro::Task<std::optional<QString>> AppController::leaveTeam()
     role_ = AppRole::viewer;
     permissions_ = ServerPermissions::guestDefaults();
     roster_ = {};
-    co_await within(ChatService::instance().disconnectSocket(), Timings::current().chatDisconnectBound);
+    co_await within(chat_.disconnectSocket(), Timings::current().chatDisconnectBound);
     if (!self)
         co_return std::nullopt;
 
@@ -245,7 +245,7 @@ QCoro::Task<void> AppController::applyAuthSyncResponse(AuthSyncResponse response
         keys::noteWrite(store.remove(keys::currentTeam), store, keys::currentTeam);
         roster_ = {};
         saveList(keys::roster, roster_);
-        co_await within(ChatService::instance().disconnectSocket(), Timings::current().chatDisconnectBound);
+        co_await within(chat_.disconnectSocket(), Timings::current().chatDisconnectBound);
         if (!self)
             co_return;
     } else {
@@ -323,9 +323,8 @@ QCoro::Task<void> AppController::adoptSyncedTeam(QJsonObject map)
         saveList(keys::pitReports, pitReports_);
     }
     if (auth_ && auth_->refreshToken()) {
-        ChatService &chat = ChatService::instance();
-        chat.connectSocket();
-        chat.loadConversations();
+        chat_.connectSocket();
+        chat_.loadConversations();
     }
     co_return;
 }

@@ -61,15 +61,3 @@ private:
 };
 
 } // namespace quorvel
-
-namespace quorvel {
-
-// The process-wide preferences: the SQLite file in the application data folder, made on first
-// use. Tests install their own store first.
-class PreferencesStoreProvider {
-public:
-    static PreferencesStore &instance();
-    static void install(std::shared_ptr<PreferencesStore> store); // nullptr: back to the default
-};
-
-} // namespace quorvel

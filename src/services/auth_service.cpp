@@ -21,8 +21,6 @@ const QString kRefreshKey = QStringLiteral("auth_refresh_token");
 const QString kEmailKey = QStringLiteral("auth_email");
 const QString kUserIdKey = QStringLiteral("auth_user_id");
 
-AuthService *current = nullptr;
-
 } // namespace
 
 QString authResultTypeText(AuthResultType type)
@@ -48,14 +46,7 @@ AuthService::AuthService(SecureStorage &storage, OacService &oac, std::unique_pt
     oac.setAuthService(this);
 }
 
-AuthService::~AuthService()
-{
-    if (current == this)
-        current = nullptr;
-}
-
-AuthService *AuthService::instance() { return current; }
-void AuthService::setInstance(AuthService *service) { current = service; }
+AuthService::~AuthService() = default;
 
 HttpRequest AuthService::jsonRequest(const QByteArray &method, const QString &path, const QByteArray &body,
                                      const std::optional<QString> &bearer)

@@ -39,10 +39,6 @@ public:
                 QObject *parent = nullptr);
     ~AuthService() override;
 
-    // The process-wide service, installed at start-up (and by each test); null before that.
-    static AuthService *instance();
-    static void setInstance(AuthService *service);
-
     QCoro::Task<void> init();
     QCoro::Task<AuthResult> login(QString identifier, QString password);
     QCoro::Task<AuthResult> registerAccount(QString identifier, QString password);

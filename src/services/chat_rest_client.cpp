@@ -119,9 +119,9 @@ std::optional<QString> chatErrorDetail(const std::optional<QJsonObject> &body)
     return readAnyAsText(value);
 }
 
-ChatRestClient::ChatRestClient(AuthService *auth, NetworkLogger *logger, QObject *parent)
+ChatRestClient::ChatRestClient(AuthService &auth, NetworkLogger *logger, QObject *parent)
     : QObject(parent)
-    , client_(new JwtAuthedClient(auth, logger, this))
+    , client_(new JwtAuthedClient(&auth, logger, this))
     , uploads_(new PlainHttpClient(this))
 {
 }

@@ -67,8 +67,8 @@ struct ChatUploadConfirmation {
 class ChatRestClient : public QObject {
     Q_OBJECT
 public:
-    // Null services mean the process-wide ones, looked up at each call.
-    explicit ChatRestClient(AuthService *auth = nullptr, NetworkLogger *logger = nullptr, QObject *parent = nullptr);
+    // Without a logger the exchanges are not recorded.
+    explicit ChatRestClient(AuthService &auth, NetworkLogger *logger = nullptr, QObject *parent = nullptr);
     ~ChatRestClient() override;
 
     static constexpr int messagePageSize = 50;

@@ -22,24 +22,16 @@ DateTime activityOf(const ChatConversation &c) { return c.lastMessage ? c.lastMe
 
 } // namespace
 
-ChatService &ChatService::instance()
-{
-    // Lives for the whole process; it follows whichever AuthService is installed.
-    static ChatService *service = new ChatService();
-    return *service;
-}
-
-ChatService::ChatService(AuthService *auth, QObject *parent)
+ChatService::ChatService(AuthService &auth, NetworkLogger *logger, QObject *parent)
     : QObject(parent)
-    , client_(new ChatRestClient(auth, nullptr, this))
-    , auth_(auth)
-    , ownAuth_(auth != nullptr)
+    , client_(new ChatRestClient(auth, logger, this))
+    , auth_(&auth)
 {
 }
 
 ChatService::~ChatService() = default;
 
-AuthService *ChatService::authService() const { return ownAuth_ ? auth_.data() : AuthService::instance(); }
+AuthService *ChatService::authService() const { return auth_.data(); }
 
 QString ChatService::memberId() const
 {

@@ -16,6 +16,7 @@ namespace quorvel {
 
 class AuthService;
 class ChatRestClient;
+class NetworkLogger;
 
 // The outcome of creating a conversation: the conversation, or why it was not made.
 struct ChatCreateResult {
@@ -36,11 +37,8 @@ struct ChatCreateResult {
 class ChatService : public QObject {
     Q_OBJECT
 public:
-    // The process-wide service, made on first use and never destroyed; it follows whichever
-    // AuthService::instance() is installed.
-    static ChatService &instance();
-    // Tests make their own over a given auth service (null follows the process-wide one).
-    explicit ChatService(AuthService *auth = nullptr, QObject *parent = nullptr);
+    // Over the given sign-in service; without a logger the exchanges are not recorded.
+    explicit ChatService(AuthService &auth, NetworkLogger *logger = nullptr, QObject *parent = nullptr);
     ~ChatService() override;
 
     static constexpr qsizetype maxCachedMessages = 200;
@@ -144,7 +142,6 @@ private:
 
     ChatRestClient *client_;
     QPointer<AuthService> auth_;
-    bool ownAuth_ = false;
 
     bool ready_ = false;
     bool reconnectScheduled_ = false;

@@ -36,12 +36,6 @@ std::optional<QString> codeFrom(const QString &segment)
 
 } // namespace
 
-DeepLinkService &DeepLinkService::instance()
-{
-    static DeepLinkService service;
-    return service;
-}
-
 DeepLinkService::DeepLinkService(QObject *parent)
     : QObject(parent)
 {

@@ -19,7 +19,6 @@ class DeepLinkService : public QObject {
 public:
     using JoinCodeHandler = std::function<void(const QString &code)>;
 
-    static DeepLinkService &instance();
     explicit DeepLinkService(QObject *parent = nullptr);
     ~DeepLinkService() override;
 

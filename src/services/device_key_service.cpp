@@ -16,8 +16,6 @@ const QString kDeviceIdKey = QStringLiteral("oac_device_id");
 const QString kPrivateKeyKey = QStringLiteral("oac_device_private_key");
 const QString kPublicKeyKey = QStringLiteral("oac_device_public_key");
 
-DeviceKeyService *current = nullptr;
-
 QByteArray secureRandomBytes(int count)
 {
     QByteArray bytes(count, Qt::Uninitialized);
@@ -52,12 +50,7 @@ DeviceKeyService::DeviceKeyService(SecureStorage &storage, QObject *parent)
 DeviceKeyService::~DeviceKeyService()
 {
     forgetKeys();
-    if (current == this)
-        current = nullptr;
 }
-
-DeviceKeyService *DeviceKeyService::instance() { return current; }
-void DeviceKeyService::setInstance(DeviceKeyService *service) { current = service; }
 
 QCoro::Task<void> DeviceKeyService::init()
 {

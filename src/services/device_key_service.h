@@ -18,10 +18,6 @@ public:
     explicit DeviceKeyService(SecureStorage &storage, QObject *parent = nullptr);
     ~DeviceKeyService() override;
 
-    // The process-wide service, installed at start-up (and by each test); null before that.
-    static DeviceKeyService *instance();
-    static void setInstance(DeviceKeyService *service);
-
     QCoro::Task<void> init();
     bool isRegistered() const;
     QCoro::Task<void> setDeviceId(QString id);

@@ -35,16 +35,7 @@ JwtAuthedClient::JwtAuthedClient(AuthService *auth, NetworkLogger *logger, QObje
     , inner_(new PlainHttpClient(this))
     , auth_(auth)
     , logger_(logger)
-    , ownAuth_(auth != nullptr)
-    , ownLogger_(logger != nullptr)
 {
-}
-
-AuthService *JwtAuthedClient::authService() const { return ownAuth_ ? auth_.data() : AuthService::instance(); }
-
-NetworkLogger *JwtAuthedClient::networkLogger() const
-{
-    return ownLogger_ ? logger_.data() : &NetworkLogger::instance();
 }
 
 HttpRequest JwtAuthedClient::copyRequest(const HttpRequest &sent, const QString &token)
@@ -58,8 +49,8 @@ QCoro::Task<HttpResult> JwtAuthedClient::send(HttpRequest request)
 {
     QPointer<JwtAuthedClient> self(this);
     QPointer<PlainHttpClient> inner = inner_;
-    QPointer<AuthService> auth = authService();
-    QPointer<NetworkLogger> logger = networkLogger();
+    QPointer<AuthService> auth = auth_;
+    QPointer<NetworkLogger> logger = logger_;
     const auto closed = [] { return HttpResult::failed(QStringLiteral("HTTP client closed")); };
 
     if (auth) {

@@ -19,8 +19,8 @@ class NetworkLogger;
 class JwtAuthedClient : public QObject {
     Q_OBJECT
 public:
-    // Null services mean the process-wide ones, looked up at each send.
-    explicit JwtAuthedClient(AuthService *auth = nullptr, NetworkLogger *logger = nullptr, QObject *parent = nullptr);
+    // Without a sign-in service requests go without a token; without a logger they are not recorded.
+    JwtAuthedClient(AuthService *auth, NetworkLogger *logger, QObject *parent = nullptr);
 
     QCoro::Task<HttpResult> send(HttpRequest request);
 
@@ -31,14 +31,10 @@ public:
 
 private:
     static HttpRequest copyRequest(const HttpRequest &sent, const QString &token);
-    AuthService *authService() const;
-    NetworkLogger *networkLogger() const;
 
     PlainHttpClient *inner_;
     QPointer<AuthService> auth_;
     QPointer<NetworkLogger> logger_;
-    bool ownAuth_ = false;
-    bool ownLogger_ = false;
 };
 
 } // namespace quorvel

@@ -6,12 +6,6 @@
 
 namespace quorvel {
 
-LoadingTaskController &LoadingTaskController::instance()
-{
-    static LoadingTaskController controller;
-    return controller;
-}
-
 LoadingTaskController::LoadingTaskController(QObject *parent)
     : QObject(parent)
 {

@@ -24,7 +24,6 @@ struct LoadingTask {
 class LoadingTaskController : public QObject {
     Q_OBJECT
 public:
-    static LoadingTaskController &instance();
     explicit LoadingTaskController(QObject *parent = nullptr);
 
     QString startTask(const QString &label, qint64 max = 0);

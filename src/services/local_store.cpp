@@ -13,16 +13,9 @@ void check(bool ok, const PreferencesStore &store, const char *what)
 }
 } // namespace
 
-PreferencesStore &LocalStore::store()
-{
-    if (!store_)
-        store_ = &PreferencesStoreProvider::instance();
-    return *store_;
-}
-
 QCoro::Task<void> LocalStore::init()
 {
-    store();
+    // The store is open already; the start-up still waits for this step as for any other.
     co_return;
 }
 

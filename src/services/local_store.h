@@ -19,8 +19,7 @@ public:
 // PreferencesWriteError from the returned task.
 class LocalStore {
 public:
-    // Without a store, the process-wide preferences are obtained by init() or the first operation.
-    explicit LocalStore(PreferencesStore *store = nullptr) : store_(store) {}
+    explicit LocalStore(PreferencesStore &store) : store_(&store) {}
 
     QCoro::Task<void> init();
     QCoro::Task<void> put(QString key, QString value);
@@ -31,10 +30,9 @@ public:
     QCoro::Task<void> clear();
 
     static QString eventKey(const QString &eventCode, const QString &key);
-    bool isReady() const { return store_ != nullptr; }
 
 private:
-    PreferencesStore &store();
+    PreferencesStore &store() { return *store_; }
     PreferencesStore *store_;
 };
 

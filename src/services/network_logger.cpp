@@ -96,12 +96,6 @@ RequestStatus NetworkEntry::status() const
     return RequestStatus::serverError;
 }
 
-NetworkLogger &NetworkLogger::instance()
-{
-    static NetworkLogger logger;
-    return logger;
-}
-
 NetworkLogger::NetworkLogger(QObject *parent)
     : QObject(parent)
 {

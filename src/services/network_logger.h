@@ -39,7 +39,6 @@ struct NetworkEntry {
 class NetworkLogger : public QObject {
     Q_OBJECT
 public:
-    static NetworkLogger &instance();
     explicit NetworkLogger(QObject *parent = nullptr);
 
     QList<NetworkEntry> entries() const; // newest first

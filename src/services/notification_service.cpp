@@ -2,12 +2,6 @@
 
 namespace quorvel {
 
-NotificationService &NotificationService::instance()
-{
-    static NotificationService service;
-    return service;
-}
-
 NotificationService::NotificationService(QObject *parent)
     : QObject(parent)
 {

@@ -12,7 +12,6 @@ namespace quorvel {
 class NotificationService : public QObject {
     Q_OBJECT
 public:
-    static NotificationService &instance();
     explicit NotificationService(QObject *parent = nullptr);
 
     // Runs once; later calls do nothing.

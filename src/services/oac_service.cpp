@@ -19,8 +19,6 @@ namespace {
 const QString kTokenKey = QStringLiteral("oac_token");
 const QString kServerKeyKey = QStringLiteral("oac_server_public_key");
 
-OacService *current = nullptr;
-
 #if defined(Q_OS_WIN)
 const QString kDeviceName = QStringLiteral("Windows PC");
 const QString kDeviceType = QStringLiteral("windows");
@@ -69,14 +67,7 @@ OacService::OacService(SecureStorage &storage, DeviceKeyService &keys, QObject *
 {
 }
 
-OacService::~OacService()
-{
-    if (current == this)
-        current = nullptr;
-}
-
-OacService *OacService::instance() { return current; }
-void OacService::setInstance(OacService *service) { current = service; }
+OacService::~OacService() = default;
 
 QCoro::Task<void> OacService::init()
 {

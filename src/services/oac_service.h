@@ -34,10 +34,6 @@ public:
     OacService(SecureStorage &storage, DeviceKeyService &keys, QObject *parent = nullptr);
     ~OacService() override;
 
-    // The process-wide service, installed at start-up (and by each test); null before that.
-    static OacService *instance();
-    static void setInstance(OacService *service);
-
     // The sign-in service whose tokens authorise the device calls; AuthService sets itself.
     void setAuthService(AuthService *auth) { auth_ = auth; }
 

@@ -31,23 +31,16 @@ SyncService::SyncService(AuthService &auth, QObject *parent)
 {
 }
 
-SyncService::SyncService(ProcessWideAuth, QObject *parent)
+SyncService::SyncService(AuthService &auth, NetworkLogger &logger, QObject *parent)
     : QObject(parent)
-    , followProcessAuth_(true)
-    , client_(new JwtAuthedClient(nullptr, nullptr, this))
+    , auth_(&auth)
+    , client_(new JwtAuthedClient(&auth, &logger, this))
 {
 }
 
 SyncService::~SyncService() = default;
 
-SyncService &SyncService::instance()
-{
-    // Lives for the whole process; it follows whichever AuthService is installed.
-    static SyncService *service = new SyncService(ProcessWideAuth{}, nullptr);
-    return *service;
-}
-
-AuthService *SyncService::authService() const { return followProcessAuth_ ? AuthService::instance() : auth_.data(); }
+AuthService *SyncService::authService() const { return auth_.data(); }
 
 bool SyncService::isAuthenticated() const
 {

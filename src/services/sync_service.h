@@ -14,6 +14,7 @@ namespace quorvel {
 
 class AuthService;
 class JwtAuthedClient;
+class NetworkLogger;
 
 // The single gateway to the backend's REST interface (all but sign-in, devices and chat): one
 // operation per server call, each reading its reply into a typed result. It holds no state of a
@@ -22,11 +23,10 @@ class JwtAuthedClient;
 class SyncService : public QObject {
     Q_OBJECT
 public:
-    // The process-wide instance, made on first use; it lives as long as the process and follows
-    // whichever AuthService::instance() is installed at each call.
-    static SyncService &instance();
-    // Tests (and start-up) make their own over a given auth service.
+    // Over the given sign-in service; its exchanges are not recorded.
     explicit SyncService(AuthService &auth, QObject *parent = nullptr);
+    // The same, recording every exchange in the request log.
+    SyncService(AuthService &auth, NetworkLogger &logger, QObject *parent = nullptr);
     ~SyncService() override;
 
     // The account sync and the report pulls of a sync run.
@@ -82,9 +82,6 @@ private:
         client,     // the client version headers
         jsonClient, // both
     };
-    struct ProcessWideAuth {};
-    SyncService(ProcessWideAuth, QObject *parent);
-
     AuthService *authService() const;
     bool isAuthenticated() const;
 
@@ -127,8 +124,7 @@ private:
         return readReply<T>(reply, &T::fromJson);
     }
 
-    QPointer<AuthService> auth_; // the given service; unused when following the process-wide one
-    bool followProcessAuth_ = false;
+    QPointer<AuthService> auth_;
     JwtAuthedClient *client_ = nullptr; // owned as a child
 };
 

@@ -13,7 +13,7 @@
 
 namespace quorvel {
 
-GuestBanner::GuestBanner(QWidget *parent) : QWidget(parent)
+GuestBanner::GuestBanner(AuthService &auth, QWidget *parent) : QWidget(parent), auth_(&auth)
 {
     setObjectName(QStringLiteral("guestBanner"));
     setAttribute(Qt::WA_StyledBackground);
@@ -33,16 +33,14 @@ GuestBanner::GuestBanner(QWidget *parent) : QWidget(parent)
     signIn_->setObjectName(QStringLiteral("guestBannerSignIn"));
     row->addWidget(signIn_);
     connect(signIn_, &QPushButton::clicked, this, &GuestBanner::signInRequested);
-    if (AuthService *auth = AuthService::instance())
-        connect(auth, &AuthService::changed, this, &GuestBanner::refresh);
+    connect(&auth, &AuthService::changed, this, &GuestBanner::refresh);
     followTheme(this, [this] { restyle(); });
     refresh();
 }
 
 void GuestBanner::refresh()
 {
-    const AuthService *auth = AuthService::instance();
-    setVisible(!auth || !auth->isLoggedIn());
+    setVisible(!auth_ || !auth_->isLoggedIn());
 }
 
 void GuestBanner::restyle()

@@ -1,11 +1,14 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 class QLabel;
 class QPushButton;
 
 namespace quorvel {
+
+class AuthService;
 
 // A thin bar for a member who is not signed in, "Guest mode — limited features", with a
 // "Sign In" button; whoever shows the banner opens the login page on signInRequested(). It hides itself while the
@@ -14,7 +17,7 @@ namespace quorvel {
 class GuestBanner : public QWidget {
     Q_OBJECT
 public:
-    explicit GuestBanner(QWidget *parent = nullptr);
+    explicit GuestBanner(AuthService &auth, QWidget *parent = nullptr);
 
 Q_SIGNALS:
     void signInRequested();
@@ -23,6 +26,7 @@ private:
     void refresh();
     void restyle();
 
+    QPointer<AuthService> auth_;
     QLabel *icon_ = nullptr;
     QPushButton *signIn_ = nullptr;
 };

@@ -27,12 +27,6 @@ namespace {
 
 const QString kAcceptedKey = QStringLiteral("legal_terms_accepted");
 
-PreferencesStore &storeOr(PreferencesStore *store)
-{
-    return store ? *store : PreferencesStoreProvider::instance();
-}
-
-
 } // namespace
 
 LegalWebViewModal::LegalWebViewModal(QWidget *parent) : QWidget(parent)
@@ -194,19 +188,10 @@ QCoro::Task<bool> LegalWebViewModal::show(QWidget *anyWidget)
     co_return answer.isValid() && answer.toBool();
 }
 
-bool LegalWebViewModal::hasAccepted(PreferencesStore *store)
-{
-    return storeOr(store).getBool(kAcceptedKey).value_or(false);
-}
+bool LegalWebViewModal::hasAccepted(const PreferencesStore &store) { return store.getBool(kAcceptedKey).value_or(false); }
 
-bool LegalWebViewModal::setAccepted(PreferencesStore *store)
-{
-    return storeOr(store).setBool(kAcceptedKey, true);
-}
+bool LegalWebViewModal::setAccepted(PreferencesStore &store) { return store.setBool(kAcceptedKey, true); }
 
-bool LegalWebViewModal::resetAccepted(PreferencesStore *store)
-{
-    return storeOr(store).remove(kAcceptedKey);
-}
+bool LegalWebViewModal::resetAccepted(PreferencesStore &store) { return store.remove(kAcceptedKey); }
 
 } // namespace quorvel

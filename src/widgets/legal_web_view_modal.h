@@ -26,11 +26,11 @@ public:
     // "Accept & Continue", false after "Decline", the close button, Escape, or any other close.
     static QCoro::Task<bool> show(QWidget *anyWidget);
 
-    // The stored flag "legal_terms_accepted"; a null store means the process-wide preferences.
-    // The flag is only ever written as true; not accepted is its absence.
-    static bool hasAccepted(PreferencesStore *store = nullptr);
-    static bool setAccepted(PreferencesStore *store = nullptr);   // false when the write failed
-    static bool resetAccepted(PreferencesStore *store = nullptr); // false when the removal failed
+    // The stored flag "legal_terms_accepted". It is only ever written as true; not accepted is its
+    // absence.
+    static bool hasAccepted(const PreferencesStore &store);
+    static bool setAccepted(PreferencesStore &store);   // false when the write failed
+    static bool resetAccepted(PreferencesStore &store); // false when the removal failed
 
     bool isLoading() const { return loading_; }
     bool loadFailed() const { return loadFailed_; }

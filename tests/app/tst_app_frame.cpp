@@ -1,6 +1,6 @@
 // The application frame: the theme from the controller's settings, the first page, AppScope, and
 // pictures of the start pages for a person to look at (<build>/tests/app-screens).
-#include "../core/tst_app_controller_world.h"
+#include "app_world.h"
 
 #include "app/app_frame.h"
 #include "app/loading_page.h"
@@ -65,11 +65,11 @@ private Q_SLOTS:
     {
         QFETCH(int, index);
         QFETCH(QRgb, seed);
-        ControllerWorld world;
+        AppWorld world;
         AppController &controller = world.make();
         controller.setThemeMode(ThemeMode::light);
         controller.setThemeColorIndex(5);
-        AppFrame frame(controller, &world.auth.auth);
+        AppFrame frame(controller, world.services());
         controller.setThemeColorIndex(index); // the frame follows the change
 
         QCOMPARE(frame.seedColor(), seed);
@@ -81,11 +81,11 @@ private Q_SLOTS:
 
     void themeFollowsModeAndFlags()
     {
-        ControllerWorld world;
+        AppWorld world;
         AppController &controller = world.make();
         controller.setThemeColorIndex(30);
         const QRgb seed = 0xFF0066B3;
-        AppFrame frame(controller, &world.auth.auth);
+        AppFrame frame(controller, world.services());
 
         controller.setThemeMode(ThemeMode::dark);
         QVERIFY(AppTheme::current().isDark());
@@ -111,9 +111,9 @@ private Q_SLOTS:
 
     void firstPageFollowsController()
     {
-        ControllerWorld world;
+        AppWorld world;
         AppController &controller = world.make();
-        AppFrame frame(controller, &world.auth.auth);
+        AppFrame frame(controller, world.services());
         QCOMPARE(frame.windowTitle(), QStringLiteral("Quorvel"));
         QCOMPARE(frame.page(), AppFrame::Page::onboarding);
         QVERIFY(frame.snackBars());
@@ -132,11 +132,11 @@ private Q_SLOTS:
 
     void incompatibleServerShowsUpdateRequired()
     {
-        ControllerWorld world;
+        AppWorld world;
         refuseClient(world);
         AppController &controller = world.bootstrapped();
         controller.completeOnboarding(); // a refusal wins over everything else
-        AppFrame frame(controller, &world.auth.auth);
+        AppFrame frame(controller, world.services());
 
         QCOMPARE(frame.page(), AppFrame::Page::updateRequired);
         QCOMPARE(labelText(&frame, "updateRequiredTitle"), QStringLiteral("Update Required"));
@@ -156,9 +156,9 @@ private Q_SLOTS:
 
     void scopeLookUp()
     {
-        ControllerWorld world;
+        AppWorld world;
         AppController &controller = world.make();
-        AppFrame frame(controller, &world.auth.auth);
+        AppFrame frame(controller, world.services());
 
         auto *deep = new QLabel(frame.pageWidget());
         QCOMPARE(&AppScope::of(deep), &controller);
@@ -184,18 +184,18 @@ private Q_SLOTS:
             QVERIFY(saveShot(loading, QStringLiteral("loading.png")));
         }
         {
-            ControllerWorld world;
+            AppWorld world;
             refuseClient(world);
             AppController &controller = world.bootstrapped();
             controller.setThemeMode(ThemeMode::light);
-            AppFrame frame(controller, &world.auth.auth);
+            AppFrame frame(controller, world.services());
             QVERIFY(saveShot(frame, QStringLiteral("update_required.png")));
         }
         {
-            ControllerWorld world;
+            AppWorld world;
             AppController &controller = world.make();
             controller.setThemeMode(ThemeMode::light);
-            AppFrame frame(controller, &world.auth.auth);
+            AppFrame frame(controller, world.services());
             QVERIFY(saveShot(frame, QStringLiteral("onboarding_light.png")));
             controller.setThemeMode(ThemeMode::dark);
             controller.setThemeColorIndex(30);

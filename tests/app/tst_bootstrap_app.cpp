@@ -10,7 +10,10 @@
 #include "log_capture.h"
 #include "memory_preferences_store.h"
 #include "run_task.h"
+#include "services/chat_service.h"
 #include "services/deep_link_service.h"
+#include "services/loading_task_controller.h"
+#include "services/network_logger.h"
 #include "services/notification_service.h"
 #include "services/sync_service.h"
 #include "stand_in_auth.h"
@@ -105,9 +108,12 @@ struct StartWorld {
     AuthWorld auth;
     StandInSync standIn{auth.backend};
     MemoryPreferencesStore prefs;
-    SyncService sync{auth.auth};
+    NetworkLogger networkLogger;
+    SyncService sync{auth.auth, networkLogger};
+    ChatService chat{auth.auth, &networkLogger};
     NotificationService notifications;
     DeepLinkService deepLinks;
+    LoadingTaskController loadingTasks;
     FakeLinkSource links;
     FakeConnectivity connectivity;
     std::unique_ptr<SecureStorage> otherKeychain;
@@ -160,17 +166,19 @@ struct StartWorld {
 
     BootstrapApp &start()
     {
-        BootstrapDeps deps;
-        deps.deviceKeys = otherKeys ? otherKeys.get() : &auth.keys;
-        deps.oac = &auth.oac;
-        deps.auth = &auth.auth;
-        deps.sync = &sync;
-        deps.notifications = &notifications;
-        deps.deepLinks = &deepLinks;
-        deps.links = &links;
-        deps.connectivity = connectivityOverride ? connectivityOverride : &connectivity;
-        deps.preferences = &prefs;
-        app = std::make_unique<BootstrapApp>(deps);
+        const AppServices services{.preferences = prefs,
+                                   .deviceKeys = otherKeys ? *otherKeys : auth.keys,
+                                   .oac = auth.oac,
+                                   .auth = auth.auth,
+                                   .networkLogger = networkLogger,
+                                   .sync = sync,
+                                   .chat = chat,
+                                   .notifications = notifications,
+                                   .deepLinks = deepLinks,
+                                   .loadingTasks = loadingTasks,
+                                   .connectivity = connectivityOverride ? *connectivityOverride : connectivity,
+                                   .links = &links};
+        app = std::make_unique<BootstrapApp>(services);
         return *app;
     }
     AppController &installed(int timeoutMs = 5000)

@@ -147,7 +147,7 @@ private Q_SLOTS:
         QCOMPARE(c.themeColorIndex(), 7);
         QVERIFY(c.devToolsEnabled() && c.compactMode() && c.usePreciseLocation());
         QCOMPARE(c.chatNotificationPreference(), ChatNotificationPreference::mentions);
-        QCOMPARE(NotificationService::instance().chatPreference(), ChatNotificationPreference::mentions);
+        QCOMPARE(world.notifications.chatPreference(), ChatNotificationPreference::mentions);
         QCOMPARE(c.timeZoneOffset(), std::optional<int>(0));
         QCOMPARE(c.locationName(), std::optional<QString>("Houston"));
         QCOMPARE(c.role(), AppRole::leadScout);
@@ -254,7 +254,7 @@ private Q_SLOTS:
         c.setLocationName(QString(""));
         QCOMPARE(c.locationName(), std::optional<QString>(""));
         c.setUsername("Ann");
-        QVERIFY(ChatService::instance().mentionKeys().contains("ann"));
+        QVERIFY(world.chatService.mentionKeys().contains("ann"));
 
         // A refused write keeps the new value in memory and still notifies.
         world.prefs.failWrites = true;
@@ -277,7 +277,7 @@ private Q_SLOTS:
         QCOMPARE(world.prefs.writeCount, writes);
         c.setChatNotificationPreference(ChatNotificationPreference::none);
         QCOMPARE(changed.count(), 1);
-        QCOMPARE(NotificationService::instance().chatPreference(), ChatNotificationPreference::none);
+        QCOMPARE(world.notifications.chatPreference(), ChatNotificationPreference::none);
     }
 
     void moduleSwitchesStoreASortedList()
@@ -309,13 +309,13 @@ private Q_SLOTS:
 
         c.setOnline(false);
         QCOMPARE(changed.count(), 1);
-        QVERIFY(!ChatService::instance().isOnline());
+        QVERIFY(!world.chatService.isOnline());
         c.setOnline(false);
         QCOMPARE(changed.count(), 1);
 
         const int syncs = world.backend().countOf("GET", "/api/auth/sync");
         c.setOnline(true);
-        QVERIFY(ChatService::instance().isOnline());
+        QVERIFY(world.chatService.isOnline());
         QTRY_COMPARE(world.backend().countOf("GET", "/api/auth/sync"), syncs + 1);
     }
 
@@ -437,10 +437,10 @@ private Q_SLOTS:
         QCOMPARE(c.username(), QString());
         QCOMPARE(c.timeZoneOffset(), std::nullopt);
         QCOMPARE(c.chatNotificationPreference(), ChatNotificationPreference::all);
-        QCOMPARE(NotificationService::instance().chatPreference(), ChatNotificationPreference::all);
+        QCOMPARE(world.notifications.chatPreference(), ChatNotificationPreference::all);
         QVERIFY(!c.currentTeam() && c.scoutingReports().isEmpty() && c.corrections().isEmpty());
         QVERIFY(c.pendingReportOps().isEmpty());
-        QVERIFY(ChatService::instance().mentionKeys().isEmpty());
+        QVERIFY(world.chatService.mentionKeys().isEmpty());
 
         // A restart shows the same state.
         const QString newId = c.userId();

@@ -187,7 +187,8 @@ private Q_SLOTS:
         AppController &first = world.bootstrapped();
         MemoryPreferencesStore otherPrefs;
         otherPrefs.setString("selectedEventCode", "E2");
-        AppController second(world.engine, LocalStore(&otherPrefs), world.sync, world.auth.auth, &otherPrefs);
+        AppController second(world.engine, LocalStore(otherPrefs), world.sync, world.auth.auth, world.chatService,
+                             world.notifications, otherPrefs);
         runTask(second.bootstrap());
         QTRY_VERIFY(!second.syncRun().isRunning());
         world.backend().setHandler("GET", kMatchPath, [](const RecordedRequest &request) {

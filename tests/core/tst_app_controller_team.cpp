@@ -357,7 +357,7 @@ private Q_SLOTS:
             ids.append(m.id);
         QCOMPARE(ids, QStringList({"u2", "u1"}));
         QCOMPARE(world.storedArray("roster").size(), 2);
-        const QStringList keys = ChatService::instance().mentionKeys();
+        const QStringList keys = world.chatService.mentionKeys();
         QVERIFY2(keys.contains("annie") && keys.contains("ann lee"), qPrintable(keys.join(',')));
     }
 
@@ -406,14 +406,14 @@ private Q_SLOTS:
         world.prefs.setString("userId", "u1");
         AppController &c = world.make();
         c.restoreLocalState();
-        c.setTabIndex(3);
 
         QSignalSpy changed(&c, &AppController::changed);
+        QSignalSpy sessionReset(&c, &AppController::sessionReset); // the navigator's tab goes back with it
         runTask(c.performAuthSync()); // the account sync answers 503, or is not sent at all
         QCOMPARE(changed.count(), reset ? 1 : 0);
+        QCOMPARE(sessionReset.count(), reset ? 1 : 0);
         QCOMPARE(bool(c.currentTeam()), !reset);
         QCOMPARE(c.userId() == QString("u1"), !reset);
-        QCOMPARE(c.tabIndex(), reset ? 0 : 3);
         QCOMPARE(world.prefs.getString("userId"), std::optional<QString>(c.userId()));
     }
 

@@ -1,12 +1,15 @@
 #pragma once
 
 // What the application-state tests share: a controller over memory preferences, with its sync
-// service, module engine and sign-in service on a stand-in backend, and a few sample records.
+// service, module engine, sign-in and chat services on a stand-in backend, and a few sample
+// records.
 
 #include "core/app_controller.h"
 #include "memory_preferences_store.h"
 #include "modules/module_engine.h"
 #include "run_task.h"
+#include "services/chat_service.h"
+#include "services/notification_service.h"
 #include "services/sync_service.h"
 #include "stand_in_auth.h"
 #include "stand_in_sync.h"
@@ -40,6 +43,8 @@ public:
     MemoryPreferencesStore prefs;
     SyncService sync{auth.auth};
     ModuleEngine engine{sync};
+    ChatService chatService{auth.auth};
+    NotificationService notifications;
     std::unique_ptr<AppController> controller;
 
     // The account sync gives no answer until a test scripts one (standIn.setAccount), so a sync
@@ -57,7 +62,7 @@ public:
     // A controller as the fallback start builds it: nothing read yet.
     AppController &make()
     {
-        controller = std::make_unique<AppController>(engine, LocalStore(&prefs), sync, auth.auth, &prefs);
+        controller = std::make_unique<AppController>(engine, LocalStore(prefs), sync, auth.auth, chatService, notifications, prefs);
         return *controller;
     }
     // Bootstrapped, with its first sync run over. That run's report pulls answer nothing unless

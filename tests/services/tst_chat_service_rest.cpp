@@ -32,7 +32,7 @@ private Q_SLOTS:
     void readAcknowledgementAcceptsAnyReply()
     {
         ChatWorld w;
-        ChatRestClient client(&w.auth.auth);
+        ChatRestClient client(w.auth.auth);
         w.backend().queueReply("POST", "/api/chat/conversations/*", ScriptedReply::json(500, QByteArrayLiteral("{}")));
         const ChatRestResult<bool> result = runTask(client.markRead("c/1", "m9"));
         QVERIFY(result.accepted());
@@ -63,7 +63,7 @@ private Q_SLOTS:
         QFETCH(QList<ScriptedReply>, replies);
         QFETCH(int, usedPath);
         ChatWorld w;
-        ChatRestClient client(&w.auth.auth);
+        ChatRestClient client(w.auth.auth);
         const QStringList paths = ChatRestClient::uploadRequestPaths();
         for (int i = 0; i < 3; ++i)
             w.backend().queueReply("POST", paths.at(i), replies.at(i));
@@ -89,7 +89,7 @@ private Q_SLOTS:
     void storingPutsTheBytesWithoutCredentials()
     {
         ChatWorld w;
-        ChatRestClient client(&w.auth.auth);
+        ChatRestClient client(w.auth.auth);
         ChatUploadTicket ticket;
         ticket.uploadUrl = w.backend().baseUrl().toString() + "/chat-uploads/up-1?sig=a%2Bb";
         ticket.uploadId = "up-1";
@@ -122,7 +122,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, address);
         ChatWorld w;
-        ChatRestClient client(&w.auth.auth);
+        ChatRestClient client(w.auth.auth);
         ChatUploadTicket ticket;
         ticket.uploadUrl = address;
         ticket.uploadId = "up-1";
@@ -133,7 +133,7 @@ private Q_SLOTS:
     void confirmNeedsAnEmbedAnIdOrAnAddress()
     {
         ChatWorld w;
-        ChatRestClient client(&w.auth.auth);
+        ChatRestClient client(w.auth.auth);
         const QStringList paths = ChatRestClient::uploadConfirmPaths();
         w.backend().queueReply("POST", paths.at(0), json(200, QJsonObject{{"status", "ok"}}));
         w.backend().queueReply("POST", paths.at(1), json(200, QJsonObject{{"id", "77"}, {"url", "https://cdn.example.org/v.mp4"},

@@ -53,17 +53,16 @@ void seed(ChatWorld &w)
     w.backend().clearRequests();
 }
 
-QCoro::Task<void> shareLikeTheEventPage(QString conversationId, ChatEmbed embed)
+QCoro::Task<void> shareLikeTheEventPage(QPointer<ChatService> chat, QString conversationId, ChatEmbed embed)
 {
-    ChatService &chat = ChatService::instance();
-    const QList<ChatConversation> list = chat.conversations();
+    const QList<ChatConversation> list = chat->conversations();
     Q_UNUSED(list);
-    co_await chat.connectSocket();
-    co_await chat.loadConversations();
-    co_await chat.loadUnread();
+    co_await chat->connectSocket();
+    co_await chat->loadConversations();
+    co_await chat->loadUnread();
     // g++ 12 cannot compile a braced list inside a co_await expression: build it first.
     const QList<ChatEmbed> embeds{embed};
-    co_await chat.sendMessage(conversationId, embeds);
+    co_await chat->sendMessage(conversationId, embeds);
 }
 
 } // namespace
@@ -106,15 +105,14 @@ private Q_SLOTS:
     void shareSheetSendsOneEmbedWithoutContent()
     {
         ChatWorld w;
-        ChatService::instance(); // the process-wide service, as the event page reaches it
         w.chat.setConversations({StandInChat::conversation("c1", StandInChat::at(1))});
-        runTask(shareLikeTheEventPage("c1", eventEmbed()));
+        runTask(shareLikeTheEventPage(&w.service, "c1", eventEmbed()));
         const QByteArray body = w.backend().requestsTo("POST", "/api/chat/conversations/c1/messages").constFirst().body;
         static const QRegularExpression form(
             "^\\{\"idempotency_key\":\"[0-9a-f-]{36}\",\"embeds\":\\[\\{\"object_type\":\"event\",\"object_id\":\"2026MIKET\","
             "\"snapshot\":\\{\"dateRange\":\"Mar 6 – Mar 8\",\"name\":\"Kettering\",\"title\":\"Kettering\"\\},\"display_order\":0\\}\\]\\}$");
         QVERIFY2(form.match(QString::fromUtf8(body)).hasMatch(), body.constData());
-        QCOMPARE(ChatService::instance().getMessages("c1").constLast().sendState, MessageSendState::sent);
+        QCOMPARE(w.service.getMessages("c1").constLast().sendState, MessageSendState::sent);
     }
 
     void refusedOrFailedSendsLeaveTheMessageFailed_data()

@@ -18,7 +18,7 @@ private Q_SLOTS:
         test::ScopedTestClock clock;
         clock->set(*DateTime::fromFields(2026, 3, 14, 9, 5, 30, 250007, false));
         test::MemoryPreferencesStore prefs;
-        LocalStore store(&prefs);
+        LocalStore store(prefs);
         test::runTask(store.putCached(QStringLiteral("k"), QStringLiteral("v")));
         QCOMPARE(prefs.getString(QStringLiteral("k")), std::optional<QString>(QStringLiteral("v")));
         QCOMPARE(prefs.getString(QStringLiteral("k__ts")), std::optional<QString>(QStringLiteral("2026-03-14T09:05:30.250007")));
@@ -30,7 +30,7 @@ private Q_SLOTS:
         test::MemoryPreferencesStore prefs;
         for (const char *key : {"event:2025tx:teams", "event:2025txhou:teams", "2025tx", "event:2025tx:matches", "userId"})
             prefs.setString(QLatin1String(key), QStringLiteral("x"));
-        LocalStore store(&prefs);
+        LocalStore store(prefs);
         test::runTask(store.clearEventData(QStringLiteral("2025tx")));
         QCOMPARE(prefs.keys(), (QStringList{QStringLiteral("event:2025txhou:teams"), QStringLiteral("2025tx"), QStringLiteral("userId")}));
     }
@@ -40,7 +40,7 @@ private Q_SLOTS:
         test::MemoryPreferencesStore prefs;
         prefs.setString(QStringLiteral("scoutingReports"), QStringLiteral("[]"));
         prefs.setBool(QStringLiteral("compactMode"), true);
-        LocalStore store(&prefs);
+        LocalStore store(prefs);
         test::runTask(store.remove(QStringLiteral("compactMode")));
         QCOMPARE(prefs.keys(), QStringList{QStringLiteral("scoutingReports")});
         test::runTask(store.clear());
@@ -51,21 +51,9 @@ private Q_SLOTS:
     {
         test::MemoryPreferencesStore prefs;
         prefs.failWrites = true;
-        LocalStore store(&prefs);
+        LocalStore store(prefs);
         QVERIFY_THROWS_EXCEPTION(PreferencesWriteError, test::runTask(store.put(QStringLiteral("k"), QStringLiteral("v"))));
         QVERIFY_THROWS_EXCEPTION(PreferencesWriteError, test::runTask(store.clear()));
-    }
-
-    void withoutStoreUsesTheProcessPreferences()
-    {
-        auto prefs = std::make_shared<test::MemoryPreferencesStore>();
-        PreferencesStoreProvider::install(prefs);
-        LocalStore store;
-        QVERIFY(!store.isReady());
-        test::runTask(store.put(QStringLiteral("k"), QStringLiteral("v")));
-        QVERIFY(store.isReady());
-        QCOMPARE(prefs->getString(QStringLiteral("k")), std::optional<QString>(QStringLiteral("v")));
-        PreferencesStoreProvider::install(nullptr);
     }
 };
 

@@ -1,5 +1,6 @@
 #include "services/sync_service.h"
 
+#include "services/network_logger.h"
 #include "run_task.h"
 #include "stand_in_auth.h"
 #include "stand_in_sync.h"
@@ -176,23 +177,23 @@ private Q_SLOTS:
         }
     }
 
-    void processWideInstanceFollowsTheInstalledAuth()
+    // The program's sync service signs its calls with the sign-in service it was given and
+    // records them in the request log it was given.
+    void callsCarryTheGivenSignInAndReachTheGivenLog()
     {
-        SyncService &sync = SyncService::instance();
-        QCOMPARE(&SyncService::instance(), &sync);
-        {
-            AuthWorld signedOut;
-            QVERIFY(!runTask(sync.authSync()));
-            QCOMPARE(signedOut.backend.requests().size(), 0);
-        }
         AuthWorld world;
         StandInSync routes(world.backend);
         world.seedTokens(QStringLiteral("u1"));
         world.backend.clearRequests();
+        NetworkLogger log;
+        SyncService sync(world.auth, log);
         QVERIFY(runTask(sync.authSync()));
         const auto sent = world.backend.requestsTo("GET", kAccount);
         QCOMPARE(sent.size(), 1);
         QCOMPARE(sent.at(0).header("authorization"), "Bearer " + world.auth.accessToken()->toLatin1());
+        QCOMPARE(log.entries().size(), 1);
+        QCOMPARE(log.entries().constFirst().url.path(), kAccount);
+        QCOMPARE(log.entries().constFirst().statusCode, std::optional<int>(200));
     }
 
     // Later end-to-end tests rely on the stand-in's defaults: every call succeeds.

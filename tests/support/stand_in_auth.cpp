@@ -231,18 +231,9 @@ AuthWorld::AuthWorld()
     if (!backend.start())
         throw std::runtime_error("stand-in backend did not start");
     ApiConfig::setBase(backend.baseUrl());
-    DeviceKeyService::setInstance(&keys);
-    OacService::setInstance(&oac);
-    AuthService::setInstance(&auth);
 }
 
-AuthWorld::~AuthWorld()
-{
-    AuthService::setInstance(nullptr);
-    OacService::setInstance(nullptr);
-    DeviceKeyService::setInstance(nullptr);
-    ApiConfig::resetBase();
-}
+AuthWorld::~AuthWorld() { ApiConfig::resetBase(); }
 
 void AuthWorld::seedTokens(const QString &userId)
 {

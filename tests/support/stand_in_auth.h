@@ -107,7 +107,7 @@ public:
 };
 
 // A stand-in backend with the auth routes, ApiConfig pointed at it, and a fresh set of sign-in
-// services over fake secure storage, installed as the process-wide instances.
+// services over fake secure storage.
 class AuthWorld {
 public:
     AuthWorld();

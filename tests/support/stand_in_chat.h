@@ -61,7 +61,7 @@ struct ChatWorld {
 
     AuthWorld auth;
     StandInChat chat{auth.backend};
-    ChatService service{&auth.auth};
+    ChatService service{auth.auth};
 };
 
 } // namespace quorvel::test

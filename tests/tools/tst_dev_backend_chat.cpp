@@ -20,7 +20,7 @@ namespace {
 
 // One installation of the application, with its chat service.
 struct Member : DevBackendMember {
-    ChatService chat{&auth};
+    ChatService chat{auth};
 };
 
 struct Raw {

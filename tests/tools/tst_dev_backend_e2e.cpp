@@ -6,6 +6,8 @@
 #include "memory_preferences_store.h"
 #include "modules/module_engine.h"
 #include "platform/clock.h"
+#include "services/chat_service.h"
+#include "services/notification_service.h"
 #include "stand_in_auth.h"
 
 #include <QTest>
@@ -42,8 +44,10 @@ private Q_SLOTS:
 
         DevBackendMember member;
         MemoryPreferencesStore prefs;
+        ChatService chat(member.auth);
+        NotificationService notifications;
         ModuleEngine engine(member.sync);
-        AppController controller(engine, LocalStore(&prefs), member.sync, member.auth, &prefs);
+        AppController controller(engine, LocalStore(prefs), member.sync, member.auth, chat, notifications, prefs);
         runTask(controller.bootstrap());
         QVERIFY(controller.isCompatible());
         QVERIFY(!controller.currentTeam());

@@ -16,8 +16,8 @@ private Q_SLOTS:
     void followsTheSignInState()
     {
         FirstRunWorld world;
-        AppController &controller = world.restored();
-        auto *banner = world.show(new GuestBanner(), QSize(480, 60));
+        world.restored();
+        auto *banner = world.show(new GuestBanner(world.auth.auth), QSize(480, 60));
         QVERIFY(banner->isVisible());
         QCOMPARE(child<QLabel>(banner, "guestBannerText")->text(), QStringLiteral("Guest mode — limited features"));
         QCOMPARE(child<QPushButton>(banner, "guestBannerSignIn")->text(), QStringLiteral("Sign In"));
@@ -35,8 +35,8 @@ private Q_SLOTS:
         runTask(world.auth.auth.init());
         QVERIFY(world.auth.auth.offlineAuthorized());
         QVERIFY(!world.auth.auth.refreshToken());
-        AppController &controller = world.restored();
-        auto *banner = world.show(new GuestBanner(), QSize(480, 60));
+        world.restored();
+        auto *banner = world.show(new GuestBanner(world.auth.auth), QSize(480, 60));
         QVERIFY(!banner->isVisible());
     }
 
@@ -46,11 +46,12 @@ private Q_SLOTS:
         world.auth.standIn.addAccount(QStringLiteral("ann"), QStringLiteral("secret"),
                                       QStringLiteral("ann.lee@example.org"), QStringLiteral("u1"));
         AppController &controller = world.restored();
-        auto *banner = world.show(new GuestBanner());
+        AppScope &scope = world.scope();
+        auto *banner = world.show(new GuestBanner(world.auth.auth));
         banner->setMinimumHeight(0);
         // Wired as the shell wires it.
-        QObject::connect(banner, &GuestBanner::signInRequested, banner, [banner, &controller] {
-            openLoginRoute(banner, controller);
+        QObject::connect(banner, &GuestBanner::signInRequested, banner, [banner, &scope] {
+            openLoginRoute(banner, scope);
         });
 
         // Closing the page without signing in leaves everything as it was.

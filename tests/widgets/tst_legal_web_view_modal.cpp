@@ -129,12 +129,12 @@ private Q_SLOTS:
     void acceptanceFlag()
     {
         FirstRunWorld world;
-        QVERIFY(!LegalWebViewModal::hasAccepted());
-        QVERIFY(LegalWebViewModal::setAccepted());
-        QVERIFY(LegalWebViewModal::hasAccepted());
+        QVERIFY(!LegalWebViewModal::hasAccepted(world.prefs));
+        QVERIFY(LegalWebViewModal::setAccepted(world.prefs));
+        QVERIFY(LegalWebViewModal::hasAccepted(world.prefs));
         QCOMPARE(world.prefs.getBool(QStringLiteral("legal_terms_accepted")), std::optional<bool>(true));
-        QVERIFY(LegalWebViewModal::resetAccepted());
-        QVERIFY(!LegalWebViewModal::hasAccepted());
+        QVERIFY(LegalWebViewModal::resetAccepted(world.prefs));
+        QVERIFY(!LegalWebViewModal::hasAccepted(world.prefs));
         QVERIFY(!world.prefs.contains(QStringLiteral("legal_terms_accepted")));
     }
 

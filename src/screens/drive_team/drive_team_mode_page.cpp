@@ -1,5 +1,7 @@
 #include "screens/drive_team/drive_team_mode_page.h"
 
+#include "app/app_scope.h"
+#include "app/navigator.h"
 #include "core/app_controller.h"
 #include "platform/timings.h"
 #include "screens/drive_team/drive_team_add_sheet.h"
@@ -12,8 +14,8 @@
 
 namespace quorvel {
 
-DriveTeamModePage::DriveTeamModePage(AppController &controller, QWidget *parent)
-    : QWidget(parent), controller_(&controller)
+DriveTeamModePage::DriveTeamModePage(AppScope &scope, QWidget *parent)
+    : QWidget(parent), controller_(&scope.controller()), navigator_(&scope.navigator())
 {
     setObjectName(QStringLiteral("driveTeamModePage"));
     auto *layout = new QVBoxLayout(this);
@@ -37,8 +39,10 @@ DriveTeamModePage::DriveTeamModePage(AppController &controller, QWidget *parent)
 
     clockCard_->showClock(clock_);
     clockCard_->setMetrics(driveclock::clockMetrics(width(), height()));
-    connect(&controller, &AppController::changed, this, &DriveTeamModePage::onControllerChanged);
-    onControllerChanged();
+    connect(controller_, &AppController::changed, this, &DriveTeamModePage::refreshReminders);
+    connect(navigator_, &Navigator::driveAddReminderRequested, this, &DriveTeamModePage::takeAddRequest);
+    refreshReminders();
+    takeAddRequest();
 }
 
 DriveTeamModePage::~DriveTeamModePage() { cancelTimer(); }
@@ -92,12 +96,10 @@ void DriveTeamModePage::setClock(const driveclock::ClockState &clock)
     refreshReminders();
 }
 
-void DriveTeamModePage::onControllerChanged()
+void DriveTeamModePage::takeAddRequest()
 {
-    refreshReminders();
-    if (!controller_ || !controller_->pendingDriveAddReminder())
+    if (!navigator_ || !navigator_->takePendingDriveAddReminder())
         return;
-    controller_->clearPendingDriveAddReminder();
     // After the current frame; the timer's context drops it if the page is gone by then.
     QTimer::singleShot(0, this, [this] {
         if (controller_)

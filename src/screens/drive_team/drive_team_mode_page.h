@@ -10,8 +10,10 @@ class QTimer;
 namespace quorvel {
 
 class AppController;
+class AppScope;
 class DriveClockCard;
 class DriveRemindersCard;
+class Navigator;
 
 // The "drive" tab: a match clock that steps through the phases on its own, and under it the
 // drive team's strategy reminders (only those for the current phase while the clock runs). The
@@ -19,7 +21,7 @@ class DriveRemindersCard;
 class DriveTeamModePage : public QWidget {
     Q_OBJECT
 public:
-    explicit DriveTeamModePage(AppController &controller, QWidget *parent = nullptr);
+    explicit DriveTeamModePage(AppScope &scope, QWidget *parent = nullptr);
     ~DriveTeamModePage() override;
 
     const driveclock::ClockState &clock() const { return clock_; }
@@ -41,11 +43,12 @@ private:
     void cancelTimer();
     void addReminder();
     void setClock(const driveclock::ClockState &clock);
-    // Brings the reminder list up to date and takes a pending request to open the add sheet.
-    void onControllerChanged();
+    // Takes a pending request to open the add sheet.
+    void takeAddRequest();
     void refreshReminders();
 
     QPointer<AppController> controller_;
+    QPointer<Navigator> navigator_;
     driveclock::ClockState clock_;
     QTimer *timer_ = nullptr;
     DriveClockCard *clockCard_ = nullptr;

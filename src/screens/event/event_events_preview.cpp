@@ -116,14 +116,15 @@ QWidget *previewContent(const EventData &event, bool live, bool past, bool selec
 }
 
 QCoro::Task<void> selectEvent(QPointer<QWidget> card, EventData event, QPointer<AppController> controller,
-                              std::function<void(int)> onSwitchTab)
+                              QPointer<LoadingTaskController> tasks, std::function<void(int)> onSwitchTab)
 {
     if (!controller)
         co_return;
-    const QString task = LoadingTaskController::instance().startTask(QStringLiteral("Switching to ") + event.name);
+    const QString task = tasks ? tasks->startTask(QStringLiteral("Switching to ") + event.name) : QString();
     co_await controller->selectEvent(event.eventCode);
     // Completed whether or not the card is still there: the title bar must not keep it.
-    LoadingTaskController::instance().completeTask(task);
+    if (tasks)
+        tasks->completeTask(task);
     if (!card)
         co_return;
     SnackBarHost::ensure(card)->show(QStringLiteral("Selected: ") + event.name);
@@ -134,6 +135,7 @@ QCoro::Task<void> selectEvent(QPointer<QWidget> card, EventData event, QPointer<
 } // namespace
 
 QCoro::Task<void> showEventPreview(QPointer<QWidget> card, EventData event, QPointer<AppController> controller,
+                                   QPointer<LoadingTaskController> tasks, QPointer<ChatService> chat,
                                    std::function<void(int)> onSwitchTab)
 {
     if (!card || !controller)
@@ -147,9 +149,9 @@ QCoro::Task<void> showEventPreview(QPointer<QWidget> card, EventData event, QPoi
     options.scrollControlled = true;
     const QVariant choice = co_await showBottomSheet(card, previewContent(event, live, past, selected), options);
     if (choice == kSelect) {
-        co_await selectEvent(card, event, controller, onSwitchTab);
+        co_await selectEvent(card, event, controller, tasks, onSwitchTab);
     } else if (choice == kShare && card) {
-        co_await showShareToChatSheet(card, eventShareEmbed(event));
+        co_await showShareToChatSheet(card, chat, eventShareEmbed(event));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "screens/event/event_events_tab.h"
 
+#include "app/app_scope.h"
 #include "core/app_controller.h"
 #include "logic/paging.h"
 #include "platform/clock.h"
@@ -8,6 +9,8 @@
 #include "screens/event/event_events_preview.h"
 #include "screens/event/event_page_parts.h"
 #include "widgets/kit/progress_indicators.h"
+#include "services/chat_service.h"
+#include "services/loading_task_controller.h"
 #include "theme/app_theme.h"
 #include "widgets/kit/chip.h"
 #include "widgets/kit/empty_state.h"
@@ -66,9 +69,10 @@ void discard(QWidget *widget)
 
 } // namespace
 
-EventsTab::EventsTab(AppController &controller, std::function<void(int)> onSwitchTab, QWidget *parent)
-    : QWidget(parent), controller_(&controller), onSwitchTab_(std::move(onSwitchTab)),
-      loader_(&EventSeasonLoader::of(controller)), season_(currentYear())
+EventsTab::EventsTab(AppScope &scope, std::function<void(int)> onSwitchTab, QWidget *parent)
+    : QWidget(parent), controller_(&scope.controller()), tasks_(&scope.services().loadingTasks),
+      chat_(&scope.services().chat), onSwitchTab_(std::move(onSwitchTab)),
+      loader_(&EventSeasonLoader::of(scope.controller())), season_(currentYear())
 {
     setObjectName(QStringLiteral("eventsTab"));
     auto *layout = new QVBoxLayout(this);
@@ -81,7 +85,7 @@ EventsTab::EventsTab(AppController &controller, std::function<void(int)> onSwitc
     pagerHolder_->setContentsMargins(0, 0, 0, 0);
     layout->addLayout(pagerHolder_);
 
-    connect(&controller, &AppController::changed, this, &EventsTab::rebuild);
+    connect(controller_, &AppController::changed, this, &EventsTab::rebuild);
     connect(loader_, &EventSeasonLoader::started, this, &EventsTab::rebuild);
     connect(loader_, &EventSeasonLoader::settled, this, [this] {
         page_ = 0;
@@ -384,7 +388,7 @@ void EventsTab::setPage(int page)
 
 void EventsTab::openPreview(EventCard *card)
 {
-    showEventPreview(QPointer<QWidget>(card), card->event(), controller_, onSwitchTab_);
+    showEventPreview(QPointer<QWidget>(card), card->event(), controller_, tasks_, chat_, onSwitchTab_);
 }
 
 } // namespace quorvel

@@ -20,6 +20,9 @@ class QVBoxLayout;
 namespace quorvel {
 
 class AppController;
+class AppScope;
+class ChatService;
+class LoadingTaskController;
 class Chip;
 class EmptyState;
 class EventCard;
@@ -34,7 +37,7 @@ class ProgressSpinner;
 class EventsTab : public QWidget {
     Q_OBJECT
 public:
-    EventsTab(AppController &controller, std::function<void(int)> onSwitchTab, QWidget *parent = nullptr);
+    EventsTab(AppScope &scope, std::function<void(int)> onSwitchTab, QWidget *parent = nullptr);
     ~EventsTab() override;
 
     int season() const { return season_; }
@@ -66,6 +69,8 @@ private:
     void openPreview(EventCard *card);
 
     QPointer<AppController> controller_;
+    QPointer<LoadingTaskController> tasks_;
+    QPointer<ChatService> chat_;
     std::function<void(int)> onSwitchTab_;
     QPointer<EventSeasonLoader> loader_;
 

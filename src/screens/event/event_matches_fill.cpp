@@ -118,8 +118,8 @@ QCoro::Task<void> EventMatchesTab::addAllMissing(QPointer<EventMatchesTab> self,
     }
     self->addingAll_ = true;
     self->rebuild();
-    LoadingTaskController &tasks = LoadingTaskController::instance();
-    const QString taskId = tasks.startTask(QStringLiteral("Adding Reports"), entries.size());
+    QPointer<LoadingTaskController> tasks = self->tasks_;
+    const QString taskId = tasks ? tasks->startTask(QStringLiteral("Adding Reports"), entries.size()) : QString();
 
     // One request per match number and alliance, all before any report is made.
     const QList<MissingGroup> groups = groupMissingEntries(entries);
@@ -136,7 +136,8 @@ QCoro::Task<void> EventMatchesTab::addAllMissing(QPointer<EventMatchesTab> self,
             int(group.entries.size()));
         const QString notes = autoFillNotes(group.match, group.alliance, details.at(i).has_value());
         for (const MissingEntry &entry : group.entries) {
-            tasks.updateTask(taskId, handled);
+            if (tasks)
+                tasks->updateTask(taskId, handled);
             // The team is read for every report: a member who left the team meanwhile makes no
             // more reports in its name.
             if (controller && controller->currentTeam()) {
@@ -148,7 +149,8 @@ QCoro::Task<void> EventMatchesTab::addAllMissing(QPointer<EventMatchesTab> self,
             ++handled;
         }
     }
-    tasks.completeTask(taskId);
+    if (tasks)
+        tasks->completeTask(taskId);
     if (self) {
         self->addingAll_ = false;
         self->rebuild();

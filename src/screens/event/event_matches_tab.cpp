@@ -1,5 +1,7 @@
 #include "screens/event/event_matches_tab.h"
 
+#include "app/app_scope.h"
+#include "app/navigator.h"
 #include "core/app_controller.h"
 #include "logic/match_time.h"
 #include "logic/paging.h"
@@ -7,6 +9,7 @@
 #include "screens/event/event_matches_sheets.h"
 #include "screens/event/event_page_parts.h"
 #include "widgets/kit/progress_indicators.h"
+#include "services/loading_task_controller.h"
 #include "theme/app_theme.h"
 #include "widgets/kit/drop_down.h"
 #include "widgets/kit/icons.h"
@@ -35,8 +38,9 @@ constexpr LevelChoice kLevels[] = {{"Practice", "practice"}, {"Qualification", "
 
 } // namespace
 
-EventMatchesTab::EventMatchesTab(AppController &controller, std::function<void()> onGoToEvents, QWidget *parent)
-    : QWidget(parent), controller_(&controller), onGoToEvents_(std::move(onGoToEvents))
+EventMatchesTab::EventMatchesTab(AppScope &scope, std::function<void()> onGoToEvents, QWidget *parent)
+    : QWidget(parent), controller_(&scope.controller()), navigator_(&scope.navigator()),
+      tasks_(&scope.services().loadingTasks), onGoToEvents_(std::move(onGoToEvents))
 {
     setObjectName(QStringLiteral("eventMatchesTab"));
     stack_ = new QStackedLayout(this);
@@ -60,8 +64,9 @@ EventMatchesTab::EventMatchesTab(AppController &controller, std::function<void()
     stack_->addWidget(main_);
 
     // Attaching takes the counter as it stands, so it resets nothing.
-    lastNavSeq_ = controller.eventMatchesNavSeq();
-    connect(&controller, &AppController::changed, this, &EventMatchesTab::onControllerChanged);
+    lastNavSeq_ = navigator_->eventMatchesNavSeq();
+    connect(navigator_, &Navigator::eventMatchesRequested, this, &EventMatchesTab::onNavRequest);
+    connect(controller_, &AppController::changed, this, &EventMatchesTab::rebuild);
 
     rebuild();
     // Once drawn, the tab loads the first level's matches of the selected event.
@@ -114,19 +119,14 @@ void EventMatchesTab::buildHeader(QWidget *parent, QVBoxLayout *layout)
     layout->addWidget(header);
 }
 
-void EventMatchesTab::onControllerChanged()
-{
-    onNavRequest();
-    rebuild();
-}
-
 void EventMatchesTab::onNavRequest()
 {
-    if (!controller_ || controller_->eventMatchesNavSeq() == lastNavSeq_)
+    if (!navigator_ || navigator_->eventMatchesNavSeq() == lastNavSeq_)
         return;
     // The dashboard opened the tab anew: back to the first page; the level and list stay.
-    lastNavSeq_ = controller_->eventMatchesNavSeq();
+    lastNavSeq_ = navigator_->eventMatchesNavSeq();
     page_ = 0;
+    rebuild();
 }
 
 void EventMatchesTab::rebuild()
@@ -387,7 +387,8 @@ void EventMatchesTab::submitStub(const FrcMatch &match, qint64 teamNumber, const
     const QPointer<QWidget> window = this->window();
     const QString message = QStringLiteral("Opened scouting form for Team ") + QString::number(teamNumber)
         + QStringLiteral(" (") + alliance.toLower() + QStringLiteral(" alliance).");
-    controller_->navigateToScoutingForm(QString::number(teamNumber), QString::number(match.matchNumber), false);
+    if (navigator_)
+        navigator_->navigateToScoutingForm(QString::number(teamNumber), QString::number(match.matchNumber), false);
     if (window) {
         if (SnackBarHost *host = SnackBarHost::ensure(window))
             host->show(message);

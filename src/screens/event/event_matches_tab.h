@@ -19,6 +19,9 @@ class QVBoxLayout;
 namespace quorvel {
 
 class AppController;
+class AppScope;
+class LoadingTaskController;
+class Navigator;
 class BusyToolButton;
 
 // The Event page's Matches sub-tab: the selected event's schedule and results for one level,
@@ -29,7 +32,7 @@ class BusyToolButton;
 class EventMatchesTab : public QWidget {
     Q_OBJECT
 public:
-    EventMatchesTab(AppController &controller, std::function<void()> onGoToEvents, QWidget *parent = nullptr);
+    EventMatchesTab(AppScope &scope, std::function<void()> onGoToEvents, QWidget *parent = nullptr);
     ~EventMatchesTab() override;
 
     QString tournamentLevel() const { return tournamentLevel_; }
@@ -41,7 +44,6 @@ public:
 
 private:
     void buildHeader(QWidget *parent, QVBoxLayout *layout);
-    void onControllerChanged();
     void onNavRequest();
     void rebuild();
     void rebuildHeader();
@@ -71,6 +73,8 @@ private:
     void checkReportCorrections();
 
     QPointer<AppController> controller_;
+    QPointer<Navigator> navigator_;
+    QPointer<LoadingTaskController> tasks_;
     std::function<void()> onGoToEvents_;
 
     QString tournamentLevel_ = QStringLiteral("qualification");

@@ -1,5 +1,7 @@
 #include "screens/event/event_page.h"
 
+#include "app/app_scope.h"
+#include "app/navigator.h"
 #include "core/app_controller.h"
 #include "screens/event/event_events_tab.h"
 #include "screens/event/event_matches_tab.h"
@@ -15,8 +17,8 @@
 
 namespace quorvel {
 
-EventPage::EventPage(AppController &controller, QWidget *parent)
-    : QWidget(parent), controller_(&controller)
+EventPage::EventPage(AppScope &scope, QWidget *parent)
+    : QWidget(parent), scope_(scope), controller_(&scope.controller()), navigator_(&scope.navigator())
 {
     setObjectName(QStringLiteral("eventPage"));
     auto *layout = new QVBoxLayout(this);
@@ -50,11 +52,11 @@ EventPage::EventPage(AppController &controller, QWidget *parent)
         if (index >= 0)
             showSubTab(index);
     });
-    connect(&controller, &AppController::changed, this, &EventPage::onNavRequest);
-    connect(&controller, &AppController::changed, this, &EventPage::rebuild);
+    connect(navigator_, &Navigator::eventMatchesRequested, this, &EventPage::takePendingRequest);
+    connect(controller_, &AppController::changed, this, &EventPage::rebuild);
 
     // A request made while the page was not on screen applies after the first frame.
-    if (controller.eventSubTabRequest())
+    if (navigator_->eventSubTabRequest())
         QTimer::singleShot(0, this, &EventPage::takePendingRequest);
     rebuild();
 }
@@ -71,17 +73,10 @@ void EventPage::showSubTab(int index)
 
 void EventPage::takePendingRequest()
 {
-    if (!controller_)
+    if (!navigator_)
         return;
-    if (const std::optional<int> request = controller_->eventSubTabRequest()) {
+    if (const std::optional<int> request = navigator_->takeEventSubTabRequest())
         showSubTab(*request);
-        controller_->clearEventSubTabRequest();
-    }
-}
-
-void EventPage::onNavRequest()
-{
-    takePendingRequest();
 }
 
 void EventPage::rebuild()
@@ -120,18 +115,17 @@ void EventPage::dropView()
 
 QWidget *EventPage::makeView(int index)
 {
-    AppController &controller = *controller_;
     auto goToEvents = [self = QPointer<EventPage>(this)] {
         if (self)
             self->showSubTab(eventsTab);
     };
     switch (index) {
     case teamsTab:
-        return new EventTeamsTab(controller, goToEvents, this);
+        return new EventTeamsTab(scope_, goToEvents, this);
     case matchesTab:
-        return new EventMatchesTab(controller, goToEvents, this);
+        return new EventMatchesTab(scope_, goToEvents, this);
     default:
-        return new EventsTab(controller, [self = QPointer<EventPage>(this)](int tab) {
+        return new EventsTab(scope_, [self = QPointer<EventPage>(this)](int tab) {
             if (self)
                 self->showSubTab(tab);
         }, this);

@@ -10,17 +10,19 @@ class QVBoxLayout;
 namespace quorvel {
 
 class AppController;
+class AppScope;
 class Card;
+class Navigator;
 
 // The page behind the "event" tab: the Events, Teams and Matches sub-tabs under one tab bar.
 // Only the sub-tab on screen exists; switching creates the next one afresh. Other screens ask
-// for a sub-tab through the controller's event sub-tab request, which the page takes and clears.
+// for a sub-tab through the navigator's event sub-tab request, which the page takes.
 class EventPage : public QWidget {
     Q_OBJECT
 public:
     enum SubTab { eventsTab = 0, teamsTab = 1, matchesTab = 2 };
 
-    explicit EventPage(AppController &controller, QWidget *parent = nullptr);
+    explicit EventPage(AppScope &scope, QWidget *parent = nullptr);
     ~EventPage() override;
 
     int currentSubTab() const { return tabIndex_; }
@@ -30,12 +32,13 @@ public:
 
 private:
     void rebuild();
-    void onNavRequest();
     void takePendingRequest();
     QWidget *makeView(int index);
     void dropView();
 
+    AppScope &scope_;
     QPointer<AppController> controller_;
+    QPointer<Navigator> navigator_;
     int tabIndex_ = eventsTab;
     QLabel *noTeam_ = nullptr;
     Card *tabCard_ = nullptr;

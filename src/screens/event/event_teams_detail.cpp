@@ -1,11 +1,12 @@
 #include "screens/event/event_teams_detail.h"
 
-#include "core/app_controller.h"
+#include "app/navigator.h"
 #include "logic/event_team_list.h"
 #include "logic/share_embeds.h"
 #include "screens/event/event_page_parts.h"
 #include "widgets/kit/elided_label.h"
 #include "widgets/chat/share_to_chat_sheet.h"
+#include "services/chat_service.h"
 #include "theme/app_theme.h"
 #include "theme/style_sheet.h"
 #include "widgets/kit/bottom_sheet.h"
@@ -70,7 +71,7 @@ EventTeamCard::EventTeamCard(const EventTeam &team, QWidget *parent) : Card(pare
     body()->addLayout(row);
 }
 
-BottomSheet *showTeamDetail(QWidget *context, const EventTeam &team, AppController &controller)
+BottomSheet *showTeamDetail(QWidget *context, const EventTeam &team, Navigator &navigator, ChatService &chat)
 {
     const ColorScheme &scheme = AppTheme::current().scheme;
     const QString location = eventteams::locationText(team);
@@ -131,7 +132,7 @@ BottomSheet *showTeamDetail(QWidget *context, const EventTeam &team, AppControll
     options.scrollControlled = true;
     BottomSheet *sheet = BottomSheet::open(context, content, options);
 
-    QPointer<AppController> target(&controller);
+    QPointer<Navigator> target(&navigator);
     QObject::connect(pit, &QPushButton::clicked, sheet, [sheet, team, target] {
         sheet->closeWith();
         if (target)
@@ -139,16 +140,17 @@ BottomSheet *showTeamDetail(QWidget *context, const EventTeam &team, AppControll
     });
     // The share sheet attaches to the card that opened this one; it does nothing once that is gone.
     QPointer<QWidget> card(context);
-    QObject::connect(mention, &QPushButton::clicked, sheet, [sheet, team, card] {
+    QPointer<ChatService> chatGuard(&chat);
+    QObject::connect(mention, &QPushButton::clicked, sheet, [sheet, team, card, chatGuard] {
         sheet->closeWith();
-        showShareToChatSheet(card.data(), teamShareEmbed(team));
+        showShareToChatSheet(card.data(), chatGuard, teamShareEmbed(team));
     });
     return sheet;
 }
 
-void addToPitReports(const EventTeam &team, AppController &controller)
+void addToPitReports(const EventTeam &team, Navigator &navigator)
 {
-    controller.navigateToScoutingForm(QString::number(team.teamNumber), std::nullopt, true);
+    navigator.navigateToScoutingForm(QString::number(team.teamNumber), std::nullopt, true);
 }
 
 } // namespace quorvel

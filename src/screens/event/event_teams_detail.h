@@ -5,7 +5,8 @@
 
 namespace quorvel {
 
-class AppController;
+class ChatService;
+class Navigator;
 class BottomSheet;
 
 // One team of the event's list: the number in a badge, the nickname, the location (when known)
@@ -23,9 +24,9 @@ private:
 
 // The team's details over `context`'s window, with "Pit Report" (the pit form on this team) and
 // "Mention" (the share sheet, attached to `context`). Returns the open sheet.
-BottomSheet *showTeamDetail(QWidget *context, const EventTeam &team, AppController &controller);
+BottomSheet *showTeamDetail(QWidget *context, const EventTeam &team, Navigator &navigator, ChatService &chat);
 
 // Asks the scouting page for its pit form on the team.
-void addToPitReports(const EventTeam &team, AppController &controller);
+void addToPitReports(const EventTeam &team, Navigator &navigator);
 
 } // namespace quorvel

@@ -1,11 +1,14 @@
 #include "screens/event/event_teams_tab.h"
 
+#include "app/app_scope.h"
+#include "app/navigator.h"
 #include "core/app_controller.h"
 #include "logic/event_team_list.h"
 #include "logic/paging.h"
 #include "screens/event/event_page_parts.h"
 #include "screens/event/event_teams_detail.h"
 #include "widgets/kit/progress_indicators.h"
+#include "services/chat_service.h"
 #include "theme/app_theme.h"
 #include "widgets/kit/chip.h"
 #include "widgets/kit/icons.h"
@@ -26,8 +29,9 @@
 
 namespace quorvel {
 
-EventTeamsTab::EventTeamsTab(AppController &controller, std::function<void()> onGoToEvents, QWidget *parent)
-    : QWidget(parent), controller_(&controller), onGoToEvents_(std::move(onGoToEvents))
+EventTeamsTab::EventTeamsTab(AppScope &scope, std::function<void()> onGoToEvents, QWidget *parent)
+    : QWidget(parent), controller_(&scope.controller()), navigator_(&scope.navigator()),
+      chat_(&scope.services().chat), onGoToEvents_(std::move(onGoToEvents))
 {
     setObjectName(QStringLiteral("eventTeamsTab"));
     const ColorScheme &scheme = AppTheme::current().scheme;
@@ -113,7 +117,7 @@ EventTeamsTab::EventTeamsTab(AppController &controller, std::function<void()> on
     layout->addLayout(pagerHolder_);
     stack_->addWidget(content_);
 
-    connect(&controller, &AppController::changed, this, &EventTeamsTab::rebuild);
+    connect(controller_, &AppController::changed, this, &EventTeamsTab::rebuild);
     rebuild();
     QTimer::singleShot(0, this, [this] {
         if (controller_ && controller_->selectedEventCode())
@@ -208,8 +212,8 @@ void EventTeamsTab::showTeams(const QList<EventTeam> &teams)
     for (qsizetype i = 0; i < teams.size(); ++i) {
         auto *card = new EventTeamCard(teams.at(i), scroll_->widget());
         connect(card, &EventTeamCard::clicked, this, [this, card] {
-            if (controller_)
-                showTeamDetail(card, card->team(), *controller_);
+            if (navigator_ && chat_)
+                showTeamDetail(card, card->team(), *navigator_, *chat_);
         });
         cards_->insertWidget(int(i), card);
     }

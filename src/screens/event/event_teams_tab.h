@@ -22,6 +22,9 @@ class QVBoxLayout;
 namespace quorvel {
 
 class AppController;
+class AppScope;
+class ChatService;
+class Navigator;
 class Chip;
 class NoEventSelected;
 class PaginationBar;
@@ -34,7 +37,7 @@ class ProgressSpinner;
 class EventTeamsTab : public QWidget {
     Q_OBJECT
 public:
-    EventTeamsTab(AppController &controller, std::function<void()> onGoToEvents, QWidget *parent = nullptr);
+    EventTeamsTab(AppScope &scope, std::function<void()> onGoToEvents, QWidget *parent = nullptr);
     ~EventTeamsTab() override;
 
 private:
@@ -46,6 +49,8 @@ private:
     void showTeams(const QList<EventTeam> &teams);
 
     QPointer<AppController> controller_;
+    QPointer<Navigator> navigator_;
+    QPointer<ChatService> chat_;
     std::function<void()> onGoToEvents_;
     QString query_; // lower-cased
     int reloads_ = 0; // reloads under way; loading while above 0

@@ -1,8 +1,10 @@
 // The sign-in page: how it is built and how it shows its state.
 #include "screens/login/login_page.h"
 
+#include "app/app_scope.h"
 #include "core/app_controller.h"
 #include "screens/login/login_google_mark.h"
+#include "services/auth_service.h"
 #include "theme/app_theme.h"
 #include "theme/style_sheet.h"
 #include "widgets/kit/form_parts.h"
@@ -46,8 +48,9 @@ QFont scaled(QFont font, qreal factor, bool bold)
 
 } // namespace
 
-LoginPage::LoginPage(AppController &controller, bool allowGuest, std::function<void()> onDone, QWidget *parent)
-    : QWidget(parent), controller_(&controller), onDone_(std::move(onDone)), allowGuest_(allowGuest)
+LoginPage::LoginPage(AppScope &scope, bool allowGuest, std::function<void()> onDone, QWidget *parent)
+    : QWidget(parent), controller_(&scope.controller()), auth_(&scope.services().auth),
+      preferences_(scope.services().preferences), onDone_(std::move(onDone)), allowGuest_(allowGuest)
 {
     setObjectName(QStringLiteral("loginPage"));
     auto *outer = new QVBoxLayout(this);

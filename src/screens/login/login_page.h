@@ -20,8 +20,11 @@ class QAction;
 namespace quorvel {
 
 class AppController;
+class AppScope;
+class AuthService;
 class BusyButton;
 class ErrorBox;
+class PreferencesStore;
 class SegmentedButton;
 
 // The one page where a member signs in, creates an account, tries Google, or (where the host
@@ -31,7 +34,7 @@ class SegmentedButton;
 class LoginPage : public QWidget {
     Q_OBJECT
 public:
-    LoginPage(AppController &controller, bool allowGuest, std::function<void()> onDone, QWidget *parent = nullptr);
+    LoginPage(AppScope &scope, bool allowGuest, std::function<void()> onDone, QWidget *parent = nullptr);
     ~LoginPage() override;
 
     LoginMode mode() const { return mode_; }
@@ -97,6 +100,8 @@ private:
     void finish();
 
     QPointer<AppController> controller_;
+    QPointer<AuthService> auth_;
+    PreferencesStore &preferences_;
     std::function<void()> onDone_;
     const bool allowGuest_;
 

@@ -105,7 +105,7 @@ void LoginPage::setSignInBusy(SignInMethod method, bool busy)
 QCoro::Task<void> LoginPage::runSignIn(SignInMethod method, QString identifier, QString password)
 {
     QPointer<LoginPage> self(this);
-    QPointer<AuthService> auth = AuthService::instance();
+    QPointer<AuthService> auth = auth_;
     const bool google = method == SignInMethod::google;
     AuthResult result{AuthResultType::networkError, std::nullopt};
     if (auth) {
@@ -141,7 +141,7 @@ QCoro::Task<void> LoginPage::runSignIn(SignInMethod method, QString identifier, 
 void LoginPage::finishSignIn()
 {
     QPointer<LoginPage> self(this);
-    const AuthService *auth = AuthService::instance();
+    const AuthService *auth = auth_;
     const QString name = usernameAfterSignIn(auth ? auth->email() : std::nullopt, identifier_.edit->text());
     if (controller_ && !name.isEmpty())
         controller_->setUsername(name);
@@ -157,7 +157,7 @@ void LoginPage::continueAsGuest()
 {
     if (busy_ || googleBusy_ || done_)
         return;
-    PreferencesStore &store = PreferencesStoreProvider::instance();
+    PreferencesStore &store = preferences_;
     if (!store.setBool(QStringLiteral("guest_mode"), true))
         qCWarning(lcLoginPage).noquote() << QStringLiteral("LoginPage._continueAsGuest: ") + store.lastError();
     finish();
@@ -245,10 +245,11 @@ void LoginPage::openTerms()
 QCoro::Task<void> LoginPage::runTerms()
 {
     QPointer<LoginPage> self(this);
+    PreferencesStore *store = &preferences_; // outlives the page, which may be gone after the wait
     termsOpen_ = true;
     const bool accepted = co_await LegalWebViewModal::show(this);
     if (accepted)
-        LegalWebViewModal::setAccepted();
+        LegalWebViewModal::setAccepted(*store);
     if (!self)
         co_return;
     termsOpen_ = false;

@@ -1,5 +1,6 @@
 #include "screens/login/login_sheet.h"
 
+#include "app/app_scope.h"
 #include "core/app_controller.h"
 #include "logic/login_validation.h"
 #include "screens/login/login_page.h"
@@ -15,14 +16,14 @@
 
 namespace quorvel {
 
-BottomSheet *openLoginSheet(QWidget *anyWidget, AppController &controller)
+BottomSheet *openLoginSheet(QWidget *anyWidget, AppScope &scope)
 {
-    QPointer<AppController> guard(&controller);
+    QPointer<AppController> guard(&scope.controller());
+    QPointer<AuthService> auth(&scope.services().auth);
     auto sheet = std::make_shared<QPointer<BottomSheet>>();
-    auto *page = new LoginPage(controller, false, [guard, sheet] {
+    auto *page = new LoginPage(scope, false, [guard, auth, sheet] {
         if (*sheet)
             (*sheet)->closeWith(true);
-        const AuthService *auth = AuthService::instance();
         if (guard && auth && auth->email())
             guard->setUsername(emailLocalPart(*auth->email()));
     });
@@ -37,7 +38,7 @@ BottomSheet *openLoginSheet(QWidget *anyWidget, AppController &controller)
     return *sheet;
 }
 
-BottomSheet *openLoginRoute(QWidget *anyWidget, AppController &controller)
+BottomSheet *openLoginRoute(QWidget *anyWidget, AppScope &scope)
 {
     auto sheet = std::make_shared<QPointer<BottomSheet>>();
     auto *route = new QWidget;
@@ -49,7 +50,7 @@ BottomSheet *openLoginRoute(QWidget *anyWidget, AppController &controller)
     QToolButton *close = bar->setLeadingButton(QStringLiteral("close"), QStringLiteral("loginRouteClose"),
                                                QStringLiteral("Close"));
     layout->addWidget(bar);
-    layout->addWidget(new LoginPage(controller, false, [sheet] {
+    layout->addWidget(new LoginPage(scope, false, [sheet] {
         if (*sheet)
             (*sheet)->closeWith(true);
     }, route), 1);

@@ -1,5 +1,6 @@
 #include "screens/onboarding/onboarding_page.h"
 
+#include "app/app_scope.h"
 #include "core/app_controller.h"
 #include "logic/login_validation.h"
 #include "screens/login/login_page.h"
@@ -17,8 +18,8 @@
 
 namespace quorvel {
 
-OnboardingPage::OnboardingPage(AppController &controller, QWidget *parent)
-    : QWidget(parent), controller_(&controller)
+OnboardingPage::OnboardingPage(AppScope &scope, QWidget *parent)
+    : QWidget(parent), controller_(&scope.controller()), auth_(&scope.services().auth)
 {
     setObjectName(QStringLiteral("onboardingPage"));
     auto *layout = new QVBoxLayout(this);
@@ -28,9 +29,9 @@ OnboardingPage::OnboardingPage(AppController &controller, QWidget *parent)
     pager_ = new OnboardingPager(this);
     for (const OnboardData &feature : onboardFeatures())
         pager_->addPage(new OnboardingFeaturePage(feature));
-    login_ = new LoginPage(controller, true, [this] { onAuthDone(); });
+    login_ = new LoginPage(scope, true, [this] { onAuthDone(); });
     pager_->addPage(login_);
-    teamSetup_ = new TeamSetupPage(controller, [this] { finish(); }, true);
+    teamSetup_ = new TeamSetupPage(scope.controller(), [this] { finish(); }, true);
     pager_->addPage(teamSetup_);
     // A swipe moves among the feature pages and back from the login step; the team step comes
     // only after the login step's choice.
@@ -97,7 +98,7 @@ QCoro::Task<void> OnboardingPage::runAuthDone()
 {
     QPointer<OnboardingPage> self(this);
     QPointer<AppController> controller = controller_;
-    const AuthService *auth = AuthService::instance();
+    const AuthService *auth = auth_;
     // "Continue as Guest": straight to the team step.
     if (!controller || !auth || !auth->isLoggedIn()) {
         pager_->animateTo(kTeamStep);
@@ -132,7 +133,7 @@ void OnboardingPage::finish()
     if (finished_ || !controller_)
         return;
     finished_ = true;
-    const AuthService *auth = AuthService::instance();
+    const AuthService *auth = auth_;
     if (auth && auth->isLoggedIn() && auth->email() && controller_->username().isEmpty())
         controller_->setUsername(emailLocalPart(*auth->email()));
     // Completing replaces this page (and the button that got us here) in the frame: do it once

@@ -9,6 +9,8 @@ class QPushButton;
 namespace quorvel {
 
 class AppController;
+class AppScope;
+class AuthService;
 class LoginPage;
 class OnboardingDots;
 class OnboardingPager;
@@ -23,7 +25,7 @@ public:
     static constexpr int kLoginStep = 4;
     static constexpr int kTeamStep = 5;
 
-    explicit OnboardingPage(AppController &controller, QWidget *parent = nullptr);
+    explicit OnboardingPage(AppScope &scope, QWidget *parent = nullptr);
 
     int currentIndex() const { return currentIndex_; }
     OnboardingPager *pager() const { return pager_; }
@@ -42,6 +44,7 @@ private:
     void finish();
 
     QPointer<AppController> controller_;
+    QPointer<AuthService> auth_;
     OnboardingPager *pager_ = nullptr;
     LoginPage *login_ = nullptr;
     TeamSetupPage *teamSetup_ = nullptr;

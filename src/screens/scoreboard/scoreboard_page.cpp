@@ -1,5 +1,6 @@
 #include "screens/scoreboard/scoreboard_page.h"
 
+#include "app/app_scope.h"
 #include "platform/timings.h"
 #include "screens/scoreboard/scoreboard_alliance_panel.h"
 #include "screens/scoreboard/scoreboard_banner.h"
@@ -28,8 +29,8 @@ bool randomCoinFlip()
 
 } // namespace
 
-ScoreboardPage::ScoreboardPage(AppController &controller, QWidget *parent)
-    : QWidget(parent), controller_(controller), match_(&randomCoinFlip)
+ScoreboardPage::ScoreboardPage(AppScope &scope, QWidget *parent)
+    : QWidget(parent), navigator_(scope.navigator()), match_(&randomCoinFlip)
 {
     setObjectName(QStringLiteral("scoreboardPage"));
     auto *outer = new QVBoxLayout(this);
@@ -151,7 +152,7 @@ void ScoreboardPage::reset()
 
 void ScoreboardPage::showSaveDialog()
 {
-    openScoreboardSaveSheet(this, controller_);
+    openScoreboardSaveSheet(this, navigator_);
 }
 
 void ScoreboardPage::refresh()

@@ -10,7 +10,8 @@
 namespace quorvel {
 
 class AlliancePanel;
-class AppController;
+class AppScope;
+class Navigator;
 class PeriodBanner;
 class ScoreCard;
 
@@ -19,7 +20,7 @@ class ScoreCard;
 class ScoreboardPage : public QWidget {
     Q_OBJECT
 public:
-    explicit ScoreboardPage(AppController &controller, QWidget *parent = nullptr);
+    explicit ScoreboardPage(AppScope &scope, QWidget *parent = nullptr);
     ~ScoreboardPage() override;
 
     const ScoreboardMatch &match() const { return match_; }
@@ -42,7 +43,7 @@ private:
     void showSaveDialog();
     void refresh();
 
-    AppController &controller_;
+    Navigator &navigator_;
     ScoreboardMatch match_;
     QTimer timer_;
     PeriodBanner *banner_ = nullptr;

@@ -1,6 +1,6 @@
 #include "screens/scoreboard/scoreboard_save_sheet.h"
 
-#include "core/app_controller.h"
+#include "app/navigator.h"
 #include "theme/app_theme.h"
 #include "widgets/kit/bottom_sheet.h"
 #include "widgets/kit/icons.h"
@@ -51,7 +51,7 @@ std::optional<QString> trimmedOrAbsent(const QString &text)
 
 } // namespace
 
-void openScoreboardSaveSheet(QWidget *context, AppController &controller)
+void openScoreboardSaveSheet(QWidget *context, Navigator &navigator)
 {
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("createMatchReportSheet"));
@@ -93,7 +93,7 @@ void openScoreboardSaveSheet(QWidget *context, AppController &controller)
         if (BottomSheet *sheet = BottomSheet::of(content))
             sheet->closeWith();
     });
-    QPointer<AppController> target(&controller);
+    QPointer<Navigator> target(&navigator);
     QObject::connect(scout, &QPushButton::clicked, content, [content, team, match, target] {
         const std::optional<QString> teamNumber = trimmedOrAbsent(team->text());
         const std::optional<QString> matchNumber = trimmedOrAbsent(match->text());

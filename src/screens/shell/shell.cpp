@@ -1,5 +1,7 @@
 #include "screens/shell/shell.h"
 
+#include "app/app_scope.h"
+#include "app/navigator.h"
 #include "core/app_controller.h"
 #include "screens/login/login_sheet.h"
 #include "screens/shell/shell_drawer.h"
@@ -22,11 +24,15 @@
 
 namespace quorvel {
 
-Shell::Shell(AppController &controller, QWidget *parent)
+Shell::Shell(AppScope &scope, QWidget *parent)
     : QWidget(parent)
-    , controller_(controller)
-    , controllerGuard_(&controller)
-    , conversations_([] { return ChatService::instance().conversations(); })
+    , scope_(scope)
+    , controller_(scope.controller())
+    , controllerGuard_(&controller_)
+    , navigator_(scope.navigator())
+    , conversations_([chat = QPointer<ChatService>(&scope.services().chat)] {
+        return chat ? chat->conversations() : QList<ChatConversation>();
+    })
 {
     setObjectName(QStringLiteral("shell"));
     setFocusPolicy(Qt::StrongFocus);
@@ -34,13 +40,14 @@ Shell::Shell(AppController &controller, QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    titleBar_ = new ShellTitleBar(this);
+    const AppServices &services = scope.services();
+    titleBar_ = new ShellTitleBar(services.loadingTasks, this);
     layout->addWidget(titleBar_);
     layout->addWidget(new Divider(this));
-    guestBanner_ = new GuestBanner(this);
+    guestBanner_ = new GuestBanner(services.auth, this);
     layout->addWidget(guestBanner_);
     // Not waited for: the banner goes by itself once the sign-in service reports the sign-in.
-    connect(guestBanner_, &GuestBanner::signInRequested, this, [this] { openLoginRoute(this, controller_); });
+    connect(guestBanner_, &GuestBanner::signInRequested, this, [this] { openLoginRoute(this, scope_); });
 
     auto *body = new QWidget(this);
     body->setObjectName(QStringLiteral("shellBody"));
@@ -58,15 +65,15 @@ Shell::Shell(AppController &controller, QWidget *parent)
 
     connect(titleBar_, &ShellTitleBar::menuClicked, this, &Shell::openDrawer);
     connect(titleBar_, &ShellTitleBar::syncClicked, this, &Shell::requestSync);
-    connect(drawer_, &ShellDrawer::destinationChosen, this, [this](int index) { controller_.setTabIndex(index); });
+    connect(drawer_, &ShellDrawer::destinationChosen, this, [this](int index) { navigator_.setTabIndex(index); });
     connect(drawer_, &ShellDrawer::signInRequested, this, &Shell::showLoginSheet);
     connect(drawer_, &ShellDrawer::signOutRequested, this, [this] { confirmLogout(); });
 
-    connect(&controller, &AppController::changed, this, &Shell::rebuild);
-    if (AuthService *auth = AuthService::instance())
-        connect(auth, &AuthService::changed, this, &Shell::rebuild);
-    connect(&ChatService::instance(), &ChatService::changed, this, &Shell::rebuild);
-    connect(&LoadingTaskController::instance(), &LoadingTaskController::changed, this, &Shell::rebuild);
+    connect(&controller_, &AppController::changed, this, &Shell::rebuild);
+    connect(&navigator_, &Navigator::tabRequested, this, &Shell::rebuild);
+    connect(&services.auth, &AuthService::changed, this, &Shell::rebuild);
+    connect(&services.chat, &ChatService::changed, this, &Shell::rebuild);
+    connect(&services.loadingTasks, &LoadingTaskController::changed, this, &Shell::rebuild);
     rebuild();
 }
 
@@ -95,7 +102,7 @@ int Shell::selectedIndex() const
 {
     if (tabs_.isEmpty())
         return -1;
-    return std::clamp(controller_.tabIndex(), 0, int(tabs_.size()) - 1);
+    return std::clamp(navigator_.tabIndex(), 0, int(tabs_.size()) - 1);
 }
 
 void Shell::rebuild()
@@ -116,7 +123,7 @@ void Shell::rebuild()
 
 void Shell::rebuildOnce()
 {
-    const AuthService *auth = AuthService::instance();
+    const AuthService *auth = &scope_.services().auth;
     tabs_ = visibleShellTabs(controller_);
     const int selected = selectedIndex();
     if (selected < 0) {
@@ -154,7 +161,7 @@ void Shell::rebuildOnce()
 
 void Shell::showPage(const ShellTab &tab)
 {
-    QWidget *next = tab.makePage(controller_);
+    QWidget *next = tab.makePage(scope_);
     next->setProperty("tabId", tab.id);
     body_->addWidget(next);
     body_->setCurrentWidget(next);
@@ -187,7 +194,7 @@ void Shell::openDrawer()
 void Shell::goBack()
 {
     if (selectedIndex() > 0) {
-        controller_.setTabIndex(0);
+        navigator_.setTabIndex(0);
         return;
     }
     window()->close();
@@ -243,7 +250,7 @@ void Shell::showSnack(const QString &text)
 
 void Shell::showLoginSheet()
 {
-    openLoginSheet(this, controller_);
+    openLoginSheet(this, scope_);
 }
 
 } // namespace quorvel

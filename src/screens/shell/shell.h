@@ -17,7 +17,9 @@ class QStackedLayout;
 namespace quorvel {
 
 class AppController;
+class AppScope;
 class GuestBanner;
+class Navigator;
 class ShellDrawer;
 class ShellTitleBar;
 class Drawer;
@@ -26,11 +28,11 @@ struct ChatConversation;
 // The main screen once onboarding is complete: one page at a time out of the tabs the member's
 // permissions allow, a title bar with the running tasks and the sync state, the navigation
 // drawer, and the handling of team join codes that arrive from links. The selected tab is the
-// controller's tabIndex, so any page can switch tabs through the controller.
+// navigator's tabIndex, so any page can switch tabs through the navigator.
 class Shell : public QWidget {
     Q_OBJECT
 public:
-    explicit Shell(AppController &controller, QWidget *parent = nullptr);
+    explicit Shell(AppScope &scope, QWidget *parent = nullptr);
     ~Shell() override;
 
     QStringList visibleTabIds() const;
@@ -80,8 +82,10 @@ private:
     // Sign-out (shell_join.cpp).
     QCoro::Task<void> confirmLogout();
 
+    AppScope &scope_;
     AppController &controller_;
     QPointer<AppController> controllerGuard_;
+    Navigator &navigator_;
     ConversationSource conversations_;
 
     ShellTitleBar *titleBar_ = nullptr;

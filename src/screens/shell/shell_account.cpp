@@ -1,6 +1,7 @@
 // Signing out from the drawer.
 #include "screens/shell/shell.h"
 
+#include "app/app_scope.h"
 #include "core/app_controller.h"
 #include "services/auth_service.h"
 #include "widgets/kit/confirm.h"
@@ -30,13 +31,14 @@ QCoro::Task<void> Shell::confirmLogout()
     // The reset makes the frame replace the shell: after the dialog only guarded objects are used.
     QPointer<Shell> self(this);
     QPointer<AppController> controller = controllerGuard_;
+    QPointer<AuthService> auth = &scope_.services().auth;
     ConfirmDialog *dialog = ConfirmDialog::ask(this, options);
     dialog->setObjectName(QStringLiteral("signOutDialog"));
     const bool confirmed = co_await dialog->result();
     if (!confirmed || !self)
         co_return;
     try {
-        if (QPointer<AuthService> auth = AuthService::instance())
+        if (auth)
             co_await auth->logout();
         if (controller)
             co_await controller->factoryReset();

@@ -1,6 +1,7 @@
 // The manual sync behind the title bar's sync indicator.
 #include "screens/shell/shell.h"
 
+#include "app/app_scope.h"
 #include "core/app_controller.h"
 #include "platform/timings.h"
 #include "services/loading_task_controller.h"
@@ -35,15 +36,16 @@ QCoro::Task<void> Shell::triggerSync()
     QPointer<Shell> self(this);
     syncCoolingDown_ = true;
     rebuild();
-    LoadingTaskController &tasks = LoadingTaskController::instance();
-    const QString taskId = tasks.startTask(QStringLiteral("Syncing"));
+    QPointer<LoadingTaskController> tasks = &scope_.services().loadingTasks;
+    const QString taskId = tasks->startTask(QStringLiteral("Syncing"));
     try {
         co_await controller_.syncRun().kick();
     } catch (...) {
         // The sync reports its own failures; the task must end either way.
     }
     // Completed even when the shell is gone, or the title bar would stay busy.
-    tasks.completeTask(taskId);
+    if (tasks)
+        tasks->completeTask(taskId);
     if (!self)
         co_return;
     syncCooldownTimer_.start(Timings::current().syncCooldown);

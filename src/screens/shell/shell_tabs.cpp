@@ -17,14 +17,14 @@ ShellTab tab(const char *id, const char *label, const char *icon, const char *se
     const QString iconName = QString::fromLatin1(icon);
     return ShellTab{QString::fromLatin1(id), name, iconName,
                     selectedIcon ? QString::fromLatin1(selectedIcon) : iconName,
-                    [name, iconName](AppController &) -> QWidget * { return new PlaceholderPage(name, iconName); }};
+                    [name, iconName](AppScope &) -> QWidget * { return new PlaceholderPage(name, iconName); }};
 }
 
 template<typename Page>
 ShellTab pageTab(const char *id, const char *label, const char *icon)
 {
     ShellTab t = tab(id, label, icon);
-    t.makePage = [](AppController &controller) -> QWidget * { return new Page(controller); };
+    t.makePage = [](AppScope &scope) -> QWidget * { return new Page(scope); };
     return t;
 }
 

@@ -10,6 +10,7 @@ class QWidget;
 namespace quorvel {
 
 class AppController;
+class AppScope;
 
 // One tab of the shell: its id, label, icons (plain and selected) and how its page is made.
 struct ShellTab {
@@ -17,7 +18,7 @@ struct ShellTab {
     QString label;
     QString icon;
     QString selectedIcon;
-    std::function<QWidget *(AppController &)> makePage;
+    std::function<QWidget *(AppScope &)> makePage;
 };
 
 inline const QString kDevToolsTabId = QStringLiteral("devtools");

@@ -64,7 +64,7 @@ private:
 
 } // namespace
 
-AppBarTitle::AppBarTitle(QWidget *parent) : QWidget(parent)
+AppBarTitle::AppBarTitle(LoadingTaskController &tasks, QWidget *parent) : QWidget(parent), tasks_(&tasks)
 {
     setObjectName(QStringLiteral("appBarTitle"));
     auto *outer = new QVBoxLayout(this);
@@ -106,7 +106,7 @@ AppBarTitle::AppBarTitle(QWidget *parent) : QWidget(parent)
     column->addWidget(bar_);
     stack_->addWidget(progress);
 
-    connect(&LoadingTaskController::instance(), &LoadingTaskController::changed, this, &AppBarTitle::refresh);
+    connect(&tasks, &LoadingTaskController::changed, this, &AppBarTitle::refresh);
     refresh();
 }
 
@@ -117,15 +117,14 @@ bool AppBarTitle::showsProgress() const
 
 void AppBarTitle::refresh()
 {
-    const LoadingTaskController &tasks = LoadingTaskController::instance();
     appIcon_->setPixmap(Icons::pixmap(QStringLiteral("precision_manufacturing"), 24, AppTheme::current().scheme.primary));
-    if (!tasks.isLoading()) {
+    if (!tasks_ || !tasks_->isLoading()) {
         stack_->setCurrentIndex(0);
         return;
     }
-    static_cast<ElidedLabel *>(taskTitle_)->setFullText(tasks.compositeTitle());
-    taskTitle_->setToolTip(tasks.compositeTitle());
-    bar_->setFraction(tasks.compositeProgress());
+    static_cast<ElidedLabel *>(taskTitle_)->setFullText(tasks_->compositeTitle());
+    taskTitle_->setToolTip(tasks_->compositeTitle());
+    bar_->setFraction(tasks_->compositeProgress());
     stack_->setCurrentIndex(1);
 }
 
@@ -136,14 +135,14 @@ void AppBarTitle::changeEvent(QEvent *event)
         refresh();
 }
 
-ShellTitleBar::ShellTitleBar(QWidget *parent) : AppBar(parent)
+ShellTitleBar::ShellTitleBar(LoadingTaskController &tasks, QWidget *parent) : AppBar(parent)
 {
     row()->setContentsMargins(8, 6, 12, 6);
     row()->setSpacing(8);
 
     menu_ = setLeadingButton(QStringLiteral("menu"), QStringLiteral("shellMenuButton"), QStringLiteral("Menu"));
 
-    title_ = new AppBarTitle(this);
+    title_ = new AppBarTitle(tasks, this);
     setTitleWidget(title_);
 
     sync_ = new QToolButton(this);

@@ -2,6 +2,7 @@
 
 #include "widgets/kit/app_bar.h"
 
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -14,16 +15,17 @@ class QToolButton;
 namespace quorvel {
 
 class Chip;
+class LoadingTaskController;
 class ProgressSpinner;
 class ThinProgressBar;
 
 // The title of the title bar: the running progress tasks (title row with a spinner and a thin
-// bar under it) while any runs, else the application's mark and name. Follows the process-wide
-// task list by itself.
+// bar under it) while any runs, else the application's mark and name. Follows the task list by
+// itself.
 class AppBarTitle : public QWidget {
     Q_OBJECT
 public:
-    explicit AppBarTitle(QWidget *parent = nullptr);
+    explicit AppBarTitle(LoadingTaskController &tasks, QWidget *parent = nullptr);
 
     bool showsProgress() const;
     void refresh();
@@ -32,6 +34,7 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    QPointer<LoadingTaskController> tasks_;
     QStackedWidget *stack_ = nullptr;
     QLabel *appIcon_ = nullptr;
     QLabel *appName_ = nullptr;
@@ -46,7 +49,7 @@ class ShellTitleBar : public AppBar {
 public:
     enum class SyncState { busy, online, offline };
 
-    explicit ShellTitleBar(QWidget *parent = nullptr);
+    explicit ShellTitleBar(LoadingTaskController &tasks, QWidget *parent = nullptr);
 
     void setSyncState(SyncState state);
     SyncState syncState() const { return syncState_; }

@@ -211,12 +211,11 @@ QWidget *shareSheetContent(const QList<ChatConversation> &conversations, QWidget
 
 } // namespace
 
-QCoro::Task<void> showShareToChatSheet(QWidget *context, ChatEmbed embed)
+QCoro::Task<void> showShareToChatSheet(QWidget *context, QPointer<ChatService> chat, ChatEmbed embed)
 {
     QPointer<QWidget> card(context);
-    if (!card)
+    if (!card || !chat)
         co_return;
-    QPointer<ChatService> chat(&ChatService::instance());
     // Taken once: later messages go to this window's host even if the card moved on.
     QPointer<SnackBarHost> snacks(SnackBarHost::ensure(context));
 

@@ -3,14 +3,17 @@
 #include "models/chat_models.h"
 
 #include <QCoroTask>
+#include <QPointer>
 
 class QWidget;
 
 namespace quorvel {
 
+class ChatService;
+
 // Posts one embed, without text, into a conversation the member picks. `context` is the card
 // that opened it: the sheet and the messages attach to its window, and nothing happens once it
-// is gone.
-QCoro::Task<void> showShareToChatSheet(QWidget *context, ChatEmbed embed);
+// or the chat service is gone.
+QCoro::Task<void> showShareToChatSheet(QWidget *context, QPointer<ChatService> chat, ChatEmbed embed);
 
 } // namespace quorvel

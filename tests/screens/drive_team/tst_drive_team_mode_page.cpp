@@ -59,7 +59,7 @@ struct DriveWorld : ShellWorld {
         window = std::make_unique<QWidget>();
         auto *layout = new QVBoxLayout(window.get());
         layout->setContentsMargins(0, 0, 0, 0);
-        page = new DriveTeamModePage(*controller, window.get());
+        page = new DriveTeamModePage(scope(), window.get());
         layout->addWidget(page);
         window->resize(size);
         window->show();
@@ -356,23 +356,28 @@ private Q_SLOTS:
         QVERIFY(world.controller->driveReminders().isEmpty());
     }
 
-    // A request left before the page opens, and one arriving while it is shown: each is cleared
-    // at once and opens the sheet once, on the next turn of the event loop.
+    // A request left before the page opens, and one arriving while it is shown: each is taken
+    // at once and opens the sheet once, on the next turn of the event loop. A second page made
+    // after the first took the request opens nothing.
     void pendingAddRequestOpensTheSheetOnce()
     {
         DriveWorld world;
-        world.restored().navigateToDriveWithReminder();
+        world.restored();
+        world.navigator().navigateToDriveWithReminder();
         world.open();
-        QVERIFY(!world.controller->pendingDriveAddReminder());
+        QVERIFY(!world.navigator().pendingDriveAddReminder());
         QTRY_COMPARE(world.sheetCount(), 1);
-        world.controller->navigateToTab("drive"); // another notification
-        QCoreApplication::processEvents();
+        new DriveTeamModePage(world.scope(), world.window.get());
+        world.navigator().navigateToTab("drive"); // other announcements
+        Q_EMIT world.navigator().driveAddReminderRequested();
+        Q_EMIT world.controller->changed();
+        QTest::qWait(20);
         QCOMPARE(world.sheetCount(), 1);
         world.addSheets().first()->dismiss();
         QTRY_VERIFY(world.addSheets().isEmpty());
 
-        world.controller->navigateToDriveWithReminder();
-        QVERIFY(!world.controller->pendingDriveAddReminder());
+        world.navigator().navigateToDriveWithReminder();
+        QVERIFY(!world.navigator().pendingDriveAddReminder());
         QVERIFY(world.addSheets().isEmpty());
         QTRY_COMPARE(world.sheetCount(), 1);
         QCoreApplication::processEvents();
@@ -384,7 +389,7 @@ private Q_SLOTS:
     {
         DriveWorld world;
         world.open();
-        world.controller->navigateToDriveWithReminder();
+        world.navigator().navigateToDriveWithReminder();
         delete world.page;
         QTest::qWait(20);
         QVERIFY(world.addSheets().isEmpty());
@@ -396,12 +401,12 @@ private Q_SLOTS:
         DriveWorld world;
         world.restored();
         Shell &shell = world.showShell();
-        world.controller->navigateToDriveWithReminder();
+        world.navigator().navigateToDriveWithReminder();
         QTRY_VERIFY(qobject_cast<DriveTeamModePage *>(shell.currentPage()));
         QTRY_VERIFY(!shell.findChildren<BottomSheet *>().isEmpty());
         BottomSheet *sheet = shell.findChildren<BottomSheet *>().first();
         QCOMPARE(sheet->content()->objectName(), QStringLiteral("addReminderSheet"));
-        QVERIFY(!world.controller->pendingDriveAddReminder());
+        QVERIFY(!world.navigator().pendingDriveAddReminder());
     }
 
     void clockSizesByPageSize_data()

@@ -87,7 +87,7 @@ struct EventsWorld : ShellWorld {
 
     EventPage &open()
     {
-        page = std::make_unique<EventPage>(*controller);
+        page = std::make_unique<EventPage>(scope());
         page->resize(900, 720);
         page->show();
         if (!QTest::qWaitForWindowExposed(page.get()))
@@ -170,7 +170,7 @@ struct EventsWorld : ShellWorld {
     QStringList taskLabels() const
     {
         QStringList labels;
-        for (const LoadingTask &task : LoadingTaskController::instance().tasks())
+        for (const LoadingTask &task : loadingTasks.tasks())
             labels.append(task.label);
         return labels;
     }
@@ -397,7 +397,7 @@ private Q_SLOTS:
         QVERIFY(saveScreenshot(world.page.get(), QStringLiteral("screens"), QStringLiteral("event_events_tab_search")));
 
         // A controller notification rebuilds the list but leaves the field as it is.
-        world.controller->navigateToTab(QStringLiteral("event"));
+        world.navigator().navigateToTab(QStringLiteral("event"));
         QCOMPARE(field->text(), QStringLiteral("ne"));
         QVERIFY(field->hasFocus());
 
@@ -557,7 +557,7 @@ private Q_SLOTS:
         EventsWorld world;
         StandInChat chat(world.backend());
         chat.setConversations({StandInChat::conversation(QStringLiteral("c1"), StandInChat::at(1))});
-        runTask(ChatService::instance().loadConversations());
+        runTask(world.chatService.loadConversations());
         EventData e = makeEvent(QStringLiteral("2026Mixd"), QStringLiteral("Mixed Case Regional"), 3);
         world.seasons.insert(2026, {e});
         world.loaded();
@@ -574,7 +574,7 @@ private Q_SLOTS:
         QCOMPARE(posts.first().json().object().value(QStringLiteral("embeds")).toArray(), QJsonArray{eventShareEmbed(e).toJson()});
         // The chat service outlives the test: leave it without conversations.
         chat.setConversations({});
-        runTask(ChatService::instance().loadConversations());
+        runTask(world.chatService.loadConversations());
     }
 };
 

@@ -177,7 +177,7 @@ private Q_SLOTS:
 
         world.controller->setCompactMode(true); // any other notification keeps the page
         QCOMPARE(world.tab->page(), 1);
-        world.controller->requestEventMatches();
+        world.navigator().requestEventMatches();
         QCOMPARE(world.tab->page(), 0);
         QCOMPARE(world.listed().first(), QStringLiteral("[Scheduled 20]"));
 
@@ -206,10 +206,10 @@ private Q_SLOTS:
         MatchesWorld world;
         world.serveMatches(numbered(30));
         world.open();
-        world.controller->requestEventMatches();
+        world.navigator().requestEventMatches();
         world.shown<QToolButton>(QStringLiteral("paginationNext"))->click();
         delete world.tab.data();
-        auto *again = new EventMatchesTab(*world.controller, {}, world.window.get());
+        auto *again = new EventMatchesTab(world.scope(), {}, world.window.get());
         world.window->layout()->addWidget(again);
         world.tab = again;
         world.settle();

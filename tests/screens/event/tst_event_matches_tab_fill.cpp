@@ -45,12 +45,6 @@ class TestEventMatchesTabFill : public QObject {
 private Q_SLOTS:
     void initTestCase() { prepareMatchesTests(); }
 
-    void cleanup()
-    {
-        for (const LoadingTask &task : LoadingTaskController::instance().tasks())
-            LoadingTaskController::instance().completeTask(task.id);
-    }
-
     // One match: the team's own reports decide what is missing (reports of other events count,
     // other teams' do not); each alliance's details are asked once; an alliance without details
     // still gets its reports, empty.
@@ -178,8 +172,8 @@ private Q_SLOTS:
 
         QList<LoadingTask> seen;
         QObject guard;
-        QObject::connect(&LoadingTaskController::instance(), &LoadingTaskController::changed, &guard, [&seen] {
-            const QList<LoadingTask> tasks = LoadingTaskController::instance().tasks();
+        QObject::connect(&world.loadingTasks, &LoadingTaskController::changed, &guard, [&seen, &world] {
+            const QList<LoadingTask> tasks = world.loadingTasks.tasks();
             if (!tasks.isEmpty())
                 seen.append(tasks.last());
         });
@@ -189,7 +183,7 @@ private Q_SLOTS:
         QVERIFY(world.tab->isAddingAll());
         QVERIFY(!world.shown<QToolButton>(QStringLiteral("addAllMissingButton"))->isEnabled());
         QTRY_VERIFY(!world.tab->isAddingAll());
-        QVERIFY(LoadingTaskController::instance().tasks().isEmpty());
+        QVERIFY(world.loadingTasks.tasks().isEmpty());
         QCOMPARE(world.snackText(), QString()); // no closing message
 
         // Groups "1|Red" (102 of the qualification, 555 of the final) and "1|Blue" (six robots).
@@ -230,10 +224,10 @@ private Q_SLOTS:
         world.backend().setReply("GET", MatchesWorld::detailsPath(4, QStringLiteral("blue")), ScriptedReply::json(503, QByteArray("{}")));
         world.open();
         world.shown<QToolButton>(QStringLiteral("addAllMissingButton"))->click();
-        QCOMPARE(LoadingTaskController::instance().tasks().size(), 1);
+        QCOMPARE(world.loadingTasks.tasks().size(), 1);
         delete world.tab.data();
 
-        QTRY_VERIFY(LoadingTaskController::instance().tasks().isEmpty());
+        QTRY_VERIFY(world.loadingTasks.tasks().isEmpty());
         QCOMPARE(world.detailsRequests(), 6);
         const QList<ScoutingReport> made = madeReports(*world.controller);
         QCOMPARE(made.size(), 6);

@@ -150,13 +150,13 @@ private Q_SLOTS:
         QVERIFY(team254);
         QTest::mouseClick(team254, Qt::LeftButton);
         QVERIFY(!world.sheet());
-        QCOMPARE(world.controller->pendingScoutTeamNumber(), std::optional<QString>(QStringLiteral("254")));
-        QCOMPARE(world.controller->pendingScoutMatchNumber(), std::optional<QString>(QStringLiteral("12")));
-        QVERIFY(!world.controller->pendingScoutIsPit());
+        QCOMPARE(world.navigator().pendingScoutTeamNumber(), std::optional<QString>(QStringLiteral("254")));
+        QCOMPARE(world.navigator().pendingScoutMatchNumber(), std::optional<QString>(QStringLiteral("12")));
+        QVERIFY(!world.navigator().pendingScoutIsPit());
         QCOMPARE(world.snackText(), QStringLiteral("Opened scouting form for Team 254 (red alliance)."));
 
         // From an upcoming match too, and "Cancel" closes without a request.
-        world.controller->clearPendingScoutingForm();
+        world.navigator().clearPendingScoutingForm();
         world.serveMatches({qual(13)});
         world.shown<QToolButton>(QStringLiteral("refreshMatchesButton"))->click();
         world.settle();
@@ -164,7 +164,7 @@ private Q_SLOTS:
         clickIn<QPushButton>(world, QStringLiteral("scoutTeamButton"));
         clickIn<QPushButton>(world, QStringLiteral("cancelSheetButton"));
         QVERIFY(!world.sheet());
-        QVERIFY(!world.controller->pendingScoutTeamNumber());
+        QVERIFY(!world.navigator().pendingScoutTeamNumber());
     }
 
     // In the application the request moves the shell to the scouting tab, which disposes the
@@ -175,8 +175,8 @@ private Q_SLOTS:
         world.serveMatches({qual(12, 80, 70)});
         world.restored();
         Shell &shell = world.showShell();
-        world.controller->navigateToTab(QStringLiteral("event"));
-        world.controller->requestEventMatches();
+        world.navigator().navigateToTab(QStringLiteral("event"));
+        world.navigator().requestEventMatches();
         QPointer<EventMatchesTab> tab = shell.findChild<EventMatchesTab *>();
         QVERIFY(tab);
         QTRY_VERIFY(!tab->isLoading() && tab->findChild<Card *>(QStringLiteral("completedMatchCard")));
@@ -187,7 +187,7 @@ private Q_SLOTS:
         QCOMPARE(teams.size(), 6);
         QTest::mouseClick(teams.last(), Qt::LeftButton);
 
-        QCOMPARE(world.controller->tabIndex(), int(AppController::tabIds().indexOf(QStringLiteral("scouting"))));
+        QCOMPARE(world.navigator().tabIndex(), int(Navigator::tabIds().indexOf(QStringLiteral("scouting"))));
         QTRY_VERIFY(!tab);
         QCOMPARE(world.ShellWorld::snackText(), QStringLiteral("Opened scouting form for Team 203 (blue alliance)."));
     }

@@ -122,7 +122,7 @@ public:
         window = std::make_unique<QWidget>();
         auto *layout = new QVBoxLayout(window.get());
         layout->setContentsMargins(0, 0, 0, 0);
-        tab = new EventMatchesTab(*controller, [this] { ++goToEvents; }, window.get());
+        tab = new EventMatchesTab(scope(), [this] { ++goToEvents; }, window.get());
         layout->addWidget(tab);
         window->resize(size);
         window->show();

@@ -25,7 +25,7 @@ class TestEventPage : public QObject {
         }
         EventPage &open()
         {
-            page = std::make_unique<EventPage>(*controller);
+            page = std::make_unique<EventPage>(scope());
             page->resize(800, 600);
             page->show();
             return *page;
@@ -67,12 +67,12 @@ private Q_SLOTS:
     void requestMadeBeforeThePageOpensAppliesAfterTheFirstFrame()
     {
         PageWorld world;
-        world.controller->requestEventMatches();
+        world.navigator().requestEventMatches();
         EventPage &page = world.open();
         QCOMPARE(page.currentSubTab(), int(EventPage::eventsTab));
         QTRY_COMPARE(page.currentSubTab(), int(EventPage::matchesTab));
         QCOMPARE(world.tabBar()->currentIndex(), 2);
-        QVERIFY(!world.controller->eventSubTabRequest());
+        QVERIFY(!world.navigator().eventSubTabRequest());
 
         world.page.reset();
         EventPage &again = world.open();
@@ -84,9 +84,9 @@ private Q_SLOTS:
     {
         PageWorld world;
         EventPage &page = world.open();
-        world.controller->requestEventMatches();
+        world.navigator().requestEventMatches();
         QCOMPARE(page.currentSubTab(), int(EventPage::matchesTab));
-        QVERIFY(!world.controller->eventSubTabRequest());
+        QVERIFY(!world.navigator().eventSubTabRequest());
     }
 
     void withoutTeamOnlyTheNoticeShowsAndRequestsAreStillTaken()
@@ -98,8 +98,8 @@ private Q_SLOTS:
         QVERIFY(!world.tabBar()->isVisible());
         QVERIFY(!page.currentView());
 
-        world.controller->requestEventMatches();
-        QVERIFY(!world.controller->eventSubTabRequest());
+        world.navigator().requestEventMatches();
+        QVERIFY(!world.navigator().eventSubTabRequest());
         QCOMPARE(page.currentSubTab(), int(EventPage::matchesTab));
         QVERIFY(!page.currentView());
     }

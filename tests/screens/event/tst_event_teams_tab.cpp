@@ -104,7 +104,7 @@ struct TeamsWorld : ShellWorld {
         window = std::make_unique<QWidget>();
         auto *layout = new QVBoxLayout(window.get());
         layout->setContentsMargins(0, 0, 0, 0);
-        tab = new EventTeamsTab(*controller, [this] { ++goToEvents; }, window.get());
+        tab = new EventTeamsTab(scope(), [this] { ++goToEvents; }, window.get());
         layout->addWidget(tab);
         window->resize(720, 640);
         window->show();
@@ -400,7 +400,7 @@ private Q_SLOTS:
         TeamsWorld world(permissions);
         world.selectEvent({team(1678, QStringLiteral("Citrus Circuits"))}, {team(1678, QStringLiteral("Citrus Circuits"))});
         world.openLoaded();
-        world.controller->setTabIndex(3);
+        world.navigator().setTabIndex(3);
 
         BottomSheet *sheet = world.openDetail(1678);
         QVERIFY(sheet);
@@ -409,10 +409,10 @@ private Q_SLOTS:
         QCOMPARE(pit->text(), QStringLiteral("Pit Report"));
         pit->click();
         QVERIFY(!guard || guard->isFinished());
-        QCOMPARE(world.controller->pendingScoutTeamNumber(), std::optional<QString>(QStringLiteral("1678")));
-        QCOMPARE(world.controller->pendingScoutMatchNumber(), std::optional<QString>());
-        QVERIFY(world.controller->pendingScoutIsPit());
-        QCOMPARE(world.controller->tabIndex(), scoutingVisible ? 1 : 3);
+        QCOMPARE(world.navigator().pendingScoutTeamNumber(), std::optional<QString>(QStringLiteral("1678")));
+        QCOMPARE(world.navigator().pendingScoutMatchNumber(), std::optional<QString>());
+        QVERIFY(world.navigator().pendingScoutIsPit());
+        QCOMPARE(world.navigator().tabIndex(), scoutingVisible ? 1 : 3);
     }
 
     void mentionSharesTheTeam()
@@ -423,7 +423,7 @@ private Q_SLOTS:
         const EventTeam mentioned = team(1678, QStringLiteral("Example Robotics"));
         world.selectEvent({mentioned}, {mentioned});
         world.openLoaded();
-        runTask(ChatService::instance().loadConversations());
+        runTask(world.chatService.loadConversations());
 
         BottomSheet *detail = world.openDetail(1678);
         QPointer<BottomSheet> guard(detail);

@@ -2,12 +2,11 @@
 
 #include "screenshots.h"
 
-// What the first-run tests share: a controller over fakes on the stand-in (see the controller
-// tests' world), the documents host and stateful teams on the same stand-in, the preferences
-// store installed as the process-wide one, and a window to show pages in.
+// What the first-run tests share: a controller over fakes on the stand-in with the program's
+// services and a scope (see the app tests' world), the documents host and stateful teams on the
+// same stand-in, and a window to show pages in.
 
-#include "../../core/tst_app_controller_world.h"
-#include "platform/preferences_store.h"
+#include "../../app/app_world.h"
 #include "stand_in_legal.h"
 #include "stand_in_teams.h"
 #include "widgets/kit/bottom_sheet.h"
@@ -32,23 +31,17 @@ inline Timings firstRunTimings()
     return t;
 }
 
-class FirstRunWorld : public ControllerWorld {
+class FirstRunWorld : public AppWorld {
 public:
     StandInLegal legal{backend()};
     ScopedDocumentsBase documents{legal.documentsBase()};
     std::unique_ptr<QWidget> window;
 
-    FirstRunWorld()
-    {
-        Timings::set(firstRunTimings());
-        // Pages write their own keys ("guest_mode", "legal_terms_accepted") to the process-wide store.
-        PreferencesStoreProvider::install(std::shared_ptr<PreferencesStore>(&prefs, [](PreferencesStore *) {}));
-    }
+    FirstRunWorld() { Timings::set(firstRunTimings()); }
     ~FirstRunWorld()
     {
         window.reset();
         controller.reset();
-        PreferencesStoreProvider::install(nullptr);
     }
 
     // Teams with state and a per-member account sync on the stand-in, made on first use.

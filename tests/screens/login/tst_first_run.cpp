@@ -30,7 +30,7 @@ private Q_SLOTS:
         AppController &controller = world.make();
         runTask(controller.bootstrap());
 
-        AppFrame frame(controller, &world.auth.auth);
+        AppFrame frame(controller, world.services());
         frame.resize(480, 820);
         frame.show();
         QVERIFY(QTest::qWaitForWindowExposed(&frame));
@@ -67,7 +67,7 @@ private Q_SLOTS:
         QVERIFY(saveShot(&frame, QStringLiteral("07-terms.png")));
         child<QPushButton>(frame.findChild<LegalWebViewModal *>(), "legalAccept")->click();
         QTRY_VERIFY(login->termsAccepted());
-        QVERIFY(LegalWebViewModal::hasAccepted());
+        QVERIFY(LegalWebViewModal::hasAccepted(world.prefs));
         QTest::qWait(250);
         QVERIFY(saveShot(&frame, QStringLiteral("08-create-account.png")));
         child<QPushButton>(login, "loginSignIn")->click();
@@ -108,7 +108,7 @@ private Q_SLOTS:
         FirstRunWorld world;
         AppController &controller = world.make();
         runTask(controller.bootstrap());
-        AppFrame frame(controller, &world.auth.auth);
+        AppFrame frame(controller, world.services());
         frame.resize(480, 820);
         frame.show();
         QVERIFY(QTest::qWaitForWindowExposed(&frame));

@@ -24,7 +24,7 @@ struct LoginFixture {
     {
         world.auth.standIn.addAccount(QStringLiteral("ann"), QStringLiteral("secret"), kEmail, QStringLiteral("u1"));
         controller = &world.restored();
-        page = world.show(new LoginPage(*controller, allowGuest, [this] { ++done; }));
+        page = world.show(new LoginPage(world.scope(), allowGuest, [this] { ++done; }));
     }
 
     QLineEdit *field(const char *name) const { return child<QLineEdit>(page, name); }
@@ -307,19 +307,19 @@ private Q_SLOTS:
         QVERIFY(!box->isChecked()); // not before the answer
         QVERIFY(f.world.answerTerms("legalDecline"));
         QVERIFY(!box->isChecked());
-        QVERIFY(!LegalWebViewModal::hasAccepted(&f.world.prefs));
+        QVERIFY(!LegalWebViewModal::hasAccepted(f.world.prefs));
 
         box->click();
         QVERIFY(f.world.answerTerms("legalAccept"));
         QTRY_VERIFY(box->isChecked());
-        QVERIFY(LegalWebViewModal::hasAccepted(&f.world.prefs));
+        QVERIFY(LegalWebViewModal::hasAccepted(f.world.prefs));
 
         // The link opens the page whatever the box shows; declining unticks.
         QTest::mouseClick(f.label("loginTermsText"), Qt::LeftButton);
         QVERIFY(f.world.answerTerms("legalDecline"));
         QTRY_VERIFY(!box->isChecked());
         QVERIFY(!f.page->termsAccepted());
-        QVERIFY(LegalWebViewModal::hasAccepted(&f.world.prefs)); // stays as it was
+        QVERIFY(LegalWebViewModal::hasAccepted(f.world.prefs)); // stays as it was
 
         // Unticking by hand leaves the stored flag alone as well.
         box->click();
@@ -328,7 +328,7 @@ private Q_SLOTS:
         box->click();
         QVERIFY(!box->isChecked());
         QVERIFY(!f.world.legalSheet());
-        QVERIFY(LegalWebViewModal::hasAccepted(&f.world.prefs));
+        QVERIFY(LegalWebViewModal::hasAccepted(f.world.prefs));
     }
 
     void googleIsUnavailableOnTheDesktop()

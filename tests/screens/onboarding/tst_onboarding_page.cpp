@@ -27,7 +27,7 @@ struct OnboardingFixture {
         world.auth.standIn.addAccount(QStringLiteral("ann"), QStringLiteral("secret"), kEmail, QStringLiteral("u1"));
         world.teams();
         controller = &world.restored();
-        page = world.show(new OnboardingPage(*controller));
+        page = world.show(new OnboardingPage(world.scope()));
         settled = std::make_unique<QSignalSpy>(page->pager(), &OnboardingPager::settled);
     }
 

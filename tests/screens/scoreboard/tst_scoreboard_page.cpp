@@ -53,7 +53,7 @@ class TestScoreboardPage : public QObject {
         {
             seedMember(kAllViews, sampleTeam());
             restored();
-            page = std::make_unique<ScoreboardPage>(*controller);
+            page = std::make_unique<ScoreboardPage>(scope());
             page->setCoinFlip([redWinsTies] { return redWinsTies; });
             page->resize(760, 900);
             page->show();
@@ -349,8 +349,8 @@ private Q_SLOTS:
         QCOMPARE(world.sheet()->findChild<QLabel *>(QStringLiteral("sheetTitle"))->text(), QStringLiteral("Create Match Report"));
         QTest::mouseClick(world.sheet()->findChild<QPushButton *>(QStringLiteral("cancelButton")), Qt::LeftButton);
         QTRY_VERIFY(!world.sheet());
-        QVERIFY(!world.controller->pendingScoutTeamNumber());
-        QCOMPARE(world.controller->tabIndex(), 0);
+        QVERIFY(!world.navigator().pendingScoutTeamNumber());
+        QCOMPARE(world.navigator().tabIndex(), 0);
 
         world.press("saveButton");
         BottomSheet *sheet = world.sheet();
@@ -362,10 +362,10 @@ private Q_SLOTS:
         QVERIFY(saveScreenshot(world.page.get(), QStringLiteral("scoreboard-page"), QStringLiteral("save-sheet")));
         QTest::mouseClick(sheet->findChild<QPushButton *>(QStringLiteral("scoutButton")), Qt::LeftButton);
         QTRY_VERIFY(!world.sheet());
-        QCOMPARE(world.controller->pendingScoutTeamNumber(), std::optional<QString>(QStringLiteral("254")));
-        QCOMPARE(world.controller->pendingScoutMatchNumber(), std::optional<QString>(QStringLiteral("12")));
-        QVERIFY(!world.controller->pendingScoutIsPit());
-        QCOMPARE(world.controller->tabIndex(), int(AppController::tabIds().indexOf(QStringLiteral("scouting"))));
+        QCOMPARE(world.navigator().pendingScoutTeamNumber(), std::optional<QString>(QStringLiteral("254")));
+        QCOMPARE(world.navigator().pendingScoutMatchNumber(), std::optional<QString>(QStringLiteral("12")));
+        QVERIFY(!world.navigator().pendingScoutIsPit());
+        QCOMPARE(world.navigator().tabIndex(), int(Navigator::tabIds().indexOf(QStringLiteral("scouting"))));
 
         // Opened again, the fields start empty; blanks alone count as nothing.
         world.press("saveButton");
@@ -374,8 +374,8 @@ private Q_SLOTS:
         QCOMPARE(sheet->findChild<QLineEdit *>(QStringLiteral("matchNumberField"))->text(), QString());
         QTest::keyClicks(sheet->findChild<QLineEdit *>(QStringLiteral("teamNumberField")), QStringLiteral("   "));
         QTest::mouseClick(sheet->findChild<QPushButton *>(QStringLiteral("scoutButton")), Qt::LeftButton);
-        QVERIFY(!world.controller->pendingScoutTeamNumber());
-        QVERIFY(!world.controller->pendingScoutMatchNumber());
+        QVERIFY(!world.navigator().pendingScoutTeamNumber());
+        QVERIFY(!world.navigator().pendingScoutMatchNumber());
     }
 
     // In the shell: leaving the tab mid-match and coming back starts over, and "Scout" replaces
@@ -386,7 +386,7 @@ private Q_SLOTS:
         world.seedMember(kAllViews, sampleTeam());
         world.restored();
         Shell &shell = world.showShell();
-        world.controller->navigateToTab(QStringLiteral("scoreboard"));
+        world.navigator().navigateToTab(QStringLiteral("scoreboard"));
         QPointer<ScoreboardPage> page = shell.findChild<ScoreboardPage *>();
         QVERIFY(page);
         QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("startButton")), Qt::LeftButton);
@@ -394,9 +394,9 @@ private Q_SLOTS:
         page->tick();
         QVERIFY(page->isClockRunning());
 
-        world.controller->navigateToTab(QStringLiteral("event"));
+        world.navigator().navigateToTab(QStringLiteral("event"));
         QVERIFY(!page);
-        world.controller->navigateToTab(QStringLiteral("scoreboard"));
+        world.navigator().navigateToTab(QStringLiteral("scoreboard"));
         page = shell.findChild<ScoreboardPage *>();
         QVERIFY(page);
         QCOMPARE(page->findChild<QLabel *>(QStringLiteral("periodName"))->text(), QStringLiteral("SETUP"));
@@ -413,7 +413,7 @@ private Q_SLOTS:
         QTest::mouseClick(sheet->findChild<QPushButton *>(QStringLiteral("scoutButton")), Qt::LeftButton);
         QVERIFY(!page);
         QCOMPARE(shell.currentTabId(), QStringLiteral("scouting"));
-        QCOMPARE(world.controller->pendingScoutTeamNumber(), std::optional<QString>(QStringLiteral("1678")));
+        QCOMPARE(world.navigator().pendingScoutTeamNumber(), std::optional<QString>(QStringLiteral("1678")));
         QTRY_VERIFY(!shell.findChild<BottomSheet *>());
     }
 

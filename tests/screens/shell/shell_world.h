@@ -3,7 +3,7 @@
 // What the shell tests share: a controller over fakes (see the controller tests' world), a shell
 // on it, and readers for what the shell shows.
 
-#include "../../core/tst_app_controller_world.h"
+#include "../../app/app_world.h"
 #include "screens/shell/shell.h"
 #include "screens/shell/shell_title_bar.h"
 #include "services/loading_task_controller.h"
@@ -49,18 +49,12 @@ inline TeamData sampleTeam(const QString &name = QStringLiteral("Stand-in Roboti
 
 inline QString compactJson(const QJsonDocument &doc) { return QString::fromUtf8(doc.toJson(QJsonDocument::Compact)); }
 
-class ShellWorld : public ControllerWorld {
+class ShellWorld : public AppWorld {
 public:
     std::unique_ptr<Shell> shell;
 
     explicit ShellWorld(std::chrono::milliseconds cooldown = std::chrono::seconds(5)) { Timings::set(shellTimings(cooldown)); }
-    ~ShellWorld()
-    {
-        shell.reset();
-        // Tasks of a run that outlived its test must not show in the next test's title bar.
-        for (const LoadingTask &task : LoadingTaskController::instance().tasks())
-            LoadingTaskController::instance().completeTask(task.id);
-    }
+    ~ShellWorld() { shell.reset(); }
 
     // A signed-in member as a previous start left them: tokens, e-mail, role, permissions and,
     // when given, a team, all in the stores. The server's account answer says the same.
@@ -95,7 +89,7 @@ public:
 
     Shell &showShell()
     {
-        shell = std::make_unique<Shell>(*controller);
+        shell = std::make_unique<Shell>(scope());
         shell->resize(900, 640);
         shell->show();
         if (!QTest::qWaitForWindowExposed(shell.get()))

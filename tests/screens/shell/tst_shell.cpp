@@ -49,8 +49,8 @@ private Q_SLOTS:
     void storedIndexPastTheEndAndBack()
     {
         ShellWorld world;
-        AppController &controller = world.restored();
-        controller.setTabIndex(7);
+        world.restored();
+        world.navigator().setTabIndex(7);
         world.showShell();
         QCOMPARE(world.shell->currentTabId(), QStringLiteral("settings"));
         QCOMPARE(world.openDrawer()->currentIndex(), 2);
@@ -58,7 +58,7 @@ private Q_SLOTS:
 
         // Back from any tab but the first goes to the first; from the first it closes the window.
         QTest::keyClick(world.shell->currentPage(), Qt::Key_Escape);
-        QCOMPARE(controller.tabIndex(), 0);
+        QCOMPARE(world.navigator().tabIndex(), 0);
         QCOMPARE(world.shell->currentTabId(), QStringLiteral("dashboard"));
         QVERIFY(world.shell->isVisible());
         QTest::keyClick(world.shell->currentPage(), Qt::Key_Left, Qt::AltModifier);
@@ -127,7 +127,7 @@ private Q_SLOTS:
         world.showShell();
         if (coolingDown) {
             world.clickSync();
-            QTRY_VERIFY(!LoadingTaskController::instance().isLoading());
+            QTRY_VERIFY(!world.loadingTasks.isLoading());
             QVERIFY(world.shell->syncCoolingDown());
         }
         if (autoSyncRunning) {
@@ -164,7 +164,7 @@ private Q_SLOTS:
         QTRY_COMPARE(world.accountSyncs(), before + 1);
 
         // The sync has ended: the task is gone, the cool-down still holds.
-        QTRY_VERIFY(!LoadingTaskController::instance().isLoading());
+        QTRY_VERIFY(!world.loadingTasks.isLoading());
         QVERIFY(!world.shell->titleBar()->title()->showsProgress());
         QCOMPARE(world.syncState(), QStringLiteral("busy"));
         world.clickSync();
@@ -187,7 +187,7 @@ private Q_SLOTS:
         QVERIFY(!world.drawerItem(QStringLiteral("Chat"))->iconBadge());
 
         conversations[1].unreadCount = 3;
-        Q_EMIT ChatService::instance().changed();
+        Q_EMIT world.chatService.changed();
         auto *dot = qobject_cast<ChatNotificationDot *>(world.drawerItem(QStringLiteral("Chat"))->iconBadge());
         QVERIFY(dot);
         QCOMPARE(dot->state(), ChatNotificationDot::State::ring);
@@ -195,7 +195,7 @@ private Q_SLOTS:
 
         conversations[0].pingCount = 2;
         conversations[1].pingCount = 1;
-        Q_EMIT ChatService::instance().changed();
+        Q_EMIT world.chatService.changed();
         dot = qobject_cast<ChatNotificationDot *>(world.drawerItem(QStringLiteral("Chat"))->iconBadge());
         QVERIFY(dot);
         QCOMPARE(dot->unreadCount(), 3);
@@ -204,7 +204,7 @@ private Q_SLOTS:
         QVERIFY(!world.drawerItem(QStringLiteral("Roster"))->iconBadge());
 
         conversations = {conversation("a", 0, 0), conversation("b", 0, 0)};
-        Q_EMIT ChatService::instance().changed();
+        Q_EMIT world.chatService.changed();
         QVERIFY(!world.drawerItem(QStringLiteral("Chat"))->iconBadge());
     }
 
@@ -213,19 +213,19 @@ private Q_SLOTS:
         ShellWorld world;
         world.seedMember({kSyncData});
         AppController &controller = world.restored();
-        controller.setTabIndex(3);
+        world.navigator().setTabIndex(3);
         world.showShell();
         auto *notice = world.shell->findChild<QLabel *>(QStringLiteral("noTabsNotice"));
         QVERIFY(notice && notice->isVisible());
         QCOMPARE(notice->text(), QStringLiteral("No pages are available for your role."));
         QVERIFY(!world.shell->currentPage());
         QVERIFY(world.drawerLabels().isEmpty());
-        QCOMPARE(controller.tabIndex(), 3);
+        QCOMPARE(world.navigator().tabIndex(), 3);
 
         controller.setDevToolsEnabled(true);
         QVERIFY(!notice->isVisible());
         QCOMPARE(world.shell->currentTabId(), QStringLiteral("devtools"));
-        QCOMPARE(controller.tabIndex(), 3);
+        QCOMPARE(world.navigator().tabIndex(), 3);
     }
 };
 

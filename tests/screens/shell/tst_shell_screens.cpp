@@ -38,7 +38,7 @@ private Q_SLOTS:
             world.prefs.setString(QStringLiteral("selectedEventCode"), QStringLiteral("2026CASJ"));
             AppController &controller = world.restored();
             controller.setDevToolsEnabled(true);
-            controller.setTabIndex(1);
+            world.navigator().setTabIndex(1);
             world.showShell();
             world.shell->resize(1000, 680);
             ChatConversation team;
@@ -47,11 +47,11 @@ private Q_SLOTS:
             world.shell->setConversationSource([team] { return QList<ChatConversation>{team}; });
             save(world.shell.get(), QStringLiteral("shell-") + tag);
 
-            const QString task = LoadingTaskController::instance().startTask(QStringLiteral("Adding Reports"), 5);
-            LoadingTaskController::instance().updateTask(task, 2);
+            const QString task = world.loadingTasks.startTask(QStringLiteral("Adding Reports"), 5);
+            world.loadingTasks.updateTask(task, 2);
             controller.setOnline(false);
             save(world.shell.get(), QStringLiteral("shell-progress-") + tag);
-            LoadingTaskController::instance().completeTask(task);
+            world.loadingTasks.completeTask(task);
             controller.setOnline(true);
 
             Drawer *drawer = world.openDrawer();

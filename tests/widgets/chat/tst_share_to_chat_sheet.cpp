@@ -52,8 +52,6 @@ struct ShareWorld : ShellWorld {
     ShareWorld()
     {
         signIn();
-        // The chat service lives as long as the program: every test starts from an empty list.
-        runTask(ChatService::instance().loadConversations());
         window = std::make_unique<QWidget>();
         window->resize(700, 600);
         card = new QLabel(QStringLiteral("The card that shares"), window.get());
@@ -68,12 +66,12 @@ struct ShareWorld : ShellWorld {
     {
         chat.setConversations(list);
         if (known) {
-            runTask(ChatService::instance().loadConversations());
+            runTask(chatService.loadConversations());
             backend().clearRequests();
         }
     }
 
-    void share(const ChatEmbed &embed = sampleEventEmbed()) { showShareToChatSheet(card, embed); }
+    void share(const ChatEmbed &embed = sampleEventEmbed()) { showShareToChatSheet(card, &chatService, embed); }
 
     BottomSheet *sheet() const
     {
@@ -131,7 +129,7 @@ private Q_SLOTS:
         QCOMPARE(world.sheet()->content()->findChild<QLabel *>(QStringLiteral("shareSheetTitle"))->text(), QStringLiteral("Share to Chat"));
 
         QStringList expected;
-        for (const ChatConversation &c : ChatService::instance().conversations())
+        for (const ChatConversation &c : world.chatService.conversations())
             expected.append(c.displayTitle());
         QStringList titles;
         QHash<QString, QString> icons;

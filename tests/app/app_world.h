@@ -1,0 +1,54 @@
+#pragma once
+
+// What the tests of the frame and the pages share: the controller world (a controller over fakes
+// on a stand-in backend) with the rest of the program's services, as main builds them, and the
+// scope the frame puts above the pages.
+
+#include "../core/tst_app_controller_world.h"
+#include "app/app_scope.h"
+#include "app/app_services.h"
+#include "app/navigator.h"
+#include "fake_connectivity.h"
+#include "services/deep_link_service.h"
+#include "services/loading_task_controller.h"
+#include "services/network_logger.h"
+
+#include <memory>
+
+namespace quorvel::test {
+
+class AppWorld : public ControllerWorld {
+    std::unique_ptr<AppScope> scope_;
+
+public:
+    NetworkLogger networkLogger;
+    DeepLinkService deepLinks;
+    LoadingTaskController loadingTasks;
+    FakeConnectivity connectivity;
+
+    AppServices services()
+    {
+        return AppServices{.preferences = prefs,
+                           .deviceKeys = auth.keys,
+                           .oac = auth.oac,
+                           .auth = auth.auth,
+                           .networkLogger = networkLogger,
+                           .sync = sync,
+                           .chat = chatService,
+                           .notifications = notifications,
+                           .deepLinks = deepLinks,
+                           .loadingTasks = loadingTasks,
+                           .connectivity = connectivity};
+    }
+
+    // The scope the frame would put above the pages, over the current controller.
+    AppScope &scope()
+    {
+        if (!scope_ || &scope_->controller() != controller.get())
+            scope_ = std::make_unique<AppScope>(*controller, services());
+        return *scope_;
+    }
+    Navigator &navigator() { return scope().navigator(); }
+};
+
+} // namespace quorvel::test
