@@ -6,7 +6,7 @@
 #include <memory>
 #include <optional>
 
-namespace devbackend::crypto {
+namespace quorvel::sim::crypto {
 
 // Bytes from the operating system's secure generator.
 QByteArray randomBytes(int count);
@@ -17,7 +17,7 @@ bool constantTimeEquals(const QByteArray &a, const QByteArray &b);
 
 // Salted PBKDF2-HMAC-SHA256, stored as "pbkdf2_sha256$<iterations>$<salt>$<digest>" (Base64).
 constexpr int passwordIterations = 600000;
-QString hashPassword(const QString &password);
+QString hashPassword(const QString &password, int iterations = passwordIterations);
 // False for a wrong password and for a stored text that is not of the form above.
 bool verifyPassword(const QString &password, const QString &stored);
 
@@ -39,6 +39,8 @@ public:
 
     QByteArray privatePem() const;
     QString publicPem() const; // SubjectPublicKeyInfo
+    // The Ed25519 signature of the bytes.
+    QByteArray sign(const QByteArray &message) const;
     // A JWS with the header "alg" "EdDSA".
     QString signToken(const QJsonObject &claims) const;
 
@@ -48,4 +50,4 @@ private:
     std::unique_ptr<Key> key_;
 };
 
-} // namespace devbackend::crypto
+} // namespace quorvel::sim::crypto

@@ -1,16 +1,15 @@
 #include "teams.h"
 
 #include "accounts.h"
+#include "now.h"
 #include "roles.h"
 #include "store.h"
 
-#include <QDateTime>
 #include <QJsonArray>
 #include <QRandomGenerator>
 #include <QRegularExpression>
-#include <QUuid>
 
-namespace devbackend {
+namespace quorvel::sim {
 
 namespace {
 
@@ -19,8 +18,6 @@ using quorvel::AppRole;
 // No 0/O or 1/I, so a code read aloud or off a screen is not mistaken.
 const QLatin1String joinCodeAlphabet("ABCDEFGHJKLMNPQRSTUVWXYZ23456789");
 constexpr int joinCodeLength = 6;
-
-QString nowText() { return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs); }
 
 Reply refusal(const QString &detail) { return Reply::json(200, QJsonObject{{"success", false}, {"detail", detail}}); }
 
@@ -32,9 +29,10 @@ QString textOf(const QJsonObject &body, const char *key)
 
 } // namespace
 
-Teams::Teams(Store &store, HttpRouter &router, Accounts &accounts)
+Teams::Teams(Store &store, Router &router, Accounts &accounts, Roles &roles)
     : store_(store)
     , accounts_(accounts)
+    , roles_(roles)
 {
     router.add("POST", QStringLiteral("/api/teams/create"), [this](const Request &r) { return create(r); });
     router.add("POST", QStringLiteral("/api/teams/join"), [this](const Request &r) { return join(r); });
@@ -47,7 +45,7 @@ std::optional<Membership> Teams::membershipOf(const QString &accountId)
     if (!row)
         return std::nullopt;
     return Membership{row->value(QStringLiteral("team_id")).toString(),
-                      roles::parseRole(row->value(QStringLiteral("role")).toString()).value_or(AppRole::viewer)};
+                      Roles::parseRole(row->value(QStringLiteral("role")).toString()).value_or(AppRole::viewer)};
 }
 
 Membership Teams::requirePermission(const QString &accountId, const QString &permission)
@@ -55,7 +53,7 @@ Membership Teams::requirePermission(const QString &accountId, const QString &per
     const auto membership = membershipOf(accountId);
     if (!membership)
         throw HttpError{403, QStringLiteral("Join a team first")};
-    if (!roles::permissionsOf(membership->role).contains(permission))
+    if (!roles_.permissionsOf(membership->role).contains(permission))
         throw HttpError{403, QStringLiteral("Your role does not allow this")};
     return *membership;
 }
@@ -93,7 +91,7 @@ Reply Teams::success(int status, const QString &teamId, AppRole role)
     return Reply::json(status, QJsonObject{{"success", true},
                                            {"team", teamJson(teamId)},
                                            {"role", quorvel::appRoleName(role)},
-                                           {"permissions", QJsonArray::fromStringList(roles::permissionsOf(role))}});
+                                           {"permissions", QJsonArray::fromStringList(roles_.permissionsOf(role))}});
 }
 
 Reply Teams::create(const Request &request)
@@ -102,15 +100,16 @@ Reply Teams::create(const Request &request)
     const QJsonObject body = request.jsonObject().value_or(QJsonObject());
     const QString name = textOf(body, "name");
     const QString number = textOf(body, "team_number");
-    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,6}$"));
+    // The application lets a team go without a number.
+    static const QRegularExpression digits(QStringLiteral("^[0-9]{0,6}$"));
     if (name.isEmpty() || name.size() > 80)
         return refusal(QStringLiteral("Enter a team name of at most 80 characters"));
     if (!digits.match(number).hasMatch())
-        return refusal(QStringLiteral("The team number must be 1 to 6 digits"));
+        return refusal(QStringLiteral("The team number must be at most 6 digits"));
     if (membershipOf(who.accountId))
         return refusal(QStringLiteral("Leave your current team before creating another"));
 
-    const QString teamId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString teamId = store_.newId(QStringLiteral("team"));
     store_.inTransaction([&] {
         setDisplayName(who.accountId, body.value(QStringLiteral("display_name")));
         // The team starts on the event its creator had picked on their own.
@@ -154,7 +153,7 @@ Reply Teams::leave(const Request &request)
     store_.inTransaction([&] { removeFromTeam(who.accountId); });
     return Reply::json(200, QJsonObject{{"success", true},
                                         {"role", quorvel::appRoleName(AppRole::viewer)},
-                                        {"permissions", QJsonArray::fromStringList(roles::teamlessPermissions())}});
+                                        {"permissions", QJsonArray::fromStringList(roles_.teamlessPermissions())}});
 }
 
 void Teams::removeFromTeam(const QString &accountId)
@@ -176,7 +175,7 @@ void Teams::removeFromTeam(const QString &accountId)
     const QVariantMap *heir = &rest.first();
     int best = -1;
     for (const QVariantMap &row : rest) {
-        const int rank = quorvel::appRoleRank(roles::parseRole(row.value(QStringLiteral("role")).toString()).value_or(AppRole::viewer));
+        const int rank = quorvel::appRoleRank(Roles::parseRole(row.value(QStringLiteral("role")).toString()).value_or(AppRole::viewer));
         if (rank > best) {
             best = rank;
             heir = &row;
@@ -186,4 +185,24 @@ void Teams::removeFromTeam(const QString &accountId)
                 {quorvel::appRoleName(AppRole::owner), heir->value(QStringLiteral("account_id"))});
 }
 
-} // namespace devbackend
+QString Teams::addTeam(const QString &name, const QString &teamNumber, const QString &joinCode, const QString &teamId)
+{
+    const QString id = teamId.isEmpty() ? store_.newId(QStringLiteral("team")) : teamId;
+    store_.exec(QStringLiteral("INSERT INTO teams (id, name, team_number, join_code, created_at) VALUES (?, ?, ?, ?, ?)"),
+                {id, name, teamNumber, joinCode.isEmpty() ? newJoinCode() : joinCode.toUpper(), nowText()});
+    return id;
+}
+
+void Teams::addMember(const QString &accountId, const QString &teamId, AppRole role)
+{
+    store_.exec(QStringLiteral("INSERT OR REPLACE INTO members (account_id, team_id, role, joined_at) VALUES (?, ?, ?, ?)"),
+                {accountId, teamId, quorvel::appRoleName(role), nowText()});
+}
+
+QString Teams::teamIdOfCode(const QString &joinCode)
+{
+    const auto row = store_.one(QStringLiteral("SELECT id FROM teams WHERE join_code = ?"), {joinCode.toUpper()});
+    return row ? row->value(QStringLiteral("id")).toString() : QString();
+}
+
+} // namespace quorvel::sim

@@ -1,18 +1,17 @@
 #include "chat.h"
 
 #include "accounts.h"
+#include "now.h"
 #include "roles.h"
 #include "store.h"
 #include "teams.h"
 
-#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSet>
-#include <QUuid>
 #include <algorithm>
 
-namespace devbackend {
+namespace quorvel::sim {
 
 namespace {
 
@@ -29,15 +28,13 @@ const char *const schema[] = {
     "CREATE TABLE IF NOT EXISTS chat_messages ("
     " seq INTEGER PRIMARY KEY AUTOINCREMENT, id TEXT NOT NULL UNIQUE,"
     " conversation_id TEXT NOT NULL REFERENCES chat_conversations(id) ON DELETE CASCADE, author_id TEXT NOT NULL,"
-    " content TEXT, embeds TEXT NOT NULL, idempotency_key TEXT NOT NULL, deleted INTEGER NOT NULL DEFAULT 0,"
+    " content TEXT, embeds TEXT NOT NULL, idempotency_key TEXT, deleted INTEGER NOT NULL DEFAULT 0,"
     " edited_at TEXT, created_at TEXT NOT NULL, UNIQUE (conversation_id, author_id, idempotency_key))",
     "CREATE TABLE IF NOT EXISTS chat_reads ("
     " conversation_id TEXT NOT NULL REFERENCES chat_conversations(id) ON DELETE CASCADE, account_id TEXT NOT NULL,"
     " last_seq INTEGER NOT NULL, PRIMARY KEY (conversation_id, account_id))",
 };
 
-QString nowText() { return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs); }
-QString newId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
 
 QJsonValue textOrNull(const QVariant &value)
 {
@@ -99,7 +96,7 @@ QVariant readContent(const QJsonValue &value, bool required)
 
 } // namespace
 
-Chat::Chat(Store &store, HttpRouter &router, Accounts &accounts, Teams &teams)
+Chat::Chat(Store &store, Router &router, Accounts &accounts, Teams &teams)
     : store_(store)
     , accounts_(accounts)
     , teams_(teams)
@@ -125,10 +122,13 @@ Membership Chat::requireMember(const Caller &who, const QString &permission)
 QString Chat::ensureTeamChat(const QString &teamId)
 {
     // Made lazily with the team's own creation time, as if it had come with the team.
-    store_.exec(QStringLiteral("INSERT OR IGNORE INTO chat_conversations (id, team_id, kind, title, created_by, created_at)"
+    const QString select = QStringLiteral("SELECT id FROM chat_conversations WHERE team_id = ? AND kind = 'team_chat'");
+    if (const auto row = store_.one(select, {teamId}))
+        return text(*row, "id");
+    store_.exec(QStringLiteral("INSERT INTO chat_conversations (id, team_id, kind, title, created_by, created_at)"
                                " SELECT ?, id, 'team_chat', NULL, NULL, created_at FROM teams WHERE id = ?"),
-                {newId(), teamId});
-    const auto row = store_.one(QStringLiteral("SELECT id FROM chat_conversations WHERE team_id = ? AND kind = 'team_chat'"), {teamId});
+                {store_.newId(QStringLiteral("conv")), teamId});
+    const auto row = store_.one(select, {teamId});
     return row ? text(*row, "id") : QString();
 }
 
@@ -181,7 +181,7 @@ QJsonObject Chat::messageJson(const QVariantMap &row) const
                        {"edited_at", textOrNull(row.value(QStringLiteral("edited_at")))},
                        {"deleted", row.value(QStringLiteral("deleted")).toInt() != 0},
                        {"created_at", text(row, "created_at")},
-                       {"idempotency_key", text(row, "idempotency_key")}};
+                       {"idempotency_key", textOrNull(row.value(QStringLiteral("idempotency_key")))}};
 }
 
 QJsonObject Chat::conversationJson(const QVariantMap &row, const QString &accountId)
@@ -272,7 +272,7 @@ Reply Chat::createConversation(const Request &request)
         if (existing)
             return Reply::json(200, conversationJson(*existing, who.accountId));
     }
-    const QString id = newId();
+    const QString id = store_.newId(QStringLiteral("conv"));
     store_.inTransaction([&] {
         store_.exec(QStringLiteral("INSERT INTO chat_conversations (id, team_id, kind, title, created_by, created_at) VALUES (?, ?, ?, ?, ?, ?)"),
                     {id, member.teamId, kind,
@@ -329,7 +329,7 @@ Reply Chat::postMessage(const Request &request)
         return Reply::detail(400, QStringLiteral("A message needs an \"idempotency_key\" of at most 100 characters"));
     const QVariant content = readContent(body.value(QStringLiteral("content")), false);
     const QJsonArray embeds = readEmbeds(body.value(QStringLiteral("embeds")));
-    if (!embeds.isEmpty() && !roles::permissionsOf(member.role).contains(QStringLiteral("send_attachments")))
+    if (!embeds.isEmpty() && !teams_.roles().permissionsOf(member.role).contains(QStringLiteral("send_attachments")))
         return Reply::detail(403, QStringLiteral("Your role does not allow attachments"));
     if (content.toString().trimmed().isEmpty() && embeds.isEmpty())
         return Reply::detail(400, QStringLiteral("A message needs text or an attachment"));
@@ -340,7 +340,7 @@ Reply Chat::postMessage(const Request &request)
         return Reply::json(201, messageJson(*stored));
     store_.exec(QStringLiteral("INSERT INTO chat_messages (id, conversation_id, author_id, content, embeds, idempotency_key, created_at)"
                                " VALUES (?, ?, ?, ?, ?, ?, ?)"),
-                {newId(), conversationId, who.accountId, content,
+                {store_.newId(QStringLiteral("m")), conversationId, who.accountId, content,
                  QString::fromUtf8(QJsonDocument(embeds).toJson(QJsonDocument::Compact)), key.toString(), nowText()});
     const auto stored = store_.one(select, {conversationId, who.accountId, key.toString()});
     // The author has read what they wrote.
@@ -370,7 +370,7 @@ Reply Chat::editMessage(const Request &request)
         return Reply::detail(404, QStringLiteral("Message not found"));
     requireConversation(who, member, text(*row, "conversation_id"));
     if (text(*row, "author_id") != who.accountId
-        || !roles::permissionsOf(member.role).contains(QStringLiteral("edit_own_messages")))
+        || !teams_.roles().permissionsOf(member.role).contains(QStringLiteral("edit_own_messages")))
         return Reply::detail(403, QStringLiteral("You can edit only your own messages"));
     if (row->value(QStringLiteral("deleted")).toInt() != 0)
         return Reply::detail(409, QStringLiteral("The message was deleted"));
@@ -387,7 +387,7 @@ Reply Chat::deleteMessage(const Request &request)
     if (!row)
         return Reply::detail(404, QStringLiteral("Message not found"));
     const QString conversationId = text(requireConversation(who, member, text(*row, "conversation_id")), "id");
-    const QStringList allowed = roles::permissionsOf(member.role);
+    const QStringList allowed = teams_.roles().permissionsOf(member.role);
     const bool own = text(*row, "author_id") == who.accountId && allowed.contains(QStringLiteral("delete_own_messages"));
     if (!own && !allowed.contains(QStringLiteral("delete_others_messages")))
         return Reply::detail(403, QStringLiteral("Your role does not allow deleting this message"));
@@ -410,4 +410,51 @@ Reply Chat::markRead(const Request &request)
     return Reply::json(200, QJsonObject{{"status", "ok"}});
 }
 
-} // namespace devbackend
+void Chat::addConversation(const QString &id, const QString &teamId, const QString &kind, const QString &createdAt,
+                           const QString &title, const QStringList &memberIds)
+{
+    store_.inTransaction([&] {
+        store_.exec(QStringLiteral("INSERT INTO chat_conversations (id, team_id, kind, title, created_by, created_at)"
+                                   " VALUES (?, ?, ?, ?, NULL, ?)"),
+                    {id, teamId, kind, title.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(title), createdAt});
+        for (const QString &account : memberIds)
+            store_.exec(QStringLiteral("INSERT OR IGNORE INTO chat_members (conversation_id, account_id) VALUES (?, ?)"),
+                        {id, account});
+    });
+}
+
+bool Chat::hasConversation(const QString &id)
+{
+    return store_.one(QStringLiteral("SELECT id FROM chat_conversations WHERE id = ?"), {id}).has_value();
+}
+
+void Chat::addMessage(const QString &conversationId, const QJsonObject &message)
+{
+    const auto nullable = [&message](const char *key) {
+        const QJsonValue v = message.value(QLatin1String(key));
+        return v.isString() ? QVariant(v.toString()) : QVariant(QMetaType::fromType<QString>());
+    };
+    store_.exec(QStringLiteral("INSERT INTO chat_messages (id, conversation_id, author_id, content, embeds, idempotency_key,"
+                               " deleted, edited_at, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                {message.value(QStringLiteral("id")).toString(), conversationId,
+                 message.value(QStringLiteral("author_id")).toString(), nullable("content"),
+                 QString::fromUtf8(QJsonDocument(message.value(QStringLiteral("embeds")).toArray()).toJson(QJsonDocument::Compact)),
+                 nullable("idempotency_key"), message.value(QStringLiteral("deleted")).toBool() ? 1 : 0,
+                 nullable("edited_at"), message.value(QStringLiteral("created_at")).toString()});
+}
+
+void Chat::clearMessages(const QString &conversationId)
+{
+    store_.exec(QStringLiteral("DELETE FROM chat_messages WHERE conversation_id = ?"), {conversationId});
+}
+
+QJsonArray Chat::messages(const QString &conversationId)
+{
+    QJsonArray out;
+    for (const QVariantMap &row : store_.all(QStringLiteral("SELECT * FROM chat_messages WHERE conversation_id = ? ORDER BY seq"),
+                                             {conversationId}))
+        out.append(messageJson(row));
+    return out;
+}
+
+} // namespace quorvel::sim

@@ -1,15 +1,16 @@
 #pragma once
 
 #include "core/permissions.h"
-#include "http_router.h"
+#include "router.h"
 
 #include <QJsonObject>
 #include <QString>
 #include <optional>
 
-namespace devbackend {
+namespace quorvel::sim {
 
 class Accounts;
+class Roles;
 class Store;
 
 struct Membership {
@@ -22,7 +23,9 @@ struct Membership {
 // "detail" the member can read.
 class Teams {
 public:
-    Teams(Store &store, HttpRouter &router, Accounts &accounts);
+    Teams(Store &store, Router &router, Accounts &accounts, Roles &roles);
+
+    Roles &roles() { return roles_; }
 
     std::optional<Membership> membershipOf(const QString &accountId);
     // The member's team and role when the role grants the permission; HttpError 403 otherwise.
@@ -35,6 +38,14 @@ public:
     // Sets the account's display name from a text value; other values change nothing.
     void setDisplayName(const QString &accountId, const QJsonValue &name);
 
+    // Seeding: a team (its join code given, or a new one) whose id is returned, and a member of
+    // it (taken out of any other team first).
+    QString addTeam(const QString &name, const QString &teamNumber, const QString &joinCode = QString(),
+                    const QString &teamId = QString());
+    void addMember(const QString &accountId, const QString &teamId, quorvel::AppRole role);
+    // The id of the team with this join code (any case), or a null text.
+    QString teamIdOfCode(const QString &joinCode);
+
 private:
     Reply create(const Request &request);
     Reply join(const Request &request);
@@ -44,6 +55,7 @@ private:
 
     Store &store_;
     Accounts &accounts_;
+    Roles &roles_;
 };
 
-} // namespace devbackend
+} // namespace quorvel::sim

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ids.h"
+
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
@@ -10,7 +12,7 @@
 #include <stdexcept>
 #include <type_traits>
 
-namespace devbackend {
+namespace quorvel::sim {
 
 class StoreError : public std::runtime_error {
 public:
@@ -18,10 +20,10 @@ public:
 };
 
 // The server's state in SQLite: in memory, or in a file when a path is given. Every statement
-// takes its values as bound parameters.
+// takes its values as bound parameters. New records take their ids from here.
 class Store {
 public:
-    explicit Store(QString path = QString());
+    explicit Store(QString path = QString(), bool sequentialIds = false);
     ~Store();
     Store(const Store &) = delete;
     Store &operator=(const Store &) = delete;
@@ -38,6 +40,9 @@ public:
     // A value the server keeps for itself (its signing keys); null text when unset.
     QString setting(const QString &key);
     void setSetting(const QString &key, const QString &value);
+
+    // A new id for a record of this kind ("user", "team", "m" ...).
+    QString newId(const QString &kind) { return ids_.next(kind); }
 
     // Runs the work in one transaction, rolled back when it throws.
     template<typename Work>
@@ -67,6 +72,7 @@ private:
     QString path_;
     QString connection_;
     QSqlDatabase db_;
+    Ids ids_;
 };
 
-} // namespace devbackend
+} // namespace quorvel::sim

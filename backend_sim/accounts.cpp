@@ -1,20 +1,16 @@
 #include "accounts.h"
 
 #include "crypto.h"
+#include "now.h"
+#include "options.h"
 #include "store.h"
 
-#include <QDateTime>
 #include <QJsonValue>
 #include <QRegularExpression>
-#include <QUuid>
 
-namespace devbackend {
+namespace quorvel::sim {
 
 namespace {
-
-qint64 nowSeconds() { return QDateTime::currentSecsSinceEpoch(); }
-QString nowText() { return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs); }
-QString newId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
 
 constexpr qsizetype minPasswordLength = 8;
 constexpr qsizetype maxPasswordLength = 1024;
@@ -53,8 +49,9 @@ QVariant textOrNull(const QString &text) { return text.isEmpty() ? QVariant(QMet
 
 } // namespace
 
-Accounts::Accounts(Store &store, HttpRouter &router)
+Accounts::Accounts(Store &store, Router &router, const Options &options)
     : store_(store)
+    , options_(options)
 {
     const QString keyName = QStringLiteral("access_token_key");
     QString key = store_.setting(keyName);
@@ -115,7 +112,7 @@ QJsonObject Accounts::issueTokens(const QString &accountId, const QString &sessi
 {
     const qint64 now = nowSeconds();
     const QJsonObject claims{{"sub", accountId}, {"sid", sessionId}, {"type", "access"}, {"iat", now},
-                             {"exp", now + accessLifetime}, {"jti", newId()}};
+                             {"exp", now + options_.accessLifetime}, {"jti", store_.newId(QStringLiteral("jti"))}};
     const QString refresh = crypto::randomToken();
     store_.exec(QStringLiteral("INSERT INTO refresh_tokens (token_hash, session_id, expires_at) VALUES (?, ?, ?)"),
                 {crypto::sha256Hex(refresh.toLatin1()), sessionId, now + refreshLifetime});
@@ -130,7 +127,7 @@ QJsonObject Accounts::issueTokens(const QString &accountId, const QString &sessi
 
 QJsonObject Accounts::startSession(const QString &accountId)
 {
-    const QString sessionId = newId();
+    const QString sessionId = store_.newId(QStringLiteral("session"));
     store_.exec(QStringLiteral("INSERT INTO sessions (id, account_id, created_at) VALUES (?, ?, ?)"),
                 {sessionId, accountId, nowSeconds()});
     QJsonObject reply = issueTokens(accountId, sessionId);
@@ -143,7 +140,7 @@ bool Accounts::checkPassword(const std::optional<QString> &storedHash, const QSt
     if (storedHash)
         return crypto::verifyPassword(password, *storedHash);
     if (decoyHash_.isEmpty())
-        decoyHash_ = crypto::hashPassword(crypto::randomToken());
+        decoyHash_ = crypto::hashPassword(crypto::randomToken(), options_.passwordIterations);
     crypto::verifyPassword(password, decoyHash_);
     return false;
 }
@@ -172,9 +169,9 @@ Reply Accounts::registerAccount(const Request &request)
     if (taken)
         return Reply::detail(409, QStringLiteral("An account with this e-mail address or user name exists"));
 
-    const QString accountId = newId();
+    const QString accountId = store_.newId(QStringLiteral("user"));
     const QString displayName = username.isEmpty() ? email.section(QLatin1Char('@'), 0, 0) : username;
-    const QString hash = crypto::hashPassword(password);
+    const QString hash = crypto::hashPassword(password, options_.passwordIterations);
     const QJsonObject reply = store_.inTransaction([&] {
         store_.exec(QStringLiteral("INSERT INTO accounts (id, username, username_key, email, password_hash,"
                                    " display_name, created_at) VALUES (?, ?, ?, ?, ?, ?, ?)"),
@@ -243,4 +240,39 @@ Reply Accounts::deleteAccount(const Request &request)
     return Reply::json(200, QJsonObject{{"status", "deleted"}});
 }
 
-} // namespace devbackend
+void Accounts::addAccount(const QString &accountId, const QString &username, const QString &email,
+                          const QString &password, const QString &displayName)
+{
+    // Seeding an account that exists (made by a session seeded before) sets its sign-in details;
+    // a user name or address another account had now signs in here.
+    store_.exec(QStringLiteral("UPDATE accounts SET username = NULL, username_key = NULL WHERE username_key = ? AND id <> ?"),
+                {textOrNull(username.toLower()), accountId});
+    store_.exec(QStringLiteral("UPDATE accounts SET email = NULL WHERE email = ? AND id <> ?"), {textOrNull(email.toLower()), accountId});
+    store_.exec(QStringLiteral("INSERT INTO accounts (id, username, username_key, email, password_hash, display_name,"
+                               " created_at) VALUES (?, ?, ?, ?, ?, ?, ?) ON CONFLICT (id) DO UPDATE SET"
+                               " username = excluded.username, username_key = excluded.username_key,"
+                               " email = excluded.email, password_hash = excluded.password_hash,"
+                               " display_name = excluded.display_name"),
+                {accountId, textOrNull(username), textOrNull(username.toLower()), textOrNull(email.toLower()),
+                 crypto::hashPassword(password, options_.passwordIterations), displayName, nowText()});
+}
+
+bool Accounts::exists(const QString &accountId)
+{
+    return store_.one(QStringLiteral("SELECT id FROM accounts WHERE id = ?"), {accountId}).has_value();
+}
+
+QPair<QString, QString> Accounts::openSession(const QString &accountId)
+{
+    const QJsonObject tokens = startSession(accountId);
+    return qMakePair(tokens.value(QStringLiteral("access")).toString(), tokens.value(QStringLiteral("refresh")).toString());
+}
+
+bool Accounts::isLiveRefreshToken(const QString &token)
+{
+    return store_.one(QStringLiteral("SELECT 1 FROM refresh_tokens WHERE token_hash = ? AND used = 0 AND expires_at >= ?"),
+                      {crypto::sha256Hex(token.toLatin1()), nowSeconds()})
+        .has_value();
+}
+
+} // namespace quorvel::sim

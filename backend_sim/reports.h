@@ -1,10 +1,10 @@
 #pragma once
 
-#include "http_router.h"
+#include "router.h"
 
 #include <QString>
 
-namespace devbackend {
+namespace quorvel::sim {
 
 class Accounts;
 class Store;
@@ -16,7 +16,7 @@ struct Membership;
 // {"reports": [{"report_id", "data", ...}]}, filtered by "event_code" when one is given.
 class Reports {
 public:
-    Reports(Store &store, HttpRouter &router, Accounts &accounts, Teams &teams);
+    Reports(Store &store, Router &router, Accounts &accounts, Teams &teams);
 
     static constexpr qsizetype maxReportSize = 256 * 1024;
 
@@ -34,4 +34,4 @@ private:
     Teams &teams_;
 };
 
-} // namespace devbackend
+} // namespace quorvel::sim

@@ -1,20 +1,18 @@
 #include "reports.h"
 
 #include "accounts.h"
+#include "now.h"
 #include "roles.h"
 #include "store.h"
 #include "teams.h"
 
-#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
-namespace devbackend {
+namespace quorvel::sim {
 
 namespace {
-
-QString nowText() { return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs); }
 
 QString submitPermission(const QString &kind) { return QStringLiteral("submit_%1_report").arg(kind); }
 
@@ -44,7 +42,7 @@ QJsonValue textOrNull(const QVariant &value)
 
 } // namespace
 
-Reports::Reports(Store &store, HttpRouter &router, Accounts &accounts, Teams &teams)
+Reports::Reports(Store &store, Router &router, Accounts &accounts, Teams &teams)
     : store_(store)
     , accounts_(accounts)
     , teams_(teams)
@@ -60,7 +58,7 @@ Reports::Reports(Store &store, HttpRouter &router, Accounts &accounts, Teams &te
 
 void Reports::requireChangeRight(const QString &kind, const Caller &who, const Membership &member, const QString &authorId)
 {
-    const QStringList allowed = roles::permissionsOf(member.role);
+    const QStringList allowed = teams_.roles().permissionsOf(member.role);
     const bool own = authorId == who.accountId && allowed.contains(submitPermission(kind));
     if (!own && !allowed.contains(QStringLiteral("delete_any_report")))
         throw HttpError{403, QStringLiteral("Your role does not allow changing this report")};
@@ -153,4 +151,4 @@ Reply Reports::remove(const QString &kind, const Request &request)
     return Reply::json(200, QJsonObject{{"status", "deleted"}, {"report_id", id}});
 }
 
-} // namespace devbackend
+} // namespace quorvel::sim

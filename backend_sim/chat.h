@@ -1,13 +1,13 @@
 #pragma once
 
-#include "http_router.h"
+#include "router.h"
 
 #include <QJsonObject>
 #include <QString>
 #include <QVariantMap>
 #include <optional>
 
-namespace devbackend {
+namespace quorvel::sim {
 
 class Accounts;
 class Store;
@@ -24,13 +24,24 @@ struct Membership;
 // back to its own embeds).
 class Chat {
 public:
-    Chat(Store &store, HttpRouter &router, Accounts &accounts, Teams &teams);
+    Chat(Store &store, Router &router, Accounts &accounts, Teams &teams);
 
     static constexpr int defaultPageSize = 50;
     static constexpr int maxPageSize = 100;
     static constexpr qsizetype maxContentLength = 4000;
     static constexpr qsizetype maxEmbeds = 10;
     static constexpr qsizetype maxEmbedsSize = 64 * 1024;
+
+    // Seeding: a conversation of the team with these members (a "team_chat" needs none), and
+    // messages in the form the routes answer ("id", "author_id", "content", "embeds",
+    // "created_at", "deleted", "edited_at", "idempotency_key"), after those it holds.
+    void addConversation(const QString &id, const QString &teamId, const QString &kind, const QString &createdAt,
+                         const QString &title, const QStringList &memberIds);
+    bool hasConversation(const QString &id);
+    void addMessage(const QString &conversationId, const QJsonObject &message);
+    void clearMessages(const QString &conversationId);
+    // The conversation's messages as the routes answer them, oldest first.
+    QJsonArray messages(const QString &conversationId);
 
 private:
     Reply listConversations(const Request &request);
@@ -61,4 +72,4 @@ private:
     Teams &teams_;
 };
 
-} // namespace devbackend
+} // namespace quorvel::sim

@@ -1,6 +1,6 @@
 #include "roles.h"
 
-namespace devbackend::roles {
+namespace quorvel::sim {
 
 namespace {
 
@@ -37,7 +37,7 @@ QStringList everything()
 
 } // namespace
 
-QStringList permissionsOf(AppRole role)
+QStringList Roles::standardPermissionsOf(AppRole role)
 {
     switch (role) {
     case AppRole::owner:
@@ -62,9 +62,18 @@ QStringList permissionsOf(AppRole role)
     return {};
 }
 
-QStringList teamlessPermissions() { return quorvel::ServerPermissions::guestDefaults().toList(); }
+QStringList Roles::permissionsOf(AppRole role) const
+{
+    const auto it = roles_.constFind(int(role));
+    return it != roles_.cend() ? *it : standardPermissionsOf(role);
+}
 
-std::optional<AppRole> parseRole(const QString &name)
+QStringList Roles::teamlessPermissions() const
+{
+    return teamless_ ? *teamless_ : quorvel::ServerPermissions::guestDefaults().toList();
+}
+
+std::optional<AppRole> Roles::parseRole(const QString &name)
 {
     const AppRole role = quorvel::appRoleFromString(name);
     if (quorvel::appRoleName(role) != name)
@@ -72,4 +81,4 @@ std::optional<AppRole> parseRole(const QString &name)
     return role;
 }
 
-} // namespace devbackend::roles
+} // namespace quorvel::sim

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "http_router.h"
+#include "router.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -8,7 +8,7 @@
 #include <QList>
 #include <QString>
 
-namespace devbackend {
+namespace quorvel::sim {
 
 class Accounts;
 class Store;
@@ -18,12 +18,14 @@ class Teams;
 // season file, and the team's choice of event.
 class Events {
 public:
-    Events(Store &store, HttpRouter &router, Accounts &accounts, Teams &teams);
+    Events(Store &store, Router &router, Accounts &accounts, Teams &teams);
 
     // Reads a season document: {"season", "events": [{"event", "teams", "matches",
     // "match_details"}]}. Its dates move to the given year, so the demo is always this season's.
     // Throws std::runtime_error when the document is not of that form.
     void loadSeason(const QByteArray &json, int year);
+    // Adds one event in the form of the season file's entries, its dates moved by the years.
+    void addEvent(const QJsonObject &entry, int years = 0);
 
     int season() const { return season_; }
     QStringList eventCodes() const;
@@ -51,4 +53,4 @@ private:
     QHash<QString, qsizetype> byCode_; // upper-case code -> index
 };
 
-} // namespace devbackend
+} // namespace quorvel::sim

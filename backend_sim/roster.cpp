@@ -8,7 +8,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-namespace devbackend {
+namespace quorvel::sim {
 
 namespace {
 
@@ -23,7 +23,7 @@ int rankOf(AppRole role) { return quorvel::appRoleRank(role); }
 
 } // namespace
 
-Roster::Roster(Store &store, HttpRouter &router, Accounts &accounts, Teams &teams)
+Roster::Roster(Store &store, Router &router, Accounts &accounts, Teams &teams)
     : store_(store)
     , accounts_(accounts)
     , teams_(teams)
@@ -76,13 +76,13 @@ Reply Roster::accountSync(const Request &request)
     const auto membership = teams_.membershipOf(who.accountId);
     if (!membership) {
         reply.insert(QStringLiteral("role"), quorvel::appRoleName(AppRole::viewer));
-        reply.insert(QStringLiteral("permissions"), QJsonArray::fromStringList(roles::teamlessPermissions()));
+        reply.insert(QStringLiteral("permissions"), QJsonArray::fromStringList(teams_.roles().teamlessPermissions()));
         reply.insert(QStringLiteral("team"), QJsonValue::Null);
         reply.insert(QStringLiteral("roster"), QJsonArray());
         return Reply::json(200, reply);
     }
     reply.insert(QStringLiteral("role"), quorvel::appRoleName(membership->role));
-    reply.insert(QStringLiteral("permissions"), QJsonArray::fromStringList(roles::permissionsOf(membership->role)));
+    reply.insert(QStringLiteral("permissions"), QJsonArray::fromStringList(teams_.roles().permissionsOf(membership->role)));
     reply.insert(QStringLiteral("team"), teams_.teamJson(membership->teamId));
     reply.insert(QStringLiteral("roster"), rows(membership->teamId));
     return Reply::json(200, reply);
@@ -119,7 +119,7 @@ Reply Roster::changeRole(const Request &request)
     const Membership actor = teams_.requirePermission(who.accountId, QStringLiteral("manage_roles"));
     const QString targetId = request.args.value(0);
     const auto body = request.jsonObject();
-    const auto newRole = roles::parseRole(body ? body->value(QStringLiteral("role")).toString() : QString());
+    const auto newRole = Roles::parseRole(body ? body->value(QStringLiteral("role")).toString() : QString());
     if (!newRole)
         return Reply::detail(400, QStringLiteral("Unknown role"));
     const auto target = teams_.membershipOf(targetId);
@@ -157,4 +157,4 @@ Reply Roster::removeMember(const Request &request)
     return Reply::json(200, QJsonObject{{"status", "removed"}, {"user_id", targetId}});
 }
 
-} // namespace devbackend
+} // namespace quorvel::sim

@@ -1,13 +1,13 @@
 #include "devices.h"
 
 #include "accounts.h"
+#include "now.h"
+#include "options.h"
 #include "store.h"
 
-#include <QDateTime>
 #include <QJsonValue>
-#include <QUuid>
 
-namespace devbackend {
+namespace quorvel::sim {
 
 namespace {
 
@@ -50,27 +50,48 @@ QString shortText(const QJsonValue &value, const QString &fallback)
 
 } // namespace
 
-Devices::Devices(Store &store, HttpRouter &router, Accounts &accounts)
+Devices::Devices(Store &store, Router &router, Accounts &accounts, const Options &options)
     : store_(store)
     , accounts_(accounts)
+    , options_(options)
     , key_(loadKey(store))
 {
     router.add("POST", QStringLiteral("/auth/devices/register"), [this](const Request &r) { return registerDevice(r); });
     router.add("POST", QStringLiteral("/auth/devices/renew"), [this](const Request &r) { return renew(r); });
 }
 
-QString Devices::credential(const QString &accountId, const QString &dpk, const QString &deviceId) const
+QJsonObject Devices::credentialClaims(const QString &accountId, const QString &dpk, const QString &deviceId)
 {
-    const qint64 now = QDateTime::currentSecsSinceEpoch();
-    return key_.signToken(QJsonObject{{"type", "oac"},
-                                      {"scope", "offline_access"},
-                                      {"sub", accountId},
-                                      {"iat", now},
-                                      {"nbf", now},
-                                      {"exp", now + credentialLifetime},
-                                      {"dpk", dpk},
-                                      {"device_id", deviceId},
-                                      {"jti", QUuid::createUuid().toString(QUuid::WithoutBraces)}});
+    const qint64 now = nowSeconds();
+    return QJsonObject{{"type", "oac"},
+                       {"scope", "offline_access"},
+                       {"sub", accountId},
+                       {"iat", now},
+                       {"nbf", now},
+                       {"exp", now + options_.credentialLifetime},
+                       {"dpk", dpk},
+                       {"device_id", deviceId},
+                       {"jti", store_.newId(QStringLiteral("jti"))}};
+}
+
+QString Devices::credential(const QString &accountId, const QString &dpk, const QString &deviceId)
+{
+    return sign(credentialClaims(accountId, dpk, deviceId));
+}
+
+void Devices::revoke(const QString &deviceId)
+{
+    store_.exec(QStringLiteral("UPDATE devices SET revoked = 1 WHERE id = ?"), {deviceId});
+}
+
+void Devices::forget(const QString &deviceId) { store_.exec(QStringLiteral("DELETE FROM devices WHERE id = ?"), {deviceId}); }
+
+QStringList Devices::deviceIds()
+{
+    QStringList ids;
+    for (const QVariantMap &row : store_.all(QStringLiteral("SELECT id FROM devices ORDER BY created_at, rowid")))
+        ids.append(row.value(QStringLiteral("id")).toString());
+    return ids;
 }
 
 Reply Devices::registerDevice(const Request &request)
@@ -82,11 +103,11 @@ Reply Devices::registerDevice(const Request &request)
     if (!publicValue)
         return Reply::detail(400, QStringLiteral("\"device_public_key\" must be a PEM block of 32 bytes"));
     const QString dpk = crypto::sha256Hex(*publicValue);
-    const QString deviceId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString deviceId = store_.newId(QStringLiteral("device"));
     store_.exec(QStringLiteral("INSERT INTO devices (id, account_id, dpk, name, type, created_at) VALUES (?, ?, ?, ?, ?, ?)"),
                 {deviceId, who.accountId, dpk, shortText(body->value(QStringLiteral("device_name")), QStringLiteral("Device")),
                  shortText(body->value(QStringLiteral("device_type")), QStringLiteral("unknown")),
-                 QDateTime::currentSecsSinceEpoch()});
+                 nowSeconds()});
     return Reply::json(201, QJsonObject{{"device_id", deviceId},
                                         {"oac", credential(who.accountId, dpk, deviceId)},
                                         {"oac_public_key", key_.publicPem()}});
@@ -110,4 +131,4 @@ Reply Devices::renew(const Request &request)
                                                            deviceId.toString())}});
 }
 
-} // namespace devbackend
+} // namespace quorvel::sim

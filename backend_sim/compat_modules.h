@@ -1,11 +1,11 @@
 #pragma once
 
-#include "http_router.h"
+#include "router.h"
 
 #include <QJsonObject>
 #include <QStringList>
 
-namespace devbackend {
+namespace quorvel::sim {
 
 class Accounts;
 class Store;
@@ -15,7 +15,7 @@ class Teams;
 // choice of modules.
 class CompatModules {
 public:
-    CompatModules(Store &store, HttpRouter &router, Accounts &accounts, Teams &teams);
+    CompatModules(Store &store, Router &router, Accounts &accounts, Teams &teams);
 
 private:
     Reply compatibility(const Request &request) const;
@@ -28,4 +28,4 @@ private:
     QStringList moduleIds_;
 };
 
-} // namespace devbackend
+} // namespace quorvel::sim

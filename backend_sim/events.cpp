@@ -8,7 +8,7 @@
 #include <QJsonDocument>
 #include <stdexcept>
 
-namespace devbackend {
+namespace quorvel::sim {
 
 namespace {
 
@@ -39,7 +39,7 @@ QJsonObject shifted(QJsonObject object, const QStringList &keys, int years)
 
 } // namespace
 
-Events::Events(Store &store, HttpRouter &router, Accounts &accounts, Teams &teams)
+Events::Events(Store &store, Router &router, Accounts &accounts, Teams &teams)
     : store_(store)
     , accounts_(accounts)
     , teams_(teams)
@@ -65,24 +65,27 @@ void Events::loadSeason(const QByteArray &json, int year)
     season_ = year;
     events_.clear();
     byCode_.clear();
-    for (const QJsonValue &item : requireArray(root, "events")) {
-        const QJsonObject source = item.toObject();
-        Event event;
-        event.info = shifted(source.value(QStringLiteral("event")).toObject(),
-                             {QStringLiteral("dateStart"), QStringLiteral("dateEnd")}, years);
-        const QString code = event.info.value(QStringLiteral("code")).toString();
-        if (code.isEmpty())
-            throw std::runtime_error("season file: an event has no \"code\"");
-        event.teams = requireArray(source, "teams");
-        for (const QJsonValue &match : requireArray(source, "matches"))
-            event.matches.append(shifted(match.toObject(), {QStringLiteral("scheduledTime")}, years));
-        for (const QJsonValue &d : requireArray(source, "match_details")) {
-            const QJsonObject details = d.toObject();
-            event.details.insert(details.value(QStringLiteral("matchNumber")).toInt(), details);
-        }
-        byCode_.insert(code.toUpper(), events_.size());
-        events_.append(event);
+    for (const QJsonValue &item : requireArray(root, "events"))
+        addEvent(item.toObject(), years);
+}
+
+void Events::addEvent(const QJsonObject &source, int years)
+{
+    Event event;
+    event.info = shifted(source.value(QStringLiteral("event")).toObject(),
+                         {QStringLiteral("dateStart"), QStringLiteral("dateEnd")}, years);
+    const QString code = event.info.value(QStringLiteral("code")).toString();
+    if (code.isEmpty())
+        throw std::runtime_error("season file: an event has no \"code\"");
+    event.teams = requireArray(source, "teams");
+    for (const QJsonValue &match : requireArray(source, "matches"))
+        event.matches.append(shifted(match.toObject(), {QStringLiteral("scheduledTime")}, years));
+    for (const QJsonValue &d : requireArray(source, "match_details")) {
+        const QJsonObject details = d.toObject();
+        event.details.insert(details.value(QStringLiteral("matchNumber")).toInt(), details);
     }
+    byCode_.insert(code.toUpper(), events_.size());
+    events_.append(event);
 }
 
 QStringList Events::eventCodes() const
@@ -170,4 +173,4 @@ Reply Events::select(const Request &request)
     return Reply::json(200, QJsonObject{{"status", "ok"}, {"event_code", canonical}});
 }
 
-} // namespace devbackend
+} // namespace quorvel::sim

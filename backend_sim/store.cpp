@@ -6,7 +6,7 @@
 #include <QSqlRecord>
 #include <QUuid>
 
-namespace devbackend {
+namespace quorvel::sim {
 
 namespace {
 
@@ -48,9 +48,10 @@ const char *const schema[] = {
 
 } // namespace
 
-Store::Store(QString path)
+Store::Store(QString path, bool sequentialIds)
     : path_(std::move(path))
-    , connection_(QStringLiteral("dev_backend_") + QUuid::createUuid().toString(QUuid::WithoutBraces))
+    , connection_(QStringLiteral("backend_sim_") + QUuid::createUuid().toString(QUuid::WithoutBraces))
+    , ids_(sequentialIds)
 {
 }
 
@@ -151,4 +152,4 @@ void Store::commit()
 
 void Store::rollback() { db_.rollback(); }
 
-} // namespace devbackend
+} // namespace quorvel::sim

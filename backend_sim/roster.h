@@ -1,11 +1,11 @@
 #pragma once
 
-#include "http_router.h"
+#include "router.h"
 
 #include <QJsonArray>
 #include <QString>
 
-namespace devbackend {
+namespace quorvel::sim {
 
 class Accounts;
 class Store;
@@ -15,7 +15,7 @@ class Teams;
 // own profile, role changes and removal.
 class Roster {
 public:
-    Roster(Store &store, HttpRouter &router, Accounts &accounts, Teams &teams);
+    Roster(Store &store, Router &router, Accounts &accounts, Teams &teams);
 
     static constexpr int schemaVersion = 2;
     static constexpr int minClientSchemaVersion = 1;
@@ -33,4 +33,4 @@ private:
     Teams &teams_;
 };
 
-} // namespace devbackend
+} // namespace quorvel::sim

@@ -10,7 +10,7 @@
 #include <QJsonDocument>
 #include <stdexcept>
 
-namespace devbackend {
+namespace quorvel::sim {
 
 namespace {
 
@@ -18,7 +18,7 @@ const QString manifestResource = QStringLiteral(":/assets/modules/modules_manife
 
 } // namespace
 
-CompatModules::CompatModules(Store &store, HttpRouter &router, Accounts &accounts, Teams &teams)
+CompatModules::CompatModules(Store &store, Router &router, Accounts &accounts, Teams &teams)
     : store_(store)
     , accounts_(accounts)
     , teams_(teams)
@@ -75,4 +75,4 @@ Reply CompatModules::updateSettings(const Request &request)
     return Reply::json(200, QJsonObject{{"status", "ok"}, {"enabled_modules", enabled}});
 }
 
-} // namespace devbackend
+} // namespace quorvel::sim

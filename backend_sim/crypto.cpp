@@ -13,7 +13,7 @@
 #include <openssl/pem.h>
 #include <stdexcept>
 
-namespace devbackend::crypto {
+namespace quorvel::sim::crypto {
 
 namespace {
 
@@ -79,11 +79,11 @@ bool constantTimeEquals(const QByteArray &a, const QByteArray &b)
     return a.size() == b.size() && CRYPTO_memcmp(a.constData(), b.constData(), size_t(a.size())) == 0;
 }
 
-QString hashPassword(const QString &password)
+QString hashPassword(const QString &password, int iterations)
 {
     const QByteArray salt = randomBytes(saltSize);
-    const QByteArray digest = pbkdf2(password.toUtf8(), salt, passwordIterations);
-    return QStringList{hashScheme, QString::number(passwordIterations), QString::fromLatin1(salt.toBase64()),
+    const QByteArray digest = pbkdf2(password.toUtf8(), salt, iterations);
+    return QStringList{hashScheme, QString::number(iterations), QString::fromLatin1(salt.toBase64()),
                        QString::fromLatin1(digest.toBase64())}
         .join(QLatin1Char('$'));
 }
@@ -170,19 +170,24 @@ QString SigningKey::publicPem() const
     return QString::fromLatin1(bioText(bio.get()));
 }
 
-QString SigningKey::signToken(const QJsonObject &claims) const
+QByteArray SigningKey::sign(const QByteArray &message) const
 {
-    const QByteArray input = signingInput(QJsonObject{{"alg", "EdDSA"}, {"typ", "JWT"}}, claims);
     QByteArray signature(64, '\0');
     size_t size = size_t(signature.size());
     std::unique_ptr<EVP_MD_CTX, ContextFree> context(EVP_MD_CTX_new());
     const bool ok = context && EVP_DigestSignInit(context.get(), nullptr, nullptr, nullptr, key_->pkey) == 1
         && EVP_DigestSign(context.get(), reinterpret_cast<unsigned char *>(signature.data()), &size,
-                          reinterpret_cast<const unsigned char *>(input.constData()), size_t(input.size()))
+                          reinterpret_cast<const unsigned char *>(message.constData()), size_t(message.size()))
             == 1;
     if (!ok)
         throw std::runtime_error("Ed25519 signing failed");
-    return QString::fromLatin1(input + '.' + quorvel::jwt::base64UrlEncode(signature));
+    return signature;
 }
 
-} // namespace devbackend::crypto
+QString SigningKey::signToken(const QJsonObject &claims) const
+{
+    const QByteArray input = signingInput(QJsonObject{{"alg", "EdDSA"}, {"typ", "JWT"}}, claims);
+    return QString::fromLatin1(input + '.' + quorvel::jwt::base64UrlEncode(sign(input)));
+}
+
+} // namespace quorvel::sim::crypto
