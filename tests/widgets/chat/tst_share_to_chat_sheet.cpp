@@ -53,6 +53,7 @@ struct ShareWorld : ShellWorld {
     {
         signIn();
         // The chat service lives as long as the program: every test starts from an empty list.
+        chat.setConversations({});
         runTask(ChatService::instance().loadConversations());
         window = std::make_unique<QWidget>();
         window->resize(700, 600);
