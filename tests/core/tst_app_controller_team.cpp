@@ -4,6 +4,7 @@
 #include "tst_app_controller_world.h"
 
 #include "services/chat_service.h"
+#include "stand_in_teams.h"
 
 #include <QSignalSpy>
 #include <QUuid>
@@ -122,6 +123,7 @@ private Q_SLOTS:
         ControllerWorld world;
         world.signIn("u1");
         AppController &c = world.bootstrapped();
+        StandInTeams(world.backend()).addTeam(QStringLiteral("Stand-in Robotics"), QStringLiteral("9999"), QStringLiteral("AB12CD"));
         // The server's team map names the code differently; the code joined with stays.
         world.standIn.setAccount(account(StandInSync::defaultTeam()));
         QCOMPARE(runTask(c.joinTeam("ab12cd")), std::nullopt);

@@ -1,4 +1,6 @@
-// The test peers themselves: later network tests rely on their scripting and recording.
+// The test peers themselves: later network tests rely on their scripting and recording, and on
+// the simulation answering whatever is not scripted.
+#include "backend_sim/accounts.h"
 #include "run_task.h"
 #include "stand_in_backend.h"
 
@@ -16,11 +18,14 @@ struct Answer {
     QNetworkReply::NetworkError error = QNetworkReply::NoError;
 };
 
-QCoro::Task<Answer> send(QNetworkAccessManager *nam, QByteArray method, QUrl url, QByteArray body, int timeoutMs)
+QCoro::Task<Answer> send(QNetworkAccessManager *nam, QByteArray method, QUrl url, QByteArray body, int timeoutMs,
+                         QByteArray bearer = QByteArray())
 {
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     request.setRawHeader("X-Test", "yes");
+    if (!bearer.isEmpty())
+        request.setRawHeader("Authorization", "Bearer " + bearer);
     request.setTransferTimeout(timeoutMs);
     QNetworkReply *reply = nam->sendCustomRequest(request, method, body);
     co_await reply;
@@ -66,6 +71,32 @@ private Q_SLOTS:
         QCOMPARE(first.header("x-test"), QByteArray("yes"));
         QCOMPARE(backend.requests().at(2).path, QStringLiteral("/api/reports/match%2Fx"));
         QCOMPARE(backend.requests().at(2).body, QByteArray("{\"a\":1}"));
+    }
+
+    // The simulation answers what no script covers; a script takes a route over and gives it back.
+    void scriptsSitInFrontOfTheSimulation()
+    {
+        StandInBackend backend;
+        QVERIFY(backend.start());
+        QNetworkAccessManager nam;
+        backend.sim().accounts().addAccount(QStringLiteral("u1"), QStringLiteral("ann"), QString(), QStringLiteral("pw"), QStringLiteral("Ann"));
+        const QByteArray token = backend.sim().accounts().openSession(QStringLiteral("u1")).first.toLatin1();
+        QUrl sync = backend.baseUrl();
+        sync.setPath(QStringLiteral("/api/auth/sync"));
+        const auto status = [&](const QByteArray &bearer = QByteArray()) { return runTask(send(&nam, "GET", sync, {}, 5000, bearer)); };
+
+        const Answer fromState = status(token);
+        QCOMPARE(fromState.status, 200);
+        QCOMPARE(QJsonDocument::fromJson(fromState.body).object().value("role").toString(), QStringLiteral("viewer"));
+        QCOMPARE(status().body, QByteArray("{\"detail\":\"Not authenticated\"}"));
+
+        backend.setReply("GET", QStringLiteral("/api/auth/sync"), ScriptedReply::json(503, QByteArray("{}")));
+        backend.queueReply("GET", QStringLiteral("/api/auth/*"), ScriptedReply::json(502, QByteArray("{}")));
+        QCOMPARE(status(token).status, 503); // the exact route first
+        backend.clearReply("GET", QStringLiteral("/api/auth/sync"));
+        QCOMPARE(status(token).status, 502); // then the one above it
+        QCOMPARE(status(token).status, 200); // then the state again
+        QCOMPARE(backend.countOf("GET", QStringLiteral("/api/auth/sync")), 5);
     }
 
     void silentPeersTimeOut()

@@ -125,7 +125,9 @@ private Q_SLOTS:
             world.backend.queueReply("POST", path, ScriptedReply::text(status, body, contentType));
 
         const QString identifier = registration ? QStringLiteral("newbie") : QStringLiteral("ann");
-        const AuthResult result = runTask(signIn(&world.auth, registration, identifier, QStringLiteral("pw")));
+        // The server takes new passwords of 8 characters or more.
+        const QString password = registration ? QStringLiteral("long enough") : QStringLiteral("pw");
+        const AuthResult result = runTask(signIn(&world.auth, registration, identifier, password));
 
         QCOMPARE(authResultTypeText(result.type), authResultTypeText(AuthResultType(type)));
         QCOMPARE(result.detail.value_or(QString()), detail);

@@ -43,11 +43,11 @@ struct LaterClock {
     ScopedTestClock clock;
 };
 
-// A conversation "c1" in the list, with one message of another member cached.
-void seed(ChatWorld &w)
+// A conversation "c1" in the list, with one message of another member (or the author given) cached.
+void seed(ChatWorld &w, const QString &author = QStringLiteral("u2"))
 {
     w.chat.setConversations({StandInChat::conversation("c1", StandInChat::at(1))});
-    w.chat.setHistory("c1", {StandInChat::message("m0", "c1", StandInChat::at(2), "hi all")});
+    w.chat.setHistory("c1", {StandInChat::message("m0", "c1", StandInChat::at(2), "hi all", author)});
     runTask(w.service.loadConversations());
     runTask(w.service.loadMessages("c1"));
     w.backend().clearRequests();
@@ -194,7 +194,7 @@ private Q_SLOTS:
     void editsAndDeletesGoByRest()
     {
         ChatWorld w;
-        seed(w);
+        seed(w, QStringLiteral("u1")); // only authors edit their messages
         QSignalSpy changed(&w.service, &ChatService::changed);
         runTask(w.service.editMessage("m0", "hi everyone"));
         QCOMPARE(w.backend().requestsTo("PUT", "/api/chat/messages/m0").constFirst().body, QByteArray("{\"content\":\"hi everyone\"}"));

@@ -196,7 +196,8 @@ private Q_SLOTS:
         QCOMPARE(log.entries().constFirst().statusCode, std::optional<int>(200));
     }
 
-    // Later end-to-end tests rely on the stand-in's defaults: every call succeeds.
+    // Later end-to-end tests rely on the stand-in: every call has a route that answers from the
+    // simulation's state, given the state the call needs.
     void standInAnswersEveryCallByDefault()
     {
         SyncWorld w;
@@ -204,6 +205,16 @@ private Q_SLOTS:
         QCOMPARE(runTask(s.authSync())->role, QStringLiteral("scout"));
         const ReportSyncResult pulled = runTask(s.pullReports(std::nullopt));
         QVERIFY(pulled.matchReports && pulled.pitReports);
+
+        // What the rest needs: u1 owning the team, a teammate, a pit report, and two events.
+        w.routes.addTeammate(QStringLiteral("u1"), QStringLiteral("Ann"), QStringLiteral("owner"));
+        w.routes.addTeammate(QStringLiteral("u2"), QStringLiteral("Bo"));
+        for (const char *code : {"E 1", "E2"})
+            w.routes.addEvent(QJsonObject{{"event", QJsonObject{{"code", code}}},
+                                          {"teams", QJsonArray{}},
+                                          {"matches", QJsonArray{}},
+                                          {"match_details", QJsonArray{QJsonObject{{"matchNumber", 4}, {"blue", QJsonObject{{"alliance", "blue"}}}}}}});
+        QVERIFY(runTask(s.submitPitReport({{"id", "r1"}})));
 
         QVERIFY(runTask(s.checkCompatibility())->compatible);
         QVERIFY(!runTask(s.fetchModuleManifest())->value("modules").toArray().isEmpty());
@@ -216,16 +227,16 @@ private Q_SLOTS:
         QVERIFY(runTask(s.submitMatchReport({{"id", "r1"}})));
         QVERIFY(runTask(s.updatePitReport("r1", {{"id", "r1"}})));
         QCOMPARE(runTask(s.deleteMatchReport("r1")), std::optional<int>(200));
-        QVERIFY(runTask(s.joinTeam("JOIN99", "Ann")).success);
-        QCOMPARE(runTask(s.createTeam("Bots", "254", "Ann")).role, QStringLiteral("owner"));
-        QVERIFY(runTask(s.leaveTeam()).success);
         QVERIFY(runTask(s.updateMemberRole("u2", "analyst")));
         QVERIFY(runTask(s.removeMember("u2")));
+        QVERIFY(runTask(s.joinTeam("JOIN99", "Ann")).success);
+        QVERIFY(runTask(s.leaveTeam()).success);
+        QCOMPARE(runTask(s.createTeam("Bots", "254", "Ann")).role, QStringLiteral("owner"));
         const auto upload = runTask(s.requestProfilePictureUpload("image/png"));
         QVERIFY(upload && upload->uploadUrl.startsWith(w.backend().baseUrl().toString()));
         QCOMPARE(runTask(s.confirmProfilePictureUpload(upload->uploadId)), std::optional<QString>(StandInSync::avatarUrl));
 
-        // An exact path overrides a default route with arguments.
+        // An exact path overrides a route with arguments.
         w.backend().setReply("GET", QStringLiteral("/api/events/E%201/teams"), ScriptedReply::json(503, QByteArray("{}")));
         QVERIFY(!runTask(s.fetchTeams("E 1")));
         QVERIFY(runTask(s.fetchTeams("E2")));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "backend_sim/crypto.h"
 #include "base/api_config.h"
 #include "fake_secure_storage.h"
 #include "services/auth_service.h"
@@ -7,30 +8,22 @@
 #include "services/oac_service.h"
 #include "stand_in_backend.h"
 
-#include <QHash>
 #include <QJsonObject>
-#include <QSet>
 #include <QString>
 #include <functional>
-#include <memory>
-#include <optional>
 
 namespace quorvel::test {
 
-// An Ed25519 key pair, as the server holds one to sign offline credentials.
+// An Ed25519 key pair other than the server's, for credentials the application must refuse.
 class Ed25519Signer {
 public:
-    Ed25519Signer();
-    ~Ed25519Signer();
-    Ed25519Signer(const Ed25519Signer &) = delete;
-    Ed25519Signer &operator=(const Ed25519Signer &) = delete;
+    Ed25519Signer() : key_(sim::crypto::SigningKey::generate()) {}
 
-    QString publicKeyPem() const; // SubjectPublicKeyInfo
-    QByteArray sign(const QByteArray &message) const;
+    QString publicKeyPem() const { return key_.publicPem(); } // SubjectPublicKeyInfo
+    QByteArray sign(const QByteArray &message) const { return key_.sign(message); }
 
 private:
-    struct Key;
-    std::unique_ptr<Key> key_;
+    sim::crypto::SigningKey key_;
 };
 
 // "<header>.<payload>.<signature>" with each part Base64url; sign gets the first two parts.
@@ -39,64 +32,42 @@ QString composeToken(const QJsonObject &header, const QJsonObject &claims,
 // A token signed with HMAC-SHA256 under the key (header "alg" "HS256").
 QString hmacToken(const QJsonObject &claims, const QByteArray &key);
 
-// The backend's "/auth/" routes on a stand-in: accounts, rotating refresh tokens, account
-// deletion, device registration and credential renewal. Times come from the installed clock.
-// Scripted replies queued on the backend still take precedence over these handlers.
+// Seeds the simulation's sign-in state: accounts, live token pairs, offline credentials signed
+// with the server's key, and revoked or forgotten devices. The "/auth/" routes themselves are
+// the simulation's; times come from the installed clock. Scripted replies on the backend still
+// take precedence.
 class StandInAuth {
 public:
     explicit StandInAuth(StandInBackend &backend);
 
+    // An account that signs in with the identifier (a user name, or an e-mail address when it
+    // holds an "@") or the e-mail address, and the password.
     void addAccount(const QString &identifier, const QString &password, const QString &email,
                     const QString &userId);
 
-    // Seconds from now to the access token's "exp"; nullopt issues tokens without "exp".
-    std::optional<qint64> accessLifetime = 3600;
-    qint64 oacLifetime = 30 * 86400;
+    // Seconds from issue to the "exp" of later access tokens and credentials (the simulation's).
+    qint64 &accessLifetime;
+    qint64 &oacLifetime;
 
     QString issueAccessToken(const QString &userId);
-    // A live pair for the user, as a sign-in would hand out.
+    // A live pair for the user, as a sign-in would hand out (the account is made when missing).
     QPair<QString, QString> issueTokens(const QString &userId);
-    bool isLiveRefreshToken(const QString &token) const { return refreshTokens_.contains(token); }
+    bool isLiveRefreshToken(const QString &token) const;
 
     // The standard claims of a credential for this device, issued now.
     QJsonObject oacClaims(const QString &userId, const QString &dpk, const QString &deviceId) const;
-    QString signOac(const QJsonObject &claims) const; // EdDSA with the stand-in's key
-    QString oacPublicKeyPem() const { return signer_.publicKeyPem(); }
-    const Ed25519Signer &signer() const { return signer_; }
+    QString signOac(const QJsonObject &claims) const; // EdDSA with the server's key
+    QString oacPublicKeyPem() const;
 
     // Renewal of these devices answers 403 (revoked) or 404 (unknown).
-    void revokeDevice(const QString &deviceId) { revoked_.insert(deviceId); }
-    void forgetDevice(const QString &deviceId) { devices_.remove(deviceId); }
-    QStringList deviceIds() const { return devices_.keys(); }
+    void revokeDevice(const QString &deviceId);
+    void forgetDevice(const QString &deviceId);
+    QStringList deviceIds() const;
 
 private:
-    struct Account {
-        QString password;
-        QString email;
-        QString userId;
-    };
-    struct Device {
-        QString userId;
-        QString dpk;
-    };
+    void ensureAccount(const QString &userId) const;
 
-    ScriptedReply login(const RecordedRequest &request);
-    ScriptedReply registerAccount(const RecordedRequest &request);
-    ScriptedReply refresh(const RecordedRequest &request);
-    ScriptedReply deleteAccount(const RecordedRequest &request);
-    ScriptedReply registerDevice(const RecordedRequest &request);
-    ScriptedReply renewDevice(const RecordedRequest &request);
-    std::optional<QString> bearerUser(const RecordedRequest &request) const;
-    ScriptedReply tokenReply(int status, const QString &userId, const QString &email);
-
-    Ed25519Signer signer_;
-    QByteArray accessSecret_;
-    QHash<QString, Account> accounts_;       // by identifier (user name or e-mail)
-    QHash<QString, QString> accessTokens_;   // token -> user id
-    QHash<QString, QString> refreshTokens_;  // live token -> user id
-    QHash<QString, Device> devices_;
-    QSet<QString> revoked_;
-    mutable int serial_ = 0; // makes every token distinct
+    sim::Simulation &sim_;
 };
 
 // Points ApiConfig at a base address for the scope of a test.

@@ -1,35 +1,16 @@
 #include "stand_in_chat.h"
 
-#include "platform/clock.h"
-#include "stand_in_teams.h"
+#include "backend_sim/chat.h"
+#include "backend_sim/store.h"
+#include "stand_in_world.h"
 
 #include <QJsonDocument>
-#include <QUrl>
-#include <algorithm>
 
 namespace quorvel::test {
 
 namespace {
 
 ScriptedReply reply(int status, const QJsonObject &body) { return ScriptedReply::json(status, QJsonDocument(body)); }
-ScriptedReply notFound() { return reply(404, QJsonObject{{"detail", "Not found"}}); }
-
-// The decoded segments after "/api/chat/<collection>/".
-QStringList argsOf(const QString &path, int skip)
-{
-    QStringList parts = path.split(QLatin1Char('/'), Qt::SkipEmptyParts).mid(skip);
-    for (QString &p : parts)
-        p = QUrl::fromPercentEncoding(p.toUtf8());
-    return parts;
-}
-
-qsizetype indexOfId(const QJsonArray &messages, const QString &id)
-{
-    for (qsizetype i = 0; i < messages.size(); ++i)
-        if (messages.at(i).toObject().value(QStringLiteral("id")).toString() == id)
-            return i;
-    return -1;
-}
 
 } // namespace
 
@@ -42,7 +23,7 @@ QString StandInChat::at(int seconds)
 
 QJsonObject StandInChat::conversation(const QString &id, const QString &createdAt, const QString &kind)
 {
-    return QJsonObject{{"id", id}, {"workspace_id", "ws-1"}, {"kind", kind}, {"created_at", createdAt}};
+    return QJsonObject{{"id", id}, {"workspace_id", kStandInTeamId}, {"kind", kind}, {"created_at", createdAt}};
 }
 
 QJsonObject StandInChat::message(const QString &id, const QString &conversationId, const QString &createdAt,
@@ -55,19 +36,15 @@ QJsonObject StandInChat::message(const QString &id, const QString &conversationI
 }
 
 StandInChat::StandInChat(StandInBackend &backend)
+    : backend_(backend)
 {
-    const QString base = QStringLiteral("/api/chat/conversations");
-    backend.setHandler("GET", base, [this](const RecordedRequest &) {
-        return reply(200, QJsonObject{{"conversations", conversations_}});
-    });
-    backend.setHandler("POST", base, [this](const RecordedRequest &r) { return createConversation(r); });
-    backend.setHandler("GET", QStringLiteral("/api/chat/unread"), [this](const RecordedRequest &) {
-        return reply(200, QJsonObject{{"conversations", unread_}});
-    });
-    for (const char *method : {"GET", "POST"})
-        backend.setHandler(method, base + QStringLiteral("/*"), [this](const RecordedRequest &r) { return conversationRoute(r); });
-    for (const char *method : {"PUT", "DELETE"})
-        backend.setHandler(method, QStringLiteral("/api/chat/messages/*"), [this](const RecordedRequest &r) { return messageRoute(r); });
+    sim::Simulation &sim = backend.sim();
+    seedStandInTeam(sim);
+    seedStandInMember(sim, QStringLiteral("u2"), QStringLiteral("Bo"));
+    seedStandInMember(sim, QStringLiteral("u3"), QStringLiteral("Cy"));
+    // The team conversation exists from the start, so created conversations count from "conv-1".
+    if (!sim.chat().hasConversation(QStringLiteral("team-chat")))
+        sim.chat().addConversation(QStringLiteral("team-chat"), kStandInTeamId, QStringLiteral("team_chat"), at(0), QString(), {});
 
     const QString uploads = backend.baseUrl().toString() + QStringLiteral("/chat-uploads/");
     backend.setHandler("POST", QStringLiteral("/api/chat/media/request-upload"), [uploads](const RecordedRequest &) {
@@ -86,94 +63,44 @@ StandInChat::StandInChat(StandInBackend &backend)
     });
 }
 
-ScriptedReply StandInChat::createConversation(const RecordedRequest &request)
+void StandInChat::ensureConversation(const QString &id, const QString &createdAt, const QString &title)
 {
-    const QJsonObject body = request.json().object();
-    QJsonObject created = conversation(QStringLiteral("conv-%1").arg(++conversationSerial_),
-                                       Clock::instance().nowUtc().toIsoString(),
-                                       body.value(QStringLiteral("kind")).toString());
-    if (body.contains(QStringLiteral("title")))
-        created.insert(QStringLiteral("title"), body.value(QStringLiteral("title")));
-    conversations_.append(created);
-    return reply(201, created);
+    sim::Simulation &sim = backend_.sim();
+    if (sim.chat().hasConversation(id))
+        return;
+    QStringList members;
+    for (const QVariantMap &row : sim.store().all(QStringLiteral("SELECT account_id FROM members WHERE team_id = ?"), {kStandInTeamId}))
+        members.append(row.value(QStringLiteral("account_id")).toString());
+    // A group of the whole team: the state holds one team conversation, the scripted list may hold more.
+    sim.chat().addConversation(id, kStandInTeamId, QStringLiteral("group_chat"), createdAt.isEmpty() ? at(0) : createdAt,
+                               title, members);
 }
 
-ScriptedReply StandInChat::conversationRoute(const RecordedRequest &request)
+void StandInChat::setConversations(const QJsonArray &conversations)
 {
-    // {id}/messages (GET, POST) or {id}/read (POST)
-    const QStringList args = argsOf(request.path, 3);
-    if (args.size() != 2)
-        return notFound();
-    if (args.at(1) == QLatin1String("messages"))
-        return request.method == "GET" ? listMessages(args.at(0), request) : postMessage(args.at(0), request);
-    if (args.at(1) == QLatin1String("read") && request.method == "POST")
-        return reply(200, QJsonObject{{"status", "ok"}});
-    return notFound();
-}
-
-ScriptedReply StandInChat::listMessages(const QString &conversationId, const RecordedRequest &request) const
-{
-    const QJsonArray all = history_.value(conversationId);
-    const qsizetype limit = request.query.queryItemValue(QStringLiteral("limit")).toInt();
-    qsizetype from = 0;
-    qsizetype to = all.size(); // exclusive
-    if (request.query.hasQueryItem(QStringLiteral("before"))) {
-        to = std::max<qsizetype>(0, indexOfId(all, request.query.queryItemValue(QStringLiteral("before"), QUrl::FullyDecoded)));
-        from = std::max<qsizetype>(0, to - limit);
-    } else if (request.query.hasQueryItem(QStringLiteral("after"))) {
-        from = indexOfId(all, request.query.queryItemValue(QStringLiteral("after"), QUrl::FullyDecoded)) + 1;
-        to = std::min(all.size(), from + limit);
-    } else {
-        from = std::max<qsizetype>(0, to - limit);
+    for (const QJsonValue &c : conversations) {
+        const QJsonObject object = c.toObject();
+        ensureConversation(object.value(QStringLiteral("id")).toString(), object.value(QStringLiteral("created_at")).toString(),
+                           object.value(QStringLiteral("title")).toString());
     }
-    QJsonArray page;
-    for (qsizetype i = from; i < to; ++i)
-        page.append(all.at(i));
-    return reply(200, QJsonObject{{"messages", page}});
+    backend_.setReply("GET", QStringLiteral("/api/chat/conversations"), reply(200, QJsonObject{{"conversations", conversations}}));
 }
 
-ScriptedReply StandInChat::postMessage(const QString &conversationId, const RecordedRequest &request)
+void StandInChat::setUnread(const QJsonArray &counts)
 {
-    const QJsonObject body = request.json().object();
-    const QString key = body.value(QStringLiteral("idempotency_key")).toString();
-    QJsonArray &messages = history_[conversationId];
-    for (const QJsonValue &m : std::as_const(messages))
-        if (!key.isEmpty() && m.toObject().value(QStringLiteral("idempotency_key")).toString() == key)
-            return reply(201, m.toObject());
-    const QString author = StandInTeams::callerOf(request).value_or(QString());
-    QJsonObject stored = message(QStringLiteral("m-%1").arg(++messageSerial_), conversationId,
-                                 Clock::instance().nowUtc().toIsoString(),
-                                 body.value(QStringLiteral("content")).toString(), author);
-    if (!body.contains(QStringLiteral("content")))
-        stored.remove(QStringLiteral("content"));
-    stored.insert(QStringLiteral("embeds"), body.value(QStringLiteral("embeds")).toArray());
-    stored.insert(QStringLiteral("idempotency_key"), key);
-    messages.append(stored);
-    return reply(201, stored);
+    backend_.setReply("GET", QStringLiteral("/api/chat/unread"), reply(200, QJsonObject{{"conversations", counts}}));
 }
 
-ScriptedReply StandInChat::messageRoute(const RecordedRequest &request)
+void StandInChat::setHistory(const QString &conversationId, const QJsonArray &messages)
 {
-    const QStringList args = argsOf(request.path, 3);
-    if (args.size() != 1)
-        return notFound();
-    for (auto it = history_.begin(); it != history_.end(); ++it) {
-        const qsizetype i = indexOfId(it.value(), args.at(0));
-        if (i < 0)
-            continue;
-        QJsonObject m = it.value().at(i).toObject();
-        if (request.method == "DELETE") {
-            m.insert(QStringLiteral("deleted"), true);
-            it.value().replace(i, m);
-            return reply(200, QJsonObject{{"status", "deleted"}, {"conversation_id", it.key()}});
-        }
-        m.insert(QStringLiteral("content"), request.json().object().value(QStringLiteral("content")));
-        m.insert(QStringLiteral("edited_at"), Clock::instance().nowUtc().toIsoString());
-        it.value().replace(i, m);
-        return reply(200, m);
-    }
-    return notFound();
+    ensureConversation(conversationId, QString());
+    sim::Chat &chat = backend_.sim().chat();
+    chat.clearMessages(conversationId);
+    for (const QJsonValue &m : messages)
+        chat.addMessage(conversationId, m.toObject());
 }
+
+QJsonArray StandInChat::history(const QString &conversationId) const { return backend_.sim().chat().messages(conversationId); }
 
 ChatWorld::ChatWorld()
 {

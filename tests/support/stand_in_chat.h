@@ -4,32 +4,34 @@
 #include "stand_in_auth.h"
 #include "stand_in_backend.h"
 
-#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QList>
 #include <QString>
 
 namespace quorvel::test {
 
-// The chat's REST routes on a stand-in, with state: a conversation list, unread counts, and a
-// history per conversation that posts, edits and deletes change. The messages route pages as
-// the server does ("limit", then "before" or "after" a message id). Created conversations get
-// the ids "conv-1", "conv-2" ...; posted messages "m-1", "m-2" ..., stamped with the installed
-// clock, and a key posted twice gives back the first message. Upload tickets point at
-// "/chat-uploads/{id}" on the same backend.
+// The chat as most tests want it: the simulation's routes, with "u1" (Ann), "u2" (Bo) and "u3"
+// (Cy) scouts of the stand-in team (see stand_in_world.h), and seeding in the server's form. The
+// messages route pages as the server does ("limit", then "before" or "after" a message id);
+// created conversations get the ids "conv-1", "conv-2" ...; posted messages "m-1", "m-2" ...,
+// stamped with the installed clock, and a key posted twice gives back the first message.
 //
-// Scripted replies (queueReply / setReply on the exact percent-encoded path, or queueReply on
-// the "/*" routes) take precedence over the state. Install it on a started backend.
+// A conversation list or unread counts a test sets are scripted documents in place of the
+// state's answers; their conversations also exist in the state (every member of the team in
+// them), so messages can be posted there. Media uploads, which the simulation does not offer,
+// are scripted: tickets point at "/chat-uploads/{id}" on the same backend. Other scripted
+// replies (queueReply / setReply on the exact percent-encoded path, or on a "/*" route) take
+// precedence over the state. Install it on a started backend.
 class StandInChat {
 public:
     explicit StandInChat(StandInBackend &backend);
 
-    void setConversations(const QJsonArray &conversations) { conversations_ = conversations; }
+    void setConversations(const QJsonArray &conversations);
     // "conversations" entries of the unread route, in the order given.
-    void setUnread(const QJsonArray &counts) { unread_ = counts; }
-    void setHistory(const QString &conversationId, const QJsonArray &messages) { history_.insert(conversationId, messages); }
-    QJsonArray history(const QString &conversationId) const { return history_.value(conversationId); }
+    void setUnread(const QJsonArray &counts);
+    // Replaces the conversation's messages.
+    void setHistory(const QString &conversationId, const QJsonArray &messages);
+    QJsonArray history(const QString &conversationId) const;
 
     // Documents in the server's form.
     static QJsonObject conversation(const QString &id, const QString &createdAt,
@@ -41,17 +43,9 @@ public:
     static QString at(int seconds);
 
 private:
-    ScriptedReply conversationRoute(const RecordedRequest &request);
-    ScriptedReply messageRoute(const RecordedRequest &request);
-    ScriptedReply createConversation(const RecordedRequest &request);
-    ScriptedReply listMessages(const QString &conversationId, const RecordedRequest &request) const;
-    ScriptedReply postMessage(const QString &conversationId, const RecordedRequest &request);
+    void ensureConversation(const QString &id, const QString &createdAt, const QString &title = QString());
 
-    QJsonArray conversations_;
-    QJsonArray unread_;
-    QHash<QString, QJsonArray> history_;
-    int conversationSerial_ = 0;
-    int messageSerial_ = 0;
+    StandInBackend &backend_;
 };
 
 // A signed-in member ("u1") with the chat routes and a chat service of their own.

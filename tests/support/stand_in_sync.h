@@ -9,15 +9,11 @@
 
 namespace quorvel::test {
 
-// The backend's sync and server-call routes on a stand-in, with sensible default replies: the
-// account sync, the report pulls and pushes, compatibility, modules, events, teams, matches,
-// match details, team join/create/leave, roster and profile calls, and the picture upload.
-//
-// Routes without arguments have fixed replies: setReply or queueReply on the same method and
-// path replaces or precedes them. Routes with arguments ("/api/events/{code}/...",
-// "/api/reports/match/{id}", "/api/roster/{id}...") answer from "/*" handlers; override one
-// with setReply or queueReply on the exact (percent-encoded) path, or with queueReply on the
-// "/*" route. Install it on a started backend (the upload address names its port).
+// The sync and server-call routes as most tests want them: the simulation's, with "u1" a scout
+// of the stand-in team (see stand_in_world.h), plus scripted documents a test sets in place of
+// what the state would answer (a document the server could not produce, say). The profile
+// picture upload, which the simulation does not offer, is scripted: a ticket for
+// "/uploads/up-1" on the backend, and the avatar address below.
 class StandInSync {
 public:
     explicit StandInSync(StandInBackend &backend);
@@ -30,16 +26,25 @@ public:
     void setEvents(const QJsonArray &events);
     void setServerManifest(const QJsonObject &manifest);
 
-    // Default documents, for tests that compare against them.
+    // Seeding the state. A team other than the stand-in team; returns its join code.
+    QString addTeam(const QString &name, const QString &teamNumber, const QString &joinCode = QString());
+    // The user (made when missing) in the stand-in team with this role ("u1" may change role).
+    void addTeammate(const QString &userId, const QString &displayName, const QString &role = QStringLiteral("scout"));
+    // An event in the form of the dev backend's season file: {"event": {"code", ...}, "teams",
+    // "matches", "match_details"}.
+    void addEvent(const QJsonObject &entry);
+
+    // What the simulation answers "u1" in the stand-in team, for tests that compare against it
+    // or change it.
     static QJsonObject defaultAccount();
+    // The stand-in team as a team map that names its code "join_code", a key the client does
+    // not read.
     static QJsonObject defaultTeam();
     static QJsonObject reportItem(const QString &reportId, const QJsonObject &data);
 
     static constexpr const char *avatarUrl = "https://cdn.example.org/avatars/u1.png";
 
 private:
-    ScriptedReply eventRoute(const RecordedRequest &request) const;
-
     StandInBackend &backend_;
 };
 

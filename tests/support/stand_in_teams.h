@@ -2,8 +2,6 @@
 
 #include "stand_in_backend.h"
 
-#include <QHash>
-#include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -11,12 +9,12 @@
 
 namespace quorvel::test {
 
-// Teams with state on a stand-in: "/api/teams/create" makes a team with a fresh join code and
-// its caller the owner, "/api/teams/join" adds the caller to the team of a code, and the account
-// sync ("/api/auth/sync", GET and POST) answers each caller with their team, role, permissions
-// and roster. Callers are told apart by the "sub" of their bearer token; a request without one
-// gets 401. Installing it replaces the fixed replies of those routes (queued replies still come
-// first).
+// Seeds and reads the simulation's teams: "/api/teams/create" makes a team with a fresh join
+// code and its caller the owner, "/api/teams/join" adds the caller to the team of a code, and
+// the account sync ("/api/auth/sync", GET and POST) answers each caller with their team, role,
+// permissions and roster. Callers are told apart by their bearer token; a request without a
+// live one gets 401. Installing it removes every team (the stand-in team too) and drops scripted
+// replies of those routes (queued replies still come first), so the state answers.
 class StandInTeams {
 public:
     struct Team {
@@ -33,36 +31,23 @@ public:
 
     explicit StandInTeams(StandInBackend &backend);
 
-    // The permissions the server grants a role; "viewer" is also used for a member without a
-    // team (then the guest set unless set otherwise). Defaults: every view and "sync_data" for
-    // members of a team, "manage_roster" too for owners.
+    // Replaces what the server grants a role; "viewer" also sets what a member without a team
+    // may do.
     void setPermissions(const QString &role, const QStringList &permissions);
     QStringList permissionsOf(const QString &role) const;
-    static QStringList teamlessPermissions();
+    QStringList teamlessPermissions() const;
 
     // Adds a team (its code given, or made up) and returns its join code.
     QString addTeam(const QString &name, const QString &teamNumber, const QString &joinCode = QString());
+    // Makes the user (an account named after them when missing) a member of the team of the code.
     void addMember(const QString &userId, const QString &joinCode, const QString &role = QStringLiteral("scout"));
 
-    QList<Team> teams() const { return teams_.values(); }
+    QList<Team> teams() const;
     std::optional<Team> teamOf(const QString &userId) const;
-    std::optional<Member> member(const QString &userId) const { return members_.contains(userId) ? std::optional(members_.value(userId)) : std::nullopt; }
-
-    // The bearer's "sub", or nothing.
-    static std::optional<QString> callerOf(const RecordedRequest &request);
+    std::optional<Member> member(const QString &userId) const;
 
 private:
-    ScriptedReply create(const RecordedRequest &request);
-    ScriptedReply join(const RecordedRequest &request);
-    ScriptedReply accountSync(const RecordedRequest &request) const;
-    QJsonObject teamJson(const Team &team) const;
-    QJsonObject success(const Team &team, const QString &role) const;
-    QString newJoinCode();
-
-    QHash<QString, Team> teams_;     // by join code
-    QHash<QString, Member> members_; // by user id
-    QHash<QString, QStringList> permissions_;
-    int serial_ = 100;
+    sim::Simulation &sim_;
 };
 
 } // namespace quorvel::test

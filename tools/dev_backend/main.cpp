@@ -1,20 +1,13 @@
-// The stand-in backend: serves what the application asks of its server, on 127.0.0.1 only.
+// The stand-in backend: the backend simulation with the demo season, on 127.0.0.1 only.
 //
 //   quorvel_dev_backend [port] [--db <file>]
 //
 // The port defaults to 8787; 0 takes any free one. Without --db the state lives in memory and
 // is gone when the program ends. Once it listens, the program prints one line to standard
 // output: "listening on http://127.0.0.1:<port>".
-#include "accounts.h"
-#include "chat.h"
-#include "compat_modules.h"
-#include "devices.h"
-#include "events.h"
-#include "http_router.h"
-#include "reports.h"
-#include "roster.h"
-#include "store.h"
-#include "teams.h"
+#include "backend_sim/events.h"
+#include "backend_sim/server.h"
+#include "backend_sim/simulation.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -95,22 +88,15 @@ int main(int argc, char *argv[])
     }
 
     try {
-        using namespace devbackend;
-        Store store(parser.value(dbOption));
-        store.open();
-        HttpRouter router;
-        Accounts accounts(store, router);
-        Devices devices(store, router, accounts);
-        Teams teams(store, router, accounts);
-        accounts.setBeforeDelete([&teams](const QString &accountId) { teams.removeFromTeam(accountId); });
-        Roster roster(store, router, accounts, teams);
-        Events events(store, router, accounts, teams);
-        events.loadSeason(demoSeason(), QDate::currentDate().year());
-        Reports reports(store, router, accounts, teams);
-        CompatModules compat(store, router, accounts, teams);
-        Chat chat(store, router, accounts, teams);
+        using namespace quorvel::sim;
+        Options options;
+        options.databasePath = parser.value(dbOption);
+        Server server(std::make_unique<Simulation>(options));
+        server.setRequestLog(true);
+        Events &events = server.simulation().events();
+        server.simulation().loadSeason(demoSeason(), QDate::currentDate().year());
 
-        const quint16 bound = router.listenOnLoopback(port);
+        const quint16 bound = server.listenOnLoopback(port);
         if (bound == 0)
             return fail(QStringLiteral("cannot listen on 127.0.0.1:%1").arg(port));
         std::fprintf(stderr, "quorvel_dev_backend: state %s; demo season %d, events %s\n",

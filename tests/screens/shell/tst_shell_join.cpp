@@ -100,6 +100,7 @@ private Q_SLOTS:
         const TeamData oldTeam = sampleTeam(QStringLiteral("Bolts & Nuts"), QStringLiteral("1111"));
         world.seedMember(kAllViews, oldTeam);
         world.setAccount(StandInSync::defaultAccount());
+        world.standIn.addTeam(QStringLiteral("Stand-in Robotics"), QStringLiteral("9999"), QStringLiteral("NEW42"));
         AppController &controller = world.restored();
         world.showShell();
 

@@ -52,6 +52,8 @@ struct ShareWorld : ShellWorld {
     ShareWorld()
     {
         signIn();
+        // Every test starts from an empty conversation list.
+        chat.setConversations({});
         window = std::make_unique<QWidget>();
         window->resize(700, 600);
         card = new QLabel(QStringLiteral("The card that shares"), window.get());

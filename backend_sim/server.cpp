@@ -1,0 +1,148 @@
+#include "server.h"
+
+#include <QHostAddress>
+#include <QHttpServerRequest>
+#include <QPointer>
+#include <QTcpSocket>
+#include <QTimer>
+#include <cstdio>
+
+namespace quorvel::sim {
+
+namespace {
+
+QByteArray methodName(QHttpServerRequest::Method method)
+{
+    switch (method) {
+    case QHttpServerRequest::Method::Get: return "GET";
+    case QHttpServerRequest::Method::Post: return "POST";
+    case QHttpServerRequest::Method::Put: return "PUT";
+    case QHttpServerRequest::Method::Delete: return "DELETE";
+    case QHttpServerRequest::Method::Patch: return "PATCH";
+    case QHttpServerRequest::Method::Head: return "HEAD";
+    case QHttpServerRequest::Method::Options: return "OPTIONS";
+    default: return "OTHER";
+    }
+}
+
+// A page in a browser can point its own host name at 127.0.0.1; its requests still name that
+// host, so only loopback names are served.
+bool isLoopbackHost(const QByteArray &hostHeader)
+{
+    if (hostHeader.isEmpty())
+        return true;
+    const QUrl url(QStringLiteral("http://") + QString::fromLatin1(hostHeader));
+    const QString host = url.host();
+    return host == QLatin1String("localhost") || QHostAddress(host).isLoopback();
+}
+
+QByteArray reasonPhrase(int status)
+{
+    switch (status) {
+    case 200: return "OK";
+    case 201: return "Created";
+    case 204: return "No Content";
+    case 400: return "Bad Request";
+    case 401: return "Unauthorized";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 405: return "Method Not Allowed";
+    case 409: return "Conflict";
+    case 413: return "Payload Too Large";
+    case 421: return "Misdirected Request";
+    case 500: return "Internal Server Error";
+    case 501: return "Not Implemented";
+    default: return "Status";
+    }
+}
+
+} // namespace
+
+Server::Server(std::unique_ptr<Simulation> simulation, QObject *parent)
+    : QAbstractHttpServer(parent)
+    , simulation_(std::move(simulation))
+{
+}
+
+Server::~Server() = default;
+
+quint16 Server::listenOnLoopback(quint16 port)
+{
+    port_ = listen(QHostAddress::LocalHost, port);
+    return port_;
+}
+
+QUrl Server::baseUrl() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port_)); }
+
+QList<Request> Server::requestsTo(const QByteArray &method, const QString &path) const
+{
+    QList<Request> found;
+    for (const Request &r : requests_)
+        if (r.method == method.toUpper() && r.path == path)
+            found.append(r);
+    return found;
+}
+
+Reply Server::answer(Request &request)
+{
+    if (!isLoopbackHost(request.header("host")))
+        return Reply::detail(421, QStringLiteral("Unknown host"));
+    if (auto scripted = script_.answer(request))
+        return *scripted;
+    Reply reply = simulation_->handle(request);
+    reply.headers.append(qMakePair(QByteArray("Cache-Control"), QByteArray("no-store")));
+    return reply;
+}
+
+bool Server::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
+{
+    Request r;
+    const QUrl url = request.url();
+    r.method = methodName(request.method());
+    r.path = url.path(QUrl::FullyEncoded);
+    r.query = QUrlQuery(url);
+    r.target = r.path + (url.hasQuery() ? QLatin1Char('?') + url.query(QUrl::FullyEncoded) : QString());
+    for (const auto &h : request.headers())
+        r.headers.insert(h.first.toLower(), h.second);
+    r.body = request.body();
+    if (recording_)
+        requests_.append(r);
+    Q_EMIT requestReceived(r);
+
+    const Reply reply = answer(r);
+    if (requestLog_)
+        std::fprintf(stderr, "%s %s -> %d\n", r.method.constData(), qPrintable(r.path), reply.neverAnswer ? 0 : reply.status);
+    if (reply.neverAnswer)
+        return true;
+    if (reply.delay.count() > 0) {
+        QPointer<QTcpSocket> guard(socket);
+        QTimer::singleShot(reply.delay, this, [this, guard, reply] {
+            if (guard)
+                respond(guard, reply);
+        });
+        return true;
+    }
+    respond(socket, reply);
+    return true;
+}
+
+void Server::missingHandler(const QHttpServerRequest &, QTcpSocket *socket)
+{
+    respond(socket, Reply::detail(404, QStringLiteral("Not found")));
+}
+
+void Server::respond(QTcpSocket *socket, const Reply &reply)
+{
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
+    bool hasType = false;
+    for (const auto &h : reply.headers) {
+        head += h.first + ": " + h.second + "\r\n";
+        hasType = hasType || h.first.toLower() == "content-type";
+    }
+    if (!hasType && !reply.body.isEmpty())
+        head += "Content-Type: application/json\r\n";
+    head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n\r\n";
+    socket->write(head + reply.body);
+}
+
+} // namespace quorvel::sim

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "http.h"
+#include "script.h"
+#include "simulation.h"
+
+#include <QAbstractHttpServer>
+#include <QList>
+#include <QUrl>
+#include <memory>
+
+class QTcpSocket;
+
+namespace quorvel::sim {
+
+// Serves a simulation over HTTP on 127.0.0.1. In front of it sits what tests use: every request
+// recorded (when asked), scripted answers that take precedence over the simulation's (see
+// Script), answers after a delay, and a reply that never comes. Requests naming a host other
+// than a loopback one are refused (421), so a web page cannot reach it through a name of its own.
+class Server : public QAbstractHttpServer {
+    Q_OBJECT
+public:
+    using Handler = Script::Handler;
+
+    explicit Server(std::unique_ptr<Simulation> simulation, QObject *parent = nullptr);
+    ~Server() override;
+
+    Simulation &simulation() { return *simulation_; }
+
+    // Listens on 127.0.0.1 only; 0 picks a free port. Returns the port, or 0 when it failed.
+    quint16 listenOnLoopback(quint16 port = 0);
+    quint16 port() const { return port_; }
+    QUrl baseUrl() const; // http://127.0.0.1:<port>
+
+    // One line per request on standard error: method, path, status; never bodies or headers,
+    // which may hold credentials.
+    void setRequestLog(bool on) { requestLog_ = on; }
+    // Keeps every request for requests() (tests; a long-running server would only grow).
+    void setRecording(bool on) { recording_ = on; }
+
+    // Scripting: see Script.
+    void setReply(const QByteArray &method, const QString &path, const Reply &reply) { script_.setReply(method, path, reply); }
+    void queueReply(const QByteArray &method, const QString &path, const Reply &reply) { script_.queueReply(method, path, reply); }
+    void setHandler(const QByteArray &method, const QString &path, Handler handler) { script_.setHandler(method, path, std::move(handler)); }
+    void clearReply(const QByteArray &method, const QString &path) { script_.clearReply(method, path); }
+    void clearRoutes() { script_.clear(); }
+
+    QList<Request> requests() const { return requests_; }
+    QList<Request> requestsTo(const QByteArray &method, const QString &path) const;
+    int countOf(const QByteArray &method, const QString &path) const { return int(requestsTo(method, path).size()); }
+    void clearRequests() { requests_.clear(); }
+
+Q_SIGNALS:
+    void requestReceived(const quorvel::sim::Request &request);
+
+protected:
+    bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
+    void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override;
+
+private:
+    Reply answer(Request &request);
+    void respond(QTcpSocket *socket, const Reply &reply);
+
+    std::unique_ptr<Simulation> simulation_;
+    Script script_;
+    QList<Request> requests_;
+    quint16 port_ = 0;
+    bool requestLog_ = false;
+    bool recording_ = false;
+};
+
+} // namespace quorvel::sim
