@@ -12,9 +12,24 @@ namespace {
 
 struct Group {
     QString number;
-    QList<ScoutingReport> matches;
+    std::vector<qsizetype> matches; // indices into the match reports, in list order
     const PitScoutingReport *pit = nullptr;
 };
+
+// What TeamStats::fromData reads of a match report. Whole copies of the reports (ids, names,
+// notes, times) cost ten times what the statistics cost; these few fields are copied into one
+// list that every team reuses.
+void copyCounts(const ScoutingReport &from, ScoutingReport &to)
+{
+    to.autoFuelScored = from.autoFuelScored;
+    to.teleopFuelScored = from.teleopFuelScored;
+    to.autoTowerLevel = from.autoTowerLevel;
+    to.teleopTowerLevel = from.teleopTowerLevel;
+    to.autoSuccessful = from.autoSuccessful;
+    to.disabled = from.disabled;
+    to.defenseRating = from.defenseRating;
+    to.driverSkillRating = from.driverSkillRating;
+}
 
 } // namespace
 
@@ -32,9 +47,9 @@ QList<TeamStats> buildAllStats(const QString &teamId, const QList<ScoutingReport
         groups.push_back(Group{number, {}, nullptr});
         return groups.back();
     };
-    for (const ScoutingReport &r : matchReports) {
-        if (r.teamId == teamId)
-            groupOf(r.teamNumber).matches.append(r);
+    for (qsizetype i = 0; i < matchReports.size(); ++i) {
+        if (matchReports[i].teamId == teamId)
+            groupOf(matchReports[i].teamNumber).matches.push_back(i);
     }
     for (const PitScoutingReport &p : pitReports) {
         if (p.teamId != teamId)
@@ -46,8 +61,13 @@ QList<TeamStats> buildAllStats(const QString &teamId, const QList<ScoutingReport
 
     QList<TeamStats> stats;
     stats.reserve(qsizetype(groups.size()));
-    for (const Group &g : groups)
-        stats.append(TeamStats::fromData(g.pit, g.matches, g.number));
+    QList<ScoutingReport> reports;
+    for (const Group &g : groups) {
+        reports.resize(qsizetype(g.matches.size()));
+        for (size_t j = 0; j < g.matches.size(); ++j)
+            copyCounts(matchReports[g.matches[j]], reports[qsizetype(j)]);
+        stats.append(TeamStats::fromData(g.pit, reports, g.number));
+    }
     std::stable_sort(stats.begin(), stats.end(),
                      [](const TeamStats &a, const TeamStats &b) { return higherFirst(a.expectedScore, b.expectedScore); });
     return stats;

@@ -1,5 +1,6 @@
 #include "logic/statistics_list.h"
 
+#include <QRandomGenerator>
 #include <QTest>
 
 using namespace quorvel;
@@ -68,6 +69,50 @@ private Q_SLOTS:
         const QList<TeamStats> stats =
             buildAllStats(us, {match("5", 10), match("3", 10), match("9", 20), match("5", 10)}, {pit("1", "", 4, 6), pit("3", "")});
         QCOMPARE(numbers(stats), (QStringList{"9", "5", "3", "1"}));
+    }
+
+    // The list copies only what the statistics read of a report: every field of varied reports
+    // gives the statistics of the whole reports.
+    void sameAsWholeReports()
+    {
+        QRandomGenerator rng(101);
+        QList<ScoutingReport> matches;
+        for (int i = 0; i < 400; ++i) {
+            ScoutingReport r = match(QString::number(rng.bounded(9)), rng.bounded(80), rng.bounded(10) ? us : QStringLiteral("x"));
+            r.id = QString::number(i);
+            r.matchNumber = QString::number(i / 6);
+            r.eventCode = QStringLiteral("2026casj");
+            r.scoutName = QStringLiteral("Scout");
+            r.timestamp = DateTime::fromMicros(1767225600000000LL + i);
+            r.autoFuelScored = rng.bounded(20);
+            r.autoTowerLevel = rng.bounded(3);
+            r.teleopTowerLevel = rng.bounded(5) - 1;
+            r.autoSuccessful = rng.bounded(2);
+            r.disabled = rng.bounded(6) == 0;
+            r.defenseRating = rng.bounded(9) * 0.5 + 1;
+            r.driverSkillRating = rng.bounded(9) * 0.5 + 1;
+            r.supportRating = rng.bounded(5);
+            r.agilityRating = rng.bounded(5);
+            r.humanPlayerRating = rng.bounded(5);
+            r.brokenParts = {QStringLiteral("intake")};
+            r.notes = QStringLiteral("note");
+            r.alliance = QStringLiteral("red");
+            matches.append(r);
+        }
+        const QList<PitScoutingReport> pits = {pit("3", "defense", 5, 5), pit("12", "offense", 9, 9)};
+        for (const TeamStats &s : buildAllStats(us, matches, pits)) {
+            QList<ScoutingReport> own;
+            for (const ScoutingReport &r : matches) {
+                if (r.teamId == us && r.teamNumber == s.teamNumber)
+                    own.append(r);
+            }
+            const PitScoutingReport *p = nullptr;
+            for (const PitScoutingReport &candidate : pits) {
+                if (candidate.teamNumber == s.teamNumber)
+                    p = &candidate;
+            }
+            QCOMPARE(s, TeamStats::fromData(p, own, s.teamNumber));
+        }
     }
 
     void nothingToShow()
