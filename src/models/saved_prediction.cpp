@@ -4,7 +4,9 @@
 #include "platform/clock.h"
 
 #include <QJsonArray>
+#include <atomic>
 #include <cmath>
+#include <limits>
 
 namespace quorvel {
 
@@ -35,8 +37,17 @@ SavedPrediction SavedPrediction::create(const QStringList &redTeamNumbers, const
                                         double redTotal, double blueTotal, double redWinProb)
 {
     const DateTime now = Clock::instance().now();
+    // Two predictions in one microsecond, or a clock set back, would share an id, and deleting
+    // one would delete both: an id never repeats one issued before.
+    static std::atomic<qint64> lastId{std::numeric_limits<qint64>::min()};
+    const qint64 micros = now.microsSinceEpoch();
+    qint64 previous = lastId.load();
+    qint64 id;
+    do {
+        id = micros > previous ? micros : previous + 1;
+    } while (!lastId.compare_exchange_weak(previous, id));
     SavedPrediction p;
-    p.id = QString::number(now.microsSinceEpoch());
+    p.id = QString::number(id);
     p.timestamp = now;
     p.redTeamNumbers = redTeamNumbers;
     p.blueTeamNumbers = blueTeamNumbers;

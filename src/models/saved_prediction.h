@@ -18,7 +18,8 @@ struct SavedPrediction {
     double blueTotal = 0.0;
     double redWinProb = 0.5; // 0 to 1
 
-    // A prediction made now: the id is the current time in microseconds.
+    // A prediction made now: the id is the current time in microseconds, or one more than the
+    // last id issued when the time is not above it, so that no two ids of the process are equal.
     static SavedPrediction create(const QStringList &redTeamNumbers, const QStringList &blueTeamNumbers,
                                   double redTotal, double blueTotal, double redWinProb);
 
