@@ -45,7 +45,10 @@ std::pair<QString, QString> credentials(const QJsonObject &body)
     return {identifier.toString().trimmed(), password.toString()};
 }
 
-QVariant textOrNull(const QString &text) { return text.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(text); }
+QVariant textOrNull(const QString &text)
+{
+    return text.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(text);
+}
 
 } // namespace
 
@@ -111,8 +114,12 @@ QJsonObject Accounts::userJson(const QString &accountId)
 QJsonObject Accounts::issueTokens(const QString &accountId, const QString &sessionId)
 {
     const qint64 now = nowSeconds();
-    const QJsonObject claims{{"sub", accountId}, {"sid", sessionId}, {"type", "access"}, {"iat", now},
-                             {"exp", now + options_.accessLifetime}, {"jti", store_.newId(QStringLiteral("jti"))}};
+    const QJsonObject claims{{"sub", accountId},
+                             {"sid", sessionId},
+                             {"type", "access"},
+                             {"iat", now},
+                             {"exp", now + options_.accessLifetime},
+                             {"jti", store_.newId(QStringLiteral("jti"))}};
     const QString refresh = crypto::randomToken();
     store_.exec(QStringLiteral("INSERT INTO refresh_tokens (token_hash, session_id, expires_at) VALUES (?, ?, ?)"),
                 {crypto::sha256Hex(refresh.toLatin1()), sessionId, now + refreshLifetime});
@@ -163,8 +170,9 @@ Reply Accounts::registerAccount(const Request &request)
     } else {
         throw HttpError{400, QStringLiteral("User names are 3 to 32 letters, digits, '.', '_' or '-'")};
     }
-    const bool taken = store_.one(QStringLiteral("SELECT id FROM accounts WHERE email = ? OR username_key = ?"),
-                                  {textOrNull(email), textOrNull(username.toLower())})
+    const bool taken = store_
+                           .one(QStringLiteral("SELECT id FROM accounts WHERE email = ? OR username_key = ?"),
+                                {textOrNull(email), textOrNull(username.toLower())})
                            .has_value();
     if (taken)
         return Reply::detail(409, QStringLiteral("An account with this e-mail address or user name exists"));
@@ -186,9 +194,10 @@ Reply Accounts::login(const Request &request)
 {
     const auto [identifier, password] = credentials(requireBody(request));
     const bool byEmail = identifier.contains(QLatin1Char('@'));
-    const auto row = store_.one(byEmail ? QStringLiteral("SELECT id, password_hash FROM accounts WHERE email = ?")
-                                        : QStringLiteral("SELECT id, password_hash FROM accounts WHERE username_key = ?"),
-                                {identifier.toLower()});
+    const auto row =
+        store_.one(byEmail ? QStringLiteral("SELECT id, password_hash FROM accounts WHERE email = ?")
+                           : QStringLiteral("SELECT id, password_hash FROM accounts WHERE username_key = ?"),
+                   {identifier.toLower()});
     const std::optional<QString> hash =
         row ? std::optional<QString>(row->value(QStringLiteral("password_hash")).toString()) : std::nullopt;
     if (!checkPassword(hash, password))
@@ -245,9 +254,11 @@ void Accounts::addAccount(const QString &accountId, const QString &username, con
 {
     // Seeding an account that exists (made by a session seeded before) sets its sign-in details;
     // a user name or address another account had now signs in here.
-    store_.exec(QStringLiteral("UPDATE accounts SET username = NULL, username_key = NULL WHERE username_key = ? AND id <> ?"),
-                {textOrNull(username.toLower()), accountId});
-    store_.exec(QStringLiteral("UPDATE accounts SET email = NULL WHERE email = ? AND id <> ?"), {textOrNull(email.toLower()), accountId});
+    store_.exec(
+        QStringLiteral("UPDATE accounts SET username = NULL, username_key = NULL WHERE username_key = ? AND id <> ?"),
+        {textOrNull(username.toLower()), accountId});
+    store_.exec(QStringLiteral("UPDATE accounts SET email = NULL WHERE email = ? AND id <> ?"),
+                {textOrNull(email.toLower()), accountId});
     store_.exec(QStringLiteral("INSERT INTO accounts (id, username, username_key, email, password_hash, display_name,"
                                " created_at) VALUES (?, ?, ?, ?, ?, ?, ?) ON CONFLICT (id) DO UPDATE SET"
                                " username = excluded.username, username_key = excluded.username_key,"
@@ -265,13 +276,15 @@ bool Accounts::exists(const QString &accountId)
 QPair<QString, QString> Accounts::openSession(const QString &accountId)
 {
     const QJsonObject tokens = startSession(accountId);
-    return qMakePair(tokens.value(QStringLiteral("access")).toString(), tokens.value(QStringLiteral("refresh")).toString());
+    return qMakePair(tokens.value(QStringLiteral("access")).toString(),
+                     tokens.value(QStringLiteral("refresh")).toString());
 }
 
 bool Accounts::isLiveRefreshToken(const QString &token)
 {
-    return store_.one(QStringLiteral("SELECT 1 FROM refresh_tokens WHERE token_hash = ? AND used = 0 AND expires_at >= ?"),
-                      {crypto::sha256Hex(token.toLatin1()), nowSeconds()})
+    return store_
+        .one(QStringLiteral("SELECT 1 FROM refresh_tokens WHERE token_hash = ? AND used = 0 AND expires_at >= ?"),
+             {crypto::sha256Hex(token.toLatin1()), nowSeconds()})
         .has_value();
 }
 

@@ -38,8 +38,8 @@ public:
     // Seeding, as registration would leave it: an account with this id, user name (may be
     // empty), e-mail address (may be empty) and password; an account of this id is updated, and
     // the user name and address leave any other account.
-    void addAccount(const QString &accountId, const QString &username, const QString &email,
-                    const QString &password, const QString &displayName);
+    void addAccount(const QString &accountId, const QString &username, const QString &email, const QString &password,
+                    const QString &displayName);
     bool exists(const QString &accountId);
     // A new sign-in session of the account, as a login would start it: {access, refresh}.
     QPair<QString, QString> openSession(const QString &accountId);

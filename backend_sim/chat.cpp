@@ -35,7 +35,6 @@ const char *const schema[] = {
     " last_seq INTEGER NOT NULL, PRIMARY KEY (conversation_id, account_id))",
 };
 
-
 QJsonValue textOrNull(const QVariant &value)
 {
     return value.isNull() ? QJsonValue(QJsonValue::Null) : QJsonValue(value.toString());
@@ -67,12 +66,15 @@ QJsonArray readEmbeds(const QJsonValue &value)
         const QJsonObject e = in.at(i).toObject();
         const QJsonValue type = e.value(QStringLiteral("object_type"));
         const QJsonValue objectId = e.value(QStringLiteral("object_id"));
-        if (!in.at(i).isObject() || !type.isString() || type.toString().isEmpty() || !(objectId.isString() || objectId.isDouble()))
+        if (!in.at(i).isObject() || !type.isString() || type.toString().isEmpty()
+            || !(objectId.isString() || objectId.isDouble()))
             throw HttpError{400, QStringLiteral("Each attachment needs an \"object_type\" and an \"object_id\"")};
-        QJsonObject kept{{"object_type", type},
-                         {"object_id", objectId.isString() ? objectId.toString() : QString::number(objectId.toInteger())},
-                         {"display_order", e.value(QStringLiteral("display_order")).isDouble()
-                                               ? e.value(QStringLiteral("display_order")).toInteger() : qint64(i)}};
+        QJsonObject kept{
+            {"object_type", type},
+            {"object_id", objectId.isString() ? objectId.toString() : QString::number(objectId.toInteger())},
+            {"display_order",
+             e.value(QStringLiteral("display_order")).isDouble() ? e.value(QStringLiteral("display_order")).toInteger()
+                                                                 : qint64(i)}};
         if (e.value(QStringLiteral("snapshot")).isObject())
             kept.insert(QStringLiteral("snapshot"), e.value(QStringLiteral("snapshot")));
         out.append(kept);
@@ -107,11 +109,14 @@ Chat::Chat(Store &store, Router &router, Accounts &accounts, Teams &teams)
     router.add("GET", conversations, [this](const Request &r) { return listConversations(r); });
     router.add("POST", conversations, [this](const Request &r) { return createConversation(r); });
     router.add("GET", QStringLiteral("/api/chat/unread"), [this](const Request &r) { return unread(r); });
-    router.add("GET", conversations + QStringLiteral("/{}/messages"), [this](const Request &r) { return listMessages(r); });
-    router.add("POST", conversations + QStringLiteral("/{}/messages"), [this](const Request &r) { return postMessage(r); });
+    router.add("GET", conversations + QStringLiteral("/{}/messages"),
+               [this](const Request &r) { return listMessages(r); });
+    router.add("POST", conversations + QStringLiteral("/{}/messages"),
+               [this](const Request &r) { return postMessage(r); });
     router.add("POST", conversations + QStringLiteral("/{}/read"), [this](const Request &r) { return markRead(r); });
     router.add("PUT", QStringLiteral("/api/chat/messages/{}"), [this](const Request &r) { return editMessage(r); });
-    router.add("DELETE", QStringLiteral("/api/chat/messages/{}"), [this](const Request &r) { return deleteMessage(r); });
+    router.add("DELETE", QStringLiteral("/api/chat/messages/{}"),
+               [this](const Request &r) { return deleteMessage(r); });
 }
 
 Membership Chat::requireMember(const Caller &who, const QString &permission)
@@ -135,10 +140,11 @@ QString Chat::ensureTeamChat(const QString &teamId)
 QList<QVariantMap> Chat::visibleConversations(const QString &accountId, const QString &teamId)
 {
     ensureTeamChat(teamId);
-    return store_.all(QStringLiteral("SELECT * FROM chat_conversations c WHERE c.team_id = ? AND (c.kind = 'team_chat'"
-                                     " OR EXISTS (SELECT 1 FROM chat_members m WHERE m.conversation_id = c.id AND m.account_id = ?))"
-                                     " ORDER BY c.created_at, c.id"),
-                      {teamId, accountId});
+    return store_.all(
+        QStringLiteral("SELECT * FROM chat_conversations c WHERE c.team_id = ? AND (c.kind = 'team_chat'"
+                       " OR EXISTS (SELECT 1 FROM chat_members m WHERE m.conversation_id = c.id AND m.account_id = ?))"
+                       " ORDER BY c.created_at, c.id"),
+        {teamId, accountId});
 }
 
 QVariantMap Chat::requireConversation(const Caller &who, const Membership &member, const QString &conversationId)
@@ -151,7 +157,8 @@ QVariantMap Chat::requireConversation(const Caller &who, const Membership &membe
 
 QString Chat::nameOf(const QString &accountId)
 {
-    const auto row = store_.one(QStringLiteral("SELECT username, display_name FROM accounts WHERE id = ?"), {accountId});
+    const auto row =
+        store_.one(QStringLiteral("SELECT username, display_name FROM accounts WHERE id = ?"), {accountId});
     if (!row)
         return QStringLiteral("Former member");
     const QString display = text(*row, "display_name").trimmed();
@@ -165,8 +172,9 @@ qint64 Chat::unreadCount(const QString &conversationId, const QString &accountId
 {
     // Others' messages after the member's read position.
     const auto row = store_.one(
-        QStringLiteral("SELECT COUNT(*) AS n FROM chat_messages WHERE conversation_id = ? AND deleted = 0 AND author_id <> ?"
-                       " AND seq > COALESCE((SELECT last_seq FROM chat_reads WHERE conversation_id = ? AND account_id = ?), 0)"),
+        QStringLiteral(
+            "SELECT COUNT(*) AS n FROM chat_messages WHERE conversation_id = ? AND deleted = 0 AND author_id <> ?"
+            " AND seq > COALESCE((SELECT last_seq FROM chat_reads WHERE conversation_id = ? AND account_id = ?), 0)"),
         {conversationId, accountId, conversationId, accountId});
     return row ? row->value(QStringLiteral("n")).toLongLong() : 0;
 }
@@ -191,12 +199,14 @@ QJsonObject Chat::conversationJson(const QVariantMap &row, const QString &accoun
     QJsonValue displayTitle = QJsonValue::Null;
     if (kind != QLatin1String("team_chat")) {
         QStringList others;
-        for (const QVariantMap &m : store_.all(QStringLiteral("SELECT account_id FROM chat_members WHERE conversation_id = ?"
-                                                              " AND account_id <> ? ORDER BY account_id"),
-                                               {id, accountId}))
+        for (const QVariantMap &m :
+             store_.all(QStringLiteral("SELECT account_id FROM chat_members WHERE conversation_id = ?"
+                                       " AND account_id <> ? ORDER BY account_id"),
+                        {id, accountId}))
             others.append(nameOf(text(m, "account_id")));
         const QString title = text(row, "title");
-        displayTitle = kind == QLatin1String("group_chat") && !title.isEmpty() ? title : others.join(QStringLiteral(", "));
+        displayTitle =
+            kind == QLatin1String("group_chat") && !title.isEmpty() ? title : others.join(QStringLiteral(", "));
     }
     QJsonObject json{{"id", id},
                      {"workspace_id", text(row, "team_id")},
@@ -208,7 +218,8 @@ QJsonObject Chat::conversationJson(const QVariantMap &row, const QString &accoun
                      {"created_at", text(row, "created_at")},
                      {"unread_count", unreadCount(id, accountId)},
                      {"ping_count", 0}};
-    if (const auto last = store_.one(QStringLiteral("SELECT * FROM chat_messages WHERE conversation_id = ? ORDER BY seq DESC LIMIT 1"), {id}))
+    if (const auto last = store_.one(
+            QStringLiteral("SELECT * FROM chat_messages WHERE conversation_id = ? ORDER BY seq DESC LIMIT 1"), {id}))
         json.insert(QStringLiteral("last_message"), messageJson(*last));
     return json;
 }
@@ -229,7 +240,8 @@ Reply Chat::unread(const Request &request)
     const Membership member = requireMember(who, QStringLiteral("view_chat"));
     QJsonArray out;
     for (const QVariantMap &row : visibleConversations(who.accountId, member.teamId))
-        out.append(QJsonObject{{"conversation_id", text(row, "id")}, {"unread_count", unreadCount(text(row, "id"), who.accountId)}});
+        out.append(QJsonObject{{"conversation_id", text(row, "id")},
+                               {"unread_count", unreadCount(text(row, "id"), who.accountId)}});
     return Reply::json(200, QJsonObject{{"conversations", out}});
 }
 
@@ -254,7 +266,9 @@ Reply Chat::createConversation(const Request &request)
         if (id.toString() != who.accountId && !others.contains(id.toString()))
             others.append(id.toString());
     }
-    const QString title = body.value(QStringLiteral("title")).isString() ? body.value(QStringLiteral("title")).toString().trimmed() : QString();
+    const QString title = body.value(QStringLiteral("title")).isString()
+        ? body.value(QStringLiteral("title")).toString().trimmed()
+        : QString();
     if (title.size() > 80)
         return Reply::detail(400, QStringLiteral("A title has at most 80 characters"));
     if (kind == QLatin1String("direct_message") && others.size() != 1)
@@ -274,12 +288,15 @@ Reply Chat::createConversation(const Request &request)
     }
     const QString id = store_.newId(QStringLiteral("conv"));
     store_.inTransaction([&] {
-        store_.exec(QStringLiteral("INSERT INTO chat_conversations (id, team_id, kind, title, created_by, created_at) VALUES (?, ?, ?, ?, ?, ?)"),
+        store_.exec(QStringLiteral("INSERT INTO chat_conversations (id, team_id, kind, title, created_by, created_at) "
+                                   "VALUES (?, ?, ?, ?, ?, ?)"),
                     {id, member.teamId, kind,
-                     kind == QLatin1String("group_chat") && !title.isEmpty() ? QVariant(title) : QVariant(QMetaType::fromType<QString>()),
+                     kind == QLatin1String("group_chat") && !title.isEmpty() ? QVariant(title)
+                                                                             : QVariant(QMetaType::fromType<QString>()),
                      who.accountId, nowText()});
         for (const QString &account : others + QStringList{who.accountId})
-            store_.exec(QStringLiteral("INSERT INTO chat_members (conversation_id, account_id) VALUES (?, ?)"), {id, account});
+            store_.exec(QStringLiteral("INSERT INTO chat_members (conversation_id, account_id) VALUES (?, ?)"),
+                        {id, account});
     });
     return Reply::json(201, conversationJson(requireConversation(who, member, id), who.accountId));
 }
@@ -294,8 +311,9 @@ Reply Chat::listMessages(const Request &request)
     limit = ok ? std::clamp(limit, 1, maxPageSize) : defaultPageSize;
 
     const auto seqOf = [&](const QString &messageId) {
-        const auto row = store_.one(QStringLiteral("SELECT seq FROM chat_messages WHERE id = ? AND conversation_id = ?"),
-                                    {messageId, conversationId});
+        const auto row =
+            store_.one(QStringLiteral("SELECT seq FROM chat_messages WHERE id = ? AND conversation_id = ?"),
+                       {messageId, conversationId});
         if (!row)
             throw HttpError{400, QStringLiteral("Unknown message")};
         return row->value(QStringLiteral("seq")).toLongLong();
@@ -309,7 +327,8 @@ Reply Chat::listMessages(const Request &request)
         const QString before = request.queryValue(QStringLiteral("before"));
         rows = before.isNull()
             ? store_.all(select + QStringLiteral(" ORDER BY seq DESC LIMIT ?"), {conversationId, limit})
-            : store_.all(select + QStringLiteral(" AND seq < ? ORDER BY seq DESC LIMIT ?"), {conversationId, seqOf(before), limit});
+            : store_.all(select + QStringLiteral(" AND seq < ? ORDER BY seq DESC LIMIT ?"),
+                         {conversationId, seqOf(before), limit});
         std::reverse(rows.begin(), rows.end());
     }
     QJsonArray out;
@@ -334,14 +353,17 @@ Reply Chat::postMessage(const Request &request)
     if (content.toString().trimmed().isEmpty() && embeds.isEmpty())
         return Reply::detail(400, QStringLiteral("A message needs text or an attachment"));
 
-    const QString select = QStringLiteral("SELECT * FROM chat_messages WHERE conversation_id = ? AND author_id = ? AND idempotency_key = ?");
+    const QString select = QStringLiteral(
+        "SELECT * FROM chat_messages WHERE conversation_id = ? AND author_id = ? AND idempotency_key = ?");
     // A message sent again (its first answer was lost) gives back the stored one.
     if (const auto stored = store_.one(select, {conversationId, who.accountId, key.toString()}))
         return Reply::json(201, messageJson(*stored));
-    store_.exec(QStringLiteral("INSERT INTO chat_messages (id, conversation_id, author_id, content, embeds, idempotency_key, created_at)"
-                               " VALUES (?, ?, ?, ?, ?, ?, ?)"),
-                {store_.newId(QStringLiteral("m")), conversationId, who.accountId, content,
-                 QString::fromUtf8(QJsonDocument(embeds).toJson(QJsonDocument::Compact)), key.toString(), nowText()});
+    store_.exec(
+        QStringLiteral(
+            "INSERT INTO chat_messages (id, conversation_id, author_id, content, embeds, idempotency_key, created_at)"
+            " VALUES (?, ?, ?, ?, ?, ?, ?)"),
+        {store_.newId(QStringLiteral("m")), conversationId, who.accountId, content,
+         QString::fromUtf8(QJsonDocument(embeds).toJson(QJsonDocument::Compact)), key.toString(), nowText()});
     const auto stored = store_.one(select, {conversationId, who.accountId, key.toString()});
     // The author has read what they wrote.
     advanceRead(conversationId, who.accountId, stored->value(QStringLiteral("seq")).toLongLong());
@@ -351,9 +373,11 @@ Reply Chat::postMessage(const Request &request)
 void Chat::advanceRead(const QString &conversationId, const QString &accountId, qint64 seq)
 {
     // A read position never moves back.
-    store_.exec(QStringLiteral("INSERT INTO chat_reads (conversation_id, account_id, last_seq) VALUES (?, ?, ?)"
-                               " ON CONFLICT (conversation_id, account_id) DO UPDATE SET last_seq = MAX(last_seq, excluded.last_seq)"),
-                {conversationId, accountId, seq});
+    store_.exec(
+        QStringLiteral(
+            "INSERT INTO chat_reads (conversation_id, account_id, last_seq) VALUES (?, ?, ?)"
+            " ON CONFLICT (conversation_id, account_id) DO UPDATE SET last_seq = MAX(last_seq, excluded.last_seq)"),
+        {conversationId, accountId, seq});
 }
 
 std::optional<QVariantMap> Chat::messageRow(const QString &messageId)
@@ -375,7 +399,8 @@ Reply Chat::editMessage(const Request &request)
     if (row->value(QStringLiteral("deleted")).toInt() != 0)
         return Reply::detail(409, QStringLiteral("The message was deleted"));
     const QVariant content = readContent(bodyOf(request).value(QStringLiteral("content")), true);
-    store_.exec(QStringLiteral("UPDATE chat_messages SET content = ?, edited_at = ? WHERE id = ?"), {content, nowText(), text(*row, "id")});
+    store_.exec(QStringLiteral("UPDATE chat_messages SET content = ?, edited_at = ? WHERE id = ?"),
+                {content, nowText(), text(*row, "id")});
     return Reply::json(200, messageJson(*messageRow(text(*row, "id"))));
 }
 
@@ -388,12 +413,15 @@ Reply Chat::deleteMessage(const Request &request)
         return Reply::detail(404, QStringLiteral("Message not found"));
     const QString conversationId = text(requireConversation(who, member, text(*row, "conversation_id")), "id");
     const QStringList allowed = teams_.roles().permissionsOf(member.role);
-    const bool own = text(*row, "author_id") == who.accountId && allowed.contains(QStringLiteral("delete_own_messages"));
+    const bool own =
+        text(*row, "author_id") == who.accountId && allowed.contains(QStringLiteral("delete_own_messages"));
     if (!own && !allowed.contains(QStringLiteral("delete_others_messages")))
         return Reply::detail(403, QStringLiteral("Your role does not allow deleting this message"));
     // What was said is gone; the place in the conversation stays.
-    store_.exec(QStringLiteral("UPDATE chat_messages SET deleted = 1, content = NULL, embeds = '[]' WHERE id = ?"), {text(*row, "id")});
-    return Reply::json(200, QJsonObject{{"status", "deleted"}, {"id", text(*row, "id")}, {"conversation_id", conversationId}});
+    store_.exec(QStringLiteral("UPDATE chat_messages SET deleted = 1, content = NULL, embeds = '[]' WHERE id = ?"),
+                {text(*row, "id")});
+    return Reply::json(
+        200, QJsonObject{{"status", "deleted"}, {"id", text(*row, "id")}, {"conversation_id", conversationId}});
 }
 
 Reply Chat::markRead(const Request &request)
@@ -416,10 +444,12 @@ void Chat::addConversation(const QString &id, const QString &teamId, const QStri
     store_.inTransaction([&] {
         store_.exec(QStringLiteral("INSERT INTO chat_conversations (id, team_id, kind, title, created_by, created_at)"
                                    " VALUES (?, ?, ?, ?, NULL, ?)"),
-                    {id, teamId, kind, title.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(title), createdAt});
+                    {id, teamId, kind, title.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(title),
+                     createdAt});
         for (const QString &account : memberIds)
-            store_.exec(QStringLiteral("INSERT OR IGNORE INTO chat_members (conversation_id, account_id) VALUES (?, ?)"),
-                        {id, account});
+            store_.exec(
+                QStringLiteral("INSERT OR IGNORE INTO chat_members (conversation_id, account_id) VALUES (?, ?)"),
+                {id, account});
     });
 }
 
@@ -434,13 +464,15 @@ void Chat::addMessage(const QString &conversationId, const QJsonObject &message)
         const QJsonValue v = message.value(QLatin1String(key));
         return v.isString() ? QVariant(v.toString()) : QVariant(QMetaType::fromType<QString>());
     };
-    store_.exec(QStringLiteral("INSERT INTO chat_messages (id, conversation_id, author_id, content, embeds, idempotency_key,"
-                               " deleted, edited_at, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                {message.value(QStringLiteral("id")).toString(), conversationId,
-                 message.value(QStringLiteral("author_id")).toString(), nullable("content"),
-                 QString::fromUtf8(QJsonDocument(message.value(QStringLiteral("embeds")).toArray()).toJson(QJsonDocument::Compact)),
-                 nullable("idempotency_key"), message.value(QStringLiteral("deleted")).toBool() ? 1 : 0,
-                 nullable("edited_at"), message.value(QStringLiteral("created_at")).toString()});
+    store_.exec(
+        QStringLiteral("INSERT INTO chat_messages (id, conversation_id, author_id, content, embeds, idempotency_key,"
+                       " deleted, edited_at, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        {message.value(QStringLiteral("id")).toString(), conversationId,
+         message.value(QStringLiteral("author_id")).toString(), nullable("content"),
+         QString::fromUtf8(
+             QJsonDocument(message.value(QStringLiteral("embeds")).toArray()).toJson(QJsonDocument::Compact)),
+         nullable("idempotency_key"), message.value(QStringLiteral("deleted")).toBool() ? 1 : 0, nullable("edited_at"),
+         message.value(QStringLiteral("created_at")).toString()});
 }
 
 void Chat::clearMessages(const QString &conversationId)
@@ -451,8 +483,8 @@ void Chat::clearMessages(const QString &conversationId)
 QJsonArray Chat::messages(const QString &conversationId)
 {
     QJsonArray out;
-    for (const QVariantMap &row : store_.all(QStringLiteral("SELECT * FROM chat_messages WHERE conversation_id = ? ORDER BY seq"),
-                                             {conversationId}))
+    for (const QVariantMap &row : store_.all(
+             QStringLiteral("SELECT * FROM chat_messages WHERE conversation_id = ? ORDER BY seq"), {conversationId}))
         out.append(messageJson(row));
     return out;
 }

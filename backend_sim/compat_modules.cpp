@@ -31,7 +31,8 @@ CompatModules::CompatModules(Store &store, Router &router, Accounts &accounts, T
         moduleIds_.append(entry.toObject().value(QStringLiteral("id")).toString());
 
     router.add("GET", QStringLiteral("/api/compatibility"), [this](const Request &r) { return compatibility(r); });
-    router.add("GET", QStringLiteral("/api/modules/manifest"), [this](const Request &) { return Reply::json(200, manifest_); });
+    router.add("GET", QStringLiteral("/api/modules/manifest"),
+               [this](const Request &) { return Reply::json(200, manifest_); });
     router.add("PUT", QStringLiteral("/api/modules/settings"), [this](const Request &r) { return updateSettings(r); });
 }
 
@@ -44,15 +45,17 @@ Reply CompatModules::compatibility(const Request &request) const
         bool ok = false;
         const int version = sent.trimmed().toInt(&ok);
         if (!ok || version < Roster::minClientSchemaVersion)
-            reasons.append(QStringLiteral("This version of the application is too old for the server; please update it."));
+            reasons.append(
+                QStringLiteral("This version of the application is too old for the server; please update it."));
         else if (version > Roster::schemaVersion)
             reasons.append(QStringLiteral("The server is older than this application."));
     }
-    return Reply::json(200, QJsonObject{{"compatible", reasons.isEmpty()},
-                                        {"reasons", reasons},
-                                        {"server_schema_version", Roster::schemaVersion},
-                                        {"min_client_schema_version", Roster::minClientSchemaVersion},
-                                        {"min_client_app_version", "1.0.0"}});
+    return Reply::json(200,
+                       QJsonObject{{"compatible", reasons.isEmpty()},
+                                   {"reasons", reasons},
+                                   {"server_schema_version", Roster::schemaVersion},
+                                   {"min_client_schema_version", Roster::minClientSchemaVersion},
+                                   {"min_client_app_version", "1.0.0"}});
 }
 
 Reply CompatModules::updateSettings(const Request &request)

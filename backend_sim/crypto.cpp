@@ -24,10 +24,10 @@ const QString hashScheme = QStringLiteral("pbkdf2_sha256");
 QByteArray pbkdf2(const QByteArray &password, const QByteArray &salt, int iterations)
 {
     QByteArray digest(digestSize, Qt::Uninitialized);
-    const int ok = PKCS5_PBKDF2_HMAC(password.constData(), int(password.size()),
-                                     reinterpret_cast<const unsigned char *>(salt.constData()), int(salt.size()),
-                                     iterations, EVP_sha256(), int(digest.size()),
-                                     reinterpret_cast<unsigned char *>(digest.data()));
+    const int ok =
+        PKCS5_PBKDF2_HMAC(password.constData(), int(password.size()),
+                          reinterpret_cast<const unsigned char *>(salt.constData()), int(salt.size()), iterations,
+                          EVP_sha256(), int(digest.size()), reinterpret_cast<unsigned char *>(digest.data()));
     if (ok != 1)
         throw std::runtime_error("PBKDF2 failed");
     return digest;
@@ -128,8 +128,7 @@ struct SigningKey::Key {
 
 SigningKey::SigningKey(std::unique_ptr<Key> key)
     : key_(std::move(key))
-{
-}
+{}
 
 SigningKey::SigningKey(SigningKey &&) noexcept = default;
 SigningKey &SigningKey::operator=(SigningKey &&) noexcept = default;

@@ -35,7 +35,8 @@ std::optional<QByteArray> devicePublicValue(const QString &pem)
     const QString text = pem.trimmed();
     if (!text.startsWith(pemBegin) || !text.endsWith(pemEnd))
         return std::nullopt;
-    const QString body = text.mid(pemBegin.size(), text.size() - pemBegin.size() - pemEnd.size()).simplified().remove(QLatin1Char(' '));
+    const QString body =
+        text.mid(pemBegin.size(), text.size() - pemBegin.size() - pemEnd.size()).simplified().remove(QLatin1Char(' '));
     auto decoded = QByteArray::fromBase64Encoding(body.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded || decoded.decoded.size() != devicePublicValueSize)
         return std::nullopt;
@@ -56,7 +57,8 @@ Devices::Devices(Store &store, Router &router, Accounts &accounts, const Options
     , options_(options)
     , key_(loadKey(store))
 {
-    router.add("POST", QStringLiteral("/auth/devices/register"), [this](const Request &r) { return registerDevice(r); });
+    router.add("POST", QStringLiteral("/auth/devices/register"),
+               [this](const Request &r) { return registerDevice(r); });
     router.add("POST", QStringLiteral("/auth/devices/renew"), [this](const Request &r) { return renew(r); });
 }
 
@@ -84,7 +86,10 @@ void Devices::revoke(const QString &deviceId)
     store_.exec(QStringLiteral("UPDATE devices SET revoked = 1 WHERE id = ?"), {deviceId});
 }
 
-void Devices::forget(const QString &deviceId) { store_.exec(QStringLiteral("DELETE FROM devices WHERE id = ?"), {deviceId}); }
+void Devices::forget(const QString &deviceId)
+{
+    store_.exec(QStringLiteral("DELETE FROM devices WHERE id = ?"), {deviceId});
+}
 
 QStringList Devices::deviceIds()
 {
@@ -104,13 +109,14 @@ Reply Devices::registerDevice(const Request &request)
         return Reply::detail(400, QStringLiteral("\"device_public_key\" must be a PEM block of 32 bytes"));
     const QString dpk = crypto::sha256Hex(*publicValue);
     const QString deviceId = store_.newId(QStringLiteral("device"));
-    store_.exec(QStringLiteral("INSERT INTO devices (id, account_id, dpk, name, type, created_at) VALUES (?, ?, ?, ?, ?, ?)"),
-                {deviceId, who.accountId, dpk, shortText(body->value(QStringLiteral("device_name")), QStringLiteral("Device")),
-                 shortText(body->value(QStringLiteral("device_type")), QStringLiteral("unknown")),
-                 nowSeconds()});
-    return Reply::json(201, QJsonObject{{"device_id", deviceId},
-                                        {"oac", credential(who.accountId, dpk, deviceId)},
-                                        {"oac_public_key", key_.publicPem()}});
+    store_.exec(
+        QStringLiteral("INSERT INTO devices (id, account_id, dpk, name, type, created_at) VALUES (?, ?, ?, ?, ?, ?)"),
+        {deviceId, who.accountId, dpk, shortText(body->value(QStringLiteral("device_name")), QStringLiteral("Device")),
+         shortText(body->value(QStringLiteral("device_type")), QStringLiteral("unknown")), nowSeconds()});
+    return Reply::json(201,
+                       QJsonObject{{"device_id", deviceId},
+                                   {"oac", credential(who.accountId, dpk, deviceId)},
+                                   {"oac_public_key", key_.publicPem()}});
 }
 
 Reply Devices::renew(const Request &request)
@@ -127,8 +133,10 @@ Reply Devices::renew(const Request &request)
         return Reply::detail(404, QStringLiteral("Device not found"));
     if (device->value(QStringLiteral("revoked")).toInt() != 0)
         return Reply::detail(403, QStringLiteral("Device revoked"));
-    return Reply::json(200, QJsonObject{{"oac", credential(who.accountId, device->value(QStringLiteral("dpk")).toString(),
-                                                           deviceId.toString())}});
+    return Reply::json(
+        200,
+        QJsonObject{
+            {"oac", credential(who.accountId, device->value(QStringLiteral("dpk")).toString(), deviceId.toString())}});
 }
 
 } // namespace quorvel::sim

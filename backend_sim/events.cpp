@@ -47,7 +47,8 @@ Events::Events(Store &store, Router &router, Accounts &accounts, Teams &teams)
     router.add("GET", QStringLiteral("/api/events"), [this](const Request &r) { return list(r); });
     router.add("GET", QStringLiteral("/api/events/{}/teams"), [this](const Request &r) { return eventTeams(r); });
     router.add("GET", QStringLiteral("/api/events/{}/matches"), [this](const Request &r) { return eventMatches(r); });
-    router.add("GET", QStringLiteral("/api/events/{}/match_details/{}/{}"), [this](const Request &r) { return matchDetails(r); });
+    router.add("GET", QStringLiteral("/api/events/{}/match_details/{}/{}"),
+               [this](const Request &r) { return matchDetails(r); });
     router.add("PUT", QStringLiteral("/api/events/selection"), [this](const Request &r) { return select(r); });
 }
 
@@ -134,7 +135,8 @@ Reply Events::eventMatches(const Request &request)
         return Reply::detail(400, QStringLiteral("\"tournament_level\" is Qualification or Playoff"));
     QJsonArray out;
     for (const QJsonValue &match : event.matches) {
-        const bool qualification = match.toObject().value(QStringLiteral("compLevel")).toString() == QLatin1String("qm");
+        const bool qualification =
+            match.toObject().value(QStringLiteral("compLevel")).toString() == QLatin1String("qm");
         if (asked.isNull() || qualification == (level == QLatin1String("qualification")))
             out.append(match);
     }
@@ -166,9 +168,11 @@ Reply Events::select(const Request &request)
     // The event is the team's: every member's sync carries it. Without a team it is the member's own.
     if (teams_.membershipOf(who.accountId)) {
         const Membership member = teams_.requirePermission(who.accountId, QStringLiteral("select_event"));
-        store_.exec(QStringLiteral("UPDATE teams SET selected_event_code = ? WHERE id = ?"), {canonical, member.teamId});
+        store_.exec(QStringLiteral("UPDATE teams SET selected_event_code = ? WHERE id = ?"),
+                    {canonical, member.teamId});
     } else {
-        store_.exec(QStringLiteral("UPDATE accounts SET selected_event_code = ? WHERE id = ?"), {canonical, who.accountId});
+        store_.exec(QStringLiteral("UPDATE accounts SET selected_event_code = ? WHERE id = ?"),
+                    {canonical, who.accountId});
     }
     return Reply::json(200, QJsonObject{{"status", "ok"}, {"event_code", canonical}});
 }

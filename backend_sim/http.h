@@ -16,13 +16,13 @@ namespace quorvel::sim {
 
 // One request as the routes and the tests see it.
 struct Request {
-    QByteArray method;                     // "GET", "POST", ...
-    QString path;                          // as sent, still percent-encoded
-    QString target;                        // path and query as sent
+    QByteArray method; // "GET", "POST", ...
+    QString path;      // as sent, still percent-encoded
+    QString target;    // path and query as sent
     QUrlQuery query;
     QHash<QByteArray, QByteArray> headers; // names lower-cased
     QByteArray body;
-    QStringList args;                      // the "{}" segments of the matched route, decoded
+    QStringList args; // the "{}" segments of the matched route, decoded
 
     QByteArray header(const QByteArray &name) const { return headers.value(name.toLower()); }
     bool hasHeader(const QByteArray &name) const { return headers.contains(name.toLower()); }

@@ -9,7 +9,9 @@ namespace quorvel::sim {
 // simulation runs with sequential ids (tests that name what they expect).
 class Ids {
 public:
-    explicit Ids(bool sequential = false) : sequential_(sequential) {}
+    explicit Ids(bool sequential = false)
+        : sequential_(sequential)
+    {}
     QString next(const QString &kind);
 
 private:

@@ -56,7 +56,8 @@ Reports::Reports(Store &store, Router &router, Accounts &accounts, Teams &teams)
     }
 }
 
-void Reports::requireChangeRight(const QString &kind, const Caller &who, const Membership &member, const QString &authorId)
+void Reports::requireChangeRight(const QString &kind, const Caller &who, const Membership &member,
+                                 const QString &authorId)
 {
     const QStringList allowed = teams_.roles().permissionsOf(member.role);
     const bool own = authorId == who.accountId && allowed.contains(submitPermission(kind));
@@ -71,19 +72,21 @@ Reply Reports::pull(const QString &kind, const Request &request)
     if (!member)
         return Reply::detail(403, QStringLiteral("Join a team first"));
     const QString eventCode = request.queryValue(QStringLiteral("event_code"));
-    const QString columns = QStringLiteral("SELECT id, event_code, author_id, data, created_at, updated_at FROM reports");
+    const QString columns =
+        QStringLiteral("SELECT id, event_code, author_id, data, created_at, updated_at FROM reports");
     const QList<QVariantMap> rows = eventCode.isEmpty()
         ? store_.all(columns + QStringLiteral(" WHERE kind = ? AND team_id = ? ORDER BY seq"), {kind, member->teamId})
         : store_.all(columns + QStringLiteral(" WHERE kind = ? AND team_id = ? AND event_code = ? ORDER BY seq"),
                      {kind, member->teamId, eventCode});
     QJsonArray items;
     for (const QVariantMap &row : rows)
-        items.append(QJsonObject{{"report_id", row.value(QStringLiteral("id")).toString()},
-                                 {"data", QJsonDocument::fromJson(row.value(QStringLiteral("data")).toString().toUtf8()).object()},
-                                 {"event_code", textOrNull(row.value(QStringLiteral("event_code")))},
-                                 {"submitted_by", textOrNull(row.value(QStringLiteral("author_id")))},
-                                 {"created_at", row.value(QStringLiteral("created_at")).toString()},
-                                 {"updated_at", row.value(QStringLiteral("updated_at")).toString()}});
+        items.append(QJsonObject{
+            {"report_id", row.value(QStringLiteral("id")).toString()},
+            {"data", QJsonDocument::fromJson(row.value(QStringLiteral("data")).toString().toUtf8()).object()},
+            {"event_code", textOrNull(row.value(QStringLiteral("event_code")))},
+            {"submitted_by", textOrNull(row.value(QStringLiteral("author_id")))},
+            {"created_at", row.value(QStringLiteral("created_at")).toString()},
+            {"updated_at", row.value(QStringLiteral("updated_at")).toString()}});
     return Reply::json(200, QJsonObject{{"reports", items}});
 }
 
@@ -97,8 +100,9 @@ Reply Reports::submit(const QString &kind, const Request &request)
         return Reply::detail(400, QStringLiteral("A report needs an \"id\" of at most 100 characters"));
     const QString data = QString::fromUtf8(QJsonDocument(report).toJson(QJsonDocument::Compact));
     const QVariant eventCode = nullableText(report.value(QStringLiteral("eventCode")));
-    const auto existing = store_.one(QStringLiteral("SELECT author_id FROM reports WHERE kind = ? AND team_id = ? AND id = ?"),
-                                     {kind, member.teamId, id.toString()});
+    const auto existing =
+        store_.one(QStringLiteral("SELECT author_id FROM reports WHERE kind = ? AND team_id = ? AND id = ?"),
+                   {kind, member.teamId, id.toString()});
     if (existing) {
         // A submission sent again (its first answer was lost) replaces the stored copy.
         requireChangeRight(kind, who, member, existing->value(QStringLiteral("author_id")).toString());
@@ -107,9 +111,10 @@ Reply Reports::submit(const QString &kind, const Request &request)
                     {data, eventCode, nowText(), kind, member.teamId, id.toString()});
         return Reply::json(200, QJsonObject{{"status", "updated"}, {"report_id", id.toString()}});
     }
-    store_.exec(QStringLiteral("INSERT INTO reports (kind, id, team_id, event_code, author_id, data, created_at, updated_at)"
-                               " VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-                {kind, id.toString(), member.teamId, eventCode, who.accountId, data, nowText(), nowText()});
+    store_.exec(
+        QStringLiteral("INSERT INTO reports (kind, id, team_id, event_code, author_id, data, created_at, updated_at)"
+                       " VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+        {kind, id.toString(), member.teamId, eventCode, who.accountId, data, nowText(), nowText()});
     return Reply::json(201, QJsonObject{{"status", "created"}, {"report_id", id.toString()}});
 }
 
@@ -124,14 +129,17 @@ Reply Reports::update(const QString &kind, const Request &request)
     const QJsonValue bodyId = report.value(QStringLiteral("id"));
     if (!bodyId.isUndefined() && bodyId != QJsonValue(id))
         return Reply::detail(400, QStringLiteral("The report's \"id\" differs from the address"));
-    const auto existing = store_.one(QStringLiteral("SELECT author_id FROM reports WHERE kind = ? AND team_id = ? AND id = ?"),
-                                     {kind, member->teamId, id});
+    const auto existing =
+        store_.one(QStringLiteral("SELECT author_id FROM reports WHERE kind = ? AND team_id = ? AND id = ?"),
+                   {kind, member->teamId, id});
     if (!existing)
         return Reply::detail(404, QStringLiteral("Report not found"));
     requireChangeRight(kind, who, *member, existing->value(QStringLiteral("author_id")).toString());
-    store_.exec(QStringLiteral("UPDATE reports SET data = ?, event_code = ?, updated_at = ? WHERE kind = ? AND team_id = ? AND id = ?"),
-                {QString::fromUtf8(QJsonDocument(report).toJson(QJsonDocument::Compact)), nullableText(report.value(QStringLiteral("eventCode"))),
-                 nowText(), kind, member->teamId, id});
+    store_.exec(
+        QStringLiteral(
+            "UPDATE reports SET data = ?, event_code = ?, updated_at = ? WHERE kind = ? AND team_id = ? AND id = ?"),
+        {QString::fromUtf8(QJsonDocument(report).toJson(QJsonDocument::Compact)),
+         nullableText(report.value(QStringLiteral("eventCode"))), nowText(), kind, member->teamId, id});
     return Reply::json(200, QJsonObject{{"status", "updated"}, {"report_id", id}});
 }
 
@@ -142,12 +150,14 @@ Reply Reports::remove(const QString &kind, const Request &request)
     if (!member)
         return Reply::detail(403, QStringLiteral("Join a team first"));
     const QString id = request.args.value(0);
-    const auto existing = store_.one(QStringLiteral("SELECT author_id FROM reports WHERE kind = ? AND team_id = ? AND id = ?"),
-                                     {kind, member->teamId, id});
+    const auto existing =
+        store_.one(QStringLiteral("SELECT author_id FROM reports WHERE kind = ? AND team_id = ? AND id = ?"),
+                   {kind, member->teamId, id});
     if (!existing)
         return Reply::detail(404, QStringLiteral("Report not found"));
     requireChangeRight(kind, who, *member, existing->value(QStringLiteral("author_id")).toString());
-    store_.exec(QStringLiteral("DELETE FROM reports WHERE kind = ? AND team_id = ? AND id = ?"), {kind, member->teamId, id});
+    store_.exec(QStringLiteral("DELETE FROM reports WHERE kind = ? AND team_id = ? AND id = ?"),
+                {kind, member->teamId, id});
     return Reply::json(200, QJsonObject{{"status", "deleted"}, {"report_id", id}});
 }
 

@@ -7,13 +7,15 @@ namespace {
 using quorvel::AppRole;
 
 const QStringList views{
-    QStringLiteral("view_dashboard"), QStringLiteral("view_event"), QStringLiteral("view_scoreboard"),
-    QStringLiteral("view_manual"), QStringLiteral("view_scouting"), QStringLiteral("view_drive"),
-    QStringLiteral("view_analytics"), QStringLiteral("view_roster"), QStringLiteral("view_settings"),
+    QStringLiteral("view_dashboard"), QStringLiteral("view_event"),    QStringLiteral("view_scoreboard"),
+    QStringLiteral("view_manual"),    QStringLiteral("view_scouting"), QStringLiteral("view_drive"),
+    QStringLiteral("view_analytics"), QStringLiteral("view_roster"),   QStringLiteral("view_settings"),
     QStringLiteral("view_chat"),
 };
 const QStringList chat{
-    QStringLiteral("send_messages"), QStringLiteral("send_attachments"), QStringLiteral("edit_own_messages"),
+    QStringLiteral("send_messages"),
+    QStringLiteral("send_attachments"),
+    QStringLiteral("edit_own_messages"),
     QStringLiteral("delete_own_messages"),
 };
 const QString profile = QStringLiteral("edit_own_profile");
@@ -25,8 +27,9 @@ const QString drive = QStringLiteral("use_drive");
 const QString anyReport = QStringLiteral("delete_any_report");
 // Administration, in the order they are listed.
 const QStringList administration{
-    QStringLiteral("manage_roster"), QStringLiteral("manage_roles"), QStringLiteral("edit_team_settings"),
-    anyReport, QStringLiteral("edit_modules"), QStringLiteral("delete_others_messages"),
+    QStringLiteral("manage_roster"),      QStringLiteral("manage_roles"),
+    QStringLiteral("edit_team_settings"), anyReport,
+    QStringLiteral("edit_modules"),       QStringLiteral("delete_others_messages"),
 };
 
 QStringList everything()
@@ -40,8 +43,7 @@ QStringList everything()
 QStringList Roles::standardPermissionsOf(AppRole role)
 {
     switch (role) {
-    case AppRole::owner:
-        return everything();
+    case AppRole::owner: return everything();
     case AppRole::admin: {
         // Everything but the team's own settings (name, number, join code): those stay the owner's.
         QStringList all = everything();
@@ -50,14 +52,11 @@ QStringList Roles::standardPermissionsOf(AppRole role)
     }
     case AppRole::leadScout:
         return views + QStringList{sync, selectEvent, submitMatch, submitPit, anyReport} + chat + QStringList{profile};
-    case AppRole::analyst:
-        return views + QStringList{sync, submitMatch, submitPit} + chat + QStringList{profile};
+    case AppRole::analyst: return views + QStringList{sync, submitMatch, submitPit} + chat + QStringList{profile};
     case AppRole::driveCoach:
         return views + QStringList{sync, selectEvent, submitMatch, drive} + chat + QStringList{profile};
-    case AppRole::scout:
-        return views + QStringList{sync, submitMatch, submitPit} + chat + QStringList{profile};
-    case AppRole::viewer:
-        return views + QStringList{profile};
+    case AppRole::scout: return views + QStringList{sync, submitMatch, submitPit} + chat + QStringList{profile};
+    case AppRole::viewer: return views + QStringList{profile};
     }
     return {};
 }

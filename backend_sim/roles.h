@@ -17,7 +17,10 @@ public:
     // What a signed-in member without a team may do.
     QStringList teamlessPermissions() const;
 
-    void setPermissions(quorvel::AppRole role, const QStringList &permissions) { roles_.insert(int(role), permissions); }
+    void setPermissions(quorvel::AppRole role, const QStringList &permissions)
+    {
+        roles_.insert(int(role), permissions);
+    }
     void setTeamlessPermissions(const QStringList &permissions) { teamless_ = permissions; }
 
     static QStringList standardPermissionsOf(quorvel::AppRole role);

@@ -37,7 +37,8 @@ Roster::Roster(Store &store, Router &router, Accounts &accounts, Teams &teams)
 
 QJsonArray Roster::rows(const QString &teamId)
 {
-    const auto team = store_.one(QStringLiteral("SELECT selected_event_code, enabled_modules FROM teams WHERE id = ?"), {teamId});
+    const auto team =
+        store_.one(QStringLiteral("SELECT selected_event_code, enabled_modules FROM teams WHERE id = ?"), {teamId});
     const QVariant event = team ? team->value(QStringLiteral("selected_event_code")) : QVariant();
     const QVariant modules = team ? team->value(QStringLiteral("enabled_modules")) : QVariant();
     const QList<QVariantMap> members = store_.all(
@@ -71,7 +72,8 @@ Reply Roster::accountSync(const Request &request)
 {
     const Caller who = accounts_.requireCaller(request);
     if (request.method == "POST")
-        teams_.setDisplayName(who.accountId, request.jsonObject().value_or(QJsonObject()).value(QStringLiteral("username")));
+        teams_.setDisplayName(who.accountId,
+                              request.jsonObject().value_or(QJsonObject()).value(QStringLiteral("username")));
     QJsonObject reply{{"min_client_schema_version", minClientSchemaVersion}, {"schema_version", schemaVersion}};
     const auto membership = teams_.membershipOf(who.accountId);
     if (!membership) {
@@ -82,7 +84,8 @@ Reply Roster::accountSync(const Request &request)
         return Reply::json(200, reply);
     }
     reply.insert(QStringLiteral("role"), quorvel::appRoleName(membership->role));
-    reply.insert(QStringLiteral("permissions"), QJsonArray::fromStringList(teams_.roles().permissionsOf(membership->role)));
+    reply.insert(QStringLiteral("permissions"),
+                 QJsonArray::fromStringList(teams_.roles().permissionsOf(membership->role)));
     reply.insert(QStringLiteral("team"), teams_.teamJson(membership->teamId));
     reply.insert(QStringLiteral("roster"), rows(membership->teamId));
     return Reply::json(200, reply);
@@ -138,7 +141,8 @@ Reply Roster::changeRole(const Request &request)
             store_.exec(QStringLiteral("UPDATE members SET role = ? WHERE account_id = ?"),
                         {quorvel::appRoleName(AppRole::admin), who.accountId});
     });
-    return Reply::json(200, QJsonObject{{"status", "ok"}, {"user_id", targetId}, {"role", quorvel::appRoleName(*newRole)}});
+    return Reply::json(200,
+                       QJsonObject{{"status", "ok"}, {"user_id", targetId}, {"role", quorvel::appRoleName(*newRole)}});
 }
 
 Reply Roster::removeMember(const Request &request)

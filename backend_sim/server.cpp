@@ -61,8 +61,7 @@ QByteArray reasonPhrase(int status)
 Server::Server(std::unique_ptr<Simulation> simulation, QObject *parent)
     : QAbstractHttpServer(parent)
     , simulation_(std::move(simulation))
-{
-}
+{}
 
 Server::~Server() = default;
 
@@ -111,7 +110,8 @@ bool Server::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket
 
     const Reply reply = answer(r);
     if (requestLog_)
-        std::fprintf(stderr, "%s %s -> %d\n", r.method.constData(), qPrintable(r.path), reply.neverAnswer ? 0 : reply.status);
+        std::fprintf(stderr, "%s %s -> %d\n", r.method.constData(), qPrintable(r.path),
+                     reply.neverAnswer ? 0 : reply.status);
     if (reply.neverAnswer)
         return true;
     if (reply.delay.count() > 0) {

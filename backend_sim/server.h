@@ -39,9 +39,18 @@ public:
     void setRecording(bool on) { recording_ = on; }
 
     // Scripting: see Script.
-    void setReply(const QByteArray &method, const QString &path, const Reply &reply) { script_.setReply(method, path, reply); }
-    void queueReply(const QByteArray &method, const QString &path, const Reply &reply) { script_.queueReply(method, path, reply); }
-    void setHandler(const QByteArray &method, const QString &path, Handler handler) { script_.setHandler(method, path, std::move(handler)); }
+    void setReply(const QByteArray &method, const QString &path, const Reply &reply)
+    {
+        script_.setReply(method, path, reply);
+    }
+    void queueReply(const QByteArray &method, const QString &path, const Reply &reply)
+    {
+        script_.queueReply(method, path, reply);
+    }
+    void setHandler(const QByteArray &method, const QString &path, Handler handler)
+    {
+        script_.setHandler(method, path, std::move(handler));
+    }
     void clearReply(const QByteArray &method, const QString &path) { script_.clearReply(method, path); }
     void clearRoutes() { script_.clear(); }
 

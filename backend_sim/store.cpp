@@ -52,8 +52,7 @@ Store::Store(QString path, bool sequentialIds)
     : path_(std::move(path))
     , connection_(QStringLiteral("backend_sim_") + QUuid::createUuid().toString(QUuid::WithoutBraces))
     , ids_(sequentialIds)
-{
-}
+{}
 
 Store::~Store()
 {

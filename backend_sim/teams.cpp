@@ -60,7 +60,8 @@ Membership Teams::requirePermission(const QString &accountId, const QString &per
 
 QJsonObject Teams::teamJson(const QString &teamId)
 {
-    const auto row = store_.one(QStringLiteral("SELECT name, team_number, join_code FROM teams WHERE id = ?"), {teamId});
+    const auto row =
+        store_.one(QStringLiteral("SELECT name, team_number, join_code FROM teams WHERE id = ?"), {teamId});
     if (!row)
         return QJsonObject();
     return QJsonObject{{"name", row->value(QStringLiteral("name")).toString()},
@@ -88,10 +89,11 @@ QString Teams::newJoinCode()
 
 Reply Teams::success(int status, const QString &teamId, AppRole role)
 {
-    return Reply::json(status, QJsonObject{{"success", true},
-                                           {"team", teamJson(teamId)},
-                                           {"role", quorvel::appRoleName(role)},
-                                           {"permissions", QJsonArray::fromStringList(roles_.permissionsOf(role))}});
+    return Reply::json(status,
+                       QJsonObject{{"success", true},
+                                   {"team", teamJson(teamId)},
+                                   {"role", quorvel::appRoleName(role)},
+                                   {"permissions", QJsonArray::fromStringList(roles_.permissionsOf(role))}});
 }
 
 Reply Teams::create(const Request &request)
@@ -113,9 +115,10 @@ Reply Teams::create(const Request &request)
     store_.inTransaction([&] {
         setDisplayName(who.accountId, body.value(QStringLiteral("display_name")));
         // The team starts on the event its creator had picked on their own.
-        store_.exec(QStringLiteral("INSERT INTO teams (id, name, team_number, join_code, selected_event_code, created_at)"
-                                   " SELECT ?, ?, ?, ?, selected_event_code, ? FROM accounts WHERE id = ?"),
-                    {teamId, name, number, newJoinCode(), nowText(), who.accountId});
+        store_.exec(
+            QStringLiteral("INSERT INTO teams (id, name, team_number, join_code, selected_event_code, created_at)"
+                           " SELECT ?, ?, ?, ?, selected_event_code, ? FROM accounts WHERE id = ?"),
+            {teamId, name, number, newJoinCode(), nowText(), who.accountId});
         store_.exec(QStringLiteral("INSERT INTO members (account_id, team_id, role, joined_at) VALUES (?, ?, ?, ?)"),
                     {who.accountId, teamId, quorvel::appRoleName(AppRole::owner), nowText()});
     });
@@ -151,9 +154,10 @@ Reply Teams::leave(const Request &request)
     if (!membershipOf(who.accountId))
         return refusal(QStringLiteral("You are not in a team"));
     store_.inTransaction([&] { removeFromTeam(who.accountId); });
-    return Reply::json(200, QJsonObject{{"success", true},
-                                        {"role", quorvel::appRoleName(AppRole::viewer)},
-                                        {"permissions", QJsonArray::fromStringList(roles_.teamlessPermissions())}});
+    return Reply::json(200,
+                       QJsonObject{{"success", true},
+                                   {"role", quorvel::appRoleName(AppRole::viewer)},
+                                   {"permissions", QJsonArray::fromStringList(roles_.teamlessPermissions())}});
 }
 
 void Teams::removeFromTeam(const QString &accountId)
@@ -175,7 +179,8 @@ void Teams::removeFromTeam(const QString &accountId)
     const QVariantMap *heir = &rest.first();
     int best = -1;
     for (const QVariantMap &row : rest) {
-        const int rank = quorvel::appRoleRank(Roles::parseRole(row.value(QStringLiteral("role")).toString()).value_or(AppRole::viewer));
+        const int rank = quorvel::appRoleRank(
+            Roles::parseRole(row.value(QStringLiteral("role")).toString()).value_or(AppRole::viewer));
         if (rank > best) {
             best = rank;
             heir = &row;
@@ -188,15 +193,17 @@ void Teams::removeFromTeam(const QString &accountId)
 QString Teams::addTeam(const QString &name, const QString &teamNumber, const QString &joinCode, const QString &teamId)
 {
     const QString id = teamId.isEmpty() ? store_.newId(QStringLiteral("team")) : teamId;
-    store_.exec(QStringLiteral("INSERT INTO teams (id, name, team_number, join_code, created_at) VALUES (?, ?, ?, ?, ?)"),
-                {id, name, teamNumber, joinCode.isEmpty() ? newJoinCode() : joinCode.toUpper(), nowText()});
+    store_.exec(
+        QStringLiteral("INSERT INTO teams (id, name, team_number, join_code, created_at) VALUES (?, ?, ?, ?, ?)"),
+        {id, name, teamNumber, joinCode.isEmpty() ? newJoinCode() : joinCode.toUpper(), nowText()});
     return id;
 }
 
 void Teams::addMember(const QString &accountId, const QString &teamId, AppRole role)
 {
-    store_.exec(QStringLiteral("INSERT OR REPLACE INTO members (account_id, team_id, role, joined_at) VALUES (?, ?, ?, ?)"),
-                {accountId, teamId, quorvel::appRoleName(role), nowText()});
+    store_.exec(
+        QStringLiteral("INSERT OR REPLACE INTO members (account_id, team_id, role, joined_at) VALUES (?, ?, ?, ?)"),
+        {accountId, teamId, quorvel::appRoleName(role), nowText()});
 }
 
 QString Teams::teamIdOfCode(const QString &joinCode)

@@ -136,7 +136,8 @@ struct Fixture {
 
 void storeListAlone(PreferencesStore &store, const QList<ScoutingReport> &reports)
 {
-    const QString text = QString::fromUtf8(QJsonDocument(ScoutingReport::listToJson(reports)).toJson(QJsonDocument::Compact));
+    const QString text =
+        QString::fromUtf8(QJsonDocument(ScoutingReport::listToJson(reports)).toJson(QJsonDocument::Compact));
     store.setString(QStringLiteral("benchScoutingReports"), text);
 }
 

@@ -31,7 +31,9 @@ QList<ScoutingReport> makeMatchReports()
     const DateTime start = *DateTime::fromFields(2026, 3, 13, 9, 0, 0, 0, false);
     for (int i = 0; i < kMatchReports; ++i) {
         ScoutingReport r;
-        r.id = QStringLiteral("3f2b%1-8a1c-4d2e-9f00-%2").arg(i, 4, 16, QLatin1Char('0')).arg(i * 7919, 12, 16, QLatin1Char('0'));
+        r.id = QStringLiteral("3f2b%1-8a1c-4d2e-9f00-%2")
+                   .arg(i, 4, 16, QLatin1Char('0'))
+                   .arg(i * 7919, 12, 16, QLatin1Char('0'));
         r.teamId = QStringLiteral("5d6f1c2a-0b9e-4c8d-a7f3-1e2d3c4b5a69");
         r.teamNumber = teamNumberOf(i);
         r.matchNumber = QString::number(1 + i / 6);
@@ -53,7 +55,8 @@ QList<ScoutingReport> makeMatchReports()
         r.humanPlayerRating = 1.0 + 0.5 * rng.bounded(9);
         if (i % 10 == 0)
             r.brokenParts = {QStringLiteral("Intake"), QStringLiteral("Bumper")};
-        r.notes = i % 3 == 0 ? QStringLiteral("Quick cycles, struggled under defence near the hub; climbed late.") : QString();
+        r.notes = i % 3 == 0 ? QStringLiteral("Quick cycles, struggled under defence near the hub; climbed late.")
+                             : QString();
         r.alliance = i % 2 ? QStringLiteral("red") : QStringLiteral("blue");
         r.reportVersion = 6;
         reports.append(r);
@@ -70,7 +73,9 @@ QList<PitScoutingReport> makePitReports()
     const DateTime start = *DateTime::fromFields(2026, 3, 12, 15, 0, 0, 0, false);
     for (int i = 0; i < kPitReports; ++i) {
         PitScoutingReport r;
-        r.id = QStringLiteral("9a1b%1-2c3d-4e5f-8a9b-%2").arg(i, 4, 16, QLatin1Char('0')).arg(i * 104729, 12, 16, QLatin1Char('0'));
+        r.id = QStringLiteral("9a1b%1-2c3d-4e5f-8a9b-%2")
+                   .arg(i, 4, 16, QLatin1Char('0'))
+                   .arg(i * 104729, 12, 16, QLatin1Char('0'));
         r.teamId = QStringLiteral("5d6f1c2a-0b9e-4c8d-a7f3-1e2d3c4b5a69");
         r.teamNumber = teamNumberOf(i);
         r.eventCode = QStringLiteral("2026casj");
@@ -117,12 +122,14 @@ const QList<PitScoutingReport> &pitReports()
 // The stored form: one JSON array as text, as in the preferences entries.
 const QByteArray &matchBytes()
 {
-    static const QByteArray bytes = QJsonDocument(ScoutingReport::listToJson(matchReports())).toJson(QJsonDocument::Compact);
+    static const QByteArray bytes =
+        QJsonDocument(ScoutingReport::listToJson(matchReports())).toJson(QJsonDocument::Compact);
     return bytes;
 }
 const QByteArray &pitBytes()
 {
-    static const QByteArray bytes = QJsonDocument(PitScoutingReport::listToJson(pitReports())).toJson(QJsonDocument::Compact);
+    static const QByteArray bytes =
+        QJsonDocument(PitScoutingReport::listToJson(pitReports())).toJson(QJsonDocument::Compact);
     return bytes;
 }
 
@@ -170,7 +177,8 @@ void BM_Read_PitReports(benchmark::State &state)
 {
     const QByteArray &bytes = pitBytes();
     for (auto _ : state) {
-        const QList<PitScoutingReport> reports = PitScoutingReport::listFromJson(QJsonDocument::fromJson(bytes).array());
+        const QList<PitScoutingReport> reports =
+            PitScoutingReport::listFromJson(QJsonDocument::fromJson(bytes).array());
         if (reports.size() != kPitReports)
             state.SkipWithError("wrong count");
         benchmark::DoNotOptimize(reports);
@@ -214,7 +222,8 @@ void BM_TeamStats_100Teams_FilterPerTeam(benchmark::State &state)
             }
             stats.append(TeamStats::fromData(pit, own, team));
         }
-        std::sort(stats.begin(), stats.end(), [](const TeamStats &a, const TeamStats &b) { return a.expectedScore > b.expectedScore; });
+        std::sort(stats.begin(), stats.end(),
+                  [](const TeamStats &a, const TeamStats &b) { return a.expectedScore > b.expectedScore; });
         benchmark::DoNotOptimize(stats);
     }
 }

@@ -54,7 +54,9 @@ const QList<PitScoutingReport> &pitReports()
             p.canClimbLevel1 = true;
             p.canClimbLevel2 = i % 2 == 0;
             p.canClimbLevel3 = i % 3 == 0;
-            p.preferredRole = i % 4 == 0 ? QStringLiteral("defense") : i % 4 == 1 ? QStringLiteral("support") : QStringLiteral("offense");
+            p.preferredRole = i % 4 == 0 ? QStringLiteral("defense")
+                : i % 4 == 1             ? QStringLiteral("support")
+                                         : QStringLiteral("offense");
             for (int t = 0; t < 40; ++t) {
                 const RobotTraitTemplate &entry = catalogue.at((i * 11 + t * 5) % catalogue.size());
                 p.traits.append({entry.id, entry.values.at((i + t) % entry.values.size())});
@@ -126,8 +128,9 @@ void alliancePick(benchmark::State &state, const QList<TeamStats> &list, const T
             state.SkipWithError("no recommendation");
             break;
         }
-        if (expectedStep6 && (r->pick1.stats.teamNumber != rankings[0].stats.teamNumber
-                              || r->pick2.stats.teamNumber != rankings[1].stats.teamNumber)) {
+        if (expectedStep6
+            && (r->pick1.stats.teamNumber != rankings[0].stats.teamNumber
+                || r->pick2.stats.teamNumber != rankings[1].stats.teamNumber)) {
             state.SkipWithError("the worst case found a pair before the last step");
             break;
         }
@@ -156,7 +159,10 @@ void BM_AlliancePickWorstCase(benchmark::State &state)
         t.avgDriverSkill = 3.5;
         t.autoPrograms.clear();
         for (int a = 0; a < 10; ++a)
-            t.autoPrograms.append(AutoProgram().withAlliance(a % 2 ? "blue" : "red").withStartingPosition(4).withTarget(targets.at((a + i) % 8)));
+            t.autoPrograms.append(AutoProgram()
+                                      .withAlliance(a % 2 ? "blue" : "red")
+                                      .withStartingPosition(4)
+                                      .withTarget(targets.at((a + i) % 8)));
         list.append(t);
     }
     const TeamStats mine = list[30];

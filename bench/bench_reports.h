@@ -15,7 +15,9 @@ inline const DateTime kStart = *DateTime::fromFields(2026, 3, 13, 9, 0, 0, 0, fa
 inline ScoutingReport makeMatchReport(int i)
 {
     ScoutingReport r;
-    r.id = QStringLiteral("3f2b%1-8a1c-4d2e-9f00-%2").arg(i, 4, 16, QLatin1Char('0')).arg(i * 7919, 12, 16, QLatin1Char('0'));
+    r.id = QStringLiteral("3f2b%1-8a1c-4d2e-9f00-%2")
+               .arg(i, 4, 16, QLatin1Char('0'))
+               .arg(i * 7919, 12, 16, QLatin1Char('0'));
     r.teamId = QStringLiteral("5d6f1c2a-0b9e-4c8d-a7f3-1e2d3c4b5a69");
     r.teamNumber = QString::number(100 + (i % 60) * 37);
     r.matchNumber = QString::number(1 + i / 6);

@@ -98,8 +98,8 @@ void AppFrame::applyTheme()
     if (!app)
         return;
     const Theme theme = inputs.brightness == Brightness::dark
-                            ? AppTheme::buildDark(inputs.compact, inputs.highContrast, inputs.seed)
-                            : AppTheme::buildLight(inputs.compact, inputs.highContrast, inputs.seed);
+        ? AppTheme::buildDark(inputs.compact, inputs.highContrast, inputs.seed)
+        : AppTheme::buildLight(inputs.compact, inputs.highContrast, inputs.seed);
     fadeFromSnapshot(window());
     AppTheme::apply(*app, theme);
     applied_ = inputs;
@@ -128,14 +128,10 @@ void AppFrame::showFirstPage()
 QWidget *AppFrame::makePage(Page page)
 {
     switch (page) {
-    case Page::updateRequired:
-        return new UpdateRequiredPage(controller_->compatibilityMessage(), scope_);
-    case Page::onboarding:
-        return new OnboardingPage(*scope_, scope_);
-    case Page::shell:
-        return new Shell(*scope_, scope_);
-    case Page::none:
-        break;
+    case Page::updateRequired: return new UpdateRequiredPage(controller_->compatibilityMessage(), scope_);
+    case Page::onboarding: return new OnboardingPage(*scope_, scope_);
+    case Page::shell: return new Shell(*scope_, scope_);
+    case Page::none: break;
     }
     return nullptr;
 }

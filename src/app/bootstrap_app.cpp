@@ -74,7 +74,7 @@ QCoro::Task<void> registerInBackground(QPointer<AuthService> auth, QPointer<OacS
         co_await oac->ensureRegistered();
     } catch (...) {
         qCWarning(lcApp).noquote() << QStringLiteral("OAC background registration failed: ")
-                                          + exceptionText(std::current_exception(), QStringLiteral("unknown error"));
+                + exceptionText(std::current_exception(), QStringLiteral("unknown error"));
     }
 }
 
@@ -186,7 +186,7 @@ void BootstrapApp::fallbackStartup()
         controller->restoreLocalState();
     } catch (const std::exception &e) {
         qCWarning(lcApp).noquote() << QStringLiteral("[BootstrapApp] Failed to restore the local state: ")
-                                          + QString::fromUtf8(e.what());
+                + QString::fromUtf8(e.what());
     }
     QPointer<AppController> target = controller.get();
     reachability_->wireInBackground(target);

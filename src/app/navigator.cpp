@@ -40,9 +40,9 @@ Navigator::Navigator(AppController &controller, QObject *parent)
 
 const QStringList &Navigator::tabIds()
 {
-    static const QStringList ids{QStringLiteral("dashboard"), QStringLiteral("scouting"), QStringLiteral("analytics"),
+    static const QStringList ids{QStringLiteral("dashboard"), QStringLiteral("scouting"),   QStringLiteral("analytics"),
                                  QStringLiteral("event"),     QStringLiteral("scoreboard"), QStringLiteral("drive"),
-                                 QStringLiteral("chat"),      QStringLiteral("manual"),   QStringLiteral("roster"),
+                                 QStringLiteral("chat"),      QStringLiteral("manual"),     QStringLiteral("roster"),
                                  QStringLiteral("settings")};
     return ids;
 }
@@ -62,7 +62,8 @@ void Navigator::navigateToTab(const QString &tabId)
     Q_EMIT tabRequested(tabIndex_);
 }
 
-void Navigator::navigateToScoutingForm(std::optional<QString> teamNumber, std::optional<QString> matchNumber, bool isPit)
+void Navigator::navigateToScoutingForm(std::optional<QString> teamNumber, std::optional<QString> matchNumber,
+                                       bool isPit)
 {
     pendingScoutTeamNumber_ = std::move(teamNumber);
     pendingScoutMatchNumber_ = std::move(matchNumber);

@@ -59,7 +59,7 @@ QCoro::Task<void> ReachabilityMonitor::wireQuietly(QPointer<AppController> contr
         co_await wireConnectivity(controller);
     } catch (...) {
         qCWarning(lcApp).noquote() << QStringLiteral("[BootstrapApp] Connectivity wiring failed: ")
-                                          + exceptionText(std::current_exception(), QStringLiteral("unknown error"));
+                + exceptionText(std::current_exception(), QStringLiteral("unknown error"));
     }
 }
 
@@ -70,7 +70,7 @@ QCoro::Task<void> ReachabilityMonitor::checkQuietly(std::optional<QList<Connecti
         co_await runReachabilityCheck(controller_, std::move(knownConnectivity));
     } catch (...) {
         qCWarning(lcApp).noquote() << QStringLiteral("[BootstrapApp] Reachability check failed: ")
-                                          + exceptionText(std::current_exception(), QStringLiteral("unknown error"));
+                + exceptionText(std::current_exception(), QStringLiteral("unknown error"));
     }
 }
 

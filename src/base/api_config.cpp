@@ -122,8 +122,7 @@ QString ApiConfig::apiPrefix() { return config().prefix; }
 
 bool ApiConfig::isAllowedBase(const QUrl &base)
 {
-    if (!base.isValid() || base.host().isEmpty() || base.hasQuery() || base.hasFragment()
-        || !base.userInfo().isEmpty())
+    if (!base.isValid() || base.host().isEmpty() || base.hasQuery() || base.hasFragment() || !base.userInfo().isEmpty())
         return false;
     if (base.scheme() == QLatin1String("https"))
         return true;

@@ -34,13 +34,13 @@ DateTime DateTime::fromQDateTime(const QDateTime &dt)
     return fromMicros(dt.toMSecsSinceEpoch() * 1000, dt.timeSpec() == Qt::UTC);
 }
 
-std::optional<DateTime> DateTime::fromFields(int year, int month, int day, int hour, int minute,
-                                             int second, int micro, bool utc)
+std::optional<DateTime> DateTime::fromFields(int year, int month, int day, int hour, int minute, int second, int micro,
+                                             bool utc)
 {
     // ISO years count through 0; QDate has no year 0 (its year -1 is ISO year 0).
     const QDate date(year <= 0 ? year - 1 : year, month, day);
-    if (!date.isValid() || hour < 0 || hour > 24 || minute < 0 || minute > 59 || second < 0 || second > 59
-        || micro < 0 || micro > 999999)
+    if (!date.isValid() || hour < 0 || hour > 24 || minute < 0 || minute > 59 || second < 0 || second > 59 || micro < 0
+        || micro > 999999)
         return std::nullopt;
     // 24:00 is the midnight that ends the day.
     const bool endOfDay = hour == 24;
@@ -67,9 +67,9 @@ QString DateTime::toIsoString() const
     const QTime time = dt.time();
     const qint64 micro = micros_ - floorDiv(micros_, 1000) * 1000;
     const int isoYear = date.year() < 0 ? date.year() + 1 : date.year();
-    QString text = yearText(isoYear) + QLatin1Char('-') + pad(date.month(), 2) + QLatin1Char('-')
-        + pad(date.day(), 2) + QLatin1Char('T') + pad(time.hour(), 2) + QLatin1Char(':') + pad(time.minute(), 2)
-        + QLatin1Char(':') + pad(time.second(), 2) + QLatin1Char('.') + pad(time.msec(), 3);
+    QString text = yearText(isoYear) + QLatin1Char('-') + pad(date.month(), 2) + QLatin1Char('-') + pad(date.day(), 2)
+        + QLatin1Char('T') + pad(time.hour(), 2) + QLatin1Char(':') + pad(time.minute(), 2) + QLatin1Char(':')
+        + pad(time.second(), 2) + QLatin1Char('.') + pad(time.msec(), 3);
     if (micro != 0)
         text += pad(micro, 3);
     if (utc_)
@@ -81,10 +81,9 @@ std::optional<DateTime> DateTime::parse(const QString &text)
 {
     // Year of 4-6 digits (optionally signed), date parts with or without hyphens, an optional time
     // introduced by T or a space, and an optional Z or numeric offset.
-    static const QRegularExpression re(QStringLiteral(
-        "^([+-]?\\d{4,6})-?(\\d\\d)-?(\\d\\d)"
-        "(?:[ T](\\d\\d)(?::?(\\d\\d)(?::?(\\d\\d)(?:[.,](\\d+))?)?)?"
-        "(?: ?([zZ])|(?: ?([+-])(\\d\\d)(?::?(\\d\\d))?))?)?$"));
+    static const QRegularExpression re(QStringLiteral("^([+-]?\\d{4,6})-?(\\d\\d)-?(\\d\\d)"
+                                                      "(?:[ T](\\d\\d)(?::?(\\d\\d)(?::?(\\d\\d)(?:[.,](\\d+))?)?)?"
+                                                      "(?: ?([zZ])|(?: ?([+-])(\\d\\d)(?::?(\\d\\d))?))?)?$"));
     const auto m = re.match(text);
     if (!m.hasMatch())
         return std::nullopt;

@@ -15,8 +15,8 @@ public:
     static DateTime fromMicros(qint64 microsSinceEpoch, bool utc = false);
     static DateTime fromQDateTime(const QDateTime &dt);
     // Local or UTC time from calendar fields; nullopt when the fields name no valid time.
-    static std::optional<DateTime> fromFields(int year, int month, int day, int hour, int minute,
-                                              int second, int micro, bool utc);
+    static std::optional<DateTime> fromFields(int year, int month, int day, int hour, int minute, int second, int micro,
+                                              bool utc);
 
     // Reads extended or basic ISO-8601 date-time text. Text without Z or an offset is local time.
     static std::optional<DateTime> parse(const QString &text);

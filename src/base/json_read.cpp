@@ -15,8 +15,7 @@ namespace {
 bool isIntegerValue(const QJsonValue &value)
 {
     const QVariant v = value.toVariant();
-    return v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int
-        || v.typeId() == QMetaType::ULongLong;
+    return v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int || v.typeId() == QMetaType::ULongLong;
 }
 
 std::optional<qint64> truncateReal(double d)
@@ -47,7 +46,8 @@ std::optional<qint64> parseIntText(const QString &raw)
     if (text.isEmpty())
         return std::nullopt;
     for (const QChar c : text) {
-        const bool digit = base == 10 ? c.isDigit() && c.unicode() < 128 : std::isxdigit(c.toLatin1()) && c.unicode() < 128;
+        const bool digit =
+            base == 10 ? c.isDigit() && c.unicode() < 128 : std::isxdigit(c.toLatin1()) && c.unicode() < 128;
         if (!digit)
             return std::nullopt;
     }
@@ -128,26 +128,22 @@ QString readAnyAsText(const QJsonValue &value, const QString &fallback)
 {
     switch (value.type()) {
     case QJsonValue::Undefined:
-    case QJsonValue::Null:
-        return fallback;
-    case QJsonValue::String:
-        return value.toString();
-    case QJsonValue::Bool:
-        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case QJsonValue::Null: return fallback;
+    case QJsonValue::String: return value.toString();
+    case QJsonValue::Bool: return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
     case QJsonValue::Double:
         if (isIntegerValue(value))
             return QString::number(value.toInteger());
-    {
-        // A real is written as its shortest exact form and keeps a decimal point ("12.0").
-        QString text = QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
-        if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')) && !text.contains(QLatin1Char('n')))
-            text += QStringLiteral(".0");
-        return text;
-    }
-    case QJsonValue::Array:
-        return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
-    case QJsonValue::Object:
-        return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
+        {
+            // A real is written as its shortest exact form and keeps a decimal point ("12.0").
+            QString text = QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
+            if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e'))
+                && !text.contains(QLatin1Char('n')))
+                text += QStringLiteral(".0");
+            return text;
+        }
+    case QJsonValue::Array: return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
+    case QJsonValue::Object: return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
     }
     return fallback;
 }
@@ -158,7 +154,6 @@ bool readStrictBool(const QJsonValue &value, bool fallback)
         return fallback;
     return value.isBool() && value.toBool();
 }
-
 
 // ---- Readers of the team, event, match, scoreboard and chat records ----
 

@@ -49,8 +49,8 @@ std::optional<QByteArray> base64UrlDecode(const QString &text)
     case 3: data += "="; break;
     default: break;
     }
-    auto decoded = QByteArray::fromBase64Encoding(
-        data, QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
+    auto decoded =
+        QByteArray::fromBase64Encoding(data, QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded)
         return std::nullopt;
     return decoded.decoded;

@@ -37,8 +37,7 @@ AppController::AppController(ModuleEngine &moduleEngine, LocalStore localStore, 
     , startedAt_(Clock::instance().now())
     , outbox_(makeOutbox())
     , syncRun_(std::make_unique<SyncRun>(syncService, auth, static_cast<SyncRunHost &>(*this)))
-{
-}
+{}
 
 AppController::~AppController() = default;
 
@@ -153,7 +152,8 @@ QCoro::Task<void> AppController::verifyCompatibility()
     if (status.compatible)
         compatibilityMessage_.reset();
     else
-        compatibilityMessage_ = QStringLiteral("Compatibility check failed: ") + status.reasons.join(QStringLiteral(", "));
+        compatibilityMessage_ =
+            QStringLiteral("Compatibility check failed: ") + status.reasons.join(QStringLiteral(", "));
     notifyListeners();
 }
 
@@ -280,7 +280,8 @@ QCoro::Task<void> AppController::factoryReset()
         co_await localStore_.clear();
     } catch (const std::exception &e) {
         qCWarning(lcController).noquote()
-            << QStringLiteral("AppController.factoryReset: failed to clear the local store: ") + QString::fromUtf8(e.what());
+            << QStringLiteral("AppController.factoryReset: failed to clear the local store: ")
+                + QString::fromUtf8(e.what());
     }
     if (!self)
         co_return;
@@ -288,7 +289,8 @@ QCoro::Task<void> AppController::factoryReset()
     listsLoaded_ = true;
     userId_ = newUuid();
     keys::noteWrite(store.setString(keys::userId, userId_), store, keys::userId);
-    keys::noteWrite(store.setString(keys::chatNotificationPreference, chatNotificationPreferenceName(ChatNotificationPreference::all)),
+    keys::noteWrite(store.setString(keys::chatNotificationPreference,
+                                    chatNotificationPreferenceName(ChatNotificationPreference::all)),
                     store, keys::chatNotificationPreference);
     notifications_.setChatPreference(ChatNotificationPreference::all);
     notifyListeners();

@@ -107,7 +107,8 @@ QCoro::Task<void> runInRace(QCoro::Task<T> task, std::shared_ptr<Race<T>> race)
             value = co_await std::move(task);
         }
     } catch (const std::exception &e) {
-        qCWarning(lcController).noquote() << QStringLiteral("AppController: a bounded wait failed: ") + QString::fromUtf8(e.what());
+        qCWarning(lcController).noquote()
+            << QStringLiteral("AppController: a bounded wait failed: ") + QString::fromUtf8(e.what());
     } catch (...) {
         qCWarning(lcController).noquote() << QStringLiteral("AppController: a bounded wait failed");
     }

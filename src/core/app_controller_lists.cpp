@@ -55,13 +55,14 @@ QList<T> loadList(PreferencesStore &store, const QString &key)
         QJsonParseError error;
         const QJsonDocument doc = QJsonDocument::fromJson(text->toUtf8(), &error);
         if (error.error != QJsonParseError::NoError)
-            throw JsonReadError((error.errorString() + QStringLiteral(" at offset ") + QString::number(error.offset)).toStdString());
+            throw JsonReadError(
+                (error.errorString() + QStringLiteral(" at offset ") + QString::number(error.offset)).toStdString());
         if (!doc.isArray())
             throw JsonReadError("not a JSON array");
         return readElements<T>(doc.array());
     } catch (const std::exception &e) {
-        qCWarning(lcController).noquote()
-            << QStringLiteral("AppController._loadList: failed to parse \"%1\": %2").arg(key, QString::fromUtf8(e.what()));
+        qCWarning(lcController).noquote() << QStringLiteral("AppController._loadList: failed to parse \"%1\": %2")
+                                                 .arg(key, QString::fromUtf8(e.what()));
         keepUnreadable(store, key, text);
         return {};
     }
@@ -100,8 +101,9 @@ void AppController::writeList(const QString &key, const QJsonArray &list)
     PreferencesStore &store = prefs();
     const QString text = QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact));
     if (!store.setString(key, text))
-        throw PreferencesWriteError(
-            QStringLiteral("AppController._save: failed to write \"%1\": %2").arg(key, store.lastError()).toStdString());
+        throw PreferencesWriteError(QStringLiteral("AppController._save: failed to write \"%1\": %2")
+                                        .arg(key, store.lastError())
+                                        .toStdString());
 }
 
 QCoro::Task<void> AppController::removeListKeys(QStringList listKeys)

@@ -69,7 +69,8 @@ QCoro::Task<QList<std::optional<int>>> deleteSlice(QPointer<SyncService> sync, R
 QCoro::Task<void> paceSlice(QElapsedTimer started)
 {
     using namespace std::chrono;
-    const auto remaining = duration_cast<nanoseconds>(Timings::current().batchDeleteSlice) - nanoseconds(started.nsecsElapsed());
+    const auto remaining =
+        duration_cast<nanoseconds>(Timings::current().batchDeleteSlice) - nanoseconds(started.nsecsElapsed());
     if (remaining <= nanoseconds::zero())
         co_return;
     QTimer timer;
@@ -102,7 +103,8 @@ QStringList idsOf(const QList<Report> &list)
 
 QJsonObject AppController::serverBody(QJsonObject report) const
 {
-    report.insert(QStringLiteral("team_code"), currentTeam_ ? QJsonValue(currentTeam_->teamCode) : QJsonValue(QJsonValue::Null));
+    report.insert(QStringLiteral("team_code"),
+                  currentTeam_ ? QJsonValue(currentTeam_->teamCode) : QJsonValue(QJsonValue::Null));
     return report;
 }
 
@@ -370,10 +372,7 @@ void AppController::markSettingsOpened()
     notifyListeners();
 }
 
-bool AppController::hasNewReports() const
-{
-    return currentTeam_ && currentTeamReportCount() > lastViewedReportCount_;
-}
+bool AppController::hasNewReports() const { return currentTeam_ && currentTeamReportCount() > lastViewedReportCount_; }
 
 std::optional<RosterMember> AppController::currentMember() const
 {

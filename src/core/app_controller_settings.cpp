@@ -48,7 +48,8 @@ void AppController::restoreSettings(PreferencesStore &store)
     themeColorIndex_ = toInt(store.getInt(keys::themeColorIndex).value_or(0));
     devToolsEnabled_ = store.getBool(keys::devToolsEnabled).value_or(false);
     compactMode_ = store.getBool(keys::compactMode).value_or(false);
-    chatNotificationPreference_ = chatNotificationPreferenceFromString(store.getString(keys::chatNotificationPreference));
+    chatNotificationPreference_ =
+        chatNotificationPreferenceFromString(store.getString(keys::chatNotificationPreference));
     // A stored 0 is a chosen zone (UTC), not "the device's zone".
     if (const auto offset = store.getInt(keys::timeZoneOffset))
         timeZoneOffset_ = toInt(*offset);
@@ -164,8 +165,8 @@ void AppController::setChatNotificationPreference(ChatNotificationPreference pre
         return;
     chatNotificationPreference_ = preference;
     PreferencesStore &store = prefs();
-    keys::noteWrite(store.setString(keys::chatNotificationPreference, chatNotificationPreferenceName(preference)), store,
-                    keys::chatNotificationPreference);
+    keys::noteWrite(store.setString(keys::chatNotificationPreference, chatNotificationPreferenceName(preference)),
+                    store, keys::chatNotificationPreference);
     notifications_.setChatPreference(preference);
     notifyListeners();
 }

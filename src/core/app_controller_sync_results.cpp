@@ -35,10 +35,7 @@ QList<Report> readPulled(const QList<QJsonObject> &items, const std::optional<QS
 
 } // namespace
 
-QCoro::Task<void> AppController::sendWaitingChanges()
-{
-    co_await flushOutbox();
-}
+QCoro::Task<void> AppController::sendWaitingChanges() { co_await flushOutbox(); }
 
 QCoro::Task<void> AppController::applyAccount(AuthSyncResponse response)
 {
@@ -61,7 +58,8 @@ QCoro::Task<void> AppController::applyPulledReports(ReportSyncResult result)
             pit = readPulled<PitScoutingReport>(*result.pitReports, teamId);
     } catch (const std::exception &e) {
         qCWarning(lcController).noquote()
-            << QStringLiteral("AppController._applyReportsSyncResult: failed to read a pulled report: ") + QString::fromUtf8(e.what());
+            << QStringLiteral("AppController._applyReportsSyncResult: failed to read a pulled report: ")
+                + QString::fromUtf8(e.what());
         throw;
     }
 

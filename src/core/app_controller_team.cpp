@@ -202,7 +202,8 @@ QCoro::Task<void> AppController::applyAuthSyncResponse(AuthSyncResponse response
     if (!auth || !auth->refreshToken())
         co_return;
 
-    if (const std::optional<QString> accountId = auth->userId(); accountId && !accountId->isEmpty() && *accountId != userId_) {
+    if (const std::optional<QString> accountId = auth->userId();
+        accountId && !accountId->isEmpty() && *accountId != userId_) {
         userId_ = *accountId;
         PreferencesStore &store = prefs();
         keys::noteWrite(store.setString(keys::userId, userId_), store, keys::userId);
@@ -231,7 +232,8 @@ QCoro::Task<void> AppController::applyAuthSyncResponse(AuthSyncResponse response
             roster = rows;
         } catch (const std::exception &e) {
             qCWarning(lcController).noquote()
-                << QStringLiteral("AppController._applyAuthSyncResponse: failed to read the roster: ") + QString::fromUtf8(e.what());
+                << QStringLiteral("AppController._applyAuthSyncResponse: failed to read the roster: ")
+                    + QString::fromUtf8(e.what());
         }
     }
 

@@ -71,9 +71,9 @@ QJsonArray ServerPermissions::toJson() const { return QJsonArray::fromStringList
 
 QString ServerPermissions::tabPermission(const QString &tabId)
 {
-    static const QStringList tabs{QStringLiteral("dashboard"), QStringLiteral("event"), QStringLiteral("scoreboard"),
-                                  QStringLiteral("manual"), QStringLiteral("scouting"), QStringLiteral("drive"),
-                                  QStringLiteral("analytics"), QStringLiteral("roster"), QStringLiteral("settings"),
+    static const QStringList tabs{QStringLiteral("dashboard"), QStringLiteral("event"),    QStringLiteral("scoreboard"),
+                                  QStringLiteral("manual"),    QStringLiteral("scouting"), QStringLiteral("drive"),
+                                  QStringLiteral("analytics"), QStringLiteral("roster"),   QStringLiteral("settings"),
                                   QStringLiteral("chat")};
     return tabs.contains(tabId) ? QStringLiteral("view_") + tabId : QString();
 }

@@ -13,8 +13,8 @@ enum class AppRole { viewer, scout, leadScout, driveCoach, analyst, admin, owner
 
 // The role whose name equals the text exactly; anything else (or nothing) is viewer.
 AppRole appRoleFromString(const std::optional<QString> &text);
-QString appRoleName(AppRole role);   // "leadScout"
-QString appRoleLabel(AppRole role);  // "Lead Scout"
+QString appRoleName(AppRole role);      // "leadScout"
+QString appRoleLabel(AppRole role);     // "Lead Scout"
 QString appRoleDebugText(AppRole role); // "AppRole.leadScout"
 int appRoleRank(AppRole role);
 

@@ -61,8 +61,7 @@ ReportOutbox::ReportOutbox(Sender send, Writer write, QObject *parent)
     : QObject(parent)
     , send_(std::move(send))
     , write_(std::move(write))
-{
-}
+{}
 
 ReportOutbox::~ReportOutbox() = default;
 
@@ -123,7 +122,8 @@ void ReportOutbox::dropChanges(ReportKind kind, const QStringList &ids)
         return;
     const QSet<QString> gone(ids.cbegin(), ids.cend());
     const qsizetype dropped = queue_.removeIf([&](const Queued &q) {
-        return q.serial != inFlight_ && q.op.kind == kind && q.op.change != ReportChange::remove && gone.contains(q.op.id);
+        return q.serial != inFlight_ && q.op.kind == kind && q.op.change != ReportChange::remove
+            && gone.contains(q.op.id);
     });
     if (dropped > 0)
         save();
@@ -177,8 +177,8 @@ QCoro::Task<void> ReportOutbox::drain()
             const Sender send = send_;
             result = co_await send(op);
         } catch (const std::exception &e) {
-            qCWarning(lcController).noquote() << QStringLiteral("AppController: sending a report change failed: ")
-                    + QString::fromUtf8(e.what());
+            qCWarning(lcController).noquote()
+                << QStringLiteral("AppController: sending a report change failed: ") + QString::fromUtf8(e.what());
         }
         if (!self)
             co_return;
@@ -192,7 +192,8 @@ QCoro::Task<void> ReportOutbox::drain()
         }
         if (!result.accepted)
             qCWarning(lcController).noquote()
-                << QStringLiteral("AppController: the server refused the %1 %2 of report %3 (status %4); it is not sent again")
+                << QStringLiteral(
+                       "AppController: the server refused the %1 %2 of report %3 (status %4); it is not sent again")
                        .arg(reportKindName(op.kind), reportChangeName(op.change), op.id)
                        .arg(result.statusCode.value_or(0));
         const qsizetype removed = queue_.removeIf([serial](const Queued &q) { return q.serial == serial; });

@@ -25,7 +25,8 @@ void SyncRun::publishStatus(bool syncing, std::optional<QString> error)
 {
     // Listeners hear of it once the publishing step is over; a run that is gone says nothing.
     const SyncStatus status{syncing, std::move(error)};
-    QMetaObject::invokeMethod(this, [this, status] { Q_EMIT statusChanged(status); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, status] { Q_EMIT statusChanged(status); }, Qt::QueuedConnection);
 }
 
 void SyncRun::startKick() { kick(); }

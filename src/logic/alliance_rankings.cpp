@@ -43,10 +43,12 @@ QList<PickEntry> backupCandidates(const TeamStats &mine, const QList<TeamStats> 
     for (const TeamStats &t : statsList) {
         if (t.teamNumber == mine.teamNumber || t.teamNumber == otherNumber)
             continue;
-        const double score = scoreAllianceCandidate(t, mine, positions.of(t.teamNumber), myIndex, teamCount, maxTeleop).score;
+        const double score =
+            scoreAllianceCandidate(t, mine, positions.of(t.teamNumber), myIndex, teamCount, maxTeleop).score;
         backups.append(PickEntry{t, score, QString()});
     }
-    std::stable_sort(backups.begin(), backups.end(), [](const PickEntry &a, const PickEntry &b) { return higherFirst(a.score, b.score); });
+    std::stable_sort(backups.begin(), backups.end(),
+                     [](const PickEntry &a, const PickEntry &b) { return higherFirst(a.score, b.score); });
     for (PickEntry &p : backups)
         p.grade = allianceGrade(p.score);
     return backups;

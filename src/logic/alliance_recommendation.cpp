@@ -66,10 +66,7 @@ struct Candidate {
 
 } // namespace
 
-qint64 rankingSpread(qint64 teamCount)
-{
-    return qint64(std::ceil(double(std::max<qint64>(teamCount, 1)) * 0.33));
-}
+qint64 rankingSpread(qint64 teamCount) { return qint64(std::ceil(double(std::max<qint64>(teamCount, 1)) * 0.33)); }
 
 bool autoDiversified(const QList<AutoProgram> &mine, const QList<AutoProgram> &a, const QList<AutoProgram> &b)
 {
@@ -99,7 +96,7 @@ std::optional<Recommendation> computeRecommended(const TeamStats &mine, const QL
 
     const auto statsOk = [&mine](const TeamStats &a, const TeamStats &b) {
         return mine.avgDefense + a.avgDefense + b.avgDefense >= 10
-               && mine.avgDriverSkill + a.avgDriverSkill + b.avgDriverSkill >= 10;
+            && mine.avgDriverSkill + a.avgDriverSkill + b.avgDriverSkill >= 10;
     };
     const auto noRoleOverlap = [&mine](const TeamStats &a, const TeamStats &b) {
         const QString *roles[] = {&mine.preferredRole, &a.preferredRole, &b.preferredRole};
@@ -126,8 +123,8 @@ std::optional<Recommendation> computeRecommended(const TeamStats &mine, const QL
     struct Step {
         bool roles, spread, stats, autoDiv;
     };
-    constexpr Step steps[] = {{true, true, true, true},    {true, false, true, true},   {false, true, true, true},
-                              {false, false, true, true},  {false, false, false, true}, {false, false, false, false}};
+    constexpr Step steps[] = {{true, true, true, true},   {true, false, true, true},   {false, true, true, true},
+                              {false, false, true, true}, {false, false, false, true}, {false, false, false, false}};
     for (const Step &step : steps) {
         for (size_t i = 0; i < n; ++i) {
             for (size_t j = i + 1; j < n; ++j) {

@@ -45,15 +45,15 @@ constexpr Grade kGrades[] = {{0.95, "S+"}, {0.90, "S"}, {0.85, "A+"}, {0.80, "A"
 double scoreAutoComplement(const QList<AutoProgram> &myPrograms, const QList<AutoProgram> &candidatePrograms)
 {
     return bestForAlliance(myPrograms, candidatePrograms, QLatin1String("red"))
-           + bestForAlliance(myPrograms, candidatePrograms, QLatin1String("blue"));
+        + bestForAlliance(myPrograms, candidatePrograms, QLatin1String("blue"));
 }
 
 AllianceScore scoreAllianceCandidate(const TeamStats &candidate, const TeamStats &mine, qint64 candidateIndex,
                                      qint64 myIndex, qint64 teamCount, double maxTeleop)
 {
     const double role = candidate.preferredRole.isEmpty() || mine.preferredRole.isEmpty()
-                            ? 0.5
-                            : (candidate.preferredRole == mine.preferredRole ? 0.0 : 1.0);
+        ? 0.5
+        : (candidate.preferredRole == mine.preferredRole ? 0.0 : 1.0);
     const double defenseTarget = std::clamp(6.0 - mine.avgDefense, 1.0, 5.0);
     const double defense = unit(1.0 - std::abs(candidate.avgDefense - defenseTarget) / 4.0);
     const double skill = unit(1.0 - std::abs(candidate.avgDriverSkill - mine.avgDriverSkill) / 4.0);
@@ -61,16 +61,21 @@ AllianceScore scoreAllianceCandidate(const TeamStats &candidate, const TeamStats
     const double autonomous = scoreAutoComplement(mine.autoPrograms, candidate.autoPrograms);
     const double teleop = unit(1.0 - std::abs(candidate.avgTeleopFuel - mine.avgTeleopFuel) / maxTeleop);
     const double span = double(teamCount - 1);
-    const double relRanking = teamCount <= 1 ? 1.0 : unit(1.0 - std::abs(double(candidateIndex) - double(myIndex)) / span);
+    const double relRanking =
+        teamCount <= 1 ? 1.0 : unit(1.0 - std::abs(double(candidateIndex) - double(myIndex)) / span);
     const double ranking = teamCount <= 1 ? 1.0 : unit((double(teamCount) - 1.0 - double(candidateIndex)) / span);
     const double consistency = unit(1.0 - candidate.disableRate);
 
     AllianceScore result;
     result.breakdown = {
-        {QStringLiteral("Role"), role},           {QStringLiteral("Defense"), defense},
-        {QStringLiteral("Driver Skill"), skill},  {QStringLiteral("Climb"), climb},
-        {QStringLiteral("Autonomous"), autonomous}, {QStringLiteral("Teleop Fuel"), teleop},
-        {QStringLiteral("Rel. Ranking"), relRanking}, {QStringLiteral("Ranking"), ranking},
+        {QStringLiteral("Role"), role},
+        {QStringLiteral("Defense"), defense},
+        {QStringLiteral("Driver Skill"), skill},
+        {QStringLiteral("Climb"), climb},
+        {QStringLiteral("Autonomous"), autonomous},
+        {QStringLiteral("Teleop Fuel"), teleop},
+        {QStringLiteral("Rel. Ranking"), relRanking},
+        {QStringLiteral("Ranking"), ranking},
         {QStringLiteral("Consistency"), consistency},
     };
     constexpr double weights[] = {3, 3, 3, 2, 2, 2, 2, 1, 1};

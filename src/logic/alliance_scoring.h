@@ -9,15 +9,16 @@
 namespace quorvel {
 
 struct AllianceFactor {
-    QString name; // "Role", "Defense", "Driver Skill", "Climb", "Autonomous", "Teleop Fuel", "Rel. Ranking", "Ranking", "Consistency"
+    QString name; // "Role", "Defense", "Driver Skill", "Climb", "Autonomous", "Teleop Fuel", "Rel. Ranking", "Ranking",
+                  // "Consistency"
     double value = 0.0;
 
     bool operator==(const AllianceFactor &) const = default;
 };
 
 struct AllianceScore {
-    double score = 0.0;               // 0 .. 1
-    QList<AllianceFactor> breakdown;  // the nine unweighted factors, in that order
+    double score = 0.0;              // 0 .. 1
+    QList<AllianceFactor> breakdown; // the nine unweighted factors, in that order
 };
 
 // How well a candidate partners the user's team: nine weighted factors (role, mirrored defence,

@@ -41,10 +41,12 @@ struct Prepared {
     bool picksUp = false;
 
     explicit Prepared(const AutoProgram &p)
-        : pos(p.startingPosition), zone(zoneBit(p.target)), flexibleTarget(p.target == kFlexible),
-          leaves(p.leavesStartZone), picksUp(p.pickupCount > 0)
-    {
-    }
+        : pos(p.startingPosition)
+        , zone(zoneBit(p.target))
+        , flexibleTarget(p.target == kFlexible)
+        , leaves(p.leavesStartZone)
+        , picksUp(p.pickupCount > 0)
+    {}
 };
 
 double severity(const Prepared &a, const Prepared &b)

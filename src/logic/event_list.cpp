@@ -9,10 +9,7 @@ namespace {
 
 constexpr qint64 kOneDaySecs = 86400;
 
-bool isRunning(const EventData &event, const DateTime &now)
-{
-    return event.startDate <= now && now <= event.endDate;
-}
+bool isRunning(const EventData &event, const DateTime &now) { return event.startDate <= now && now <= event.endDate; }
 
 qint64 distanceFrom(const DateTime &t, const DateTime &now)
 {
@@ -83,10 +80,7 @@ bool isEventLive(const EventData &event, const DateTime &now)
     return now > event.startDate && now < event.endDate.addSecs(kOneDaySecs);
 }
 
-bool isEventPast(const EventData &event, const DateTime &now)
-{
-    return now > event.endDate.addSecs(kOneDaySecs);
-}
+bool isEventPast(const EventData &event, const DateTime &now) { return now > event.endDate.addSecs(kOneDaySecs); }
 
 QList<EventData> sortedEvents(const QList<EventData> &events, const EventListQuery &q)
 {
@@ -112,16 +106,17 @@ QList<EventData> sortedEvents(const QList<EventData> &events, const EventListQue
         break;
     }
     case EventSort::az:
-        std::stable_sort(list.begin(), list.end(), [](const EventData &a, const EventData &b) { return a.name < b.name; });
+        std::stable_sort(list.begin(), list.end(),
+                         [](const EventData &a, const EventData &b) { return a.name < b.name; });
         break;
     case EventSort::za:
-        std::stable_sort(list.begin(), list.end(), [](const EventData &a, const EventData &b) { return b.name < a.name; });
+        std::stable_sort(list.begin(), list.end(),
+                         [](const EventData &a, const EventData &b) { return b.name < a.name; });
         break;
-    case EventSort::dateAsc:
-        std::stable_sort(list.begin(), list.end(), byStart);
-        break;
+    case EventSort::dateAsc: std::stable_sort(list.begin(), list.end(), byStart); break;
     case EventSort::dateDesc:
-        std::stable_sort(list.begin(), list.end(), [](const EventData &a, const EventData &b) { return b.startDate < a.startDate; });
+        std::stable_sort(list.begin(), list.end(),
+                         [](const EventData &a, const EventData &b) { return b.startDate < a.startDate; });
         break;
     case EventSort::type:
         std::stable_sort(list.begin(), list.end(), [&](const EventData &a, const EventData &b) {

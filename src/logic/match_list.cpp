@@ -87,12 +87,8 @@ QList<MatchListItem> buildMatchList(const QList<FrcMatch> &matches, const QList<
         case MatchKind::completed:
             (needsScouting(match, reports, teamId) ? needScouting : completed).append(match);
             break;
-        case MatchKind::upcoming:
-            upcoming.append(match);
-            break;
-        case MatchKind::unscheduled:
-            unscheduled.append(match);
-            break;
+        case MatchKind::upcoming: upcoming.append(match); break;
+        case MatchKind::unscheduled: unscheduled.append(match); break;
         }
     }
 

@@ -20,8 +20,7 @@ MatchKind matchKind(const FrcMatch &match);
 
 // Whether `teamId`'s own reports hold one on `teamNumber` in match `matchNumber` (event, alliance
 // and level are not compared).
-bool hasTeamReport(const QList<ScoutingReport> &reports, const QString &teamId, qint64 teamNumber,
-                   qint64 matchNumber);
+bool hasTeamReport(const QList<ScoutingReport> &reports, const QString &teamId, qint64 teamNumber, qint64 matchNumber);
 // A completed match needs scouting when one of its robots lacks a report of the current team;
 // without a team (`teamId` absent) none does.
 bool needsScouting(const FrcMatch &match, const QList<ScoutingReport> &reports, const std::optional<QString> &teamId);

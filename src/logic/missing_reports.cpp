@@ -65,9 +65,10 @@ FuelShare computeDistributedFuel(const std::optional<QJsonObject> &details, cons
         autoSum += std::clamp<qint64>(report.autoFuelScored, -bound, bound);
         teleopSum += std::clamp<qint64>(report.teleopFuelScored, -bound, bound);
     }
-    const qint64 autoLeft = std::clamp<qint64>(pointCount(hubScore.value(QStringLiteral("autoPoints"))) - autoSum, 0, kMaxFuel);
-    const qint64 teleopLeft
-        = std::clamp<qint64>(pointCount(hubScore.value(QStringLiteral("teleopPoints"))) - teleopSum, 0, kMaxFuel);
+    const qint64 autoLeft =
+        std::clamp<qint64>(pointCount(hubScore.value(QStringLiteral("autoPoints"))) - autoSum, 0, kMaxFuel);
+    const qint64 teleopLeft =
+        std::clamp<qint64>(pointCount(hubScore.value(QStringLiteral("teleopPoints"))) - teleopSum, 0, kMaxFuel);
     return {autoLeft / missing, teleopLeft / missing};
 }
 

@@ -16,9 +16,6 @@ QString rangeText(int page, qsizetype totalCount, int perPage)
     return QStringLiteral("%1\u2013%2 of %3").arg(from).arg(to).arg(totalCount);
 }
 
-QString pageText(int page, int pageCount)
-{
-    return QStringLiteral("%1 / %2").arg(page + 1).arg(pageCount);
-}
+QString pageText(int page, int pageCount) { return QStringLiteral("%1 / %2").arg(page + 1).arg(pageCount); }
 
 } // namespace quorvel::paging

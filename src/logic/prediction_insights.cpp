@@ -42,7 +42,8 @@ struct Side {
     int midlineCrossers = 0;
 
     Side(const QList<TeamPhaseResult> &phases, bool red)
-        : name(red ? QStringLiteral("Red") : QStringLiteral("Blue")), other(red ? QStringLiteral("Blue") : QStringLiteral("Red"))
+        : name(red ? QStringLiteral("Red") : QStringLiteral("Blue"))
+        , other(red ? QStringLiteral("Blue") : QStringLiteral("Red"))
     {
         for (const TeamPhaseResult &p : phases) {
             Robot r{&p, red, p.autonomous * p.reliability, p.adjTeleop(), p.climb * p.skill * p.reliability, p.total()};
@@ -66,7 +67,8 @@ struct Side {
 
     bool anyDefender() const
     {
-        return std::any_of(robots.begin(), robots.end(), [](const Robot &r) { return hasRole(r, QLatin1String("defense")); });
+        return std::any_of(robots.begin(), robots.end(),
+                           [](const Robot &r) { return hasRole(r, QLatin1String("defense")); });
     }
 };
 
@@ -76,43 +78,55 @@ void sideSentences(const Side &s, const Side &o, QStringList &out, int rule)
     case 9:
         if (s.autoOptions > o.autoOptions + 3)
             out << QStringLiteral("%1 has more auto options (%2 vs %3) and can adapt if something goes wrong.")
-                       .arg(s.name).arg(s.autoOptions).arg(o.autoOptions);
+                       .arg(s.name)
+                       .arg(s.autoOptions)
+                       .arg(o.autoOptions);
         break;
     case 11:
         if (s.stayPut >= 1) {
             const int rest = 3 - s.stayPut;
             out << (s.stayPut == 1 ? QStringLiteral("One %1 robot stays put").arg(s.name)
                                    : QStringLiteral("%1 %2 robots stay put").arg(s.stayPut).arg(s.name))
-                       + QStringLiteral(" in auto. %1's auto score rests on %2 robot%3.")
-                             .arg(s.name).arg(rest).arg(rest == 1 ? QString() : QStringLiteral("s"));
+                    + QStringLiteral(" in auto. %1's auto score rests on %2 robot%3.")
+                          .arg(s.name)
+                          .arg(rest)
+                          .arg(rest == 1 ? QString() : QStringLiteral("s"));
         }
         break;
     case 13:
         if (s.autoPickups > o.autoPickups + 2)
-            out << QStringLiteral("%1 plans to pick up %2 pieces in auto vs %3's %4. More reward, more risk of collisions.")
-                       .arg(s.name).arg(s.autoPickups).arg(o.name).arg(o.autoPickups);
+            out << QStringLiteral(
+                       "%1 plans to pick up %2 pieces in auto vs %3's %4. More reward, more risk of collisions.")
+                       .arg(s.name)
+                       .arg(s.autoPickups)
+                       .arg(o.name)
+                       .arg(o.autoPickups);
         break;
     case 15:
         if (s.midlineCrossers >= 2)
             out << QStringLiteral("%1 %2 robots plan to cross the midline. Could cause issues if %3 is doing the same.")
-                       .arg(s.midlineCrossers).arg(s.name, o.name);
+                       .arg(s.midlineCrossers)
+                       .arg(s.name, o.name);
         break;
     case 23:
         if (const Robot *c = s.bestClimber) {
             if (c->stats().climbRate > 0.85)
-                out << QStringLiteral("Team ") + c->team() + QStringLiteral(" (%1) climbs %2% of the time. Reliable L%3.")
-                                                     .arg(s.name, percentText(c->stats().climbRate)).arg(c->stats().maxClimbLevel);
+                out << QStringLiteral("Team ") + c->team()
+                        + QStringLiteral(" (%1) climbs %2% of the time. Reliable L%3.")
+                              .arg(s.name, percentText(c->stats().climbRate))
+                              .arg(c->stats().maxClimbLevel);
             if (c->stats().maxClimbLevel >= 3 && c->stats().climbRate < 0.5)
                 out << QStringLiteral("Team ") + c->team()
-                           + QStringLiteral(" (%1) can hit L3 but only makes it %2% of the time. A miss could hurt.")
-                                 .arg(s.name, percentText(c->stats().climbRate));
+                        + QStringLiteral(" (%1) can hit L3 but only makes it %2% of the time. A miss could hurt.")
+                              .arg(s.name, percentText(c->stats().climbRate));
         }
         break;
     case 30:
         for (const Robot &r : s.robots) {
             if (r.stats().avgDriverSkill >= 4.5) {
                 out << QStringLiteral("Team ") + r.team()
-                           + QStringLiteral(" (%1) has a high driver rating (%2/5).").arg(s.name, f1(r.stats().avgDriverSkill));
+                        + QStringLiteral(" (%1) has a high driver rating (%2/5).")
+                              .arg(s.name, f1(r.stats().avgDriverSkill));
                 break;
             }
         }
@@ -125,28 +139,36 @@ void sideSentences(const Side &s, const Side &o, QStringList &out, int rule)
                     best = &r;
             }
             out << QStringLiteral("Team ") + best->team()
-                       + QStringLiteral(" (%1) plays defense (rated %2/5). %3 has no one to match it.")
-                             .arg(s.name, f1(best->stats().avgDefense), o.name);
+                    + QStringLiteral(" (%1) plays defense (rated %2/5). %3 has no one to match it.")
+                          .arg(s.name, f1(best->stats().avgDefense), o.name);
         }
         break;
     case 39:
         if (std::all_of(s.robots.begin(), s.robots.end(), [](const Robot &r) { return r.stats().disableRate < 0.05; })
-            && std::any_of(o.robots.begin(), o.robots.end(), [](const Robot &r) { return r.stats().disableRate >= 0.15; }))
-            out << QStringLiteral("%1 has been very consistent while %2 has had reliability issues. That gap tends to matter over a full match.")
+            && std::any_of(o.robots.begin(), o.robots.end(),
+                           [](const Robot &r) { return r.stats().disableRate >= 0.15; }))
+            out << QStringLiteral("%1 has been very consistent while %2 has had reliability issues. That gap tends to "
+                                  "matter over a full match.")
                        .arg(s.name, o.name);
         break;
     case 50:
-        if (std::all_of(s.robots.begin(), s.robots.end(), [](const Robot &r) { return hasRole(r, QLatin1String("offense")); }))
-            out << QStringLiteral("%1 is all offense. High ceiling, but they have no one to play defense if %2 puts pressure on them.")
+        if (std::all_of(s.robots.begin(), s.robots.end(),
+                        [](const Robot &r) { return hasRole(r, QLatin1String("offense")); }))
+            out << QStringLiteral("%1 is all offense. High ceiling, but they have no one to play defense if %2 puts "
+                                  "pressure on them.")
                        .arg(s.name, o.name);
         break;
     case 53:
         if (s.allianceAuto + s.allianceClimb > 0.9 * s.allianceTeleop)
-            out << QStringLiteral("%1 scores more in auto and endgame than in teleop. A messy mid-game won't hurt them as much.").arg(s.name);
+            out << QStringLiteral(
+                       "%1 scores more in auto and endgame than in teleop. A messy mid-game won't hurt them as much.")
+                       .arg(s.name);
         break;
     case 55:
         if (s.allianceTeleop > 2.0 * (s.allianceAuto + s.allianceClimb))
-            out << QStringLiteral("%1 lives and dies by teleop. If %2 can slow them down mid-match, the lead could evaporate.").arg(s.name, o.name);
+            out << QStringLiteral(
+                       "%1 lives and dies by teleop. If %2 can slow them down mid-match, the lead could evaporate.")
+                       .arg(s.name, o.name);
         break;
     default: break;
     }
@@ -157,13 +179,17 @@ void conflictSentences(const QString &name, const QString &other, const QList<Au
 {
     if (!mine.isEmpty() && theirs.isEmpty())
         out << QStringLiteral("%1 has %2 potential auto path %3. %4's auto looks clean by comparison.")
-                   .arg(name).arg(mine.size()).arg(mine.size() == 1 ? QStringLiteral("conflict") : QStringLiteral("conflicts"), other);
+                   .arg(name)
+                   .arg(mine.size())
+                   .arg(mine.size() == 1 ? QStringLiteral("conflict") : QStringLiteral("conflicts"), other);
 }
 
 void severeConflict(const QString &name, const QList<AutoConflict> &conflicts, QStringList &out)
 {
     if (std::any_of(conflicts.begin(), conflicts.end(), [](const AutoConflict &c) { return c.severity >= 0.7; }))
-        out << QStringLiteral("Two %1 robots start in nearly the same spot. A collision in auto would hurt their score.").arg(name);
+        out << QStringLiteral(
+                   "Two %1 robots start in nearly the same spot. A collision in auto would hurt their score.")
+                   .arg(name);
 }
 
 } // namespace
@@ -199,18 +225,21 @@ QStringList buildInsights(const QList<TeamPhaseResult> &redPhases, const QList<T
     // Highest total first; equal totals in slot order, red before blue.
     std::vector<Robot> ranked(red.robots);
     ranked.insert(ranked.end(), blue.robots.begin(), blue.robots.end());
-    std::stable_sort(ranked.begin(), ranked.end(), [](const Robot &a, const Robot &b) { return higherFirst(a.total, b.total); });
+    std::stable_sort(ranked.begin(), ranked.end(),
+                     [](const Robot &a, const Robot &b) { return higherFirst(a.total, b.total); });
 
     QStringList out;
     if (favouredProb > 0.8)
-        out << QStringLiteral("%1 is the clear favourite at %2% (+%3 pts projected).").arg(favourite, winPct, f1(totalGap));
+        out << QStringLiteral("%1 is the clear favourite at %2% (+%3 pts projected).")
+                   .arg(favourite, winPct, f1(totalGap));
     if (favouredProb > 0.6 && favouredProb <= 0.8)
         out << QStringLiteral("%1 looks stronger on paper (%2% win chance). %3 will need a good match to pull it off.")
                    .arg(favourite, winPct, underdog);
     if (favouredProb >= 0.45 && favouredProb <= 0.55)
         out << QStringLiteral("Numbers are about even. Hard to call this one either way.");
     if (favouredProb > 0.55 && favouredProb < 0.6)
-        out << QStringLiteral("%1 has a slight edge on paper, but %2 pts is close enough that a bad robot could flip it.")
+        out << QStringLiteral(
+                   "%1 has a slight edge on paper, but %2 pts is close enough that a bad robot could flip it.")
                    .arg(favourite, f1(totalGap));
 
     if (autoGap > 10)
@@ -228,7 +257,8 @@ QStringList buildInsights(const QList<TeamPhaseResult> &redPhases, const QList<T
         }
         if (bestAuto->autoPts > 20)
             out << QStringLiteral("Team ") + bestAuto->team()
-                       + QStringLiteral(" (%1) puts up big auto numbers (~%2 pts).").arg(bestAuto->side(), f1(bestAuto->autoPts));
+                    + QStringLiteral(" (%1) puts up big auto numbers (~%2 pts).")
+                          .arg(bestAuto->side(), f1(bestAuto->autoPts));
     }
     // Each of these rules is written for red, then mirrored for blue.
     for (int rule : {9, 11, 13, 15}) {
@@ -237,14 +267,16 @@ QStringList buildInsights(const QList<TeamPhaseResult> &redPhases, const QList<T
     }
 
     if (teleopGap > 20)
-        out << QStringLiteral("%1 is significantly better in teleop (+%2 pts). Opponent will need good defense to compensate.")
+        out << QStringLiteral(
+                   "%1 is significantly better in teleop (+%2 pts). Opponent will need good defense to compensate.")
                    .arg(teleopLeader, f1(teleopGap));
     if (teleopGap > 8 && teleopGap <= 20)
         out << QStringLiteral("%1 scores more in teleop (+%2 pts).").arg(teleopLeader, f1(teleopGap));
     if (teleopGap < 3 && totalGap > 5)
         out << QStringLiteral("Teleop is about even. Auto and endgame are what separates these alliances.");
     if (climbGap > 12)
-        out << QStringLiteral("%1 has a big endgame lead (+%2 pts). Could matter a lot in a close match.").arg(climbLeader, f1(climbGap));
+        out << QStringLiteral("%1 has a big endgame lead (+%2 pts). Could matter a lot in a close match.")
+                   .arg(climbLeader, f1(climbGap));
     if (climbGap > 5 && climbGap <= 12)
         out << QStringLiteral("%1 has the climb edge (+%2 pts).").arg(climbLeader, f1(climbGap));
     if (climbGap < 3 && redClimb > 0 && blueClimb > 0)
@@ -255,21 +287,23 @@ QStringList buildInsights(const QList<TeamPhaseResult> &redPhases, const QList<T
     if (!ranked.empty()) {
         const Robot &top = ranked.front();
         out << QStringLiteral("Team ") + top.team()
-                   + QStringLiteral(" (%1) looks like the top robot: ~%2 pts (%3 auto, %4 teleop, %5 climb).")
-                         .arg(top.side(), f1(top.total), f1(top.autoPts), f1(top.teleopPts), f1(top.climbPts));
+                + QStringLiteral(" (%1) looks like the top robot: ~%2 pts (%3 auto, %4 teleop, %5 climb).")
+                      .arg(top.side(), f1(top.total), f1(top.autoPts), f1(top.teleopPts), f1(top.climbPts));
         // A runner-up at 0 or below has no percentage to be ahead by: the sentence is left out.
         if (ranked.size() >= 2) {
             const Robot &runnerUp = ranked[1];
             if (runnerUp.total > 0 && top.total > 1.4 * runnerUp.total)
-                out << QStringLiteral("Team ") + top.team() + QStringLiteral(" is significantly ahead of everyone else (")
-                           + percentText(top.total / runnerUp.total - 1.0) + QStringLiteral("% more than #2, Team ")
-                           + runnerUp.team() + QStringLiteral(").");
+                out << QStringLiteral("Team ") + top.team()
+                        + QStringLiteral(" is significantly ahead of everyone else (")
+                        + percentText(top.total / runnerUp.total - 1.0) + QStringLiteral("% more than #2, Team ")
+                        + runnerUp.team() + QStringLiteral(").");
         }
         const Robot &bottom = ranked.back();
         if (bottom.total < 5 && bottom.stats().matchCount >= 3)
             out << QStringLiteral("Team ") + bottom.team()
-                       + QStringLiteral(" (%1) is projected low (~%2 pts). Their alliance is effectively playing with two scoring robots.")
-                             .arg(bottom.side(), f1(bottom.total));
+                    + QStringLiteral(" (%1) is projected low (~%2 pts). Their alliance is effectively playing with two "
+                                     "scoring robots.")
+                          .arg(bottom.side(), f1(bottom.total));
     }
     sideSentences(red, blue, out, 30);
     sideSentences(blue, red, out, 30);
@@ -283,18 +317,24 @@ QStringList buildInsights(const QList<TeamPhaseResult> &redPhases, const QList<T
     if (!ranked.empty()) {
         // Most breakdowns first; equal rates keep the ranking (higher total first).
         std::vector<Robot> fragile(ranked);
-        std::stable_sort(fragile.begin(), fragile.end(),
-                         [](const Robot &a, const Robot &b) { return higherFirst(a.stats().disableRate, b.stats().disableRate); });
+        std::stable_sort(fragile.begin(), fragile.end(), [](const Robot &a, const Robot &b) {
+            return higherFirst(a.stats().disableRate, b.stats().disableRate);
+        });
         const Robot &f = fragile.front();
         if (f.stats().disableRate >= 0.25)
-            out << QStringLiteral("Team ") + f.team() + QStringLiteral(" (%1) breaks down often (%2% disable rate). ").arg(f.side(), percentText(f.stats().disableRate))
-                       + (f.side() == favourite ? QStringLiteral("Could cost the favourite.") : QStringLiteral("Gives the underdog a real shot."));
+            out << QStringLiteral("Team ") + f.team()
+                    + QStringLiteral(" (%1) breaks down often (%2% disable rate). ")
+                          .arg(f.side(), percentText(f.stats().disableRate))
+                    + (f.side() == favourite ? QStringLiteral("Could cost the favourite.")
+                                             : QStringLiteral("Gives the underdog a real shot."));
     }
     if (std::all_of(ranked.begin(), ranked.end(), [](const Robot &r) { return r.stats().disableRate < 0.05; }))
         out << QStringLiteral("All six robots have been reliable so far. Should be a clean match.");
-    const auto fragileCount = std::count_if(ranked.begin(), ranked.end(), [](const Robot &r) { return r.phase->reliability < 0.8; });
+    const auto fragileCount =
+        std::count_if(ranked.begin(), ranked.end(), [](const Robot &r) { return r.phase->reliability < 0.8; });
     if (fragileCount > 2)
-        out << QStringLiteral("%1 robots have higher-than-normal breakdown rates. Real scores may end up lower.").arg(fragileCount);
+        out << QStringLiteral("%1 robots have higher-than-normal breakdown rates. Real scores may end up lower.")
+                   .arg(fragileCount);
     sideSentences(red, blue, out, 39);
     sideSentences(blue, red, out, 39);
 
@@ -306,27 +346,35 @@ QStringList buildInsights(const QList<TeamPhaseResult> &redPhases, const QList<T
     severeConflict(blue.name, prediction.blueConflicts, out);
 
     if (confidence < 0.25)
-        out << QStringLiteral("Not much data to go on here (%1% confidence). These numbers are rough estimates.").arg(confPct);
+        out << QStringLiteral("Not much data to go on here (%1% confidence). These numbers are rough estimates.")
+                   .arg(confPct);
     if (confidence >= 0.25 && confidence < 0.5)
-        out << QStringLiteral("Limited data for some teams (%1% confidence). Take the projections with a grain of salt.").arg(confPct);
+        out << QStringLiteral(
+                   "Limited data for some teams (%1% confidence). Take the projections with a grain of salt.")
+                   .arg(confPct);
     if (confidence >= 0.85)
-        out << QStringLiteral("Good data on all six teams (%1% confidence). These projections should be fairly accurate.").arg(confPct);
+        out << QStringLiteral(
+                   "Good data on all six teams (%1% confidence). These projections should be fairly accurate.")
+                   .arg(confPct);
     QStringList thin;
     for (const Robot &r : ranked) {
         if (r.stats().matchCount < 3)
             thin << r.team();
     }
     if (thin.size() == 1)
-        out << QStringLiteral("Team ") + thin.front() + QStringLiteral(" has fewer than 3 matches scouted. Hard to know what to expect from them.");
+        out << QStringLiteral("Team ") + thin.front()
+                + QStringLiteral(" has fewer than 3 matches scouted. Hard to know what to expect from them.");
     else if (thin.size() > 1)
-        out << thin.join(QStringLiteral(" and ")) + QStringLiteral(" have fewer than 3 matches scouted. Hard to know what to expect from them.");
+        out << thin.join(QStringLiteral(" and "))
+                + QStringLiteral(" have fewer than 3 matches scouted. Hard to know what to expect from them.");
 
     sideSentences(red, blue, out, 50);
     sideSentences(blue, red, out, 50);
     const Side &favoured = redFavoured ? red : blue;
     for (const Robot &r : favoured.robots) {
         if (hasRole(r, QLatin1String("support"))) {
-            out << QStringLiteral("Team ") + r.team() + QStringLiteral(" (%1) runs support, which helps keep their scorers running.").arg(favourite);
+            out << QStringLiteral("Team ") + r.team()
+                    + QStringLiteral(" (%1) runs support, which helps keep their scorers running.").arg(favourite);
             break;
         }
     }
@@ -337,11 +385,14 @@ QStringList buildInsights(const QList<TeamPhaseResult> &redPhases, const QList<T
     if (totalGap < 5)
         out << f1(totalGap) + QStringLiteral(" pts on paper. One robot having a bad match could easily flip this.");
     if (totalGap > 40)
-        out << QStringLiteral("%1 is up %2 pts in the projection. They can afford a bad robot and probably still win.").arg(favourite, f1(totalGap));
+        out << QStringLiteral("%1 is up %2 pts in the projection. They can afford a bad robot and probably still win.")
+                   .arg(favourite, f1(totalGap));
     if (autoGap > teleopGap && autoGap > climbGap)
-        out << QStringLiteral("Auto is where the biggest gap is. %1 could build a lead before teleop starts.").arg(autoLeader);
+        out << QStringLiteral("Auto is where the biggest gap is. %1 could build a lead before teleop starts.")
+                   .arg(autoLeader);
     if (climbGap > autoGap && climbGap > teleopGap)
-        out << QStringLiteral("The climb gap (%1 pts) is the biggest factor here. Endgame could decide the match.").arg(f1(climbGap));
+        out << QStringLiteral("The climb gap (%1 pts) is the biggest factor here. Endgame could decide the match.")
+                   .arg(f1(climbGap));
 
     if (out.size() > 10)
         out = out.mid(0, 10);

@@ -94,7 +94,8 @@ QList<TeamPhaseResult> computePhases(const QList<TeamStats> &teams, const QList<
             r.teleop = t.avgTeleopFuel * 0.35 * tuning.teleopWeight * m.teleopMul;
             r.defenseLoss = 0.0;
         }
-        r.defenseContribution = t.avgDefense / 5.0 * (defender ? 0.18 : 0.04) * scorers * tuning.teleopWeight * m.defenseMul;
+        r.defenseContribution =
+            t.avgDefense / 5.0 * (defender ? 0.18 : 0.04) * scorers * tuning.teleopWeight * m.defenseMul;
         // A negative level (only from a hand-made override) caps the climb at 0.
         const double cap = std::max(double(t.maxClimbLevel) * 10.0 * clamped(m.climbMul, 0.0, 1.5), 0.0);
         r.climb = clamped(t.climbRate * t.avgClimbLevel * 10.0 * tuning.climbWeight * m.climbMul, 0.0, cap);
@@ -119,9 +120,6 @@ double MatchPrediction::redWinProb() const
     return 1.0 / (1.0 + std::exp(-(redTotal() - blueTotal()) / logisticScale));
 }
 
-double MatchPrediction::confidence() const
-{
-    return clamped(double(totalMatchesScouted) / 6.0 / 8.0, 0.0, 1.0);
-}
+double MatchPrediction::confidence() const { return clamped(double(totalMatchesScouted) / 6.0 / 8.0, 0.0, 1.0); }
 
 } // namespace quorvel

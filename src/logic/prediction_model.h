@@ -45,13 +45,13 @@ double defenseEffectiveness(const QList<TeamStats> &opponents);
 
 // One team's projection.
 struct TeamPhaseResult {
-    TeamStats stats;                // after the override
-    double autonomous = 0.0;        // auto points before reliability
-    double teleop = 0.0;            // before defence, skill and reliability
-    double climb = 0.0;             // before skill and reliability
-    double reliability = 0.0;       // 0 .. 1
-    double skill = 0.0;             // 0.93 .. 1.07 for ratings 0 .. 5
-    double defenseLoss = 0.0;       // teleop points lost to the opponents' defence
+    TeamStats stats;                  // after the override
+    double autonomous = 0.0;          // auto points before reliability
+    double teleop = 0.0;              // before defence, skill and reliability
+    double climb = 0.0;               // before skill and reliability
+    double reliability = 0.0;         // 0 .. 1
+    double skill = 0.0;               // 0.93 .. 1.07 for ratings 0 .. 5
+    double defenseLoss = 0.0;         // teleop points lost to the opponents' defence
     double defenseContribution = 0.0; // shown only; never taken off the opponents
     std::optional<AutoProgram> autoProgram;
 

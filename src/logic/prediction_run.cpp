@@ -12,7 +12,8 @@ QList<TeamStats> overridden(const std::array<TeamStats, 3> &teams, const TeamOve
     QList<TeamStats> out;
     for (const TeamStats &t : teams) {
         const auto found = overrides.constFind(t.teamNumber);
-        out.append(applyOverride(t, found == overrides.constEnd() ? std::nullopt : std::optional<TeamOverride>(*found)));
+        out.append(
+            applyOverride(t, found == overrides.constEnd() ? std::nullopt : std::optional<TeamOverride>(*found)));
     }
     return out;
 }
@@ -54,8 +55,9 @@ PredictionRun runPrediction(const std::array<TeamStats, 3> &redSlots, const std:
     prediction.insights = buildInsights(prediction.redPhases, prediction.bluePhases, prediction);
     prediction.risks = risks;
 
-    PredictionRun run{prediction, SavedPrediction::create(numbers(red), numbers(blue), prediction.redTotal(),
-                                                          prediction.blueTotal(), prediction.redWinProb())};
+    PredictionRun run{prediction,
+                      SavedPrediction::create(numbers(red), numbers(blue), prediction.redTotal(),
+                                              prediction.blueTotal(), prediction.redWinProb())};
     return run;
 }
 

@@ -13,14 +13,10 @@ constexpr qint64 kTolerance = 10;
 qint64 endGamePoints(qint64 level)
 {
     switch (level) {
-    case 1:
-        return 10;
-    case 2:
-        return 20;
-    case 3:
-        return 30;
-    default:
-        return 0;
+    case 1: return 10;
+    case 2: return 20;
+    case 3: return 30;
+    default: return 0;
     }
 }
 

@@ -15,24 +15,15 @@ constexpr int kLastPeriod = int(MatchPeriod::ended);
 QString periodName(MatchPeriod period)
 {
     switch (period) {
-    case MatchPeriod::setup:
-        return QStringLiteral("SETUP");
-    case MatchPeriod::autonomous:
-        return QStringLiteral("AUTO");
-    case MatchPeriod::transition:
-        return QStringLiteral("TRANSITION");
-    case MatchPeriod::shift1:
-        return QStringLiteral("TELEOP 1");
-    case MatchPeriod::shift2:
-        return QStringLiteral("TELEOP 2");
-    case MatchPeriod::shift3:
-        return QStringLiteral("TELEOP 3");
-    case MatchPeriod::shift4:
-        return QStringLiteral("TELEOP 4");
-    case MatchPeriod::endgame:
-        return QStringLiteral("END GAME");
-    case MatchPeriod::ended:
-        return QStringLiteral("MATCH OVER");
+    case MatchPeriod::setup: return QStringLiteral("SETUP");
+    case MatchPeriod::autonomous: return QStringLiteral("AUTO");
+    case MatchPeriod::transition: return QStringLiteral("TRANSITION");
+    case MatchPeriod::shift1: return QStringLiteral("TELEOP 1");
+    case MatchPeriod::shift2: return QStringLiteral("TELEOP 2");
+    case MatchPeriod::shift3: return QStringLiteral("TELEOP 3");
+    case MatchPeriod::shift4: return QStringLiteral("TELEOP 4");
+    case MatchPeriod::endgame: return QStringLiteral("END GAME");
+    case MatchPeriod::ended: return QStringLiteral("MATCH OVER");
     }
     return QString();
 }
@@ -51,28 +42,20 @@ std::optional<MatchPeriod> nextPeriod(MatchPeriod period)
     return MatchPeriod(int(period) + 1);
 }
 
-bool isRunningPeriod(MatchPeriod period)
-{
-    return period != MatchPeriod::setup && period != MatchPeriod::ended;
-}
+bool isRunningPeriod(MatchPeriod period) { return period != MatchPeriod::setup && period != MatchPeriod::ended; }
 
 int periodSeconds(MatchPeriod period)
 {
     switch (period) {
-    case MatchPeriod::autonomous:
-        return 20;
-    case MatchPeriod::transition:
-        return 10;
+    case MatchPeriod::autonomous: return 20;
+    case MatchPeriod::transition: return 10;
     case MatchPeriod::shift1:
     case MatchPeriod::shift2:
     case MatchPeriod::shift3:
-    case MatchPeriod::shift4:
-        return 25;
-    case MatchPeriod::endgame:
-        return 30;
+    case MatchPeriod::shift4: return 25;
+    case MatchPeriod::endgame: return 30;
     case MatchPeriod::setup:
-    case MatchPeriod::ended:
-        return 0;
+    case MatchPeriod::ended: return 0;
     }
     return 0;
 }
@@ -87,12 +70,10 @@ bool isHubActive(MatchPeriod period, bool redAlliance, std::optional<bool> redWo
 {
     switch (period) {
     case MatchPeriod::setup:
-    case MatchPeriod::ended:
-        return false;
+    case MatchPeriod::ended: return false;
     case MatchPeriod::autonomous:
     case MatchPeriod::transition:
-    case MatchPeriod::endgame:
-        return true;
+    case MatchPeriod::endgame: return true;
     case MatchPeriod::shift1:
     case MatchPeriod::shift3:
     case MatchPeriod::shift2:
@@ -135,7 +116,9 @@ ScoreboardSizes scoreboardSizes(int width, int height)
     return sizes;
 }
 
-ScoreboardMatch::ScoreboardMatch(std::function<bool()> coinFlip) : coinFlip_(std::move(coinFlip)) {}
+ScoreboardMatch::ScoreboardMatch(std::function<bool()> coinFlip)
+    : coinFlip_(std::move(coinFlip))
+{}
 
 void ScoreboardMatch::start()
 {

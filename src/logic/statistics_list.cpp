@@ -68,8 +68,9 @@ QList<TeamStats> buildAllStats(const QString &teamId, const QList<ScoutingReport
             copyCounts(matchReports[g.matches[j]], reports[qsizetype(j)]);
         stats.append(TeamStats::fromData(g.pit, reports, g.number));
     }
-    std::stable_sort(stats.begin(), stats.end(),
-                     [](const TeamStats &a, const TeamStats &b) { return higherFirst(a.expectedScore, b.expectedScore); });
+    std::stable_sort(stats.begin(), stats.end(), [](const TeamStats &a, const TeamStats &b) {
+        return higherFirst(a.expectedScore, b.expectedScore);
+    });
     return stats;
 }
 

@@ -36,6 +36,7 @@ const QHash<QString, Entry> &table()
         const Group A = Group::autonomous, T = Group::teleop, C = Group::climb, D = Group::defense,
                     R = Group::resistance, L = Group::reliability;
 
+        // clang-format off
         add(u"auto_consistency", A, {{u"Very Consistent", 0.15}, {u"Consistent", 0.05}, {u"Inconsistent", -0.15}, {u"Very Inconsistent", -0.28}});
         add(u"auto_fuel_scored", A, {{u"10+", 0.22}, {u"6–9", 0.1}, {u"3–5", 0.0}, {u"1–2", -0.1}, {u"Leave Only", -0.35}, {u"No Auto", -0.85}});
         add(u"auto_hub_scoring", A, {{u"Reliable", 0.1}, {u"Inconsistent", -0.05}, {u"Cannot", -0.5}});
@@ -88,6 +89,7 @@ const QHash<QString, Entry> &table()
         add(u"battery_life", L, {{u"Full Match", 0.03}, {u"Good", 0.0}, {u"Moderate", -0.05}, {u"Drains Early", -0.12}});
         add(u"build_quality", L, {{u"Excellent", 0.03}, {u"Good", 0.0}, {u"Moderate", -0.03}, {u"Poor", -0.08}});
         add(u"electrical_quality", L, {{u"Excellent", 0.02}, {u"Good", 0.0}, {u"Moderate", -0.02}, {u"Poor", -0.06}});
+        // clang-format on
         return m;
     }();
     return t;
@@ -116,7 +118,8 @@ TraitModifiers computeTraitModifiers(const QList<RobotTrait> &traits)
         case Group::reliability: m.reliabilityAdd += e.values.value(trait.value, 0.0); break;
         case Group::resistance: m.defenseResistance *= e.values.value(trait.value, 1.0); break;
         case Group::yesNo:
-            m.climbMul += trait.value == QLatin1String("Yes") ? e.values.value(QStringLiteral("Yes")) : e.values.value(QString());
+            m.climbMul +=
+                trait.value == QLatin1String("Yes") ? e.values.value(QStringLiteral("Yes")) : e.values.value(QString());
             break;
         }
     }

@@ -20,10 +20,7 @@ QDateTime inOwnZone(const DateTime &dt)
 
 } // namespace
 
-QString monthDay(const DateTime &dt)
-{
-    return usEnglish().toString(inOwnZone(dt).date(), QStringLiteral("MMM d"));
-}
+QString monthDay(const DateTime &dt) { return usEnglish().toString(inOwnZone(dt).date(), QStringLiteral("MMM d")); }
 
 QString yearMonthDay(const DateTime &dt)
 {

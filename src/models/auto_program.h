@@ -36,13 +36,48 @@ struct AutoProgram {
     static QJsonArray listToJson(const QList<AutoProgram> &programs);
 
     // copyWith: each returns a copy with one field replaced; chain them for several.
-    AutoProgram withAlliance(const QString &v) const { auto c = *this; c.alliance = v; return c; }
-    AutoProgram withStartingPosition(qint64 v) const { auto c = *this; c.startingPosition = v; return c; }
-    AutoProgram withTarget(const QString &v) const { auto c = *this; c.target = v; return c; }
-    AutoProgram withLeavesStartZone(bool v) const { auto c = *this; c.leavesStartZone = v; return c; }
-    AutoProgram withCrossesMidline(bool v) const { auto c = *this; c.crossesMidline = v; return c; }
-    AutoProgram withPickupCount(qint64 v) const { auto c = *this; c.pickupCount = v; return c; }
-    AutoProgram withNotes(const QString &v) const { auto c = *this; c.notes = v; return c; }
+    AutoProgram withAlliance(const QString &v) const
+    {
+        auto c = *this;
+        c.alliance = v;
+        return c;
+    }
+    AutoProgram withStartingPosition(qint64 v) const
+    {
+        auto c = *this;
+        c.startingPosition = v;
+        return c;
+    }
+    AutoProgram withTarget(const QString &v) const
+    {
+        auto c = *this;
+        c.target = v;
+        return c;
+    }
+    AutoProgram withLeavesStartZone(bool v) const
+    {
+        auto c = *this;
+        c.leavesStartZone = v;
+        return c;
+    }
+    AutoProgram withCrossesMidline(bool v) const
+    {
+        auto c = *this;
+        c.crossesMidline = v;
+        return c;
+    }
+    AutoProgram withPickupCount(qint64 v) const
+    {
+        auto c = *this;
+        c.pickupCount = v;
+        return c;
+    }
+    AutoProgram withNotes(const QString &v) const
+    {
+        auto c = *this;
+        c.notes = v;
+        return c;
+    }
 
     bool operator==(const AutoProgram &) const = default;
 };

@@ -21,7 +21,7 @@ ChatNotificationPreference chatNotificationPreferenceFromString(const std::optio
 // An object attached to a message: a report, an event, a team, a manual page, a picture, a video.
 struct ChatEmbed {
     std::optional<qint64> id; // absent until the server has it
-    QString objectType; // "match_report", "event", "team_ref", "manual_page", "image", "video", ...
+    QString objectType;       // "match_report", "event", "team_ref", "manual_page", "image", "video", ...
     QString objectId;
     std::optional<QJsonObject> snapshot; // what is shown of the object; keys per object type
     qint64 displayOrder = 0;
@@ -49,7 +49,7 @@ struct ChatMessage {
     QString conversationId;
     QString authorId;
     std::optional<QString> content;
-    QList<ChatEmbed> embeds; // server order
+    QList<ChatEmbed> embeds;          // server order
     std::optional<DateTime> editedAt; // UTC
     bool deleted = false;
     DateTime createdAt; // UTC
@@ -83,7 +83,7 @@ struct ChatConversation {
     QString kind = QStringLiteral("team_chat"); // "team_chat", "direct_message", "group_chat" or another
     std::optional<QString> title;
     std::optional<QString> serverDisplayTitle; // the title the server computed for this member
-    std::optional<QString> objectType; // set for a thread about an object
+    std::optional<QString> objectType;         // set for a thread about an object
     std::optional<QString> objectId;
     DateTime createdAt; // UTC
     // Kept up to date in place by the chat service; not part of the written form.

@@ -12,8 +12,8 @@ DriveReminder DriveReminder::fromJson(const QJsonObject &json)
     r.id = readStrictText(json.value(L("id")), QStringLiteral("id"));
     r.text = readStrictText(json.value(L("text")), QStringLiteral("text"));
     r.phase = readStrictText(json.value(L("phase")), QStringLiteral("phase"), QStringLiteral("all"));
-    r.createdAt = readOptionalTimeText(json.value(L("createdAt")), QStringLiteral("createdAt"))
-                      .value_or(Clock::instance().now());
+    r.createdAt =
+        readOptionalTimeText(json.value(L("createdAt")), QStringLiteral("createdAt")).value_or(Clock::instance().now());
     return r;
 }
 

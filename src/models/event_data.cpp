@@ -40,9 +40,8 @@ EventData EventData::fromJson(const QJsonObject &json)
     e.eventCode = readStrictText(firstPresent(json, {L("eventCode"), L("code")}), QStringLiteral("eventCode"));
     e.name = readStrictText(json.value(L("name")), QStringLiteral("name"));
     const QJsonValue location = json.value(L("location"));
-    e.location = location.isUndefined() || location.isNull()
-        ? locationFromParts(json)
-        : readStrictText(location, QStringLiteral("location"));
+    e.location = location.isUndefined() || location.isNull() ? locationFromParts(json)
+                                                             : readStrictText(location, QStringLiteral("location"));
     e.type = readStrictText(json.value(L("type")), QStringLiteral("type"), QStringLiteral("Regional"));
     e.startDate = readEventDate(json, L("startDate"), L("dateStart"));
     e.endDate = readEventDate(json, L("endDate"), L("dateEnd"));

@@ -69,7 +69,8 @@ QJsonObject FrcMatch::toJson() const
         {QStringLiteral("blueTeams"), writeTeams(blueTeams)},
         {QStringLiteral("redScore"), writeOptional(redScore)},
         {QStringLiteral("blueScore"), writeOptional(blueScore)},
-        {QStringLiteral("scheduledTime"), scheduledTime ? QJsonValue(scheduledTime->toLocal().toIsoString()) : QJsonValue()},
+        {QStringLiteral("scheduledTime"),
+         scheduledTime ? QJsonValue(scheduledTime->toLocal().toIsoString()) : QJsonValue()},
     };
 }
 

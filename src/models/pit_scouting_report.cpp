@@ -12,22 +12,56 @@ namespace {
 
 // The keys the reader knows, in the document order (the legacy texts last).
 enum Key {
-    kId, kTeamId, kTeamNumber, kEventCode, kScoutId, kScoutName, kTimestamp, kDrivetrainType,
-    kIntakeMechanism, kCanClimbLevel1, kCanClimbLevel2, kCanClimbLevel3, kAutoCapability, kPreferredRole,
-    kEstimatedAutoFuel, kEstimatedTeleopFuel, kTraits, kNotes, kRobotPhotoPath, kAutoPrograms,
-    kReportVersion, kStrengths, kWeaknesses
+    kId,
+    kTeamId,
+    kTeamNumber,
+    kEventCode,
+    kScoutId,
+    kScoutName,
+    kTimestamp,
+    kDrivetrainType,
+    kIntakeMechanism,
+    kCanClimbLevel1,
+    kCanClimbLevel2,
+    kCanClimbLevel3,
+    kAutoCapability,
+    kPreferredRole,
+    kEstimatedAutoFuel,
+    kEstimatedTeleopFuel,
+    kTraits,
+    kNotes,
+    kRobotPhotoPath,
+    kAutoPrograms,
+    kReportVersion,
+    kStrengths,
+    kWeaknesses
 };
 const detail::KeyTable<23> &keys()
 {
     static const detail::KeyTable<23> table({
-    QLatin1String("id"), QLatin1String("teamId"), QLatin1String("teamNumber"), QLatin1String("eventCode"),
-    QLatin1String("scoutId"), QLatin1String("scoutName"), QLatin1String("timestamp"),
-    QLatin1String("drivetrainType"), QLatin1String("intakeMechanism"), QLatin1String("canClimbLevel1"),
-    QLatin1String("canClimbLevel2"), QLatin1String("canClimbLevel3"), QLatin1String("autoCapability"),
-    QLatin1String("preferredRole"), QLatin1String("estimatedAutoFuel"), QLatin1String("estimatedTeleopFuel"),
-    QLatin1String("traits"), QLatin1String("notes"), QLatin1String("robotPhotoPath"),
-    QLatin1String("autoPrograms"), QLatin1String("report_version"), QLatin1String("strengths"),
-    QLatin1String("weaknesses"),
+        QLatin1String("id"),
+        QLatin1String("teamId"),
+        QLatin1String("teamNumber"),
+        QLatin1String("eventCode"),
+        QLatin1String("scoutId"),
+        QLatin1String("scoutName"),
+        QLatin1String("timestamp"),
+        QLatin1String("drivetrainType"),
+        QLatin1String("intakeMechanism"),
+        QLatin1String("canClimbLevel1"),
+        QLatin1String("canClimbLevel2"),
+        QLatin1String("canClimbLevel3"),
+        QLatin1String("autoCapability"),
+        QLatin1String("preferredRole"),
+        QLatin1String("estimatedAutoFuel"),
+        QLatin1String("estimatedTeleopFuel"),
+        QLatin1String("traits"),
+        QLatin1String("notes"),
+        QLatin1String("robotPhotoPath"),
+        QLatin1String("autoPrograms"),
+        QLatin1String("report_version"),
+        QLatin1String("strengths"),
+        QLatin1String("weaknesses"),
     });
     return table;
 }

@@ -14,6 +14,7 @@ struct EntryText {
 };
 
 // The catalogue, in its fixed order.
+// clang-format off
 constexpr EntryText kCatalogue[] = {
     // Intake: 15 traits, catalogue positions 1 to 15
     {u"Intake", u"intake_power", u"Intake Power",
@@ -229,6 +230,7 @@ constexpr EntryText kCatalogue[] = {
     {u"Strategy", u"no_catch_compliance", u"No-Catch Rule (G408)",
      {u"Always Compliant", u"Borderline", u"Frequent Violations"}},
 };
+// clang-format on
 static_assert(std::size(kCatalogue) == 103);
 
 QString text(const char16_t *s) { return QString::fromUtf16(s); }
@@ -294,8 +296,8 @@ RobotTraitTemplate robotTraitTemplateFor(const RobotTrait &trait, bool forEditin
 const QStringList &autoProgramTargets()
 {
     static const QStringList targets = {
-        QStringLiteral("flexible"),         QStringLiteral("left-middle"),     QStringLiteral("right-middle"),
-        QStringLiteral("center-middle"),    QStringLiteral("left-team-side"),  QStringLiteral("right-team-side"),
+        QStringLiteral("flexible"),         QStringLiteral("left-middle"),    QStringLiteral("right-middle"),
+        QStringLiteral("center-middle"),    QStringLiteral("left-team-side"), QStringLiteral("right-team-side"),
         QStringLiteral("middle-team-side"), QStringLiteral("climb"),
     };
     return targets;

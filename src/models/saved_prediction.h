@@ -10,7 +10,7 @@ namespace quorvel {
 
 // A saved match prediction; stored in the list "savedPredictions".
 struct SavedPrediction {
-    QString id; // creation time in microseconds since the epoch, as decimal text
+    QString id;         // creation time in microseconds since the epoch, as decimal text
     DateTime timestamp; // local time
     QStringList redTeamNumbers;
     QStringList blueTeamNumbers;

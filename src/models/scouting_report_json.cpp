@@ -82,8 +82,8 @@ std::optional<Fields> parseWrittenForm(const QString &text)
         return std::nullopt;
     f.micro = core == 23 ? fraction * 1000 : fraction;
     // Anything unusual (24:00, invalid days) goes the general way.
-    if (f.month < 1 || f.month > 12 || f.day < 1 || f.day > daysInMonth(f.year, f.month) || f.hour > 23
-        || f.minute > 59 || f.second > 59)
+    if (f.month < 1 || f.month > 12 || f.day < 1 || f.day > daysInMonth(f.year, f.month) || f.hour > 23 || f.minute > 59
+        || f.second > 59)
         return std::nullopt;
     return f;
 }
@@ -136,7 +136,8 @@ std::optional<DateTime> ReportTimeCodec::parse(const QString &text)
             const qint64 start = first->microsSinceEpoch();
             const qint64 candidate = hourKey * kMicrosPerHour - start;
             constexpr qint64 margin = 3 * kMicrosPerHour;
-            if (localOffsetAt(start - margin) == candidate && localOffsetAt(start + kMicrosPerHour + margin) == candidate)
+            if (localOffsetAt(start - margin) == candidate
+                && localOffsetAt(start + kMicrosPerHour + margin) == candidate)
                 offset = candidate;
         }
         it = localToUtc_.insert(hourKey, offset);

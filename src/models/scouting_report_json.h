@@ -48,7 +48,7 @@ DateTime readReportTimestamp(QJsonValueConstRef value, ReportTimeCodec *codec);
 // cheaper than N look-ups). A parsed QJsonObject iterates its keys in sorted order, so the table
 // is kept sorted too and the search starts after the previous match: for a document holding the
 // known keys each key is found at the first try.
-template <std::size_t N>
+template<std::size_t N>
 class KeyTable {
 public:
     // `names[i]` is the key of field i.
@@ -56,15 +56,16 @@ public:
     {
         for (std::size_t i = 0; i < N; ++i)
             entries_[i] = {names[i], int(i)};
-        std::sort(entries_.begin(), entries_.end(), [](const Entry &a, const Entry &b) {
-            return QString(a.name) < QString(b.name);
-        });
+        std::sort(entries_.begin(), entries_.end(),
+                  [](const Entry &a, const Entry &b) { return QString(a.name) < QString(b.name); });
     }
 
     // A cursor for one object.
     class Cursor {
     public:
-        explicit Cursor(const KeyTable &table) : table_(table) {}
+        explicit Cursor(const KeyTable &table)
+            : table_(table)
+        {}
         // The field of `key`, or -1 for a key that is not known.
         int field(const QString &key)
         {
@@ -119,7 +120,7 @@ inline QJsonValue optionalTextValue(const std::optional<QString> &text)
 
 // A whole stored list of reports; one time codec serves the list. `read(object, codec)` and
 // `write(report, codec)` are the report type's own reader and writer.
-template <typename Report, typename Read>
+template<typename Report, typename Read>
 QList<Report> readReportList(const QJsonArray &array, const char *notAnObject, Read read)
 {
     QList<Report> reports;
@@ -133,7 +134,7 @@ QList<Report> readReportList(const QJsonArray &array, const char *notAnObject, R
     return reports;
 }
 
-template <typename Report, typename Write>
+template<typename Report, typename Write>
 QJsonArray writeReportList(const QList<Report> &reports, Write write)
 {
     QJsonArray array;

@@ -41,8 +41,8 @@ struct TeamStats {
     // team's reports); `teamNumber` is copied into the result.
     static TeamStats fromData(const PitScoutingReport *pit, const QList<ScoutingReport> &matchReports,
                               const QString &teamNumber);
-    static TeamStats fromData(const std::optional<PitScoutingReport> &pit,
-                              const QList<ScoutingReport> &matchReports, const QString &teamNumber)
+    static TeamStats fromData(const std::optional<PitScoutingReport> &pit, const QList<ScoutingReport> &matchReports,
+                              const QString &teamNumber)
     {
         return fromData(pit ? &*pit : nullptr, matchReports, teamNumber);
     }

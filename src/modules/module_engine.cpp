@@ -98,8 +98,7 @@ bool isModuleEnabled(const ModuleEntry &entry, const QStringList &enabledModules
 ModuleEngine::ModuleEngine(SyncService &sync, QObject *parent)
     : QObject(parent)
     , sync_(&sync)
-{
-}
+{}
 
 void ModuleEngine::parseManifest(const QJsonObject &document)
 {
@@ -149,7 +148,8 @@ QCoro::Task<void> ModuleEngine::loadManifest()
     try {
         parseManifest(*fetch->document);
     } catch (const std::exception &e) {
-        qCWarning(lcModules).noquote() << QStringLiteral("ModuleEngine: bad server manifest: ") + QString::fromUtf8(e.what());
+        qCWarning(lcModules).noquote() << QStringLiteral("ModuleEngine: bad server manifest: ")
+                + QString::fromUtf8(e.what());
     }
 }
 

@@ -14,9 +14,9 @@ std::shared_ptr<Clock> &installed()
 
 DateTime SystemClock::now() const
 {
-    const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(
-                            std::chrono::system_clock::now().time_since_epoch())
-                            .count();
+    const auto micros =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
     return DateTime::fromMicros(micros, false);
 }
 

@@ -34,12 +34,9 @@ QList<ConnectivityKind> SystemConnectivity::current() const
     if (!info)
         return {ConnectivityKind::unknown};
     switch (info->reachability()) {
-    case QNetworkInformation::Reachability::Disconnected:
-        return {ConnectivityKind::none};
-    case QNetworkInformation::Reachability::Unknown:
-        return {ConnectivityKind::unknown};
-    default:
-        break;
+    case QNetworkInformation::Reachability::Disconnected: return {ConnectivityKind::none};
+    case QNetworkInformation::Reachability::Unknown: return {ConnectivityKind::unknown};
+    default: break;
     }
     switch (info->transportMedium()) {
     case QNetworkInformation::TransportMedium::Ethernet: return {ConnectivityKind::ethernet};

@@ -13,8 +13,8 @@ public:
     bool canSignInWithinApp() const override { return true; }
     QCoro::Task<GoogleSignInOutcome> signIn() override
     {
-        co_return GoogleSignInOutcome{GoogleSignInOutcome::Kind::failed, {},
-                                      QStringLiteral("Google sign-in is not available on this platform")};
+        co_return GoogleSignInOutcome{
+            GoogleSignInOutcome::Kind::failed, {}, QStringLiteral("Google sign-in is not available on this platform")};
     }
     QCoro::Task<void> signOut() override { co_return; }
 };

@@ -43,8 +43,7 @@ QCoro::Task<std::optional<Outcome>> finish(QKeychain::Job *job)
 KeychainSecureStorage::KeychainSecureStorage(QString service, QObject *parent)
     : QObject(parent)
     , service_(std::move(service))
-{
-}
+{}
 
 void KeychainSecureStorage::switchToMemory(const QString &reason)
 {

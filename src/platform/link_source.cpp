@@ -21,10 +21,7 @@ namespace quorvel {
 namespace {
 
 // A one-letter scheme is a Windows drive ("C:\..."), not an address.
-bool isAbsoluteLink(const QUrl &url)
-{
-    return url.isValid() && url.scheme().size() >= 2;
-}
+bool isAbsoluteLink(const QUrl &url) { return url.isValid() && url.scheme().size() >= 2; }
 
 // The socket lives where only this user may create it, but a start may still meet a name that
 // someone else holds (a shared temporary folder): both ends check who is on the other side.
@@ -54,10 +51,7 @@ bool peerIsSameUser(const QLocalSocket &socket)
 #endif
 }
 
-int msec(std::chrono::milliseconds value)
-{
-    return int(std::max<qint64>(0, value.count()));
-}
+int msec(std::chrono::milliseconds value) { return int(std::max<qint64>(0, value.count())); }
 
 } // namespace
 
@@ -65,8 +59,7 @@ SingleInstanceLinkSource::SingleInstanceLinkSource(const QStringList &arguments,
     : LinkSource(parent)
     , initial_(linkFromArguments(arguments))
     , serverName_(std::move(serverName))
-{
-}
+{}
 
 SingleInstanceLinkSource::~SingleInstanceLinkSource() = default;
 
@@ -94,10 +87,7 @@ QString SingleInstanceLinkSource::defaultServerName()
 #endif
 }
 
-bool SingleInstanceLinkSource::isListening() const
-{
-    return server_ && server_->isListening();
-}
+bool SingleInstanceLinkSource::isListening() const { return server_ && server_->isListening(); }
 
 SingleInstanceLinkSource::Probe SingleInstanceLinkSource::probeRunningInstance() const
 {
@@ -122,16 +112,16 @@ bool SingleInstanceLinkSource::handOverToRunningInstance()
     if (!socket.waitForConnected(msec(timeout_)))
         return false; // no instance runs, or only the socket of one that has ended
     if (!peerIsSameUser(socket)) {
-        qCWarning(lcPlatform).noquote()
-            << QStringLiteral("SingleInstanceLinkSource: the link socket belongs to another user; not handing over");
+        qCWarning(lcPlatform).noquote() << QStringLiteral(
+            "SingleInstanceLinkSource: the link socket belongs to another user; not handing over");
         socket.abort();
         return false;
     }
 
     QByteArray message = initial_ ? initial_->toEncoded() : QByteArray();
     if (message.size() >= maxMessageBytes) {
-        qCWarning(lcPlatform).noquote()
-            << QStringLiteral("SingleInstanceLinkSource: the link is too long to hand over; dropped");
+        qCWarning(lcPlatform).noquote() << QStringLiteral(
+            "SingleInstanceLinkSource: the link is too long to hand over; dropped");
         message.clear();
     }
     message += '\n';
@@ -158,18 +148,16 @@ bool SingleInstanceLinkSource::listen()
         return true;
 
     const auto report = [this](const QString &why) {
-        qCWarning(lcPlatform).noquote() << QStringLiteral("SingleInstanceLinkSource: cannot listen for later links: ") + why;
+        qCWarning(lcPlatform).noquote() << QStringLiteral("SingleInstanceLinkSource: cannot listen for later links: ")
+                + why;
         Q_EMIT failed(why);
     };
     switch (probeRunningInstance()) {
-    case Probe::sameUser:
-        report(QStringLiteral("another instance is running and takes them"));
-        return false;
+    case Probe::sameUser: report(QStringLiteral("another instance is running and takes them")); return false;
     case Probe::unusable:
         report(QStringLiteral("the socket name is held by another user or does not answer"));
         return false;
-    case Probe::none:
-        break;
+    case Probe::none: break;
     }
 
     // Nobody answers: what is left under the name is the socket of an instance that ended
@@ -223,8 +211,8 @@ void SingleInstanceLinkSource::readFrom(QLocalSocket *socket)
     socket->disconnect(this);
     socket->abort();
     if (line.size() > maxMessageBytes) {
-        qCWarning(lcPlatform).noquote()
-            << QStringLiteral("SingleInstanceLinkSource: dropped an over-long message from another start");
+        qCWarning(lcPlatform).noquote() << QStringLiteral(
+            "SingleInstanceLinkSource: dropped an over-long message from another start");
         return;
     }
     takeMessage(line);
@@ -239,7 +227,8 @@ void SingleInstanceLinkSource::takeMessage(const QByteArray &line)
     }
     const QUrl link = QUrl::fromEncoded(text, QUrl::StrictMode);
     if (!isAbsoluteLink(link)) {
-        qCDebug(lcPlatform).noquote() << QStringLiteral("SingleInstanceLinkSource: ignored a message that is not a link");
+        qCDebug(lcPlatform).noquote() << QStringLiteral(
+            "SingleInstanceLinkSource: ignored a message that is not a link");
         return;
     }
     Q_EMIT linkReceived(link);

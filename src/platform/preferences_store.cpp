@@ -38,8 +38,14 @@ QStringList PreferencesStore::keys() const { return order_; }
 
 bool PreferencesStore::setString(const QString &key, const QString &value) { return write(key, Type::String, value); }
 bool PreferencesStore::setBool(const QString &key, bool value) { return write(key, Type::Bool, value); }
-bool PreferencesStore::setInt(const QString &key, qint64 value) { return write(key, Type::Int, QVariant::fromValue(value)); }
-bool PreferencesStore::setStringList(const QString &key, const QStringList &value) { return write(key, Type::StringList, value); }
+bool PreferencesStore::setInt(const QString &key, qint64 value)
+{
+    return write(key, Type::Int, QVariant::fromValue(value));
+}
+bool PreferencesStore::setStringList(const QString &key, const QStringList &value)
+{
+    return write(key, Type::StringList, value);
+}
 
 bool PreferencesStore::write(const QString &key, Type type, const QVariant &value)
 {
@@ -93,10 +99,14 @@ QString PreferencesStore::typeName(Type type)
 
 std::optional<PreferencesStore::Type> PreferencesStore::typeFromName(const QString &name)
 {
-    if (name == QLatin1String("string")) return Type::String;
-    if (name == QLatin1String("bool")) return Type::Bool;
-    if (name == QLatin1String("int")) return Type::Int;
-    if (name == QLatin1String("stringList")) return Type::StringList;
+    if (name == QLatin1String("string"))
+        return Type::String;
+    if (name == QLatin1String("bool"))
+        return Type::Bool;
+    if (name == QLatin1String("int"))
+        return Type::Int;
+    if (name == QLatin1String("stringList"))
+        return Type::StringList;
     return std::nullopt;
 }
 

@@ -23,7 +23,8 @@ QString encode(PreferencesStore::Type type, const QVariant &value)
     case PreferencesStore::Type::Bool: return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
     case PreferencesStore::Type::Int: return QString::number(value.toLongLong());
     case PreferencesStore::Type::StringList:
-        return QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(value.toStringList())).toJson(QJsonDocument::Compact));
+        return QString::fromUtf8(
+            QJsonDocument(QJsonArray::fromStringList(value.toStringList())).toJson(QJsonDocument::Compact));
     }
     return QString();
 }
@@ -59,8 +60,7 @@ SqlitePreferencesStore::SqlitePreferencesStore(const QString &filePath)
         qCWarning(lcStore).noquote() << "[PreferencesStore] cannot open" << filePath << ":" << db.lastError().text();
         return;
     }
-    open_ = exec(QStringLiteral("PRAGMA journal_mode=WAL"))
-        && exec(QStringLiteral("PRAGMA synchronous=NORMAL"))
+    open_ = exec(QStringLiteral("PRAGMA journal_mode=WAL")) && exec(QStringLiteral("PRAGMA synchronous=NORMAL"))
         && exec(QStringLiteral("CREATE TABLE IF NOT EXISTS preferences ("
                                "key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value TEXT NOT NULL)"));
     if (open_)

@@ -8,26 +8,26 @@ using std::chrono::milliseconds;
 
 // Every duration the application waits for or repeats at. Tests shrink these instead of sleeping.
 struct Timings {
-    milliseconds startupBound{15000};          // whole start-up chain
-    milliseconds startupNetworkBound{5000};    // each network wait inside the start-up chain
-    milliseconds reachabilityInterval{12000};  // reachability check period
-    milliseconds reachabilityProbe{3000};      // one reachability probe
-    milliseconds syncInterval{120000};         // periodic sync
-    milliseconds requestTimeout{15000};        // one exchange of the authenticated client
-    milliseconds matchDetailsRetryFirst{2000}; // wait before the second match-details attempt
-    milliseconds matchDetailsRetrySecond{4000};// wait before the third
-    milliseconds batchDeletePause{0};          // pause between slices of a batched delete
-    milliseconds batchDeleteSlice{1000};       // shortest time one slice of a batched delete takes
-    milliseconds chatDisconnectBound{5000};    // the guest reset's wait for the chat to disconnect
-    milliseconds networkLogNotify{50};         // request log notification window
-    milliseconds keychainTimeout{10000};       // one secure-storage job
+    milliseconds startupBound{15000};           // whole start-up chain
+    milliseconds startupNetworkBound{5000};     // each network wait inside the start-up chain
+    milliseconds reachabilityInterval{12000};   // reachability check period
+    milliseconds reachabilityProbe{3000};       // one reachability probe
+    milliseconds syncInterval{120000};          // periodic sync
+    milliseconds requestTimeout{15000};         // one exchange of the authenticated client
+    milliseconds matchDetailsRetryFirst{2000};  // wait before the second match-details attempt
+    milliseconds matchDetailsRetrySecond{4000}; // wait before the third
+    milliseconds batchDeletePause{0};           // pause between slices of a batched delete
+    milliseconds batchDeleteSlice{1000};        // shortest time one slice of a batched delete takes
+    milliseconds chatDisconnectBound{5000};     // the guest reset's wait for the chat to disconnect
+    milliseconds networkLogNotify{50};          // request log notification window
+    milliseconds keychainTimeout{10000};        // one secure-storage job
     milliseconds chatHeartbeat{30000};
     milliseconds chatRefresh{20000};
     milliseconds chatTypingCleanup{2000};
     milliseconds chatDisconnectWait{3000};
     milliseconds snackBar{4000};
-    milliseconds clockTick{1000};              // scoreboard and drive-team clocks
-    milliseconds syncCooldown{5000};           // after a manual sync ends, before the next may start
+    milliseconds clockTick{1000};    // scoreboard and drive-team clocks
+    milliseconds syncCooldown{5000}; // after a manual sync ends, before the next may start
 
     // The process-wide timings; tests replace them before creating the objects under test.
     static const Timings &current();

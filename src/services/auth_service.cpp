@@ -123,10 +123,7 @@ QCoro::Task<std::optional<QString>> AuthService::getValidAccessToken()
     co_return std::optional<QString>(accessToken_);
 }
 
-QCoro::Task<bool> AuthService::refreshTokens()
-{
-    co_return co_await refreshWithin(Timings::current().requestTimeout);
-}
+QCoro::Task<bool> AuthService::refreshTokens() { co_return co_await refreshWithin(Timings::current().requestTimeout); }
 
 QCoro::Task<bool> AuthService::refreshWithin(std::chrono::milliseconds bound)
 {
@@ -169,8 +166,8 @@ QCoro::Task<bool> AuthService::runRefresh(std::chrono::milliseconds bound)
     if (!stillCurrent)
         co_return false;
     if (offlineAuthorized_) {
-        qCWarning(lcAuth).noquote()
-            << QStringLiteral("AuthService.refreshTokens: online refresh rejected, preserving valid offline OAC session");
+        qCWarning(lcAuth).noquote() << QStringLiteral(
+            "AuthService.refreshTokens: online refresh rejected, preserving valid offline OAC session");
         co_await clearTokens(false, true);
     } else {
         co_await clearTokens();
@@ -210,7 +207,8 @@ QCoro::Task<std::optional<QString>> AuthService::deleteAccount()
         co_return authtext::networkError;
     if (!token)
         co_return QStringLiteral("Not authenticated");
-    const HttpResult reply = co_await http_->send(jsonRequest("DELETE", QStringLiteral("/auth/account"), QByteArray(), token));
+    const HttpResult reply =
+        co_await http_->send(jsonRequest("DELETE", QStringLiteral("/auth/account"), QByteArray(), token));
     if (!self)
         co_return authtext::networkError;
     const QString networkError = QStringLiteral("AuthService.deleteAccount: network error: ");
@@ -240,7 +238,8 @@ QCoro::Task<std::optional<QString>> AuthService::deleteAccount()
     co_return authtext::detailOr(detail, QStringLiteral("Failed to delete account"));
 }
 
-QCoro::Task<void> AuthService::saveTokens(QString access, QString refresh, std::optional<QString> email, bool replaceEmail)
+QCoro::Task<void> AuthService::saveTokens(QString access, QString refresh, std::optional<QString> email,
+                                          bool replaceEmail)
 {
     accessToken_ = access;
     refreshToken_ = refresh;
@@ -304,7 +303,8 @@ QCoro::Task<void> AuthService::runOacRegistration()
     try {
         co_await oac->ensureRegistered();
     } catch (const std::exception &e) {
-        qCWarning(lcAuth).noquote() << QStringLiteral("OAC registration background task failed: ") + QString::fromUtf8(e.what());
+        qCWarning(lcAuth).noquote() << QStringLiteral("OAC registration background task failed: ")
+                + QString::fromUtf8(e.what());
     }
 }
 
@@ -319,7 +319,8 @@ QCoro::Task<void> AuthService::runOacRenewal()
         else
             co_await oac->renewOac();
     } catch (const std::exception &e) {
-        qCWarning(lcAuth).noquote() << QStringLiteral("OAC renewal background task failed: ") + QString::fromUtf8(e.what());
+        qCWarning(lcAuth).noquote() << QStringLiteral("OAC renewal background task failed: ")
+                + QString::fromUtf8(e.what());
     }
 }
 

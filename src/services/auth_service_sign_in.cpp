@@ -39,10 +39,7 @@ std::optional<QString> resolveEmailFromAuthResponse(const QJsonObject &reply, co
     return std::nullopt;
 }
 
-AuthResult networkFailure()
-{
-    return AuthResult{AuthResultType::networkError, authtext::networkError};
-}
+AuthResult networkFailure() { return AuthResult{AuthResultType::networkError, authtext::networkError}; }
 
 } // namespace
 
@@ -60,9 +57,10 @@ QCoro::Task<AuthResult> AuthService::passwordSignIn(PasswordCall call, QString i
 {
     const bool isLogin = call == PasswordCall::login;
     const QString trimmed = identifier.trimmed();
-    const QByteArray body = orderedJsonObject({{QStringLiteral("identifier"), trimmed},
-                                               {QStringLiteral("password"), password},
-                                               {looksLikeEmail(trimmed) ? QStringLiteral("email") : QStringLiteral("username"), trimmed}});
+    const QByteArray body =
+        orderedJsonObject({{QStringLiteral("identifier"), trimmed},
+                           {QStringLiteral("password"), password},
+                           {looksLikeEmail(trimmed) ? QStringLiteral("email") : QStringLiteral("username"), trimmed}});
     QPointer<AuthService> self(this);
     const HttpResult reply = co_await http_->send(
         jsonRequest("POST", isLogin ? QStringLiteral("/auth/login") : QStringLiteral("/auth/register"), body));
@@ -77,7 +75,8 @@ QCoro::Task<AuthResult> AuthService::passwordSignIn(PasswordCall call, QString i
     const int status = reply.statusCode();
     // Refused credentials are refused whatever the reply body looks like.
     if (isLogin && status == 401)
-        co_return AuthResult{AuthResultType::invalidCredentials, QStringLiteral("Invalid email, username, or password")};
+        co_return AuthResult{AuthResultType::invalidCredentials,
+                             QStringLiteral("Invalid email, username, or password")};
 
     const auto object = readJsonObject(reply.response().body);
     if (status == (isLogin ? 200 : 201)) {
@@ -98,9 +97,11 @@ QCoro::Task<AuthResult> AuthService::passwordSignIn(PasswordCall call, QString i
         co_return networkFailure();
     }
     if (!isLogin && status == 409)
-        co_return AuthResult{AuthResultType::emailTaken, authtext::detailOr(detail, QStringLiteral("Identifier already in use"))};
-    co_return AuthResult{AuthResultType::serverError,
-                         authtext::detailOr(detail, isLogin ? QStringLiteral("Login failed") : QStringLiteral("Registration failed"))};
+        co_return AuthResult{AuthResultType::emailTaken,
+                             authtext::detailOr(detail, QStringLiteral("Identifier already in use"))};
+    co_return AuthResult{
+        AuthResultType::serverError,
+        authtext::detailOr(detail, isLogin ? QStringLiteral("Login failed") : QStringLiteral("Registration failed"))};
 }
 
 QCoro::Task<bool> AuthService::acceptSignIn(QJsonObject reply, QString identifier)
@@ -125,22 +126,22 @@ QCoro::Task<AuthResult> AuthService::googleLogin()
         co_return networkFailure();
     const auto googleFailed = [](const QString &why) {
         qCWarning(lcAuth).noquote() << QStringLiteral("Google sign-in error: ") + why;
-        return AuthResult{AuthResultType::networkError, QStringLiteral("Google sign-in failed - check your connection")};
+        return AuthResult{AuthResultType::networkError,
+                          QStringLiteral("Google sign-in failed - check your connection")};
     };
     if (failure)
         co_return googleFailed(*failure);
     if (!google_->canSignInWithinApp())
-        co_return AuthResult{AuthResultType::serverError, QStringLiteral("Google sign-in on web must use the official Google button.")};
+        co_return AuthResult{AuthResultType::serverError,
+                             QStringLiteral("Google sign-in on web must use the official Google button.")};
     const GoogleSignInOutcome outcome = co_await google_->signIn();
     if (!self)
         co_return networkFailure();
     switch (outcome.kind) {
     case GoogleSignInOutcome::Kind::cancelled:
         co_return AuthResult{AuthResultType::invalidCredentials, QStringLiteral("Sign-in cancelled")};
-    case GoogleSignInOutcome::Kind::failed:
-        co_return googleFailed(outcome.error);
-    case GoogleSignInOutcome::Kind::signedIn:
-        break;
+    case GoogleSignInOutcome::Kind::failed: co_return googleFailed(outcome.error);
+    case GoogleSignInOutcome::Kind::signedIn: break;
     }
     const AuthResult exchanged = co_await exchangeGoogleToken(outcome.idToken);
     if (exchanged.type != AuthResultType::success)
@@ -159,7 +160,8 @@ QCoro::Task<AuthResult> AuthService::exchangeGoogleToken(QString idToken)
     if (!reply.ok())
         co_return AuthResult{AuthResultType::networkError, reply.error()};
     if (reply.statusCode() != 200)
-        co_return AuthResult{AuthResultType::serverError, QStringLiteral("token exchange answered %1").arg(reply.statusCode())};
+        co_return AuthResult{AuthResultType::serverError,
+                             QStringLiteral("token exchange answered %1").arg(reply.statusCode())};
     const auto object = readJsonObject(reply.response().body);
     bool saved = false;
     if (object)

@@ -32,7 +32,10 @@ QByteArray embedJson(const ChatEmbed &embed)
     return json.bytes();
 }
 
-QString conversationsPath() { return apiPath({QStringLiteral("api"), QStringLiteral("chat"), QStringLiteral("conversations")}); }
+QString conversationsPath()
+{
+    return apiPath({QStringLiteral("api"), QStringLiteral("chat"), QStringLiteral("conversations")});
+}
 
 QString conversationPath(const QString &conversationId, const QString &tail)
 {
@@ -123,8 +126,7 @@ ChatRestClient::ChatRestClient(AuthService &auth, NetworkLogger *logger, QObject
     : QObject(parent)
     , client_(new JwtAuthedClient(&auth, logger, this))
     , uploads_(new PlainHttpClient(this))
-{
-}
+{}
 
 ChatRestClient::~ChatRestClient() = default;
 
@@ -191,11 +193,13 @@ QCoro::Task<ChatRestResult<QList<ChatMessage>>> ChatRestClient::fetchMessages(QS
     });
 }
 
-QCoro::Task<ChatRestResult<ChatConversation>> ChatRestClient::createConversation(QString kind, QStringList memberUserIds,
+QCoro::Task<ChatRestResult<ChatConversation>> ChatRestClient::createConversation(QString kind,
+                                                                                 QStringList memberUserIds,
                                                                                  std::optional<QString> title)
 {
     OrderedJson body;
-    body.add(QStringLiteral("kind"), kind).add(QStringLiteral("member_user_ids"), QJsonArray::fromStringList(memberUserIds));
+    body.add(QStringLiteral("kind"), kind)
+        .add(QStringLiteral("member_user_ids"), QJsonArray::fromStringList(memberUserIds));
     if (title)
         body.add(QStringLiteral("title"), *title);
     const HttpResult reply = co_await call("POST", ApiConfig::uri(conversationsPath()), body.bytes());
@@ -217,8 +221,8 @@ QCoro::Task<ChatRestResult<ChatMessage>> ChatRestClient::postMessage(QString con
             list += (i ? "," : "") + embedJson(embeds.at(i));
         body.addRaw(QStringLiteral("embeds"), list + ']');
     }
-    const HttpResult reply =
-        co_await call("POST", ApiConfig::uri(conversationPath(conversationId, QStringLiteral("messages"))), body.bytes());
+    const HttpResult reply = co_await call(
+        "POST", ApiConfig::uri(conversationPath(conversationId, QStringLiteral("messages"))), body.bytes());
     co_return interpret<ChatMessage>(
         reply, [](int status) { return status == 201; },
         [&conversationId](const QJsonObject &json) {

@@ -90,8 +90,8 @@ QCoro::Task<std::optional<ChatUploadTicket>> ChatRestClient::requestUpload(QStri
                                 .add(QStringLiteral("size_bytes"), sizeBytes)
                                 .add(QStringLiteral("media_kind"), chatMediaKindName(mediaKind))
                                 .bytes();
-    const std::optional<QJsonObject> json =
-        co_await postToFirstAccepting(uploadRequestPaths(), body, [](const QJsonObject &j) { return readTicket(j).has_value(); });
+    const std::optional<QJsonObject> json = co_await postToFirstAccepting(
+        uploadRequestPaths(), body, [](const QJsonObject &j) { return readTicket(j).has_value(); });
     if (!json)
         co_return std::nullopt;
     co_return readTicket(*json);
@@ -132,8 +132,8 @@ QCoro::Task<std::optional<ChatUploadConfirmation>> ChatRestClient::confirmUpload
     co_return readConfirmation(*json);
 }
 
-QCoro::Task<std::optional<QJsonObject>> ChatRestClient::postToFirstAccepting(QStringList paths, QByteArray body,
-                                                                             std::function<bool(const QJsonObject &)> accept)
+QCoro::Task<std::optional<QJsonObject>> ChatRestClient::postToFirstAccepting(
+    QStringList paths, QByteArray body, std::function<bool(const QJsonObject &)> accept)
 {
     QPointer<ChatRestClient> self(this);
     for (const QString &path : paths) {

@@ -26,8 +26,7 @@ ChatService::ChatService(AuthService &auth, NetworkLogger *logger, QObject *pare
     : QObject(parent)
     , client_(new ChatRestClient(auth, logger, this))
     , auth_(&auth)
-{
-}
+{}
 
 ChatService::~ChatService() = default;
 
@@ -103,7 +102,8 @@ void ChatService::refreshConversationLastMessage(const QString &conversationId)
     if (list.isEmpty()) {
         conversation->lastMessage.reset();
     } else {
-        const auto newestShown = std::find_if(list.crbegin(), list.crend(), [](const ChatMessage &m) { return !m.deleted; });
+        const auto newestShown =
+            std::find_if(list.crbegin(), list.crend(), [](const ChatMessage &m) { return !m.deleted; });
         conversation->lastMessage = newestShown != list.crend() ? *newestShown : list.constLast();
     }
     sortConversationsByActivity();
@@ -111,13 +111,14 @@ void ChatService::refreshConversationLastMessage(const QString &conversationId)
 
 void ChatService::sortConversationsByActivity()
 {
-    std::stable_sort(conversations_.begin(), conversations_.end(), [](const ChatConversation &a, const ChatConversation &b) {
-        const DateTime ta = activityOf(a);
-        const DateTime tb = activityOf(b);
-        if (ta != tb)
-            return ta > tb;
-        return a.id < b.id;
-    });
+    std::stable_sort(conversations_.begin(), conversations_.end(),
+                     [](const ChatConversation &a, const ChatConversation &b) {
+                         const DateTime ta = activityOf(a);
+                         const DateTime tb = activityOf(b);
+                         if (ta != tb)
+                             return ta > tb;
+                         return a.id < b.id;
+                     });
 }
 
 std::optional<QString> ChatService::latestRealMessageId(const QString &conversationId) const

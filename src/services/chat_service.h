@@ -49,7 +49,10 @@ public:
     // A copy of the conversation's cached messages, oldest first; empty when nothing is cached.
     QList<ChatMessage> getMessages(const QString &conversationId) const { return messages_.value(conversationId); }
     // Who is typing in the conversation, with the local time of their last signal.
-    QHash<QString, DateTime> getTypingUsers(const QString &conversationId) const { return typingUsers_.value(conversationId); }
+    QHash<QString, DateTime> getTypingUsers(const QString &conversationId) const
+    {
+        return typingUsers_.value(conversationId);
+    }
     bool isConnected() const { return ready_; }
     bool isReconnecting() const { return reconnectScheduled_; }
     bool isOnline() const { return online_; }
@@ -71,7 +74,8 @@ public:
     // older messages are added; with after: newer ones are merged.
     QCoro::Task<void> loadMessages(QString conversationId, std::optional<QString> before = std::nullopt,
                                    std::optional<QString> after = std::nullopt);
-    QCoro::Task<ChatCreateResult> createGroupChat(QStringList memberUserIds, std::optional<QString> title = std::nullopt);
+    QCoro::Task<ChatCreateResult> createGroupChat(QStringList memberUserIds,
+                                                  std::optional<QString> title = std::nullopt);
     QCoro::Task<ChatCreateResult> createDirectMessage(QString memberUserId);
 
     // ---- What the screens show ----

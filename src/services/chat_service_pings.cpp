@@ -66,7 +66,8 @@ void ChatService::setMentionKeys(const QStringList &keys)
             normalised.append(k);
     }
     // Compared as sets: the order keys arrive in means nothing.
-    if (QSet<QString>(normalised.cbegin(), normalised.cend()) == QSet<QString>(mentionKeys_.cbegin(), mentionKeys_.cend()))
+    if (QSet<QString>(normalised.cbegin(), normalised.cend())
+        == QSet<QString>(mentionKeys_.cbegin(), mentionKeys_.cend()))
         return;
     mentionKeys_ = normalised;
     recalculatePingCounts();

@@ -36,7 +36,8 @@ qsizetype indexOfId(const QList<ChatMessage> &list, const QString &id)
 
 } // namespace
 
-QCoro::Task<void> ChatService::sendMessage(QString conversationId, QList<ChatEmbed> embeds, std::optional<QString> content)
+QCoro::Task<void> ChatService::sendMessage(QString conversationId, QList<ChatEmbed> embeds,
+                                           std::optional<QString> content)
 {
     const QString key = QUuid::createUuid().toString(QUuid::WithoutBraces);
     ChatMessage message;

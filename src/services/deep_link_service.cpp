@@ -38,18 +38,11 @@ std::optional<QString> codeFrom(const QString &segment)
 
 DeepLinkService::DeepLinkService(QObject *parent)
     : QObject(parent)
-{
-}
+{}
 
-DeepLinkService::~DeepLinkService()
-{
-    dispose();
-}
+DeepLinkService::~DeepLinkService() { dispose(); }
 
-QString DeepLinkService::webHost()
-{
-    return QStringLiteral(QUORVEL_WEB_HOST).toLower();
-}
+QString DeepLinkService::webHost() { return QStringLiteral(QUORVEL_WEB_HOST).toLower(); }
 
 std::optional<QString> DeepLinkService::parseJoinCode(const QUrl &link)
 {
@@ -93,7 +86,8 @@ void DeepLinkService::init(LinkSource &source, QObject *receiver, JoinCodeHandle
     try {
         initial = source.initialLink();
     } catch (const std::exception &error) {
-        qCWarning(lcApp).noquote() << QStringLiteral("DeepLinkService: initial link error: ") + QString::fromUtf8(error.what());
+        qCWarning(lcApp).noquote() << QStringLiteral("DeepLinkService: initial link error: ")
+                + QString::fromUtf8(error.what());
         return;
     }
     if (initial)

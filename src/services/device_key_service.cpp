@@ -44,13 +44,9 @@ void wipe(std::optional<QByteArray> &bytes)
 DeviceKeyService::DeviceKeyService(SecureStorage &storage, QObject *parent)
     : QObject(parent)
     , storage_(storage)
-{
-}
+{}
 
-DeviceKeyService::~DeviceKeyService()
-{
-    forgetKeys();
-}
+DeviceKeyService::~DeviceKeyService() { forgetKeys(); }
 
 QCoro::Task<void> DeviceKeyService::init()
 {

@@ -24,7 +24,7 @@ public:
     QCoro::Task<void> generateKeypair();
 
     std::optional<QString> publicKeyPem() const;
-    std::optional<QString> publicKeyHash() const; // lower-case hex SHA-256 of the public value
+    std::optional<QString> publicKeyHash() const;                    // lower-case hex SHA-256 of the public value
     std::optional<QString> signNonce(const QByteArray &nonce) const; // hex HMAC-SHA256
     bool verifyNonce(const QByteArray &nonce, const QString &signature) const;
     bool proveOwnership(const QString &expectedDigest) const;

@@ -35,8 +35,7 @@ JwtAuthedClient::JwtAuthedClient(AuthService *auth, NetworkLogger *logger, QObje
     , inner_(new PlainHttpClient(this))
     , auth_(auth)
     , logger_(logger)
-{
-}
+{}
 
 HttpRequest JwtAuthedClient::copyRequest(const HttpRequest &sent, const QString &token)
 {

@@ -8,13 +8,12 @@ namespace quorvel {
 
 LoadingTaskController::LoadingTaskController(QObject *parent)
     : QObject(parent)
-{
-}
+{}
 
 QString LoadingTaskController::startTask(const QString &label, qint64 max)
 {
-    const QString id = QString::number(Clock::instance().nowMicros()) + QLatin1Char('_')
-        + QString::number(tasks_.size() + removed_);
+    const QString id =
+        QString::number(Clock::instance().nowMicros()) + QLatin1Char('_') + QString::number(tasks_.size() + removed_);
     tasks_.append(LoadingTask{id, label, 0, max});
     Q_EMIT changed();
     return id;

@@ -19,7 +19,9 @@ public:
 // PreferencesWriteError from the returned task.
 class LocalStore {
 public:
-    explicit LocalStore(PreferencesStore &store) : store_(&store) {}
+    explicit LocalStore(PreferencesStore &store)
+        : store_(&store)
+    {}
 
     QCoro::Task<void> init();
     QCoro::Task<void> put(QString key, QString value);

@@ -4,8 +4,7 @@ namespace quorvel {
 
 NotificationService::NotificationService(QObject *parent)
     : QObject(parent)
-{
-}
+{}
 
 QCoro::Task<void> NotificationService::init()
 {

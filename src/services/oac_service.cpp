@@ -64,8 +64,7 @@ OacService::OacService(SecureStorage &storage, DeviceKeyService &keys, QObject *
     , storage_(storage)
     , keys_(&keys)
     , http_(new PlainHttpClient(this))
-{
-}
+{}
 
 OacService::~OacService() = default;
 
@@ -133,7 +132,8 @@ QCoro::Task<bool> OacService::registerDevice()
     const QByteArray body = orderedJsonObject({{QStringLiteral("device_public_key"), *pem},
                                                {QStringLiteral("device_name"), kDeviceName},
                                                {QStringLiteral("device_type"), kDeviceType}});
-    const HttpResult reply = co_await http_->send(deviceRequest(QStringLiteral("/auth/devices/register"), body, *token));
+    const HttpResult reply =
+        co_await http_->send(deviceRequest(QStringLiteral("/auth/devices/register"), body, *token));
     if (!self || !keys)
         co_return false;
     if (!reply.ok()) {
@@ -144,7 +144,8 @@ QCoro::Task<bool> OacService::registerDevice()
     if (response.statusCode == 201) {
         const auto object = readJsonObject(response.body);
         if (!object) {
-            qCWarning(lcDevice).noquote() << QStringLiteral("OacService: registration error — reply is not a JSON object");
+            qCWarning(lcDevice).noquote()
+                << QStringLiteral("OacService: registration error — reply is not a JSON object");
             co_return false;
         }
         const auto deviceId = textOf(*object, QStringLiteral("device_id"));
@@ -199,8 +200,9 @@ QCoro::Task<bool> OacService::renewOac()
             co_return true;
         }
     } else if (status == 403 || status == 404) {
-        qCWarning(lcDevice).noquote() << (status == 403 ? QStringLiteral("OacService: device revoked (403) — clearing OAC")
-                                                        : QStringLiteral("OacService: device not found (404) — clearing"));
+        qCWarning(lcDevice).noquote() << (status == 403
+                                              ? QStringLiteral("OacService: device revoked (403) — clearing OAC")
+                                              : QStringLiteral("OacService: device not found (404) — clearing"));
         co_await clear();
         co_return false;
     }

@@ -167,8 +167,7 @@ HttpResult HttpResult::failed(QString message, bool timedOut)
 PlainHttpClient::PlainHttpClient(QObject *parent)
     : QObject(parent)
     , nam_(new QNetworkAccessManager(this))
-{
-}
+{}
 
 PlainHttpClient::~PlainHttpClient() = default;
 
@@ -208,7 +207,8 @@ QString bodyForLog(const QByteArray &body)
     // A JSON Web Token begins with the Base64 of '{"'; the rest are the keys our replies carry
     // credentials under.
     static const QRegularExpression credential(
-        QStringLiteral(R"re(eyJ[A-Za-z0-9_-]*\.|"(access|refresh|oac|token|access_token|refresh_token|id_token|private_key)"\s*:)re"),
+        QStringLiteral(
+            R"re(eyJ[A-Za-z0-9_-]*\.|"(access|refresh|oac|token|access_token|refresh_token|id_token|private_key)"\s*:)re"),
         QRegularExpression::CaseInsensitiveOption);
     const QString text = QString::fromUtf8(body);
     if (credential.match(text).hasMatch())

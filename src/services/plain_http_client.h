@@ -74,8 +74,7 @@ public:
     ~PlainHttpClient() override;
 
     // The bound defaults to the request time-out of the current timings.
-    QCoro::Task<HttpResult> send(HttpRequest request,
-                                 std::optional<std::chrono::milliseconds> bound = std::nullopt);
+    QCoro::Task<HttpResult> send(HttpRequest request, std::optional<std::chrono::milliseconds> bound = std::nullopt);
 
 private:
     QPointer<QNetworkAccessManager> nam_;

@@ -28,15 +28,13 @@ SyncService::SyncService(AuthService &auth, QObject *parent)
     : QObject(parent)
     , auth_(&auth)
     , client_(new JwtAuthedClient(&auth, nullptr, this))
-{
-}
+{}
 
 SyncService::SyncService(AuthService &auth, NetworkLogger &logger, QObject *parent)
     : QObject(parent)
     , auth_(&auth)
     , client_(new JwtAuthedClient(&auth, &logger, this))
-{
-}
+{}
 
 SyncService::~SyncService() = default;
 
@@ -93,7 +91,8 @@ QCoro::Task<std::optional<QList<QJsonObject>>> SyncService::fetchReportList(Repo
     QMap<QString, QString> query;
     if (eventCode && !eventCode->isEmpty())
         query.insert(QStringLiteral("event_code"), *eventCode);
-    return fetchList(QStringLiteral("/api/reports/") + reportKindName(kind), std::move(query), QStringLiteral("reports"));
+    return fetchList(QStringLiteral("/api/reports/") + reportKindName(kind), std::move(query),
+                     QStringLiteral("reports"));
 }
 
 QCoro::Task<std::optional<QList<QJsonObject>>> SyncService::fetchList(QString path, QMap<QString, QString> query,
@@ -132,7 +131,8 @@ std::optional<QJsonObject> SyncService::readJsonMap(const HttpResult &reply)
     else if (!doc.isObject())
         why = QStringLiteral("the body is not a JSON object");
     if (!why.isEmpty()) {
-        qCWarning(lcSync).noquote() << QStringLiteral("SyncService._readJsonMap: failed to parse response body: ") + why;
+        qCWarning(lcSync).noquote() << QStringLiteral("SyncService._readJsonMap: failed to parse response body: ")
+                + why;
         return std::nullopt;
     }
     return doc.object();

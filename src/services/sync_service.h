@@ -87,14 +87,12 @@ private:
 
     QCoro::Task<HttpResult> call(QByteArray method, QString path, HeaderSet headers, QByteArray body = {},
                                  QMap<QString, QString> query = {});
-    QCoro::Task<std::optional<QList<QJsonObject>>> fetchList(QString path, QMap<QString, QString> query,
-                                                             QString key);
+    QCoro::Task<std::optional<QList<QJsonObject>>> fetchList(QString path, QMap<QString, QString> query, QString key);
     QCoro::Task<std::optional<QList<QJsonObject>>> fetchReportList(ReportKind kind, std::optional<QString> eventCode);
     QCoro::Task<bool> sendReport(ReportKind kind, QJsonObject report);
     QCoro::Task<bool> changeReport(ReportKind kind, QString id, QJsonObject report);
     QCoro::Task<std::optional<int>> removeReport(ReportKind kind, QString id);
-    QCoro::Task<TeamActionResponse> teamAction(QString path, QByteArray body, HeaderSet headers,
-                                               QString failedText);
+    QCoro::Task<TeamActionResponse> teamAction(QString path, QByteArray body, HeaderSet headers, QString failedText);
 
     // The reply as a JSON object: absent for a status outside 2xx, a failed exchange, or a body
     // that is not a JSON object (logged).

@@ -45,7 +45,8 @@ QCoro::Task<bool> SyncService::updateEnabledModules(QStringList moduleIds)
 {
     if (!isAuthenticated())
         co_return false;
-    const QByteArray body = orderedJsonObject({{QStringLiteral("enabled_modules"), QJsonArray::fromStringList(moduleIds)}});
+    const QByteArray body =
+        orderedJsonObject({{QStringLiteral("enabled_modules"), QJsonArray::fromStringList(moduleIds)}});
     const HttpResult reply = co_await call("PUT", QStringLiteral("/api/modules/settings"), HeaderSet::json, body);
     co_return reply.ok() && reply.statusCode() == 200;
 }
@@ -58,14 +59,16 @@ QCoro::Task<std::optional<QList<QJsonObject>>> SyncService::fetchEvents(int seas
 
 QCoro::Task<std::optional<QList<QJsonObject>>> SyncService::fetchTeams(QString eventCode)
 {
-    const QString path = apiPath({QStringLiteral("api"), QStringLiteral("events")}, {eventCode}) + QStringLiteral("/teams");
+    const QString path =
+        apiPath({QStringLiteral("api"), QStringLiteral("events")}, {eventCode}) + QStringLiteral("/teams");
     return fetchList(path, {}, QStringLiteral("teams"));
 }
 
 QCoro::Task<std::optional<QList<QJsonObject>>> SyncService::fetchMatches(QString eventCode,
                                                                          std::optional<QString> tournamentLevel)
 {
-    const QString path = apiPath({QStringLiteral("api"), QStringLiteral("events")}, {eventCode}) + QStringLiteral("/matches");
+    const QString path =
+        apiPath({QStringLiteral("api"), QStringLiteral("events")}, {eventCode}) + QStringLiteral("/matches");
     QMap<QString, QString> query;
     if (tournamentLevel)
         query.insert(QStringLiteral("tournament_level"), *tournamentLevel);

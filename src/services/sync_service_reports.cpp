@@ -21,7 +21,10 @@ QString reportPath(ReportKind kind, const QString &id)
 
 QByteArray compact(const QJsonObject &json) { return QJsonDocument(json).toJson(QJsonDocument::Compact); }
 
-bool isCreated(const HttpResult &reply) { return reply.ok() && (reply.statusCode() == 200 || reply.statusCode() == 201); }
+bool isCreated(const HttpResult &reply)
+{
+    return reply.ok() && (reply.statusCode() == 200 || reply.statusCode() == 201);
+}
 
 bool isUpdated(const HttpResult &reply) { return reply.ok() && reply.statusCode() == 200; }
 
@@ -94,8 +97,7 @@ QCoro::Task<ReportOpResult> SyncService::sendReportOp(PendingReportOp op)
     case ReportChange::update:
         reply = co_await call("PUT", reportPath(op.kind, op.id), HeaderSet::jsonClient, compact(op.body));
         co_return ReportOpResult{isUpdated(reply), statusOf(reply)};
-    case ReportChange::remove:
-        break;
+    case ReportChange::remove: break;
     }
     // Any reply ends a plain deletion, but only 2xx means the server's copy is gone.
     reply = co_await call("DELETE", reportPath(op.kind, op.id), HeaderSet::none);

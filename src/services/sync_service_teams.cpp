@@ -15,7 +15,10 @@ namespace {
 
 const QString kNetworkError = QStringLiteral("Network error");
 
-QString rosterMemberPath(const QString &memberId) { return apiPath({QStringLiteral("api"), QStringLiteral("roster")}, {memberId}); }
+QString rosterMemberPath(const QString &memberId)
+{
+    return apiPath({QStringLiteral("api"), QStringLiteral("roster")}, {memberId});
+}
 
 TeamActionResponse readTeamAction(const QJsonObject &map)
 {
@@ -43,8 +46,8 @@ QCoro::Task<TeamActionResponse> SyncService::joinTeam(QString joinCode, QString 
 {
     if (!isAuthenticated())
         co_return TeamActionResponse::failed(QStringLiteral("Sign in to join a team"));
-    const QByteArray body = orderedJsonObject({{QStringLiteral("join_code"), joinCode},
-                                               {QStringLiteral("display_name"), displayName}});
+    const QByteArray body =
+        orderedJsonObject({{QStringLiteral("join_code"), joinCode}, {QStringLiteral("display_name"), displayName}});
     co_return co_await teamAction(QStringLiteral("/api/teams/join"), body, HeaderSet::jsonClient,
                                   QStringLiteral("Failed to join team"));
 }
@@ -122,7 +125,8 @@ QCoro::Task<std::optional<ProfileUploadPermission>> SyncService::requestProfileP
     if (!isAuthenticated())
         co_return std::nullopt;
     const QByteArray body = orderedJsonObject({{QStringLiteral("mime"), mimeType}});
-    const HttpResult reply = co_await call("POST", QStringLiteral("/api/profile/request-upload"), HeaderSet::json, body);
+    const HttpResult reply =
+        co_await call("POST", QStringLiteral("/api/profile/request-upload"), HeaderSet::json, body);
     const std::optional<ProfileUploadPermission> permission = readReply<ProfileUploadPermission>(reply);
     if (!permission)
         co_return std::nullopt;
@@ -136,7 +140,8 @@ QCoro::Task<std::optional<QString>> SyncService::confirmProfilePictureUpload(QSt
     if (!isAuthenticated())
         co_return std::nullopt;
     const QByteArray body = orderedJsonObject({{QStringLiteral("upload_id"), uploadId}});
-    const HttpResult reply = co_await call("POST", QStringLiteral("/api/profile/confirm-upload"), HeaderSet::json, body);
+    const HttpResult reply =
+        co_await call("POST", QStringLiteral("/api/profile/confirm-upload"), HeaderSet::json, body);
     const std::optional<QJsonObject> map = readJsonMap(reply);
     if (!map)
         co_return std::nullopt;

@@ -48,10 +48,9 @@ AuthSyncResponse AuthSyncResponse::fromJson(const QJsonObject &json)
         }
         response.roster = members;
     }
-    response.minClientSchemaVersion =
-        readOptionalTruncated(json.value(QLatin1String("min_client_schema_version")),
-                              QStringLiteral("min_client_schema_version"))
-            .value_or(0);
+    response.minClientSchemaVersion = readOptionalTruncated(json.value(QLatin1String("min_client_schema_version")),
+                                                            QStringLiteral("min_client_schema_version"))
+                                          .value_or(0);
     return response;
 }
 

@@ -82,10 +82,10 @@ QPalette paletteFor(const ColorScheme &s)
     faded.setAlpha(97);
     for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::HighlightedText})
         p.setColor(QPalette::Disabled, role, faded);
-    for (auto role : {QPalette::Window, QPalette::Base, QPalette::AlternateBase, QPalette::Button,
-                      QPalette::Light, QPalette::Midlight, QPalette::Mid, QPalette::Dark,
-                      QPalette::Shadow, QPalette::Link, QPalette::ToolTipBase, QPalette::ToolTipText,
-                      QPalette::PlaceholderText, QPalette::BrightText, QPalette::LinkVisited})
+    for (auto role :
+         {QPalette::Window, QPalette::Base, QPalette::AlternateBase, QPalette::Button, QPalette::Light,
+          QPalette::Midlight, QPalette::Mid, QPalette::Dark, QPalette::Shadow, QPalette::Link, QPalette::ToolTipBase,
+          QPalette::ToolTipText, QPalette::PlaceholderText, QPalette::BrightText, QPalette::LinkVisited})
         p.setColor(QPalette::Disabled, role, p.color(QPalette::Active, role));
     p.setColor(QPalette::Disabled, QPalette::Highlight, s.outlineVariant);
     return p;
@@ -179,20 +179,16 @@ const Theme &AppTheme::current()
 
 Brightness AppTheme::brightnessOfPalette(const QPalette &palette)
 {
-    return palette.color(QPalette::Active, QPalette::Window).lightness() < 128 ? Brightness::dark
-                                                                               : Brightness::light;
+    return palette.color(QPalette::Active, QPalette::Window).lightness() < 128 ? Brightness::dark : Brightness::light;
 }
 
 Brightness AppTheme::systemBrightness()
 {
 #if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
     switch (QGuiApplication::styleHints()->colorScheme()) {
-    case Qt::ColorScheme::Dark:
-        return Brightness::dark;
-    case Qt::ColorScheme::Light:
-        return Brightness::light;
-    default:
-        break;
+    case Qt::ColorScheme::Dark: return Brightness::dark;
+    case Qt::ColorScheme::Light: return Brightness::light;
+    default: break;
     }
 #endif
     const auto &system = systemPaletteStorage();

@@ -20,8 +20,8 @@ Palettes palettesFor(QRgb seed)
     Palettes p;
     p.primary = TonalPalette(lch.hue, primaryChroma);
     p.secondary = TonalPalette(lch.hue, std::min(primaryChroma / 3.0, 0.045));
-    p.tertiary = TonalPalette(lch.hue + 60.0 >= 360.0 ? lch.hue - 300.0 : lch.hue + 60.0,
-                              std::min(primaryChroma / 2.0, 0.07));
+    p.tertiary =
+        TonalPalette(lch.hue + 60.0 >= 360.0 ? lch.hue - 300.0 : lch.hue + 60.0, std::min(primaryChroma / 2.0, 0.07));
     p.neutral = TonalPalette(lch.hue, std::min(primaryChroma / 10.0, 0.012));
     p.neutralVariant = TonalPalette(lch.hue, std::min(primaryChroma / 5.0, 0.024));
     p.error = TonalPalette(28.0, 0.18);

@@ -10,15 +10,9 @@ namespace quorvel {
 
 namespace {
 
-QString px(qreal width)
-{
-    return QString::number(width, 'g', 3) + QStringLiteral("px");
-}
+QString px(qreal width) { return QString::number(width, 'g', 3) + QStringLiteral("px"); }
 
-QString line(qreal width, const QColor &color)
-{
-    return px(width) + QStringLiteral(" solid ") + cssColor(color);
-}
+QString line(qreal width, const QColor &color) { return px(width) + QStringLiteral(" solid ") + cssColor(color); }
 
 // Replaces every ${name} with its value; unknown names are a programming error and stay visible.
 QString fill(QString text, const QHash<QString, QString> &values)
@@ -221,8 +215,7 @@ QString buildStyleSheet(const ColorScheme &s, const ThemeLines &lines, bool comp
     v.insert(QStringLiteral("destructiveBorder"),
              line(lines.filledButtonBorderWidth,
                   lines.filledButtonBorder == s.primary ? s.error : lines.filledButtonBorder));
-    v.insert(QStringLiteral("outlinedBorder"),
-             line(lines.outlinedButtonBorderWidth, lines.outlinedButtonBorder));
+    v.insert(QStringLiteral("outlinedBorder"), line(lines.outlinedButtonBorderWidth, lines.outlinedButtonBorder));
     v.insert(QStringLiteral("segmentBorder"), line(lines.outlinedButtonBorderWidth, lines.outlinedButtonBorder));
     v.insert(QStringLiteral("focusedBorder"), line(lines.focusedFieldWidth, s.primary));
     v.insert(QStringLiteral("errorBorder"), line(lines.errorFieldWidth, s.error));

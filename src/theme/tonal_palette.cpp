@@ -11,29 +11,17 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-double toLinear(double c)
-{
-    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-}
+double toLinear(double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); }
 
-double fromLinear(double c)
-{
-    return c <= 0.0031308 ? c * 12.92 : 1.055 * std::pow(c, 1.0 / 2.4) - 0.055;
-}
+double fromLinear(double c) { return c <= 0.0031308 ? c * 12.92 : 1.055 * std::pow(c, 1.0 / 2.4) - 0.055; }
 
 struct Linear {
     double r, g, b;
 };
 
-Linear linearOf(const QColor &c)
-{
-    return {toLinear(c.redF()), toLinear(c.greenF()), toLinear(c.blueF())};
-}
+Linear linearOf(const QColor &c) { return {toLinear(c.redF()), toLinear(c.greenF()), toLinear(c.blueF())}; }
 
-double luminance(const Linear &l)
-{
-    return 0.2126 * l.r + 0.7152 * l.g + 0.0722 * l.b;
-}
+double luminance(const Linear &l) { return 0.2126 * l.r + 0.7152 * l.g + 0.0722 * l.b; }
 
 Linear linearFromOkLab(double lightness, double a, double b)
 {
@@ -51,15 +39,13 @@ Linear linearFromOkLab(double lightness, double a, double b)
 bool inGamut(const Linear &l)
 {
     constexpr double eps = 1e-7;
-    return l.r >= -eps && l.r <= 1 + eps && l.g >= -eps && l.g <= 1 + eps && l.b >= -eps
-        && l.b <= 1 + eps;
+    return l.r >= -eps && l.r <= 1 + eps && l.g >= -eps && l.g <= 1 + eps && l.b >= -eps && l.b <= 1 + eps;
 }
 
 QColor encode(const Linear &l)
 {
     auto channel = [](double v) {
-        return std::clamp(static_cast<int>(std::lround(fromLinear(std::clamp(v, 0.0, 1.0)) * 255.0)),
-                          0, 255);
+        return std::clamp(static_cast<int>(std::lround(fromLinear(std::clamp(v, 0.0, 1.0)) * 255.0)), 0, 255);
     };
     return QColor(channel(l.r), channel(l.g), channel(l.b));
 }
@@ -81,10 +67,7 @@ Linear solveForLuminance(double targetY, double a, double b)
 
 } // namespace
 
-double relativeLuminance(const QColor &c)
-{
-    return luminance(linearOf(c));
-}
+double relativeLuminance(const QColor &c) { return luminance(linearOf(c)); }
 
 double contrastRatio(const QColor &a, const QColor &b)
 {
@@ -123,11 +106,9 @@ OkLch toOkLch(const QColor &c)
 
 QColor blend(const QColor &from, const QColor &to, double fraction)
 {
-    auto mix = [fraction](int x, int y) {
-        return static_cast<int>(std::lround(x + (y - x) * fraction));
-    };
-    return QColor(mix(from.red(), to.red()), mix(from.green(), to.green()),
-                  mix(from.blue(), to.blue()), mix(from.alpha(), to.alpha()));
+    auto mix = [fraction](int x, int y) { return static_cast<int>(std::lround(x + (y - x) * fraction)); };
+    return QColor(mix(from.red(), to.red()), mix(from.green(), to.green()), mix(from.blue(), to.blue()),
+                  mix(from.alpha(), to.alpha()));
 }
 
 } // namespace colormath

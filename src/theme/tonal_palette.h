@@ -10,10 +10,10 @@ namespace quorvel {
 // which keeps hues steady when chroma is reduced to fit sRGB.
 namespace colormath {
 
-double relativeLuminance(const QColor &c); // WCAG relative luminance, 0..1
+double relativeLuminance(const QColor &c);              // WCAG relative luminance, 0..1
 double contrastRatio(const QColor &a, const QColor &b); // WCAG ratio, 1..21
-double toneOf(const QColor &c);            // L* of the colour
-double luminanceOfTone(double tone);       // relative luminance of an L*
+double toneOf(const QColor &c);                         // L* of the colour
+double luminanceOfTone(double tone);                    // relative luminance of an L*
 
 struct OkLch {
     double lightness = 0; // 0..1
@@ -33,7 +33,10 @@ QColor blend(const QColor &from, const QColor &to, double fraction);
 class TonalPalette {
 public:
     TonalPalette() = default;
-    TonalPalette(double hue, double chroma) : hue_(hue), chroma_(chroma) {}
+    TonalPalette(double hue, double chroma)
+        : hue_(hue)
+        , chroma_(chroma)
+    {}
 
     QColor tone(double t) const;
     double hue() const { return hue_; }

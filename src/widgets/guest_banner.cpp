@@ -13,7 +13,9 @@
 
 namespace quorvel {
 
-GuestBanner::GuestBanner(AuthService &auth, QWidget *parent) : QWidget(parent), auth_(&auth)
+GuestBanner::GuestBanner(AuthService &auth, QWidget *parent)
+    : QWidget(parent)
+    , auth_(&auth)
 {
     setObjectName(QStringLiteral("guestBanner"));
     setAttribute(Qt::WA_StyledBackground);
@@ -38,10 +40,7 @@ GuestBanner::GuestBanner(AuthService &auth, QWidget *parent) : QWidget(parent), 
     refresh();
 }
 
-void GuestBanner::refresh()
-{
-    setVisible(!auth_ || !auth_->isLoggedIn());
-}
+void GuestBanner::refresh() { setVisible(!auth_ || !auth_->isLoggedIn()); }
 
 void GuestBanner::restyle()
 {

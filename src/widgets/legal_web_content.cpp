@@ -69,7 +69,8 @@ QString withoutScripts(QString html)
 
 } // namespace
 
-DocumentBrowser::DocumentBrowser(QWidget *parent) : QTextBrowser(parent)
+DocumentBrowser::DocumentBrowser(QWidget *parent)
+    : QTextBrowser(parent)
 {
     setOpenLinks(false);
     setOpenExternalLinks(false);
@@ -88,7 +89,10 @@ QVariant DocumentBrowser::loadResource(int type, const QUrl &)
 
 LegalWebContent::LegalWebContent(const QUrl &url, std::function<void()> onLoaded, std::function<void()> onError,
                                  QWidget *parent)
-    : QWidget(parent), url_(url), onLoaded_(std::move(onLoaded)), onError_(std::move(onError))
+    : QWidget(parent)
+    , url_(url)
+    , onLoaded_(std::move(onLoaded))
+    , onError_(std::move(onError))
 {
     setObjectName(QStringLiteral("legalWebContent"));
     auto *layout = new QVBoxLayout(this);
@@ -96,7 +100,8 @@ LegalWebContent::LegalWebContent(const QUrl &url, std::function<void()> onLoaded
     browser_ = new DocumentBrowser(this);
     browser_->setObjectName(QStringLiteral("legalDocument"));
     browser_->setFrameShape(QFrame::NoFrame);
-    browser_->setStyleSheet(QStringLiteral("QTextBrowser#legalDocument { border: none; border-radius: 0; padding: 0; }"));
+    browser_->setStyleSheet(
+        QStringLiteral("QTextBrowser#legalDocument { border: none; border-radius: 0; padding: 0; }"));
     browser_->document()->setDocumentMargin(16);
     layout->addWidget(browser_);
     http_ = new PlainHttpClient(this);
@@ -121,8 +126,8 @@ QCoro::Task<void> LegalWebContent::load()
     const bool ok = result.ok() && result.statusCode() >= 200 && result.statusCode() < 300;
     if (!ok) {
         qCWarning(lcLegal).noquote() << QStringLiteral("LegalWebContent: failed to load %1: %2")
-                                            .arg(url_.toString(), result.ok() ? QString::number(result.statusCode())
-                                                                              : result.error());
+                                            .arg(url_.toString(),
+                                                 result.ok() ? QString::number(result.statusCode()) : result.error());
         if (const auto failed = onError_)
             failed();
         co_return;
@@ -179,9 +184,6 @@ bool LegalWebContent::setDocumentsBase(const QUrl &base)
     return true;
 }
 
-void LegalWebContent::resetDocumentsBase()
-{
-    documentsOverride().reset();
-}
+void LegalWebContent::resetDocumentsBase() { documentsOverride().reset(); }
 
 } // namespace quorvel

@@ -58,7 +58,8 @@ private:
 // Points the documents host at another base for the scope of a test.
 class ScopedDocumentsBase {
 public:
-    explicit ScopedDocumentsBase(const QUrl &base) : previous_(LegalWebContent::documentsBase())
+    explicit ScopedDocumentsBase(const QUrl &base)
+        : previous_(LegalWebContent::documentsBase())
     {
         LegalWebContent::setDocumentsBase(base);
     }

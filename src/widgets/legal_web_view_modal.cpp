@@ -29,7 +29,8 @@ const QString kAcceptedKey = QStringLiteral("legal_terms_accepted");
 
 } // namespace
 
-LegalWebViewModal::LegalWebViewModal(QWidget *parent) : QWidget(parent)
+LegalWebViewModal::LegalWebViewModal(QWidget *parent)
+    : QWidget(parent)
 {
     setObjectName(QStringLiteral("legalModal"));
     auto *layout = new QVBoxLayout(this);
@@ -39,7 +40,8 @@ LegalWebViewModal::LegalWebViewModal(QWidget *parent) : QWidget(parent)
     // Title bar: the close button declines.
     auto *bar = new AppBar(this);
     bar->row()->setContentsMargins(8, 6, 16, 6);
-    closeButton_ = bar->setLeadingButton(QStringLiteral("close"), QStringLiteral("legalClose"), QStringLiteral("Decline"));
+    closeButton_ =
+        bar->setLeadingButton(QStringLiteral("close"), QStringLiteral("legalClose"), QStringLiteral("Decline"));
     bar->setTitle(QStringLiteral("Terms of Service"), QStringLiteral("legalTitle"));
     layout->addWidget(bar);
     layout->addWidget(new Divider(this));
@@ -61,8 +63,9 @@ LegalWebViewModal::LegalWebViewModal(QWidget *parent) : QWidget(parent)
     failureIcon->setObjectName(QStringLiteral("legalFailureIcon"));
     failureIcon->setAlignment(Qt::AlignCenter);
     failureLayout->addWidget(failureIcon);
-    auto *failureText = new QLabel(
-        QStringLiteral("Could not load the terms document.\nPlease check your connection and try again."), failureView_);
+    auto *failureText =
+        new QLabel(QStringLiteral("Could not load the terms document.\nPlease check your connection and try again."),
+                   failureView_);
     failureText->setObjectName(QStringLiteral("legalFailureText"));
     failureText->setAlignment(Qt::AlignCenter);
     failureText->setWordWrap(true);
@@ -160,8 +163,7 @@ void LegalWebViewModal::restyle()
 {
     const ColorScheme &s = AppTheme::current().scheme;
     if (auto *icon = findChild<QLabel *>(QStringLiteral("legalFailureIcon")))
-        icon->setPixmap(Icons::pixmap(QStringLiteral("wifi_off"), 56,
-                                      s.onSurfaceVariant));
+        icon->setPixmap(Icons::pixmap(QStringLiteral("wifi_off"), 56, s.onSurfaceVariant));
     setStyleSheet(QStringLiteral("QWidget#legalModal, QWidget#legalBody { background: %1; }"
                                  " QLabel#legalFailureText { color: %2; }")
                       .arg(cssColor(s.surface), cssColor(s.onSurfaceVariant)));
@@ -188,7 +190,10 @@ QCoro::Task<bool> LegalWebViewModal::show(QWidget *anyWidget)
     co_return answer.isValid() && answer.toBool();
 }
 
-bool LegalWebViewModal::hasAccepted(const PreferencesStore &store) { return store.getBool(kAcceptedKey).value_or(false); }
+bool LegalWebViewModal::hasAccepted(const PreferencesStore &store)
+{
+    return store.getBool(kAcceptedKey).value_or(false);
+}
 
 bool LegalWebViewModal::setAccepted(PreferencesStore &store) { return store.setBool(kAcceptedKey, true); }
 

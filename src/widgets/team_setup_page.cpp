@@ -25,7 +25,6 @@ namespace {
 
 constexpr int kReadableWidth = 440;
 
-
 QLabel *sectionTitle(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
@@ -57,7 +56,10 @@ QFont joinCodeFont()
 } // namespace
 
 TeamSetupPage::TeamSetupPage(AppController &controller, std::function<void()> onDone, bool allowSkip, QWidget *parent)
-    : QWidget(parent), controller_(&controller), onDone_(std::move(onDone)), allowSkip_(allowSkip)
+    : QWidget(parent)
+    , controller_(&controller)
+    , onDone_(std::move(onDone))
+    , allowSkip_(allowSkip)
 {
     setObjectName(QStringLiteral("teamSetupPage"));
     auto *outer = new QVBoxLayout(this);
@@ -115,8 +117,8 @@ QWidget *TeamSetupPage::buildHeader(QWidget *parent)
     font.setBold(true);
     title->setFont(font);
     column->addWidget(title);
-    auto *subtitle =
-        mutedText(QStringLiteral("Join your team to unlock collaboration features."), QStringLiteral("teamSetupMuted"), header);
+    auto *subtitle = mutedText(QStringLiteral("Join your team to unlock collaboration features."),
+                               QStringLiteral("teamSetupMuted"), header);
     subtitle->setAlignment(Qt::AlignCenter);
     column->addWidget(subtitle);
     return header;
@@ -144,7 +146,8 @@ QWidget *TeamSetupPage::buildJoinSection(QWidget *parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
     column->addWidget(sectionTitle(QStringLiteral("Join a Team"), section));
-    column->addWidget(mutedText(QStringLiteral("Enter the join code from your team lead."), QStringLiteral("teamSetupMuted"), section));
+    column->addWidget(mutedText(QStringLiteral("Enter the join code from your team lead."),
+                                QStringLiteral("teamSetupMuted"), section));
     joinCode_ = addField(section, column, QStringLiteral("Team Join Code"), QStringLiteral("teamJoinCode"),
                          QStringLiteral("vpn_key"));
     joinCode_->setPlaceholderText(QStringLiteral("e.g. ABC123"));
@@ -182,9 +185,10 @@ QWidget *TeamSetupPage::buildCreateSection(QWidget *parent)
     column->addWidget(sectionTitle(QStringLiteral("Create a Team"), section));
     column->addWidget(mutedText(QStringLiteral("Start a new team. You'll receive a join code to share with teammates."),
                                 QStringLiteral("teamSetupMuted"), section));
-    teamName_ = addField(section, column, QStringLiteral("Team Name"), QStringLiteral("teamName"), QStringLiteral("flag"));
-    teamNumber_ = addField(section, column, QStringLiteral("Team Number"), QStringLiteral("teamNumber"),
-                           QStringLiteral("tag"));
+    teamName_ =
+        addField(section, column, QStringLiteral("Team Name"), QStringLiteral("teamName"), QStringLiteral("flag"));
+    teamNumber_ =
+        addField(section, column, QStringLiteral("Team Number"), QStringLiteral("teamNumber"), QStringLiteral("tag"));
     teamNumber_->setInputMethodHints(Qt::ImhDigitsOnly);
     column->addSpacing(8);
     createButton_ = new BusyButton(QStringLiteral("Create Team"), section);
@@ -210,7 +214,8 @@ QWidget *TeamSetupPage::buildSkipSection(QWidget *parent)
     auto *skip = makeButton(QStringLiteral("Skip for now"), ButtonVariant::outlined, section);
     skip->setObjectName(QStringLiteral("teamSkip"));
     column->addWidget(skip);
-    auto *hint = mutedText(QStringLiteral("You can join a team later from Settings."), QStringLiteral("teamSetupHint"), section);
+    auto *hint =
+        mutedText(QStringLiteral("You can join a team later from Settings."), QStringLiteral("teamSetupHint"), section);
     hint->setAlignment(Qt::AlignCenter);
     QFont small = hint->font();
     small.setPointSizeF(small.pointSizeF() * 0.9);
@@ -342,10 +347,13 @@ void TeamSetupPage::restyle()
 BottomSheet *TeamSetupPage::showAsSheet(QWidget *anyWidget, AppController &controller)
 {
     auto sheet = std::make_shared<QPointer<BottomSheet>>();
-    auto *page = new TeamSetupPage(controller, [sheet] {
-        if (*sheet)
-            (*sheet)->closeWith(true);
-    }, false);
+    auto *page = new TeamSetupPage(
+        controller,
+        [sheet] {
+            if (*sheet)
+                (*sheet)->closeWith(true);
+        },
+        false);
     BottomSheetOptions options;
     options.scrollControlled = true;
     options.cornerRadius = 20;

@@ -30,9 +30,10 @@ QString labelText(QWidget *root, const char *name)
 
 void refuseClient(ControllerWorld &world)
 {
-    world.backend().setReply("GET", QStringLiteral("/api/compatibility"),
-                             ScriptedReply::json(200, QJsonDocument(QJsonObject{{"compatible", false},
-                                                                                {"reasons", QJsonArray{"schema too old"}}})));
+    world.backend().setReply(
+        "GET", QStringLiteral("/api/compatibility"),
+        ScriptedReply::json(
+            200, QJsonDocument(QJsonObject{{"compatible", false}, {"reasons", QJsonArray{"schema too old"}}})));
 }
 
 bool saveShot(QWidget &widget, const QString &name)
@@ -140,7 +141,8 @@ private Q_SLOTS:
 
         QCOMPARE(frame.page(), AppFrame::Page::updateRequired);
         QCOMPARE(labelText(&frame, "updateRequiredTitle"), QStringLiteral("Update Required"));
-        QCOMPARE(labelText(&frame, "updateRequiredMessage"), QStringLiteral("Compatibility check failed: schema too old"));
+        QCOMPARE(labelText(&frame, "updateRequiredMessage"),
+                 QStringLiteral("Compatibility check failed: schema too old"));
     }
 
     void updateRequiredWithoutMessage()

@@ -61,7 +61,9 @@ public:
 // A keychain that takes its time over every read and holds nothing.
 class SlowKeychain final : public SecureStorage {
 public:
-    explicit SlowKeychain(std::chrono::milliseconds delay) : delay_(delay) {}
+    explicit SlowKeychain(std::chrono::milliseconds delay)
+        : delay_(delay)
+    {}
     int started = 0;
     int finished = 0;
 
@@ -97,7 +99,8 @@ public:
 
 QByteArray compatibleBody(bool compatible = true)
 {
-    return QJsonDocument(QJsonObject{{"compatible", compatible}, {"reasons", QJsonArray{}}}).toJson(QJsonDocument::Compact);
+    return QJsonDocument(QJsonObject{{"compatible", compatible}, {"reasons", QJsonArray{}}})
+        .toJson(QJsonDocument::Compact);
 }
 
 // The controller's compatibility check carries the client headers; the reachability probe carries none.
@@ -121,7 +124,11 @@ struct StartWorld {
     Connectivity *connectivityOverride = nullptr;
     std::unique_ptr<BootstrapApp> app;
 
-    explicit StartWorld(const Timings &t = startTimings()) : timings(t) { scriptProbe(ScriptedReply::json(200, compatibleBody())); }
+    explicit StartWorld(const Timings &t = startTimings())
+        : timings(t)
+    {
+        scriptProbe(ScriptedReply::json(200, compatibleBody()));
+    }
 
     StandInBackend &backend() { return auth.backend; }
 
@@ -211,7 +218,7 @@ private Q_SLOTS:
         QVERIFY(!app.isLoading());
         QCOMPARE(app.frame()->page(), AppFrame::Page::onboarding);
         QCOMPARE(app.windowTitle(), QStringLiteral("Quorvel"));
-        QCOMPARE(world.compatibilityChecks(), 1);        // bootstrap ran
+        QCOMPARE(world.compatibilityChecks(), 1); // bootstrap ran
         QVERIFY(world.notifications.isInitialized());
         // The start link's code reached this controller (a guest keeps it for the next sign-in).
         QCOMPARE(controller.pendingJoinCode().value_or(QString()), QStringLiteral("ABC123"));
@@ -265,8 +272,8 @@ private Q_SLOTS:
         QFETCH(bool, online);
         StartWorld world;
         // Start in the opposite state, so that the probe has to change it.
-        world.connectivity.state = online ? QList<ConnectivityKind>{ConnectivityKind::none}
-                                          : QList<ConnectivityKind>{ConnectivityKind::wifi};
+        world.connectivity.state =
+            online ? QList<ConnectivityKind>{ConnectivityKind::none} : QList<ConnectivityKind>{ConnectivityKind::wifi};
         world.start();
         AppController &controller = world.installed();
         QCOMPARE(controller.isOnline(), !online);
@@ -352,8 +359,8 @@ private Q_SLOTS:
             world.auth.seedTokens(QStringLiteral("u1"));
         world.start();
         world.installed();
-        QVERIFY(QTest::qWaitFor([&] { return world.registrations() >= expected && !world.auth.oac.registrationInFlight(); },
-                                3000));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return world.registrations() >= expected && !world.auth.oac.registrationInFlight(); }, 3000));
         QTest::qWait(100);
         QCOMPARE(world.registrations(), expected);
         if (signedIn)
@@ -414,9 +421,10 @@ private Q_SLOTS:
         if (slowBootstrap) {
             ScriptedReply slowCheck = ScriptedReply::json(200, compatibleBody());
             slowCheck.delay = 600ms;
-            world.backend().setHandler("GET", QStringLiteral("/api/compatibility"), [slowCheck](const RecordedRequest &r) {
-                return isProbe(r) ? ScriptedReply::json(200, compatibleBody()) : slowCheck;
-            });
+            world.backend().setHandler("GET", QStringLiteral("/api/compatibility"),
+                                       [slowCheck](const RecordedRequest &r) {
+                                           return isProbe(r) ? ScriptedReply::json(200, compatibleBody()) : slowCheck;
+                                       });
         } else {
             keychain = &world.useKeychain<SlowKeychain>(250ms);
         }

@@ -69,7 +69,9 @@ void request(Navigator &navigator, const QString &name) { kindNamed(name).reques
 // request's signal comes, and counts what it got.
 class TakingPage : public QObject {
 public:
-    TakingPage(Navigator &navigator, const QString &kind) : navigator_(navigator), kind_(kindNamed(kind))
+    TakingPage(Navigator &navigator, const QString &kind)
+        : navigator_(navigator)
+        , kind_(kindNamed(kind))
     {
         connect(&navigator, kind_.signal, this, &TakingPage::takeRequest);
         takeRequest();

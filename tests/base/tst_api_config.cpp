@@ -18,17 +18,37 @@ private Q_SLOTS:
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("expected");
         const QString plain = QStringLiteral("https://api.example.org");
-        QTest::newRow("plain path") << plain << "/" << "/api/reports/match" << "https://api.example.org/api/reports/match";
-        QTest::newRow("root") << plain << "/" << "/" << "https://api.example.org/";
-        QTest::newRow("no leading slash") << plain << "/" << "api/events" << "https://api.example.org/api/events";
-        QTest::newRow("leading slash") << plain << "/" << "/api/events" << "https://api.example.org/api/events";
-        QTest::newRow("prefix added") << plain << "/api" << "/teams" << "https://api.example.org/api/teams";
-        QTest::newRow("prefix already there") << "http://127.0.0.1:8080/svc/" << "/api" << "/api/x"
+        QTest::newRow("plain path") << plain << "/"
+                                    << "/api/reports/match"
+                                    << "https://api.example.org/api/reports/match";
+        QTest::newRow("root") << plain << "/"
+                              << "/"
+                              << "https://api.example.org/";
+        QTest::newRow("no leading slash") << plain << "/"
+                                          << "api/events"
+                                          << "https://api.example.org/api/events";
+        QTest::newRow("leading slash") << plain << "/"
+                                       << "/api/events"
+                                       << "https://api.example.org/api/events";
+        QTest::newRow("prefix added") << plain << "/api"
+                                      << "/teams"
+                                      << "https://api.example.org/api/teams";
+        QTest::newRow("prefix already there") << "http://127.0.0.1:8080/svc/"
+                                              << "/api"
+                                              << "/api/x"
                                               << "http://127.0.0.1:8080/svc/api/x";
-        QTest::newRow("path equals prefix") << plain << "/api" << "/api" << "https://api.example.org/api";
-        QTest::newRow("prefix normalised") << plain << " api/ " << "teams" << "https://api.example.org/api/teams";
-        QTest::newRow("prefix is a word start only") << plain << "/api" << "/apiary" << "https://api.example.org/api/apiary";
-        QTest::newRow("edge slashes") << plain << "/" << "//api/events//" << "https://api.example.org/api/events";
+        QTest::newRow("path equals prefix") << plain << "/api"
+                                            << "/api"
+                                            << "https://api.example.org/api";
+        QTest::newRow("prefix normalised") << plain << " api/ "
+                                           << "teams"
+                                           << "https://api.example.org/api/teams";
+        QTest::newRow("prefix is a word start only") << plain << "/api"
+                                                     << "/apiary"
+                                                     << "https://api.example.org/api/apiary";
+        QTest::newRow("edge slashes") << plain << "/"
+                                      << "//api/events//"
+                                      << "https://api.example.org/api/events";
     }
     void joinsPaths()
     {
@@ -46,10 +66,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("configured");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("slash") << "/" << "";
-        QTest::newRow("trailing slash") << "api/" << "/api";
-        QTest::newRow("spaces") << "  /v2  " << "/v2";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("slash") << "/"
+                               << "";
+        QTest::newRow("trailing slash") << "api/"
+                                        << "/api";
+        QTest::newRow("spaces") << "  /v2  "
+                                << "/v2";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void normalisesPrefix()
     {
@@ -63,8 +87,9 @@ private Q_SLOTS:
     {
         QVERIFY(ApiConfig::setBase(QUrl(QStringLiteral("https://api.example.org"))));
         const QString awkward = QStringLiteral("a b&c=d+e/f#g%h?é");
-        const QUrl url = ApiConfig::uri(apiPath({"api", "events"}, {QStringLiteral("2026/x")}),
-                                        {{QStringLiteral("q"), awkward}, {QStringLiteral("season"), QStringLiteral("2026")}});
+        const QUrl url =
+            ApiConfig::uri(apiPath({"api", "events"}, {QStringLiteral("2026/x")}),
+                           {{QStringLiteral("q"), awkward}, {QStringLiteral("season"), QStringLiteral("2026")}});
         QCOMPARE(url.path(QUrl::FullyEncoded), QStringLiteral("/api/events/2026%2Fx"));
         const QUrlQuery query(url);
         QCOMPARE(query.queryItemValue(QStringLiteral("q"), QUrl::FullyDecoded), awkward);

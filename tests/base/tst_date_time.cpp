@@ -62,15 +62,24 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("utcIso"); // expected instant, written in UTC
-        QTest::newRow("offset") << "2026-03-14T10:05:30+01:00" << "2026-03-14T09:05:30.000Z";
-        QTest::newRow("offset no colon") << "2026-03-14T04:35:30-0430" << "2026-03-14T09:05:30.000Z";
-        QTest::newRow("offset hours only") << "2026-03-14T11:05:30+02" << "2026-03-14T09:05:30.000Z";
-        QTest::newRow("lower z") << "2026-03-14 09:05:30z" << "2026-03-14T09:05:30.000Z";
-        QTest::newRow("basic form") << "20260314T090530Z" << "2026-03-14T09:05:30.000Z";
-        QTest::newRow("comma fraction") << "2026-03-14T09:05:30,5Z" << "2026-03-14T09:05:30.500Z";
-        QTest::newRow("long fraction") << "2026-03-14T09:05:30.1234567Z" << "2026-03-14T09:05:30.123456Z";
-        QTest::newRow("hours only") << "2026-03-14T09Z" << "2026-03-14T09:00:00.000Z";
-        QTest::newRow("six digit year") << "+002026-03-14T09:05:30Z" << "2026-03-14T09:05:30.000Z";
+        QTest::newRow("offset") << "2026-03-14T10:05:30+01:00"
+                                << "2026-03-14T09:05:30.000Z";
+        QTest::newRow("offset no colon") << "2026-03-14T04:35:30-0430"
+                                         << "2026-03-14T09:05:30.000Z";
+        QTest::newRow("offset hours only") << "2026-03-14T11:05:30+02"
+                                           << "2026-03-14T09:05:30.000Z";
+        QTest::newRow("lower z") << "2026-03-14 09:05:30z"
+                                 << "2026-03-14T09:05:30.000Z";
+        QTest::newRow("basic form") << "20260314T090530Z"
+                                    << "2026-03-14T09:05:30.000Z";
+        QTest::newRow("comma fraction") << "2026-03-14T09:05:30,5Z"
+                                        << "2026-03-14T09:05:30.500Z";
+        QTest::newRow("long fraction") << "2026-03-14T09:05:30.1234567Z"
+                                       << "2026-03-14T09:05:30.123456Z";
+        QTest::newRow("hours only") << "2026-03-14T09Z"
+                                    << "2026-03-14T09:00:00.000Z";
+        QTest::newRow("six digit year") << "+002026-03-14T09:05:30Z"
+                                        << "2026-03-14T09:05:30.000Z";
     }
     void readsOtherForms()
     {

@@ -81,12 +81,18 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("argument");
         QTest::addColumn<QString>("path");
-        QTest::newRow("plain") << "2025txhou" << "/api/events/2025txhou";
-        QTest::newRow("slash") << "a/b" << "/api/events/a%2Fb";
-        QTest::newRow("query and fragment") << "a?b#c" << "/api/events/a%3Fb%23c";
-        QTest::newRow("percent") << "100%" << "/api/events/100%25";
-        QTest::newRow("dot dot") << ".." << "/api/events/%2E%2E";
-        QTest::newRow("space") << "a b" << "/api/events/a%20b";
+        QTest::newRow("plain") << "2025txhou"
+                               << "/api/events/2025txhou";
+        QTest::newRow("slash") << "a/b"
+                               << "/api/events/a%2Fb";
+        QTest::newRow("query and fragment") << "a?b#c"
+                                            << "/api/events/a%3Fb%23c";
+        QTest::newRow("percent") << "100%"
+                                 << "/api/events/100%25";
+        QTest::newRow("dot dot") << ".."
+                                 << "/api/events/%2E%2E";
+        QTest::newRow("space") << "a b"
+                               << "/api/events/a%20b";
     }
     void pathSegmentsAreInert()
     {

@@ -152,9 +152,11 @@ private Q_SLOTS:
         AppController &c = withStoredEventLists(world);
         runTask(c.refreshEvents(2025));
         runTask(c.refreshMatches(QStringLiteral("Playoff")));
-        QCOMPARE(world.backend().requestsTo("GET", "/api/events").first().query.queryItemValue("season"), QString("2025"));
-        QCOMPARE(world.backend().requestsTo("GET", matchesPath(kEvent)).first().query.queryItemValue("tournament_level"),
-                 QString("Playoff"));
+        QCOMPARE(world.backend().requestsTo("GET", "/api/events").first().query.queryItemValue("season"),
+                 QString("2025"));
+        QCOMPARE(
+            world.backend().requestsTo("GET", matchesPath(kEvent)).first().query.queryItemValue("tournament_level"),
+            QString("Playoff"));
     }
 
     void withoutAnEventNothingIsFetched()
@@ -194,8 +196,10 @@ private Q_SLOTS:
         ControllerWorld world;
         AppController &c = withStoredEventLists(world);
         const ScriptedReply failed = ScriptedReply::json(503, QByteArray("{}"));
-        world.backend().setReply("GET", teamsPath(kEvent), teamsOk ? listReply("teams", {eventTeam(254).toJson()}) : failed);
-        world.backend().setReply("GET", matchesPath(kEvent), matchesOk ? listReply("matches", {frcMatch(7).toJson()}) : failed);
+        world.backend().setReply("GET", teamsPath(kEvent),
+                                 teamsOk ? listReply("teams", {eventTeam(254).toJson()}) : failed);
+        world.backend().setReply("GET", matchesPath(kEvent),
+                                 matchesOk ? listReply("matches", {frcMatch(7).toJson()}) : failed);
 
         QSignalSpy changed(&c, &AppController::changed);
         runTask(c.refreshEventData());

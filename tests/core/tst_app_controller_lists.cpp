@@ -11,8 +11,8 @@ using namespace quorvel::test;
 
 namespace {
 
-const QStringList kListKeys{"matches", "scoutingReports", "pitReports", "driveReminders", "roster",
-                            "events", "eventTeams", "eventMatches", "savedPredictions"};
+const QStringList kListKeys{"matches", "scoutingReports", "pitReports",   "driveReminders",  "roster",
+                            "events",  "eventTeams",      "eventMatches", "savedPredictions"};
 
 MatchData scoreboardMatch()
 {
@@ -38,7 +38,8 @@ void storeOneOfEach(ControllerWorld &world)
     world.storeJson("matches", QJsonArray{scoreboardMatch().toJson()});
     world.storeJson("scoutingReports", QJsonArray{matchReport("r1").toJson()});
     world.storeJson("pitReports", QJsonArray{pitReport("p1").toJson()});
-    world.storeJson("driveReminders", QJsonArray{DriveReminder{"d1", "Watch the bump", "auto", Clock::instance().now()}.toJson()});
+    world.storeJson("driveReminders",
+                    QJsonArray{DriveReminder{"d1", "Watch the bump", "auto", Clock::instance().now()}.toJson()});
     RosterMember member;
     member.id = "u1";
     world.storeJson("roster", QJsonArray{member.toJson()});
@@ -50,9 +51,9 @@ void storeOneOfEach(ControllerWorld &world)
 
 QList<int> sizes(const AppController &c)
 {
-    return {int(c.matches().size()), int(c.scoutingReports().size()), int(c.pitReports().size()),
-            int(c.driveReminders().size()), int(c.roster().size()), int(c.events().size()),
-            int(c.eventTeams().size()), int(c.eventMatches().size()), int(c.savedPredictions().size())};
+    return {int(c.matches().size()),        int(c.scoutingReports().size()), int(c.pitReports().size()),
+            int(c.driveReminders().size()), int(c.roster().size()),          int(c.events().size()),
+            int(c.eventTeams().size()),     int(c.eventMatches().size()),    int(c.savedPredictions().size())};
 }
 
 void storeTeam(PreferencesStore &prefs, const QString &id)
@@ -157,7 +158,8 @@ private Q_SLOTS:
         AppController &c = world.make();
         c.restoreLocalState();
         world.prefs.failWrites = true;
-        QVERIFY_THROWS_EXCEPTION(PreferencesWriteError, runTask(c.addDriveReminder(DriveReminder{"d1", "x", "all", {}})));
+        QVERIFY_THROWS_EXCEPTION(PreferencesWriteError,
+                                 runTask(c.addDriveReminder(DriveReminder{"d1", "x", "all", {}})));
     }
 
     void predictionsNewestFirstWithoutDuplicates()
@@ -222,8 +224,9 @@ private Q_SLOTS:
         ControllerWorld world;
         world.signIn();
         storeTeam(world.prefs, "team-1");
-        world.storeJson("scoutingReports", QJsonArray{matchReport("r1", "team-1").toJson(), matchReport("r2", "team-1").toJson(),
-                                                      matchReport("r3", "other").toJson()});
+        world.storeJson("scoutingReports",
+                        QJsonArray{matchReport("r1", "team-1").toJson(), matchReport("r2", "team-1").toJson(),
+                                   matchReport("r3", "other").toJson()});
         world.storeJson("pitReports", QJsonArray{pitReport("p1", "team-1").toJson()});
         AppController &c = world.bootstrapped();
         QVERIFY(c.hasNewReports());

@@ -143,8 +143,10 @@ private Q_SLOTS:
         AppController &c = world.make();
         c.restoreLocalState();
         const QList<PendingReportOp> expected{
-            {ReportKind::match, ReportChange::create, "r1", QJsonObject{{"id", "r1"}, {"notes", "late"}, {"team_code", QJsonValue::Null}}},
-            {ReportKind::pit, ReportChange::update, "p1", QJsonObject{{"id", "p1"}, {"teamNumber", "1678"}, {"team_code", "JOIN99"}}},
+            {ReportKind::match, ReportChange::create, "r1",
+             QJsonObject{{"id", "r1"}, {"notes", "late"}, {"team_code", QJsonValue::Null}}},
+            {ReportKind::pit, ReportChange::update, "p1",
+             QJsonObject{{"id", "p1"}, {"teamNumber", "1678"}, {"team_code", "JOIN99"}}},
             {ReportKind::match, ReportChange::remove, "r2", QJsonObject{}}};
         QCOMPARE(c.pendingReportOps(), expected);
 

@@ -30,7 +30,8 @@ const QList<SetterCase> &setterCases()
         {"compact", [](AppController &c) { c.setCompactMode(true); }, "compactMode", true},
         {"high contrast", [](AppController &c) { c.setHighContrast(true); }, "highContrast", true},
         {"precise location", [](AppController &c) { c.setUsePreciseLocation(true); }, "usePreciseLocation", true},
-        {"location", [](AppController &c) { c.setLocationName(QString("Houston")); }, "locationName", QString("Houston")},
+        {"location", [](AppController &c) { c.setLocationName(QString("Houston")); }, "locationName",
+         QString("Houston")},
         {"empty location", [](AppController &c) { c.setLocationName(QString("")); }, "locationName", QVariant()},
         {"no location", [](AppController &c) { c.setLocationName(std::nullopt); }, "locationName", QVariant()},
         {"zone UTC", [](AppController &c) { c.setTimeZoneOffset(0); }, "timeZoneOffset", qint64(0)},
@@ -50,7 +51,8 @@ QVariant storedValue(const PreferencesStore &store, const QString &key, QMetaTyp
         return QVariant();
     switch (type.id()) {
     case QMetaType::Bool: return store.getBool(key) ? QVariant(*store.getBool(key)) : QVariant(QString("<not a bool>"));
-    case QMetaType::LongLong: return store.getInt(key) ? QVariant(*store.getInt(key)) : QVariant(QString("<not an int>"));
+    case QMetaType::LongLong:
+        return store.getInt(key) ? QVariant(*store.getInt(key)) : QVariant(QString("<not an int>"));
     default: return store.getString(key) ? QVariant(*store.getString(key)) : QVariant(QString("<not text>"));
     }
 }
@@ -170,12 +172,24 @@ private Q_SLOTS:
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("logged");
-        QTest::newRow("theme mode") << "themeMode" << "purple" << "";
-        QTest::newRow("role") << "serverRole" << "captain" << "";
-        QTest::newRow("chat level") << "chatNotificationPreference" << "loud" << "";
-        QTest::newRow("permissions not JSON") << "serverPermissions" << "view_all" << "";
-        QTest::newRow("permissions not texts") << "serverPermissions" << "[\"view_event\", 5]" << "";
-        QTest::newRow("team") << "currentTeam" << "{broken" << "AppController: failed to restore cached team: ";
+        QTest::newRow("theme mode") << "themeMode"
+                                    << "purple"
+                                    << "";
+        QTest::newRow("role") << "serverRole"
+                              << "captain"
+                              << "";
+        QTest::newRow("chat level") << "chatNotificationPreference"
+                                    << "loud"
+                                    << "";
+        QTest::newRow("permissions not JSON") << "serverPermissions"
+                                              << "view_all"
+                                              << "";
+        QTest::newRow("permissions not texts") << "serverPermissions"
+                                               << "[\"view_event\", 5]"
+                                               << "";
+        QTest::newRow("team") << "currentTeam"
+                              << "{broken"
+                              << "AppController: failed to restore cached team: ";
     }
     void unknownStoredNamesFallBack()
     {
@@ -384,10 +398,12 @@ private Q_SLOTS:
         ControllerWorld world;
         world.signIn();
         if (reply == 1)
-            world.backend().setReply("GET", "/api/compatibility",
-                                     ScriptedReply::json(200, QJsonDocument(QJsonObject{
-                                                                  {"compatible", false},
-                                                                  {"reasons", QJsonArray{"schema too old", "app too old"}}})));
+            world.backend().setReply(
+                "GET", "/api/compatibility",
+                ScriptedReply::json(
+                    200,
+                    QJsonDocument(
+                        QJsonObject{{"compatible", false}, {"reasons", QJsonArray{"schema too old", "app too old"}}})));
         if (reply == 2)
             world.backend().setReply("GET", "/api/compatibility", ScriptedReply::silent());
         AppController &c = world.bootstrapped();

@@ -61,7 +61,8 @@ private Q_SLOTS:
         QVERIFY(announced.contains(QStringList({"p2", "p3"})));
         // Both lists are written.
         QCOMPARE(world.prefs.getString("scoutingReports"),
-                 std::optional<QString>(QString::fromUtf8(QJsonDocument(QJsonArray{matchReport("m1").toJson()}).toJson(QJsonDocument::Compact))));
+                 std::optional<QString>(QString::fromUtf8(
+                     QJsonDocument(QJsonArray{matchReport("m1").toJson()}).toJson(QJsonDocument::Compact))));
         QCOMPARE(idsOf(PitScoutingReport::listFromJson(world.storedArray("pitReports"))), QStringList({"p2", "p3"}));
     }
 
@@ -150,7 +151,8 @@ private Q_SLOTS:
 
         runTask(c.syncRun().kick());
         QCOMPARE(idsOf(c.scoutingReports()), QStringList({"server", "local"}));
-        QCOMPARE(idsOf(ScoutingReport::listFromJson(world.storedArray("scoutingReports"))), QStringList({"server", "local"}));
+        QCOMPARE(idsOf(ScoutingReport::listFromJson(world.storedArray("scoutingReports"))),
+                 QStringList({"server", "local"}));
     }
 
     // One run reads one way: the waiting report changes, the account sync, then both pulls.
@@ -174,7 +176,8 @@ private Q_SLOTS:
             order.append(QString::fromLatin1(request.method) + QLatin1Char(' ') + request.path);
         QCOMPARE(order.size(), 4);
         QCOMPARE(order.mid(0, 2), (QStringList{"POST /api/reports/match", "GET /api/auth/sync"}));
-        QCOMPARE(QSet<QString>(order.begin() + 2, order.end()), (QSet<QString>{"GET " + kMatchPath, "GET /api/reports/pit"}));
+        QCOMPARE(QSet<QString>(order.begin() + 2, order.end()),
+                 (QSet<QString>{"GET " + kMatchPath, "GET /api/reports/pit"}));
         QVERIFY(c.pendingReportOps().isEmpty());
     }
 
@@ -211,8 +214,10 @@ private Q_SLOTS:
         world.signIn();
         AppController &c = world.bootstrapped();
         // The run's match pull is slow; meanwhile another event is chosen.
-        ScriptedReply slow = ScriptedReply::json(200, QJsonDocument(QJsonObject{{"reports", QJsonArray{
-            StandInSync::reportItem("old", matchReport("old").toJson())}}}));
+        ScriptedReply slow = ScriptedReply::json(
+            200,
+            QJsonDocument(
+                QJsonObject{{"reports", QJsonArray{StandInSync::reportItem("old", matchReport("old").toJson())}}}));
         slow.delay = std::chrono::milliseconds(500);
         world.backend().queueReply("GET", kMatchPath, slow);
         world.standIn.setMatchReports(QJsonArray{StandInSync::reportItem("new", matchReport("new").toJson())});

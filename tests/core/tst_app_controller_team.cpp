@@ -70,11 +70,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("number");
         QTest::addColumn<QString>("code");
-        QTest::newRow("no team_code") << QJsonValue(QJsonObject{{"name", "Robo"}, {"team_number", "254"}}) << "Robo" << "254"
+        QTest::newRow("no team_code") << QJsonValue(QJsonObject{{"name", "Robo"}, {"team_number", "254"}}) << "Robo"
+                                      << "254"
                                       << "AB12CD";
         QTest::newRow("numbers for text")
-            << QJsonValue(QJsonObject{{"name", "Robo"}, {"team_number", 254}, {"team_code", 777}}) << "Robo" << "254" << "777";
-        QTest::newRow("no team object") << QJsonValue(QJsonValue::Undefined) << "" << ""
+            << QJsonValue(QJsonObject{{"name", "Robo"}, {"team_number", 254}, {"team_code", 777}}) << "Robo"
+            << "254"
+            << "777";
+        QTest::newRow("no team object") << QJsonValue(QJsonValue::Undefined) << ""
+                                        << ""
                                         << "AB12CD";
     }
     void joinAdoptsTheReply()
@@ -123,7 +127,8 @@ private Q_SLOTS:
         ControllerWorld world;
         world.signIn("u1");
         AppController &c = world.bootstrapped();
-        StandInTeams(world.backend()).addTeam(QStringLiteral("Stand-in Robotics"), QStringLiteral("9999"), QStringLiteral("AB12CD"));
+        StandInTeams(world.backend())
+            .addTeam(QStringLiteral("Stand-in Robotics"), QStringLiteral("9999"), QStringLiteral("AB12CD"));
         // The server's team map names the code differently; the code joined with stays.
         world.standIn.setAccount(account(StandInSync::defaultTeam()));
         QCOMPARE(runTask(c.joinTeam("ab12cd")), std::nullopt);
@@ -149,10 +154,11 @@ private Q_SLOTS:
         world.signIn("u1");
         AppController &c = world.bootstrapped();
         world.backend().setReply("POST", "/api/teams/create",
-                                 json(201, QJsonObject{{"success", true},
-                                                       {"team", QJsonObject{{"team_code", "NEW123"}}},
-                                                       {"role", "owner"},
-                                                       {"permissions", QJsonArray{"view_dashboard", "manage_roster"}}}));
+                                 json(201,
+                                      QJsonObject{{"success", true},
+                                                  {"team", QJsonObject{{"team_code", "NEW123"}}},
+                                                  {"role", "owner"},
+                                                  {"permissions", QJsonArray{"view_dashboard", "manage_roster"}}}));
         QCOMPARE(runTask(c.createTeam("Robo Rangers", "4321")), std::nullopt);
         const auto sent = world.backend().requestsTo("POST", "/api/teams/create").first().json().object();
         QCOMPARE(sent.value("name").toString(), QString("Robo Rangers"));
@@ -173,10 +179,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         const QByteArray refused = "{\"success\":false}";
         QTest::newRow("join signed out") << "join" << false << 0 << QByteArray() << "Sign in to join a team";
-        QTest::newRow("join refused") << "join" << true << 200 << QByteArray("{\"success\":false,\"detail\":\"Invalid join code\"}")
+        QTest::newRow("join refused") << "join" << true << 200
+                                      << QByteArray("{\"success\":false,\"detail\":\"Invalid join code\"}")
                                       << "Invalid join code";
         QTest::newRow("join refused, no detail") << "join" << true << 200 << refused << "Failed to join team";
-        QTest::newRow("join server error") << "join" << true << 500 << QByteArray("{\"detail\":\"boom\"}") << "Failed to join team";
+        QTest::newRow("join server error")
+            << "join" << true << 500 << QByteArray("{\"detail\":\"boom\"}") << "Failed to join team";
         QTest::newRow("create signed out") << "create" << false << 0 << QByteArray() << "Sign in to create a team";
         QTest::newRow("create refused") << "create" << true << 200 << refused << "Failed to create team";
         QTest::newRow("leave signed out") << "leave" << false << 0 << QByteArray() << "Not authenticated";
@@ -296,8 +304,9 @@ private Q_SLOTS:
     void firstAdoptionTagsUntaggedReportsOnce()
     {
         ControllerWorld world;
-        world.storeJson("scoutingReports", QJsonArray{matchReport("r1").toJson(), matchReport("r2").toJson(),
-                                                      matchReport("r3").toJson(), matchReport("r4", "other").toJson()});
+        world.storeJson("scoutingReports",
+                        QJsonArray{matchReport("r1").toJson(), matchReport("r2").toJson(), matchReport("r3").toJson(),
+                                   matchReport("r4", "other").toJson()});
         world.storeJson("pitReports", QJsonArray{pitReport("p1").toJson(), pitReport("p2").toJson()});
         world.signIn("u1");
         AppController &c = world.make();
@@ -339,12 +348,14 @@ private Q_SLOTS:
         world.signIn("u1");
         AppController &c = world.make();
         c.restoreLocalState();
-        QJsonObject own{{"user_id", "u1"}, {"username", "annie"}, {"display_name", "Ann Lee"},
+        QJsonObject own{{"user_id", "u1"},
+                        {"username", "annie"},
+                        {"display_name", "Ann Lee"},
                         {"enabled_modules", QJsonArray{"pit_scouting", "", "drive_coach"}}};
         if (!eventCode.isUndefined())
             own.insert("selected_event_code", eventCode);
-        const QJsonArray roster{QJsonObject{{"user_id", "u2"}, {"display_name", "Bob"}, {"selected_event_code", "2026bob"}},
-                                own};
+        const QJsonArray roster{
+            QJsonObject{{"user_id", "u2"}, {"display_name", "Bob"}, {"selected_event_code", "2026bob"}}, own};
         world.standIn.setAccount(account(teamMap("Robo", "254", "AB12CD"), roster));
 
         runTask(c.performAuthSync());
@@ -353,7 +364,8 @@ private Q_SLOTS:
         QCOMPARE(world.lastPulledEvent(), std::optional<QString>(selected));
         QCOMPARE(world.prefs.getString("selectedEventCode"), std::optional<QString>(selected));
         QCOMPARE(c.enabledModules(), QStringList({"pit_scouting", "drive_coach"}));
-        QCOMPARE(world.prefs.getStringList("enabledModules"), std::optional<QStringList>({"pit_scouting", "drive_coach"}));
+        QCOMPARE(world.prefs.getStringList("enabledModules"),
+                 std::optional<QStringList>({"pit_scouting", "drive_coach"}));
         QStringList ids;
         for (const RosterMember &m : c.roster())
             ids.append(m.id);
@@ -447,12 +459,14 @@ private Q_SLOTS:
         world.backend().setReply(method, path, ScriptedReply::json(status, QByteArray("{}")));
 
         QSignalSpy changed(&c, &AppController::changed);
-        const bool accepted = op == "role" ? runTask(c.updateMemberRole("u2", AppRole::analyst)) : runTask(c.removeMember("u2"));
+        const bool accepted =
+            op == "role" ? runTask(c.updateMemberRole("u2", AppRole::analyst)) : runTask(c.removeMember("u2"));
         const bool ok = status == 200;
         QCOMPARE(accepted, ok);
         QCOMPARE(world.backend().countOf(method, path), 1);
         if (op == "role")
-            QCOMPARE(world.backend().requestsTo(method, path).first().json().object().value("role").toString(), QString("analyst"));
+            QCOMPARE(world.backend().requestsTo(method, path).first().json().object().value("role").toString(),
+                     QString("analyst"));
         QCOMPARE(changed.count(), ok ? 1 : 0);
         if (!ok) {
             QCOMPARE(c.roster(), QList<RosterMember>({ann, bob}));
@@ -487,7 +501,13 @@ private Q_SLOTS:
         QCOMPARE(c.roster(), QList<RosterMember>({bob, edited}));
         QCOMPARE(RosterMember::fromJson(world.storedArray("roster").last().toObject()), edited);
         QTRY_COMPARE(world.backend().countOf("PUT", "/api/roster/profile"), 1);
-        QCOMPARE(world.backend().requestsTo("PUT", "/api/roster/profile").first().json().object().value("display_name").toString(),
+        QCOMPARE(world.backend()
+                     .requestsTo("PUT", "/api/roster/profile")
+                     .first()
+                     .json()
+                     .object()
+                     .value("display_name")
+                     .toString(),
                  QString("Ann Lee"));
 
         RosterMember carl;

@@ -62,7 +62,8 @@ public:
     // A controller as the fallback start builds it: nothing read yet.
     AppController &make()
     {
-        controller = std::make_unique<AppController>(engine, LocalStore(prefs), sync, auth.auth, chatService, notifications, prefs);
+        controller = std::make_unique<AppController>(engine, LocalStore(prefs), sync, auth.auth, chatService,
+                                                     notifications, prefs);
         return *controller;
     }
     // Bootstrapped, with its first sync run over. That run's report pulls answer nothing unless

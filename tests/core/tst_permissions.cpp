@@ -32,7 +32,7 @@ private Q_SLOTS:
 
     void roleLabelsAndRank()
     {
-        const QStringList labels{QStringLiteral("Viewer"), QStringLiteral("Scout"), QStringLiteral("Lead Scout"),
+        const QStringList labels{QStringLiteral("Viewer"),      QStringLiteral("Scout"),   QStringLiteral("Lead Scout"),
                                  QStringLiteral("Drive Coach"), QStringLiteral("Analyst"), QStringLiteral("Admin"),
                                  QStringLiteral("Owner")};
         for (int i = 0; i < labels.size(); ++i) {
@@ -46,9 +46,9 @@ private Q_SLOTS:
 
     void tabsNeedTheirViewPermission()
     {
-        const QStringList tabs{QStringLiteral("dashboard"), QStringLiteral("scouting"), QStringLiteral("analytics"),
-                               QStringLiteral("event"), QStringLiteral("scoreboard"), QStringLiteral("drive"),
-                               QStringLiteral("chat"), QStringLiteral("manual"), QStringLiteral("roster"),
+        const QStringList tabs{QStringLiteral("dashboard"), QStringLiteral("scouting"),   QStringLiteral("analytics"),
+                               QStringLiteral("event"),     QStringLiteral("scoreboard"), QStringLiteral("drive"),
+                               QStringLiteral("chat"),      QStringLiteral("manual"),     QStringLiteral("roster"),
                                QStringLiteral("settings")};
         for (const QString &tab : tabs) {
             QVERIFY(ServerPermissions({QStringLiteral("view_") + tab}).canAccessTab(tab));
@@ -62,8 +62,9 @@ private Q_SLOTS:
     void guestSet()
     {
         const auto guest = ServerPermissions::guestDefaults();
-        QCOMPARE(guest.toList(), (QStringList{QStringLiteral("view_dashboard"), QStringLiteral("view_manual"),
-                                              QStringLiteral("view_settings"), QStringLiteral("edit_own_profile")}));
+        QCOMPARE(guest.toList(),
+                 (QStringList{QStringLiteral("view_dashboard"), QStringLiteral("view_manual"),
+                              QStringLiteral("view_settings"), QStringLiteral("edit_own_profile")}));
         QVERIFY(guest.canAccessTab(QStringLiteral("manual")));
         QVERIFY(!guest.canAccessTab(QStringLiteral("scouting")));
     }

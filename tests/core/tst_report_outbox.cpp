@@ -133,15 +133,17 @@ private Q_SLOTS:
         w.server.answers.insert("r1", answer == 0 ? noReply() : status(answer));
         LogCapture log;
         w.outbox.queue({op(match, update, "r1", "v1")}, false);
-        QCOMPARE(w.written.last(), QString::fromUtf8(QJsonDocument(QJsonArray{op(match, update, "r1", "v1").toJson()})
-                                                         .toJson(QJsonDocument::Compact)));
+        QCOMPARE(w.written.last(),
+                 QString::fromUtf8(
+                     QJsonDocument(QJsonArray{op(match, update, "r1", "v1").toJson()}).toJson(QJsonDocument::Compact)));
         w.flush();
 
         QCOMPARE(w.sentIds(), QStringList{"update r1"});
         QCOMPARE(w.outbox.pending().size(), kept ? 1 : 0);
         QCOMPARE(w.written.last(), kept ? w.written.first() : QString("[]"));
         const QString refusal = QString("AppController: the server refused the match update of report r1 (status %1); "
-                                        "it is not sent again").arg(answer);
+                                        "it is not sent again")
+                                    .arg(answer);
         QCOMPARE(log.contains(refusal), !kept && answer >= 400);
         if (kept) { // and it is sent again by the next flush
             w.server.answers.clear();
@@ -156,8 +158,9 @@ private Q_SLOTS:
     {
         OutboxWorld w;
         w.server.answers.insert("match:r1", status(503));
-        w.outbox.queue({op(match, deletion, "r1"), op(match, create, "r1"), op(pit, create, "r1"), op(match, create, "r2")},
-                       false);
+        w.outbox.queue(
+            {op(match, deletion, "r1"), op(match, create, "r1"), op(pit, create, "r1"), op(match, create, "r2")},
+            false);
         w.flush();
         QCOMPARE(w.sentIds(), QStringList({"delete r1", "create r1", "create r2"})); // the pit r1 is another report
         QCOMPARE(w.server.sent.at(1).kind, pit);
@@ -192,7 +195,8 @@ private Q_SLOTS:
         OutboxWorld w;
         w.outbox.queue({op(match, create, "a", "v1"), op(match, update, "b", "v1"), op(match, deletion, "c")}, false);
         // Onto a waiting create or update: only the newer body; after a deletion: a change of its own.
-        w.outbox.queue({op(match, update, "a", "v2"), op(match, update, "b", "v2"), op(match, update, "c", "v2")}, false);
+        w.outbox.queue({op(match, update, "a", "v2"), op(match, update, "b", "v2"), op(match, update, "c", "v2")},
+                       false);
         QCOMPARE(w.pendingIds(), QStringList({"create a", "update b", "delete c", "update c"}));
         QCOMPARE(w.outbox.pending().at(0).body.value("notes").toString(), QString("v2"));
         QCOMPARE(w.outbox.pending().at(1).body.value("notes").toString(), QString("v2"));
@@ -287,12 +291,14 @@ private Q_SLOTS:
     {
         OutboxWorld w;
         w.server.answers.insert("m1", noReply());
-        w.outbox.queue({op(match, update, "m1"), op(match, create, "m3"), op(match, deletion, "m4"), op(pit, update, "m2")},
-                       false);
+        w.outbox.queue(
+            {op(match, update, "m1"), op(match, create, "m3"), op(match, deletion, "m4"), op(pit, update, "m2")},
+            false);
         const QList<ScoutingReport> local{report<ScoutingReport>("m1", "local"), report<ScoutingReport>("m3", "local"),
                                           report<ScoutingReport>("m2", "local")};
-        const QList<ScoutingReport> fetched{report<ScoutingReport>("m0", "server"), report<ScoutingReport>("m1", "server"),
-                                            report<ScoutingReport>("m2", "server"), report<ScoutingReport>("m4", "server")};
+        const QList<ScoutingReport> fetched{
+            report<ScoutingReport>("m0", "server"), report<ScoutingReport>("m1", "server"),
+            report<ScoutingReport>("m2", "server"), report<ScoutingReport>("m4", "server")};
         QCOMPARE(described(w.outbox.withWaiting(fetched, local)),
                  QStringList({"m0=server", "m1=local", "m2=server", "m3=local"}));
 

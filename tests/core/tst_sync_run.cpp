@@ -167,9 +167,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("failIn");
         QTest::addColumn<QString>("error");
-        QTest::newRow("outbox flush") << "outbox" << "outbox flush failed";
-        QTest::newRow("account step") << "account" << "account apply failed";
-        QTest::newRow("reports step") << "reports" << "reports apply failed";
+        QTest::newRow("outbox flush") << "outbox"
+                                      << "outbox flush failed";
+        QTest::newRow("account step") << "account"
+                                      << "account apply failed";
+        QTest::newRow("reports step") << "reports"
+                                      << "reports apply failed";
     }
     void failingStepEndsTheRunWithItsText()
     {
@@ -243,7 +246,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("read");
         QTest::newRow("401") << 401 << j("{'role':'admin'}") << false;
         QTest::newRow("500") << 500 << j("{'role':'admin'}") << false;
-        QTest::newRow("permissions with a number") << 200 << j("{'role':'admin','permissions':['sync_data',5]}") << false;
+        QTest::newRow("permissions with a number")
+            << 200 << j("{'role':'admin','permissions':['sync_data',5]}") << false;
         QTest::newRow("readable") << 200 << j("{'role':'admin'}") << true;
     }
     void accountStepOnlyForAnAnswer()

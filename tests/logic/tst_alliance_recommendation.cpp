@@ -56,7 +56,7 @@ QString naiveRecommendation(const TeamStats &mine, const QList<RankingEntry> &ra
             for (qsizetype j = i + 1; j < eligible.size(); ++j) {
                 const TeamStats &a = eligible[i].stats, &b = eligible[j].stats;
                 const bool stats = mine.avgDefense + a.avgDefense + b.avgDefense >= 10
-                                   && mine.avgDriverSkill + a.avgDriverSkill + b.avgDriverSkill >= 10;
+                    && mine.avgDriverSkill + a.avgDriverSkill + b.avgDriverSkill >= 10;
                 const QStringList roles = {mine.preferredRole, a.preferredRole, b.preferredRole};
                 bool distinct = true;
                 for (int x = 0; x < 3; ++x)
@@ -69,9 +69,10 @@ QString naiveRecommendation(const TeamStats &mine, const QList<RankingEntry> &ra
                     for (const AutoProgram &p2 : a.autoPrograms)
                         for (const AutoProgram &p3 : b.autoPrograms)
                             diverse = diverse
-                                      || (p1.startingPosition != p2.startingPosition && p1.startingPosition != p3.startingPosition
-                                          && p2.startingPosition != p3.startingPosition && p1.target != p2.target
-                                          && p1.target != p3.target && p2.target != p3.target);
+                                || (p1.startingPosition != p2.startingPosition
+                                    && p1.startingPosition != p3.startingPosition
+                                    && p2.startingPosition != p3.startingPosition && p1.target != p2.target
+                                    && p1.target != p3.target && p2.target != p3.target);
                 if ((!step[2] || stats) && (!step[0] || distinct) && (!step[1] || within) && (!step[3] || diverse))
                     return a.teamNumber + QStringLiteral("+") + b.teamNumber;
             }
@@ -89,10 +90,12 @@ private Q_SLOTS:
     {
         const TeamStats mine = team("1");
         const QList<TeamStats> list = {mine, team("2"), team("3"), team("4")};
-        QCOMPARE(pair(computeRecommended(mine, {entry(list[1], "A"), entry(list[2], "C+"), entry(list[3], "F")}, list)), "none");
+        QCOMPARE(pair(computeRecommended(mine, {entry(list[1], "A"), entry(list[2], "C+"), entry(list[3], "F")}, list)),
+                 "none");
         QCOMPARE(pair(computeRecommended(mine, {}, list)), "none");
         // Two eligible that pass nothing: the first two all the same.
-        QCOMPARE(pair(computeRecommended(mine, {entry(list[1], "B"), entry(list[2], "C"), entry(list[3], "S+")}, list)), "2+4");
+        QCOMPARE(pair(computeRecommended(mine, {entry(list[1], "B"), entry(list[2], "C"), entry(list[3], "S+")}, list)),
+                 "2+4");
     }
 
     void firstPassingPair()
@@ -116,13 +119,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expected");
         const QList<AutoProgram> left = {program("red", 1, "left-middle")}, right = {program("red", 2, "right-middle")};
         // Step 2: roles kept, spread dropped (the pair 2+3 sits far down the list).
-        QTest::newRow("spread dropped") << QList<TeamStats>{member("2", "defense", 3, 3, left), member("3", "support", 3, 3, right)}
+        QTest::newRow("spread dropped") << QList<TeamStats>{member("2", "defense", 3, 3, left),
+                                                            member("3", "support", 3, 3, right)}
                                         << "2+3";
         // Step 3: roles dropped first; 4+5 share a role but sit close to us.
-        QTest::newRow("roles dropped")
-            << QList<TeamStats>{member("4", "defense", 3, 3, left), member("5", "defense", 3, 3, right)} << "4+5";
+        QTest::newRow("roles dropped") << QList<TeamStats>{member("4", "defense", 3, 3, left),
+                                                           member("5", "defense", 3, 3, right)}
+                                       << "4+5";
         // Step 5: the ratings fall short, the programs still spread.
-        QTest::newRow("stats dropped") << QList<TeamStats>{member("2", "defense", 1, 1, left), member("3", "support", 1, 1, right)}
+        QTest::newRow("stats dropped") << QList<TeamStats>{member("2", "defense", 1, 1, left),
+                                                           member("3", "support", 1, 1, right)}
                                        << "2+3";
     }
     void checksAreDroppedInOrder()
@@ -131,8 +137,8 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         const TeamStats mine = member("1", "offense", 4, 4, {program("red", 0, "climb")});
         // Positions: 4 and 5 next to us, 2 and 3 at the far end of 12 teams (spread 4).
-        QList<TeamStats> list = {team("x1"), team("x2"), team("x3"), team("x4"), team("4"), mine, team("5"),
-                                 team("x6"), team("x7"), team("x8"), team("2"), team("3")};
+        QList<TeamStats> list = {team("x1"), team("x2"), team("x3"), team("x4"), team("4"), mine,
+                                 team("5"),  team("x6"), team("x7"), team("x8"), team("2"), team("3")};
         QList<RankingEntry> rankings;
         for (const TeamStats &c : candidates)
             rankings.append(entry(c, "A"));
@@ -171,7 +177,8 @@ private Q_SLOTS:
                 QList<AutoProgram> programs;
                 for (int p = rng.bounded(4); p > 0; --p)
                     programs.append(program(rng.bounded(2) ? "red" : "blue", rng.bounded(4), targets[rng.bounded(5)]));
-                list.append(member(QString::number(t + 1), roles[rng.bounded(4)], 1 + rng.bounded(5), 1 + rng.bounded(5), programs));
+                list.append(member(QString::number(t + 1), roles[rng.bounded(4)], 1 + rng.bounded(5),
+                                   1 + rng.bounded(5), programs));
             }
             const TeamStats mine = list[rng.bounded(teams)];
             QList<RankingEntry> rankings;

@@ -102,30 +102,36 @@ private Q_SLOTS:
         TeamStats mine = withRole(team("1", 0, 20), "offense");
         TeamStats c = withRole(team("2", 0, 30), "defense");
         mine.avgDefense = 2;
-        c.avgDefense = 4;          // Defense 1
-        c.avgDriverSkill = 4;      // Driver Skill 0.75
-        c.maxClimbLevel = 3;       // Climb 1
-        c.autoPrograms = {};       // Autonomous 0
-        c.disableRate = 0.5;       // Consistency 0.5
+        c.avgDefense = 4;                                    // Defense 1
+        c.avgDriverSkill = 4;                                // Driver Skill 0.75
+        c.maxClimbLevel = 3;                                 // Climb 1
+        c.autoPrograms = {};                                 // Autonomous 0
+        c.disableRate = 0.5;                                 // Consistency 0.5
         const AllianceScore s = score(c, mine, 2, 0, 5, 40); // Teleop 0.75, Rel. 0.5, Ranking 0.5
         QStringList names;
         for (const AllianceFactor &f : s.breakdown)
             names << f.name;
-        QCOMPARE(names, (QStringList{"Role", "Defense", "Driver Skill", "Climb", "Autonomous", "Teleop Fuel", "Rel. Ranking",
-                                     "Ranking", "Consistency"}));
-        QVERIFY(std::abs(s.score - (3 * 1 + 3 * 1 + 3 * 0.75 + 2 * 1 + 0 + 2 * 0.75 + 2 * 0.5 + 0.5 + 0.5) / 19) < 1e-15);
+        QCOMPARE(names,
+                 (QStringList{"Role", "Defense", "Driver Skill", "Climb", "Autonomous", "Teleop Fuel", "Rel. Ranking",
+                              "Ranking", "Consistency"}));
+        QVERIFY(std::abs(s.score - (3 * 1 + 3 * 1 + 3 * 0.75 + 2 * 1 + 0 + 2 * 0.75 + 2 * 0.5 + 0.5 + 0.5) / 19)
+                < 1e-15);
     }
 
     void autoComplement()
     {
         // One red program each, same target, positions 1 and 4.
-        QVERIFY(std::abs(scoreAutoComplement({program("red", 1, "left-middle")}, {program("red", 4, "left-middle")}) - 0.3) < 1e-15);
+        QVERIFY(
+            std::abs(scoreAutoComplement({program("red", 1, "left-middle")}, {program("red", 4, "left-middle")}) - 0.3)
+            < 1e-15);
         // Different targets, positions 0 and 5: 0.75, limited to 0.5.
         QCOMPARE(scoreAutoComplement({program("red", 0, "left-middle")}, {program("red", 5, "climb")}), 0.5);
         // Only the best pair of each colour counts; a colour one side lacks adds nothing.
         QVERIFY(std::abs(scoreAutoComplement({program("red", 0, "climb"), program("blue", 2, "climb")},
-                                             {program("red", 0, "climb"), program("red", 1, "flexible"), program("blue", 3, "left-middle")})
-                         - (0.35 + 0.35)) < 1e-15);
+                                             {program("red", 0, "climb"), program("red", 1, "flexible"),
+                                              program("blue", 3, "left-middle")})
+                         - (0.35 + 0.35))
+                < 1e-15);
         QCOMPARE(scoreAutoComplement({program("red", 0)}, {program("blue", 9, "climb")}), 0.0);
         // Two teams without pit reports.
         QCOMPARE(scoreAutoComplement(TeamStats::defaultAutoPrograms(), TeamStats::defaultAutoPrograms()), 0.0);

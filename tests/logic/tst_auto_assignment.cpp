@@ -77,15 +77,24 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("target");
         QTest::addColumn<QString>("zone");
-        QTest::newRow("flexible") << "flexible" << "flexible";
-        QTest::newRow("left-middle") << "left-middle" << "left";
-        QTest::newRow("right-middle") << "right-middle" << "right";
-        QTest::newRow("center-middle") << "center-middle" << "center";
-        QTest::newRow("left-team-side") << "left-team-side" << "left";
-        QTest::newRow("right-team-side") << "right-team-side" << "right";
-        QTest::newRow("middle-team-side") << "middle-team-side" << "center";
-        QTest::newRow("climb") << "climb" << "flexible";
-        QTest::newRow("other text") << "centre" << "flexible";
+        QTest::newRow("flexible") << "flexible"
+                                  << "flexible";
+        QTest::newRow("left-middle") << "left-middle"
+                                     << "left";
+        QTest::newRow("right-middle") << "right-middle"
+                                      << "right";
+        QTest::newRow("center-middle") << "center-middle"
+                                       << "center";
+        QTest::newRow("left-team-side") << "left-team-side"
+                                        << "left";
+        QTest::newRow("right-team-side") << "right-team-side"
+                                         << "right";
+        QTest::newRow("middle-team-side") << "middle-team-side"
+                                          << "center";
+        QTest::newRow("climb") << "climb"
+                               << "flexible";
+        QTest::newRow("other text") << "centre"
+                                    << "flexible";
     }
     void zones()
     {
@@ -100,7 +109,8 @@ private Q_SLOTS:
         QTest::addColumn<AutoProgram>("a");
         QTest::addColumn<AutoProgram>("b");
         QTest::addColumn<double>("severity");
-        const QString lm = QStringLiteral("left-middle"), lt = QStringLiteral("left-team-side"), rm = QStringLiteral("right-middle");
+        const QString lm = QStringLiteral("left-middle"), lt = QStringLiteral("left-team-side"),
+                      rm = QStringLiteral("right-middle");
         QTest::newRow("0 apart") << program(red, 4) << program(red, 4) << 1.0;
         QTest::newRow("1 apart") << program(red, 4) << program(red, 5) << 0.55;
         QTest::newRow("2 apart") << program(red, 4) << program(red, 2) << 0.18;
@@ -110,14 +120,17 @@ private Q_SLOTS:
         QTest::newRow("1 apart, other zones") << program(red, 1, lm) << program(red, 2, rm) << 0.55;
         QTest::newRow("1 apart, pickups") << program(red, 1, lm, true, 2) << program(red, 2, rm, true, 1) << 0.65;
         QTest::newRow("1 apart, one picks up") << program(red, 1, lm, true, 2) << program(red, 2, rm) << 0.55;
-        QTest::newRow("1 apart, zone and pickups") << program(red, 1, lm, true, 1) << program(red, 2, lt, true, 1) << 0.8;
+        QTest::newRow("1 apart, zone and pickups")
+            << program(red, 1, lm, true, 1) << program(red, 2, lt, true, 1) << 0.8;
         QTest::newRow("2 apart, shared zone") << program(red, 0, lm) << program(red, 2, lt) << 0.18 + 0.15;
-        QTest::newRow("2 apart, pickups do not count") << program(red, 0, lm, true, 1) << program(red, 2, rm, true, 1) << 0.18;
+        QTest::newRow("2 apart, pickups do not count")
+            << program(red, 0, lm, true, 1) << program(red, 2, rm, true, 1) << 0.18;
         QTest::newRow("0 apart, capped") << program(red, 3, lm, true, 1) << program(red, 3, lt, true, 1) << 1.0;
         QTest::newRow("flexible twice: no zone") << program(red, 1) << program(red, 2) << 0.55;
-        QTest::newRow("climb twice with pickups") << program(red, 1, "climb", true, 1) << program(red, 2, "climb", true, 3) << 0.8;
-        QTest::newRow("far positions") << program(red, std::numeric_limits<qint64>::min()) << program(red, std::numeric_limits<qint64>::max())
-                                       << 0.0;
+        QTest::newRow("climb twice with pickups")
+            << program(red, 1, "climb", true, 1) << program(red, 2, "climb", true, 3) << 0.8;
+        QTest::newRow("far positions") << program(red, std::numeric_limits<qint64>::min())
+                                       << program(red, std::numeric_limits<qint64>::max()) << 0.0;
     }
     void severity()
     {
@@ -140,14 +153,16 @@ private Q_SLOTS:
     void detectInPairOrder()
     {
         const QList<TeamStats> teams = {team("1"), team("2"), team("3")};
-        const QList<AutoConflict> conflicts =
-            detectConflicts(teams, {program(red, 0, "left-middle"), program(red, 5, "nowhere"), program(red, 1, "right-team-side")});
+        const QList<AutoConflict> conflicts = detectConflicts(
+            teams, {program(red, 0, "left-middle"), program(red, 5, "nowhere"), program(red, 1, "right-team-side")});
         QCOMPARE(conflicts.size(), 1);
         QCOMPARE(conflicts[0], (AutoConflict{"1", "3", "Left Middle", "Right Team-Side", 0, 1, 0.55}));
         // (0, 1), (0, 2), (1, 2); an unknown target is shown as it is.
-        const QList<AutoConflict> all = detectConflicts(teams, {program(red, 2), program(red, 2, "nowhere"), program(red, 2)});
+        const QList<AutoConflict> all =
+            detectConflicts(teams, {program(red, 2), program(red, 2, "nowhere"), program(red, 2)});
         QCOMPARE(all.size(), 3);
-        QCOMPARE(all[0].teamA + all[0].teamB + all[1].teamA + all[1].teamB + all[2].teamA + all[2].teamB, QStringLiteral("121323"));
+        QCOMPARE(all[0].teamA + all[0].teamB + all[1].teamA + all[1].teamB + all[2].teamA + all[2].teamB,
+                 QStringLiteral("121323"));
         QCOMPARE(all[0].targetLabelB, QStringLiteral("nowhere"));
         // Lists of different lengths: the extra entries are left out.
         QCOMPARE(detectConflicts(teams, {program(red, 0), program(red, 0)}).size(), 1);
@@ -220,8 +235,8 @@ private Q_SLOTS:
     void sameAsTheRules()
     {
         QRandomGenerator rng(1905);
-        const QStringList targets = {"flexible", "left-middle", "right-middle", "center-middle", "left-team-side",
-                                     "right-team-side", "middle-team-side", "climb"};
+        const QStringList targets = {"flexible",       "left-middle",     "right-middle",     "center-middle",
+                                     "left-team-side", "right-team-side", "middle-team-side", "climb"};
         for (int round = 0; round < 300; ++round) {
             QList<TeamStats> teams;
             for (int t = 0; t < 3; ++t) {
@@ -229,8 +244,8 @@ private Q_SLOTS:
                 s.autoPrograms.clear();
                 const int count = rng.bounded(7);
                 for (int p = 0; p < count; ++p) {
-                    s.autoPrograms.append(program(rng.bounded(4) == 0 ? blue : red, rng.bounded(6), targets[rng.bounded(8)],
-                                                  rng.bounded(5) != 0, rng.bounded(3)));
+                    s.autoPrograms.append(program(rng.bounded(4) == 0 ? blue : red, rng.bounded(6),
+                                                  targets[rng.bounded(8)], rng.bounded(5) != 0, rng.bounded(3)));
                 }
                 teams.append(s);
             }

@@ -12,7 +12,8 @@ namespace quorvel::driveclock {
 // Readable failures.
 char *toString(const ClockState &s)
 {
-    return QTest::toString(QStringLiteral("%1 %2%3").arg(s.phase, clockText(s.secondsLeft), s.running ? " running" : ""));
+    return QTest::toString(
+        QStringLiteral("%1 %2%3").arg(s.phase, clockText(s.secondsLeft), s.running ? " running" : ""));
 }
 } // namespace quorvel::driveclock
 
@@ -64,8 +65,10 @@ private Q_SLOTS:
         QTest::newRow("auto -> transition 5") << ClockState{0, true, kAuto} << ClockState{5, true, kTransition};
         QTest::newRow("transition -> teleop 105") << ClockState{0, true, kTransition} << ClockState{105, true, kTeleop};
         QTest::newRow("teleop -> end game 25") << ClockState{0, true, kTeleop} << ClockState{25, true, kEndGame};
-        QTest::newRow("end game -> match over, stopped") << ClockState{0, true, kEndGame} << ClockState{0, false, kMatchOver};
-        QTest::newRow("match over stays at 0:00") << ClockState{0, false, kMatchOver} << ClockState{0, false, kMatchOver};
+        QTest::newRow("end game -> match over, stopped")
+            << ClockState{0, true, kEndGame} << ClockState{0, false, kMatchOver};
+        QTest::newRow("match over stays at 0:00")
+            << ClockState{0, false, kMatchOver} << ClockState{0, false, kMatchOver};
     }
     void stepsAtPhaseBoundaries()
     {
@@ -115,8 +118,8 @@ private Q_SLOTS:
         QTest::addColumn<ClockState>("clock");
         QTest::addColumn<QStringList>("ids");
         QTest::newRow("setup lists all") << stopped() << QStringList{"all", "auto", "teleop", "endgame", "odd"};
-        QTest::newRow("match over lists all") << ClockState{0, false, kMatchOver}
-                                              << QStringList{"all", "auto", "teleop", "endgame", "odd"};
+        QTest::newRow("match over lists all")
+            << ClockState{0, false, kMatchOver} << QStringList{"all", "auto", "teleop", "endgame", "odd"};
         QTest::newRow("auto") << ClockState{3, true, kAuto} << QStringList{"all", "auto"};
         QTest::newRow("transition shows teleop") << ClockState{3, true, kTransition} << QStringList{"all", "teleop"};
         QTest::newRow("teleop") << ClockState{3, true, kTeleop} << QStringList{"all", "teleop"};
@@ -126,8 +129,9 @@ private Q_SLOTS:
     {
         QFETCH(ClockState, clock);
         QFETCH(QStringList, ids);
-        const QList<DriveReminder> stored{reminder("all", "all"), reminder("auto", "auto"), reminder("teleop", "teleop"),
-                                          reminder("endgame", "endgame"), reminder("odd", "overtime")};
+        const QList<DriveReminder> stored{reminder("all", "all"), reminder("auto", "auto"),
+                                          reminder("teleop", "teleop"), reminder("endgame", "endgame"),
+                                          reminder("odd", "overtime")};
         QCOMPARE(idsOf(driveclock::listedReminders(stored, clock)), ids);
     }
 

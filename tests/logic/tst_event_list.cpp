@@ -13,8 +13,8 @@ const DateTime kNow = *DateTime::fromFields(2026, 3, 21, 12, 0, 0, 0, false);
 
 DateTime daysFromNow(double days) { return kNow.addSecs(qint64(days * 86400)); }
 
-EventData ev(const QString &code, double startDays, double endDays, const std::optional<QString> &district = std::nullopt,
-                const QString &name = QString())
+EventData ev(const QString &code, double startDays, double endDays,
+             const std::optional<QString> &district = std::nullopt, const QString &name = QString())
 {
     EventData e;
     e.eventCode = code;
@@ -33,7 +33,8 @@ QStringList codesOf(const QList<EventData> &events)
     return codes;
 }
 
-EventListQuery query(EventSort sort, const std::optional<QString> &selected = std::nullopt, const QString &text = QString())
+EventListQuery query(EventSort sort, const std::optional<QString> &selected = std::nullopt,
+                     const QString &text = QString())
 {
     return EventListQuery{text, sort, selected, kNow};
 }
@@ -101,7 +102,8 @@ private Q_SLOTS:
                  (QStringList{"ne-running", "running", "ne-before", "ne-later", "ne-selected", "near", "past", "far"}));
 
         // Without a selection, or with one from another season, nobody ranks by district.
-        const QStringList byDistance{"ne-running", "running", "near", "ne-before", "past", "ne-later", "ne-selected", "far"};
+        const QStringList byDistance{"ne-running", "running",  "near",        "ne-before",
+                                     "past",       "ne-later", "ne-selected", "far"};
         QCOMPARE(codesOf(sortedEvents(events, query(EventSort::recommended))), byDistance);
         QCOMPARE(codesOf(sortedEvents(events, query(EventSort::recommended, QStringLiteral("2025xx")))), byDistance);
     }
@@ -113,7 +115,8 @@ private Q_SLOTS:
         const QList<EventData> events{ev("gen", 1, 2, std::nullopt, QStringLiteral("Regional")),
                                       ev("sel", 30, 31, QStringLiteral("NE"), QStringLiteral("Selected")),
                                       ev("ne2", 20, 21, QStringLiteral("NE"), QStringLiteral("Regional NE"))};
-        QCOMPARE(codesOf(sortedEvents(events, query(EventSort::recommended, QStringLiteral("sel"), QStringLiteral("regional")))),
+        QCOMPARE(codesOf(sortedEvents(
+                     events, query(EventSort::recommended, QStringLiteral("sel"), QStringLiteral("regional")))),
                  (QStringList{"ne2", "gen"}));
 
         const QList<EventData> blank{ev("gen", 1, 2), ev("sel", 30, 31, QString()), ev("x", 20, 21, QString())};
@@ -149,7 +152,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("empty keeps all") << QString() << QStringList{"2026nhgr", "2026nect", "2026gaal", "2026casj"};
-        QTest::newRow("ne in name, code or location") << QStringLiteral("ne") << QStringList{"2026nhgr", "2026nect", "2026gaal"};
+        QTest::newRow("ne in name, code or location")
+            << QStringLiteral("ne") << QStringList{"2026nhgr", "2026nect", "2026gaal"};
         QTest::newRow("code") << QStringLiteral("casj") << QStringList{"2026casj"};
         QTest::newRow("not trimmed") << QStringLiteral("casj ") << QStringList{};
         QTest::newRow("nothing") << QStringLiteral("zzz") << QStringList{};

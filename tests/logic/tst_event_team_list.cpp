@@ -55,10 +55,22 @@ private Q_SLOTS:
         QTest::addColumn<QString>("state");
         QTest::addColumn<QString>("country");
         QTest::addColumn<QString>("text");
-        QTest::newRow("all three") << "Davis" << "CA" << "USA" << "Davis, CA, USA";
-        QTest::newRow("no state") << "Davis" << "" << "USA" << "Davis, USA";
-        QTest::newRow("only country") << "" << "" << "Canada" << "Canada";
-        QTest::newRow("none") << "" << "" << "" << "";
+        QTest::newRow("all three") << "Davis"
+                                   << "CA"
+                                   << "USA"
+                                   << "Davis, CA, USA";
+        QTest::newRow("no state") << "Davis"
+                                  << ""
+                                  << "USA"
+                                  << "Davis, USA";
+        QTest::newRow("only country") << ""
+                                      << ""
+                                      << "Canada"
+                                      << "Canada";
+        QTest::newRow("none") << ""
+                              << ""
+                              << ""
+                              << "";
     }
     void locationText()
     {
@@ -95,7 +107,8 @@ private Q_SLOTS:
 
     void equalNumbersKeepTheirOrder()
     {
-        const QList<EventTeam> teams{team(5, QStringLiteral("b")), team(2, QStringLiteral("x")), team(5, QStringLiteral("a"))};
+        const QList<EventTeam> teams{team(5, QStringLiteral("b")), team(2, QStringLiteral("x")),
+                                     team(5, QStringLiteral("a"))};
         const QList<EventTeam> sorted = eventteams::filteredTeams(teams, QString());
         QCOMPARE(sorted.at(1).nickname, QStringLiteral("b"));
         QCOMPARE(sorted.at(2).nickname, QStringLiteral("a"));

@@ -28,7 +28,8 @@ FrcMatch played(qint64 number, std::optional<qint64> red, std::optional<qint64> 
     return m;
 }
 
-ScoutingReport report(const QString &teamId, qint64 team, qint64 matchNumber, const QString &event = QStringLiteral("EV"))
+ScoutingReport report(const QString &teamId, qint64 team, qint64 matchNumber,
+                      const QString &event = QStringLiteral("EV"))
 {
     ScoutingReport r;
     r.teamId = teamId;
@@ -87,10 +88,12 @@ private Q_SLOTS:
     // Semis 1-2), an unknown level ranks with "qm".
     void orderByLevelThenNumber()
     {
-        const QList<FrcMatch> sorted = sortedMatches({match("f", 1), match("sf", 2, 1), match("qm", 9), match("sf", 1, 2),
-                                                      match("xx", 7), match("p", 2), match("qm", 3), match("qf", 1, 4)});
-        QCOMPARE(labelsOf(sorted), (QStringList{"Practice 2", "Qual 3", "Match 7", "Qual 9", "Quarters 4-1", "Semis 2-1",
-                                                "Semis 1-2", "Finals 1"}));
+        const QList<FrcMatch> sorted =
+            sortedMatches({match("f", 1), match("sf", 2, 1), match("qm", 9), match("sf", 1, 2), match("xx", 7),
+                           match("p", 2), match("qm", 3), match("qf", 1, 4)});
+        QCOMPARE(labelsOf(sorted),
+                 (QStringList{"Practice 2", "Qual 3", "Match 7", "Qual 9", "Quarters 4-1", "Semis 2-1", "Semis 1-2",
+                              "Finals 1"}));
     }
 
     void kinds()
@@ -132,9 +135,11 @@ private Q_SLOTS:
                                                           fullCoverage(covered), QStringLiteral("t1"));
         QStringList shown;
         for (const MatchListItem &item : items)
-            shown.append(item.isHeader ? item.title + QLatin1Char('/') + QString::number(item.count) : matchLabel(item.match));
-        QCOMPARE(shown, (QStringList{"Needs Scouting/2", "Qual 2", "Qual 7", "Completed/1", "Qual 5", "Upcoming/1",
-                                     "Qual 30", "Scheduled/1", "Qual 31"}));
+            shown.append(item.isHeader ? item.title + QLatin1Char('/') + QString::number(item.count)
+                                       : matchLabel(item.match));
+        QCOMPARE(shown,
+                 (QStringList{"Needs Scouting/2", "Qual 2", "Qual 7", "Completed/1", "Qual 5", "Upcoming/1", "Qual 30",
+                              "Scheduled/1", "Qual 31"}));
         QCOMPARE(items.at(1).kind, MatchKind::completed);
         QCOMPARE(items.at(8).kind, MatchKind::unscheduled);
         QCOMPARE(items.at(5).icon, QStringLiteral("schedule"));

@@ -23,7 +23,8 @@ private Q_SLOTS:
             << QStringLiteral("2025-06-05T12:00:00Z") << INT_MIN << QStringLiteral("Jun 5 2:00 PM");
         QTest::newRow("offset 60 shows UTC+1 in a UTC+2 machine")
             << QStringLiteral("2025-06-05T12:00:00Z") << 60 << QStringLiteral("Jun 5 1:00 PM");
-        QTest::newRow("local afternoon") << QStringLiteral("2025-03-05T14:30:00") << INT_MIN << QStringLiteral("Mar 5 2:30 PM");
+        QTest::newRow("local afternoon") << QStringLiteral("2025-03-05T14:30:00") << INT_MIN
+                                         << QStringLiteral("Mar 5 2:30 PM");
         QTest::newRow("a western offset moves the day back")
             << QStringLiteral("2025-03-05T02:30:00Z") << -300 << QStringLiteral("Mar 4 9:30 PM");
         // 02:30 on that night does not exist in the machine's zone; the reading still shows.

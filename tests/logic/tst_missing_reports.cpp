@@ -72,8 +72,8 @@ private Q_SLOTS:
         QTest::newRow("hubScore not an object") << obj("{'hubScore':[25,50]}") << true << 1 << qint64(0) << qint64(0);
         QTest::newRow("points that are not numbers")
             << obj("{'hubScore':{'autoPoints':'25','teleopPoints':null}}") << true << 1 << qint64(0) << qint64(0);
-        QTest::newRow("capped at 999999")
-            << obj("{'hubScore':{'autoPoints':5e12,'teleopPoints':1000010}}") << true << 1 << qint64(999999) << qint64(999999);
+        QTest::newRow("capped at 999999") << obj("{'hubScore':{'autoPoints':5e12,'teleopPoints':1000010}}") << true << 1
+                                          << qint64(999999) << qint64(999999);
         QTest::newRow("no details") << QJsonObject() << false << 2 << qint64(0) << qint64(0);
         QTest::newRow("nobody missing") << obj("{'hubScore':{'autoPoints':25}}") << true << 0 << qint64(0) << qint64(0);
     }
@@ -85,14 +85,16 @@ private Q_SLOTS:
         QFETCH(qint64, autoFuel);
         QFETCH(qint64, teleopFuel);
         const QList<ScoutingReport> existing{report(101, 14, QStringLiteral("red"), 7, 10)};
-        const FuelShare share = computeDistributedFuel(hasDetails ? std::optional(details) : std::nullopt, existing, missing);
+        const FuelShare share =
+            computeDistributedFuel(hasDetails ? std::optional(details) : std::nullopt, existing, missing);
         QCOMPARE(share, (FuelShare{autoFuel, teleopFuel}));
     }
 
     void towersBySlot()
     {
-        const QJsonObject details = obj("{'totalAutoPoints':12,'autoTowerRobot2':'Level1','endGameTowerRobot2':'Traversal',"
-                                        "'autoTowerRobot3':7,'endGameTowerRobot3':'mid','endGameTowerRobot1':'high'}");
+        const QJsonObject details =
+            obj("{'totalAutoPoints':12,'autoTowerRobot2':'Level1','endGameTowerRobot2':'Traversal',"
+                "'autoTowerRobot3':7,'endGameTowerRobot3':'mid','endGameTowerRobot1':'high'}");
         const QList<qint64> red{101, 102, 103};
         QCOMPARE(robotTowers(details, red, 102), (RobotTowers{1, 3, true}));
         QCOMPARE(robotTowers(details, red, 103), (RobotTowers{0, 2, true})); // a reading that is not text: 0
@@ -111,17 +113,19 @@ private Q_SLOTS:
     void notes_data()
     {
         QTest::addColumn<QString>("alliance");
-        QTest::addColumn<int>("red");   // -1: no score
+        QTest::addColumn<int>("red"); // -1: no score
         QTest::addColumn<int>("blue");
         QTest::addColumn<bool>("withDetails");
         QTest::addColumn<QString>("notes");
-        QTest::newRow("filled from details") << "Blue" << 120 << 98 << true
-                                              << "Blue | Red: 101, 102, 103 | Blue: 201, 202, 203 | Score: 120-98 [alliance auto-filled]";
-        QTest::newRow("no details") << "Red" << 120 << 98 << false << "Red | Red: 101, 102, 103 | Blue: 201, 202, 203 | Score: 120-98";
-        QTest::newRow("only a blue score: no score piece") << "Red" << -1 << 98 << true
-                                                           << "Red | Red: 101, 102, 103 | Blue: 201, 202, 203 [alliance auto-filled]";
-        QTest::newRow("only a red score: blue reads 0") << "Red" << 45 << -1 << false
-                                                        << "Red | Red: 101, 102, 103 | Blue: 201, 202, 203 | Score: 45-0";
+        QTest::newRow("filled from details")
+            << "Blue" << 120 << 98 << true
+            << "Blue | Red: 101, 102, 103 | Blue: 201, 202, 203 | Score: 120-98 [alliance auto-filled]";
+        QTest::newRow("no details") << "Red" << 120 << 98 << false
+                                    << "Red | Red: 101, 102, 103 | Blue: 201, 202, 203 | Score: 120-98";
+        QTest::newRow("only a blue score: no score piece")
+            << "Red" << -1 << 98 << true << "Red | Red: 101, 102, 103 | Blue: 201, 202, 203 [alliance auto-filled]";
+        QTest::newRow("only a red score: blue reads 0")
+            << "Red" << 45 << -1 << false << "Red | Red: 101, 102, 103 | Blue: 201, 202, 203 | Score: 45-0";
     }
     void notes()
     {
@@ -139,8 +143,9 @@ private Q_SLOTS:
         const DateTime now = DateTime::fromMicros(1767225600000000LL);
         const FrcMatch m = playedMatch(14);
         const QJsonObject details = obj("{'totalAutoPoints':4,'autoTowerRobot3':'low','endGameTowerRobot3':'LEVEL2'}");
-        const ScoutingReport r = autoFilledReport({QStringLiteral("t1"), QStringLiteral("EV"), QStringLiteral("u1"), QStringLiteral("Ann")},
-                                                  m, 203, QStringLiteral("Blue"), details, {9, 20}, QStringLiteral("n"), now);
+        const ScoutingReport r =
+            autoFilledReport({QStringLiteral("t1"), QStringLiteral("EV"), QStringLiteral("u1"), QStringLiteral("Ann")},
+                             m, 203, QStringLiteral("Blue"), details, {9, 20}, QStringLiteral("n"), now);
         QCOMPARE(QUuid::fromString(r.id).version(), QUuid::Random);
         QCOMPARE(r.teamId, QStringLiteral("t1"));
         QCOMPARE(r.teamNumber, QStringLiteral("203"));
@@ -155,7 +160,8 @@ private Q_SLOTS:
         QCOMPARE(r.teleopTowerLevel, qint64(2));
         QVERIFY(r.autoSuccessful);
         QVERIFY(!r.disabled);
-        for (const double rating : {r.defenseRating, r.driverSkillRating, r.supportRating, r.agilityRating, r.humanPlayerRating})
+        for (const double rating :
+             {r.defenseRating, r.driverSkillRating, r.supportRating, r.agilityRating, r.humanPlayerRating})
             QCOMPARE(rating, 3.0);
         QVERIFY(r.brokenParts.isEmpty());
         QCOMPARE(r.notes, QStringLiteral("n"));
@@ -175,8 +181,10 @@ private Q_SLOTS:
             report(201, 14, QStringLiteral("blue"), 1, 1),
             report(202, 15, QStringLiteral("blue"), 1, 1),
         };
-        QCOMPARE(teamsLackingReport(m, QStringLiteral("Red"), reports, QStringLiteral("t1")), (QList<qint64>{102, 103}));
-        QCOMPARE(teamsLackingReport(m, QStringLiteral("Blue"), reports, QStringLiteral("t1")), (QList<qint64>{202, 203}));
+        QCOMPARE(teamsLackingReport(m, QStringLiteral("Red"), reports, QStringLiteral("t1")),
+                 (QList<qint64>{102, 103}));
+        QCOMPARE(teamsLackingReport(m, QStringLiteral("Blue"), reports, QStringLiteral("t1")),
+                 (QList<qint64>{202, 203}));
         const QList<ScoutingReport> red = teamAllianceReports(reports, 14, QStringLiteral("Red"), QStringLiteral("t1"));
         QCOMPARE(red.size(), 1);
         QCOMPARE(red.first().teamNumber, QStringLiteral("101"));
@@ -185,7 +193,8 @@ private Q_SLOTS:
     // Every match: the event's reports count whoever wrote them, other events' do not.
     void everyMatchCountsTheEventsReports()
     {
-        const QList<FrcMatch> matches{playedMatch(14), playedMatch(15, std::nullopt, std::nullopt), playedMatch(16, std::nullopt, 40)};
+        const QList<FrcMatch> matches{playedMatch(14), playedMatch(15, std::nullopt, std::nullopt),
+                                      playedMatch(16, std::nullopt, 40)};
         QList<ScoutingReport> reports{
             report(101, 14, QStringLiteral("red"), 0, 0, QStringLiteral("t2")),
             report(102, 14, QStringLiteral("red"), 0, 0, QStringLiteral("t1"), QStringLiteral("OTHER")),
@@ -208,8 +217,10 @@ private Q_SLOTS:
         FrcMatch qual = playedMatch(1);
         FrcMatch final1 = playedMatch(1, 200, 150, QStringLiteral("f"));
         final1.redTeams = {101, 555, 103};
-        const QList<MissingEntry> entries{{QStringLiteral("Red"), qual, 101}, {QStringLiteral("Blue"), qual, 201},
-                                          {QStringLiteral("Red"), final1, 555}, {QStringLiteral("Blue"), final1, 202}};
+        const QList<MissingEntry> entries{{QStringLiteral("Red"), qual, 101},
+                                          {QStringLiteral("Blue"), qual, 201},
+                                          {QStringLiteral("Red"), final1, 555},
+                                          {QStringLiteral("Blue"), final1, 202}};
         const QList<MissingGroup> groups = groupMissingEntries(entries);
         QCOMPARE(groups.size(), 2);
         QCOMPARE(groups.at(0).alliance, QStringLiteral("Red"));
@@ -218,8 +229,10 @@ private Q_SLOTS:
         QCOMPARE(teamsOf(groups.at(1).entries), (QList<qint64>{201, 202}));
 
         // Team 555 is not in the group's match: no tower levels, the group's fuel share as usual.
-        const QJsonObject details = obj("{'totalAutoPoints':3,'autoTowerRobot2':'level3','endGameTowerRobot2':'level3'}");
-        const ScoutingReport r = autoFilledReport({}, groups.at(0).match, 555, QStringLiteral("Red"), details, {4, 5}, {}, DateTime());
+        const QJsonObject details =
+            obj("{'totalAutoPoints':3,'autoTowerRobot2':'level3','endGameTowerRobot2':'level3'}");
+        const ScoutingReport r =
+            autoFilledReport({}, groups.at(0).match, 555, QStringLiteral("Red"), details, {4, 5}, {}, DateTime());
         QCOMPARE(r.autoTowerLevel, qint64(0));
         QCOMPARE(r.teleopTowerLevel, qint64(0));
         QCOMPARE(r.autoFuelScored, qint64(4));

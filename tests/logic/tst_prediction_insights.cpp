@@ -41,22 +41,24 @@ private Q_SLOTS:
     void equalTotals()
     {
         QCOMPARE(insights(even(1), even(4)),
-                 (QStringList{"Numbers are about even. Hard to call this one either way.",
-                              "Auto looks roughly even. Teleop and endgame will matter more.",
-                              "Team 1 (Red) looks like the top robot: ~15.0 pts (0.0 auto, 15.0 teleop, 0.0 climb).",
-                              "No defenders on either side. Should be a clean scoring match.",
-                              "All six robots have been reliable so far. Should be a clean match.",
-                              "Not much data to go on here (0% confidence). These numbers are rough estimates.",
-                              "Red lives and dies by teleop. If Blue can slow them down mid-match, the lead could evaporate.",
-                              "Blue lives and dies by teleop. If Red can slow them down mid-match, the lead could evaporate.",
-                              "0.0 pts on paper. One robot having a bad match could easily flip this."}));
+                 (QStringList{
+                     "Numbers are about even. Hard to call this one either way.",
+                     "Auto looks roughly even. Teleop and endgame will matter more.",
+                     "Team 1 (Red) looks like the top robot: ~15.0 pts (0.0 auto, 15.0 teleop, 0.0 climb).",
+                     "No defenders on either side. Should be a clean scoring match.",
+                     "All six robots have been reliable so far. Should be a clean match.",
+                     "Not much data to go on here (0% confidence). These numbers are rough estimates.",
+                     "Red lives and dies by teleop. If Blue can slow them down mid-match, the lead could evaporate.",
+                     "Blue lives and dies by teleop. If Red can slow them down mid-match, the lead could evaporate.",
+                     "0.0 pts on paper. One robot having a bad match could easily flip this."}));
     }
 
     void clearFavourite()
     {
         const QStringList out = insights(even(1, 40.0 / 3), even(4, 80.0 / 3), {}, {}, 48);
         QCOMPARE(out.first(), QStringLiteral("Blue is the clear favourite at 86% (+40.0 pts projected)."));
-        QVERIFY(out.contains("Blue is significantly better in teleop (+40.0 pts). Opponent will need good defense to compensate."));
+        QVERIFY(out.contains(
+            "Blue is significantly better in teleop (+40.0 pts). Opponent will need good defense to compensate."));
     }
 
     void leader()
@@ -65,12 +67,14 @@ private Q_SLOTS:
         Phases red = even(1, 0);
         red[0] = phase(team("1"), 0, 30);
         red[1] = phase(team("2"), 0, 10);
-        QVERIFY(insights(red, even(4, 0)).contains("Team 1 is significantly ahead of everyone else (200% more than #2, Team 2)."));
+        QVERIFY(insights(red, even(4, 0))
+                    .contains("Team 1 is significantly ahead of everyone else (200% more than #2, Team 2)."));
         // A runner-up at 0 has no percentage: that sentence is left out, the rest stays.
         red[1] = phase(team("2"), 0, 0);
         const QStringList out = insights(red, even(4, 0));
         QVERIFY(out.contains("Team 1 (Red) looks like the top robot: ~30.0 pts (0.0 auto, 30.0 teleop, 0.0 climb)."));
-        QVERIFY(std::none_of(out.begin(), out.end(), [](const QString &s) { return s.contains("significantly ahead"); }));
+        QVERIFY(
+            std::none_of(out.begin(), out.end(), [](const QString &s) { return s.contains("significantly ahead"); }));
     }
 
     void sentences_data()
@@ -86,29 +90,36 @@ private Q_SLOTS:
         QTest::newRow("one stays put") << stay << even(4) << none
                                        << "One Red robot stays put in auto. Red's auto score rests on 2 robots.";
         stay[1].autoProgram = AutoProgram().withLeavesStartZone(false);
-        QTest::newRow("two stay put") << stay << even(4) << none << "2 Red robots stay put in auto. Red's auto score rests on 1 robot.";
+        QTest::newRow("two stay put") << stay << even(4) << none
+                                      << "2 Red robots stay put in auto. Red's auto score rests on 1 robot.";
         stay[2].autoProgram = AutoProgram().withLeavesStartZone(false);
-        QTest::newRow("three stay put") << stay << even(4) << none << "3 Red robots stay put in auto. Red's auto score rests on 0 robots.";
+        QTest::newRow("three stay put") << stay << even(4) << none
+                                        << "3 Red robots stay put in auto. Red's auto score rests on 0 robots.";
 
-        QTest::newRow("one conflict") << even(1) << even(4) << QList<AutoConflict>{conflict(0.55)}
-                                      << "Red has 1 potential auto path conflict. Blue's auto looks clean by comparison.";
-        QTest::newRow("two conflicts, one severe") << even(1) << even(4) << QList<AutoConflict>{conflict(0.18), conflict(0.55 + 0.15)}
-                                                   << "Two Red robots start in nearly the same spot. A collision in auto would hurt their score.";
+        QTest::newRow("one conflict")
+            << even(1) << even(4) << QList<AutoConflict>{conflict(0.55)}
+            << "Red has 1 potential auto path conflict. Blue's auto looks clean by comparison.";
+        QTest::newRow("two conflicts, one severe")
+            << even(1) << even(4) << QList<AutoConflict>{conflict(0.18), conflict(0.55 + 0.15)}
+            << "Two Red robots start in nearly the same spot. A collision in auto would hurt their score.";
 
         Phases thin = even(1);
         thin[0].stats.matchCount = 2;
         thin[2].stats.matchCount = 0;
         thin[2].teleop = 16;
-        QTest::newRow("thin data, in ranked order") << thin << even(4) << none
-                                                    << "3 and 1 have fewer than 3 matches scouted. Hard to know what to expect from them.";
+        QTest::newRow("thin data, in ranked order")
+            << thin << even(4) << none
+            << "3 and 1 have fewer than 3 matches scouted. Hard to know what to expect from them.";
         thin[2].stats.matchCount = 5;
-        QTest::newRow("thin data, one team") << thin << even(4) << none
-                                             << "Team 1 has fewer than 3 matches scouted. Hard to know what to expect from them.";
+        QTest::newRow("thin data, one team")
+            << thin << even(4) << none
+            << "Team 1 has fewer than 3 matches scouted. Hard to know what to expect from them.";
 
         Phases fragile = even(4);
         fragile[1].stats.disableRate = 0.25;
-        QTest::newRow("fragile underdog") << even(1, 16) << fragile << none
-                                          << "Team 5 (Blue) breaks down often (25% disable rate). Gives the underdog a real shot.";
+        QTest::newRow("fragile underdog")
+            << even(1, 16) << fragile << none
+            << "Team 5 (Blue) breaks down often (25% disable rate). Gives the underdog a real shot.";
 
         Phases defender = even(1);
         defender[1].stats.preferredRole = "Defense";
@@ -121,7 +132,8 @@ private Q_SLOTS:
         Phases skilled = even(4);
         skilled[1].stats.avgDriverSkill = 4.5;
         skilled[2].stats.avgDriverSkill = 5;
-        QTest::newRow("first skilled driver") << even(1) << skilled << none << "Team 5 (Blue) has a high driver rating (4.5/5).";
+        QTest::newRow("first skilled driver")
+            << even(1) << skilled << none << "Team 5 (Blue) has a high driver rating (4.5/5).";
 
         Phases climbers = even(1);
         climbers[0].stats.maxClimbLevel = 3;

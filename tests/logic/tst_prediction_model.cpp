@@ -60,7 +60,8 @@ private Q_SLOTS:
         QCOMPARE(o.maxClimbLevel, qint64(2));
 
         // A program of either colour becomes the only one; an index out of range changes nothing.
-        QCOMPARE(applyOverride(s, TeamOverride{{}, {}, {}, {}, 1}).autoPrograms, QList<AutoProgram>{program("blue", 2)});
+        QCOMPARE(applyOverride(s, TeamOverride{{}, {}, {}, {}, 1}).autoPrograms,
+                 QList<AutoProgram>{program("blue", 2)});
         QCOMPARE(applyOverride(s, TeamOverride{{}, {}, {}, {}, 5}).autoPrograms, s.autoPrograms);
         QCOMPARE(applyOverride(s, TeamOverride{{}, {}, {}, {}, -1}).autoPrograms, s.autoPrograms);
 
@@ -95,11 +96,12 @@ private Q_SLOTS:
         QVERIFY(near(defenseEffectiveness({team("1"), team("2"), team("3")}), 0.12));
         // Strong defenders are held at 0.28 (raw 0.52).
         TeamStats d = withRole(team("4"), "Defense", 5);
-        d.traits = {trait("defense_capability", "Excellent"), trait("pushing_power", "Very Strong"), trait("drive_speed", "Very Fast"),
-                    trait("defense_capability", "Excellent")};
+        d.traits = {trait("defense_capability", "Excellent"), trait("pushing_power", "Very Strong"),
+                    trait("drive_speed", "Very Fast"), trait("defense_capability", "Excellent")};
         QCOMPARE(defenseEffectiveness({d, d, d}), 0.28);
         // One defender rated 5 with neutral traits: 5/5 × 1.3 / 3 × 0.2.
-        QVERIFY(near(defenseEffectiveness({withRole(team("5"), "defense", 5), withRole(team("6"), "", 0), withRole(team("7"), "", 0)}),
+        QVERIFY(near(defenseEffectiveness(
+                         {withRole(team("5"), "defense", 5), withRole(team("6"), "", 0), withRole(team("7"), "", 0)}),
                      1.3 / 3 * 0.2));
     }
 
@@ -110,8 +112,8 @@ private Q_SLOTS:
         TeamStats a = team("1", 10, 30), b = team("2", 4, 10), d = withRole(team("3", 2, 20), "defense", 4);
         a.disableRate = 0.1;
         b.traits = {trait("defense_resistance", "Excellent"), trait("mech_reliability", "Unreliable")};
-        const QList<TeamPhaseResult> r = computePhases({a, b, d}, {program("red", 1), program("red", 2), program("red", 3)}, opponents,
-                                                       AlgoTuning());
+        const QList<TeamPhaseResult> r = computePhases(
+            {a, b, d}, {program("red", 1), program("red", 2), program("red", 3)}, opponents, AlgoTuning());
         QCOMPARE(r.size(), 3);
         QVERIFY(near(r[0].reliability, 0.9));
         QVERIFY(near(r[1].reliability, 0.85));
@@ -128,7 +130,8 @@ private Q_SLOTS:
         QVERIFY(near(r[0].adjTeleop(), (30 * 0.78 - 0.12 * 30 * 0.78) * 1.014 * 0.9));
 
         // Three defenders: nothing to share, nothing lost, no disruption.
-        const QList<TeamStats> walls = {withRole(team("1"), "defense", 5), withRole(team("2"), "DEFENSE", 5), withRole(team("3"), "defense", 5)};
+        const QList<TeamStats> walls = {withRole(team("1"), "defense", 5), withRole(team("2"), "DEFENSE", 5),
+                                        withRole(team("3"), "defense", 5)};
         for (const TeamPhaseResult &p : computePhases(walls, {}, opponents, AlgoTuning())) {
             QCOMPARE(p.defenseLoss, 0.0);
             QCOMPARE(p.defenseContribution, 0.0);
@@ -142,9 +145,13 @@ private Q_SLOTS:
         c.climbRate = 1;
         c.avgClimbLevel = 3;
         c.maxClimbLevel = 3;
-        c.traits = {trait("max_climb_level", "Level 3 (High Rung)"), trait("climb_reliability", "Very Reliable"),
-                    trait("climb_speed", "Very Fast (<5s)"), trait("endgame_priority", "Always Climbs"), trait("level3_capable", "Yes"),
-                    trait("level2_capable", "Yes"), trait("traversal_rp", "Always (50+ pts)"),
+        c.traits = {trait("max_climb_level", "Level 3 (High Rung)"),
+                    trait("climb_reliability", "Very Reliable"),
+                    trait("climb_speed", "Very Fast (<5s)"),
+                    trait("endgame_priority", "Always Climbs"),
+                    trait("level3_capable", "Yes"),
+                    trait("level2_capable", "Yes"),
+                    trait("traversal_rp", "Always (50+ pts)"),
                     trait("climb_start_timing", "Early (>30s left)")};
         // Raw 3 × 10 × 0.8 × 2.0 = 48, capped at 3 × 10 × 1.5.
         QCOMPARE(computePhases({c}, {}, {}, AlgoTuning())[0].climb, 45.0);
@@ -174,7 +181,8 @@ private Q_SLOTS:
         QCOMPARE(m.redTeleop(), 20.0);
         QCOMPARE(m.redClimb(), 10.0);
         // The penalty is taken off the alliance sum only.
-        QVERIFY(near(m.redPhases[0].total() + m.redPhases[1].total() + m.redPhases[2].total() - m.redTotal(), 0.1 * 14));
+        QVERIFY(
+            near(m.redPhases[0].total() + m.redPhases[1].total() + m.redPhases[2].total() - m.redTotal(), 0.1 * 14));
         QVERIFY(near(m.blueTotal(), 20));
 
         // +22 points for red.

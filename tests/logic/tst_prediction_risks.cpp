@@ -42,11 +42,13 @@ private Q_SLOTS:
         TeamStats t = team("254");
         t.expectedScore = 42;
         t.disableRate = 0.3;
-        QCOMPARE(risksOf(t), (Risks{{RiskLevel::critical, "High Disable Rate — Team 254",
-                                     "30% of matches disabled. Contributes 30% chance of zero contribution."}}));
+        QCOMPARE(risksOf(t),
+                 (Risks{{RiskLevel::critical, "High Disable Rate — Team 254",
+                         "30% of matches disabled. Contributes 30% chance of zero contribution."}}));
         t.disableRate = 0.15;
-        QCOMPARE(risksOf(t), (Risks{{RiskLevel::high, "Elevated Disable Rate — Team 254",
-                                     "15% disable rate may cost the alliance ~6.3 pts on average."}}));
+        QCOMPARE(risksOf(t),
+                 (Risks{{RiskLevel::high, "Elevated Disable Rate — Team 254",
+                         "15% disable rate may cost the alliance ~6.3 pts on average."}}));
         t.disableRate = 0.149;
         QVERIFY(risksOf(t).isEmpty());
     }
@@ -55,11 +57,17 @@ private Q_SLOTS:
     {
         QTest::addColumn<qint64>("matches");
         QTest::addColumn<QStringList>("details");
-        QTest::newRow("none") << qint64(0) << QStringList{"Only pit report available. Score estimates are rough projections."};
-        QTest::newRow("one") << qint64(1) << QStringList{"Only 1 match scouted. Prediction accuracy is lower than average."};
-        QTest::newRow("two") << qint64(2) << QStringList{"Only 2 matches scouted. Prediction accuracy is lower than average."};
-        QTest::newRow("three") << qint64(3) << QStringList{"Capable of L3 but only succeeds 33% of the time. Expected climb points are discounted accordingly.",
-                                                          "Avg driver skill 1.9/5. Applied a skill penalty to teleop and climb projections."};
+        QTest::newRow("none") << qint64(0)
+                              << QStringList{"Only pit report available. Score estimates are rough projections."};
+        QTest::newRow("one") << qint64(1)
+                             << QStringList{"Only 1 match scouted. Prediction accuracy is lower than average."};
+        QTest::newRow("two") << qint64(2)
+                             << QStringList{"Only 2 matches scouted. Prediction accuracy is lower than average."};
+        QTest::newRow("three")
+            << qint64(3)
+            << QStringList{
+                   "Capable of L3 but only succeeds 33% of the time. Expected climb points are discounted accordingly.",
+                   "Avg driver skill 1.9/5. Applied a skill penalty to teleop and climb projections."};
     }
     void matchData()
     {
@@ -94,15 +102,17 @@ private Q_SLOTS:
                     // Only the first answer to a question counts.
                     trait("mech_reliability", "Unreliable")};
         // Sorted: high first, then medium in rule order, then low.
-        QCOMPARE(titles(risksOf(t)), (QStringList{"high: G408 Violation Risk — Team 971", "medium: Mechanical Issues Reported — Team 971",
-                                                  "medium: Battery Drain Risk — Team 971", "medium: Very Inconsistent Auto — Team 971",
-                                                  "medium: Unreliable Climb — Team 971", "medium: Poor SHIFT Adaptability — Team 971",
-                                                  "low: Occasional Fouls — Team 971"}));
+        QCOMPARE(titles(risksOf(t)),
+                 (QStringList{"high: G408 Violation Risk — Team 971", "medium: Mechanical Issues Reported — Team 971",
+                              "medium: Battery Drain Risk — Team 971", "medium: Very Inconsistent Auto — Team 971",
+                              "medium: Unreliable Climb — Team 971", "medium: Poor SHIFT Adaptability — Team 971",
+                              "low: Occasional Fouls — Team 971"}));
         t.traits = {trait("mech_reliability", "Unreliable"), trait("foul_tendency", "Frequently Fouls"),
                     trait("no_catch_compliance", "Borderline"), trait("climb_reliability", "Unreliable"),
                     trait("max_climb_level", "Cannot Climb")};
-        QCOMPARE(titles(risksOf(t)), (QStringList{"high: Unreliable Mechanism — Team 971", "high: High Foul Tendency — Team 971",
-                                                  "low: Borderline G408 Compliance — Team 971", "low: No Climb Capability — Team 971"}));
+        QCOMPARE(titles(risksOf(t)),
+                 (QStringList{"high: Unreliable Mechanism — Team 971", "high: High Foul Tendency — Team 971",
+                              "low: Borderline G408 Compliance — Team 971", "low: No Climb Capability — Team 971"}));
         // Unreliable climbing without a level answer: no climb risk.
         t.traits = {trait("climb_reliability", "Unreliable")};
         QVERIFY(risksOf(t).isEmpty());
@@ -113,12 +123,18 @@ private Q_SLOTS:
         QTest::addColumn<double>("severity");
         QTest::addColumn<QString>("level");
         QTest::addColumn<QString>("percent");
-        QTest::newRow("1.0") << 1.0 << "critical" << "7";
-        QTest::newRow("0.55 + 0.15") << 0.55 + 0.15 << "critical" << "5";
-        QTest::newRow("0.65") << 0.65 << "high" << "5";
-        QTest::newRow("0.55") << 0.55 << "high" << "4";
-        QTest::newRow("0.18 + 0.15") << 0.18 + 0.15 << "medium" << "2";
-        QTest::newRow("0.18") << 0.18 << "medium" << "1";
+        QTest::newRow("1.0") << 1.0 << "critical"
+                             << "7";
+        QTest::newRow("0.55 + 0.15") << 0.55 + 0.15 << "critical"
+                                     << "5";
+        QTest::newRow("0.65") << 0.65 << "high"
+                              << "5";
+        QTest::newRow("0.55") << 0.55 << "high"
+                              << "4";
+        QTest::newRow("0.18 + 0.15") << 0.18 + 0.15 << "medium"
+                                     << "2";
+        QTest::newRow("0.18") << 0.18 << "medium"
+                              << "1";
     }
     void conflicts()
     {
@@ -126,12 +142,15 @@ private Q_SLOTS:
         QFETCH(QString, level);
         QFETCH(QString, percent);
         const AutoConflict c{"254", "1678", "Left Middle", "Flexible", 2, 3, severity};
-        const Risks risks = buildRisks({team("254"), team("1678"), team("3")}, {team("4"), team("5"), team("6")}, autos({c}), {});
+        const Risks risks =
+            buildRisks({team("254"), team("1678"), team("3")}, {team("4"), team("5"), team("6")}, autos({c}), {});
         QCOMPARE(risks.size(), 1);
         QCOMPARE(riskLevelName(risks[0].level), level);
         QCOMPARE(risks[0].title, QStringLiteral("Auto Collision — Teams 254 & 1678"));
-        QCOMPARE(risks[0].detail, QStringLiteral("1 apart (2 vs 3). Target zones: Left Middle / Flexible. Estimated auto score reduced by ")
-                                      + percent + "%.");
+        QCOMPARE(
+            risks[0].detail,
+            QStringLiteral("1 apart (2 vs 3). Target zones: Left Middle / Flexible. Estimated auto score reduced by ")
+                + percent + "%.");
     }
 
     void allianceRules()
@@ -142,8 +161,10 @@ private Q_SLOTS:
         // One defender: nothing; two: heavy defence.
         QVERIFY(buildRisks({d1, d3, team("7")}, {team("4"), team("5"), team("6")}, {}, {}).isEmpty());
         Risks r = buildRisks({d1, d2, d3}, {team("4"), team("5"), team("6")}, {}, {});
-        QCOMPARE(r, (Risks{{RiskLevel::high, "Heavy Defense Alliance",
-                            "2 of 3 robots are primarily defenders. Offensive scoring capacity is significantly reduced."}}));
+        QCOMPARE(
+            r,
+            (Risks{{RiskLevel::high, "Heavy Defense Alliance",
+                    "2 of 3 robots are primarily defenders. Offensive scoring capacity is significantly reduced."}}));
 
         // Midline crossers on both sides; one side alone gives nothing.
         const AutoProgram crosser = program("red", 0, "flexible", true, 0, true);
@@ -152,9 +173,12 @@ private Q_SLOTS:
         r = buildRisks(plain, plain, autos({}, {crosser, stays, stays}), autos({}, {crosser, crosser, stays}));
         QCOMPARE(r.size(), 1);
         QCOMPARE(r[0].title, QStringLiteral("Cross-Alliance Midline Conflict"));
-        QCOMPARE(r[0].detail, QStringLiteral("1 red robot and 2 blue robots plan to cross the midline during auto. Head-on collisions may "
-                                             "disrupt both alliances' auto routines."));
-        QVERIFY(buildRisks(plain, plain, autos({}, {crosser, crosser, crosser}), autos({}, {stays, stays, stays})).isEmpty());
+        QCOMPARE(r[0].detail,
+                 QStringLiteral(
+                     "1 red robot and 2 blue robots plan to cross the midline during auto. Head-on collisions may "
+                     "disrupt both alliances' auto routines."));
+        QVERIFY(buildRisks(plain, plain, autos({}, {crosser, crosser, crosser}), autos({}, {stays, stays, stays}))
+                    .isEmpty());
     }
 
     void orderOfTheList()
@@ -169,9 +193,10 @@ private Q_SLOTS:
         b2.traits = {trait("mech_reliability", "Unreliable")};
         const AutoConflict c{"11", "12", "Flexible", "Flexible", 0, 0, 1.0};
         const Risks r = buildRisks({r1, team("12"), team("13")}, {b1, b2, team("23")}, autos({c}), {});
-        QCOMPARE(titles(r), (QStringList{"critical: High Disable Rate — Team 11", "critical: Auto Collision — Teams 11 & 12",
-                                         "critical: High Disable Rate — Team 21", "high: Unreliable Mechanism — Team 22",
-                                         "low: Limited Match Data — Team 11"}));
+        QCOMPARE(titles(r),
+                 (QStringList{"critical: High Disable Rate — Team 11", "critical: Auto Collision — Teams 11 & 12",
+                              "critical: High Disable Rate — Team 21", "high: Unreliable Mechanism — Team 22",
+                              "low: Limited Match Data — Team 11"}));
     }
 };
 

@@ -26,7 +26,8 @@ private Q_SLOTS:
     {
         test::ScopedTestClock clock;
         std::array<TeamStats, 3> red = trio(1, 40);
-        red[0].autoPrograms = {program("red", 2, "left-middle"), program("red", 0, "left-team-side"), program("blue", 5, "climb")};
+        red[0].autoPrograms = {program("red", 2, "left-middle"), program("red", 0, "left-team-side"),
+                               program("blue", 5, "climb")};
         red[1].autoPrograms = {program("red", 0, "right-middle")};
         red[2].autoPrograms = {program("red", 8, "climb")};
         red[2].disableRate = 0.3;
@@ -75,7 +76,7 @@ private Q_SLOTS:
         overrides.insert("1", TeamOverride{25.0, {}, {}, {}, 1});
         overrides.insert("5", TeamOverride{{}, 90.0, 2, {}, {}});
         overrides.insert("99", TeamOverride{{}, 1.0, {}, {}, {}}); // a team in no slot
-        overrides.insert("2", TeamOverride{}); // empty: no effect
+        overrides.insert("2", TeamOverride{});                     // empty: no effect
         const PredictionRun run = runPrediction(red, trio(4), overrides);
         const TeamPhaseResult &first = run.prediction.redPhases[0];
         QCOMPARE(first.stats.avgAutoFuel, 25.0);
@@ -93,13 +94,15 @@ private Q_SLOTS:
     {
         // No reports at all: zero statistics, nothing fails, the record still comes out.
         test::ScopedTestClock clock;
-        const std::array<TeamStats, 3> empty = {TeamStats::fromData(nullptr, {}, "1"), TeamStats::fromData(nullptr, {}, "2"),
+        const std::array<TeamStats, 3> empty = {TeamStats::fromData(nullptr, {}, "1"),
+                                                TeamStats::fromData(nullptr, {}, "2"),
                                                 TeamStats::fromData(nullptr, {}, "3")};
         const PredictionRun run = runPrediction(empty, empty, {});
         QCOMPARE(run.prediction.redTotal(), 0.0);
         QCOMPARE(run.prediction.redWinProb(), 0.5);
         QCOMPARE(run.prediction.confidence(), 0.0);
-        QCOMPARE(run.prediction.insights.first(), QStringLiteral("Numbers are about even. Hard to call this one either way."));
+        QCOMPARE(run.prediction.insights.first(),
+                 QStringLiteral("Numbers are about even. Hard to call this one either way."));
         QCOMPARE(run.prediction.risks.size(), 3 + 3 + 6); // no match data for six, three collisions a side
     }
 };

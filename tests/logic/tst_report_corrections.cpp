@@ -49,8 +49,9 @@ private Q_SLOTS:
     {
         // Fuel 1 point each (auto and teleop), autonomous tower 15 each for two reports at most,
         // end-game 10/20/30 and nothing for other levels.
-        QList<ScoutingReport> reports{report(1, QStringLiteral("red"), 5, 1, 1), report(2, QStringLiteral("red"), 0, 2, 2),
-                                      report(3, QStringLiteral("red"), 0, 3, 3), report(4, QStringLiteral("red"), 0, 0, 4)};
+        QList<ScoutingReport> reports{
+            report(1, QStringLiteral("red"), 5, 1, 1), report(2, QStringLiteral("red"), 0, 2, 2),
+            report(3, QStringLiteral("red"), 0, 3, 3), report(4, QStringLiteral("red"), 0, 0, 4)};
         reports[0].autoFuelScored = 7;
         QCOMPARE(estimatedAllianceScore(reports), qint64(12 + 30 + 60));
         QCOMPARE(estimatedAllianceScore({}), qint64(0));
@@ -65,12 +66,15 @@ private Q_SLOTS:
         const QString red = QStringLiteral("red");
         QTest::newRow("all reported, estimate 10 below") << played(1, 40, 0) << redTrio(10) << Flags{};
         QTest::newRow("estimate 10 above") << played(1, 20, 0) << redTrio(10) << Flags{};
-        QTest::newRow("estimate 11 above") << played(1, 19, 0) << redTrio(10) << Flags{MatchCorrectionFlag::scoreMismatch};
-        QTest::newRow("estimate 11 below") << played(1, 41, 0) << redTrio(10) << Flags{MatchCorrectionFlag::scoreMismatch};
+        QTest::newRow("estimate 11 above")
+            << played(1, 19, 0) << redTrio(10) << Flags{MatchCorrectionFlag::scoreMismatch};
+        QTest::newRow("estimate 11 below")
+            << played(1, 41, 0) << redTrio(10) << Flags{MatchCorrectionFlag::scoreMismatch};
         QTest::newRow("two of three reported: missing, score still tested")
-            << played(1, 100, 0) << redTrio(10).mid(0, 2) << Flags{MatchCorrectionFlag::missingTeam, MatchCorrectionFlag::scoreMismatch};
-        QTest::newRow("no report at all: missing, no score test") << played(1, 100, 0) << QList<ScoutingReport>{}
-                                                                  << Flags{MatchCorrectionFlag::missingTeam};
+            << played(1, 100, 0) << redTrio(10).mid(0, 2)
+            << Flags{MatchCorrectionFlag::missingTeam, MatchCorrectionFlag::scoreMismatch};
+        QTest::newRow("no report at all: missing, no score test")
+            << played(1, 100, 0) << QList<ScoutingReport>{} << Flags{MatchCorrectionFlag::missingTeam};
         QTest::newRow("a team twice: duplicate, both count")
             << played(1, 40, 0) << (redTrio(10) << report(3, red, 10)) << Flags{MatchCorrectionFlag::duplicateTeam};
         QTest::newRow("a team outside the alliance only adds points")
@@ -82,13 +86,17 @@ private Q_SLOTS:
             << played(1, 0, 0) << QList<ScoutingReport>{report(1, red, 0), report(2, red, 0), report(3, QString(), 0)}
             << Flags{MatchCorrectionFlag::missingTeam};
         QTest::newRow("alliance names are exact")
-            << played(1, 0, 0) << QList<ScoutingReport>{report(1, red, 0), report(2, red, 0), report(3, QStringLiteral("Red"), 0)}
+            << played(1, 0, 0)
+            << QList<ScoutingReport>{report(1, red, 0), report(2, red, 0), report(3, QStringLiteral("Red"), 0)}
             << Flags{MatchCorrectionFlag::missingTeam};
         QTest::newRow("other match numbers do not count")
-            << played(1, 0, 0) << QList<ScoutingReport>{report(1, red, 0), report(2, red, 0), report(3, red, 0, 0, 0, 11)}
+            << played(1, 0, 0)
+            << QList<ScoutingReport>{report(1, red, 0), report(2, red, 0), report(3, red, 0, 0, 0, 11)}
             << Flags{MatchCorrectionFlag::missingTeam};
-        QTest::newRow("only a red score: not examined") << played(1, 100, std::nullopt) << QList<ScoutingReport>{} << Flags{};
-        QTest::newRow("no score: not examined") << played(1, std::nullopt, std::nullopt) << QList<ScoutingReport>{} << Flags{};
+        QTest::newRow("only a red score: not examined")
+            << played(1, 100, std::nullopt) << QList<ScoutingReport>{} << Flags{};
+        QTest::newRow("no score: not examined")
+            << played(1, std::nullopt, std::nullopt) << QList<ScoutingReport>{} << Flags{};
     }
     void flags()
     {
@@ -119,8 +127,9 @@ private Q_SLOTS:
             played(5, std::nullopt, 0, {1}, {}), // not examined
         };
         const QList<MatchCorrection> corrections = detectCorrections(matches, reports);
-        QCOMPARE(corrections, (QList<MatchCorrection>{{QStringLiteral("EV_qm9"), QStringLiteral("9")},
-                                                      {QStringLiteral("EV_qm3"), QStringLiteral("3")}}));
+        QCOMPARE(corrections,
+                 (QList<MatchCorrection>{{QStringLiteral("EV_qm9"), QStringLiteral("9")},
+                                         {QStringLiteral("EV_qm3"), QStringLiteral("3")}}));
     }
 
     void message()

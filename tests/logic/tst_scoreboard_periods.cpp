@@ -51,7 +51,7 @@ private Q_SLOTS:
         const struct {
             MatchPeriod next;
             int ticks;
-        } walk[] = {{MatchPeriod::shift1, 11}, {MatchPeriod::shift2, 26}, {MatchPeriod::shift3, 26},
+        } walk[] = {{MatchPeriod::shift1, 11}, {MatchPeriod::shift2, 26},  {MatchPeriod::shift3, 26},
                     {MatchPeriod::shift4, 26}, {MatchPeriod::endgame, 26}, {MatchPeriod::ended, 31}};
         int total = 21;
         for (const auto &step : walk) {

@@ -7,10 +7,7 @@ using namespace quorvel;
 
 namespace {
 
-DateTime localDate(int year, int month, int day)
-{
-    return *DateTime::fromFields(year, month, day, 9, 0, 0, 0, false);
-}
+DateTime localDate(int year, int month, int day) { return *DateTime::fromFields(year, month, day, 9, 0, 0, 0, false); }
 
 QStringList keysOf(const QJsonObject &json)
 {
@@ -41,7 +38,9 @@ private Q_SLOTS:
         QCOMPARE(json.value("object_id").toString(), QStringLiteral("2025abcd")); // lower case kept
         QCOMPARE(json.value("display_order").toInteger(), 0);
         QCOMPARE(json.value("snapshot").toObject(),
-                 (QJsonObject{{"title", "Sample Regional"}, {"name", "Sample Regional"}, {"dateRange", "Mar 20 \u2013 Mar 22"}}));
+                 (QJsonObject{{"title", "Sample Regional"},
+                              {"name", "Sample Regional"},
+                              {"dateRange", "Mar 20 \u2013 Mar 22"}}));
         QCOMPARE(embed.displayTitle(), QStringLiteral("Sample Regional"));
     }
 
@@ -59,7 +58,8 @@ private Q_SLOTS:
         QVERIFY(json.value("object_id").isString());
         QCOMPARE(json.value("object_id").toString(), QStringLiteral("1678"));
         QCOMPARE(json.value("display_order").toInteger(), 0);
-        QCOMPARE(json.value("snapshot").toObject(), (QJsonObject{{"title", "Team 1678"}, {"nickname", "Example Robotics"}}));
+        QCOMPARE(json.value("snapshot").toObject(),
+                 (QJsonObject{{"title", "Team 1678"}, {"nickname", "Example Robotics"}}));
         QCOMPARE(embed.displayTitle(), QStringLiteral("Team 1678"));
     }
 };

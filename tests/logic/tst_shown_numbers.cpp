@@ -58,7 +58,7 @@ private Q_SLOTS:
 
     void percentages()
     {
-        QCOMPARE(percentText(0.3), QStringLiteral("30")); // 30.000000000000004
+        QCOMPARE(percentText(0.3), QStringLiteral("30"));   // 30.000000000000004
         QCOMPARE(percentText(0.145), QStringLiteral("14")); // 14.499999999999998
         QCOMPARE(percentText(0.125), QStringLiteral("13"));
         QCOMPARE(percentOf(0.86), qint64(86));

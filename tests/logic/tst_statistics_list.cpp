@@ -45,9 +45,10 @@ class TestStatisticsList : public QObject {
 private Q_SLOTS:
     void grouping()
     {
-        const QList<ScoutingReport> matches = {match("254", 40), match("118", 10), match("254", 20), match("999", 90, "team-other"),
-                                               match(" 254", 5)};
-        const QList<PitScoutingReport> pits = {pit("254", "defense"), pit("254", "support"), pit("33", "offense", 12, 30),
+        const QList<ScoutingReport> matches = {match("254", 40), match("118", 10), match("254", 20),
+                                               match("999", 90, "team-other"), match(" 254", 5)};
+        const QList<PitScoutingReport> pits = {pit("254", "defense"), pit("254", "support"),
+                                               pit("33", "offense", 12, 30),
                                                pit("777", "offense", 50, 50, "team-other")};
         const QList<TeamStats> stats = buildAllStats(us, matches, pits);
         // Only our reports; " 254" is a team of its own; highest expected score first.
@@ -66,8 +67,8 @@ private Q_SLOTS:
     void equalScoresKeepTheOrderFound()
     {
         // Match-report numbers first, then pit-only numbers, each in list order.
-        const QList<TeamStats> stats =
-            buildAllStats(us, {match("5", 10), match("3", 10), match("9", 20), match("5", 10)}, {pit("1", "", 4, 6), pit("3", "")});
+        const QList<TeamStats> stats = buildAllStats(
+            us, {match("5", 10), match("3", 10), match("9", 20), match("5", 10)}, {pit("1", "", 4, 6), pit("3", "")});
         QCOMPARE(numbers(stats), (QStringList{"9", "5", "3", "1"}));
     }
 
@@ -78,7 +79,8 @@ private Q_SLOTS:
         QRandomGenerator rng(101);
         QList<ScoutingReport> matches;
         for (int i = 0; i < 400; ++i) {
-            ScoutingReport r = match(QString::number(rng.bounded(9)), rng.bounded(80), rng.bounded(10) ? us : QStringLiteral("x"));
+            ScoutingReport r =
+                match(QString::number(rng.bounded(9)), rng.bounded(80), rng.bounded(10) ? us : QStringLiteral("x"));
             r.id = QString::number(i);
             r.matchNumber = QString::number(i / 6);
             r.eventCode = QStringLiteral("2026casj");

@@ -19,8 +19,6 @@ namespace {
 
 const bool zoneSet = test::useCentralEuropeanTime();
 
-
-
 ChatEmbed embed(const QString &type, const QString &id, const std::optional<QJsonObject> &snapshot)
 {
     ChatEmbed e;
@@ -31,7 +29,11 @@ ChatEmbed embed(const QString &type, const QString &id, const std::optional<QJso
 }
 
 using Reader = void (*)(const QJsonObject &);
-template <typename T> Reader reader() { return [](const QJsonObject &j) { (void)T::fromJson(j); }; }
+template<typename T>
+Reader reader()
+{
+    return [](const QJsonObject &j) { (void)T::fromJson(j); };
+}
 
 } // namespace
 
@@ -50,13 +52,20 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("stamp");
         QTest::addColumn<QString>("utc");
-        QTest::newRow("Z") << "2026-03-01T10:00:00Z" << "2026-03-01T10:00:00.000Z";
-        QTest::newRow("offset") << "2026-03-01T12:00:00+02:00" << "2026-03-01T10:00:00.000Z";
-        QTest::newRow("offset and stray Z") << "2026-03-01T10:00:00+00:00Z" << "2026-03-01T10:00:00.000Z";
-        QTest::newRow("negative offset and stray Z") << "2026-03-01T04:30:00-05:30Z" << "2026-03-01T10:00:00.000Z";
-        QTest::newRow("local") << "2026-03-01T10:00:00" << "2026-03-01T09:00:00.000Z";
-        QTest::newRow("spaces around") << "  2026-03-01T10:00:00Z " << "2026-03-01T10:00:00.000Z";
-        QTest::newRow("space and micros") << "2026-03-01 10:00:00.123456+00" << "2026-03-01T10:00:00.123456Z";
+        QTest::newRow("Z") << "2026-03-01T10:00:00Z"
+                           << "2026-03-01T10:00:00.000Z";
+        QTest::newRow("offset") << "2026-03-01T12:00:00+02:00"
+                                << "2026-03-01T10:00:00.000Z";
+        QTest::newRow("offset and stray Z") << "2026-03-01T10:00:00+00:00Z"
+                                            << "2026-03-01T10:00:00.000Z";
+        QTest::newRow("negative offset and stray Z") << "2026-03-01T04:30:00-05:30Z"
+                                                     << "2026-03-01T10:00:00.000Z";
+        QTest::newRow("local") << "2026-03-01T10:00:00"
+                               << "2026-03-01T09:00:00.000Z";
+        QTest::newRow("spaces around") << "  2026-03-01T10:00:00Z "
+                                       << "2026-03-01T10:00:00.000Z";
+        QTest::newRow("space and micros") << "2026-03-01 10:00:00.123456+00"
+                                          << "2026-03-01T10:00:00.123456Z";
     }
     void serverStampsReadAsUtc()
     {
@@ -100,12 +109,12 @@ private Q_SLOTS:
 
     void stampKeysInOrder()
     {
-        const ChatMessage m = ChatMessage::fromJson(
-            obj("{'created_at':null,'createdAt':'2026-03-01T10:00:00Z','timestamp':'2026-03-02T10:00:00Z','edited_at':null}"));
+        const ChatMessage m = ChatMessage::fromJson(obj("{'created_at':null,'createdAt':'2026-03-01T10:00:00Z','"
+                                                        "timestamp':'2026-03-02T10:00:00Z','edited_at':null}"));
         QCOMPARE(m.createdAt, at("2026-03-01T10:00:00Z"));
         QVERIFY(!m.editedAt);
-        const ChatConversation c = ChatConversation::fromJson(
-            obj("{'created_at':'2026-03-01T10:00:00Z','createdAt':'2026-03-02T10:00:00Z'}"));
+        const ChatConversation c =
+            ChatConversation::fromJson(obj("{'created_at':'2026-03-01T10:00:00Z','createdAt':'2026-03-02T10:00:00Z'}"));
         QCOMPARE(c.createdAt, at("2026-03-01T10:00:00Z"));
     }
 
@@ -119,12 +128,14 @@ private Q_SLOTS:
         QTest::newRow("embeds object") << message << QByteArray("{'embeds':{}}") << true;
         QTest::newRow("embed not object") << message << QByteArray("{'embeds':[{},'x']}") << true;
         QTest::newRow("embed bad order") << message << QByteArray("{'embeds':[{'display_order':'1'}]}") << true;
-        QTest::newRow("odd message values") << message << QByteArray("{'id':5,'content':[1],'deleted':'true','embeds':null}") << false;
+        QTest::newRow("odd message values")
+            << message << QByteArray("{'id':5,'content':[1],'deleted':'true','embeds':null}") << false;
 
         const Reader embedReader = reader<ChatEmbed>();
         QTest::newRow("embed id text") << embedReader << QByteArray("{'id':'5'}") << true;
         QTest::newRow("embed order bool") << embedReader << QByteArray("{'display_order':true}") << true;
-        QTest::newRow("embed odd snapshot") << embedReader << QByteArray("{'snapshot':[1],'object_id':7,'id':null}") << false;
+        QTest::newRow("embed odd snapshot")
+            << embedReader << QByteArray("{'snapshot':[1],'object_id':7,'id':null}") << false;
 
         const Reader conversation = reader<ChatConversation>();
         QTest::newRow("unread text") << conversation << QByteArray("{'unread_count':'3'}") << true;
@@ -173,7 +184,8 @@ private Q_SLOTS:
         QTest::newRow("server title") << QByteArray("{'display_title':'Ann','title':'Scouts'}") << "Ann";
         QTest::newRow("empty server title") << QByteArray("{'display_title':'','title':'Scouts'}") << "Scouts";
         QTest::newRow("team chat") << QByteArray("{'title':''}") << "Team Chat";
-        QTest::newRow("direct message") << QByteArray("{'kind':'direct_message','display_title':''}") << "Direct Message";
+        QTest::newRow("direct message") << QByteArray("{'kind':'direct_message','display_title':''}")
+                                        << "Direct Message";
         QTest::newRow("group chat") << QByteArray("{'kind':'group_chat','object_type':'report'}") << "Group Chat";
         QTest::newRow("thread") << QByteArray("{'kind':'thread','object_type':'report'}") << "report thread";
         QTest::newRow("unknown") << QByteArray("{'kind':'thread'}") << "Conversation";
@@ -199,7 +211,8 @@ private Q_SLOTS:
         const QJsonObject json = c.toJson();
         QCOMPARE(json.value("created_at").toString(), QStringLiteral("2026-03-01T10:00:00.250Z"));
         QCOMPARE(json.value("title").toString(), QStringLiteral("Pit crew"));
-        for (const char *key : {"unread_count", "ping_count", "last_message", "display_title", "object_type", "object_id"})
+        for (const char *key :
+             {"unread_count", "ping_count", "last_message", "display_title", "object_type", "object_id"})
             QVERIFY2(!json.contains(QLatin1String(key)), key);
     }
 
@@ -225,12 +238,14 @@ private Q_SLOTS:
 
     void messageCopyWith()
     {
-        ChatMessage m = ChatMessage::fromJson(obj("{'id':'pending_k1','content':'hi','embeds':[{'object_type':'event'}]}"));
+        ChatMessage m =
+            ChatMessage::fromJson(obj("{'id':'pending_k1','content':'hi','embeds':[{'object_type':'event'}]}"));
         m.sendState = MessageSendState::sending;
         m.idempotencyKey = "k1";
         QVERIFY(m.isPending());
 
-        const ChatMessage failed = m.copyWith({.sendError = QStringLiteral("timeout"), .sendState = MessageSendState::failed});
+        const ChatMessage failed =
+            m.copyWith({.sendError = QStringLiteral("timeout"), .sendState = MessageSendState::failed});
         ChatMessage expected = m;
         expected.sendState = MessageSendState::failed;
         expected.sendError = "timeout";
@@ -243,7 +258,8 @@ private Q_SLOTS:
         QCOMPARE(resent.embeds, m.embeds);
         QCOMPARE(resent.id, m.id);
 
-        const ChatMessage confirmed = m.copyWith({.deleted = true, .id = QStringLiteral("m9"), .idempotencyKey = QStringLiteral("k2")});
+        const ChatMessage confirmed =
+            m.copyWith({.deleted = true, .id = QStringLiteral("m9"), .idempotencyKey = QStringLiteral("k2")});
         QCOMPARE(confirmed.id, QStringLiteral("m9"));
         QVERIFY(!confirmed.isPending());
         QVERIFY(confirmed.deleted);
@@ -259,13 +275,20 @@ private Q_SLOTS:
         QTest::addColumn<QString>("url");  // null: absent
         QTest::addColumn<QString>("thumbnail");
         QTest::newRow("no snapshot") << QByteArray() << "image #p1" << -1LL << QString() << QString();
-        QTest::newRow("full") << QByteArray("{'title':'Pit','size_bytes':2048,'url':' https://c/p.png ','thumbnail_url':'https://c/t.png'}")
-                              << "Pit" << 2048LL << "https://c/p.png" << "https://c/t.png";
-        QTest::newRow("size as text") << QByteArray("{'size_bytes':'2048'}") << "image #p1" << 2048LL << QString() << QString();
-        QTest::newRow("size as word") << QByteArray("{'size_bytes':'big'}") << "image #p1" << -1LL << QString() << QString();
-        QTest::newRow("size as real") << QByteArray("{'size_bytes':2048.9}") << "image #p1" << 2048LL << QString() << QString();
-        QTest::newRow("size as bool") << QByteArray("{'size_bytes':true}") << "image #p1" << -1LL << QString() << QString();
-        QTest::newRow("blank url") << QByteArray("{'url':'   ','thumbnail_url':''}") << "image #p1" << -1LL << QString() << QString();
+        QTest::newRow("full") << QByteArray(
+            "{'title':'Pit','size_bytes':2048,'url':' https://c/p.png ','thumbnail_url':'https://c/t.png'}")
+                              << "Pit" << 2048LL << "https://c/p.png"
+                              << "https://c/t.png";
+        QTest::newRow("size as text") << QByteArray("{'size_bytes':'2048'}") << "image #p1" << 2048LL << QString()
+                                      << QString();
+        QTest::newRow("size as word") << QByteArray("{'size_bytes':'big'}") << "image #p1" << -1LL << QString()
+                                      << QString();
+        QTest::newRow("size as real") << QByteArray("{'size_bytes':2048.9}") << "image #p1" << 2048LL << QString()
+                                      << QString();
+        QTest::newRow("size as bool") << QByteArray("{'size_bytes':true}") << "image #p1" << -1LL << QString()
+                                      << QString();
+        QTest::newRow("blank url") << QByteArray("{'url':'   ','thumbnail_url':''}") << "image #p1" << -1LL << QString()
+                                   << QString();
         QTest::newRow("number title") << QByteArray("{'title':42,'url':7}") << "42" << -1LL << "7" << QString();
         QTest::newRow("null title") << QByteArray("{'title':null}") << "image #p1" << -1LL << QString() << QString();
     }
@@ -293,8 +316,9 @@ private Q_SLOTS:
 
     void embedReadsAndWrites()
     {
-        const ChatEmbed e = ChatEmbed::fromJson(obj("{'object_type':'match_report','object_id':'r1','id':17.8,'display_order':2.5,"
-                                                    "'snapshot':{'teamNumber':'254','matchNumber':'12','score':'87'}}"));
+        const ChatEmbed e =
+            ChatEmbed::fromJson(obj("{'object_type':'match_report','object_id':'r1','id':17.8,'display_order':2.5,"
+                                    "'snapshot':{'teamNumber':'254','matchNumber':'12','score':'87'}}"));
         QCOMPARE(e.id, 17);
         QCOMPARE(e.displayOrder, 2);
         QCOMPARE(e.snapshot->value("score").toString(), QStringLiteral("87"));
@@ -314,7 +338,8 @@ private Q_SLOTS:
         QTest::addColumn<std::optional<QString>>("text");
         QTest::addColumn<ChatNotificationPreference>("expected");
         QTest::newRow("all") << std::optional<QString>("all") << ChatNotificationPreference::all;
-        QTest::newRow("mentions spaced") << std::optional<QString>("  Mentions ") << ChatNotificationPreference::mentions;
+        QTest::newRow("mentions spaced") << std::optional<QString>("  Mentions ")
+                                         << ChatNotificationPreference::mentions;
         QTest::newRow("none upper") << std::optional<QString>("NONE") << ChatNotificationPreference::none;
         QTest::newRow("other word") << std::optional<QString>("some") << ChatNotificationPreference::all;
         QTest::newRow("absent") << std::optional<QString>() << ChatNotificationPreference::all;

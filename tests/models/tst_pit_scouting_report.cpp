@@ -105,51 +105,82 @@ private Q_SLOTS:
         QTest::addColumn<QString>("key");
         QTest::addColumn<QByteArray>("expected"); // what toJson writes for key
 
-        QTest::newRow("drivetrain text") << QByteArray(R"({"drivetrainType":"Tank"})") << "drivetrainType" << QByteArray(R"("Tank")");
+        QTest::newRow("drivetrain text") << QByteArray(R"({"drivetrainType":"Tank"})") << "drivetrainType"
+                                         << QByteArray(R"("Tank")");
         QTest::newRow("robotPhotoPath missing") << QByteArray("{}") << "robotPhotoPath" << QByteArray("null");
-        QTest::newRow("robotPhotoPath text") << QByteArray(R"({"robotPhotoPath":"/tmp/r.jpg"})") << "robotPhotoPath" << QByteArray(R"("/tmp/r.jpg")");
+        QTest::newRow("robotPhotoPath text")
+            << QByteArray(R"({"robotPhotoPath":"/tmp/r.jpg"})") << "robotPhotoPath" << QByteArray(R"("/tmp/r.jpg")");
         // Booleans.
-        QTest::newRow("climb true") << QByteArray(R"({"canClimbLevel2":true})") << "canClimbLevel2" << QByteArray("true");
-        QTest::newRow("climb text true") << QByteArray(R"({"canClimbLevel2":"true"})") << "canClimbLevel2" << QByteArray("false");
-        QTest::newRow("climb number") << QByteArray(R"({"canClimbLevel3":1})") << "canClimbLevel3" << QByteArray("false");
+        QTest::newRow("climb true") << QByteArray(R"({"canClimbLevel2":true})") << "canClimbLevel2"
+                                    << QByteArray("true");
+        QTest::newRow("climb text true") << QByteArray(R"({"canClimbLevel2":"true"})") << "canClimbLevel2"
+                                         << QByteArray("false");
+        QTest::newRow("climb number") << QByteArray(R"({"canClimbLevel3":1})") << "canClimbLevel3"
+                                      << QByteArray("false");
         // autoCapability: integer rule with 3 in place of 0.
-        QTest::newRow("autoCapability word") << QByteArray(R"({"autoCapability":"great"})") << "autoCapability" << QByteArray("3");
-        QTest::newRow("autoCapability text 5") << QByteArray(R"({"autoCapability":"5"})") << "autoCapability" << QByteArray("5");
-        QTest::newRow("autoCapability 4.7") << QByteArray(R"({"autoCapability":4.7})") << "autoCapability" << QByteArray("4");
-        QTest::newRow("autoCapability zero stays zero") << QByteArray(R"({"autoCapability":0})") << "autoCapability" << QByteArray("0");
-        QTest::newRow("autoCapability bool") << QByteArray(R"({"autoCapability":true})") << "autoCapability" << QByteArray("3");
-        QTest::newRow("autoCapability beyond 64 bits") << QByteArray(R"({"autoCapability":-1e30})") << "autoCapability" << QByteArray("3");
-        QTest::newRow("autoCapability list") << QByteArray(R"({"autoCapability":[5]})") << "autoCapability" << QByteArray("3");
+        QTest::newRow("autoCapability word")
+            << QByteArray(R"({"autoCapability":"great"})") << "autoCapability" << QByteArray("3");
+        QTest::newRow("autoCapability text 5")
+            << QByteArray(R"({"autoCapability":"5"})") << "autoCapability" << QByteArray("5");
+        QTest::newRow("autoCapability 4.7")
+            << QByteArray(R"({"autoCapability":4.7})") << "autoCapability" << QByteArray("4");
+        QTest::newRow("autoCapability zero stays zero")
+            << QByteArray(R"({"autoCapability":0})") << "autoCapability" << QByteArray("0");
+        QTest::newRow("autoCapability bool")
+            << QByteArray(R"({"autoCapability":true})") << "autoCapability" << QByteArray("3");
+        QTest::newRow("autoCapability beyond 64 bits")
+            << QByteArray(R"({"autoCapability":-1e30})") << "autoCapability" << QByteArray("3");
+        QTest::newRow("autoCapability list")
+            << QByteArray(R"({"autoCapability":[5]})") << "autoCapability" << QByteArray("3");
         // Integer rule.
-        QTest::newRow("estimatedAutoFuel text") << QByteArray(R"({"estimatedAutoFuel":" 12 "})") << "estimatedAutoFuel" << QByteArray("12");
-        QTest::newRow("estimatedTeleopFuel real") << QByteArray(R"({"estimatedTeleopFuel":19.99})") << "estimatedTeleopFuel" << QByteArray("19");
-        QTest::newRow("estimatedTeleopFuel word") << QByteArray(R"({"estimatedTeleopFuel":"lots"})") << "estimatedTeleopFuel" << QByteArray("0");
-        QTest::newRow("report_version real") << QByteArray(R"({"report_version":5.5})") << "report_version" << QByteArray("5");
+        QTest::newRow("estimatedAutoFuel text")
+            << QByteArray(R"({"estimatedAutoFuel":" 12 "})") << "estimatedAutoFuel" << QByteArray("12");
+        QTest::newRow("estimatedTeleopFuel real")
+            << QByteArray(R"({"estimatedTeleopFuel":19.99})") << "estimatedTeleopFuel" << QByteArray("19");
+        QTest::newRow("estimatedTeleopFuel word")
+            << QByteArray(R"({"estimatedTeleopFuel":"lots"})") << "estimatedTeleopFuel" << QByteArray("0");
+        QTest::newRow("report_version real")
+            << QByteArray(R"({"report_version":5.5})") << "report_version" << QByteArray("5");
         // preferredRole: any value in its text form.
-        QTest::newRow("preferredRole text") << QByteArray(R"({"preferredRole":"support"})") << "preferredRole" << QByteArray(R"("support")");
-        QTest::newRow("preferredRole number") << QByteArray(R"({"preferredRole":2})") << "preferredRole" << QByteArray(R"("2")");
-        QTest::newRow("preferredRole null") << QByteArray(R"({"preferredRole":null})") << "preferredRole" << QByteArray(R"("offense")");
+        QTest::newRow("preferredRole text")
+            << QByteArray(R"({"preferredRole":"support"})") << "preferredRole" << QByteArray(R"("support")");
+        QTest::newRow("preferredRole number")
+            << QByteArray(R"({"preferredRole":2})") << "preferredRole" << QByteArray(R"("2")");
+        QTest::newRow("preferredRole null")
+            << QByteArray(R"({"preferredRole":null})") << "preferredRole" << QByteArray(R"("offense")");
         // Traits: RobotTrait.listFromJson.
-        QTest::newRow("traits: object and number") << QByteArray(R"({"traits":[{"templateId":"gp","value":"Good"},5]})") << "traits"
-                                                  << QByteArray(R"([{"templateId":"gp","value":"Good"}])");
-        QTest::newRow("traits: an object, not a list") << QByteArray(R"({"traits":{"templateId":"gp","value":"Good"}})") << "traits" << QByteArray("[]");
+        QTest::newRow("traits: object and number") << QByteArray(R"({"traits":[{"templateId":"gp","value":"Good"},5]})")
+                                                   << "traits" << QByteArray(R"([{"templateId":"gp","value":"Good"}])");
+        QTest::newRow("traits: an object, not a list")
+            << QByteArray(R"({"traits":{"templateId":"gp","value":"Good"}})") << "traits" << QByteArray("[]");
         QTest::newRow("traits: text") << QByteArray(R"({"traits":"gp"})") << "traits" << QByteArray("[]");
-        QTest::newRow("traits: value number") << QByteArray(R"({"traits":[{"templateId":"shooter_count","value":2}]})") << "traits"
-                                             << QByteArray(R"([{"templateId":"shooter_count","value":"2"}])");
-        QTest::newRow("traits: keys missing") << QByteArray(R"({"traits":[{}]})") << "traits" << QByteArray(R"([{"templateId":"","value":""}])");
-        QTest::newRow("traits: null element skipped") << QByteArray(R"({"traits":[null,{"templateId":"x","value":true}]})") << "traits"
-                                                      << QByteArray(R"([{"templateId":"x","value":"true"}])");
+        QTest::newRow("traits: value number")
+            << QByteArray(R"({"traits":[{"templateId":"shooter_count","value":2}]})") << "traits"
+            << QByteArray(R"([{"templateId":"shooter_count","value":"2"}])");
+        QTest::newRow("traits: keys missing")
+            << QByteArray(R"({"traits":[{}]})") << "traits" << QByteArray(R"([{"templateId":"","value":""}])");
+        QTest::newRow("traits: null element skipped")
+            << QByteArray(R"({"traits":[null,{"templateId":"x","value":true}]})") << "traits"
+            << QByteArray(R"([{"templateId":"x","value":"true"}])");
         // Programs: AutoProgram.listFromJson.
-        QTest::newRow("programs: empty list") << QByteArray(R"({"autoPrograms":[]})") << "autoPrograms" << QByteArray("[]");
-        QTest::newRow("programs: object, not a list") << QByteArray(R"({"autoPrograms":{"alliance":"blue"}})") << "autoPrograms" << QByteArray("[]");
-        QTest::newRow("programs: number skipped") << QByteArray(R"({"autoPrograms":[1,{"alliance":"blue"}]})") << "autoPrograms"
-            << QByteArray(R"([{"alliance":"blue","startingPosition":0,"target":"flexible","leavesStartZone":true,"crossesMidline":false,"pickupCount":0,"notes":""}])");
+        QTest::newRow("programs: empty list")
+            << QByteArray(R"({"autoPrograms":[]})") << "autoPrograms" << QByteArray("[]");
+        QTest::newRow("programs: object, not a list")
+            << QByteArray(R"({"autoPrograms":{"alliance":"blue"}})") << "autoPrograms" << QByteArray("[]");
+        QTest::newRow("programs: number skipped")
+            << QByteArray(R"({"autoPrograms":[1,{"alliance":"blue"}]})") << "autoPrograms"
+            << QByteArray(
+                   R"([{"alliance":"blue","startingPosition":0,"target":"flexible","leavesStartZone":true,"crossesMidline":false,"pickupCount":0,"notes":""}])");
         // Legacy "team_code" and other unknown keys are ignored.
-        QTest::newRow("unknown key") << QByteArray(R"({"team_code":"ABC","teamNumber":"1"})") << "teamNumber" << QByteArray(R"("1")");
+        QTest::newRow("unknown key") << QByteArray(R"({"team_code":"ABC","teamNumber":"1"})") << "teamNumber"
+                                     << QByteArray(R"("1")");
         // Time text.
-        QTest::newRow("timestamp UTC micros") << QByteArray(R"({"timestamp":"2026-03-13T15:40:00.500001Z"})") << "timestamp" << QByteArray(R"("2026-03-13T15:40:00.500001Z")");
-        QTest::newRow("timestamp offset") << QByteArray(R"({"timestamp":"2026-03-13T17:40:00+0200"})") << "timestamp" << QByteArray(R"("2026-03-13T15:40:00.000Z")");
-        QTest::newRow("timestamp local") << QByteArray(R"({"timestamp":"2026-03-13 16:40"})") << "timestamp" << QByteArray(R"("2026-03-13T16:40:00.000")");
+        QTest::newRow("timestamp UTC micros") << QByteArray(R"({"timestamp":"2026-03-13T15:40:00.500001Z"})")
+                                              << "timestamp" << QByteArray(R"("2026-03-13T15:40:00.500001Z")");
+        QTest::newRow("timestamp offset") << QByteArray(R"({"timestamp":"2026-03-13T17:40:00+0200"})") << "timestamp"
+                                          << QByteArray(R"("2026-03-13T15:40:00.000Z")");
+        QTest::newRow("timestamp local") << QByteArray(R"({"timestamp":"2026-03-13 16:40"})") << "timestamp"
+                                         << QByteArray(R"("2026-03-13T16:40:00.000")");
     }
     void readsEachKey()
     {
@@ -215,10 +246,26 @@ private Q_SLOTS:
         r.strengths = QStringLiteral("old");
         r.scoutId.reset();
         const QJsonObject json = r.toJson();
-        const QStringList keys = {"id", "teamId", "teamNumber", "eventCode", "scoutId", "scoutName", "timestamp",
-                                  "drivetrainType", "intakeMechanism", "canClimbLevel1", "canClimbLevel2",
-                                  "canClimbLevel3", "autoCapability", "preferredRole", "estimatedAutoFuel",
-                                  "estimatedTeleopFuel", "traits", "notes", "robotPhotoPath", "autoPrograms",
+        const QStringList keys = {"id",
+                                  "teamId",
+                                  "teamNumber",
+                                  "eventCode",
+                                  "scoutId",
+                                  "scoutName",
+                                  "timestamp",
+                                  "drivetrainType",
+                                  "intakeMechanism",
+                                  "canClimbLevel1",
+                                  "canClimbLevel2",
+                                  "canClimbLevel3",
+                                  "autoCapability",
+                                  "preferredRole",
+                                  "estimatedAutoFuel",
+                                  "estimatedTeleopFuel",
+                                  "traits",
+                                  "notes",
+                                  "robotPhotoPath",
+                                  "autoPrograms",
                                   "report_version"};
         const QStringList written = json.keys();
         QCOMPARE(json.size(), 21);
@@ -228,8 +275,9 @@ private Q_SLOTS:
         const QJsonValue traits = value(R"json([{"templateId":"hub_range","value":"Mid Range (8\u201315 ft)"},)json"
                                         R"json({"templateId":"turret_adjustability","value":"Full 360\u00b0"}])json");
         QCOMPARE(json.value(QStringLiteral("traits")), traits);
-        const QJsonValue program = value(R"({"alliance":"blue","startingPosition":7,"target":"left-team-side",)"
-                                         R"("leavesStartZone":false,"crossesMidline":true,"pickupCount":3,"notes":"three-piece"})");
+        const QJsonValue program =
+            value(R"({"alliance":"blue","startingPosition":7,"target":"left-team-side",)"
+                  R"("leavesStartZone":false,"crossesMidline":true,"pickupCount":3,"notes":"three-piece"})");
         QCOMPARE(json.value(QStringLiteral("autoPrograms")).toArray().first(), program);
     }
 
@@ -300,7 +348,8 @@ private Q_SLOTS:
     {
         QCOMPARE(RobotTrait::fromJson(object(R"({"templateId":"shooter_count","value":2})")),
                  (RobotTrait{QStringLiteral("shooter_count"), QStringLiteral("2")}));
-        QCOMPARE(RobotTrait::fromJson(object(R"({"templateId":7,"value":null})")), (RobotTrait{QStringLiteral("7"), QString()}));
+        QCOMPARE(RobotTrait::fromJson(object(R"({"templateId":7,"value":null})")),
+                 (RobotTrait{QStringLiteral("7"), QString()}));
         QCOMPARE(RobotTrait::fromJson(QJsonObject()), RobotTrait());
         const RobotTrait trait{QStringLiteral("hub_range"), QStringLiteral("Close Range (<8 ft)")};
         QCOMPARE(RobotTrait::fromJson(throughText(trait.toJson())), trait);
@@ -339,25 +388,36 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("json");
         QTest::addColumn<QString>("key");
         QTest::addColumn<QByteArray>("expected");
-        QTest::newRow("target kept") << QByteArray(R"({"target":"center-middle"})") << "target" << QByteArray(R"("center-middle")");
+        QTest::newRow("target kept") << QByteArray(R"({"target":"center-middle"})") << "target"
+                                     << QByteArray(R"("center-middle")");
         QTest::newRow("target climb") << QByteArray(R"({"target":"climb"})") << "target" << QByteArray(R"("climb")");
         QTest::newRow("target unknown") << QByteArray(R"({"target":"top"})") << "target" << QByteArray(R"("flexible")");
-        QTest::newRow("target wrong case") << QByteArray(R"({"target":"Climb"})") << "target" << QByteArray(R"("flexible")");
+        QTest::newRow("target wrong case")
+            << QByteArray(R"({"target":"Climb"})") << "target" << QByteArray(R"("flexible")");
         QTest::newRow("target missing") << QByteArray("{}") << "target" << QByteArray(R"("flexible")");
         QTest::newRow("target number") << QByteArray(R"({"target":3})") << "target" << QByteArray(R"("flexible")");
         QTest::newRow("leaves missing") << QByteArray("{}") << "leavesStartZone" << QByteArray("true");
-        QTest::newRow("leaves false") << QByteArray(R"({"leavesStartZone":false})") << "leavesStartZone" << QByteArray("false");
-        QTest::newRow("leaves text false") << QByteArray(R"({"leavesStartZone":"false"})") << "leavesStartZone" << QByteArray("true");
-        QTest::newRow("leaves zero") << QByteArray(R"({"leavesStartZone":0})") << "leavesStartZone" << QByteArray("true");
-        QTest::newRow("leaves null") << QByteArray(R"({"leavesStartZone":null})") << "leavesStartZone" << QByteArray("true");
-        QTest::newRow("crosses true") << QByteArray(R"({"crossesMidline":true})") << "crossesMidline" << QByteArray("true");
-        QTest::newRow("crosses text true") << QByteArray(R"({"crossesMidline":"true"})") << "crossesMidline" << QByteArray("false");
+        QTest::newRow("leaves false") << QByteArray(R"({"leavesStartZone":false})") << "leavesStartZone"
+                                      << QByteArray("false");
+        QTest::newRow("leaves text false")
+            << QByteArray(R"({"leavesStartZone":"false"})") << "leavesStartZone" << QByteArray("true");
+        QTest::newRow("leaves zero") << QByteArray(R"({"leavesStartZone":0})") << "leavesStartZone"
+                                     << QByteArray("true");
+        QTest::newRow("leaves null") << QByteArray(R"({"leavesStartZone":null})") << "leavesStartZone"
+                                     << QByteArray("true");
+        QTest::newRow("crosses true") << QByteArray(R"({"crossesMidline":true})") << "crossesMidline"
+                                      << QByteArray("true");
+        QTest::newRow("crosses text true")
+            << QByteArray(R"({"crossesMidline":"true"})") << "crossesMidline" << QByteArray("false");
         QTest::newRow("alliance number") << QByteArray(R"({"alliance":1})") << "alliance" << QByteArray(R"("1")");
         QTest::newRow("alliance null") << QByteArray(R"({"alliance":null})") << "alliance" << QByteArray(R"("red")");
         QTest::newRow("alliance blue") << QByteArray(R"({"alliance":"blue"})") << "alliance" << QByteArray(R"("blue")");
-        QTest::newRow("position text") << QByteArray(R"({"startingPosition":"4"})") << "startingPosition" << QByteArray("4");
-        QTest::newRow("position real") << QByteArray(R"({"startingPosition":9.9})") << "startingPosition" << QByteArray("9");
-        QTest::newRow("position word") << QByteArray(R"({"startingPosition":"left"})") << "startingPosition" << QByteArray("0");
+        QTest::newRow("position text") << QByteArray(R"({"startingPosition":"4"})") << "startingPosition"
+                                       << QByteArray("4");
+        QTest::newRow("position real") << QByteArray(R"({"startingPosition":9.9})") << "startingPosition"
+                                       << QByteArray("9");
+        QTest::newRow("position word") << QByteArray(R"({"startingPosition":"left"})") << "startingPosition"
+                                       << QByteArray("0");
         QTest::newRow("pickups text") << QByteArray(R"({"pickupCount":"0x2"})") << "pickupCount" << QByteArray("2");
         QTest::newRow("pickups bool") << QByteArray(R"({"pickupCount":true})") << "pickupCount" << QByteArray("0");
         QTest::newRow("notes number") << QByteArray(R"({"notes":42})") << "notes" << QByteArray(R"("42")");
@@ -377,11 +437,13 @@ private Q_SLOTS:
         QVERIFY(AutoProgram::listFromJson(value("[]")).isEmpty());
         QVERIFY(AutoProgram::listFromJson(value(R"({"alliance":"red"})")).isEmpty());
         QVERIFY(AutoProgram::listFromJson(value(R"("red")")).isEmpty());
-        const QList<AutoProgram> read = AutoProgram::listFromJson(value(R"([{"alliance":"blue"},null,7,{"target":"climb"}])"));
+        const QList<AutoProgram> read =
+            AutoProgram::listFromJson(value(R"([{"alliance":"blue"},null,7,{"target":"climb"}])"));
         QCOMPARE(read.size(), 2);
         QCOMPARE(read[0].alliance, QStringLiteral("blue"));
         QCOMPARE(read[1].target, QStringLiteral("climb"));
-        QCOMPARE(AutoProgram::listFromJson(AutoProgram::listToJson(samplePit().autoPrograms)), samplePit().autoPrograms);
+        QCOMPARE(AutoProgram::listFromJson(AutoProgram::listToJson(samplePit().autoPrograms)),
+                 samplePit().autoPrograms);
     }
 
     void programRoundTripAndCopies()
@@ -399,7 +461,10 @@ private Q_SLOTS:
         QCOMPARE(q.leavesStartZone, p.leavesStartZone);
         QCOMPARE(q.crossesMidline, p.crossesMidline);
         QCOMPARE(p.pickupCount, 3); // the original is unchanged
-        const AutoProgram r = p.withStartingPosition(10).withTarget(QStringLiteral("climb")).withLeavesStartZone(true).withCrossesMidline(false);
+        const AutoProgram r = p.withStartingPosition(10)
+                                  .withTarget(QStringLiteral("climb"))
+                                  .withLeavesStartZone(true)
+                                  .withCrossesMidline(false);
         QCOMPARE(r.startingPosition, 10);
         QCOMPARE(r.target, QStringLiteral("climb"));
         QVERIFY(r.leavesStartZone);

@@ -23,8 +23,12 @@ private Q_SLOTS:
                  (QStringList{"Intake", "Scoring", "Drive", "Climb", "Autonomous", "Build", "Strategy"}));
 
         // Each category is one block at its catalogue positions (1-based).
-        struct Block { const char *category; int first; int last; };
-        const Block blocks[] = {{"Intake", 1, 15},      {"Scoring", 16, 34}, {"Drive", 35, 48}, {"Climb", 49, 63},
+        struct Block {
+            const char *category;
+            int first;
+            int last;
+        };
+        const Block blocks[] = {{"Intake", 1, 15},      {"Scoring", 16, 34}, {"Drive", 35, 48},    {"Climb", 49, 63},
                                 {"Autonomous", 64, 77}, {"Build", 78, 92},   {"Strategy", 93, 103}};
         int counted = 0;
         for (const Block &block : blocks) {
@@ -56,72 +60,130 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("values");
 
         // Intake: start, middle, end.
-        QTest::newRow("1 intake_power") << 1 << "intake_power" << "Intake Power" << "Intake"
+        QTest::newRow("1 intake_power") << 1 << "intake_power"
+                                        << "Intake Power"
+                                        << "Intake"
                                         << QStringList{"Very Powerful", "Powerful", "Moderate", "Weak", "Very Weak"};
-        QTest::newRow("8 fuel_capacity") << 8 << "fuel_capacity" << "FUEL Carry Capacity" << "Intake"
+        QTest::newRow("8 fuel_capacity") << 8 << "fuel_capacity"
+                                         << "FUEL Carry Capacity"
+                                         << "Intake"
                                          << QStringList{"Very High", "High", "Moderate", "Low", "Single Ball"};
-        QTest::newRow("15 preload_usage") << 15 << "preload_usage" << "Pre-Load Utilization" << "Intake"
-                                          << QStringList{"Fully Utilized", "Mostly Utilized", "Partially Utilized", "Not Used"};
+        QTest::newRow("15 preload_usage")
+            << 15 << "preload_usage"
+            << "Pre-Load Utilization"
+            << "Intake" << QStringList{"Fully Utilized", "Mostly Utilized", "Partially Utilized", "Not Used"};
         // Scoring.
-        QTest::newRow("16 hub_accuracy") << 16 << "hub_accuracy" << "HUB Accuracy" << "Scoring"
+        QTest::newRow("16 hub_accuracy") << 16 << "hub_accuracy"
+                                         << "HUB Accuracy"
+                                         << "Scoring"
                                          << QStringList{"Very Accurate", "Accurate", "Moderate", "Inaccurate"};
-        QTest::newRow("18 hub_range") << 18 << "hub_range" << "HUB Shooting Range" << "Scoring"
-                                      << QStringList{"Far Range (15+ ft)", u(u"Mid Range (8\u201315 ft)"), "Close Range (<8 ft)", "Point-Blank Only"};
-        QTest::newRow("26 fuel_per_minute") << 26 << "fuel_per_minute" << "FUEL Per Minute" << "Scoring"
-                                            << QStringList{"40+", u(u"25\u201340"), u(u"10\u201325"), "Under 10"};
-        QTest::newRow("30 energized_rp") << 30 << "energized_rp" << "ENERGIZED RP Contribution" << "Scoring"
-                                         << QStringList{"High (30+ FUEL)", u(u"Moderate (15\u201330)"), "Low (<15)", "Cannot Contribute"};
-        QTest::newRow("33 turret_adjustability") << 33 << "turret_adjustability" << "Turret Adjustability" << "Scoring"
-                                                 << QStringList{u(u"Full 360\u00b0"), "Wide Arc", "Limited Arc", "Fixed"};
-        QTest::newRow("34 shooter_count") << 34 << "shooter_count" << "Shooter Count" << "Scoring"
-                                          << QStringList{"4", "3", "2", "1", "0"};
+        QTest::newRow("18 hub_range") << 18 << "hub_range"
+                                      << "HUB Shooting Range"
+                                      << "Scoring"
+                                      << QStringList{"Far Range (15+ ft)", u(u"Mid Range (8\u201315 ft)"),
+                                                     "Close Range (<8 ft)", "Point-Blank Only"};
+        QTest::newRow("26 fuel_per_minute")
+            << 26 << "fuel_per_minute"
+            << "FUEL Per Minute"
+            << "Scoring" << QStringList{"40+", u(u"25\u201340"), u(u"10\u201325"), "Under 10"};
+        QTest::newRow("30 energized_rp") << 30 << "energized_rp"
+                                         << "ENERGIZED RP Contribution"
+                                         << "Scoring"
+                                         << QStringList{"High (30+ FUEL)", u(u"Moderate (15\u201330)"), "Low (<15)",
+                                                        "Cannot Contribute"};
+        QTest::newRow("33 turret_adjustability")
+            << 33 << "turret_adjustability"
+            << "Turret Adjustability"
+            << "Scoring" << QStringList{u(u"Full 360\u00b0"), "Wide Arc", "Limited Arc", "Fixed"};
+        QTest::newRow("34 shooter_count") << 34 << "shooter_count"
+                                          << "Shooter Count"
+                                          << "Scoring" << QStringList{"4", "3", "2", "1", "0"};
         // Drive.
-        QTest::newRow("35 drive_speed") << 35 << "drive_speed" << "Drive Speed" << "Drive"
-                                        << QStringList{"Very Fast", "Fast", "Moderate", "Slow", "Very Slow"};
-        QTest::newRow("44 swerve_quality") << 44 << "swerve_quality" << "Swerve Drive Quality" << "Drive"
-                                           << QStringList{"Excellent", "Good", "Moderate", "Poor", "N/A"};
-        QTest::newRow("45 driver_experience") << 45 << "driver_experience" << "Driver Experience" << "Drive"
-                                              << QStringList{"Veteran (3+ yrs)", u(u"Experienced (1\u20132 yrs)"), "Rookie"};
-        QTest::newRow("48 foul_tendency") << 48 << "foul_tendency" << "Foul Tendency" << "Drive"
-                                          << QStringList{"Rarely Fouls", "Occasionally Fouls", "Frequently Fouls"};
+        QTest::newRow("35 drive_speed") << 35 << "drive_speed"
+                                        << "Drive Speed"
+                                        << "Drive" << QStringList{"Very Fast", "Fast", "Moderate", "Slow", "Very Slow"};
+        QTest::newRow("44 swerve_quality") << 44 << "swerve_quality"
+                                           << "Swerve Drive Quality"
+                                           << "Drive" << QStringList{"Excellent", "Good", "Moderate", "Poor", "N/A"};
+        QTest::newRow("45 driver_experience")
+            << 45 << "driver_experience"
+            << "Driver Experience"
+            << "Drive" << QStringList{"Veteran (3+ yrs)", u(u"Experienced (1\u20132 yrs)"), "Rookie"};
+        QTest::newRow("48 foul_tendency")
+            << 48 << "foul_tendency"
+            << "Foul Tendency"
+            << "Drive" << QStringList{"Rarely Fouls", "Occasionally Fouls", "Frequently Fouls"};
         // Climb.
-        QTest::newRow("49 max_climb_level") << 49 << "max_climb_level" << "Max Climb Level" << "Climb"
-                                            << QStringList{"Level 3 (High Rung)", "Level 2 (Mid Rung)", "Level 1 (Low Rung)", "Cannot Climb"};
-        QTest::newRow("50 climb_speed") << 50 << "climb_speed" << "Climb Speed" << "Climb"
-                                        << QStringList{"Very Fast (<5s)", u(u"Fast (5\u201310s)"), u(u"Moderate (10\u201320s)"), "Slow (>20s)", "Cannot Climb"};
-        QTest::newRow("56 endgame_priority") << 56 << "endgame_priority" << "Endgame Priority" << "Climb"
-                                             << QStringList{"Always Climbs", "Climbs If Possible", "Scores First Then Climbs", "Rarely Climbs"};
-        QTest::newRow("63 tower_rp_contrib") << 63 << "tower_rp_contrib" << "TOWER Points Contribution" << "Climb"
-                                             << QStringList{"30 pts (L3)", "20 pts (L2)", "10 pts (L1)", "None"};
+        QTest::newRow("49 max_climb_level")
+            << 49 << "max_climb_level"
+            << "Max Climb Level"
+            << "Climb"
+            << QStringList{"Level 3 (High Rung)", "Level 2 (Mid Rung)", "Level 1 (Low Rung)", "Cannot Climb"};
+        QTest::newRow("50 climb_speed") << 50 << "climb_speed"
+                                        << "Climb Speed"
+                                        << "Climb"
+                                        << QStringList{"Very Fast (<5s)", u(u"Fast (5\u201310s)"),
+                                                       u(u"Moderate (10\u201320s)"), "Slow (>20s)", "Cannot Climb"};
+        QTest::newRow("56 endgame_priority")
+            << 56 << "endgame_priority"
+            << "Endgame Priority"
+            << "Climb"
+            << QStringList{"Always Climbs", "Climbs If Possible", "Scores First Then Climbs", "Rarely Climbs"};
+        QTest::newRow("63 tower_rp_contrib")
+            << 63 << "tower_rp_contrib"
+            << "TOWER Points Contribution"
+            << "Climb" << QStringList{"30 pts (L3)", "20 pts (L2)", "10 pts (L1)", "None"};
         // Autonomous.
-        QTest::newRow("64 auto_consistency") << 64 << "auto_consistency" << "Auto Consistency" << "Autonomous"
-                                             << QStringList{"Very Consistent", "Consistent", "Inconsistent", "Very Inconsistent"};
-        QTest::newRow("65 auto_fuel_scored") << 65 << "auto_fuel_scored" << "Auto FUEL Scored" << "Autonomous"
-                                             << QStringList{"10+", u(u"6\u20139"), u(u"3\u20135"), u(u"1\u20132"), "Leave Only", "No Auto"};
-        QTest::newRow("66 auto_paths") << 66 << "auto_paths" << "Number of Auto Paths" << "Autonomous"
-                                       << QStringList{"5+", u(u"3\u20134"), "2", "1"};
-        QTest::newRow("70 auto_start_pos") << 70 << "auto_start_pos" << "Preferred Auto Start" << "Autonomous"
-                                           << QStringList{"Any Position", "Left", "Center", "Right"};
-        QTest::newRow("77 auto_disruption") << 77 << "auto_disruption" << "Auto Disruption" << "Autonomous"
-                                            << QStringList{"Yes", "No"};
+        QTest::newRow("64 auto_consistency")
+            << 64 << "auto_consistency"
+            << "Auto Consistency"
+            << "Autonomous" << QStringList{"Very Consistent", "Consistent", "Inconsistent", "Very Inconsistent"};
+        QTest::newRow("65 auto_fuel_scored")
+            << 65 << "auto_fuel_scored"
+            << "Auto FUEL Scored"
+            << "Autonomous"
+            << QStringList{"10+", u(u"6\u20139"), u(u"3\u20135"), u(u"1\u20132"), "Leave Only", "No Auto"};
+        QTest::newRow("66 auto_paths") << 66 << "auto_paths"
+                                       << "Number of Auto Paths"
+                                       << "Autonomous" << QStringList{"5+", u(u"3\u20134"), "2", "1"};
+        QTest::newRow("70 auto_start_pos") << 70 << "auto_start_pos"
+                                           << "Preferred Auto Start"
+                                           << "Autonomous" << QStringList{"Any Position", "Left", "Center", "Right"};
+        QTest::newRow("77 auto_disruption") << 77 << "auto_disruption"
+                                            << "Auto Disruption"
+                                            << "Autonomous" << QStringList{"Yes", "No"};
         // Build.
-        QTest::newRow("78 build_quality") << 78 << "build_quality" << "Build Quality" << "Build"
-                                          << QStringList{"Excellent", "Good", "Moderate", "Poor"};
-        QTest::newRow("79 robot_weight") << 79 << "robot_weight" << "Robot Weight" << "Build"
-                                         << QStringList{"Light (<60 lbs)", u(u"Medium (60\u201390 lbs)"), u(u"Heavy (90\u2013115 lbs)"), "Maximum (115 lbs)"};
-        QTest::newRow("85 battery_life") << 85 << "battery_life" << "Battery Life" << "Build"
-                                         << QStringList{"Full Match", "Good", "Moderate", "Drains Early"};
-        QTest::newRow("92 fuel_storage") << 92 << "fuel_storage" << "FUEL Storage Design" << "Build"
-                                         << QStringList{"Hopper (5+ balls)", "Serialized Feed", "Single Ball at a Time"};
+        QTest::newRow("78 build_quality") << 78 << "build_quality"
+                                          << "Build Quality"
+                                          << "Build" << QStringList{"Excellent", "Good", "Moderate", "Poor"};
+        QTest::newRow("79 robot_weight") << 79 << "robot_weight"
+                                         << "Robot Weight"
+                                         << "Build"
+                                         << QStringList{"Light (<60 lbs)", u(u"Medium (60\u201390 lbs)"),
+                                                        u(u"Heavy (90\u2013115 lbs)"), "Maximum (115 lbs)"};
+        QTest::newRow("85 battery_life") << 85 << "battery_life"
+                                         << "Battery Life"
+                                         << "Build" << QStringList{"Full Match", "Good", "Moderate", "Drains Early"};
+        QTest::newRow("92 fuel_storage") << 92 << "fuel_storage"
+                                         << "FUEL Storage Design"
+                                         << "Build"
+                                         << QStringList{"Hopper (5+ balls)", "Serialized Feed",
+                                                        "Single Ball at a Time"};
         // Strategy.
-        QTest::newRow("93 alliance_comm") << 93 << "alliance_comm" << "Alliance Communication" << "Strategy"
-                                          << QStringList{"Excellent", "Good", "Moderate", "Poor"};
-        QTest::newRow("98 gp") << 98 << "gp" << "Gracious Professionalism" << "Strategy"
-                               << QStringList{"Exemplary", "Good", "Average", "Needs Improvement"};
-        QTest::newRow("101 shift_awareness") << 101 << "shift_awareness" << "SHIFT Awareness" << "Strategy"
-                                             << QStringList{"Excellent (tracks HUB status)", "Good", "Moderate", "Poor"};
-        QTest::newRow("103 no_catch_compliance") << 103 << "no_catch_compliance" << "No-Catch Rule (G408)" << "Strategy"
-                                                 << QStringList{"Always Compliant", "Borderline", "Frequent Violations"};
+        QTest::newRow("93 alliance_comm") << 93 << "alliance_comm"
+                                          << "Alliance Communication"
+                                          << "Strategy" << QStringList{"Excellent", "Good", "Moderate", "Poor"};
+        QTest::newRow("98 gp") << 98 << "gp"
+                               << "Gracious Professionalism"
+                               << "Strategy" << QStringList{"Exemplary", "Good", "Average", "Needs Improvement"};
+        QTest::newRow("101 shift_awareness")
+            << 101 << "shift_awareness"
+            << "SHIFT Awareness"
+            << "Strategy" << QStringList{"Excellent (tracks HUB status)", "Good", "Moderate", "Poor"};
+        QTest::newRow("103 no_catch_compliance")
+            << 103 << "no_catch_compliance"
+            << "No-Catch Rule (G408)"
+            << "Strategy" << QStringList{"Always Compliant", "Borderline", "Frequent Violations"};
     }
     void exactEntries()
     {
@@ -179,8 +241,9 @@ private Q_SLOTS:
 
     void autoTargets()
     {
-        QCOMPARE(autoProgramTargets(), (QStringList{"flexible", "left-middle", "right-middle", "center-middle", "left-team-side",
-                                                    "right-team-side", "middle-team-side", "climb"}));
+        QCOMPARE(autoProgramTargets(),
+                 (QStringList{"flexible", "left-middle", "right-middle", "center-middle", "left-team-side",
+                              "right-team-side", "middle-team-side", "climb"}));
         const auto &labels = autoProgramTargetLabels();
         QCOMPARE(labels.size(), 8);
         QCOMPARE(labels.value("flexible"), QStringLiteral("Flexible"));

@@ -18,14 +18,15 @@ using test::sameTime;
 
 namespace {
 
-
-
-
 const QByteArray kValidMatch = "{'id':'m1','matchNumber':'12','timestamp':'2026-03-14T09:05:30.250',"
                                "'redAlliance':{},'blueAlliance':{}";
 
 using Reader = void (*)(const QJsonObject &);
-template <typename T> Reader reader() { return [](const QJsonObject &j) { (void)T::fromJson(j); }; }
+template<typename T>
+Reader reader()
+{
+    return [](const QJsonObject &j) { (void)T::fromJson(j); };
+}
 
 } // namespace
 
@@ -81,17 +82,22 @@ private Q_SLOTS:
         QTest::addColumn<qint64>("robot1Auto");
         QTest::addColumn<qint64>("robot1Teleop");
         QTest::newRow("empty") << QByteArray("{}") << 0LL << 0LL << 0LL;
-        QTest::newRow("reals truncate") << QByteArray("{'autoFuel':12.9,'robot1Auto':1.0,'robot1Teleop':-2.5}") << 12LL << 1LL << -2LL;
+        QTest::newRow("reals truncate") << QByteArray("{'autoFuel':12.9,'robot1Auto':1.0,'robot1Teleop':-2.5}") << 12LL
+                                        << 1LL << -2LL;
         QTest::newRow("beyond 64 bits") << QByteArray("{'autoFuel':1e300}") << 0LL << 0LL << 0LL;
-        QTest::newRow("legacy counts") << QByteArray("{'autoLevel1Robots':2,'teleopLevel3Robots':1}") << 0LL << 1LL << 3LL;
-        QTest::newRow("legacy level 2") << QByteArray("{'teleopLevel3Robots':0,'teleopLevel2Robots':2,'teleopLevel1Robots':1}")
+        QTest::newRow("legacy counts") << QByteArray("{'autoLevel1Robots':2,'teleopLevel3Robots':1}") << 0LL << 1LL
+                                       << 3LL;
+        QTest::newRow("legacy level 2") << QByteArray(
+            "{'teleopLevel3Robots':0,'teleopLevel2Robots':2,'teleopLevel1Robots':1}")
                                         << 0LL << 0LL << 2LL;
         QTest::newRow("legacy level 1") << QByteArray("{'teleopLevel1Robots':1}") << 0LL << 0LL << 1LL;
-        QTest::newRow("legacy fraction truncates") << QByteArray("{'autoLevel1Robots':0.5,'teleopLevel1Robots':0.9}")
-                                                   << 0LL << 0LL << 0LL;
-        QTest::newRow("own keys win") << QByteArray("{'robot1Auto':0,'autoLevel1Robots':2,'robot1Teleop':1,'teleopLevel3Robots':3}")
+        QTest::newRow("legacy fraction truncates")
+            << QByteArray("{'autoLevel1Robots':0.5,'teleopLevel1Robots':0.9}") << 0LL << 0LL << 0LL;
+        QTest::newRow("own keys win") << QByteArray(
+            "{'robot1Auto':0,'autoLevel1Robots':2,'robot1Teleop':1,'teleopLevel3Robots':3}")
                                       << 0LL << 0LL << 1LL;
-        QTest::newRow("null own keys") << QByteArray("{'robot1Auto':null,'autoLevel1Robots':1,'robot1Teleop':null,'teleopLevel2Robots':1}")
+        QTest::newRow("null own keys") << QByteArray(
+            "{'robot1Auto':null,'autoLevel1Robots':1,'robot1Teleop':null,'teleopLevel2Robots':1}")
                                        << 0LL << 1LL << 2LL;
     }
     void allianceReads()
@@ -123,11 +129,16 @@ private Q_SLOTS:
 
         const Reader match = reader<MatchData>();
         QTest::newRow("valid match") << match << kValidMatch + "}" << false;
-        QTest::newRow("no id") << match << QByteArray("{'matchNumber':'1','timestamp':'2026-03-14','redAlliance':{},'blueAlliance':{}}") << true;
+        QTest::newRow("no id") << match
+                               << QByteArray(
+                                      "{'matchNumber':'1','timestamp':'2026-03-14','redAlliance':{},'blueAlliance':{}}")
+                               << true;
         QTest::newRow("null id") << match << kValidMatch + ",'id':null}" << true;
         QTest::newRow("id number") << match << kValidMatch + ",'id':5}" << true;
         QTest::newRow("match number as number") << match << kValidMatch + ",'matchNumber':12}" << true;
-        QTest::newRow("no timestamp") << match << QByteArray("{'id':'m','matchNumber':'1','redAlliance':{},'blueAlliance':{}}") << true;
+        QTest::newRow("no timestamp") << match
+                                      << QByteArray("{'id':'m','matchNumber':'1','redAlliance':{},'blueAlliance':{}}")
+                                      << true;
         QTest::newRow("timestamp word") << match << kValidMatch + ",'timestamp':'yesterday'}" << true;
         QTest::newRow("timestamp number") << match << kValidMatch + ",'timestamp':1773479130}" << true;
         QTest::newRow("alliance list") << match << kValidMatch + ",'blueAlliance':[]}" << true;
@@ -148,7 +159,8 @@ private Q_SLOTS:
         QTest::newRow("total as text") << prediction << QByteArray("{'redTotal':'100'}") << true;
         QTest::newRow("probability as bool") << prediction << QByteArray("{'redWinProb':true}") << true;
         QTest::newRow("teams as text") << prediction << QByteArray("{'blueTeamNumbers':'254'}") << true;
-        QTest::newRow("odd values") << prediction << QByteArray("{'id':12,'timestamp':5,'redTeamNumbers':[1,true,{}]}") << false;
+        QTest::newRow("odd values") << prediction << QByteArray("{'id':12,'timestamp':5,'redTeamNumbers':[1,true,{}]}")
+                                    << false;
     }
     void wrongKindsFail()
     {
@@ -242,8 +254,9 @@ private Q_SLOTS:
         const SavedPrediction empty = SavedPrediction::fromJson({});
         QCOMPARE(empty, (SavedPrediction{nowId, clock->now(), {}, {}, 0.0, 0.0, 0.5}));
 
-        const SavedPrediction odd = SavedPrediction::fromJson(
-            obj("{'id':1773479130250123,'timestamp':'soon','redTeamNumbers':[254,'1678',true],'redTotal':101,'redWinProb':1}"));
+        const SavedPrediction odd =
+            SavedPrediction::fromJson(obj("{'id':1773479130250123,'timestamp':'soon','redTeamNumbers':[254,'1678',true]"
+                                          ",'redTotal':101,'redWinProb':1}"));
         QCOMPARE(odd.id, QStringLiteral("1773479130250123"));
         QCOMPARE(odd.timestamp, clock->now());
         QCOMPARE(odd.redTeamNumbers, (QStringList{"254", "1678", "true"}));
@@ -270,7 +283,8 @@ private Q_SLOTS:
     void enumerationTexts()
     {
         QCOMPARE(matchTypeText(MatchType::qualification), QStringLiteral("MatchType.qualification"));
-        QCOMPARE(matchCorrectionFlagText(MatchCorrectionFlag::duplicateTeam), QStringLiteral("MatchCorrectionFlag.duplicateTeam"));
+        QCOMPARE(matchCorrectionFlagText(MatchCorrectionFlag::duplicateTeam),
+                 QStringLiteral("MatchCorrectionFlag.duplicateTeam"));
     }
 
     void roundTrips_data()

@@ -116,70 +116,108 @@ private Q_SLOTS:
 
         // Texts.
         QTest::newRow("id text") << QByteArray(R"({"id":"abc"})") << "id" << QByteArray(R"("abc")");
-        QTest::newRow("teamNumber text") << QByteArray(R"({"teamNumber":" 254 "})") << "teamNumber" << QByteArray(R"(" 254 ")");
+        QTest::newRow("teamNumber text") << QByteArray(R"({"teamNumber":" 254 "})") << "teamNumber"
+                                         << QByteArray(R"(" 254 ")");
         QTest::newRow("notes missing") << QByteArray("{}") << "notes" << QByteArray(R"("")");
         // "matchNumber": any value in its text form.
-        QTest::newRow("matchNumber number") << QByteArray(R"({"matchNumber":7})") << "matchNumber" << QByteArray(R"("7")");
-        QTest::newRow("matchNumber 12") << QByteArray(R"({"matchNumber":12})") << "matchNumber" << QByteArray(R"("12")");
-        QTest::newRow("matchNumber real") << QByteArray(R"({"matchNumber":4.5})") << "matchNumber" << QByteArray(R"("4.5")");
-        QTest::newRow("matchNumber bool") << QByteArray(R"({"matchNumber":true})") << "matchNumber" << QByteArray(R"("true")");
-        QTest::newRow("matchNumber text") << QByteArray(R"({"matchNumber":"Q12"})") << "matchNumber" << QByteArray(R"("Q12")");
+        QTest::newRow("matchNumber number")
+            << QByteArray(R"({"matchNumber":7})") << "matchNumber" << QByteArray(R"("7")");
+        QTest::newRow("matchNumber 12") << QByteArray(R"({"matchNumber":12})") << "matchNumber"
+                                        << QByteArray(R"("12")");
+        QTest::newRow("matchNumber real")
+            << QByteArray(R"({"matchNumber":4.5})") << "matchNumber" << QByteArray(R"("4.5")");
+        QTest::newRow("matchNumber bool")
+            << QByteArray(R"({"matchNumber":true})") << "matchNumber" << QByteArray(R"("true")");
+        QTest::newRow("matchNumber text")
+            << QByteArray(R"({"matchNumber":"Q12"})") << "matchNumber" << QByteArray(R"("Q12")");
         // Optional texts.
         QTest::newRow("eventCode missing") << QByteArray("{}") << "eventCode" << QByteArray("null");
-        QTest::newRow("eventCode text") << QByteArray(R"({"eventCode":"2026casj"})") << "eventCode" << QByteArray(R"("2026casj")");
+        QTest::newRow("eventCode text") << QByteArray(R"({"eventCode":"2026casj"})") << "eventCode"
+                                        << QByteArray(R"("2026casj")");
         QTest::newRow("eventCode empty") << QByteArray(R"({"eventCode":""})") << "eventCode" << QByteArray(R"("")");
-        QTest::newRow("scoutName text") << QByteArray(R"({"scoutName":"Ann"})") << "scoutName" << QByteArray(R"("Ann")");
+        QTest::newRow("scoutName text") << QByteArray(R"({"scoutName":"Ann"})") << "scoutName"
+                                        << QByteArray(R"("Ann")");
         // Integer rule.
         QTest::newRow("int integer") << QByteArray(R"({"autoFuelScored":12})") << "autoFuelScored" << QByteArray("12");
         QTest::newRow("int text") << QByteArray(R"({"autoFuelScored":"12"})") << "autoFuelScored" << QByteArray("12");
-        QTest::newRow("int real truncates") << QByteArray(R"({"autoFuelScored":4.9})") << "autoFuelScored" << QByteArray("4");
-        QTest::newRow("int negative real truncates toward zero") << QByteArray(R"({"teleopFuelScored":-4.9})") << "teleopFuelScored" << QByteArray("-4");
+        QTest::newRow("int real truncates")
+            << QByteArray(R"({"autoFuelScored":4.9})") << "autoFuelScored" << QByteArray("4");
+        QTest::newRow("int negative real truncates toward zero")
+            << QByteArray(R"({"teleopFuelScored":-4.9})") << "teleopFuelScored" << QByteArray("-4");
         QTest::newRow("int word") << QByteArray(R"({"autoFuelScored":"many"})") << "autoFuelScored" << QByteArray("0");
-        QTest::newRow("int text with spaces and sign") << QByteArray(R"({"teleopFuelScored":" +15 "})") << "teleopFuelScored" << QByteArray("15");
-        QTest::newRow("int hex text") << QByteArray(R"({"teleopFuelScored":"0x10"})") << "teleopFuelScored" << QByteArray("16");
-        QTest::newRow("int real text") << QByteArray(R"({"teleopFuelScored":"4.5"})") << "teleopFuelScored" << QByteArray("0");
+        QTest::newRow("int text with spaces and sign")
+            << QByteArray(R"({"teleopFuelScored":" +15 "})") << "teleopFuelScored" << QByteArray("15");
+        QTest::newRow("int hex text") << QByteArray(R"({"teleopFuelScored":"0x10"})") << "teleopFuelScored"
+                                      << QByteArray("16");
+        QTest::newRow("int real text") << QByteArray(R"({"teleopFuelScored":"4.5"})") << "teleopFuelScored"
+                                       << QByteArray("0");
         QTest::newRow("int bool") << QByteArray(R"({"autoTowerLevel":true})") << "autoTowerLevel" << QByteArray("0");
         QTest::newRow("int list") << QByteArray(R"({"autoTowerLevel":[1]})") << "autoTowerLevel" << QByteArray("0");
-        QTest::newRow("int object") << QByteArray(R"({"teleopTowerLevel":{"v":2}})") << "teleopTowerLevel" << QByteArray("0");
-        QTest::newRow("int beyond 64 bits (R7)") << QByteArray(R"({"teleopTowerLevel":1e300})") << "teleopTowerLevel" << QByteArray("0");
-        QTest::newRow("int text beyond 64 bits (R7)") << QByteArray(R"({"autoFuelScored":"99999999999999999999"})") << "autoFuelScored" << QByteArray("0");
-        QTest::newRow("int large") << QByteArray(R"({"autoFuelScored":5000000000})") << "autoFuelScored" << QByteArray("5000000000");
-        QTest::newRow("report_version text") << QByteArray(R"({"report_version":"6"})") << "report_version" << QByteArray("6");
+        QTest::newRow("int object") << QByteArray(R"({"teleopTowerLevel":{"v":2}})") << "teleopTowerLevel"
+                                    << QByteArray("0");
+        QTest::newRow("int beyond 64 bits (R7)")
+            << QByteArray(R"({"teleopTowerLevel":1e300})") << "teleopTowerLevel" << QByteArray("0");
+        QTest::newRow("int text beyond 64 bits (R7)")
+            << QByteArray(R"({"autoFuelScored":"99999999999999999999"})") << "autoFuelScored" << QByteArray("0");
+        QTest::newRow("int large") << QByteArray(R"({"autoFuelScored":5000000000})") << "autoFuelScored"
+                                   << QByteArray("5000000000");
+        QTest::newRow("report_version text")
+            << QByteArray(R"({"report_version":"6"})") << "report_version" << QByteArray("6");
         QTest::newRow("report_version missing") << QByteArray("{}") << "report_version" << QByteArray("0");
         // Booleans: only the boolean true is true.
-        QTest::newRow("bool true") << QByteArray(R"({"autoSuccessful":true})") << "autoSuccessful" << QByteArray("true");
-        QTest::newRow("bool text true") << QByteArray(R"({"autoSuccessful":"true"})") << "autoSuccessful" << QByteArray("false");
+        QTest::newRow("bool true") << QByteArray(R"({"autoSuccessful":true})") << "autoSuccessful"
+                                   << QByteArray("true");
+        QTest::newRow("bool text true") << QByteArray(R"({"autoSuccessful":"true"})") << "autoSuccessful"
+                                        << QByteArray("false");
         QTest::newRow("bool one") << QByteArray(R"({"disabled":1})") << "disabled" << QByteArray("false");
         QTest::newRow("bool object") << QByteArray(R"({"disabled":{}})") << "disabled" << QByteArray("false");
         QTest::newRow("bool false") << QByteArray(R"({"disabled":false})") << "disabled" << QByteArray("false");
         // Real rule.
         QTest::newRow("real real") << QByteArray(R"({"defenseRating":4.5})") << "defenseRating" << QByteArray("4.5");
         QTest::newRow("real integer") << QByteArray(R"({"defenseRating":4})") << "defenseRating" << QByteArray("4.0");
-        QTest::newRow("real text") << QByteArray(R"({"driverSkillRating":"4.5"})") << "driverSkillRating" << QByteArray("4.5");
-        QTest::newRow("real text exponent") << QByteArray(R"({"supportRating":" 2.5e0 "})") << "supportRating" << QByteArray("2.5");
+        QTest::newRow("real text") << QByteArray(R"({"driverSkillRating":"4.5"})") << "driverSkillRating"
+                                   << QByteArray("4.5");
+        QTest::newRow("real text exponent")
+            << QByteArray(R"({"supportRating":" 2.5e0 "})") << "supportRating" << QByteArray("2.5");
         QTest::newRow("real bool") << QByteArray(R"({"defenseRating":true})") << "defenseRating" << QByteArray("3.0");
         QTest::newRow("real word") << QByteArray(R"({"agilityRating":"good"})") << "agilityRating" << QByteArray("3.0");
-        QTest::newRow("real nan text (R7)") << QByteArray(R"({"agilityRating":"nan"})") << "agilityRating" << QByteArray("3.0");
-        QTest::newRow("real inf text (R7)") << QByteArray(R"({"humanPlayerRating":"inf"})") << "humanPlayerRating" << QByteArray("3.0");
-        QTest::newRow("real infinity text (R7)") << QByteArray(R"({"humanPlayerRating":"-Infinity"})") << "humanPlayerRating" << QByteArray("3.0");
-        QTest::newRow("real list") << QByteArray(R"({"humanPlayerRating":[4]})") << "humanPlayerRating" << QByteArray("3.0");
-        QTest::newRow("real zero") << QByteArray(R"({"humanPlayerRating":0})") << "humanPlayerRating" << QByteArray("0.0");
+        QTest::newRow("real nan text (R7)")
+            << QByteArray(R"({"agilityRating":"nan"})") << "agilityRating" << QByteArray("3.0");
+        QTest::newRow("real inf text (R7)")
+            << QByteArray(R"({"humanPlayerRating":"inf"})") << "humanPlayerRating" << QByteArray("3.0");
+        QTest::newRow("real infinity text (R7)")
+            << QByteArray(R"({"humanPlayerRating":"-Infinity"})") << "humanPlayerRating" << QByteArray("3.0");
+        QTest::newRow("real list") << QByteArray(R"({"humanPlayerRating":[4]})") << "humanPlayerRating"
+                                   << QByteArray("3.0");
+        QTest::newRow("real zero") << QByteArray(R"({"humanPlayerRating":0})") << "humanPlayerRating"
+                                   << QByteArray("0.0");
         // Broken parts.
-        QTest::newRow("brokenParts list") << QByteArray(R"({"brokenParts":["Intake","Arm"]})") << "brokenParts" << QByteArray(R"(["Intake","Arm"])");
+        QTest::newRow("brokenParts list")
+            << QByteArray(R"({"brokenParts":["Intake","Arm"]})") << "brokenParts" << QByteArray(R"(["Intake","Arm"])");
         QTest::newRow("brokenParts empty") << QByteArray(R"({"brokenParts":[]})") << "brokenParts" << QByteArray("[]");
         // Texts in any form.
-        QTest::newRow("schemaVersion number") << QByteArray(R"({"schemaVersion":2})") << "schemaVersion" << QByteArray(R"("2")");
-        QTest::newRow("schemaVersion real") << QByteArray(R"({"schemaVersion":1.5})") << "schemaVersion" << QByteArray(R"("1.5")");
-        QTest::newRow("schemaVersion other text") << QByteArray(R"({"schemaVersion":"0.9"})") << "schemaVersion" << QByteArray(R"("0.9")");
-        QTest::newRow("alliance text kept as is") << QByteArray(R"({"alliance":"RED"})") << "alliance" << QByteArray(R"("RED")");
+        QTest::newRow("schemaVersion number")
+            << QByteArray(R"({"schemaVersion":2})") << "schemaVersion" << QByteArray(R"("2")");
+        QTest::newRow("schemaVersion real")
+            << QByteArray(R"({"schemaVersion":1.5})") << "schemaVersion" << QByteArray(R"("1.5")");
+        QTest::newRow("schemaVersion other text")
+            << QByteArray(R"({"schemaVersion":"0.9"})") << "schemaVersion" << QByteArray(R"("0.9")");
+        QTest::newRow("alliance text kept as is")
+            << QByteArray(R"({"alliance":"RED"})") << "alliance" << QByteArray(R"("RED")");
         QTest::newRow("alliance number") << QByteArray(R"({"alliance":1})") << "alliance" << QByteArray(R"("1")");
         // Time text: local without Z or offset, UTC with one.
-        QTest::newRow("timestamp local") << QByteArray(R"({"timestamp":"2026-03-14T09:05:30.250"})") << "timestamp" << QByteArray(R"("2026-03-14T09:05:30.250")");
-        QTest::newRow("timestamp micros") << QByteArray(R"({"timestamp":"2026-03-14T09:05:30.250123"})") << "timestamp" << QByteArray(R"("2026-03-14T09:05:30.250123")");
-        QTest::newRow("timestamp UTC") << QByteArray(R"({"timestamp":"2026-03-14T09:05:30.250Z"})") << "timestamp" << QByteArray(R"("2026-03-14T09:05:30.250Z")");
-        QTest::newRow("timestamp offset is UTC") << QByteArray(R"({"timestamp":"2026-03-14T10:05:30+01:00"})") << "timestamp" << QByteArray(R"("2026-03-14T09:05:30.000Z")");
-        QTest::newRow("timestamp date alone") << QByteArray(R"({"timestamp":"2026-03-14"})") << "timestamp" << QByteArray(R"("2026-03-14T00:00:00.000")");
-        QTest::newRow("timestamp basic form") << QByteArray(R"({"timestamp":"20260314T090530z"})") << "timestamp" << QByteArray(R"("2026-03-14T09:05:30.000Z")");
+        QTest::newRow("timestamp local") << QByteArray(R"({"timestamp":"2026-03-14T09:05:30.250"})") << "timestamp"
+                                         << QByteArray(R"("2026-03-14T09:05:30.250")");
+        QTest::newRow("timestamp micros") << QByteArray(R"({"timestamp":"2026-03-14T09:05:30.250123"})") << "timestamp"
+                                          << QByteArray(R"("2026-03-14T09:05:30.250123")");
+        QTest::newRow("timestamp UTC") << QByteArray(R"({"timestamp":"2026-03-14T09:05:30.250Z"})") << "timestamp"
+                                       << QByteArray(R"("2026-03-14T09:05:30.250Z")");
+        QTest::newRow("timestamp offset is UTC") << QByteArray(R"({"timestamp":"2026-03-14T10:05:30+01:00"})")
+                                                 << "timestamp" << QByteArray(R"("2026-03-14T09:05:30.000Z")");
+        QTest::newRow("timestamp date alone")
+            << QByteArray(R"({"timestamp":"2026-03-14"})") << "timestamp" << QByteArray(R"("2026-03-14T00:00:00.000")");
+        QTest::newRow("timestamp basic form") << QByteArray(R"({"timestamp":"20260314T090530z"})") << "timestamp"
+                                              << QByteArray(R"("2026-03-14T09:05:30.000Z")");
     }
     void readsEachKey()
     {
@@ -251,11 +289,29 @@ private Q_SLOTS:
         r.eventCode.reset();
         r.scoutName.reset();
         const QJsonObject json = r.toJson();
-        const QStringList keys = {"id", "teamId", "teamNumber", "matchNumber", "eventCode", "scoutId",
-                                  "scoutName", "timestamp", "autoFuelScored", "teleopFuelScored",
-                                  "autoTowerLevel", "teleopTowerLevel", "autoSuccessful", "disabled",
-                                  "defenseRating", "driverSkillRating", "supportRating", "agilityRating",
-                                  "humanPlayerRating", "brokenParts", "notes", "schemaVersion", "alliance",
+        const QStringList keys = {"id",
+                                  "teamId",
+                                  "teamNumber",
+                                  "matchNumber",
+                                  "eventCode",
+                                  "scoutId",
+                                  "scoutName",
+                                  "timestamp",
+                                  "autoFuelScored",
+                                  "teleopFuelScored",
+                                  "autoTowerLevel",
+                                  "teleopTowerLevel",
+                                  "autoSuccessful",
+                                  "disabled",
+                                  "defenseRating",
+                                  "driverSkillRating",
+                                  "supportRating",
+                                  "agilityRating",
+                                  "humanPlayerRating",
+                                  "brokenParts",
+                                  "notes",
+                                  "schemaVersion",
+                                  "alliance",
                                   "report_version"};
         QCOMPARE(json.size(), 24);
         const QStringList written = json.keys();
@@ -413,16 +469,36 @@ private Q_SLOTS:
 
         // Local wall times that a change skips or repeats, and texts of other forms.
         const QStringList texts = {
-            "2026-03-29T02:30:00.000",    "2026-03-29T01:59:59.999999", "2026-03-29T03:00:00.000",
-            "2026-10-25T02:30:00.000",    "2026-10-25T01:59:59.999",    "2026-10-25T03:00:00.000",
-            "2026-03-08T02:15:00.000",    "2026-11-01T01:30:00.000",    "2026-04-05T01:45:00.000",
-            "2026-04-05T02:15:00.000",    "2026-10-04T02:10:00.000",    "2026-10-04T02:40:00.000",
-            "2026-03-14T09:05:30.250Z",   "2026-03-14 09:05",           "2026-03-14T24:00:00.000",
-            "2026-02-29T10:00:00.000",    "2026-03-14T09:05:30.25",     "2026-03-14T09:05:30.250+01:00",
-            "+002026-03-14T09:05:30.250", "20260314T090530",            "not a time",
-            "2026-13-14T09:05:30.250",    "2026-03-14T09:60:30.250",    "2026-03-14T09:05:30.250z",
-            "0000-06-01T12:00:00.000",    "0000-06-01T12:00:00.000Z",   "0001-01-01T00:00:00.000",
-            "9999-12-31T23:59:59.999999Z", "1969-12-31T23:59:59.999999", "1900-02-29T00:00:00.000",
+            "2026-03-29T02:30:00.000",
+            "2026-03-29T01:59:59.999999",
+            "2026-03-29T03:00:00.000",
+            "2026-10-25T02:30:00.000",
+            "2026-10-25T01:59:59.999",
+            "2026-10-25T03:00:00.000",
+            "2026-03-08T02:15:00.000",
+            "2026-11-01T01:30:00.000",
+            "2026-04-05T01:45:00.000",
+            "2026-04-05T02:15:00.000",
+            "2026-10-04T02:10:00.000",
+            "2026-10-04T02:40:00.000",
+            "2026-03-14T09:05:30.250Z",
+            "2026-03-14 09:05",
+            "2026-03-14T24:00:00.000",
+            "2026-02-29T10:00:00.000",
+            "2026-03-14T09:05:30.25",
+            "2026-03-14T09:05:30.250+01:00",
+            "+002026-03-14T09:05:30.250",
+            "20260314T090530",
+            "not a time",
+            "2026-13-14T09:05:30.250",
+            "2026-03-14T09:60:30.250",
+            "2026-03-14T09:05:30.250z",
+            "0000-06-01T12:00:00.000",
+            "0000-06-01T12:00:00.000Z",
+            "0001-01-01T00:00:00.000",
+            "9999-12-31T23:59:59.999999Z",
+            "1969-12-31T23:59:59.999999",
+            "1900-02-29T00:00:00.000",
         };
         for (const QString &text : texts) {
             const auto fast = codec.parse(text);
@@ -436,8 +512,10 @@ private Q_SLOTS:
         // Years the fast writer leaves to DateTime.
         for (const qint64 micros : {-62167219200000000LL - 1, -62167219200000000LL, -62135596800000000LL + 7,
                                     253402300800000000LL - 1, 253402300800000000LL + 5}) {
-            QCOMPARE(codec.format(DateTime::fromMicros(micros, true)), DateTime::fromMicros(micros, true).toIsoString());
-            QCOMPARE(codec.format(DateTime::fromMicros(micros, false)), DateTime::fromMicros(micros, false).toIsoString());
+            QCOMPARE(codec.format(DateTime::fromMicros(micros, true)),
+                     DateTime::fromMicros(micros, true).toIsoString());
+            QCOMPARE(codec.format(DateTime::fromMicros(micros, false)),
+                     DateTime::fromMicros(micros, false).toIsoString());
         }
     }
 
@@ -448,8 +526,8 @@ private Q_SLOTS:
         for (int i = 0; i < 50; ++i) {
             ScoutingReport r = sampleReport();
             r.id = QString::number(i);
-            r.timestamp = DateTime::fromMicros(localTime(2026, 10, 25, 5, 0, 0, 0).microsSinceEpoch() + i * 17LL * 60 * 1000000 + i,
-                                               i % 3 == 0);
+            r.timestamp = DateTime::fromMicros(
+                localTime(2026, 10, 25, 5, 0, 0, 0).microsSinceEpoch() + i * 17LL * 60 * 1000000 + i, i % 3 == 0);
             reports.append(r);
         }
         const QJsonArray array = ScoutingReport::listToJson(reports);

@@ -22,11 +22,12 @@ namespace {
 
 const bool zoneSet = test::useCentralEuropeanTime();
 
-
-
-
 using Reader = void (*)(const QJsonObject &);
-template <typename T> Reader reader() { return [](const QJsonObject &j) { (void)T::fromJson(j); }; }
+template<typename T>
+Reader reader()
+{
+    return [](const QJsonObject &j) { (void)T::fromJson(j); };
+}
 
 } // namespace
 
@@ -93,13 +94,15 @@ private Q_SLOTS:
         QTest::newRow("event timezone object") << reader<EventData>() << QByteArray("{'timezone':{}}") << true;
         QTest::newRow("event odd city") << reader<EventData>() << QByteArray("{'city':5,'stateprov':6}") << false;
         QTest::newRow("team nickname number") << reader<EventTeam>() << QByteArray("{'nickname':5}") << true;
-        QTest::newRow("team number word") << reader<EventTeam>() << QByteArray("{'teamNumber':'x','rookieYear':true}") << false;
+        QTest::newRow("team number word")
+            << reader<EventTeam>() << QByteArray("{'teamNumber':'x','rookieYear':true}") << false;
         QTest::newRow("match key number") << reader<FrcMatch>() << QByteArray("{'matchKey':5}") << true;
         QTest::newRow("match level number") << reader<FrcMatch>() << QByteArray("{'compLevel':1}") << true;
         QTest::newRow("match teams text") << reader<FrcMatch>() << QByteArray("{'redTeams':'254'}") << true;
         QTest::newRow("match teams object") << reader<FrcMatch>() << QByteArray("{'blueTeams':{}}") << true;
         QTest::newRow("match time number") << reader<FrcMatch>() << QByteArray("{'scheduledTime':1745000000}") << true;
-        QTest::newRow("match scores words") << reader<FrcMatch>() << QByteArray("{'redScore':'x','blueScore':[]}") << false;
+        QTest::newRow("match scores words")
+            << reader<FrcMatch>() << QByteArray("{'redScore':'x','blueScore':[]}") << false;
     }
     void wrongKindsFail()
     {
@@ -118,9 +121,9 @@ private Q_SLOTS:
 
     void rosterRowTakesServerKeys()
     {
-        const RosterMember m = RosterMember::fromJson(obj(
-            "{'user_id':'u1','display_name':'Ann','role':'leadScout','profile_pic_url':'https://p/a.png',"
-            "'joined_at':'2026-01-05T08:00:00Z','is_active':false,'subteam':7}"));
+        const RosterMember m = RosterMember::fromJson(
+            obj("{'user_id':'u1','display_name':'Ann','role':'leadScout','profile_pic_url':'https://p/a.png',"
+                "'joined_at':'2026-01-05T08:00:00Z','is_active':false,'subteam':7}"));
         QCOMPARE(m.id, QStringLiteral("u1"));
         QCOMPARE(m.username, QStringLiteral("Ann"));
         QCOMPARE(m.displayName, QStringLiteral("Ann"));
@@ -141,8 +144,8 @@ private Q_SLOTS:
             QVERIFY2(!written.contains(QLatin1String(snake)), snake);
 
         // The first present key wins; a null one is skipped.
-        const RosterMember both = RosterMember::fromJson(
-            obj("{'id':null,'user_id':9,'username':'ann','display_name':'Ann B','displayName':'other','isActive':true}"));
+        const RosterMember both = RosterMember::fromJson(obj(
+            "{'id':null,'user_id':9,'username':'ann','display_name':'Ann B','displayName':'other','isActive':true}"));
         QCOMPARE(both.id, QStringLiteral("9"));
         QCOMPARE(both.username, QStringLiteral("ann"));
         QCOMPARE(both.displayName, QStringLiteral("Ann B"));
@@ -170,8 +173,15 @@ private Q_SLOTS:
 
     void rosterWithRoleKeepsTheRest()
     {
-        const RosterMember m{QStringLiteral("u1"), QStringLiteral("ann"), QStringLiteral("Ann"), QStringLiteral("bio"),
-                             QString(), AppRole::scout, QStringLiteral("build"), at("2026-01-05T08:00:00"), true};
+        const RosterMember m{QStringLiteral("u1"),
+                             QStringLiteral("ann"),
+                             QStringLiteral("Ann"),
+                             QStringLiteral("bio"),
+                             QString(),
+                             AppRole::scout,
+                             QStringLiteral("build"),
+                             at("2026-01-05T08:00:00"),
+                             true};
         RosterMember expected = m;
         expected.role = AppRole::admin;
         QCOMPARE(m.withRole(AppRole::admin), expected);
@@ -179,7 +189,8 @@ private Q_SLOTS:
 
     void eventTakesServerKeys()
     {
-        const EventData e = EventData::fromJson(obj("{'code':'2026txhou','dateStart':'2026-04-15','dateEnd':'2026-04-18T00:00:00Z'}"));
+        const EventData e =
+            EventData::fromJson(obj("{'code':'2026txhou','dateStart':'2026-04-15','dateEnd':'2026-04-18T00:00:00Z'}"));
         QCOMPARE(e.eventCode, QStringLiteral("2026txhou"));
         QVERIFY(sameTime(e.startDate, at("2026-04-15T00:00:00")));
         QVERIFY(sameTime(e.endDate, at("2026-04-18T00:00:00Z")));
@@ -188,7 +199,8 @@ private Q_SLOTS:
         QCOMPARE(e.toJson().value("endDate").toString(), QStringLiteral("2026-04-18T00:00:00.000Z"));
         QCOMPARE(e.toJson().value("eventCode").toString(), QStringLiteral("2026txhou"));
 
-        const EventData own = EventData::fromJson(obj("{'eventCode':'a','code':'b','startDate':'2026-04-16','dateStart':'2026-04-15'}"));
+        const EventData own =
+            EventData::fromJson(obj("{'eventCode':'a','code':'b','startDate':'2026-04-16','dateStart':'2026-04-15'}"));
         QCOMPARE(own.eventCode, QStringLiteral("a"));
         QVERIFY(sameTime(own.startDate, at("2026-04-16")));
     }
@@ -199,7 +211,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("location");
         QTest::newRow("given") << QByteArray("{'location':'Houston','city':'x','stateprov':'y'}") << "Houston";
         QTest::newRow("city and state") << QByteArray("{'city':'Houston','stateprov':'TX'}") << "Houston, TX";
-        QTest::newRow("null location") << QByteArray("{'location':null,'city':'Houston','stateprov':'TX'}") << "Houston, TX";
+        QTest::newRow("null location") << QByteArray("{'location':null,'city':'Houston','stateprov':'TX'}")
+                                       << "Houston, TX";
         QTest::newRow("city only") << QByteArray("{'city':'Houston'}") << "Houston";
         QTest::newRow("empty state") << QByteArray("{'city':'Houston','stateprov':''}") << "Houston";
         QTest::newRow("state only") << QByteArray("{'stateprov':'TX'}") << "";
@@ -268,11 +281,16 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("sent");
         QTest::addColumn<QString>("written");
-        QTest::newRow("utc in summer") << "2026-04-18T15:30:00Z" << "2026-04-18T17:30:00.000";
-        QTest::newRow("utc in winter") << "2026-01-10T09:00:00.000Z" << "2026-01-10T10:00:00.000";
-        QTest::newRow("offset") << "2026-04-18T10:30:00-05:00" << "2026-04-18T17:30:00.000";
-        QTest::newRow("micros") << "2026-04-18T15:30:00.123456Z" << "2026-04-18T17:30:00.123456";
-        QTest::newRow("already local") << "2026-04-18T17:30:00.000" << "2026-04-18T17:30:00.000";
+        QTest::newRow("utc in summer") << "2026-04-18T15:30:00Z"
+                                       << "2026-04-18T17:30:00.000";
+        QTest::newRow("utc in winter") << "2026-01-10T09:00:00.000Z"
+                                       << "2026-01-10T10:00:00.000";
+        QTest::newRow("offset") << "2026-04-18T10:30:00-05:00"
+                                << "2026-04-18T17:30:00.000";
+        QTest::newRow("micros") << "2026-04-18T15:30:00.123456Z"
+                                << "2026-04-18T17:30:00.123456";
+        QTest::newRow("already local") << "2026-04-18T17:30:00.000"
+                                       << "2026-04-18T17:30:00.000";
     }
     void matchTimeIsHeldLocal()
     {

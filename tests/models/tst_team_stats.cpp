@@ -169,8 +169,9 @@ private Q_SLOTS:
 
     void ratesAndRatings()
     {
-        const QList<ScoutingReport> reports{match(1, 2, 0, false, true, 4.5, 2.0), match(3, 4, 1, true, false, 2.5, 5.0),
-                                            match(5, 6, 0, false, true, 3.0, 3.5), match(7, 8, 0, false, false, 1.0, 1.5)};
+        const QList<ScoutingReport> reports{
+            match(1, 2, 0, false, true, 4.5, 2.0), match(3, 4, 1, true, false, 2.5, 5.0),
+            match(5, 6, 0, false, true, 3.0, 3.5), match(7, 8, 0, false, false, 1.0, 1.5)};
         const TeamStats s = TeamStats::fromData(nullptr, reports, QStringLiteral("254"));
         QCOMPARE(s.matchCount, 4);
         QCOMPARE(s.avgAutoFuel, 4.0);

@@ -60,15 +60,20 @@ private Q_SLOTS:
         QVERIFY(entry.dependencies.isEmpty());
         QVERIFY(!entry.definitionUrl);
         // Nulls read as absent.
-        QCOMPARE(ModuleEntry::fromJson(QJsonDocument::fromJson(j(
-                     "{'id':null,'type':null,'version':null,'schemaVersion':null,'enabled':null,'dependencies':null,'definitionUrl':null}"))
-                                           .object()),
+        QCOMPARE(ModuleEntry::fromJson(
+                     QJsonDocument::fromJson(j("{'id':null,'type':null,'version':null,'schemaVersion':null,'enabled':"
+                                               "null,'dependencies':null,'definitionUrl':null}"))
+                         .object()),
                  entry);
-        QCOMPARE(entry.toJson(), QJsonDocument::fromJson(j(
-            "{'id':'','type':'','version':'1.0.0','schemaVersion':1,'enabled':true,'dependencies':[],'definitionUrl':null}")).object());
+        QCOMPARE(entry.toJson(),
+                 QJsonDocument::fromJson(j("{'id':'','type':'','version':'1.0.0','schemaVersion':1,'enabled':true,'"
+                                           "dependencies':[],'definitionUrl':null}"))
+                     .object());
 
-        const QJsonObject full = QJsonDocument::fromJson(j(
-            "{'id':'chat','type':'comm','version':'2.1.0','schemaVersion':3,'enabled':false,'dependencies':['a','b'],'definitionUrl':'https://x/d.json'}")).object();
+        const QJsonObject full =
+            QJsonDocument::fromJson(j("{'id':'chat','type':'comm','version':'2.1.0','schemaVersion':3,'enabled':false,'"
+                                      "dependencies':['a','b'],'definitionUrl':'https://x/d.json'}"))
+                .object();
         QCOMPARE(ModuleEntry::fromJson(full).toJson(), full);
     }
 
@@ -114,8 +119,8 @@ private Q_SLOTS:
     // Where the entries come from: the shipped asset first, replaced by a readable server manifest.
     void loadManifest_data()
     {
-        QTest::addColumn<bool>("asset");      // the shipped resource, or a path with nothing there
-        QTest::addColumn<int>("status");      // 0: server unreachable
+        QTest::addColumn<bool>("asset"); // the shipped resource, or a path with nothing there
+        QTest::addColumn<int>("status"); // 0: server unreachable
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QStringList>("expected"); // {"<shipped>"}: the asset's entries
         QTest::addColumn<bool>("logged");
@@ -123,12 +128,16 @@ private Q_SLOTS:
         QTest::newRow("no asset, no server") << false << 0 << QByteArray() << QStringList() << false;
         QTest::newRow("asset, no server") << true << 0 << QByteArray() << shipped << false;
         QTest::newRow("asset, server error") << true << 500 << j("{'modules':[]}") << shipped << false;
-        QTest::newRow("server empty list replaces the asset") << true << 200 << j("{'modules':[]}") << QStringList() << false;
+        QTest::newRow("server empty list replaces the asset")
+            << true << 200 << j("{'modules':[]}") << QStringList() << false;
         QTest::newRow("server without modules") << true << 200 << j("{'other':1}") << QStringList() << false;
-        QTest::newRow("server entries in order") << true << 200 << j("{'modules':[{'id':'b'},{'id':'a'}]}") << QStringList{"b", "a"} << false;
+        QTest::newRow("server entries in order")
+            << true << 200 << j("{'modules':[{'id':'b'},{'id':'a'}]}") << QStringList{"b", "a"} << false;
         QTest::newRow("server modules not a list") << true << 200 << j("{'modules':{'id':'a'}}") << shipped << true;
-        QTest::newRow("server element not an object") << true << 200 << j("{'modules':[{'id':'a'},5]}") << shipped << true;
-        QTest::newRow("server entry of the wrong kind") << true << 200 << j("{'modules':[{'id':7}]}") << shipped << true;
+        QTest::newRow("server element not an object")
+            << true << 200 << j("{'modules':[{'id':'a'},5]}") << shipped << true;
+        QTest::newRow("server entry of the wrong kind")
+            << true << 200 << j("{'modules':[{'id':7}]}") << shipped << true;
         QTest::newRow("no asset, bad server") << false << 200 << j("{'modules':3}") << QStringList() << true;
     }
     void loadManifest()

@@ -57,10 +57,7 @@ void TstLinkSource::init()
     name_ = dir_->filePath(QStringLiteral("links"));
 }
 
-void TstLinkSource::cleanup()
-{
-    dir_.reset();
-}
+void TstLinkSource::cleanup() { dir_.reset(); }
 
 void TstLinkSource::takesTheStartLinkFromArguments_data()
 {
@@ -190,9 +187,11 @@ void TstLinkSource::dropsPeersThatSendNoLink_data()
     QTest::newRow("words") << QByteArray("hello world\n") << long_;
     QTest::newRow("relative address") << QByteArray("join/ab12\n") << long_;
     QTest::newRow("drive path") << QByteArray("C:\\join\\ab12\n") << long_;
-    QTest::newRow("over-long, no line end") << QByteArray(SingleInstanceLinkSource::maxMessageBytes + 100, 'a') << long_;
-    QTest::newRow("over-long line")
-        << QByteArray("quorvel://join/" + QByteArray(SingleInstanceLinkSource::maxMessageBytes, 'a') + "\n") << long_;
+    QTest::newRow("over-long, no line end")
+        << QByteArray(SingleInstanceLinkSource::maxMessageBytes + 100, 'a') << long_;
+    QTest::newRow("over-long line") << QByteArray("quorvel://join/"
+                                                  + QByteArray(SingleInstanceLinkSource::maxMessageBytes, 'a') + "\n")
+                                    << long_;
     QTest::newRow("silent") << QByteArray() << 100;
 }
 

@@ -15,7 +15,8 @@ private Q_SLOTS:
         QVERIFY(prefs.store().setString(QStringLiteral("username"), QStringLiteral("ada")));
         QVERIFY(prefs.store().setBool(QStringLiteral("compactMode"), true));
         QVERIFY(prefs.store().setInt(QStringLiteral("themeColorIndex"), 12));
-        QVERIFY(prefs.store().setStringList(QStringLiteral("enabledModules"), {QStringLiteral("a"), QStringLiteral("b,\"c\"")}));
+        QVERIFY(prefs.store().setStringList(QStringLiteral("enabledModules"),
+                                            {QStringLiteral("a"), QStringLiteral("b,\"c\"")}));
         QVERIFY(prefs.store().setString(QStringLiteral("username"), QStringLiteral("grace")));
         QVERIFY(prefs.store().setString(QStringLiteral("gone"), QStringLiteral("x")));
         QVERIFY(prefs.store().remove(QStringLiteral("gone")));
@@ -29,8 +30,9 @@ private Q_SLOTS:
                  std::optional<QStringList>(QStringList{QStringLiteral("a"), QStringLiteral("b,\"c\"")}));
         QVERIFY(!store.contains(QStringLiteral("gone")));
         // Rewriting a key keeps its place.
-        QCOMPARE(store.keys(), (QStringList{QStringLiteral("username"), QStringLiteral("compactMode"),
-                                            QStringLiteral("themeColorIndex"), QStringLiteral("enabledModules")}));
+        QCOMPARE(store.keys(),
+                 (QStringList{QStringLiteral("username"), QStringLiteral("compactMode"),
+                              QStringLiteral("themeColorIndex"), QStringLiteral("enabledModules")}));
         // A value of another type is not handed out as this one.
         QVERIFY(!store.getString(QStringLiteral("compactMode")));
     }

@@ -45,9 +45,8 @@ private Q_SLOTS:
         QNetworkAccessManager nam;
         backend.setReply("GET", QStringLiteral("/api/events"), ScriptedReply::json(200, QByteArray("[1]")));
         backend.queueReply("GET", QStringLiteral("/api/events"), ScriptedReply::json(503, QByteArray("{}")));
-        backend.setHandler("POST", QStringLiteral("/api/reports/*"), [](const RecordedRequest &r) {
-            return ScriptedReply::json(201, r.body);
-        });
+        backend.setHandler("POST", QStringLiteral("/api/reports/*"),
+                           [](const RecordedRequest &r) { return ScriptedReply::json(201, r.body); });
 
         QUrl events = backend.baseUrl();
         events.setPath(QStringLiteral("/api/events"));
@@ -79,11 +78,14 @@ private Q_SLOTS:
         StandInBackend backend;
         QVERIFY(backend.start());
         QNetworkAccessManager nam;
-        backend.sim().accounts().addAccount(QStringLiteral("u1"), QStringLiteral("ann"), QString(), QStringLiteral("pw"), QStringLiteral("Ann"));
+        backend.sim().accounts().addAccount(QStringLiteral("u1"), QStringLiteral("ann"), QString(),
+                                            QStringLiteral("pw"), QStringLiteral("Ann"));
         const QByteArray token = backend.sim().accounts().openSession(QStringLiteral("u1")).first.toLatin1();
         QUrl sync = backend.baseUrl();
         sync.setPath(QStringLiteral("/api/auth/sync"));
-        const auto status = [&](const QByteArray &bearer = QByteArray()) { return runTask(send(&nam, "GET", sync, {}, 5000, bearer)); };
+        const auto status = [&](const QByteArray &bearer = QByteArray()) {
+            return runTask(send(&nam, "GET", sync, {}, 5000, bearer));
+        };
 
         const Answer fromState = status(token);
         QCOMPARE(fromState.status, 200);

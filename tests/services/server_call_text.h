@@ -17,7 +17,10 @@ namespace quorvel::test::calls {
 inline QString text(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
 inline QString text(int value) { return QString::number(value); }
 inline QString text(const QString &value) { return value; }
-inline QString text(const QJsonObject &value) { return QString::fromUtf8(QJsonDocument(value).toJson(QJsonDocument::Compact)); }
+inline QString text(const QJsonObject &value)
+{
+    return QString::fromUtf8(QJsonDocument(value).toJson(QJsonDocument::Compact));
+}
 inline QString text(const QList<QJsonObject> &list)
 {
     QJsonArray array;
@@ -67,7 +70,6 @@ inline QCoro::Task<QString> pushed(StandInBackend *backend)
     co_return arrived ? QStringLiteral("done") : QStringLiteral("nothing sent");
 }
 
-
 // JSON fixtures are written with single quotes for readability.
 inline QByteArray j(const char *json) { return QByteArray(json).replace('\'', '"'); }
 inline QString js(const char *json) { return QString::fromUtf8(j(json)); }
@@ -80,7 +82,8 @@ inline const QString kReportIdPath = QStringLiteral("r%2F1%3Fx");
 
 inline QJsonObject report()
 {
-    return QJsonObject{{"id", "r1"}, {"teamNumber", "254"}, {"report_version", 6}, {"notes", QJsonObject{{"a", QJsonValue::Null}}}};
+    return QJsonObject{
+        {"id", "r1"}, {"teamNumber", "254"}, {"report_version", 6}, {"notes", QJsonObject{{"a", QJsonValue::Null}}}};
 }
 
 // A team action that failed with the given detail.

@@ -54,13 +54,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("identifier");
         QTest::addColumn<QByteArray>("expectedBody");
         QTest::newRow("login, e-mail typed with spaces")
-            << false << "  ann@example.org \t" << QByteArray(R"({"identifier":"ann@example.org","password":"  pw ","email":"ann@example.org"})");
+            << false << "  ann@example.org \t"
+            << QByteArray(R"({"identifier":"ann@example.org","password":"  pw ","email":"ann@example.org"})");
         QTest::newRow("login, user name")
             << false << " ann " << QByteArray(R"({"identifier":"ann","password":"  pw ","username":"ann"})");
         QTest::newRow("register, e-mail")
-            << true << "bo@example.org" << QByteArray(R"({"identifier":"bo@example.org","password":"  pw ","email":"bo@example.org"})");
+            << true << "bo@example.org"
+            << QByteArray(R"({"identifier":"bo@example.org","password":"  pw ","email":"bo@example.org"})");
         QTest::newRow("register, not quite an e-mail")
-            << true << "bo@example" << QByteArray(R"({"identifier":"bo@example","password":"  pw ","username":"bo@example"})");
+            << true << "bo@example"
+            << QByteArray(R"({"identifier":"bo@example","password":"  pw ","username":"bo@example"})");
     }
     void sendsThePasswordPayload()
     {
@@ -90,19 +93,27 @@ private Q_SLOTS:
         const QByteArray json = "application/json", html = "text/html";
         const QByteArray page = "<html><body>Bad Gateway</body></html>";
         QTest::newRow("login 200") << false << 0 << QByteArray() << json << ok << QString();
-        QTest::newRow("login 401 json") << false << 401 << QByteArray(R"({"detail":"nope"})") << json << bad << "Invalid email, username, or password";
-        QTest::newRow("login 401 html") << false << 401 << page << html << bad << "Invalid email, username, or password";
-        QTest::newRow("login 500 detail") << false << 500 << QByteArray(R"({"detail":"Down for maintenance"})") << json << server << "Down for maintenance";
+        QTest::newRow("login 401 json") << false << 401 << QByteArray(R"({"detail":"nope"})") << json << bad
+                                        << "Invalid email, username, or password";
+        QTest::newRow("login 401 html") << false << 401 << page << html << bad
+                                        << "Invalid email, username, or password";
+        QTest::newRow("login 500 detail") << false << 500 << QByteArray(R"({"detail":"Down for maintenance"})") << json
+                                          << server << "Down for maintenance";
         QTest::newRow("login 429 no detail") << false << 429 << QByteArray("{}") << json << server << "Login failed";
         QTest::newRow("login 502 html") << false << 502 << page << html << net << kNetworkError;
-        QTest::newRow("login 200 without tokens") << false << 200 << QByteArray(R"({"access":"a"})") << json << net << kNetworkError;
-        QTest::newRow("login 400 detail not text") << false << 400 << QByteArray(R"({"detail":[{"msg":"x"}]})") << json << net << kNetworkError;
+        QTest::newRow("login 200 without tokens")
+            << false << 200 << QByteArray(R"({"access":"a"})") << json << net << kNetworkError;
+        QTest::newRow("login 400 detail not text")
+            << false << 400 << QByteArray(R"({"detail":[{"msg":"x"}]})") << json << net << kNetworkError;
         QTest::newRow("login no answer") << false << -1 << QByteArray() << json << net << kNetworkError;
         QTest::newRow("register 201") << true << 0 << QByteArray() << json << ok << QString();
-        QTest::newRow("register 409 detail") << true << 409 << QByteArray(R"({"detail":"Taken, sorry"})") << json << taken << "Taken, sorry";
-        QTest::newRow("register 409 no detail") << true << 409 << QByteArray("{}") << json << taken << "Identifier already in use";
+        QTest::newRow("register 409 detail")
+            << true << 409 << QByteArray(R"({"detail":"Taken, sorry"})") << json << taken << "Taken, sorry";
+        QTest::newRow("register 409 no detail")
+            << true << 409 << QByteArray("{}") << json << taken << "Identifier already in use";
         QTest::newRow("register 401") << true << 401 << QByteArray("{}") << json << server << "Registration failed";
-        QTest::newRow("register 200 is not 201") << true << 200 << QByteArray(R"({"access":"a","refresh":"r"})") << json << server << "Registration failed";
+        QTest::newRow("register 200 is not 201")
+            << true << 200 << QByteArray(R"({"access":"a","refresh":"r"})") << json << server << "Registration failed";
         QTest::newRow("register 502 html") << true << 502 << page << html << net << kNetworkError;
         QTest::newRow("register no answer") << true << -1 << QByteArray() << json << net << kNetworkError;
     }
@@ -117,7 +128,8 @@ private Q_SLOTS:
         ScopedTimings timings(quickTimings());
         LogCapture log;
         AuthWorld world;
-        world.standIn.addAccount(QStringLiteral("ann"), QStringLiteral("pw"), QStringLiteral("ann@example.org"), QStringLiteral("u1"));
+        world.standIn.addAccount(QStringLiteral("ann"), QStringLiteral("pw"), QStringLiteral("ann@example.org"),
+                                 QStringLiteral("u1"));
         const QString path = registration ? kRegister : kLogin;
         if (status == -1)
             world.backend.queueReply("POST", path, ScriptedReply::silent());
@@ -140,10 +152,14 @@ private Q_SLOTS:
     void signInKeepsTokensAndResolvesTheEmail_data()
     {
         QTest::addColumn<QString>("identifier");
-        QTest::addColumn<QJsonObject>("extra"); // added to the token reply
+        QTest::addColumn<QJsonObject>("extra");     // added to the token reply
         QTest::addColumn<QString>("expectedEmail"); // empty: none
-        QTest::newRow("user object first") << "ann" << QJsonObject{{"user", QJsonObject{{"email", " u@example.org "}}}, {"email", "e@example.org"}} << "u@example.org";
-        QTest::newRow("blank user e-mail falls through") << "ann" << QJsonObject{{"user", QJsonObject{{"email", " "}}}, {"email", "e@example.org"}} << "e@example.org";
+        QTest::newRow("user object first")
+            << "ann" << QJsonObject{{"user", QJsonObject{{"email", " u@example.org "}}}, {"email", "e@example.org"}}
+            << "u@example.org";
+        QTest::newRow("blank user e-mail falls through")
+            << "ann" << QJsonObject{{"user", QJsonObject{{"email", " "}}}, {"email", "e@example.org"}}
+            << "e@example.org";
         QTest::newRow("identifier e-mail last") << " ann@example.org " << QJsonObject{} << "ann@example.org";
         QTest::newRow("none for a user name") << "ann" << QJsonObject{} << "";
     }
@@ -185,7 +201,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("expired");
         const qint64 now = 1767225600; // the test clock's start
         QTest::newRow("no exp never expires") << "claims" << QJsonObject{{"sub", "u1"}} << false;
-        QTest::newRow("exp 30 s ahead counts as expired") << "claims" << QJsonObject{{"sub", "u1"}, {"exp", now + 30}} << true;
+        QTest::newRow("exp 30 s ahead counts as expired")
+            << "claims" << QJsonObject{{"sub", "u1"}, {"exp", now + 30}} << true;
         QTest::newRow("exp 90 s ahead is valid") << "claims" << QJsonObject{{"sub", "u1"}, {"exp", now + 90}} << false;
         QTest::newRow("exp passed") << "claims" << QJsonObject{{"sub", "u1"}, {"exp", now - 5}} << true;
         QTest::newRow("middle part not Base64") << "badBase64" << QJsonObject{} << true;
@@ -204,7 +221,8 @@ private Q_SLOTS:
         else if (shape == QLatin1String("twoParts"))
             access = QStringLiteral("eyJhbGciOiJIUzI1NiJ9.e30");
         world.storage.values.insert(QStringLiteral("auth_access_token"), access);
-        world.storage.values.insert(QStringLiteral("auth_refresh_token"), world.standIn.issueTokens(QStringLiteral("u1")).second);
+        world.storage.values.insert(QStringLiteral("auth_refresh_token"),
+                                    world.standIn.issueTokens(QStringLiteral("u1")).second);
 
         runTask(world.auth.init());
         const auto token = runTask(world.auth.getValidAccessToken());
@@ -219,7 +237,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("access"); // "" for none
         QTest::addColumn<bool>("offline");
         QTest::addColumn<QString>("expected"); // "" for none
-        QTest::newRow("sub of the access token") << hmacToken({{"sub", "u-sub"}, {"user_id", "u-uid"}}, "k") << false << "u-sub";
+        QTest::newRow("sub of the access token")
+            << hmacToken({{"sub", "u-sub"}, {"user_id", "u-uid"}}, "k") << false << "u-sub";
         QTest::newRow("user_id when there is no sub") << hmacToken({{"user_id", 42}}, "k") << false << "42";
         QTest::newRow("nothing from a token that does not decode") << "eyJhbGciOiJIUzI1NiJ9.*.c2ln" << false << "";
         QTest::newRow("the credential's subject offline") << "" << true << "u-oac";
@@ -273,14 +292,16 @@ private Q_SLOTS:
         QCOMPARE(world.storage.values.contains(QStringLiteral("auth_email")), offline);
         QCOMPARE(world.auth.isLoggedIn(), offline);
         QCOMPARE(changed.count(), 1);
-        QCOMPARE(log.contains(QStringLiteral("AuthService.refreshTokens: online refresh rejected, preserving valid offline OAC session")),
+        QCOMPARE(log.contains(QStringLiteral(
+                     "AuthService.refreshTokens: online refresh rejected, preserving valid offline OAC session")),
                  offline);
     }
 
     void aRefusalOfAReplacedTokenClearsNothing()
     {
         AuthWorld world;
-        world.standIn.addAccount(QStringLiteral("ann"), QStringLiteral("pw"), QStringLiteral("ann@example.org"), QStringLiteral("u1"));
+        world.standIn.addAccount(QStringLiteral("ann"), QStringLiteral("pw"), QStringLiteral("ann@example.org"),
+                                 QStringLiteral("u1"));
         world.seedTokens(QStringLiteral("u1"));
         ScriptedReply late = ScriptedReply::json(401, QByteArray("{}"));
         late.delay = std::chrono::milliseconds(300);
@@ -327,7 +348,8 @@ private Q_SLOTS:
         const AuthResult result = runTask(world.auth.googleLogin());
 
         QCOMPARE(result.type, AuthResultType::networkError);
-        QCOMPARE(result.detail, std::optional<QString>(QStringLiteral("Google sign-in failed - check your connection")));
+        QCOMPARE(result.detail,
+                 std::optional<QString>(QStringLiteral("Google sign-in failed - check your connection")));
         QVERIFY(log.contains(QStringLiteral("Google sign-in error: ")));
         QVERIFY(!world.auth.googleInitialized());
     }
@@ -339,9 +361,12 @@ private Q_SLOTS:
         QTest::addColumn<int>("type");
         QTest::addColumn<QString>("detail");
         using K = GoogleSignInOutcome::Kind;
-        QTest::newRow("web") << false << int(K::signedIn) << int(AuthResultType::serverError) << "Google sign-in on web must use the official Google button.";
-        QTest::newRow("cancelled") << true << int(K::cancelled) << int(AuthResultType::invalidCredentials) << "Sign-in cancelled";
-        QTest::newRow("failed") << true << int(K::failed) << int(AuthResultType::networkError) << "Google sign-in failed - check your connection";
+        QTest::newRow("web") << false << int(K::signedIn) << int(AuthResultType::serverError)
+                             << "Google sign-in on web must use the official Google button.";
+        QTest::newRow("cancelled") << true << int(K::cancelled) << int(AuthResultType::invalidCredentials)
+                                   << "Sign-in cancelled";
+        QTest::newRow("failed") << true << int(K::failed) << int(AuthResultType::networkError)
+                                << "Google sign-in failed - check your connection";
         QTest::newRow("signed in") << true << int(K::signedIn) << int(AuthResultType::success) << "";
     }
     void googleOutcomes()
@@ -353,11 +378,14 @@ private Q_SLOTS:
         AuthWorld world;
         auto google = std::make_unique<ScriptedGoogle>();
         google->withinApp = withinApp;
-        google->outcome = GoogleSignInOutcome{GoogleSignInOutcome::Kind(kind), QStringLiteral("google-id"), QStringLiteral("boom")};
+        google->outcome =
+            GoogleSignInOutcome{GoogleSignInOutcome::Kind(kind), QStringLiteral("google-id"), QStringLiteral("boom")};
         AuthService auth(world.storage, world.oac, std::move(google));
         const auto [access, refresh] = world.standIn.issueTokens(QStringLiteral("u9"));
-        world.backend.setReply("POST", QStringLiteral("/auth/google"),
-                               ScriptedReply::json(200, QJsonDocument(QJsonObject{{"access", access}, {"refresh", refresh}, {"email", "g@example.org"}})));
+        world.backend.setReply(
+            "POST", QStringLiteral("/auth/google"),
+            ScriptedReply::json(
+                200, QJsonDocument(QJsonObject{{"access", access}, {"refresh", refresh}, {"email", "g@example.org"}})));
 
         const AuthResult result = runTask(auth.googleLogin());
 
@@ -405,7 +433,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expected"); // empty: success
         QTest::newRow("signed out") << false << 0 << QByteArray() << "Not authenticated";
         QTest::newRow("deleted") << true << 0 << QByteArray() << "";
-        QTest::newRow("refused with detail") << true << 403 << QByteArray(R"({"detail":"Owners must hand over first"})") << "Owners must hand over first";
+        QTest::newRow("refused with detail") << true << 403 << QByteArray(R"({"detail":"Owners must hand over first"})")
+                                             << "Owners must hand over first";
         QTest::newRow("refused without detail") << true << 500 << QByteArray("{}") << "Failed to delete account";
         QTest::newRow("html page") << true << 502 << QByteArray("<html></html>") << kNetworkError;
         QTest::newRow("no answer") << true << -1 << QByteArray() << kNetworkError;
@@ -423,7 +452,8 @@ private Q_SLOTS:
         if (status == -1)
             world.backend.queueReply("DELETE", QStringLiteral("/auth/account"), ScriptedReply::silent());
         else if (status > 0)
-            world.backend.queueReply("DELETE", QStringLiteral("/auth/account"), ScriptedReply::text(status, body, "application/json"));
+            world.backend.queueReply("DELETE", QStringLiteral("/auth/account"),
+                                     ScriptedReply::text(status, body, "application/json"));
 
         const auto message = runTask(world.auth.deleteAccount());
 

@@ -36,7 +36,8 @@ QStringList idsOf(const QList<ChatConversation> &conversations)
 // The next messages request (whatever its bounds) answers with these messages.
 void queueMessages(ChatWorld &w, const QJsonArray &messages)
 {
-    w.backend().queueReply("GET", kMessagesRoute, ScriptedReply::json(200, QJsonDocument(QJsonObject{{"messages", messages}})));
+    w.backend().queueReply("GET", kMessagesRoute,
+                           ScriptedReply::json(200, QJsonDocument(QJsonObject{{"messages", messages}})));
 }
 
 QJsonObject withKey(QJsonObject message, const QString &key)
@@ -77,19 +78,21 @@ private Q_SLOTS:
         ScopedTestClock clock;
         ChatWorld w;
         const QString key = failedSend(w, "c1", "on its way");
-        queueMessages(w, {StandInChat::message("9", "c1", StandInChat::at(5), "nine"),
-                          StandInChat::message("10", "c1", StandInChat::at(5), "ten"),
-                          StandInChat::message("a", "c1", StandInChat::at(1), "first")});
+        queueMessages(w,
+                      {StandInChat::message("9", "c1", StandInChat::at(5), "nine"),
+                       StandInChat::message("10", "c1", StandInChat::at(5), "ten"),
+                       StandInChat::message("a", "c1", StandInChat::at(1), "first")});
         runTask(w.service.loadMessages("c1"));
         // Equal times order by id as text; the failed message (made "now", in 2026-01) stays.
         QCOMPARE(idsOf(w.service.getMessages("c1")), QStringList({"pending_" + key, "a", "10", "9"}));
 
         // The same id again, the server's copy of the pending message (by key), and a copy of
         // "9" under another id (same author, time and content) are each stored once.
-        queueMessages(w, {StandInChat::message("10", "c1", StandInChat::at(5), "ten, edited"),
-                          withKey(StandInChat::message("s1", "c1", StandInChat::at(7), "on its way", "u1"), key),
-                          StandInChat::message("9b", "c1", StandInChat::at(5), "nine"),
-                          StandInChat::message("11", "c1", StandInChat::at(6), "eleven")});
+        queueMessages(w,
+                      {StandInChat::message("10", "c1", StandInChat::at(5), "ten, edited"),
+                       withKey(StandInChat::message("s1", "c1", StandInChat::at(7), "on its way", "u1"), key),
+                       StandInChat::message("9b", "c1", StandInChat::at(5), "nine"),
+                       StandInChat::message("11", "c1", StandInChat::at(6), "eleven")});
         runTask(w.service.loadMessages("c1", std::nullopt, QString("9")));
         const QList<ChatMessage> messages = w.service.getMessages("c1");
         QCOMPARE(idsOf(messages), QStringList({"a", "10", "9b", "11", "s1"}));
@@ -103,7 +106,8 @@ private Q_SLOTS:
         ChatWorld w;
         QJsonArray many;
         for (int i = 1; i <= 230; ++i)
-            many.append(StandInChat::message(QStringLiteral("m%1").arg(i, 3, 10, QLatin1Char('0')), "c1", StandInChat::at(i)));
+            many.append(
+                StandInChat::message(QStringLiteral("m%1").arg(i, 3, 10, QLatin1Char('0')), "c1", StandInChat::at(i)));
         queueMessages(w, many);
         runTask(w.service.loadMessages("c1"));
         QList<ChatMessage> messages = w.service.getMessages("c1");
@@ -141,15 +145,17 @@ private Q_SLOTS:
         QCOMPARE(idsOf(w.service.conversations()), QStringList({"c3", "b2", "c2", "c1"}));
 
         // The newest message that is not deleted becomes the last message.
-        queueMessages(w, {StandInChat::message("x", "c1", StandInChat::at(40), "shown"),
-                          deleted(StandInChat::message("y", "c1", StandInChat::at(41)))});
+        queueMessages(w,
+                      {StandInChat::message("x", "c1", StandInChat::at(40), "shown"),
+                       deleted(StandInChat::message("y", "c1", StandInChat::at(41)))});
         runTask(w.service.loadMessages("c1"));
         QCOMPARE(idsOf(w.service.conversations()), QStringList({"c1", "c3", "b2", "c2"}));
         QCOMPARE(w.service.conversations().constFirst().lastMessage->id, QString("x"));
 
         // Every cached message deleted: the newest deleted one.
-        queueMessages(w, {deleted(StandInChat::message("x", "c1", StandInChat::at(40))),
-                          deleted(StandInChat::message("y", "c1", StandInChat::at(41)))});
+        queueMessages(w,
+                      {deleted(StandInChat::message("x", "c1", StandInChat::at(40))),
+                       deleted(StandInChat::message("y", "c1", StandInChat::at(41)))});
         runTask(w.service.loadMessages("c1"));
         QCOMPARE(w.service.conversations().constFirst().lastMessage->id, QString("y"));
 
@@ -173,8 +179,10 @@ private Q_SLOTS:
         runTask(w.service.loadMessages("c1"));
         QCOMPARE(w.service.getMessages("c1").size(), 3);
 
-        queueMessages(w, {withKey(StandInChat::message("s1", "c1", StandInChat::at(2), "the server has this one", "u1"), known),
-                          StandInChat::message("s2", "c1", StandInChat::at(3))});
+        queueMessages(
+            w,
+            {withKey(StandInChat::message("s1", "c1", StandInChat::at(2), "the server has this one", "u1"), known),
+             StandInChat::message("s2", "c1", StandInChat::at(3))});
         runTask(w.service.loadMessages("c1"));
         const QList<ChatMessage> messages = w.service.getMessages("c1");
         // "gone" is not in the reply and leaves; the known key's pending copy gives way to s1.

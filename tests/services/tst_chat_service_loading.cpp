@@ -117,7 +117,8 @@ private Q_SLOTS:
         const QList<ChatMessage> messages = w.service.getMessages("c1");
 
         const QString route = load == "conversations" ? kConversations : load == "unread" ? kUnread : kMessagesRoute;
-        const QByteArray badElement = load == "conversations" ? "{\"conversations\":[{\"id\":\"c9\",\"unread_count\":\"many\"}]}"
+        const QByteArray badElement = load == "conversations"
+            ? "{\"conversations\":[{\"id\":\"c9\",\"unread_count\":\"many\"}]}"
             : load == "unread" ? "{\"conversations\":[{\"conversation_id\":\"c1\",\"unread_count\":\"x\"}]}"
                                : "{\"messages\":[{\"id\":\"m9\",\"embeds\":\"none\"}]}";
         ScriptedReply reply = ScriptedReply::json(500, QByteArrayLiteral("{\"detail\":\"boom\"}"));
@@ -152,9 +153,10 @@ private Q_SLOTS:
         ChatWorld w;
         w.service.setMentionKeys({"Ann"});
         QJsonObject reply = StandInChat::message("m10", "c1", StandInChat::at(10));
-        reply.insert("embeds", QJsonArray{QJsonObject{{"object_type", "quoted_message"},
-                                                      {"object_id", "m2"},
-                                                      {"snapshot", QJsonObject{{"author_id", " u1 "}}}}});
+        reply.insert("embeds",
+                     QJsonArray{QJsonObject{{"object_type", "quoted_message"},
+                                            {"object_id", "m2"},
+                                            {"snapshot", QJsonObject{{"author_id", " u1 "}}}}});
         QJsonArray history;
         for (int i = 1; i <= 5; ++i)
             history.append(StandInChat::message(QStringLiteral("m%1").arg(i), "c1", StandInChat::at(i), "chatter"));
@@ -210,8 +212,9 @@ private Q_SLOTS:
         ScopedTestClock clock;
         clock->set(*DateTime::parse("2026-04-01T00:00:00Z"));
         ChatWorld w;
-        w.chat.setHistory("c1", {StandInChat::message("m1", "c1", StandInChat::at(1)),
-                                 StandInChat::message("m2", "c1", StandInChat::at(2))});
+        w.chat.setHistory("c1",
+                          {StandInChat::message("m1", "c1", StandInChat::at(1)),
+                           StandInChat::message("m2", "c1", StandInChat::at(2))});
         runTask(w.service.loadMessages("c1"));
         w.backend().queueReply("POST", kMessagesRoute, ScriptedReply::json(503, QByteArrayLiteral("{}")));
         runTask(w.service.sendMessage("c1", {}, QString("later")));
@@ -227,8 +230,9 @@ private Q_SLOTS:
         QTRY_COMPARE(w.backend().requests().size(), 3);
         QStringList targets = targetsOf(w.backend().requests());
         targets.sort();
-        QCOMPARE(targets, QStringList({"GET /api/chat/conversations", "GET /api/chat/conversations/c1/messages?limit=50&after=m2",
-                                       "GET /api/chat/unread"}));
+        QCOMPARE(targets,
+                 QStringList({"GET /api/chat/conversations",
+                              "GET /api/chat/conversations/c1/messages?limit=50&after=m2", "GET /api/chat/unread"}));
     }
 
     void activeConversationView()
@@ -248,10 +252,12 @@ private Q_SLOTS:
         QTest::addColumn<bool>("direct");
         QTest::addColumn<std::optional<QString>>("title");
         QTest::addColumn<QByteArray>("body");
-        QTest::newRow("group without title") << false << std::optional<QString>()
-                                             << QByteArray("{\"kind\":\"group_chat\",\"member_user_ids\":[\"u2\",\"u3\"]}");
-        QTest::newRow("group, spaces only") << false << std::optional<QString>("   ")
-                                            << QByteArray("{\"kind\":\"group_chat\",\"member_user_ids\":[\"u2\",\"u3\"]}");
+        QTest::newRow("group without title")
+            << false << std::optional<QString>()
+            << QByteArray("{\"kind\":\"group_chat\",\"member_user_ids\":[\"u2\",\"u3\"]}");
+        QTest::newRow("group, spaces only")
+            << false << std::optional<QString>("   ")
+            << QByteArray("{\"kind\":\"group_chat\",\"member_user_ids\":[\"u2\",\"u3\"]}");
         QTest::newRow("group, trimmed title")
             << false << std::optional<QString>("  Pit crew ")
             << QByteArray("{\"kind\":\"group_chat\",\"member_user_ids\":[\"u2\",\"u3\"],\"title\":\"Pit crew\"}");
@@ -267,7 +273,9 @@ private Q_SLOTS:
         // The refreshed list names the new conversation as the server shows it to this member.
         QJsonObject listed = StandInChat::conversation("conv-1", StandInChat::at(1));
         listed.insert("display_title", "Ann and Bo");
-        w.backend().queueReply("GET", kConversations, ScriptedReply::json(200, QJsonDocument(QJsonObject{{"conversations", QJsonArray{listed}}})));
+        w.backend().queueReply(
+            "GET", kConversations,
+            ScriptedReply::json(200, QJsonDocument(QJsonObject{{"conversations", QJsonArray{listed}}})));
         w.chat.setUnread(unreadOf({{"conv-1", 1}}));
         QSignalSpy changed(&w.service, &ChatService::changed);
 
@@ -288,9 +296,11 @@ private Q_SLOTS:
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("reply");
         QTest::addColumn<QString>("error");
-        QTest::newRow("detail, trimmed") << 409 << QByteArray("{\"detail\":\"  A chat with them exists \"}") << "A chat with them exists";
+        QTest::newRow("detail, trimmed") << 409 << QByteArray("{\"detail\":\"  A chat with them exists \"}")
+                                         << "A chat with them exists";
         QTest::newRow("empty detail") << 400 << QByteArray("{\"detail\":\"  \"}") << "Failed to create conversation";
-        QTest::newRow("detail not text") << 422 << QByteArray("{\"detail\":[{\"msg\":\"bad\"}]}") << "Failed to create conversation";
+        QTest::newRow("detail not text") << 422 << QByteArray("{\"detail\":[{\"msg\":\"bad\"}]}")
+                                         << "Failed to create conversation";
         QTest::newRow("not JSON") << 502 << QByteArray("<html>Bad gateway</html>") << "Failed to create conversation";
         QTest::newRow("no reply") << 0 << QByteArray() << "timed out after 200 ms without progress";
     }
@@ -301,7 +311,9 @@ private Q_SLOTS:
         QFETCH(QString, error);
         ChatWorld w;
         ScopedTimings timings(quickTimings());
-        w.backend().queueReply("POST", kConversations, status ? ScriptedReply::text(status, reply, "application/json") : ScriptedReply::silent());
+        w.backend().queueReply("POST", kConversations,
+                               status ? ScriptedReply::text(status, reply, "application/json")
+                                      : ScriptedReply::silent());
         LogCapture capture;
         const ChatCreateResult result = runTask(w.service.createGroupChat({"u2"}, QString("Drive team")));
         QVERIFY(!result.ok());

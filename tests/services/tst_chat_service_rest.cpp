@@ -45,12 +45,14 @@ private Q_SLOTS:
     void uploadRequestTriesThePathsInTurn_data()
     {
         QTest::addColumn<QList<ScriptedReply>>("replies"); // for the first, second and third path
-        QTest::addColumn<int>("usedPath");                // -1: no ticket
-        const ScriptedReply ticket = json(200, QJsonObject{{"upload_url", "https://files.example.org/u/9?sig=abc"},
-                                                           {"upload_id", "up-9"},
-                                                           {"content_type", "image/webp"},
-                                                           {"headers", QJsonObject{{"x-amz-acl", "private"}}}});
-        const ScriptedReply noId = json(200, QJsonObject{{"upload_url", "https://files.example.org/u/9"}, {"upload_id", ""}});
+        QTest::addColumn<int>("usedPath");                 // -1: no ticket
+        const ScriptedReply ticket = json(200,
+                                          QJsonObject{{"upload_url", "https://files.example.org/u/9?sig=abc"},
+                                                      {"upload_id", "up-9"},
+                                                      {"content_type", "image/webp"},
+                                                      {"headers", QJsonObject{{"x-amz-acl", "private"}}}});
+        const ScriptedReply noId =
+            json(200, QJsonObject{{"upload_url", "https://files.example.org/u/9"}, {"upload_id", ""}});
         const ScriptedReply missing = json(404, QJsonObject{{"detail", "Not found"}});
         QTest::newRow("first path") << QList<ScriptedReply>{ticket, missing, missing} << 0;
         QTest::newRow("404, then a ticket") << QList<ScriptedReply>{missing, ticket, missing} << 1;
@@ -136,9 +138,13 @@ private Q_SLOTS:
         ChatRestClient client(w.auth.auth);
         const QStringList paths = ChatRestClient::uploadConfirmPaths();
         w.backend().queueReply("POST", paths.at(0), json(200, QJsonObject{{"status", "ok"}}));
-        w.backend().queueReply("POST", paths.at(1), json(200, QJsonObject{{"id", "77"}, {"url", "https://cdn.example.org/v.mp4"},
-                                                                        {"thumbnail_url", "https://cdn.example.org/v.jpg"}}));
-        const std::optional<ChatUploadConfirmation> confirmed = runTask(client.confirmUpload("c1", "up-1", ChatMediaKind::video));
+        w.backend().queueReply("POST", paths.at(1),
+                               json(200,
+                                    QJsonObject{{"id", "77"},
+                                                {"url", "https://cdn.example.org/v.mp4"},
+                                                {"thumbnail_url", "https://cdn.example.org/v.jpg"}}));
+        const std::optional<ChatUploadConfirmation> confirmed =
+            runTask(client.confirmUpload("c1", "up-1", ChatMediaKind::video));
         QCOMPARE(postedPaths(w.backend()), QStringList({"POST " + paths.at(0), "POST " + paths.at(1)}));
         QCOMPARE(w.backend().requests().constFirst().body,
                  QByteArray("{\"conversation_id\":\"c1\",\"upload_id\":\"up-1\",\"media_kind\":\"video\"}"));
@@ -148,7 +154,8 @@ private Q_SLOTS:
         QCOMPARE(confirmed->thumbnailUrl, std::optional<QString>("https://cdn.example.org/v.jpg"));
 
         // The stand-in's own route answers with an embed on the first path.
-        const std::optional<ChatUploadConfirmation> embedded = runTask(client.confirmUpload("c1", "up-1", ChatMediaKind::image));
+        const std::optional<ChatUploadConfirmation> embedded =
+            runTask(client.confirmUpload("c1", "up-1", ChatMediaKind::image));
         QVERIFY(embedded && embedded->embed);
         QCOMPARE(embedded->embed->mediaKind(), ChatMediaKind::image);
     }

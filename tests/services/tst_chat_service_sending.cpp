@@ -109,8 +109,10 @@ private Q_SLOTS:
         runTask(shareLikeTheEventPage(&w.service, "c1", eventEmbed()));
         const QByteArray body = w.backend().requestsTo("POST", "/api/chat/conversations/c1/messages").constFirst().body;
         static const QRegularExpression form(
-            "^\\{\"idempotency_key\":\"[0-9a-f-]{36}\",\"embeds\":\\[\\{\"object_type\":\"event\",\"object_id\":\"2026MIKET\","
-            "\"snapshot\":\\{\"dateRange\":\"Mar 6 – Mar 8\",\"name\":\"Kettering\",\"title\":\"Kettering\"\\},\"display_order\":0\\}\\]\\}$");
+            "^\\{\"idempotency_key\":\"[0-9a-f-]{36}\",\"embeds\":\\[\\{\"object_type\":\"event\",\"object_id\":"
+            "\"2026MIKET\","
+            "\"snapshot\":\\{\"dateRange\":\"Mar 6 – Mar "
+            "8\",\"name\":\"Kettering\",\"title\":\"Kettering\"\\},\"display_order\":0\\}\\]\\}$");
         QVERIFY2(form.match(QString::fromUtf8(body)).hasMatch(), body.constData());
         QCOMPARE(w.service.getMessages("c1").constLast().sendState, MessageSendState::sent);
     }
@@ -121,12 +123,17 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("reply");
         QTest::addColumn<std::optional<QString>>("error");
         QTest::addColumn<QString>("log");
-        QTest::newRow("200 is not 201") << 200 << QByteArray("{\"detail\":\"Slow down\"}") << std::optional<QString>("Slow down") << QString();
-        QTest::newRow("403, detail not text") << 403 << QByteArray("{\"detail\":42}") << std::optional<QString>("42") << QString();
-        QTest::newRow("500 without detail") << 500 << QByteArray("{\"error\":\"x\"}") << std::optional<QString>() << QString();
+        QTest::newRow("200 is not 201") << 200 << QByteArray("{\"detail\":\"Slow down\"}")
+                                        << std::optional<QString>("Slow down") << QString();
+        QTest::newRow("403, detail not text")
+            << 403 << QByteArray("{\"detail\":42}") << std::optional<QString>("42") << QString();
+        QTest::newRow("500 without detail")
+            << 500 << QByteArray("{\"error\":\"x\"}") << std::optional<QString>() << QString();
         QTest::newRow("not JSON") << 502 << QByteArray("<html/>") << std::optional<QString>() << QString();
-        QTest::newRow("201 unreadable") << 201 << QByteArray("[]") << std::optional<QString>() << "[ChatService] HTTP send failed: ";
-        QTest::newRow("no reply") << 0 << QByteArray() << std::optional<QString>() << "[ChatService] HTTP send failed: timed out";
+        QTest::newRow("201 unreadable") << 201 << QByteArray("[]") << std::optional<QString>()
+                                        << "[ChatService] HTTP send failed: ";
+        QTest::newRow("no reply") << 0 << QByteArray() << std::optional<QString>()
+                                  << "[ChatService] HTTP send failed: timed out";
     }
     void refusedOrFailedSendsLeaveTheMessageFailed()
     {
@@ -138,7 +145,9 @@ private Q_SLOTS:
         ChatWorld w;
         seed(w);
         ScopedTimings timings(quickTimings());
-        w.backend().queueReply("POST", kMessagesRoute, status ? ScriptedReply::text(status, reply, "application/json") : ScriptedReply::silent());
+        w.backend().queueReply("POST", kMessagesRoute,
+                               status ? ScriptedReply::text(status, reply, "application/json")
+                                      : ScriptedReply::silent());
         QSignalSpy changed(&w.service, &ChatService::changed);
         LogCapture capture;
         runTask(w.service.sendMessage("c1", {eventEmbed()}, QString("see this")));
@@ -161,7 +170,8 @@ private Q_SLOTS:
         LaterClock later;
         ChatWorld w;
         seed(w);
-        w.backend().queueReply("POST", kMessagesRoute, ScriptedReply::json(429, QByteArrayLiteral("{\"detail\":\"Too fast\"}")));
+        w.backend().queueReply("POST", kMessagesRoute,
+                               ScriptedReply::json(429, QByteArrayLiteral("{\"detail\":\"Too fast\"}")));
         runTask(w.service.sendMessage("c1", {}, QString("again?")));
         const ChatMessage failed = w.service.getMessages("c1").constLast();
         const QString key = *failed.idempotencyKey;
@@ -197,7 +207,8 @@ private Q_SLOTS:
         seed(w, QStringLiteral("u1")); // only authors edit their messages
         QSignalSpy changed(&w.service, &ChatService::changed);
         runTask(w.service.editMessage("m0", "hi everyone"));
-        QCOMPARE(w.backend().requestsTo("PUT", "/api/chat/messages/m0").constFirst().body, QByteArray("{\"content\":\"hi everyone\"}"));
+        QCOMPARE(w.backend().requestsTo("PUT", "/api/chat/messages/m0").constFirst().body,
+                 QByteArray("{\"content\":\"hi everyone\"}"));
         QCOMPARE(w.service.getMessages("c1").constFirst().content, std::optional<QString>("hi everyone"));
         QVERIFY(w.service.getMessages("c1").constFirst().editedAt);
         QCOMPARE(w.service.conversations().constFirst().lastMessage->content, std::optional<QString>("hi everyone"));
@@ -216,10 +227,12 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("reply");
         QTest::addColumn<QString>("log");
         QTest::newRow("edit refused") << "edit" << 403 << QByteArray("{\"detail\":\"no\"}") << QString();
-        QTest::newRow("edit of another conversation's id") << "edit" << 200 << QByteArray("{\"id\":\"m0\",\"conversation_id\":\"c9\"}") << QString();
+        QTest::newRow("edit of another conversation's id")
+            << "edit" << 200 << QByteArray("{\"id\":\"m0\",\"conversation_id\":\"c9\"}") << QString();
         QTest::newRow("edit, no reply") << "edit" << 0 << QByteArray() << "[ChatService] Edit failed: ";
         QTest::newRow("delete refused") << "delete" << 404 << QByteArray("{\"detail\":\"gone\"}") << QString();
-        QTest::newRow("delete without conversation") << "delete" << 200 << QByteArray("{\"status\":\"deleted\"}") << QString();
+        QTest::newRow("delete without conversation")
+            << "delete" << 200 << QByteArray("{\"status\":\"deleted\"}") << QString();
         QTest::newRow("delete, not JSON") << "delete" << 200 << QByteArray("ok") << "[ChatService] Delete failed: ";
         QTest::newRow("delete, no reply") << "delete" << 0 << QByteArray() << "[ChatService] Delete failed: ";
     }
@@ -233,7 +246,8 @@ private Q_SLOTS:
         seed(w);
         ScopedTimings timings(quickTimings());
         w.backend().queueReply(op == "edit" ? "PUT" : "DELETE", "/api/chat/messages/*",
-                               status ? ScriptedReply::text(status, reply, "application/json") : ScriptedReply::silent());
+                               status ? ScriptedReply::text(status, reply, "application/json")
+                                      : ScriptedReply::silent());
         const QList<ChatMessage> before = w.service.getMessages("c1");
         QSignalSpy changed(&w.service, &ChatService::changed);
         LogCapture capture;
@@ -258,8 +272,9 @@ private Q_SLOTS:
         QStringList paths;
         for (const RecordedRequest &r : w.backend().requests())
             paths.append(r.path);
-        QCOMPARE(paths, QStringList({"/api/chat/messages/..%2Fa%20b", "/api/chat/messages/x%2F..%2F..%2Fauth%2Flogout",
-                                     "/api/chat/conversations/c%2F1%3Fx/messages"}));
+        QCOMPARE(paths,
+                 QStringList({"/api/chat/messages/..%2Fa%20b", "/api/chat/messages/x%2F..%2F..%2Fauth%2Flogout",
+                              "/api/chat/conversations/c%2F1%3Fx/messages"}));
     }
 };
 

@@ -42,14 +42,17 @@ void TstDeepLinkService::parsesJoinCodes_data()
     const QString none;
     QTest::newRow("https on the web host") << web("/join/ab12cd") << "AB12CD";
     QTest::newRow("http on the web host") << web("/join/ab12cd", "http") << "AB12CD";
-    QTest::newRow("host in capitals") << "https://" + host.toUpper() + "/join/ab12cd" << "AB12CD";
-    QTest::newRow("with a port") << "https://" + host + ":8443/join/ab12" << "AB12";
+    QTest::newRow("host in capitals") << "https://" + host.toUpper() + "/join/ab12cd"
+                                      << "AB12CD";
+    QTest::newRow("with a port") << "https://" + host + ":8443/join/ab12"
+                                 << "AB12";
     QTest::newRow("query and fragment ignored") << web("/join/ab12?ref=chat#top") << "AB12";
     QTest::newRow("extra segments ignored") << web("/join/ab12/extra") << "AB12";
     QTest::newRow("spaces around a lower-case code") << web("/join/%20ab12cd%20") << "AB12CD";
     QTest::newRow("percent-encoded code") << web("/join/ab%31%32") << "AB12";
     QTest::newRow("encoded slash stays in the code") << web("/join/ab%2Fcd") << "AB/CD";
-    QTest::newRow("user name on the web host") << "https://someone@" + host + "/join/ab12" << "AB12";
+    QTest::newRow("user name on the web host") << "https://someone@" + host + "/join/ab12"
+                                               << "AB12";
     QTest::newRow("join without a code") << web("/join") << none;
     QTest::newRow("join with an empty code") << web("/join/") << none;
     QTest::newRow("code of spaces only") << web("/join/%20%20") << none;
@@ -64,11 +67,16 @@ void TstDeepLinkService::parsesJoinCodes_data()
     QTest::newRow("web host as user info") << "https://" + host + "@evil.com/join/ab12" << none;
     QTest::newRow("other scheme on the web host") << web("/join/ab12", "ftp") << none;
     QTest::newRow("file address") << "file:///join/ab12" << none;
-    QTest::newRow("application link") << "quorvel://join/xy9" << "XY9";
-    QTest::newRow("application host in capitals") << "quorvel://JOIN/xy9" << "XY9";
-    QTest::newRow("application link, extra segments") << "quorvel://join/xy9/more" << "XY9";
-    QTest::newRow("application link, spaces around") << "quorvel://join/%20xy9%20" << "XY9";
-    QTest::newRow("application link, inner space kept") << "quorvel://join/ab%20cd" << "AB CD";
+    QTest::newRow("application link") << "quorvel://join/xy9"
+                                      << "XY9";
+    QTest::newRow("application host in capitals") << "quorvel://JOIN/xy9"
+                                                  << "XY9";
+    QTest::newRow("application link, extra segments") << "quorvel://join/xy9/more"
+                                                      << "XY9";
+    QTest::newRow("application link, spaces around") << "quorvel://join/%20xy9%20"
+                                                     << "XY9";
+    QTest::newRow("application link, inner space kept") << "quorvel://join/ab%20cd"
+                                                        << "AB CD";
     QTest::newRow("application link without path") << "quorvel://join" << none;
     QTest::newRow("application link with a bare slash") << "quorvel://join/" << none;
     QTest::newRow("application link, other host") << "quorvel://team/xy9" << none;

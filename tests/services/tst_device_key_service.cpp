@@ -40,14 +40,17 @@ private Q_SLOTS:
         QCOMPARE(publicKey, sha256(privateKey));
         QCOMPARE(keys.publicKey(), std::optional<QByteArray>(publicKey));
 
-        QCOMPARE(*keys.publicKeyPem(), QStringLiteral("-----BEGIN PUBLIC KEY-----\n") + publicText
+        QCOMPARE(*keys.publicKeyPem(),
+                 QStringLiteral("-----BEGIN PUBLIC KEY-----\n") + publicText
                      + QStringLiteral("\n-----END PUBLIC KEY-----"));
         QCOMPARE(*keys.publicKeyHash(), QString::fromLatin1(sha256(publicKey).toHex()));
         QCOMPARE(keys.publicKeyHash()->size(), 64);
 
         const QByteArray nonce("nonce-1");
         const QString signature = *keys.signNonce(nonce);
-        QCOMPARE(signature, QString::fromLatin1(QMessageAuthenticationCode::hash(nonce, privateKey, QCryptographicHash::Sha256).toHex()));
+        QCOMPARE(signature,
+                 QString::fromLatin1(
+                     QMessageAuthenticationCode::hash(nonce, privateKey, QCryptographicHash::Sha256).toHex()));
         QVERIFY(keys.verifyNonce(nonce, signature));
         QVERIFY(!keys.verifyNonce("nonce-2", signature));
         QVERIFY(!keys.verifyNonce(nonce, signature.toUpper()));

@@ -30,7 +30,9 @@ Timings quickTimings()
 class TricklePeer : public QObject {
 public:
     TricklePeer(int chunks, std::chrono::milliseconds interval, bool stall)
-        : chunks_(chunks), interval_(interval), stall_(stall)
+        : chunks_(chunks)
+        , interval_(interval)
+        , stall_(stall)
     {
         connect(&server_, &QTcpServer::newConnection, this, [this] {
             while (QTcpSocket *s = server_.nextPendingConnection()) {
@@ -105,12 +107,14 @@ private Q_SLOTS:
         JwtAuthedClient client(&world.auth, &logger);
         world.backend.setReply("POST", kPath, ScriptedReply::json(201, QByteArray("{\"id\":\"r1\"}")));
 
-        const HttpResult result = runTask(client.post(ApiConfig::uri(kPath), "{\"a\":1}", {{"Content-Type", "application/json"}}));
+        const HttpResult result =
+            runTask(client.post(ApiConfig::uri(kPath), "{\"a\":1}", {{"Content-Type", "application/json"}}));
 
         QCOMPARE(result.statusCode(), 201);
         QCOMPARE(result.response().body, QByteArray("{\"id\":\"r1\"}"));
         const QString token = *world.auth.accessToken();
-        QCOMPARE(world.backend.requestsTo("POST", kPath).value(0).header("authorization"), "Bearer " + token.toLatin1());
+        QCOMPARE(world.backend.requestsTo("POST", kPath).value(0).header("authorization"),
+                 "Bearer " + token.toLatin1());
         const NetworkEntry entry = logger.entries().value(0);
         QCOMPARE(entry.method, QStringLiteral("POST"));
         QCOMPARE(entry.requestBody, std::optional<QString>(QStringLiteral("{\"a\":1}")));
@@ -147,7 +151,8 @@ private Q_SLOTS:
         for (int status : apiReplies)
             world.backend.queueReply("GET", kPath, ScriptedReply::json(status, QByteArray("{}")));
         if (refresh == QLatin1String("refused"))
-            world.backend.queueReply("POST", QStringLiteral("/auth/refresh"), ScriptedReply::json(401, QByteArray("{}")));
+            world.backend.queueReply("POST", QStringLiteral("/auth/refresh"),
+                                     ScriptedReply::json(401, QByteArray("{}")));
         else if (refresh == QLatin1String("silent"))
             world.backend.queueReply("POST", QStringLiteral("/auth/refresh"), ScriptedReply::silent());
 

@@ -11,7 +11,11 @@ using namespace quorvel;
 class TstLocalStore : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void eventKeys() { QCOMPARE(LocalStore::eventKey(QStringLiteral("2025txhou"), QStringLiteral("teams")), QStringLiteral("event:2025txhou:teams")); }
+    void eventKeys()
+    {
+        QCOMPARE(LocalStore::eventKey(QStringLiteral("2025txhou"), QStringLiteral("teams")),
+                 QStringLiteral("event:2025txhou:teams"));
+    }
 
     void putCachedStampsLocalTime()
     {
@@ -21,18 +25,22 @@ private Q_SLOTS:
         LocalStore store(prefs);
         test::runTask(store.putCached(QStringLiteral("k"), QStringLiteral("v")));
         QCOMPARE(prefs.getString(QStringLiteral("k")), std::optional<QString>(QStringLiteral("v")));
-        QCOMPARE(prefs.getString(QStringLiteral("k__ts")), std::optional<QString>(QStringLiteral("2026-03-14T09:05:30.250007")));
+        QCOMPARE(prefs.getString(QStringLiteral("k__ts")),
+                 std::optional<QString>(QStringLiteral("2026-03-14T09:05:30.250007")));
         QCOMPARE(prefs.keys(), (QStringList{QStringLiteral("k"), QStringLiteral("k__ts")}));
     }
 
     void clearEventDataKeepsOtherEvents()
     {
         test::MemoryPreferencesStore prefs;
-        for (const char *key : {"event:2025tx:teams", "event:2025txhou:teams", "2025tx", "event:2025tx:matches", "userId"})
+        for (const char *key :
+             {"event:2025tx:teams", "event:2025txhou:teams", "2025tx", "event:2025tx:matches", "userId"})
             prefs.setString(QLatin1String(key), QStringLiteral("x"));
         LocalStore store(prefs);
         test::runTask(store.clearEventData(QStringLiteral("2025tx")));
-        QCOMPARE(prefs.keys(), (QStringList{QStringLiteral("event:2025txhou:teams"), QStringLiteral("2025tx"), QStringLiteral("userId")}));
+        QCOMPARE(
+            prefs.keys(),
+            (QStringList{QStringLiteral("event:2025txhou:teams"), QStringLiteral("2025tx"), QStringLiteral("userId")}));
     }
 
     void clearAndRemove()
@@ -52,7 +60,8 @@ private Q_SLOTS:
         test::MemoryPreferencesStore prefs;
         prefs.failWrites = true;
         LocalStore store(prefs);
-        QVERIFY_THROWS_EXCEPTION(PreferencesWriteError, test::runTask(store.put(QStringLiteral("k"), QStringLiteral("v"))));
+        QVERIFY_THROWS_EXCEPTION(PreferencesWriteError,
+                                 test::runTask(store.put(QStringLiteral("k"), QStringLiteral("v"))));
         QVERIFY_THROWS_EXCEPTION(PreferencesWriteError, test::runTask(store.clear()));
     }
 };

@@ -38,7 +38,8 @@ private Q_SLOTS:
         const QString truncated = QStringLiteral("[truncated to 2000 chars of 5000]\n");
         QTest::newRow("long json") << "application/json" << 5000 << truncated << int(truncated.size() + 2000);
         QTest::newRow("image") << "image/png" << 1234 << "[omitted: non-text content-type image/png; 1234 chars]" << 54;
-        QTest::newRow("no type is text") << "-" << 2500 << QStringLiteral("[truncated to 2000 chars of 2500]\n") << 2034;
+        QTest::newRow("no type is text") << "-" << 2500 << QStringLiteral("[truncated to 2000 chars of 2500]\n")
+                                         << 2034;
         QTest::newRow("short text") << "text/html; charset=utf-8" << 10 << "xxxxxxxxxx" << 10;
         QTest::newRow("form") << "application/x-www-form-urlencoded" << 3 << "xxx" << 3;
     }
@@ -52,7 +53,8 @@ private Q_SLOTS:
         QMap<QString, QString> headers;
         if (contentType != QLatin1String("-"))
             headers.insert(QStringLiteral("Content-Type"), contentType);
-        const QString id = log.beginRequest(QStringLiteral("GET"), QUrl(QStringLiteral("http://h/a")), {}, std::nullopt);
+        const QString id =
+            log.beginRequest(QStringLiteral("GET"), QUrl(QStringLiteral("http://h/a")), {}, std::nullopt);
         log.completeRequest(id, 200, headers, QString(length, QLatin1Char('x')));
         const auto body = log.entries().first().responseBody;
         QVERIFY(body);
@@ -93,7 +95,8 @@ private Q_SLOTS:
         NetworkLogger log;
         const QString fortyOne = QLatin1Char('/') + QString(40, QLatin1Char('a'));
         const QString forty = QLatin1Char('/') + QString(39, QLatin1Char('b'));
-        const QString id = log.beginRequest(QStringLiteral("GET"), QUrl(QStringLiteral("http://h") + fortyOne), {}, QString());
+        const QString id =
+            log.beginRequest(QStringLiteral("GET"), QUrl(QStringLiteral("http://h") + fortyOne), {}, QString());
         log.beginRequest(QStringLiteral("GET"), QUrl(QStringLiteral("http://h") + forty), {}, QString());
         QCOMPARE(log.entries().last().shortPath(), QStringLiteral("…") + fortyOne.right(38));
         QCOMPARE(log.entries().first().shortPath(), forty);
@@ -110,7 +113,8 @@ private Q_SLOTS:
         NetworkLogger log;
         QSignalSpy spy(&log, &NetworkLogger::changed);
         for (int i = 0; i < 10; ++i) {
-            const QString id = log.beginRequest(QStringLiteral("GET"), QUrl(QStringLiteral("http://h/x")), {}, QString());
+            const QString id =
+                log.beginRequest(QStringLiteral("GET"), QUrl(QStringLiteral("http://h/x")), {}, QString());
             log.completeRequest(id, 200, {}, QStringLiteral("{}"));
         }
         QVERIFY(spy.wait(1000));
@@ -156,7 +160,8 @@ private Q_SLOTS:
     void entriesAreCopies()
     {
         NetworkLogger log;
-        const QString id = log.beginRequest(QStringLiteral("POST"), QUrl(QStringLiteral("http://h/a")), {}, QStringLiteral("{}"));
+        const QString id =
+            log.beginRequest(QStringLiteral("POST"), QUrl(QStringLiteral("http://h/a")), {}, QStringLiteral("{}"));
         const auto before = log.entries();
         log.completeRequest(id, 201, {}, QStringLiteral("{}"));
         QVERIFY(!before.first().statusCode);

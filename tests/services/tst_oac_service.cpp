@@ -56,36 +56,61 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("drop");  // claims removed from it
         QTest::addColumn<qint64>("clockShift"); // seconds the clock moves before verifying
         QTest::addColumn<int>("status");
-        QTest::addColumn<QString>("message");   // empty: none
+        QTest::addColumn<QString>("message"); // empty: none
         const int valid = int(OacStatus::valid), forged = int(OacStatus::invalidSignature),
                   expired = int(OacStatus::expired), mismatch = int(OacStatus::deviceMismatch),
                   missing = int(OacStatus::missing), malformed = int(OacStatus::malformed);
         const QString notOac = QStringLiteral("Token is not a valid OAC");
         QTest::newRow("valid") << "signed" << QJsonObject{} << QStringList{} << qint64(0) << valid << "";
-        QTest::newRow("nothing stored") << "none" << QJsonObject{} << QStringList{} << qint64(0) << missing << "No OAC stored — device registration required";
-        QTest::newRow("payload not JSON") << "garbage" << QJsonObject{} << QStringList{} << qint64(0) << malformed << "OAC token is malformed";
-        QTest::newRow("no server key") << "noServerKey" << QJsonObject{} << QStringList{} << qint64(0) << forged << notOac;
-        QTest::newRow("another key signed it") << "otherKey" << QJsonObject{} << QStringList{} << qint64(0) << forged << notOac;
+        QTest::newRow("nothing stored") << "none" << QJsonObject{} << QStringList{} << qint64(0) << missing
+                                        << "No OAC stored — device registration required";
+        QTest::newRow("payload not JSON")
+            << "garbage" << QJsonObject{} << QStringList{} << qint64(0) << malformed << "OAC token is malformed";
+        QTest::newRow("no server key") << "noServerKey" << QJsonObject{} << QStringList{} << qint64(0) << forged
+                                       << notOac;
+        QTest::newRow("another key signed it")
+            << "otherKey" << QJsonObject{} << QStringList{} << qint64(0) << forged << notOac;
         QTest::newRow("alg none") << "none-alg" << QJsonObject{} << QStringList{} << qint64(0) << forged << notOac;
-        QTest::newRow("HMAC keyed with the public key") << "hmacPem" << QJsonObject{} << QStringList{} << qint64(0) << forged << notOac;
-        QTest::newRow("tampered payload") << "tampered" << QJsonObject{} << QStringList{} << qint64(0) << forged << notOac;
-        QTest::newRow("wrong type") << "signed" << QJsonObject{{"type", "access"}} << QStringList{} << qint64(0) << forged << notOac;
-        QTest::newRow("wrong scope") << "signed" << QJsonObject{{"scope", "online"}} << QStringList{} << qint64(0) << forged << notOac;
-        QTest::newRow("type before subject") << "signed" << QJsonObject{{"type", "x"}} << QStringList{"sub"} << qint64(0) << forged << notOac;
-        QTest::newRow("no subject") << "signed" << QJsonObject{} << QStringList{"sub"} << qint64(0) << forged << "OAC missing subject";
-        QTest::newRow("empty subject") << "signed" << QJsonObject{{"sub", ""}} << QStringList{} << qint64(0) << forged << "OAC missing subject";
-        QTest::newRow("issued 4 min ahead") << "signed" << QJsonObject{} << QStringList{"nbf"} << qint64(-240) << valid << "";
-        QTest::newRow("issued 6 min ahead") << "signed" << QJsonObject{} << QStringList{"nbf"} << qint64(-360) << forged << "OAC issued in the future";
-        QTest::newRow("active in 4 min") << "signed" << QJsonObject{{"nbf", kNow + 240}} << QStringList{} << qint64(0) << valid << "";
-        QTest::newRow("active in 6 min") << "signed" << QJsonObject{{"nbf", kNow + 360}} << QStringList{} << qint64(0) << forged << "OAC not active yet";
-        QTest::newRow("expired 4 min ago") << "signed" << QJsonObject{} << QStringList{} << qint64(30 * 86400 + 240) << valid << "";
-        QTest::newRow("expired 6 min ago") << "signed" << QJsonObject{} << QStringList{} << qint64(30 * 86400 + 360) << expired << "OAC expired — reconnect to renew";
-        QTest::newRow("expiry before device checks") << "signed" << QJsonObject{{"device_id", "other"}} << QStringList{"dpk"} << qint64(30 * 86400 + 360) << expired << "OAC expired — reconnect to renew";
-        QTest::newRow("no device hash") << "signed" << QJsonObject{} << QStringList{"dpk"} << qint64(0) << malformed << "OAC missing device public key hash";
-        QTest::newRow("other device id") << "signed" << QJsonObject{{"device_id", "device-other"}} << QStringList{} << qint64(0) << mismatch << "Device ID mismatch";
-        QTest::newRow("other did") << "signed" << QJsonObject{{"did", "device-other"}} << QStringList{"device_id"} << qint64(0) << mismatch << "Device ID mismatch";
-        QTest::newRow("no device id claim") << "signed" << QJsonObject{} << QStringList{"device_id"} << qint64(0) << valid << "";
-        QTest::newRow("copied to a machine with other keys") << "signed" << QJsonObject{{"dpk", QString(64, QLatin1Char('a'))}} << QStringList{"device_id"} << qint64(0) << mismatch << "Device ownership proof failed — possible data copy";
+        QTest::newRow("HMAC keyed with the public key")
+            << "hmacPem" << QJsonObject{} << QStringList{} << qint64(0) << forged << notOac;
+        QTest::newRow("tampered payload")
+            << "tampered" << QJsonObject{} << QStringList{} << qint64(0) << forged << notOac;
+        QTest::newRow("wrong type") << "signed" << QJsonObject{{"type", "access"}} << QStringList{} << qint64(0)
+                                    << forged << notOac;
+        QTest::newRow("wrong scope") << "signed" << QJsonObject{{"scope", "online"}} << QStringList{} << qint64(0)
+                                     << forged << notOac;
+        QTest::newRow("type before subject")
+            << "signed" << QJsonObject{{"type", "x"}} << QStringList{"sub"} << qint64(0) << forged << notOac;
+        QTest::newRow("no subject") << "signed" << QJsonObject{} << QStringList{"sub"} << qint64(0) << forged
+                                    << "OAC missing subject";
+        QTest::newRow("empty subject") << "signed" << QJsonObject{{"sub", ""}} << QStringList{} << qint64(0) << forged
+                                       << "OAC missing subject";
+        QTest::newRow("issued 4 min ahead")
+            << "signed" << QJsonObject{} << QStringList{"nbf"} << qint64(-240) << valid << "";
+        QTest::newRow("issued 6 min ahead")
+            << "signed" << QJsonObject{} << QStringList{"nbf"} << qint64(-360) << forged << "OAC issued in the future";
+        QTest::newRow("active in 4 min") << "signed" << QJsonObject{{"nbf", kNow + 240}} << QStringList{} << qint64(0)
+                                         << valid << "";
+        QTest::newRow("active in 6 min") << "signed" << QJsonObject{{"nbf", kNow + 360}} << QStringList{} << qint64(0)
+                                         << forged << "OAC not active yet";
+        QTest::newRow("expired 4 min ago")
+            << "signed" << QJsonObject{} << QStringList{} << qint64(30 * 86400 + 240) << valid << "";
+        QTest::newRow("expired 6 min ago") << "signed" << QJsonObject{} << QStringList{} << qint64(30 * 86400 + 360)
+                                           << expired << "OAC expired — reconnect to renew";
+        QTest::newRow("expiry before device checks")
+            << "signed" << QJsonObject{{"device_id", "other"}} << QStringList{"dpk"} << qint64(30 * 86400 + 360)
+            << expired << "OAC expired — reconnect to renew";
+        QTest::newRow("no device hash") << "signed" << QJsonObject{} << QStringList{"dpk"} << qint64(0) << malformed
+                                        << "OAC missing device public key hash";
+        QTest::newRow("other device id") << "signed" << QJsonObject{{"device_id", "device-other"}} << QStringList{}
+                                         << qint64(0) << mismatch << "Device ID mismatch";
+        QTest::newRow("other did") << "signed" << QJsonObject{{"did", "device-other"}} << QStringList{"device_id"}
+                                   << qint64(0) << mismatch << "Device ID mismatch";
+        QTest::newRow("no device id claim")
+            << "signed" << QJsonObject{} << QStringList{"device_id"} << qint64(0) << valid << "";
+        QTest::newRow("copied to a machine with other keys")
+            << "signed" << QJsonObject{{"dpk", QString(64, QLatin1Char('a'))}} << QStringList{"device_id"} << qint64(0)
+            << mismatch << "Device ownership proof failed — possible data copy";
     }
     void verifiesOfflineRuleByRule()
     {
@@ -98,7 +123,8 @@ private Q_SLOTS:
         ScopedTestClock clock;
         AuthWorld world;
         world.seedOfflineCredential(QStringLiteral("u1"));
-        QJsonObject claims = world.standIn.oacClaims(QStringLiteral("u1"), *world.keys.publicKeyHash(), QStringLiteral("device-seeded"));
+        QJsonObject claims =
+            world.standIn.oacClaims(QStringLiteral("u1"), *world.keys.publicKeyHash(), QStringLiteral("device-seeded"));
         for (auto it = set.begin(); it != set.end(); ++it)
             claims.insert(it.key(), it.value());
         for (const QString &key : drop)
@@ -182,7 +208,7 @@ private Q_SLOTS:
         const QString serverKey = *world.oac.serverPublicKey();
 
         clock->advanceMs((29 * 86400 - 10) * 1000LL); // a little more than a day left
-        world.seedTokens(QStringLiteral("u1"));         // the access token's hour is long over
+        world.seedTokens(QStringLiteral("u1"));       // the access token's hour is long over
         runTask(world.oac.ensureRegistered());
         QCOMPARE(world.backend.countOf("POST", kRenew), 0);
 
@@ -203,10 +229,13 @@ private Q_SLOTS:
         QTest::addColumn<bool>("cleared");
         QTest::addColumn<QString>("logLine");
         QTest::newRow("200") << 0 << QByteArray() << true << false << "OacService: OAC renewed";
-        QTest::newRow("403") << 403 << QByteArray("{}") << false << true << "OacService: device revoked (403) — clearing OAC";
-        QTest::newRow("404") << 404 << QByteArray("{}") << false << true << "OacService: device not found (404) — clearing";
+        QTest::newRow("403") << 403 << QByteArray("{}") << false << true
+                             << "OacService: device revoked (403) — clearing OAC";
+        QTest::newRow("404") << 404 << QByteArray("{}") << false << true
+                             << "OacService: device not found (404) — clearing";
         QTest::newRow("500") << 500 << QByteArray("{}") << false << false << "OacService: renewal failed — 500";
-        QTest::newRow("200 without oac") << 200 << QByteArray("{}") << false << false << "OacService: renewal failed — 200";
+        QTest::newRow("200 without oac") << 200 << QByteArray("{}") << false << false
+                                         << "OacService: renewal failed — 200";
         QTest::newRow("no answer") << -1 << QByteArray() << false << false << "OacService: renewal error — ";
     }
     void renewalOutcomes()
@@ -243,11 +272,14 @@ private Q_SLOTS:
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("logLine");
-        QTest::newRow("201 without oac") << true << 201 << QByteArray(R"({"device_id":"d1"})") << "OacService: registration failed — 201: {\"device_id\":\"d1\"}";
-        QTest::newRow("500") << true << 500 << QByteArray(R"({"detail":"down"})") << "OacService: registration failed — 500: {\"detail\":\"down\"}";
+        QTest::newRow("201 without oac") << true << 201 << QByteArray(R"({"device_id":"d1"})")
+                                         << "OacService: registration failed — 201: {\"device_id\":\"d1\"}";
+        QTest::newRow("500") << true << 500 << QByteArray(R"({"detail":"down"})")
+                             << "OacService: registration failed — 500: {\"detail\":\"down\"}";
         QTest::newRow("201 not JSON") << true << 201 << QByteArray("<html/>") << "OacService: registration error — ";
         QTest::newRow("no answer") << true << -1 << QByteArray() << "OacService: registration error — ";
-        QTest::newRow("no access token") << false << 0 << QByteArray() << "OacService: cannot register device — no access token";
+        QTest::newRow("no access token") << false << 0 << QByteArray()
+                                         << "OacService: cannot register device — no access token";
     }
     void registrationFailures()
     {
@@ -292,7 +324,8 @@ private Q_SLOTS:
         ScopedTimings timings(quickTimings());
         LogCapture log;
         AuthWorld world;
-        world.standIn.addAccount(QStringLiteral("ann"), QStringLiteral("pw"), QStringLiteral("ann@example.org"), QStringLiteral("u1"));
+        world.standIn.addAccount(QStringLiteral("ann"), QStringLiteral("pw"), QStringLiteral("ann@example.org"),
+                                 QStringLiteral("u1"));
         QStringList secrets;
 
         QCOMPARE(runTask(world.auth.login(QStringLiteral("ann"), QStringLiteral("pw"))).type, AuthResultType::success);
@@ -306,9 +339,12 @@ private Q_SLOTS:
 
         // Replies that hold credentials but are refused still must not print them.
         const QString leaked = world.standIn.signOac(QJsonObject{{"sub", "u1"}});
-        world.backend.queueReply("POST", kRegister, ScriptedReply::json(200, QJsonDocument(QJsonObject{{"device_id", "d"}, {"oac", leaked}})));
+        world.backend.queueReply(
+            "POST", kRegister,
+            ScriptedReply::json(200, QJsonDocument(QJsonObject{{"device_id", "d"}, {"oac", leaked}})));
         runTask(world.oac.registerDevice());
-        world.backend.queueReply("POST", QStringLiteral("/auth/refresh"), ScriptedReply::json(200, QByteArray(R"({"access":"secret-access"})")));
+        world.backend.queueReply("POST", QStringLiteral("/auth/refresh"),
+                                 ScriptedReply::json(200, QByteArray(R"({"access":"secret-access"})")));
         runTask(world.auth.refreshTokens());
         runTask(world.auth.logout());
         secrets << leaked << QStringLiteral("secret-access");

@@ -21,12 +21,13 @@ private Q_SLOTS:
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("refused in the body") << 200 << (j("{'success':false,'detail':'Code expired'}"))
-                                             << "success=false detail=Code expired role=viewer permissions= team=absent";
-        QTest::newRow("error reply is not read") << 400 << (j("{'detail':'Code expired'}"))
-                                                 << failedTeam("Failed to join team");
-        QTest::newRow("unreadable permissions") << 200 << (j("{'success':true,'permissions':['view_chat',5]}"))
-                                                << failedTeam("Network error");
+        QTest::newRow("refused in the body")
+            << 200 << (j("{'success':false,'detail':'Code expired'}"))
+            << "success=false detail=Code expired role=viewer permissions= team=absent";
+        QTest::newRow("error reply is not read")
+            << 400 << (j("{'detail':'Code expired'}")) << failedTeam("Failed to join team");
+        QTest::newRow("unreadable permissions")
+            << 200 << (j("{'success':true,'permissions':['view_chat',5]}")) << failedTeam("Network error");
         QTest::newRow("unreadable body") << 200 << QByteArray("not json") << failedTeam("Failed to join team");
         QTest::newRow("success only when JSON true")
             << 200 << (j("{'success':'true','detail':7,'role':null,'team':[1]}"))
@@ -77,7 +78,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("sent");
         QTest::newRow("own id") << QJsonObject{{"id", "u1"}, {"bio", "x"}} << true;
         QTest::newRow("own user_id") << QJsonObject{{"user_id", "u1"}, {"bio", "x"}} << true;
-        QTest::newRow("null id falls back to user_id") << QJsonObject{{"id", QJsonValue::Null}, {"user_id", "u1"}, {"bio", "x"}} << true;
+        QTest::newRow("null id falls back to user_id")
+            << QJsonObject{{"id", QJsonValue::Null}, {"user_id", "u1"}, {"bio", "x"}} << true;
         QTest::newRow("id decides over user_id") << QJsonObject{{"id", "u2"}, {"user_id", "u1"}, {"bio", "x"}} << false;
         QTest::newRow("another member") << QJsonObject{{"id", "u2"}, {"bio", "x"}} << false;
         QTest::newRow("no id") << QJsonObject{{"bio", "x"}} << false;
@@ -102,7 +104,8 @@ private Q_SLOTS:
         QTest::newRow("spaces only") << (j("{'avatar_url':'   '}")) << "absent";
         QTest::newRow("absent") << (j("{'ok':true}")) << "absent";
         QTest::newRow("null") << (j("{'avatar_url':null}")) << "absent";
-        QTest::newRow("padded") << (j("{'avatar_url':'\\thttps://cdn.example/a.png  '}")) << "https://cdn.example/a.png";
+        QTest::newRow("padded") << (j("{'avatar_url':'\\thttps://cdn.example/a.png  '}"))
+                                << "https://cdn.example/a.png";
     }
     void avatarAddressIsTrimmed()
     {
@@ -157,16 +160,28 @@ private Q_SLOTS:
         QTest::addColumn<bool>("retryable");
         const QString match = QStringLiteral("/api/reports/match");
         const QString pit = QStringLiteral("/api/reports/pit");
-        QTest::newRow("create 201") << "match" << "create" << 201 << QByteArray("POST") << match << true << false;
-        QTest::newRow("create 202 is not accepted") << "match" << "create" << 202 << QByteArray("POST") << match << false << false;
-        QTest::newRow("create 503") << "pit" << "create" << 503 << QByteArray("POST") << pit << false << true;
-        QTest::newRow("create without reply") << "pit" << "create" << 0 << QByteArray("POST") << pit << false << true;
-        QTest::newRow("update 200") << "pit" << "update" << 200 << QByteArray("PUT") << pit + "/r%2F1%3Fx" << true << false;
-        QTest::newRow("update 429") << "match" << "update" << 429 << QByteArray("PUT") << match + "/r%2F1%3Fx" << false << true;
-        QTest::newRow("update 404 ends it") << "match" << "update" << 404 << QByteArray("PUT") << match + "/r%2F1%3Fx" << false << false;
-        QTest::newRow("delete 204") << "match" << "delete" << 204 << QByteArray("DELETE") << match + "/r%2F1%3Fx" << true << false;
-        QTest::newRow("delete 500 waits") << "pit" << "delete" << 500 << QByteArray("DELETE") << pit + "/r%2F1%3Fx" << false << true;
-        QTest::newRow("delete 401") << "pit" << "delete" << 401 << QByteArray("DELETE") << pit + "/r%2F1%3Fx" << false << true;
+        QTest::newRow("create 201") << "match"
+                                    << "create" << 201 << QByteArray("POST") << match << true << false;
+        QTest::newRow("create 202 is not accepted") << "match"
+                                                    << "create" << 202 << QByteArray("POST") << match << false << false;
+        QTest::newRow("create 503") << "pit"
+                                    << "create" << 503 << QByteArray("POST") << pit << false << true;
+        QTest::newRow("create without reply") << "pit"
+                                              << "create" << 0 << QByteArray("POST") << pit << false << true;
+        QTest::newRow("update 200") << "pit"
+                                    << "update" << 200 << QByteArray("PUT") << pit + "/r%2F1%3Fx" << true << false;
+        QTest::newRow("update 429") << "match"
+                                    << "update" << 429 << QByteArray("PUT") << match + "/r%2F1%3Fx" << false << true;
+        QTest::newRow("update 404 ends it")
+            << "match"
+            << "update" << 404 << QByteArray("PUT") << match + "/r%2F1%3Fx" << false << false;
+        QTest::newRow("delete 204") << "match"
+                                    << "delete" << 204 << QByteArray("DELETE") << match + "/r%2F1%3Fx" << true << false;
+        QTest::newRow("delete 500 waits")
+            << "pit"
+            << "delete" << 500 << QByteArray("DELETE") << pit + "/r%2F1%3Fx" << false << true;
+        QTest::newRow("delete 401") << "pit"
+                                    << "delete" << 401 << QByteArray("DELETE") << pit + "/r%2F1%3Fx" << false << true;
     }
     void reportOperationsForTheOutbox()
     {
@@ -204,12 +219,16 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("json");
         QTest::addColumn<QString>("expected"); // "unreadable" when it throws
         QTest::newRow("compatibility defaults") << "compat" << QByteArray("{}") << "compatible=false reasons=";
-        QTest::newRow("compatible only when true") << "compat" << (j("{'compatible':1}")) << "compatible=false reasons=";
+        QTest::newRow("compatible only when true")
+            << "compat" << (j("{'compatible':1}")) << "compatible=false reasons=";
         QTest::newRow("reasons not texts") << "compat" << (j("{'compatible':true,'reasons':[1]}")) << "unreadable";
-        QTest::newRow("schema version as text") << "compat" << (j("{'compatible':true,'server_schema_version':'2'}")) << "unreadable";
+        QTest::newRow("schema version as text")
+            << "compat" << (j("{'compatible':true,'server_schema_version':'2'}")) << "unreadable";
         QTest::newRow("upload defaults") << "upload" << QByteArray("{}") << "url= id= headers=";
-        QTest::newRow("upload headers not an object") << "upload" << (j("{'upload_url':5,'upload_id':7,'headers':[1]}")) << "url=5 id=7 headers=";
-        QTest::newRow("upload expiry as text") << "upload" << (j("{'upload_url':'u','expires_in':'60'}")) << "unreadable";
+        QTest::newRow("upload headers not an object")
+            << "upload" << (j("{'upload_url':5,'upload_id':7,'headers':[1]}")) << "url=5 id=7 headers=";
+        QTest::newRow("upload expiry as text")
+            << "upload" << (j("{'upload_url':'u','expires_in':'60'}")) << "unreadable";
     }
     void replyReadersRefuseWrongKinds()
     {

@@ -44,85 +44,125 @@ QList<CallCase> cases()
     const QString no = QStringLiteral("false");
     const QString done = QStringLiteral("done");
     const QString none;
-    const QJsonObject teamReply{{"success", true}, {"role", "scout"}, {"permissions", QJsonArray{"view_chat"}}, {"team", QJsonObject{{"name", "T"}}}};
-    const QString teamValue = QStringLiteral("success=true detail=absent role=scout permissions=view_chat team={\"name\":\"T\"}");
+    const QJsonObject teamReply{{"success", true},
+                                {"role", "scout"},
+                                {"permissions", QJsonArray{"view_chat"}},
+                                {"team", QJsonObject{{"name", "T"}}}};
+    const QString teamValue =
+        QStringLiteral("success=true detail=absent role=scout permissions=view_chat team={\"name\":\"T\"}");
     const ScriptedReply teamOk = ScriptedReply::json(200, QJsonDocument(teamReply));
     return {
-        {"checkCompatibility", [](SyncService &s, StandInBackend &) { return describe(s.checkCompatibility()); },
-         "GET", "/api/compatibility", 'C', std::nullopt,
-         reply(200, j("{'compatible':true,'reasons':['a','b'],'server_schema_version':2}")), "compatible=true reasons=a,b",
-         reply(401), absent, absent, none},
+        {"checkCompatibility", [](SyncService &s, StandInBackend &) { return describe(s.checkCompatibility()); }, "GET",
+         "/api/compatibility", 'C', std::nullopt,
+         reply(200, j("{'compatible':true,'reasons':['a','b'],'server_schema_version':2}")),
+         "compatible=true reasons=a,b", reply(401), absent, absent, none},
         {"fetchModuleManifest", [](SyncService &s, StandInBackend &) { return describe(s.fetchModuleManifest()); },
-         "GET", "/api/modules/manifest", '-', std::nullopt,
-         reply(200, j("{'modules':[]}")), j("{'modules':[]}"), reply(500), absent, absent, none},
-        {"updateEnabledModules", [](SyncService &s, StandInBackend &) { return describe(s.updateEnabledModules({"a", "b"})); },
-         "PUT", "/api/modules/settings", 'J', QJsonObject{{"enabled_modules", QJsonArray{"a", "b"}}},
-         reply(200), yes, reply(201), no, no, no},
-        {"fetchEvents", [](SyncService &s, StandInBackend &) { return describe(s.fetchEvents(2026)); },
-         "GET", "/api/events?season=2026", '-', std::nullopt,
-         reply(200, j("{'events':[{'code':'X'}]}")), j("[{'code':'X'}]"), reply(503), absent, absent, none},
-        {"fetchTeams", [](SyncService &s, StandInBackend &) { return describe(s.fetchTeams(kCode)); },
-         "GET", kCodePath + "/teams", '-', std::nullopt,
-         reply(200, j("{'teams':[{'teamNumber':254}]}")), j("[{'teamNumber':254}]"), reply(404), absent, absent, none},
-        {"fetchMatches without a level", [](SyncService &s, StandInBackend &) { return describe(s.fetchMatches(kCode)); },
-         "GET", kCodePath + "/matches", '-', std::nullopt,
-         reply(200, j("{'matches':[]}")), "[]", reply(500), absent, absent, none},
-        {"fetchMatches with a level", [](SyncService &s, StandInBackend &) { return describe(s.fetchMatches(kCode, QStringLiteral("Playoff"))); },
+         "GET", "/api/modules/manifest", '-', std::nullopt, reply(200, j("{'modules':[]}")), j("{'modules':[]}"),
+         reply(500), absent, absent, none},
+        {"updateEnabledModules",
+         [](SyncService &s, StandInBackend &) {
+             return describe(s.updateEnabledModules({"a", "b"}));
+         },
+         "PUT", "/api/modules/settings", 'J', QJsonObject{{"enabled_modules", QJsonArray{"a", "b"}}}, reply(200), yes,
+         reply(201), no, no, no},
+        {"fetchEvents", [](SyncService &s, StandInBackend &) { return describe(s.fetchEvents(2026)); }, "GET",
+         "/api/events?season=2026", '-', std::nullopt, reply(200, j("{'events':[{'code':'X'}]}")), j("[{'code':'X'}]"),
+         reply(503), absent, absent, none},
+        {"fetchTeams", [](SyncService &s, StandInBackend &) { return describe(s.fetchTeams(kCode)); }, "GET",
+         kCodePath + "/teams", '-', std::nullopt, reply(200, j("{'teams':[{'teamNumber':254}]}")),
+         j("[{'teamNumber':254}]"), reply(404), absent, absent, none},
+        {"fetchMatches without a level",
+         [](SyncService &s, StandInBackend &) { return describe(s.fetchMatches(kCode)); }, "GET",
+         kCodePath + "/matches", '-', std::nullopt, reply(200, j("{'matches':[]}")), "[]", reply(500), absent, absent,
+         none},
+        {"fetchMatches with a level",
+         [](SyncService &s, StandInBackend &) { return describe(s.fetchMatches(kCode, QStringLiteral("Playoff"))); },
          "GET", kCodePath + "/matches?tournament_level=Playoff", '-', std::nullopt,
          reply(200, j("{'matches':[{'matchNumber':1}]}")), j("[{'matchNumber':1}]"), reply(500), absent, absent, none},
-        {"fetchMatchDetails", [](SyncService &s, StandInBackend &) { return describe(s.fetchMatchDetails(kCode, 12, QStringLiteral("Red"))); },
-         "GET", kCodePath + "/match_details/12/red", '-', std::nullopt,
-         reply(200, j("{'a':1}")), j("{'a':1}"), reply(201, j("{'a':1}")), absent, absent, none},
-        {"fetchMatchDetailsWithRetry", [](SyncService &s, StandInBackend &) { return describe(s.fetchMatchDetailsWithRetry(kCode, 3, QStringLiteral("BLUE"))); },
-         "GET", kCodePath + "/match_details/3/blue", '-', std::nullopt,
-         reply(200, j("{'a':1}")), j("{'a':1}"), reply(404), absent, absent, none},
+        {"fetchMatchDetails",
+         [](SyncService &s, StandInBackend &) {
+             return describe(s.fetchMatchDetails(kCode, 12, QStringLiteral("Red")));
+         },
+         "GET", kCodePath + "/match_details/12/red", '-', std::nullopt, reply(200, j("{'a':1}")), j("{'a':1}"),
+         reply(201, j("{'a':1}")), absent, absent, none},
+        {"fetchMatchDetailsWithRetry",
+         [](SyncService &s, StandInBackend &) {
+             return describe(s.fetchMatchDetailsWithRetry(kCode, 3, QStringLiteral("BLUE")));
+         },
+         "GET", kCodePath + "/match_details/3/blue", '-', std::nullopt, reply(200, j("{'a':1}")), j("{'a':1}"),
+         reply(404), absent, absent, none},
         {"selectEventForUser", [](SyncService &s, StandInBackend &) { return describe(s.selectEventForUser(kCode)); },
-         "PUT", "/api/events/selection", 'J', QJsonObject{{"event_code", kCode}},
-         reply(200), yes, reply(204, ""), no, no, no},
+         "PUT", "/api/events/selection", 'J', QJsonObject{{"event_code", kCode}}, reply(200), yes, reply(204, ""), no,
+         no, no},
         {"submitMatchReport", [](SyncService &s, StandInBackend &) { return describe(s.submitMatchReport(report())); },
          "POST", "/api/reports/match", 'V', report(), reply(201), yes, reply(202), no, no, none},
-        {"pushScoutingReport", [](SyncService &s, StandInBackend &b) { s.pushScoutingReport(report()); return pushed(&b); },
+        {"pushScoutingReport",
+         [](SyncService &s, StandInBackend &b) {
+             s.pushScoutingReport(report());
+             return pushed(&b);
+         },
          "POST", "/api/reports/match", 'V', report(), reply(200), done, reply(500), done, none, none},
-        {"updateMatchReport", [](SyncService &s, StandInBackend &) { return describe(s.updateMatchReport(kReportId, report())); },
-         "PUT", "/api/reports/match/" + kReportIdPath, 'V', report(), reply(200), yes, reply(201), no, no, none},
+        {"updateMatchReport",
+         [](SyncService &s, StandInBackend &) { return describe(s.updateMatchReport(kReportId, report())); }, "PUT",
+         "/api/reports/match/" + kReportIdPath, 'V', report(), reply(200), yes, reply(201), no, no, none},
         {"deleteMatchReport", [](SyncService &s, StandInBackend &) { return describe(s.deleteMatchReport(kReportId)); },
-         "DELETE", "/api/reports/match/" + kReportIdPath, '-', std::nullopt, reply(204, ""), "204", reply(500), "500", absent, none},
+         "DELETE", "/api/reports/match/" + kReportIdPath, '-', std::nullopt, reply(204, ""), "204", reply(500), "500",
+         absent, none},
         {"submitPitReport", [](SyncService &s, StandInBackend &) { return describe(s.submitPitReport(report())); },
          "POST", "/api/reports/pit", 'V', report(), reply(200), yes, reply(400), no, no, none},
-        {"pushPitReport", [](SyncService &s, StandInBackend &b) { s.pushPitReport(report()); return pushed(&b); },
+        {"pushPitReport",
+         [](SyncService &s, StandInBackend &b) {
+             s.pushPitReport(report());
+             return pushed(&b);
+         },
          "POST", "/api/reports/pit", 'V', report(), reply(201), done, reply(503), done, none, none},
-        {"updatePitReport", [](SyncService &s, StandInBackend &) { return describe(s.updatePitReport(kReportId, report())); },
-         "PUT", "/api/reports/pit/" + kReportIdPath, 'V', report(), reply(200), yes, reply(500), no, no, none},
+        {"updatePitReport",
+         [](SyncService &s, StandInBackend &) { return describe(s.updatePitReport(kReportId, report())); }, "PUT",
+         "/api/reports/pit/" + kReportIdPath, 'V', report(), reply(200), yes, reply(500), no, no, none},
         {"deletePitReport", [](SyncService &s, StandInBackend &) { return describe(s.deletePitReport(kReportId)); },
-         "DELETE", "/api/reports/pit/" + kReportIdPath, '-', std::nullopt, reply(200), "200", reply(404), "404", absent, none},
-        {"joinTeam", [](SyncService &s, StandInBackend &) { return describe(s.joinTeam("ABC123", "Ann")); },
-         "POST", "/api/teams/join", 'V', QJsonObject{{"join_code", "ABC123"}, {"display_name", "Ann"}},
-         teamOk, teamValue, reply(400, j("{'detail':'Bad code'}")), failedTeam("Failed to join team"),
-         failedTeam("Network error"), failedTeam("Sign in to join a team")},
+         "DELETE", "/api/reports/pit/" + kReportIdPath, '-', std::nullopt, reply(200), "200", reply(404), "404", absent,
+         none},
+        {"joinTeam", [](SyncService &s, StandInBackend &) { return describe(s.joinTeam("ABC123", "Ann")); }, "POST",
+         "/api/teams/join", 'V', QJsonObject{{"join_code", "ABC123"}, {"display_name", "Ann"}}, teamOk, teamValue,
+         reply(400, j("{'detail':'Bad code'}")), failedTeam("Failed to join team"), failedTeam("Network error"),
+         failedTeam("Sign in to join a team")},
         {"createTeam", [](SyncService &s, StandInBackend &) { return describe(s.createTeam("Bots", "254", "Ann")); },
-         "POST", "/api/teams/create", 'V', QJsonObject{{"name", "Bots"}, {"team_number", "254"}, {"display_name", "Ann"}},
-         teamOk, teamValue, reply(500), failedTeam("Failed to create team"),
-         failedTeam("Network error"), failedTeam("Sign in to create a team")},
-        {"leaveTeam", [](SyncService &s, StandInBackend &) { return describe(s.leaveTeam()); },
-         "POST", "/api/teams/leave", '-', std::nullopt,
-         teamOk, teamValue, reply(500), failedTeam("Failed to leave team"),
+         "POST", "/api/teams/create", 'V',
+         QJsonObject{{"name", "Bots"}, {"team_number", "254"}, {"display_name", "Ann"}}, teamOk, teamValue, reply(500),
+         failedTeam("Failed to create team"), failedTeam("Network error"), failedTeam("Sign in to create a team")},
+        {"leaveTeam", [](SyncService &s, StandInBackend &) { return describe(s.leaveTeam()); }, "POST",
+         "/api/teams/leave", '-', std::nullopt, teamOk, teamValue, reply(500), failedTeam("Failed to leave team"),
          failedTeam("Network error"), failedTeam("Not authenticated")},
-        {"pushRosterRegistration", [](SyncService &s, StandInBackend &) { return describe(s.pushRosterRegistration({{"id", "u1"}, {"displayName", "Ann"}})); },
-         "PUT", "/api/roster/profile", 'V', QJsonObject{{"display_name", "Ann"}}, reply(200), done, reply(500), done, done, done},
-        {"updateOwnProfile", [](SyncService &s, StandInBackend &) { return describe(s.updateOwnProfile({{"displayName", "Ann"}, {"bio", "Hi"}, {"subteam", "Build"}, {"role", "owner"}})); },
+        {"pushRosterRegistration",
+         [](SyncService &s, StandInBackend &) {
+             return describe(s.pushRosterRegistration({{"id", "u1"}, {"displayName", "Ann"}}));
+         },
+         "PUT", "/api/roster/profile", 'V', QJsonObject{{"display_name", "Ann"}}, reply(200), done, reply(500), done,
+         done, done},
+        {"updateOwnProfile",
+         [](SyncService &s, StandInBackend &) {
+             return describe(
+                 s.updateOwnProfile({{"displayName", "Ann"}, {"bio", "Hi"}, {"subteam", "Build"}, {"role", "owner"}}));
+         },
          "PUT", "/api/roster/profile", 'V', QJsonObject{{"display_name", "Ann"}, {"bio", "Hi"}, {"subteam", "Build"}},
          reply(200), done, reply(500), done, done, done},
-        {"updateMemberRole", [](SyncService &s, StandInBackend &) { return describe(s.updateMemberRole("m 1", "leadScout")); },
-         "PUT", "/api/roster/m%201/role", 'V', QJsonObject{{"role", "leadScout"}}, reply(200), yes, reply(201), no, no, no},
-        {"removeMember", [](SyncService &s, StandInBackend &) { return describe(s.removeMember("m 1")); },
-         "DELETE", "/api/roster/m%201", '-', std::nullopt, reply(200), yes, reply(204, ""), no, no, no},
-        {"requestProfilePictureUpload", [](SyncService &s, StandInBackend &) { return describe(s.requestProfilePictureUpload("image/png")); },
-         "POST", "/api/profile/request-upload", 'J', QJsonObject{{"mime", "image/png"}},
-         reply(200, j("{'upload_url':'https://u.example/x','headers':{'Content-Type':'image/png','X-N':5},'upload_id':'up1','method':'PUT','expires_in':60}")),
+        {"updateMemberRole",
+         [](SyncService &s, StandInBackend &) { return describe(s.updateMemberRole("m 1", "leadScout")); }, "PUT",
+         "/api/roster/m%201/role", 'V', QJsonObject{{"role", "leadScout"}}, reply(200), yes, reply(201), no, no, no},
+        {"removeMember", [](SyncService &s, StandInBackend &) { return describe(s.removeMember("m 1")); }, "DELETE",
+         "/api/roster/m%201", '-', std::nullopt, reply(200), yes, reply(204, ""), no, no, no},
+        {"requestProfilePictureUpload",
+         [](SyncService &s, StandInBackend &) { return describe(s.requestProfilePictureUpload("image/png")); }, "POST",
+         "/api/profile/request-upload", 'J', QJsonObject{{"mime", "image/png"}},
+         reply(200,
+               j("{'upload_url':'https://u.example/x','headers':{'Content-Type':'image/"
+                 "png','X-N':5},'upload_id':'up1','method':'PUT','expires_in':60}")),
          "url=https://u.example/x id=up1 headers=Content-Type:image/png,X-N:5", reply(403), absent, absent, absent},
-        {"confirmProfilePictureUpload", [](SyncService &s, StandInBackend &) { return describe(s.confirmProfilePictureUpload("up 1")); },
-         "POST", "/api/profile/confirm-upload", 'J', QJsonObject{{"upload_id", "up 1"}},
-         reply(200, j("{'avatar_url':'  https://cdn.example/a.png \\n'}")), "https://cdn.example/a.png", reply(500), absent, absent, absent},
+        {"confirmProfilePictureUpload",
+         [](SyncService &s, StandInBackend &) { return describe(s.confirmProfilePictureUpload("up 1")); }, "POST",
+         "/api/profile/confirm-upload", 'J', QJsonObject{{"upload_id", "up 1"}},
+         reply(200, j("{'avatar_url':'  https://cdn.example/a.png \\n'}")), "https://cdn.example/a.png", reply(500),
+         absent, absent, absent},
     };
 }
 
@@ -239,8 +279,9 @@ private Q_SLOTS:
 
         QCOMPARE(text(runTask(sync.fetchEvents(2025))), expected);
         const QString prefix = QStringLiteral("SyncService._readJsonMap: failed to parse response body: ");
-        const bool found = std::any_of(log.lines().cbegin(), log.lines().cend(),
-                                       [&](const QString &line) { return line.startsWith(prefix) && line.size() > prefix.size(); });
+        const bool found = std::any_of(log.lines().cbegin(), log.lines().cend(), [&](const QString &line) {
+            return line.startsWith(prefix) && line.size() > prefix.size();
+        });
         QCOMPARE(found, logged);
     }
 
@@ -271,12 +312,13 @@ private Q_SLOTS:
         const QString path = QStringLiteral("/api/events/CODE/match_details/7/red");
         for (int i = 0; i < statuses.size(); ++i) {
             const QByteArray body = "{\"attempt\":" + QByteArray::number(i + 1) + "}";
-            world.backend.queueReply("GET", path, statuses.at(i) == 0 ? ScriptedReply::silent()
-                                                                      : ScriptedReply::json(statuses.at(i), body));
+            world.backend.queueReply(
+                "GET", path, statuses.at(i) == 0 ? ScriptedReply::silent() : ScriptedReply::json(statuses.at(i), body));
         }
         QElapsedTimer clock;
         QList<qint64> arrivals;
-        connect(&world.backend, &StandInBackend::requestReceived, this, [&](const RecordedRequest &) { arrivals.append(clock.elapsed()); });
+        connect(&world.backend, &StandInBackend::requestReceived, this,
+                [&](const RecordedRequest &) { arrivals.append(clock.elapsed()); });
         clock.start();
 
         QCOMPARE(text(runTask(sync.fetchMatchDetailsWithRetry("CODE", 7, "Red"))), expected);

@@ -52,7 +52,7 @@ private Q_SLOTS:
 
     void reportPulls_data()
     {
-        QTest::addColumn<QString>("event");        // null: none selected
+        QTest::addColumn<QString>("event"); // null: none selected
         QTest::addColumn<int>("matchStatus");
         QTest::addColumn<QByteArray>("matchBody");
         QTest::addColumn<int>("pitStatus");
@@ -66,8 +66,10 @@ private Q_SLOTS:
         QTest::newRow("match 500, pit 200 with two") << QString("2026 CA&MB") << 500 << empty << 200 << two << -1 << 2;
         QTest::newRow("both 503") << QString("E1") << 503 << empty << 503 << empty << -1 << -1;
         QTest::newRow("empty list is fetched") << QString("E1") << 200 << empty << 503 << empty << 0 << -1;
-        QTest::newRow("unreadable body is not fetched") << QString("E1") << 200 << QByteArray("[]") << 200 << j("{'reports':5}") << -1 << -1;
-        QTest::newRow("non-objects skipped") << QString("E1") << 200 << j("{'reports':[1,{'report_id':'a'},'x']}") << 200 << j("{}") << 1 << 0;
+        QTest::newRow("unreadable body is not fetched")
+            << QString("E1") << 200 << QByteArray("[]") << 200 << j("{'reports':5}") << -1 << -1;
+        QTest::newRow("non-objects skipped")
+            << QString("E1") << 200 << j("{'reports':[1,{'report_id':'a'},'x']}") << 200 << j("{}") << 1 << 0;
     }
     void reportPulls()
     {
@@ -107,7 +109,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("read");
         QTest::newRow("401") << 401 << j("{'role':'admin'}") << false;
         QTest::newRow("500") << 500 << j("{'role':'admin'}") << false;
-        QTest::newRow("permissions with a number") << 200 << j("{'role':'admin','permissions':['sync_data',5]}") << false;
+        QTest::newRow("permissions with a number")
+            << 200 << j("{'role':'admin','permissions':['sync_data',5]}") << false;
         QTest::newRow("roster not a list") << 200 << j("{'roster':{'id':'u1'}}") << false;
         QTest::newRow("roster element not an object") << 200 << j("{'roster':[{'id':'u1'},'u2']}") << false;
         QTest::newRow("schema version as text") << 200 << j("{'min_client_schema_version':'2'}") << false;
@@ -136,8 +139,10 @@ private Q_SLOTS:
         QVERIFY(!empty->roster);
         QCOMPARE(empty->minClientSchemaVersion, 0);
 
-        w.backend().setReply("GET", kAccount, ScriptedReply::json(200, j(
-            "{'role':'leadScout','permissions':['sync_data'],'team':{'name':'T'},'roster':[{'id':'u1'}],'min_client_schema_version':3.9}")));
+        w.backend().setReply("GET", kAccount,
+                             ScriptedReply::json(200,
+                                                 j("{'role':'leadScout','permissions':['sync_data'],'team':{'name':'T'}"
+                                                   ",'roster':[{'id':'u1'}],'min_client_schema_version':3.9}")));
         const auto full = runTask(w.sync.authSync());
         QVERIFY(full);
         QCOMPARE(full->role, QStringLiteral("leadScout"));
@@ -160,7 +165,8 @@ private Q_SLOTS:
         QFETCH(QString, username);
         QFETCH(QByteArray, method);
         SyncWorld w;
-        const auto response = runTask(w.sync.authSync(username.isNull() ? std::nullopt : std::optional<QString>(username)));
+        const auto response =
+            runTask(w.sync.authSync(username.isNull() ? std::nullopt : std::optional<QString>(username)));
         QVERIFY(response);
         QCOMPARE(response->role, QStringLiteral("scout"));
         const auto sent = w.backend().requestsTo(method, kAccount);
@@ -210,10 +216,12 @@ private Q_SLOTS:
         w.routes.addTeammate(QStringLiteral("u1"), QStringLiteral("Ann"), QStringLiteral("owner"));
         w.routes.addTeammate(QStringLiteral("u2"), QStringLiteral("Bo"));
         for (const char *code : {"E 1", "E2"})
-            w.routes.addEvent(QJsonObject{{"event", QJsonObject{{"code", code}}},
-                                          {"teams", QJsonArray{}},
-                                          {"matches", QJsonArray{}},
-                                          {"match_details", QJsonArray{QJsonObject{{"matchNumber", 4}, {"blue", QJsonObject{{"alliance", "blue"}}}}}}});
+            w.routes.addEvent(QJsonObject{
+                {"event", QJsonObject{{"code", code}}},
+                {"teams", QJsonArray{}},
+                {"matches", QJsonArray{}},
+                {"match_details",
+                 QJsonArray{QJsonObject{{"matchNumber", 4}, {"blue", QJsonObject{{"alliance", "blue"}}}}}}});
         QVERIFY(runTask(s.submitPitReport({{"id", "r1"}})));
 
         QVERIFY(runTask(s.checkCompatibility())->compatible);
@@ -222,7 +230,8 @@ private Q_SLOTS:
         QCOMPARE(runTask(s.fetchEvents(2026)), std::optional<QList<QJsonObject>>(QList<QJsonObject>{}));
         QVERIFY(runTask(s.fetchTeams("E 1")));
         QVERIFY(runTask(s.fetchMatches("E 1", QStringLiteral("Qualification"))));
-        QCOMPARE(runTask(s.fetchMatchDetailsWithRetry("E 1", 4, "Blue"))->value("alliance").toString(), QStringLiteral("blue"));
+        QCOMPARE(runTask(s.fetchMatchDetailsWithRetry("E 1", 4, "Blue"))->value("alliance").toString(),
+                 QStringLiteral("blue"));
         QVERIFY(runTask(s.selectEventForUser("E 1")));
         QVERIFY(runTask(s.submitMatchReport({{"id", "r1"}})));
         QVERIFY(runTask(s.updatePitReport("r1", {{"id", "r1"}})));
@@ -234,10 +243,12 @@ private Q_SLOTS:
         QCOMPARE(runTask(s.createTeam("Bots", "254", "Ann")).role, QStringLiteral("owner"));
         const auto upload = runTask(s.requestProfilePictureUpload("image/png"));
         QVERIFY(upload && upload->uploadUrl.startsWith(w.backend().baseUrl().toString()));
-        QCOMPARE(runTask(s.confirmProfilePictureUpload(upload->uploadId)), std::optional<QString>(StandInSync::avatarUrl));
+        QCOMPARE(runTask(s.confirmProfilePictureUpload(upload->uploadId)),
+                 std::optional<QString>(StandInSync::avatarUrl));
 
         // An exact path overrides a route with arguments.
-        w.backend().setReply("GET", QStringLiteral("/api/events/E%201/teams"), ScriptedReply::json(503, QByteArray("{}")));
+        w.backend().setReply("GET", QStringLiteral("/api/events/E%201/teams"),
+                             ScriptedReply::json(503, QByteArray("{}")));
         QVERIFY(!runTask(s.fetchTeams("E 1")));
         QVERIFY(runTask(s.fetchTeams("E2")));
     }

@@ -56,8 +56,10 @@ inline bool sameTime(const DateTime &a, const DateTime &b) { return a == b && a.
 // and UTC times differ in every check. Call before any time is read.
 inline bool useCentralEuropeanTime()
 {
-    qputenv("TZ", QFile::exists(QStringLiteral("/usr/share/zoneinfo/Europe/Berlin")) ? QByteArray("Europe/Berlin")
-                                                                                     : QByteArray("CET-1CEST,M3.5.0,M10.5.0/3"));
+    qputenv("TZ",
+            QFile::exists(QStringLiteral("/usr/share/zoneinfo/Europe/Berlin"))
+                ? QByteArray("Europe/Berlin")
+                : QByteArray("CET-1CEST,M3.5.0,M10.5.0/3"));
     tzset();
     return true;
 }

@@ -14,7 +14,9 @@ namespace quorvel::test {
 
 class TaskTimedOut : public std::runtime_error {
 public:
-    TaskTimedOut() : std::runtime_error("task did not finish in time") {}
+    TaskTimedOut()
+        : std::runtime_error("task did not finish in time")
+    {}
 };
 
 namespace detail {

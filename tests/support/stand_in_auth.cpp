@@ -31,8 +31,7 @@ StandInAuth::StandInAuth(StandInBackend &backend)
     : accessLifetime(backend.sim().options().accessLifetime)
     , oacLifetime(backend.sim().options().credentialLifetime)
     , sim_(backend.sim())
-{
-}
+{}
 
 void StandInAuth::addAccount(const QString &identifier, const QString &password, const QString &email,
                              const QString &userId)

@@ -17,7 +17,9 @@ namespace quorvel::test {
 // An Ed25519 key pair other than the server's, for credentials the application must refuse.
 class Ed25519Signer {
 public:
-    Ed25519Signer() : key_(sim::crypto::SigningKey::generate()) {}
+    Ed25519Signer()
+        : key_(sim::crypto::SigningKey::generate())
+    {}
 
     QString publicKeyPem() const { return key_.publicPem(); } // SubjectPublicKeyInfo
     QByteArray sign(const QByteArray &message) const { return key_.sign(message); }
@@ -42,8 +44,7 @@ public:
 
     // An account that signs in with the identifier (a user name, or an e-mail address when it
     // holds an "@") or the e-mail address, and the password.
-    void addAccount(const QString &identifier, const QString &password, const QString &email,
-                    const QString &userId);
+    void addAccount(const QString &identifier, const QString &password, const QString &email, const QString &userId);
 
     // Seconds from issue to the "exp" of later access tokens and credentials (the simulation's).
     qint64 &accessLifetime;

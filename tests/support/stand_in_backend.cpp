@@ -15,8 +15,7 @@ sim::Options StandInBackend::testOptions()
 
 StandInBackend::StandInBackend(QObject *parent)
     : StandInBackend(testOptions(), parent)
-{
-}
+{}
 
 StandInBackend::StandInBackend(const sim::Options &options, QObject *parent)
     : sim::Server(std::make_unique<sim::Simulation>(options), parent)

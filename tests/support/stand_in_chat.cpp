@@ -44,22 +44,26 @@ StandInChat::StandInChat(StandInBackend &backend)
     seedStandInMember(sim, QStringLiteral("u3"), QStringLiteral("Cy"));
     // The team conversation exists from the start, so created conversations count from "conv-1".
     if (!sim.chat().hasConversation(QStringLiteral("team-chat")))
-        sim.chat().addConversation(QStringLiteral("team-chat"), kStandInTeamId, QStringLiteral("team_chat"), at(0), QString(), {});
+        sim.chat().addConversation(QStringLiteral("team-chat"), kStandInTeamId, QStringLiteral("team_chat"), at(0),
+                                   QString(), {});
 
     const QString uploads = backend.baseUrl().toString() + QStringLiteral("/chat-uploads/");
     backend.setHandler("POST", QStringLiteral("/api/chat/media/request-upload"), [uploads](const RecordedRequest &) {
-        return reply(200, QJsonObject{{"upload_url", uploads + QStringLiteral("up-1")},
-                                      {"upload_id", "up-1"},
-                                      {"public_url", "https://cdn.example.org/chat/up-1"},
-                                      {"content_type", ""},
-                                      {"headers", QJsonObject{}}});
+        return reply(200,
+                     QJsonObject{{"upload_url", uploads + QStringLiteral("up-1")},
+                                 {"upload_id", "up-1"},
+                                 {"public_url", "https://cdn.example.org/chat/up-1"},
+                                 {"content_type", ""},
+                                 {"headers", QJsonObject{}}});
     });
     backend.setReply("PUT", QStringLiteral("/chat-uploads/*"), ScriptedReply::text(200, QByteArray()));
     backend.setHandler("POST", QStringLiteral("/api/chat/media/confirm-upload"), [](const RecordedRequest &) {
-        return reply(200, QJsonObject{{"embed", QJsonObject{{"object_type", "image"},
-                                                            {"object_id", "up-1"},
-                                                            {"snapshot", QJsonObject{{"url", "https://cdn.example.org/chat/up-1"}}},
-                                                            {"display_order", 0}}}});
+        return reply(200,
+                     QJsonObject{{"embed",
+                                  QJsonObject{{"object_type", "image"},
+                                              {"object_id", "up-1"},
+                                              {"snapshot", QJsonObject{{"url", "https://cdn.example.org/chat/up-1"}}},
+                                              {"display_order", 0}}}});
     });
 }
 
@@ -69,21 +73,24 @@ void StandInChat::ensureConversation(const QString &id, const QString &createdAt
     if (sim.chat().hasConversation(id))
         return;
     QStringList members;
-    for (const QVariantMap &row : sim.store().all(QStringLiteral("SELECT account_id FROM members WHERE team_id = ?"), {kStandInTeamId}))
+    for (const QVariantMap &row :
+         sim.store().all(QStringLiteral("SELECT account_id FROM members WHERE team_id = ?"), {kStandInTeamId}))
         members.append(row.value(QStringLiteral("account_id")).toString());
     // A group of the whole team: the state holds one team conversation, the scripted list may hold more.
-    sim.chat().addConversation(id, kStandInTeamId, QStringLiteral("group_chat"), createdAt.isEmpty() ? at(0) : createdAt,
-                               title, members);
+    sim.chat().addConversation(id, kStandInTeamId, QStringLiteral("group_chat"),
+                               createdAt.isEmpty() ? at(0) : createdAt, title, members);
 }
 
 void StandInChat::setConversations(const QJsonArray &conversations)
 {
     for (const QJsonValue &c : conversations) {
         const QJsonObject object = c.toObject();
-        ensureConversation(object.value(QStringLiteral("id")).toString(), object.value(QStringLiteral("created_at")).toString(),
+        ensureConversation(object.value(QStringLiteral("id")).toString(),
+                           object.value(QStringLiteral("created_at")).toString(),
                            object.value(QStringLiteral("title")).toString());
     }
-    backend_.setReply("GET", QStringLiteral("/api/chat/conversations"), reply(200, QJsonObject{{"conversations", conversations}}));
+    backend_.setReply("GET", QStringLiteral("/api/chat/conversations"),
+                      reply(200, QJsonObject{{"conversations", conversations}}));
 }
 
 void StandInChat::setUnread(const QJsonArray &counts)
@@ -100,7 +107,10 @@ void StandInChat::setHistory(const QString &conversationId, const QJsonArray &me
         chat.addMessage(conversationId, m.toObject());
 }
 
-QJsonArray StandInChat::history(const QString &conversationId) const { return backend_.sim().chat().messages(conversationId); }
+QJsonArray StandInChat::history(const QString &conversationId) const
+{
+    return backend_.sim().chat().messages(conversationId);
+}
 
 ChatWorld::ChatWorld()
 {

@@ -3,7 +3,8 @@
 namespace quorvel::test {
 
 StandInLegal::StandInLegal(StandInBackend &backend, QString basePath)
-    : backend_(backend), basePath_(std::move(basePath))
+    : backend_(backend)
+    , basePath_(std::move(basePath))
 {
     setTermsPage(defaultTermsPage());
 }

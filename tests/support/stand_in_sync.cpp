@@ -23,7 +23,8 @@ QJsonObject StandInSync::defaultAccount()
     sim::Request request;
     request.method = "GET";
     request.path = QStringLiteral("/api/auth/sync");
-    request.headers.insert("authorization", "Bearer " + sim.accounts().openSession(QStringLiteral("u1")).first.toLatin1());
+    request.headers.insert("authorization",
+                           "Bearer " + sim.accounts().openSession(QStringLiteral("u1")).first.toLatin1());
     return sim.handle(request).object();
 }
 

@@ -32,7 +32,10 @@ void StandInTeams::setPermissions(const QString &role, const QStringList &permis
         sim_.roles().setTeamlessPermissions(permissions);
 }
 
-QStringList StandInTeams::permissionsOf(const QString &role) const { return sim_.roles().permissionsOf(appRoleFromString(role)); }
+QStringList StandInTeams::permissionsOf(const QString &role) const
+{
+    return sim_.roles().permissionsOf(appRoleFromString(role));
+}
 
 QStringList StandInTeams::teamlessPermissions() const { return sim_.roles().teamlessPermissions(); }
 
@@ -52,7 +55,8 @@ void StandInTeams::addMember(const QString &userId, const QString &joinCode, con
 QList<StandInTeams::Team> StandInTeams::teams() const
 {
     QList<Team> out;
-    for (const QVariantMap &row : sim_.store().all(QStringLiteral("SELECT name, team_number, join_code FROM teams ORDER BY created_at, rowid")))
+    for (const QVariantMap &row :
+         sim_.store().all(QStringLiteral("SELECT name, team_number, join_code FROM teams ORDER BY created_at, rowid")))
         out.append(Team{text(row, "name"), text(row, "team_number"), text(row, "join_code")});
     return out;
 }
@@ -69,10 +73,11 @@ std::optional<StandInTeams::Team> StandInTeams::teamOf(const QString &userId) co
 
 std::optional<StandInTeams::Member> StandInTeams::member(const QString &userId) const
 {
-    const auto row = sim_.store().one(QStringLiteral("SELECT a.display_name, m.role, t.join_code FROM members m"
-                                                     " JOIN accounts a ON a.id = m.account_id JOIN teams t ON t.id = m.team_id"
-                                                     " WHERE m.account_id = ?"),
-                                      {userId});
+    const auto row =
+        sim_.store().one(QStringLiteral("SELECT a.display_name, m.role, t.join_code FROM members m"
+                                        " JOIN accounts a ON a.id = m.account_id JOIN teams t ON t.id = m.team_id"
+                                        " WHERE m.account_id = ?"),
+                         {userId});
     if (!row)
         return std::nullopt;
     return Member{userId, text(*row, "display_name"), text(*row, "role"), text(*row, "join_code")};

@@ -11,7 +11,8 @@ void seedStandInTeam(sim::Simulation &sim)
 {
     if (!sim.teams().teamJson(kStandInTeamId).isEmpty())
         return;
-    sim.teams().addTeam(QStringLiteral("Stand-in Robotics"), QStringLiteral("9999"), QStringLiteral("JOIN99"), kStandInTeamId);
+    sim.teams().addTeam(QStringLiteral("Stand-in Robotics"), QStringLiteral("9999"), QStringLiteral("JOIN99"),
+                        kStandInTeamId);
     seedStandInMember(sim, QStringLiteral("u1"), QStringLiteral("Ann"));
 }
 

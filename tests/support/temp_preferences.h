@@ -10,7 +10,11 @@ namespace quorvel::test {
 // A real preferences file in a folder removed with the object.
 class TempPreferences {
 public:
-    TempPreferences() : path_(dir_.filePath(QStringLiteral("preferences.sqlite"))) { reopen(); }
+    TempPreferences()
+        : path_(dir_.filePath(QStringLiteral("preferences.sqlite")))
+    {
+        reopen();
+    }
     SqlitePreferencesStore &store() { return *store_; }
     // Closes the file and opens it again, as a new start of the program would.
     void reopen()

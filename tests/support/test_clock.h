@@ -10,7 +10,9 @@ namespace quorvel::test {
 // A clock that stands still until the test moves it.
 class TestClock final : public Clock {
 public:
-    explicit TestClock(DateTime start = DateTime::fromMicros(1767225600000000LL)) : now_(start) {}
+    explicit TestClock(DateTime start = DateTime::fromMicros(1767225600000000LL))
+        : now_(start)
+    {}
     DateTime now() const override { return now_; }
     void set(DateTime t) { now_ = t; }
     void advanceMicros(qint64 micros) { now_ = now_.addMicros(micros); }
@@ -23,7 +25,11 @@ private:
 // Installs a test clock for the scope of a test and restores the system clock afterwards.
 class ScopedTestClock {
 public:
-    ScopedTestClock() : clock_(std::make_shared<TestClock>()) { Clock::install(clock_); }
+    ScopedTestClock()
+        : clock_(std::make_shared<TestClock>())
+    {
+        Clock::install(clock_);
+    }
     ~ScopedTestClock() { Clock::install(nullptr); }
     TestClock *operator->() { return clock_.get(); }
     TestClock &operator*() { return *clock_; }

@@ -86,10 +86,11 @@ private Q_SLOTS:
         QVERIFY(ruleBody(sheet, "QLineEdit, QTextEdit").contains(QStringLiteral("border: ") + base));
 
         const QString divider = ruleBody(sheet, "QFrame[frameShape=\"4\"]");
-        QVERIFY2(divider.contains(QStringLiteral("background: ")
-                                  + cssColor(highContrast ? s.primary : s.outlineVariant)),
-                 qPrintable(divider));
-        QVERIFY(divider.contains(highContrast ? QStringLiteral("max-height: 1.2px") : QStringLiteral("max-height: 0.8px")));
+        QVERIFY2(
+            divider.contains(QStringLiteral("background: ") + cssColor(highContrast ? s.primary : s.outlineVariant)),
+            qPrintable(divider));
+        QVERIFY(
+            divider.contains(highContrast ? QStringLiteral("max-height: 1.2px") : QStringLiteral("max-height: 0.8px")));
 
         QVERIFY(ruleBody(sheet, "QPushButton[variant=\"filled\"] {")
                     .contains(QStringLiteral("border: ")
@@ -109,7 +110,8 @@ private Q_SLOTS:
                     .contains(QStringLiteral("border: ") + solid(highContrast ? "2px" : "1.4px", s.error)));
         QVERIFY(ruleBody(sheet, "QLineEdit[error=\"true\"]:focus")
                     .contains(QStringLiteral("border: ") + solid(highContrast ? "2.2px" : "1.8px", s.error)));
-        QVERIFY(ruleBody(sheet, "quorvel--Chip:checked").contains(QStringLiteral("background: ") + cssColor(s.primaryContainer)));
+        QVERIFY(ruleBody(sheet, "quorvel--Chip:checked")
+                    .contains(QStringLiteral("background: ") + cssColor(s.primaryContainer)));
     }
 
     void compactTightensControls()

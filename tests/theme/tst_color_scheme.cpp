@@ -87,8 +87,8 @@ private Q_SLOTS:
                         {s.onSurface, s.surfaceContainerHighest},
                         {s.onSurfaceVariant, s.surface},
                         {s.onSurfaceVariant, s.surfaceContainerHigh},
-                        {s.primary, s.surface},       // outlined and text buttons
-                        {s.error, s.surface},         // failure texts
+                        {s.primary, s.surface},            // outlined and text buttons
+                        {s.error, s.surface},              // failure texts
                         {s.onSurface, s.primaryContainer}, // selected chip label
                         {s.onInverseSurface, s.inverseSurface},
                         {s.inversePrimary, s.inverseSurface}, // snack bar action
@@ -97,12 +97,12 @@ private Q_SLOTS:
                     for (const auto &[fg, bg] : pairs) {
                         const double ratio = colormath::contrastRatio(fg, bg);
                         if (ratio < 4.5) {
-                            QFAIL(qPrintable(QStringLiteral("%1 %2 %3 pair %4: %5 on %6 = %7")
-                                                 .arg(seed.name, b == Brightness::dark ? "dark" : "light",
-                                                      soft ? "softened" : "raw")
-                                                 .arg(i)
-                                                 .arg(fg.name(), bg.name())
-                                                 .arg(ratio)));
+                            QFAIL(qPrintable(
+                                QStringLiteral("%1 %2 %3 pair %4: %5 on %6 = %7")
+                                    .arg(seed.name, b == Brightness::dark ? "dark" : "light", soft ? "softened" : "raw")
+                                    .arg(i)
+                                    .arg(fg.name(), bg.name())
+                                    .arg(ratio)));
                         }
                         ++i;
                     }

@@ -26,7 +26,10 @@ namespace {
 
 const QString kPassword = QStringLiteral("correct horse battery");
 
-QByteArray compact(const QJsonObject &body) { return body.isEmpty() ? QByteArray() : QJsonDocument(body).toJson(QJsonDocument::Compact); }
+QByteArray compact(const QJsonObject &body)
+{
+    return body.isEmpty() ? QByteArray() : QJsonDocument(body).toJson(QJsonDocument::Compact);
+}
 
 QByteArray demoSeason()
 {
@@ -56,7 +59,8 @@ struct Answer {
     QByteArray body;
 };
 
-QCoro::Task<Answer> send(QNetworkAccessManager *nam, QUrl base, QByteArray method, QString target, QByteArray body, QString bearer)
+QCoro::Task<Answer> send(QNetworkAccessManager *nam, QUrl base, QByteArray method, QString target, QByteArray body,
+                         QString bearer)
 {
     QUrl url = base;
     url.setPath(target.section(QLatin1Char('?'), 0, 0));
@@ -131,24 +135,33 @@ private Q_SLOTS:
             options.accessLifetime = 3600;
             sim::Simulation sim(options);
             sim.loadSeason(season, QDate::currentDate().year());
-            const QJsonObject ann = call(sim, "POST", "/auth/register", {{"identifier", "ann@example.org"}, {"password", kPassword}});
-            const QJsonObject bo = call(sim, "POST", "/auth/register", {{"identifier", "bo_scout"}, {"password", kPassword}});
+            const QJsonObject ann =
+                call(sim, "POST", "/auth/register", {{"identifier", "ann@example.org"}, {"password", kPassword}});
+            const QJsonObject bo =
+                call(sim, "POST", "/auth/register", {{"identifier", "bo_scout"}, {"password", kPassword}});
             access_ = ann.value("access").toString();
             refresh_ = ann.value("refresh").toString();
             const QString boAccess = bo.value("access").toString();
             boId_ = bo.value("user").toObject().value("id").toString();
-            const QJsonObject team = call(sim, "POST", "/api/teams/create", {{"name", "Parity Robotics"}, {"team_number", "4242"}, {"display_name", "Ann"}}, access_);
+            const QJsonObject team =
+                call(sim, "POST", "/api/teams/create",
+                     {{"name", "Parity Robotics"}, {"team_number", "4242"}, {"display_name", "Ann"}}, access_);
             joinCode_ = team.value("team").toObject().value("team_code").toString();
             call(sim, "POST", "/api/teams/join", {{"join_code", joinCode_}, {"display_name", "Bo"}}, boAccess);
             call(sim, "PUT", "/api/events/selection", {{"event_code", "QVDEMO"}}, access_);
             call(sim, "PUT", "/api/modules/settings", {{"enabled_modules", QJsonArray{"match_scouting"}}}, access_);
-            call(sim, "POST", "/api/reports/match", {{"id", "r-1"}, {"eventCode", "QVDEMO"}, {"teamNumber", "249"}, {"matchNumber", "3"}}, boAccess);
+            call(sim, "POST", "/api/reports/match",
+                 {{"id", "r-1"}, {"eventCode", "QVDEMO"}, {"teamNumber", "249"}, {"matchNumber", "3"}}, boAccess);
             const QJsonObject list = call(sim, "GET", "/api/chat/conversations", {}, access_);
             teamChat_ = list.value("conversations").toArray().first().toObject().value("id").toString();
-            call(sim, "POST", "/api/chat/conversations/" + teamChat_ + "/messages", {{"idempotency_key", "k1"}, {"content", "Pits at nine"}}, boAccess);
+            call(sim, "POST", "/api/chat/conversations/" + teamChat_ + "/messages",
+                 {{"idempotency_key", "k1"}, {"content", "Pits at nine"}}, boAccess);
             const QByteArray publicValue(32, 'q');
-            const QString pem = "-----BEGIN PUBLIC KEY-----\n" + QString::fromLatin1(publicValue.toBase64()) + "\n-----END PUBLIC KEY-----";
-            deviceId_ = call(sim, "POST", "/auth/devices/register", {{"device_public_key", pem}}, access_).value("device_id").toString();
+            const QString pem = "-----BEGIN PUBLIC KEY-----\n" + QString::fromLatin1(publicValue.toBase64())
+                + "\n-----END PUBLIC KEY-----";
+            deviceId_ = call(sim, "POST", "/auth/devices/register", {{"device_public_key", pem}}, access_)
+                            .value("device_id")
+                            .toString();
         }
         QVERIFY(!access_.isEmpty() && !joinCode_.isEmpty() && !teamChat_.isEmpty() && !deviceId_.isEmpty());
         const QString programCopy = dir_.filePath(QStringLiteral("program.sqlite"));
@@ -172,25 +185,44 @@ private Q_SLOTS:
         QTest::addColumn<bool>("signedIn");
         QTest::addColumn<int>("status");
         const QString year = QString::number(QDate::currentDate().year());
-        QTest::newRow("auth: login") << QByteArray("POST") << "/auth/login" << QJsonObject{{"identifier", "ann@example.org"}, {"password", kPassword}} << false << 200;
-        QTest::newRow("auth: refresh") << QByteArray("POST") << "/auth/refresh" << QJsonObject{{"refresh", refresh_}} << false << 200;
-        QTest::newRow("auth: wrong password") << QByteArray("POST") << "/auth/login" << QJsonObject{{"identifier", "bo_scout"}, {"password", "nope"}} << false << 401;
-        QTest::newRow("devices: renew") << QByteArray("POST") << "/auth/devices/renew" << QJsonObject{{"device_id", deviceId_}} << true << 200;
+        QTest::newRow("auth: login") << QByteArray("POST") << "/auth/login"
+                                     << QJsonObject{{"identifier", "ann@example.org"}, {"password", kPassword}} << false
+                                     << 200;
+        QTest::newRow("auth: refresh") << QByteArray("POST") << "/auth/refresh" << QJsonObject{{"refresh", refresh_}}
+                                       << false << 200;
+        QTest::newRow("auth: wrong password")
+            << QByteArray("POST") << "/auth/login" << QJsonObject{{"identifier", "bo_scout"}, {"password", "nope"}}
+            << false << 401;
+        QTest::newRow("devices: renew") << QByteArray("POST") << "/auth/devices/renew"
+                                        << QJsonObject{{"device_id", deviceId_}} << true << 200;
         QTest::newRow("account sync") << QByteArray("GET") << "/api/auth/sync" << QJsonObject{} << true << 200;
-        QTest::newRow("account sync, signed out") << QByteArray("GET") << "/api/auth/sync" << QJsonObject{} << false << 401;
+        QTest::newRow("account sync, signed out")
+            << QByteArray("GET") << "/api/auth/sync" << QJsonObject{} << false << 401;
         QTest::newRow("compatibility") << QByteArray("GET") << "/api/compatibility" << QJsonObject{} << false << 200;
-        QTest::newRow("modules: manifest") << QByteArray("GET") << "/api/modules/manifest" << QJsonObject{} << true << 200;
-        QTest::newRow("modules: settings") << QByteArray("PUT") << "/api/modules/settings" << QJsonObject{{"enabled_modules", QJsonArray{}}} << true << 200;
-        QTest::newRow("teams: join") << QByteArray("POST") << "/api/teams/join" << QJsonObject{{"join_code", joinCode_.toLower()}} << true << 200;
-        QTest::newRow("roster: role") << QByteArray("PUT") << "/api/roster/" + boId_ + "/role" << QJsonObject{{"role", "analyst"}} << true << 200;
+        QTest::newRow("modules: manifest")
+            << QByteArray("GET") << "/api/modules/manifest" << QJsonObject{} << true << 200;
+        QTest::newRow("modules: settings") << QByteArray("PUT") << "/api/modules/settings"
+                                           << QJsonObject{{"enabled_modules", QJsonArray{}}} << true << 200;
+        QTest::newRow("teams: join") << QByteArray("POST") << "/api/teams/join"
+                                     << QJsonObject{{"join_code", joinCode_.toLower()}} << true << 200;
+        QTest::newRow("roster: role") << QByteArray("PUT") << "/api/roster/" + boId_ + "/role"
+                                      << QJsonObject{{"role", "analyst"}} << true << 200;
         QTest::newRow("events") << QByteArray("GET") << "/api/events?season=" + year << QJsonObject{} << true << 200;
-        QTest::newRow("events: teams") << QByteArray("GET") << "/api/events/QVDEMO/teams" << QJsonObject{} << true << 200;
-        QTest::newRow("matches") << QByteArray("GET") << "/api/events/QVDEMO/matches?tournament_level=Qualification" << QJsonObject{} << true << 200;
-        QTest::newRow("matches: details") << QByteArray("GET") << "/api/events/QVDEMO/match_details/1/red" << QJsonObject{} << true << 200;
-        QTest::newRow("reports: pull") << QByteArray("GET") << "/api/reports/match?event_code=QVDEMO" << QJsonObject{} << true << 200;
-        QTest::newRow("reports: submit") << QByteArray("POST") << "/api/reports/pit" << QJsonObject{{"id", "p-1"}, {"teamNumber", "249"}} << true << 201;
-        QTest::newRow("chat: conversations") << QByteArray("GET") << "/api/chat/conversations" << QJsonObject{} << true << 200;
-        QTest::newRow("chat: messages") << QByteArray("GET") << "/api/chat/conversations/" + teamChat_ + "/messages?limit=50" << QJsonObject{} << true << 200;
+        QTest::newRow("events: teams") << QByteArray("GET") << "/api/events/QVDEMO/teams" << QJsonObject{} << true
+                                       << 200;
+        QTest::newRow("matches") << QByteArray("GET") << "/api/events/QVDEMO/matches?tournament_level=Qualification"
+                                 << QJsonObject{} << true << 200;
+        QTest::newRow("matches: details")
+            << QByteArray("GET") << "/api/events/QVDEMO/match_details/1/red" << QJsonObject{} << true << 200;
+        QTest::newRow("reports: pull") << QByteArray("GET") << "/api/reports/match?event_code=QVDEMO" << QJsonObject{}
+                                       << true << 200;
+        QTest::newRow("reports: submit") << QByteArray("POST") << "/api/reports/pit"
+                                         << QJsonObject{{"id", "p-1"}, {"teamNumber", "249"}} << true << 201;
+        QTest::newRow("chat: conversations")
+            << QByteArray("GET") << "/api/chat/conversations" << QJsonObject{} << true << 200;
+        QTest::newRow("chat: messages") << QByteArray("GET")
+                                        << "/api/chat/conversations/" + teamChat_ + "/messages?limit=50"
+                                        << QJsonObject{} << true << 200;
         QTest::newRow("unknown route") << QByteArray("GET") << "/api/nothing" << QJsonObject{} << true << 404;
     }
     void sameAnswerForEveryRouteFamily()

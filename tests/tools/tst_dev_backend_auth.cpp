@@ -80,7 +80,8 @@ void TestDevBackendAuth::signInWithRotatingTokens()
     const AuthResult weak = runTask(other.auth.registerAccount(QStringLiteral("carol"), QStringLiteral("short")));
     QCOMPARE(weak.type, AuthResultType::serverError);
     QVERIFY(weak.detail->contains(QStringLiteral("8")));
-    QCOMPARE(runTask(other.auth.login(kEmail, QStringLiteral("wrong password"))).type, AuthResultType::invalidCredentials);
+    QCOMPARE(runTask(other.auth.login(kEmail, QStringLiteral("wrong password"))).type,
+             AuthResultType::invalidCredentials);
     QCOMPARE(runTask(other.auth.login(QStringLiteral("nobody@example.org"), kPassword)).type,
              AuthResultType::invalidCredentials);
 
@@ -132,7 +133,8 @@ void TestDevBackendAuth::deviceCredentialVerifiesOffline()
     QCOMPARE(restarted.auth.userId(), ann.auth.userId());
 
     const QByteArray unknown = orderedJsonObject({{QStringLiteral("device_id"), QStringLiteral("not-a-device")}});
-    QCOMPARE(sendRaw("POST", QStringLiteral("/auth/devices/renew"), unknown, *ann.auth.accessToken()).statusCode(), 404);
+    QCOMPARE(sendRaw("POST", QStringLiteral("/auth/devices/renew"), unknown, *ann.auth.accessToken()).statusCode(),
+             404);
 }
 
 void TestDevBackendAuth::passwordsHashedAndLoopbackOnly()
@@ -157,8 +159,8 @@ void TestDevBackendAuth::passwordsHashedAndLoopbackOnly()
         db.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("inspect"));
-    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther
-        | QFileDevice::WriteOther;
+    const QFileDevice::Permissions others =
+        QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
     QVERIFY(!(QFile::permissions(statePath()) & others));
     for (const QString &file : {statePath(), statePath() + QStringLiteral("-wal")}) {
         QFile f(file);
@@ -201,8 +203,10 @@ void TestDevBackendAuth::passwordsHashedAndLoopbackOnly()
 
 void TestDevBackendAuth::stateSurvivesRestart()
 {
-    QVERIFY(runTask(ann_->sync.createTeam(QStringLiteral("Kept Bots"), QStringLiteral("77"), QStringLiteral("Ann"))).success);
-    QVERIFY(runTask(ann_->sync.submitPitReport(QJsonObject{{"id", "pit-1"}, {"teamNumber", "77"}, {"eventCode", "QVDEMO"}})));
+    QVERIFY(runTask(ann_->sync.createTeam(QStringLiteral("Kept Bots"), QStringLiteral("77"), QStringLiteral("Ann")))
+                .success);
+    QVERIFY(runTask(
+        ann_->sync.submitPitReport(QJsonObject{{"id", "pit-1"}, {"teamNumber", "77"}, {"eventCode", "QVDEMO"}})));
 
     backend_.reset();
     startBackend();
@@ -234,7 +238,8 @@ void TestDevBackendAuth::accountDeletionEndsEverything()
     // The address is free again; the old device is not the new account's.
     QCOMPARE(runTask(again.auth.registerAccount(kEmail, kPassword)).type, AuthResultType::success);
     const QByteArray renew = orderedJsonObject({{QStringLiteral("device_id"), deviceId}});
-    QCOMPARE(sendRaw("POST", QStringLiteral("/auth/devices/renew"), renew, *again.auth.accessToken()).statusCode(), 404);
+    QCOMPARE(sendRaw("POST", QStringLiteral("/auth/devices/renew"), renew, *again.auth.accessToken()).statusCode(),
+             404);
 }
 
 void TestDevBackendAuth::cleanupTestCase()

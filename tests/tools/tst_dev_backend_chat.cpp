@@ -29,7 +29,8 @@ struct Raw {
 };
 
 // One request outside the service, as the member (or nobody).
-Raw send(const QByteArray &method, const QString &pathAndQuery, const QJsonObject &body = {}, const Member *as = nullptr)
+Raw send(const QByteArray &method, const QString &pathAndQuery, const QJsonObject &body = {},
+         const Member *as = nullptr)
 {
     HttpRequest request;
     request.method = method;
@@ -45,7 +46,8 @@ Raw send(const QByteArray &method, const QString &pathAndQuery, const QJsonObjec
         request.setHeader("Authorization", "Bearer " + as->auth.accessToken().value_or(QString()).toUtf8());
     PlainHttpClient client;
     const HttpResult result = runTask(client.send(request));
-    return Raw{result.statusCode(), result.ok() ? QJsonDocument::fromJson(result.response().body).object() : QJsonObject()};
+    return Raw{result.statusCode(),
+               result.ok() ? QJsonDocument::fromJson(result.response().body).object() : QJsonObject()};
 }
 
 QStringList contentsOf(const QList<ChatMessage> &messages)
@@ -74,9 +76,11 @@ private Q_SLOTS:
         backend_ = std::make_unique<DevBackendProcess>(QStringList());
         QVERIFY2(backend_->ready(), qPrintable("the stand-in backend did not start\n" + backend_->log()));
         QVERIFY(ApiConfig::setBase(backend_->base()));
-        const QList<std::pair<Member *, QString>> accounts{{&ann_, "ann@example.org"}, {&bo_, "bo_scout"}, {&cy_, "cy@example.org"}};
+        const QList<std::pair<Member *, QString>> accounts{
+            {&ann_, "ann@example.org"}, {&bo_, "bo_scout"}, {&cy_, "cy@example.org"}};
         for (const auto &[member, name] : accounts)
-            QCOMPARE(runTask(member->auth.registerAccount(name, QStringLiteral("long enough password"))).type, AuthResultType::success);
+            QCOMPARE(runTask(member->auth.registerAccount(name, QStringLiteral("long enough password"))).type,
+                     AuthResultType::success);
         const TeamActionResponse team = runTask(ann_.sync.createTeam("Demo Bots", "9042", "Ann"));
         QVERIFY(team.success);
         QVERIFY(runTask(bo_.sync.joinTeam(team.team->value("team_code").toString(), "Bo")).success);
@@ -166,7 +170,8 @@ private Q_SLOTS:
         QCOMPARE(send("GET", path + "/messages").status, 401);
 
         Member loner;
-        QCOMPARE(runTask(loner.auth.registerAccount("dee@example.org", "long enough password")).type, AuthResultType::success);
+        QCOMPARE(runTask(loner.auth.registerAccount("dee@example.org", "long enough password")).type,
+                 AuthResultType::success);
         QCOMPARE(send("GET", "/api/chat/unread", {}, &loner).status, 403);
     }
 
@@ -192,7 +197,10 @@ private Q_SLOTS:
     {
         const QString path = "/api/chat/conversations/" + teamChat_ + "/messages";
         for (int i = 1; i <= 3; ++i)
-            QCOMPARE(send("POST", path, {{"idempotency_key", QString("page-%1").arg(i)}, {"content", QString("p%1").arg(i)}}, &ann_).status, 201);
+            QCOMPARE(send("POST", path,
+                          {{"idempotency_key", QString("page-%1").arg(i)}, {"content", QString("p%1").arg(i)}}, &ann_)
+                         .status,
+                     201);
         const QJsonArray newest = send("GET", path + "?limit=2", {}, &bo_).body.value("messages").toArray();
         QCOMPARE(newest.size(), 2);
         QCOMPARE(newest.at(1).toObject().value("content").toString(), QString("p3"));
@@ -208,7 +216,9 @@ private Q_SLOTS:
         runTask(bo_.chat.loadUnread());
         QCOMPARE(unreadIn(bo_, teamChat_), 4);
         QCOMPARE(send("POST", "/api/chat/conversations/" + teamChat_ + "/read",
-                      {{"message_id", newest.at(1).toObject().value("id")}}, &bo_).status, 200);
+                      {{"message_id", newest.at(1).toObject().value("id")}}, &bo_)
+                     .status,
+                 200);
         runTask(bo_.chat.loadUnread());
         QCOMPARE(unreadIn(bo_, teamChat_), 0);
         QCOMPARE(send("POST", path, {{"idempotency_key", "page-4"}, {"content", "p4"}}, &bo_).status, 201);

@@ -18,10 +18,7 @@ using namespace quorvel::test;
 
 namespace {
 
-bool waitUntil(const std::function<bool()> &done)
-{
-    return QTest::qWaitFor(done, 20000);
-}
+bool waitUntil(const std::function<bool()> &done) { return QTest::qWaitFor(done, 20000); }
 
 QStringList reportIds(const QList<ScoutingReport> &reports)
 {
@@ -52,8 +49,8 @@ private Q_SLOTS:
         QVERIFY(controller.isCompatible());
         QVERIFY(!controller.currentTeam());
 
-        const AuthResult registered =
-            runTask(member.auth.registerAccount(QStringLiteral("casey@example.org"), QStringLiteral("Harbour-Lights-2026")));
+        const AuthResult registered = runTask(
+            member.auth.registerAccount(QStringLiteral("casey@example.org"), QStringLiteral("Harbour-Lights-2026")));
         QCOMPARE(int(registered.type), int(AuthResultType::success));
         controller.setUsername(QStringLiteral("casey"));
 

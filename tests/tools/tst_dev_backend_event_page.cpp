@@ -48,23 +48,24 @@ private Q_SLOTS:
         ModuleEngine engine(member.sync);
         AppController controller(engine, LocalStore(prefs), member.sync, member.auth, chat, notifications, prefs);
         runTask(controller.bootstrap());
-        const AuthResult registered =
-            runTask(member.auth.registerAccount(QStringLiteral("robin@example.org"), QStringLiteral("Tidewater-Gears-2026")));
+        const AuthResult registered = runTask(
+            member.auth.registerAccount(QStringLiteral("robin@example.org"), QStringLiteral("Tidewater-Gears-2026")));
         QCOMPARE(int(registered.type), int(AuthResultType::success));
         const auto created = runTask(controller.createTeam(QStringLiteral("Tidewater Gears"), QStringLiteral("8123")));
         QVERIFY2(!created, qPrintable(created.value_or(QString())));
 
-        AppScope scope(controller, AppServices{.preferences = prefs,
-                                               .deviceKeys = member.keys,
-                                               .oac = member.oac,
-                                               .auth = member.auth,
-                                               .networkLogger = networkLogger,
-                                               .sync = member.sync,
-                                               .chat = chat,
-                                               .notifications = notifications,
-                                               .deepLinks = deepLinks,
-                                               .loadingTasks = loadingTasks,
-                                               .connectivity = connectivity});
+        AppScope scope(controller,
+                       AppServices{.preferences = prefs,
+                                   .deviceKeys = member.keys,
+                                   .oac = member.oac,
+                                   .auth = member.auth,
+                                   .networkLogger = networkLogger,
+                                   .sync = member.sync,
+                                   .chat = chat,
+                                   .notifications = notifications,
+                                   .deepLinks = deepLinks,
+                                   .loadingTasks = loadingTasks,
+                                   .connectivity = connectivity});
         Shell shell(scope);
         shell.resize(1000, 760);
         shell.show();

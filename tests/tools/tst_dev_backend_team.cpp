@@ -70,7 +70,9 @@ void TestDevBackendTeam::initTestCase()
     backend_ = std::make_unique<DevBackendProcess>(QStringList());
     QVERIFY2(backend_->ready(), qPrintable(backend_->log()));
     QVERIFY(ApiConfig::setBase(backend_->base()));
-    QCOMPARE(runTask(owner_->auth.registerAccount(QStringLiteral("ann@example.org"), QStringLiteral("correct horse battery"))).type,
+    QCOMPARE(runTask(owner_->auth.registerAccount(QStringLiteral("ann@example.org"),
+                                                  QStringLiteral("correct horse battery")))
+                 .type,
              AuthResultType::success);
     QCOMPARE(runTask(scout_->auth.registerAccount(QStringLiteral("bob_scout"), QStringLiteral("staple-gun-42"))).type,
              AuthResultType::success);
@@ -79,12 +81,14 @@ void TestDevBackendTeam::initTestCase()
 void TestDevBackendTeam::createJoinAndAccountSync()
 {
     SyncService &sync = owner_->sync;
-    const TeamActionResponse created = runTask(sync.createTeam(QStringLiteral("Demo Bots"), QStringLiteral("9042"), QStringLiteral("Ann")));
+    const TeamActionResponse created =
+        runTask(sync.createTeam(QStringLiteral("Demo Bots"), QStringLiteral("9042"), QStringLiteral("Ann")));
     QVERIFY2(created.success, qPrintable(created.detail.value_or(QString())));
     QCOMPARE(created.role, QStringLiteral("owner"));
     QVERIFY(created.permissions.contains(QStringLiteral("edit_team_settings")));
     joinCode_ = created.team->value(QStringLiteral("team_code")).toString();
-    QVERIFY2(QRegularExpression(QStringLiteral("^[A-HJ-NP-Z2-9]{6}$")).match(joinCode_).hasMatch(), qPrintable(joinCode_));
+    QVERIFY2(QRegularExpression(QStringLiteral("^[A-HJ-NP-Z2-9]{6}$")).match(joinCode_).hasMatch(),
+             qPrintable(joinCode_));
     QCOMPARE(created.team->value(QStringLiteral("team_number")).toString(), QStringLiteral("9042"));
 
     const TeamActionResponse again = runTask(sync.createTeam(QStringLiteral("Second"), QStringLiteral("1"), QString()));
@@ -124,13 +128,16 @@ void TestDevBackendTeam::rolePermissions_data()
     QTest::newRow("viewer") << QStringLiteral("viewer") << QStringList{"view_event", "view_chat", "view_roster"}
                             << QStringList{"sync_data", "submit_match_report", "send_messages", "select_event"};
     QTest::newRow("scout") << QStringLiteral("scout")
-                           << QStringList{"view_scouting", "sync_data", "submit_match_report", "submit_pit_report", "send_messages"}
+                           << QStringList{"view_scouting", "sync_data", "submit_match_report", "submit_pit_report",
+                                          "send_messages"}
                            << QStringList{"select_event", "manage_roster", "delete_any_report", "edit_modules"};
-    QTest::newRow("leadScout") << QStringLiteral("leadScout") << QStringList{"select_event", "delete_any_report", "submit_pit_report"}
+    QTest::newRow("leadScout") << QStringLiteral("leadScout")
+                               << QStringList{"select_event", "delete_any_report", "submit_pit_report"}
                                << QStringList{"manage_roles", "edit_modules"};
     QTest::newRow("analyst") << QStringLiteral("analyst") << QStringList{"view_analytics", "submit_match_report"}
                              << QStringList{"manage_roster", "select_event", "use_drive"};
-    QTest::newRow("driveCoach") << QStringLiteral("driveCoach") << QStringList{"use_drive", "view_drive", "select_event"}
+    QTest::newRow("driveCoach") << QStringLiteral("driveCoach")
+                                << QStringList{"use_drive", "view_drive", "select_event"}
                                 << QStringList{"manage_roster", "delete_any_report"};
     QTest::newRow("admin") << QStringLiteral("admin")
                            << QStringList{"manage_roles", "manage_roster", "edit_modules", "delete_others_messages"}
@@ -188,7 +195,8 @@ void TestDevBackendTeam::demoEventTeamsAndMatches()
     QVERIFY(runTask(sync.selectEventForUser(eventCode_.toLower())));
     const auto scoutAccount = runTask(scout_->sync.authSync());
     QVERIFY(scoutAccount);
-    QCOMPARE(ownRosterRow(*scoutAccount, scout_->userId()).value(QStringLiteral("selected_event_code")).toString(), eventCode_);
+    QCOMPARE(ownRosterRow(*scoutAccount, scout_->userId()).value(QStringLiteral("selected_event_code")).toString(),
+             eventCode_);
 
     const auto teams = runTask(sync.fetchTeams(eventCode_));
     QVERIFY(teams);
@@ -230,7 +238,8 @@ void TestDevBackendTeam::reportsRoundTrip()
     const QJsonObject report = matchReport(eventCode_, QStringLiteral("fast cycles"));
     const QString id = report.value(QStringLiteral("id")).toString();
     QVERIFY(runTask(scout_->sync.submitMatchReport(report)));
-    QVERIFY(runTask(scout_->sync.submitPitReport(QJsonObject{{"id", "pit-1"}, {"teamNumber", "249"}, {"eventCode", eventCode_}})));
+    QVERIFY(runTask(
+        scout_->sync.submitPitReport(QJsonObject{{"id", "pit-1"}, {"teamNumber", "249"}, {"eventCode", eventCode_}})));
 
     // The report pulls of another member's sync run bring both back.
     SyncService &sync = owner_->sync;

@@ -50,9 +50,8 @@ private Q_SLOTS:
         auto *banner = world.show(new GuestBanner(world.auth.auth));
         banner->setMinimumHeight(0);
         // Wired as the shell wires it.
-        QObject::connect(banner, &GuestBanner::signInRequested, banner, [banner, &scope] {
-            openLoginRoute(banner, scope);
-        });
+        QObject::connect(banner, &GuestBanner::signInRequested, banner,
+                         [banner, &scope] { openLoginRoute(banner, scope); });
 
         // Closing the page without signing in leaves everything as it was.
         child<QPushButton>(banner, "guestBannerSignIn")->click();

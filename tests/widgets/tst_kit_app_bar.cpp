@@ -40,7 +40,8 @@ private Q_SLOTS:
         AppBar bar;
         QCOMPARE(bar.objectName(), QStringLiteral("appBar"));
         QVERIFY(bar.testAttribute(Qt::WA_StyledBackground));
-        QToolButton *close = bar.setLeadingButton(QStringLiteral("close"), QStringLiteral("barClose"), QStringLiteral("Close"));
+        QToolButton *close =
+            bar.setLeadingButton(QStringLiteral("close"), QStringLiteral("barClose"), QStringLiteral("Close"));
         auto *trailing = new QLabel(QStringLiteral("end"));
         bar.addTrailing(trailing);
         QLabel *title = bar.setTitle(QStringLiteral("Terms"), QStringLiteral("barTitle"));
@@ -63,7 +64,8 @@ private Q_SLOTS:
     void withoutTitleTheEndStaysAtTheEnd()
     {
         AppBar bar;
-        QToolButton *back = bar.setLeadingButton(QStringLiteral("arrow_back"), QStringLiteral("barBack"), QStringLiteral("Back"));
+        QToolButton *back =
+            bar.setLeadingButton(QStringLiteral("arrow_back"), QStringLiteral("barBack"), QStringLiteral("Back"));
         auto *trailing = new QLabel(QStringLiteral("end"));
         bar.addTrailing(trailing);
         bar.resize(400, 48);
@@ -77,7 +79,8 @@ private Q_SLOTS:
     void leadingIconFollowsTheTheme()
     {
         AppBar bar;
-        QToolButton *close = bar.setLeadingButton(QStringLiteral("close"), QStringLiteral("barClose"), QStringLiteral("Close"));
+        QToolButton *close =
+            bar.setLeadingButton(QStringLiteral("close"), QStringLiteral("barClose"), QStringLiteral("Close"));
         bar.show();
         QVERIFY(QTest::qWaitForWindowExposed(&bar));
         QCOMPARE(inkOf(close->icon()).rgb(), light().scheme.onSurface.rgb());

@@ -237,9 +237,8 @@ Drawer *drawerFor(QWidget *window)
     h->addWidget(who, 1);
     drawer->setHeader(header);
     const std::pair<const char *, const char *> tabs[] = {
-        {"dashboard", "Dashboard"}, {"assignment", "Scouting"}, {"analytics", "Analytics"},
-        {"event", "Event"},         {"chat_bubble_outline", "Chat"}, {"menu_book", "Manual"},
-        {"settings", "Options"}};
+        {"dashboard", "Dashboard"},      {"assignment", "Scouting"}, {"analytics", "Analytics"}, {"event", "Event"},
+        {"chat_bubble_outline", "Chat"}, {"menu_book", "Manual"},    {"settings", "Options"}};
     for (const auto &[icon, label] : tabs) {
         DrawerItem *item = drawer->addDestination(QLatin1String(icon), QLatin1String(label));
         if (QLatin1String(label) == QLatin1String("Chat"))
@@ -256,7 +255,10 @@ Drawer *drawerFor(QWidget *window)
 class TstKitGallery : public QObject {
     Q_OBJECT
 private:
-    void save(QWidget *w, const QString &name) { QVERIFY2(test::saveScreenshot(w, QStringLiteral("kit-screens"), name), qPrintable(name)); }
+    void save(QWidget *w, const QString &name)
+    {
+        QVERIFY2(test::saveScreenshot(w, QStringLiteral("kit-screens"), name), qPrintable(name));
+    }
 
 private Q_SLOTS:
 
@@ -280,8 +282,9 @@ private Q_SLOTS:
         QFETCH(int, seedIndex);
         const QString tag = QString::fromLatin1(QTest::currentDataTag());
         const QRgb seed = seedColorForIndex(seedIndex);
-        AppTheme::apply(*qApp, dark ? AppTheme::buildDark(compact, highContrast, seed)
-                                    : AppTheme::buildLight(compact, highContrast, seed));
+        AppTheme::apply(*qApp,
+                        dark ? AppTheme::buildDark(compact, highContrast, seed)
+                             : AppTheme::buildLight(compact, highContrast, seed));
         auto window = gallery();
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
@@ -313,11 +316,12 @@ private Q_SLOTS:
         save(window.get(), QStringLiteral("kit-drawer-") + tag);
         drawer->closeDrawer();
 
-        ConfirmDialog *dialog = ConfirmDialog::ask(window.get(), {QStringLiteral("Sign Out"),
-                                                                 QStringLiteral("You will be signed out and everything "
-                                                                                "stored on this device will be erased."),
-                                                                 QStringLiteral("Sign Out"), QStringLiteral("Cancel"),
-                                                                 true, QString()});
+        ConfirmDialog *dialog =
+            ConfirmDialog::ask(window.get(),
+                               {QStringLiteral("Sign Out"),
+                                QStringLiteral("You will be signed out and everything "
+                                               "stored on this device will be erased."),
+                                QStringLiteral("Sign Out"), QStringLiteral("Cancel"), true, QString()});
         QVERIFY(QTest::qWaitForWindowExposed(dialog));
         save(dialog, QStringLiteral("kit-dialog-") + tag);
         dialog->reject();

@@ -19,10 +19,7 @@ Q_DECLARE_METATYPE(BottomSheetOptions)
 
 namespace {
 
-void flushDeletes()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
+void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
 QWidget *tallContent(int height)
 {
@@ -268,9 +265,9 @@ private Q_SLOTS:
             else
                 QTest::mouseClick(dialog->findChild<QPushButton *>(how), Qt::LeftButton);
         });
-        const bool answer = test::runTask(confirmDialog(window, QStringLiteral("Sign Out"),
-                                                        QStringLiteral("You will be signed out."),
-                                                        QStringLiteral("Sign Out"), QStringLiteral("Cancel"), true));
+        const bool answer =
+            test::runTask(confirmDialog(window, QStringLiteral("Sign Out"), QStringLiteral("You will be signed out."),
+                                        QStringLiteral("Sign Out"), QStringLiteral("Cancel"), true));
         QCOMPARE(answer, expected);
         flushDeletes();
         QVERIFY(!window->findChild<ConfirmDialog *>());

@@ -15,10 +15,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-void flushDeletes()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
+void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
 int visibleSnackBars(QWidget *window)
 {

@@ -94,7 +94,9 @@ private Q_SLOTS:
         QVERIFY(!ModalFixture::failureShown(modal));
         QTRY_VERIFY(!modal->isLoading());
         QVERIFY(!modal->loadFailed());
-        QVERIFY(modal->findChild<QTextBrowser *>(QStringLiteral("legalDocument"))->toPlainText().contains(StandInLegal::headingText()));
+        QVERIFY(modal->findChild<QTextBrowser *>(QStringLiteral("legalDocument"))
+                    ->toPlainText()
+                    .contains(StandInLegal::headingText()));
         // Both answers work after a failure as well.
         child<QPushButton>(modal, "legalAccept")->click();
         QCOMPARE(f.result(), true);

@@ -22,7 +22,8 @@ struct TeamFixture {
         world.teams();
         controller = &world.restored();
         controller->setUsername(QStringLiteral("ann"));
-        page = world.show(new TeamSetupPage(*controller, [this] { ++done; }, allowSkip));
+        page = world.show(new TeamSetupPage(
+            *controller, [this] { ++done; }, allowSkip));
     }
     QLineEdit *field(const char *name) const { return child<QLineEdit>(page, name); }
     QPushButton *button(const char *name) const { return child<QPushButton>(page, name); }
@@ -48,11 +49,13 @@ private Q_SLOTS:
     void joinSendsTheCodeUpperCasedAndTrimmed()
     {
         TeamFixture f;
-        const QString code = f.world.teams().addTeam(QStringLiteral("Gear Heads"), QStringLiteral("254"), QStringLiteral("ABC123"));
+        const QString code =
+            f.world.teams().addTeam(QStringLiteral("Gear Heads"), QStringLiteral("254"), QStringLiteral("ABC123"));
         // Typed in lower case: shown in capitals at once, as a capitals keyboard would.
         QTest::keyClicks(f.field("teamJoinCode"), QStringLiteral("  abc123 "));
         QCOMPARE(f.field("teamJoinCode")->text(), QStringLiteral("  ABC123 "));
-        QVERIFY(f.field("teamJoinCode")->font().styleHint() == QFont::Monospace || f.field("teamJoinCode")->font().fixedPitch());
+        QVERIFY(f.field("teamJoinCode")->font().styleHint() == QFont::Monospace
+                || f.field("teamJoinCode")->font().fixedPitch());
         f.button("teamJoinButton")->click();
         QVERIFY(f.page->isBusy());
         QVERIFY(!f.button("teamJoinButton")->isEnabled());
@@ -68,8 +71,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("number");
         QTest::addColumn<QByteArray>("body");
-        QTest::newRow("with a number") << " 9001 " << QByteArray("{\"name\":\"Robo Raptors\",\"team_number\":\"9001\",\"display_name\":\"ann\"}");
-        QTest::newRow("empty number allowed") << "" << QByteArray("{\"name\":\"Robo Raptors\",\"team_number\":\"\",\"display_name\":\"ann\"}");
+        QTest::newRow("with a number")
+            << " 9001 " << QByteArray("{\"name\":\"Robo Raptors\",\"team_number\":\"9001\",\"display_name\":\"ann\"}");
+        QTest::newRow("empty number allowed")
+            << "" << QByteArray("{\"name\":\"Robo Raptors\",\"team_number\":\"\",\"display_name\":\"ann\"}");
     }
     void createSendsNameAndNumber()
     {
@@ -121,10 +126,14 @@ private Q_SLOTS:
         QTest::addColumn<bool>("create");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("empty code") << false << "" << "Enter a join code";
-        QTest::newRow("spaces code") << false << "   " << "Enter a join code";
-        QTest::newRow("empty name") << true << "" << "Team name is required";
-        QTest::newRow("spaces name") << true << "   " << "Team name is required";
+        QTest::newRow("empty code") << false << ""
+                                    << "Enter a join code";
+        QTest::newRow("spaces code") << false << "   "
+                                     << "Enter a join code";
+        QTest::newRow("empty name") << true << ""
+                                    << "Team name is required";
+        QTest::newRow("spaces name") << true << "   "
+                                     << "Team name is required";
     }
     void blankInputShowsThePagesOwnMessage()
     {
@@ -152,7 +161,8 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("reply");
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("detail") << QByteArray("{\"success\":false,\"detail\":\"Team is full\"}") << 200 << "Team is full";
+        QTest::newRow("detail") << QByteArray("{\"success\":false,\"detail\":\"Team is full\"}") << 200
+                                << "Team is full";
         QTest::newRow("no detail") << QByteArray("{\"success\":false}") << 200 << "Failed to join team";
         QTest::newRow("server error") << QByteArray("{\"detail\":\"boom\"}") << 500 << "Failed to join team";
     }
@@ -210,9 +220,11 @@ private Q_SLOTS:
         const QString code = f.controller->currentTeam()->teamCode;
         QVERIFY(!code.isEmpty());
 
-        f.world.auth.standIn.addAccount(QStringLiteral("bo"), QStringLiteral("secret"), QString(), QStringLiteral("u2"));
+        f.world.auth.standIn.addAccount(QStringLiteral("bo"), QStringLiteral("secret"), QString(),
+                                        QStringLiteral("u2"));
         runTask(f.world.auth.auth.logout());
-        QCOMPARE(runTask(f.world.auth.auth.login(QStringLiteral("bo"), QStringLiteral("secret"))).type, AuthResultType::success);
+        QCOMPARE(runTask(f.world.auth.auth.login(QStringLiteral("bo"), QStringLiteral("secret"))).type,
+                 AuthResultType::success);
         f.controller->setUsername(QStringLiteral("bo"));
         QCOMPARE(runTask(f.controller->joinTeam(code.toLower())), std::optional<QString>());
         QCOMPARE(f.controller->currentTeam()->name, QStringLiteral("Robo Raptors"));

@@ -71,7 +71,8 @@ int main(int argc, char *argv[])
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Stand-in Quorvel backend with demo data, on 127.0.0.1"));
     parser.addHelpOption();
-    parser.addPositionalArgument(QStringLiteral("port"), QStringLiteral("Port to listen on (default 8787, 0 for any free port)"));
+    parser.addPositionalArgument(QStringLiteral("port"),
+                                 QStringLiteral("Port to listen on (default 8787, 0 for any free port)"));
     const QCommandLineOption dbOption(QStringLiteral("db"), QStringLiteral("Keep the state in this SQLite file"),
                                       QStringLiteral("file"));
     parser.addOption(dbOption);

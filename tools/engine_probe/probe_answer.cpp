@@ -84,7 +84,8 @@ AlgoTuning tuningOf(const QJsonObject &request)
     const QJsonObject t = objectAt(request, L("tuning"));
     AlgoTuning tuning;
     tuning.autoWeight = readOptionalNumber(t.value(L("auto")), QStringLiteral("auto")).value_or(tuning.autoWeight);
-    tuning.teleopWeight = readOptionalNumber(t.value(L("teleop")), QStringLiteral("teleop")).value_or(tuning.teleopWeight);
+    tuning.teleopWeight =
+        readOptionalNumber(t.value(L("teleop")), QStringLiteral("teleop")).value_or(tuning.teleopWeight);
     tuning.climbWeight = readOptionalNumber(t.value(L("climb")), QStringLiteral("climb")).value_or(tuning.climbWeight);
     tuning.skillWeight = readOptionalNumber(t.value(L("skill")), QStringLiteral("skill")).value_or(tuning.skillWeight);
     return tuning;

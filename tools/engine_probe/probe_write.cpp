@@ -40,7 +40,8 @@ QJsonObject phaseJson(const TeamPhaseResult &p)
         {QStringLiteral("skill"), p.skill},
         {QStringLiteral("defenseLoss"), p.defenseLoss},
         {QStringLiteral("defenseContribution"), p.defenseContribution},
-        {QStringLiteral("autoProgram"), p.autoProgram ? QJsonValue(p.autoProgram->toJson()) : QJsonValue(QJsonValue::Null)},
+        {QStringLiteral("autoProgram"),
+         p.autoProgram ? QJsonValue(p.autoProgram->toJson()) : QJsonValue(QJsonValue::Null)},
         {QStringLiteral("adjTeleop"), p.adjTeleop()},
         {QStringLiteral("total"), p.total()},
     };
@@ -150,7 +151,8 @@ QJsonObject allianceJson(const QList<RankingEntry> &rankings, const std::optiona
     return QJsonObject{
         {QStringLiteral("rankings"), ranked},
         {QStringLiteral("recommended"),
-         recommended ? QJsonValue(QJsonArray{pickJson(recommended->pick1), pickJson(recommended->pick2)}) : QJsonValue(QJsonValue::Null)},
+         recommended ? QJsonValue(QJsonArray{pickJson(recommended->pick1), pickJson(recommended->pick2)})
+                     : QJsonValue(QJsonValue::Null)},
         {QStringLiteral("pick1Backups"), picksJson(pick1Backups)},
         {QStringLiteral("pick2Backups"), picksJson(pick2Backups)},
     };

@@ -38,14 +38,15 @@ void fitLines(QPlainTextEdit *field)
     const int lines = std::clamp(int(field->document()->size().height()), 2, 3);
     const QMargins m = field->contentsMargins();
     const int height = lines * field->fontMetrics().lineSpacing() + int(2 * field->document()->documentMargin())
-                       + m.top() + m.bottom();
+        + m.top() + m.bottom();
     field->setFixedHeight(height);
 }
 
 } // namespace
 
 ReminderPhaseChip::ReminderPhaseChip(const QString &phase, const QString &label, QWidget *parent)
-    : QAbstractButton(parent), phase_(phase)
+    : QAbstractButton(parent)
+    , phase_(phase)
 {
     setObjectName(QStringLiteral("phaseChip_") + phase);
     setText(label);
@@ -160,21 +161,21 @@ BottomSheet *openAddReminderSheet(QWidget *context, AppController &controller)
     QObject::connect(add, &QPushButton::clicked, content,
                      [content, field, group, controller = QPointer<AppController>(&controller),
                       anchor = QPointer<QWidget>(context)] {
-        const QString text = field->toPlainText().trimmed();
-        if (text.isEmpty()) {
-            field->setFocus(Qt::OtherFocusReason);
-            return;
-        }
-        const auto *chip = static_cast<ReminderPhaseChip *>(group->checkedButton());
-        DriveReminder reminder;
-        reminder.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-        reminder.text = text;
-        reminder.phase = chip ? chip->phase() : QStringLiteral("all");
-        reminder.createdAt = Clock::instance().now();
-        addReminderInBackground(controller, std::move(reminder), anchor);
-        if (BottomSheet *sheet = BottomSheet::of(content))
-            sheet->closeWith();
-    });
+                         const QString text = field->toPlainText().trimmed();
+                         if (text.isEmpty()) {
+                             field->setFocus(Qt::OtherFocusReason);
+                             return;
+                         }
+                         const auto *chip = static_cast<ReminderPhaseChip *>(group->checkedButton());
+                         DriveReminder reminder;
+                         reminder.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+                         reminder.text = text;
+                         reminder.phase = chip ? chip->phase() : QStringLiteral("all");
+                         reminder.createdAt = Clock::instance().now();
+                         addReminderInBackground(controller, std::move(reminder), anchor);
+                         if (BottomSheet *sheet = BottomSheet::of(content))
+                             sheet->closeWith();
+                     });
 
     BottomSheetOptions options;
     options.scrollControlled = true; // stays clear of an on-screen keyboard

@@ -21,7 +21,9 @@ constexpr qreal kRadius = 16;
 // The phase name on a fully rounded fill, whatever its height.
 class PhasePill : public QLabel {
 public:
-    explicit PhasePill(QWidget *parent) : QLabel(parent) {}
+    explicit PhasePill(QWidget *parent)
+        : QLabel(parent)
+    {}
     void setFill(const QColor &fill)
     {
         fill_ = fill;
@@ -55,7 +57,8 @@ QFont boldPixels(QFont font, int pixels)
 
 } // namespace
 
-DriveClockCard::DriveClockCard(QWidget *parent) : QFrame(parent)
+DriveClockCard::DriveClockCard(QWidget *parent)
+    : QFrame(parent)
 {
     setObjectName(QStringLiteral("driveClockCard"));
     layout_ = new QVBoxLayout(this);
@@ -117,10 +120,12 @@ void DriveClockCard::restyle()
     pill_->setFont(pillFont);
     pill_->setText(clock_.phase);
     static_cast<PhasePill *>(pill_)->setFill(color_);
-    pill_->setStyleSheet(QStringLiteral("QLabel#drivePhasePill { background: transparent; color: white; padding: 6px 20px; }"));
+    pill_->setStyleSheet(
+        QStringLiteral("QLabel#drivePhasePill { background: transparent; color: white; padding: 6px 20px; }"));
 
     time_->setFont(boldPixels(font(), metrics_.clockPixels));
-    time_->setStyleSheet(QStringLiteral("QLabel#driveClockText { color: %1; background: transparent; }").arg(cssColor(color_)));
+    time_->setStyleSheet(
+        QStringLiteral("QLabel#driveClockText { color: %1; background: transparent; }").arg(cssColor(color_)));
     time_->setText(driveclock::clockText(clock_.secondsLeft));
 
     if (clock_.running) {

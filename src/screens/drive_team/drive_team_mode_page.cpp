@@ -15,7 +15,9 @@
 namespace quorvel {
 
 DriveTeamModePage::DriveTeamModePage(AppScope &scope, QWidget *parent)
-    : QWidget(parent), controller_(&scope.controller()), navigator_(&scope.navigator())
+    : QWidget(parent)
+    , controller_(&scope.controller())
+    , navigator_(&scope.navigator())
 {
     setObjectName(QStringLiteral("driveTeamModePage"));
     auto *layout = new QVBoxLayout(this);
@@ -33,9 +35,8 @@ DriveTeamModePage::DriveTeamModePage(AppScope &scope, QWidget *parent)
     reminders_ = new DriveRemindersCard(this);
     layout->addWidget(reminders_, 1);
     connect(reminders_, &DriveRemindersCard::addRequested, this, &DriveTeamModePage::addReminder);
-    connect(reminders_, &DriveRemindersCard::deleteRequested, this, [this](const QString &id) {
-        removeReminderInBackground(controller_, id, QPointer<QWidget>(this));
-    });
+    connect(reminders_, &DriveRemindersCard::deleteRequested, this,
+            [this](const QString &id) { removeReminderInBackground(controller_, id, QPointer<QWidget>(this)); });
 
     clockCard_->showClock(clock_);
     clockCard_->setMetrics(driveclock::clockMetrics(width(), height()));

@@ -15,7 +15,8 @@
 
 namespace quorvel {
 
-DriveRemindersCard::DriveRemindersCard(QWidget *parent) : Card(parent)
+DriveRemindersCard::DriveRemindersCard(QWidget *parent)
+    : Card(parent)
 {
     setObjectName(QStringLiteral("driveRemindersCard"));
     const ColorScheme &scheme = AppTheme::current().scheme;
@@ -25,7 +26,8 @@ DriveRemindersCard::DriveRemindersCard(QWidget *parent) : Card(parent)
     auto *bell = new QLabel(this);
     bell->setPixmap(Icons::pixmap(QStringLiteral("notifications_active"), 22, scheme.primary));
     header->addWidget(bell);
-    header->addWidget(styledLabel(QStringLiteral("Strategy Reminders"), TextStyle::titleMedium, QFont::Bold, QColor(), this), 1);
+    header->addWidget(
+        styledLabel(QStringLiteral("Strategy Reminders"), TextStyle::titleMedium, QFont::Bold, QColor(), this), 1);
     QPushButton *add = makeButton(QStringLiteral("Add"), ButtonVariant::tonal, this);
     add->setObjectName(QStringLiteral("addReminderButton"));
     add->setIcon(Icons::icon(QStringLiteral("add"), scheme.onSecondaryContainer));
@@ -33,7 +35,8 @@ DriveRemindersCard::DriveRemindersCard(QWidget *parent) : Card(parent)
     header->addWidget(add);
     body()->addLayout(header);
 
-    empty_ = styledLabel(QStringLiteral("No reminders yet"), TextStyle::body, QFont::Normal, scheme.onSurfaceVariant, this);
+    empty_ =
+        styledLabel(QStringLiteral("No reminders yet"), TextStyle::body, QFont::Normal, scheme.onSurfaceVariant, this);
     empty_->setObjectName(QStringLiteral("noRemindersText"));
     empty_->setAlignment(Qt::AlignCenter);
     body()->addWidget(empty_, 1);
@@ -46,7 +49,8 @@ DriveRemindersCard::DriveRemindersCard(QWidget *parent) : Card(parent)
     auto *listBody = new QWidget(scroll_);
     listBody->setObjectName(QStringLiteral("reminderListBody"));
     // The list lies on the card's own surface.
-    scroll_->setStyleSheet(QStringLiteral("QScrollArea#reminderList, QWidget#reminderListBody { background: transparent; }"));
+    scroll_->setStyleSheet(
+        QStringLiteral("QScrollArea#reminderList, QWidget#reminderListBody { background: transparent; }"));
     rows_ = new QVBoxLayout(listBody);
     rows_->setContentsMargins(0, 0, 0, 0);
     rows_->setSpacing(0);
@@ -85,7 +89,8 @@ QWidget *DriveRemindersCard::reminderRow(const DriveReminder &reminder, bool run
     card->setProperty("reminderId", reminder.id);
     card->setProperty("tinted", running);
     if (running)
-        card->setStyleSheet(QStringLiteral("quorvel--Card#reminderCard { background: %1; }").arg(cssColor(scheme.primaryContainer)));
+        card->setStyleSheet(
+            QStringLiteral("quorvel--Card#reminderCard { background: %1; }").arg(cssColor(scheme.primaryContainer)));
     card->body()->setContentsMargins(12, 6, 6, 6);
 
     auto *row = new QHBoxLayout;

@@ -46,12 +46,10 @@ void clearLayout(QLayout *layout)
 
 } // namespace
 
-QString eventTitle(const EventData &event)
-{
-    return event.name + QLatin1Char(' ') + event.eventCode.toUpper();
-}
+QString eventTitle(const EventData &event) { return event.name + QLatin1Char(' ') + event.eventCode.toUpper(); }
 
-EventCard::EventCard(QWidget *parent) : Card(parent)
+EventCard::EventCard(QWidget *parent)
+    : Card(parent)
 {
     setObjectName(QStringLiteral("eventCard"));
     setClickable(true);
@@ -111,8 +109,9 @@ void EventCard::setEvent(const EventData &event, bool selected, bool live)
     // The team's event stands out in the primary container colour; hovering still shows.
     if (selected) {
         const QColor fill = scheme().primaryContainer;
-        setStyleSheet(QStringLiteral("quorvel--EventCard { background: %1; } quorvel--EventCard:hover { background: %2; }")
-                          .arg(cssColor(fill), cssColor(mix(fill, scheme().onPrimaryContainer, 0.06))));
+        setStyleSheet(
+            QStringLiteral("quorvel--EventCard { background: %1; } quorvel--EventCard:hover { background: %2; }")
+                .arg(cssColor(fill), cssColor(mix(fill, scheme().onPrimaryContainer, 0.06))));
     } else {
         setStyleSheet(QString());
     }
@@ -127,16 +126,19 @@ void EventCard::refreshLeading()
         auto *dot = new QLabel(leading_);
         dot->setObjectName(QStringLiteral("eventCardLiveDot"));
         dot->setFixedSize(10, 10);
-        dot->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 5px; }").arg(cssColor(eventcolors::liveGreen())));
+        dot->setStyleSheet(
+            QStringLiteral("QLabel { background: %1; border-radius: 5px; }").arg(cssColor(eventcolors::liveGreen())));
         column->addWidget(dot, 0, Qt::AlignHCenter);
-        auto *text = styledLabel(QStringLiteral("LIVE"), TextStyle::labelSmall, QFont::Bold, eventcolors::liveTextGreen(), leading_);
+        auto *text = styledLabel(QStringLiteral("LIVE"), TextStyle::labelSmall, QFont::Bold,
+                                 eventcolors::liveTextGreen(), leading_);
         text->setObjectName(QStringLiteral("eventCardLive"));
         text->setAlignment(Qt::AlignHCenter);
         column->addWidget(text, 0, Qt::AlignHCenter);
     } else {
         auto *icon = new QLabel(leading_);
         icon->setObjectName(QStringLiteral("eventCardIcon"));
-        icon->setPixmap(Icons::pixmap(QStringLiteral("event"), 24, selected_ ? scheme().primary : scheme().onSurfaceVariant));
+        icon->setPixmap(
+            Icons::pixmap(QStringLiteral("event"), 24, selected_ ? scheme().primary : scheme().onSurfaceVariant));
         column->addWidget(icon, 0, Qt::AlignHCenter);
     }
 }

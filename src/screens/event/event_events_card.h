@@ -12,8 +12,8 @@ namespace quorvel {
 
 // Colours of a live event: a dot and letters on the card, a badge in the preview.
 namespace eventcolors {
-QColor liveGreen();       // the dot and the badge's background
-QColor liveTextGreen();   // green letters on the theme's surface
+QColor liveGreen();     // the dot and the badge's background
+QColor liveTextGreen(); // green letters on the theme's surface
 } // namespace eventcolors
 
 // One event of the events tab: "LIVE" or an event icon, "<name> <CODE>", the dates and the

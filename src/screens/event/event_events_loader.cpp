@@ -11,7 +11,10 @@ EventSeasonLoader &EventSeasonLoader::of(AppController &controller)
     return *new EventSeasonLoader(controller);
 }
 
-EventSeasonLoader::EventSeasonLoader(AppController &controller) : QObject(&controller), controller_(&controller) {}
+EventSeasonLoader::EventSeasonLoader(AppController &controller)
+    : QObject(&controller)
+    , controller_(&controller)
+{}
 
 void EventSeasonLoader::request(int season)
 {

@@ -75,8 +75,8 @@ QWidget *previewContent(const EventData &event, bool live, bool past, bool selec
                                 Qt::white, content),
                           0, Qt::AlignVCenter);
     } else if (past) {
-        header->addWidget(badge(QStringLiteral("Past"), QStringLiteral("eventPreviewPast"), scheme.surfaceContainerHighest,
-                                scheme.onSurfaceVariant, content),
+        header->addWidget(badge(QStringLiteral("Past"), QStringLiteral("eventPreviewPast"),
+                                scheme.surfaceContainerHighest, scheme.onSurfaceVariant, content),
                           0, Qt::AlignVCenter);
     }
     layout->addLayout(header);
@@ -85,7 +85,8 @@ QWidget *previewContent(const EventData &event, bool live, bool past, bool selec
     auto addRow = [&](const QString &icon, const QString &label, const QString &value) {
         layout->addWidget(new DetailRow(icon, label, value, content));
     };
-    addRow(QStringLiteral("calendar_today"), QStringLiteral("Dates"), usdates::dateRange(event.startDate, event.endDate, true));
+    addRow(QStringLiteral("calendar_today"), QStringLiteral("Dates"),
+           usdates::dateRange(event.startDate, event.endDate, true));
     addRow(QStringLiteral("public"), QStringLiteral("Location"), event.location);
     if (!event.venue.isEmpty())
         addRow(QStringLiteral("stadium"), QStringLiteral("Venue"), event.venue);
@@ -101,14 +102,16 @@ QWidget *previewContent(const EventData &event, bool live, bool past, bool selec
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(12);
     QPushButton *select = selected
-        ? choiceButton(QStringLiteral("Selected"), QStringLiteral("check_circle"), ButtonVariant::filled, QString(), content)
+        ? choiceButton(QStringLiteral("Selected"), QStringLiteral("check_circle"), ButtonVariant::filled, QString(),
+                       content)
         : choiceButton(QStringLiteral("Select"), QStringLiteral("check"), ButtonVariant::filled, kSelect, content);
     select->setObjectName(QStringLiteral("eventPreviewSelect"));
     select->setEnabled(!selected);
     if (selected)
         select->setIcon(Icons::icon(QStringLiteral("check_circle"), scheme.onSurfaceVariant));
     buttons->addWidget(select, 1);
-    QPushButton *share = choiceButton(QStringLiteral("Share"), QStringLiteral("send"), ButtonVariant::outlined, kShare, content);
+    QPushButton *share =
+        choiceButton(QStringLiteral("Share"), QStringLiteral("send"), ButtonVariant::outlined, kShare, content);
     share->setObjectName(QStringLiteral("eventPreviewShare"));
     buttons->addWidget(share, 1);
     layout->addLayout(buttons);

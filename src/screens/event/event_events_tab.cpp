@@ -70,9 +70,13 @@ void discard(QWidget *widget)
 } // namespace
 
 EventsTab::EventsTab(AppScope &scope, std::function<void(int)> onSwitchTab, QWidget *parent)
-    : QWidget(parent), controller_(&scope.controller()), tasks_(&scope.services().loadingTasks),
-      chat_(&scope.services().chat), onSwitchTab_(std::move(onSwitchTab)),
-      loader_(&EventSeasonLoader::of(scope.controller())), season_(currentYear())
+    : QWidget(parent)
+    , controller_(&scope.controller())
+    , tasks_(&scope.services().loadingTasks)
+    , chat_(&scope.services().chat)
+    , onSwitchTab_(std::move(onSwitchTab))
+    , loader_(&EventSeasonLoader::of(scope.controller()))
+    , season_(currentYear())
 {
     setObjectName(QStringLiteral("eventsTab"));
     auto *layout = new QVBoxLayout(this);
@@ -142,9 +146,8 @@ QWidget *EventsTab::buildToolbar()
         group->addAction(action);
         connect(action, &QAction::triggered, this, [this, sort] { chooseSort(sort); });
     }
-    connect(sortChip_, &QPushButton::clicked, this, [this] {
-        sortMenu_->popup(sortChip_->mapToGlobal(QPoint(0, sortChip_->height())));
-    });
+    connect(sortChip_, &QPushButton::clicked, this,
+            [this] { sortMenu_->popup(sortChip_->mapToGlobal(QPoint(0, sortChip_->height()))); });
     row->addWidget(sortChip_);
     row->addStretch(1);
 
@@ -152,11 +155,13 @@ QWidget *EventsTab::buildToolbar()
     count_->setObjectName(QStringLiteral("eventsCount"));
     row->addWidget(count_);
 
-    searchToggle_ = toolButton(QStringLiteral("eventsSearchToggle"), QStringLiteral("search"), QStringLiteral("Search events"), bar);
+    searchToggle_ = toolButton(QStringLiteral("eventsSearchToggle"), QStringLiteral("search"),
+                               QStringLiteral("Search events"), bar);
     connect(searchToggle_, &QToolButton::clicked, this, &EventsTab::toggleSearch);
     row->addWidget(searchToggle_);
 
-    refreshButton_ = toolButton(QStringLiteral("eventsRefresh"), QStringLiteral("refresh"), QStringLiteral("Refresh events"), bar);
+    refreshButton_ =
+        toolButton(QStringLiteral("eventsRefresh"), QStringLiteral("refresh"), QStringLiteral("Refresh events"), bar);
     refreshSpinner_ = new ProgressSpinner(18, refreshButton_);
     refreshSpinner_->setObjectName(QStringLiteral("eventsRefreshSpinner"));
     refreshSpinner_->move((kToolSize - 18) / 2, (kToolSize - 18) / 2);
@@ -174,7 +179,8 @@ QWidget *EventsTab::buildSearchField()
     searchField_ = new QLineEdit(searchRow_);
     searchField_->setObjectName(QStringLiteral("eventsSearchField"));
     searchField_->setPlaceholderText(QStringLiteral("Search by name, code, or location..."));
-    searchField_->addAction(Icons::icon(QStringLiteral("search"), scheme().onSurfaceVariant), QLineEdit::LeadingPosition);
+    searchField_->addAction(Icons::icon(QStringLiteral("search"), scheme().onSurfaceVariant),
+                            QLineEdit::LeadingPosition);
     clearSearch_ = searchField_->addAction(Icons::icon(QStringLiteral("close"), scheme().onSurfaceVariant),
                                            QLineEdit::TrailingPosition);
     clearSearch_->setObjectName(QStringLiteral("eventsSearchClear"));
@@ -321,10 +327,13 @@ void EventsTab::showPager(int pageCount, qsizetype total)
     if (pageCount <= 1)
         return;
     QPointer<EventsTab> self(this);
-    pager_ = new PaginationBar(page_, pageCount, total, paging::kPerPage, [self](int page) {
-        if (self)
-            self->setPage(page);
-    }, this);
+    pager_ = new PaginationBar(
+        page_, pageCount, total, paging::kPerPage,
+        [self](int page) {
+            if (self)
+                self->setPage(page);
+        },
+        this);
     pagerHolder_->addWidget(pager_);
 }
 

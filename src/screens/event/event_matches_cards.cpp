@@ -59,9 +59,10 @@ QLabel *scoreBox(qint64 score, const QColor &color, bool isWinner, int minWidth,
     box->setProperty("winner", isWinner);
     box->setAlignment(Qt::AlignCenter);
     box->setMinimumWidth(minWidth);
-    box->setStyleSheet(QStringLiteral("QLabel#scoreBox { background: %1; border: %2; border-radius: 8px; padding: 4px 8px; }")
-                           .arg(cssColor(matchcolors::tint(color, isWinner ? 0.20 : 0.08)),
-                                isWinner ? QStringLiteral("2px solid %1").arg(cssColor(color)) : QStringLiteral("none")));
+    box->setStyleSheet(
+        QStringLiteral("QLabel#scoreBox { background: %1; border: %2; border-radius: 8px; padding: 4px 8px; }")
+            .arg(cssColor(matchcolors::tint(color, isWinner ? 0.20 : 0.08)),
+                 isWinner ? QStringLiteral("2px solid %1").arg(cssColor(color)) : QStringLiteral("none")));
     return box;
 }
 
@@ -76,7 +77,8 @@ QColor blend(const QColor &from, const QColor &to, double t)
 } // namespace
 
 BusyToolButton::BusyToolButton(const QString &iconName, const QString &tooltip, const QColor &color, QWidget *parent)
-    : QToolButton(parent), icon_(color.isValid() ? Icons::icon(iconName, color) : Icons::icon(iconName))
+    : QToolButton(parent)
+    , icon_(color.isValid() ? Icons::icon(iconName, color) : Icons::icon(iconName))
 {
     setIcon(icon_);
     setToolTip(tooltip);
@@ -110,7 +112,8 @@ SectionHeader::SectionHeader(const QString &title, int count, const QString &ico
     auto *titleLabel = styledLabel(title, TextStyle::titleMedium, QFont::DemiBold, primary, this);
     titleLabel->setObjectName(QStringLiteral("sectionTitle"));
     row->addWidget(titleLabel);
-    auto *pill = styledLabel(QString::number(count), TextStyle::labelSmall, QFont::Bold, scheme().onPrimaryContainer, this);
+    auto *pill =
+        styledLabel(QString::number(count), TextStyle::labelSmall, QFont::Bold, scheme().onPrimaryContainer, this);
     pill->setObjectName(QStringLiteral("sectionCount"));
     pill->setStyleSheet(QStringLiteral("QLabel#sectionCount { background: %1; border-radius: 9px; padding: 1px 8px; }")
                             .arg(cssColor(scheme().primaryContainer)));
@@ -118,7 +121,8 @@ SectionHeader::SectionHeader(const QString &title, int count, const QString &ico
     row->addStretch(1);
 }
 
-AllianceChips::AllianceChips(const QList<qint64> &teams, const QColor &color, QWidget *parent) : QWidget(parent)
+AllianceChips::AllianceChips(const QList<qint64> &teams, const QColor &color, QWidget *parent)
+    : QWidget(parent)
 {
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -179,7 +183,8 @@ ScoreColumn::ScoreColumn(const QString &label, qint64 score, const QColor &color
     column->addWidget(trophy, 0, Qt::AlignHCenter);
 }
 
-AllianceSectionLabel::AllianceSectionLabel(const QString &label, const QColor &color, QWidget *parent) : QWidget(parent)
+AllianceSectionLabel::AllianceSectionLabel(const QString &label, const QColor &color, QWidget *parent)
+    : QWidget(parent)
 {
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 4, 0, 4);
@@ -284,7 +289,9 @@ CompletedMatchCard::CompletedMatchCard(const FrcMatch &match, std::function<void
 }
 
 TeamSelectCard::TeamSelectCard(qint64 teamNumber, const QColor &color, QWidget *parent)
-    : QAbstractButton(parent), teamNumber_(teamNumber), color_(color)
+    : QAbstractButton(parent)
+    , teamNumber_(teamNumber)
+    , color_(color)
 {
     setObjectName(QStringLiteral("teamSelectCard"));
     setText(QString::number(teamNumber));
@@ -322,7 +329,9 @@ void TeamSelectCard::paintEvent(QPaintEvent *)
     p.drawText(QRect(x, 0, textWidth + 2, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
 }
 
-NotifyTimeCard::NotifyTimeCard(int minutes, QWidget *parent) : QAbstractButton(parent), minutes_(minutes)
+NotifyTimeCard::NotifyTimeCard(int minutes, QWidget *parent)
+    : QAbstractButton(parent)
+    , minutes_(minutes)
 {
     setObjectName(QStringLiteral("notifyTimeCard"));
     setCheckable(true); // the card's own selection; nothing reads it
@@ -357,7 +366,7 @@ void NotifyTimeCard::paintEvent(QPaintEvent *)
 {
     const ColorScheme &s = scheme();
     const double t = animation_.state() == QAbstractAnimation::Running ? animation_.currentValue().toDouble()
-                                                                        : (isChecked() ? 1.0 : 0.0);
+                                                                       : (isChecked() ? 1.0 : 0.0);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const double borderWidth = 1.0 + 0.5 * t;
@@ -370,8 +379,8 @@ void NotifyTimeCard::paintEvent(QPaintEvent *)
     const bool on = isChecked();
     const int iconSize = 20;
     p.drawPixmap(12, (height() - iconSize) / 2,
-                 Icons::pixmap(on ? QStringLiteral("notifications_active") : QStringLiteral("notifications_none"), iconSize,
-                               on ? s.primary : fg));
+                 Icons::pixmap(on ? QStringLiteral("notifications_active") : QStringLiteral("notifications_none"),
+                               iconSize, on ? s.primary : fg));
     QFont big = font();
     big.setBold(true);
     p.setFont(big);

@@ -41,8 +41,8 @@ QCoro::Task<std::optional<QJsonObject>> fetchDetails(QPointer<AppController> con
 
 } // namespace
 
-QCoro::Task<void> EventMatchesTab::addMissingForMatch(QPointer<EventMatchesTab> self, QPointer<AppController> controller,
-                                                      FrcMatch match)
+QCoro::Task<void> EventMatchesTab::addMissingForMatch(QPointer<EventMatchesTab> self,
+                                                      QPointer<AppController> controller, FrcMatch match)
 {
     if (!self || !controller)
         co_return;
@@ -88,9 +88,9 @@ QCoro::Task<void> EventMatchesTab::addMissingForMatch(QPointer<EventMatchesTab> 
                 int(side.missing.size()));
             const QString notes = autoFillNotes(match, side.alliance, side.details.has_value());
             for (const qint64 robot : side.missing) {
-                const bool ok = co_await addReport(
-                    controller, autoFilledReport(source, match, robot, side.alliance, side.details, share, notes,
-                                                 Clock::instance().now()));
+                const bool ok = co_await addReport(controller,
+                                                   autoFilledReport(source, match, robot, side.alliance, side.details,
+                                                                    share, notes, Clock::instance().now()));
                 if (ok)
                     ++added;
             }
@@ -143,8 +143,9 @@ QCoro::Task<void> EventMatchesTab::addAllMissing(QPointer<EventMatchesTab> self,
             if (controller && controller->currentTeam()) {
                 const AutoFillSource source{controller->currentTeam()->id, *eventCode, controller->userId(),
                                             controller->username()};
-                co_await addReport(controller, autoFilledReport(source, group.match, entry.teamNum, group.alliance,
-                                                                details.at(i), share, notes, Clock::instance().now()));
+                co_await addReport(controller,
+                                   autoFilledReport(source, group.match, entry.teamNum, group.alliance, details.at(i),
+                                                    share, notes, Clock::instance().now()));
             }
             ++handled;
         }
@@ -162,7 +163,8 @@ void EventMatchesTab::checkReportCorrections()
     if (!controller_ || checking_)
         return;
     checking_ = true;
-    const QList<MatchCorrection> corrections = detectCorrections(controller_->eventMatches(), controller_->scoutingReports());
+    const QList<MatchCorrection> corrections =
+        detectCorrections(controller_->eventMatches(), controller_->scoutingReports());
     // Replaces every correction, hand marks of the reports view included; notifies.
     controller_->setCorrections(corrections);
     checking_ = false;

@@ -78,7 +78,8 @@ QWidget *teamGrid(const QList<qint64> &teams, const QColor &color, const QString
                   const std::function<void(qint64, QString)> &onTeam, QWidget *content)
 {
     auto *grid = new QWidget(content);
-    grid->setObjectName(alliance == QLatin1String("Red") ? QStringLiteral("redTeamGrid") : QStringLiteral("blueTeamGrid"));
+    grid->setObjectName(alliance == QLatin1String("Red") ? QStringLiteral("redTeamGrid")
+                                                         : QStringLiteral("blueTeamGrid"));
     auto *layout = new QGridLayout(grid);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
@@ -120,13 +121,13 @@ void openUpcomingMatchSheet(QWidget *context, const FrcMatch &match, const std::
     bell->setToolTip(QStringLiteral("Set reminder"));
     bell->setIcon(Icons::icon(QStringLiteral("notifications_active"), scheme().onPrimary));
     bell->setIconSize(QSize(20, 20));
-    bell->setStyleSheet(QStringLiteral("QToolButton#setReminderButton { background: %1; border-radius: 20px; padding: 10px; }")
-                            .arg(scheme().primary.name()));
+    bell->setStyleSheet(
+        QStringLiteral("QToolButton#setReminderButton { background: %1; border-radius: 20px; padding: 10px; }")
+            .arg(scheme().primary.name()));
     head->addWidget(bell, 0, Qt::AlignTop);
     layout->addLayout(head);
-    QObject::connect(bell, &QToolButton::clicked, content, [content, onSetReminder = std::move(onSetReminder)] {
-        closeThen(content, onSetReminder);
-    });
+    QObject::connect(bell, &QToolButton::clicked, content,
+                     [content, onSetReminder = std::move(onSetReminder)] { closeThen(content, onSetReminder); });
 
     addAllianceRows(content, layout, match);
     addSheetButtons(content, layout, std::move(onScoutTeam));
@@ -146,8 +147,9 @@ void openCompletedMatchSheet(QWidget *context, const FrcMatch &match, const std:
     scores->setSpacing(16);
     scores->addStretch(1);
     scores->addWidget(new ScoreColumn(QStringLiteral("RED"), red, matchcolors::red(), red > blue, content));
-    scores->addWidget(styledLabel(QStringLiteral("vs"), TextStyle::body, QFont::Medium, scheme().onSurfaceVariant, content),
-                      0, Qt::AlignVCenter);
+    scores->addWidget(
+        styledLabel(QStringLiteral("vs"), TextStyle::body, QFont::Medium, scheme().onSurfaceVariant, content), 0,
+        Qt::AlignVCenter);
     scores->addWidget(new ScoreColumn(QStringLiteral("BLUE"), blue, matchcolors::blue(), blue > red, content));
     scores->addStretch(1);
     layout->addLayout(scores);

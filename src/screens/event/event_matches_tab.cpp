@@ -34,22 +34,28 @@ struct LevelChoice {
     const char *label;
     const char *value;
 };
-constexpr LevelChoice kLevels[] = {{"Practice", "practice"}, {"Qualification", "qualification"}, {"Playoff", "playoff"}};
+constexpr LevelChoice kLevels[] = {
+    {"Practice", "practice"}, {"Qualification", "qualification"}, {"Playoff", "playoff"}};
 
 } // namespace
 
 EventMatchesTab::EventMatchesTab(AppScope &scope, std::function<void()> onGoToEvents, QWidget *parent)
-    : QWidget(parent), controller_(&scope.controller()), navigator_(&scope.navigator()),
-      tasks_(&scope.services().loadingTasks), onGoToEvents_(std::move(onGoToEvents))
+    : QWidget(parent)
+    , controller_(&scope.controller())
+    , navigator_(&scope.navigator())
+    , tasks_(&scope.services().loadingTasks)
+    , onGoToEvents_(std::move(onGoToEvents))
 {
     setObjectName(QStringLiteral("eventMatchesTab"));
     stack_ = new QStackedLayout(this);
     stack_->setContentsMargins(0, 0, 0, 0);
 
-    noEvent_ = new NoEventSelected([this] {
-        if (onGoToEvents_)
-            onGoToEvents_();
-    }, this);
+    noEvent_ = new NoEventSelected(
+        [this] {
+            if (onGoToEvents_)
+                onGoToEvents_();
+        },
+        this);
     stack_->addWidget(noEvent_);
 
     main_ = new QWidget(this);
@@ -94,7 +100,8 @@ void EventMatchesTab::buildHeader(QWidget *parent, QVBoxLayout *layout)
     connect(level_, &QComboBox::activated, this, &EventMatchesTab::onLevelChosen);
     row->addWidget(level_);
 
-    count_ = styledLabel(QString(), TextStyle::bodySmall, QFont::Normal, AppTheme::current().scheme.onSurfaceVariant, header);
+    count_ = styledLabel(QString(), TextStyle::bodySmall, QFont::Normal, AppTheme::current().scheme.onSurfaceVariant,
+                         header);
     count_->setObjectName(QStringLiteral("matchCount"));
     row->addWidget(count_);
     row->addStretch(1);
@@ -104,14 +111,14 @@ void EventMatchesTab::buildHeader(QWidget *parent, QVBoxLayout *layout)
     connect(refresh_, &QToolButton::clicked, this, &EventMatchesTab::startRefresh);
     row->addWidget(refresh_);
 
-    check_ = new BusyToolButton(QStringLiteral("fact_check"), QStringLiteral("Check all reports for corrections"), QColor(),
-                                header);
+    check_ = new BusyToolButton(QStringLiteral("fact_check"), QStringLiteral("Check all reports for corrections"),
+                                QColor(), header);
     check_->setObjectName(QStringLiteral("checkCorrectionsButton"));
     connect(check_, &QToolButton::clicked, this, &EventMatchesTab::checkReportCorrections);
     row->addWidget(check_);
 
-    addAll_ = new BusyToolButton(QStringLiteral("playlist_add"), QStringLiteral("Add all missing reports"), QColor(),
-                                 header);
+    addAll_ =
+        new BusyToolButton(QStringLiteral("playlist_add"), QStringLiteral("Add all missing reports"), QColor(), header);
     addAll_->setObjectName(QStringLiteral("addAllMissingButton"));
     connect(addAll_, &QToolButton::clicked, this, [this] { addAllMissing(this, controller_); });
     row->addWidget(addAll_);
@@ -154,13 +161,14 @@ void EventMatchesTab::rebuildHeader()
 
 void EventMatchesTab::rebuildBody()
 {
-    const QList<MatchListItem> items = buildMatchList(controller_->eventMatches(), controller_->scoutingReports(),
-                                                      controller_->currentTeam() ? std::optional(controller_->currentTeam()->id)
-                                                                                 : std::nullopt);
+    const QList<MatchListItem> items =
+        buildMatchList(controller_->eventMatches(), controller_->scoutingReports(),
+                       controller_->currentTeam() ? std::optional(controller_->currentTeam()->id) : std::nullopt);
     // Keep the reader's place when the same page is rebuilt.
     int scroll = 0;
     if (body_) {
-        if (auto *area = body_->findChild<QScrollArea *>(QStringLiteral("matchList")); area && body_->property("page") == page_)
+        if (auto *area = body_->findChild<QScrollArea *>(QStringLiteral("matchList"));
+            area && body_->property("page") == page_)
             scroll = area->verticalScrollBar()->value();
         // Later, not now: the rebuild may come from a click on a card of the old list.
         bodyHolder_->removeWidget(body_);
@@ -184,10 +192,13 @@ void EventMatchesTab::rebuildBody()
         area->verticalScrollBar()->setValue(scroll);
         const int pages = paging::pageCount(items.size());
         if (pages > 1) {
-            pagination_ = new PaginationBar(page_, pages, items.size(), paging::kPerPage, [self = QPointer(this)](int page) {
-                if (self)
-                    self->setPage(page);
-            }, main_);
+            pagination_ = new PaginationBar(
+                page_, pages, items.size(), paging::kPerPage,
+                [self = QPointer(this)](int page) {
+                    if (self)
+                        self->setPage(page);
+                },
+                main_);
             bodyHolder_->addWidget(pagination_);
         }
     } else if (isLoading()) {
@@ -225,8 +236,8 @@ QWidget *EventMatchesTab::makeList(const QList<MatchListItem> &items)
     layout->setSpacing(0);
     const std::optional<int> tz = controller_->timeZoneOffset();
     const QList<ScoutingReport> reports = controller_->scoutingReports();
-    const std::optional<QString> teamId = controller_->currentTeam() ? std::optional(controller_->currentTeam()->id)
-                                                                     : std::nullopt;
+    const std::optional<QString> teamId =
+        controller_->currentTeam() ? std::optional(controller_->currentTeam()->id) : std::nullopt;
     const QPointer<EventMatchesTab> self(this);
     for (const MatchListItem &item : items) {
         if (item.isHeader) {
@@ -242,16 +253,22 @@ QWidget *EventMatchesTab::makeList(const QList<MatchListItem> &items)
                         addMissingForMatch(self, self->controller_, match);
                 };
             }
-            layout->addWidget(new CompletedMatchCard(match, [self, match] {
-                if (self)
-                    self->onCompletedTap(match);
-            }, onAddMissing, fillingKeys_.contains(match.matchKey), list));
+            layout->addWidget(new CompletedMatchCard(
+                match,
+                [self, match] {
+                    if (self)
+                        self->onCompletedTap(match);
+                },
+                onAddMissing, fillingKeys_.contains(match.matchKey), list));
         } else {
             const QString time = match.scheduledTime ? fmtMatchTime(*match.scheduledTime, tz) : QStringLiteral("TBD");
-            layout->addWidget(new UpcomingMatchCard(match, time, [self, match] {
-                if (self)
-                    self->onUpcomingTap(match);
-            }, list));
+            layout->addWidget(new UpcomingMatchCard(
+                match, time,
+                [self, match] {
+                    if (self)
+                        self->onUpcomingTap(match);
+                },
+                list));
         }
     }
     layout->addStretch(1);
@@ -273,8 +290,8 @@ QWidget *EventMatchesTab::makeEmptyState()
     icon->setPixmap(Icons::pixmap(QStringLiteral("score"), 64, faded));
     icon->setAlignment(Qt::AlignCenter);
     layout->addWidget(icon);
-    auto *text = styledLabel(QStringLiteral("No ") + tournamentLevel_ + QStringLiteral(" matches found"), TextStyle::body,
-                             QFont::Normal, muted, empty);
+    auto *text = styledLabel(QStringLiteral("No ") + tournamentLevel_ + QStringLiteral(" matches found"),
+                             TextStyle::body, QFont::Normal, muted, empty);
     text->setObjectName(QStringLiteral("matchesEmptyText"));
     text->setAlignment(Qt::AlignCenter);
     layout->addWidget(text);
@@ -303,10 +320,7 @@ void EventMatchesTab::onLevelChosen(int index)
     startRefresh();
 }
 
-void EventMatchesTab::startRefresh()
-{
-    refreshMatches(this);
-}
+void EventMatchesTab::startRefresh() { refreshMatches(this); }
 
 QCoro::Task<void> EventMatchesTab::refreshMatches(QPointer<EventMatchesTab> self)
 {
@@ -344,13 +358,16 @@ void EventMatchesTab::showMessage(const QString &text)
 void EventMatchesTab::onUpcomingTap(const FrcMatch &match)
 {
     const QPointer<EventMatchesTab> self(this);
-    openUpcomingMatchSheet(this, match, timeTextOf(match), [self, match] {
-        if (self)
-            self->showNotifySheet(match);
-    }, [self, match] {
-        if (self)
-            self->addMatchToReports(match);
-    });
+    openUpcomingMatchSheet(
+        this, match, timeTextOf(match),
+        [self, match] {
+            if (self)
+                self->showNotifySheet(match);
+        },
+        [self, match] {
+            if (self)
+                self->addMatchToReports(match);
+        });
 }
 
 void EventMatchesTab::onCompletedTap(const FrcMatch &match)
@@ -395,9 +412,6 @@ void EventMatchesTab::submitStub(const FrcMatch &match, qint64 teamNumber, const
     }
 }
 
-void EventMatchesTab::showNotifySheet(const FrcMatch &match)
-{
-    openReminderSheet(this, match, timeTextOf(match));
-}
+void EventMatchesTab::showNotifySheet(const FrcMatch &match) { openReminderSheet(this, match, timeTextOf(match)); }
 
 } // namespace quorvel

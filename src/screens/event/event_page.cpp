@@ -18,7 +18,10 @@
 namespace quorvel {
 
 EventPage::EventPage(AppScope &scope, QWidget *parent)
-    : QWidget(parent), scope_(scope), controller_(&scope.controller()), navigator_(&scope.navigator())
+    : QWidget(parent)
+    , scope_(scope)
+    , controller_(&scope.controller())
+    , navigator_(&scope.navigator())
 {
     setObjectName(QStringLiteral("eventPage"));
     auto *layout = new QVBoxLayout(this);
@@ -120,15 +123,16 @@ QWidget *EventPage::makeView(int index)
             self->showSubTab(eventsTab);
     };
     switch (index) {
-    case teamsTab:
-        return new EventTeamsTab(scope_, goToEvents, this);
-    case matchesTab:
-        return new EventMatchesTab(scope_, goToEvents, this);
+    case teamsTab: return new EventTeamsTab(scope_, goToEvents, this);
+    case matchesTab: return new EventMatchesTab(scope_, goToEvents, this);
     default:
-        return new EventsTab(scope_, [self = QPointer<EventPage>(this)](int tab) {
-            if (self)
-                self->showSubTab(tab);
-        }, this);
+        return new EventsTab(
+            scope_,
+            [self = QPointer<EventPage>(this)](int tab) {
+                if (self)
+                    self->showSubTab(tab);
+            },
+            this);
     }
 }
 

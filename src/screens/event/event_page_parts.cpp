@@ -44,7 +44,8 @@ PaginationBar::PaginationBar(int page, int pageCount, qsizetype totalCount, int 
     row->setContentsMargins(12, 4, 8, 4);
 
     const QColor muted = AppTheme::current().scheme.onSurfaceVariant;
-    auto *range = styledLabel(paging::rangeText(page, totalCount, perPage), TextStyle::bodySmall, QFont::Normal, muted, this);
+    auto *range =
+        styledLabel(paging::rangeText(page, totalCount, perPage), TextStyle::bodySmall, QFont::Normal, muted, this);
     range->setObjectName(QStringLiteral("paginationRange"));
     row->addWidget(range);
     row->addStretch(1);
@@ -52,7 +53,8 @@ PaginationBar::PaginationBar(int page, int pageCount, qsizetype totalCount, int 
     previous_ = pageButton(QStringLiteral("chevron_left"), QStringLiteral("Previous page"),
                            QStringLiteral("paginationPrevious"), page >= 1, this);
     row->addWidget(previous_);
-    auto *pageLabel = styledLabel(paging::pageText(page, pageCount), TextStyle::bodySmall, QFont::Medium, QColor(), this);
+    auto *pageLabel =
+        styledLabel(paging::pageText(page, pageCount), TextStyle::bodySmall, QFont::Medium, QColor(), this);
     pageLabel->setObjectName(QStringLiteral("paginationPage"));
     row->addWidget(pageLabel);
     next_ = pageButton(QStringLiteral("chevron_right"), QStringLiteral("Next page"), QStringLiteral("paginationNext"),

@@ -16,8 +16,8 @@ namespace quorvel {
 class PaginationBar : public QFrame {
     Q_OBJECT
 public:
-    PaginationBar(int page, int pageCount, qsizetype totalCount, int perPage,
-                  std::function<void(int)> onPageChanged, QWidget *parent = nullptr);
+    PaginationBar(int page, int pageCount, qsizetype totalCount, int perPage, std::function<void(int)> onPageChanged,
+                  QWidget *parent = nullptr);
 
     QToolButton *previousButton() const { return previous_; }
     QToolButton *nextButton() const { return next_; }

@@ -40,7 +40,9 @@ QLabel *numberBadge(qint64 teamNumber, TextStyle style, int size, int radius, QW
 
 } // namespace
 
-EventTeamCard::EventTeamCard(const EventTeam &team, QWidget *parent) : Card(parent), team_(team)
+EventTeamCard::EventTeamCard(const EventTeam &team, QWidget *parent)
+    : Card(parent)
+    , team_(team)
 {
     setObjectName(QStringLiteral("eventTeamCard"));
     setClickable(true);
@@ -58,8 +60,8 @@ EventTeamCard::EventTeamCard(const EventTeam &team, QWidget *parent) : Card(pare
     texts->addWidget(title);
     const QString location = eventteams::locationText(team);
     if (!location.isEmpty()) {
-        QLabel *subtitle =
-            styledLabel(location, TextStyle::bodySmall, QFont::Normal, AppTheme::current().scheme.onSurfaceVariant, this);
+        QLabel *subtitle = styledLabel(location, TextStyle::bodySmall, QFont::Normal,
+                                       AppTheme::current().scheme.onSurfaceVariant, this);
         subtitle->setObjectName(QStringLiteral("teamCardSubtitle"));
         texts->addWidget(subtitle);
     }

@@ -30,17 +30,22 @@
 namespace quorvel {
 
 EventTeamsTab::EventTeamsTab(AppScope &scope, std::function<void()> onGoToEvents, QWidget *parent)
-    : QWidget(parent), controller_(&scope.controller()), navigator_(&scope.navigator()),
-      chat_(&scope.services().chat), onGoToEvents_(std::move(onGoToEvents))
+    : QWidget(parent)
+    , controller_(&scope.controller())
+    , navigator_(&scope.navigator())
+    , chat_(&scope.services().chat)
+    , onGoToEvents_(std::move(onGoToEvents))
 {
     setObjectName(QStringLiteral("eventTeamsTab"));
     const ColorScheme &scheme = AppTheme::current().scheme;
     stack_ = new QStackedLayout(this);
 
-    noEvent_ = new NoEventSelected([this] {
-        if (onGoToEvents_)
-            onGoToEvents_();
-    }, this);
+    noEvent_ = new NoEventSelected(
+        [this] {
+            if (onGoToEvents_)
+                onGoToEvents_();
+        },
+        this);
     stack_->addWidget(noEvent_);
 
     content_ = new QWidget(this);
@@ -55,8 +60,8 @@ EventTeamsTab::EventTeamsTab(AppScope &scope, std::function<void()> onGoToEvents
     search_->setObjectName(QStringLiteral("teamSearchField"));
     search_->setPlaceholderText(QStringLiteral("Search teams..."));
     search_->addAction(Icons::icon(QStringLiteral("search"), scheme.onSurfaceVariant), QLineEdit::LeadingPosition);
-    clearSearch_ = search_->addAction(Icons::icon(QStringLiteral("clear"), scheme.onSurfaceVariant),
-                                      QLineEdit::TrailingPosition);
+    clearSearch_ =
+        search_->addAction(Icons::icon(QStringLiteral("clear"), scheme.onSurfaceVariant), QLineEdit::TrailingPosition);
     clearSearch_->setObjectName(QStringLiteral("teamSearchClear"));
     clearSearch_->setToolTip(QStringLiteral("Clear search"));
     clearSearch_->setVisible(false);
@@ -178,7 +183,8 @@ void EventTeamsTab::rebuild()
     // A list that shrank under the tab keeps it on its last page.
     page_ = std::clamp(page_, 0, std::max(pages - 1, 0));
     showTeams(paging::pageSlice(teams, page_));
-    emptyText_->setText(query_.isEmpty() ? QStringLiteral("No teams loaded") : QStringLiteral("No teams match your search"));
+    emptyText_->setText(query_.isEmpty() ? QStringLiteral("No teams loaded")
+                                         : QStringLiteral("No teams match your search"));
 
     if (pager_) {
         pagerHolder_->removeWidget(pager_);
@@ -186,10 +192,13 @@ void EventTeamsTab::rebuild()
         pager_->deleteLater();
     }
     if (pages > 1) {
-        pager_ = new PaginationBar(page_, pages, teams.size(), paging::kPerPage, [self = QPointer<EventTeamsTab>(this)](int page) {
-            if (self)
-                self->setPage(page);
-        }, content_);
+        pager_ = new PaginationBar(
+            page_, pages, teams.size(), paging::kPerPage,
+            [self = QPointer<EventTeamsTab>(this)](int page) {
+                if (self)
+                    self->setPage(page);
+            },
+            content_);
         pagerHolder_->addWidget(pager_);
     }
 }

@@ -52,7 +52,7 @@ private:
     QPointer<Navigator> navigator_;
     QPointer<ChatService> chat_;
     std::function<void()> onGoToEvents_;
-    QString query_; // lower-cased
+    QString query_;   // lower-cased
     int reloads_ = 0; // reloads under way; loading while above 0
     int page_ = 0;
 

@@ -30,7 +30,6 @@ namespace {
 
 constexpr int kReadableWidth = 420;
 
-
 // The ease-in-out curve of the page's fade: cubic (0.42, 0) (0.58, 1).
 QEasingCurve easeInOut()
 {
@@ -49,8 +48,12 @@ QFont scaled(QFont font, qreal factor, bool bold)
 } // namespace
 
 LoginPage::LoginPage(AppScope &scope, bool allowGuest, std::function<void()> onDone, QWidget *parent)
-    : QWidget(parent), controller_(&scope.controller()), auth_(&scope.services().auth),
-      preferences_(scope.services().preferences), onDone_(std::move(onDone)), allowGuest_(allowGuest)
+    : QWidget(parent)
+    , controller_(&scope.controller())
+    , auth_(&scope.services().auth)
+    , preferences_(scope.services().preferences)
+    , onDone_(std::move(onDone))
+    , allowGuest_(allowGuest)
 {
     setObjectName(QStringLiteral("loginPage"));
     auto *outer = new QVBoxLayout(this);
@@ -134,7 +137,8 @@ LoginPage::Field LoginPage::makeField(QWidget *parent, const QString &caption, c
     field.edit = new QLineEdit(parent);
     field.edit->setObjectName(objectName);
     field.edit->setAccessibleName(caption);
-    field.edit->addAction(Icons::icon(iconName), QLineEdit::LeadingPosition)->setObjectName(objectName + QStringLiteral("Icon"));
+    field.edit->addAction(Icons::icon(iconName), QLineEdit::LeadingPosition)
+        ->setObjectName(objectName + QStringLiteral("Icon"));
     if (password) {
         field.edit->setEchoMode(QLineEdit::Password);
         field.eye = field.edit->addAction(QIcon(), QLineEdit::TrailingPosition);
@@ -180,7 +184,8 @@ QWidget *LoginPage::buildForm(QWidget *parent)
     identifier_ = makeField(form, QStringLiteral("Email or Username"), QStringLiteral("loginIdentifier"),
                             QStringLiteral("mail"), false);
     addField(identifier_);
-    password_ = makeField(form, QStringLiteral("Password"), QStringLiteral("loginPassword"), QStringLiteral("lock"), true);
+    password_ =
+        makeField(form, QStringLiteral("Password"), QStringLiteral("loginPassword"), QStringLiteral("lock"), true);
     addField(password_);
 
     // What only account creation asks for.
@@ -306,8 +311,7 @@ void LoginPage::restyle()
 void LoginPage::refreshEye(Field &field)
 {
     const ColorScheme &s = AppTheme::current().scheme;
-    field.eye->setIcon(Icons::icon(field.hidden ? QStringLiteral("visibility_off")
-                                                : QStringLiteral("visibility"),
+    field.eye->setIcon(Icons::icon(field.hidden ? QStringLiteral("visibility_off") : QStringLiteral("visibility"),
                                    field.hidden ? s.onSurfaceVariant : s.primary));
 }
 

@@ -118,7 +118,8 @@ QCoro::Task<void> LoginPage::runSignIn(SignInMethod method, QString identifier, 
             else
                 result = co_await auth->googleLogin();
         } catch (const std::exception &e) {
-            const QString where = google ? QStringLiteral("LoginPage._googleSignIn: ") : QStringLiteral("LoginPage._submit: ");
+            const QString where =
+                google ? QStringLiteral("LoginPage._googleSignIn: ") : QStringLiteral("LoginPage._submit: ");
             qCWarning(lcLoginPage).noquote() << where + QString::fromUtf8(e.what());
             result = AuthResult{AuthResultType::networkError, std::nullopt};
         }
@@ -206,8 +207,7 @@ void LoginPage::fadeFinished()
         // Fully shown: draw the page directly again, crisp and without the effect's cost.
         fadeEffect_->setEnabled(false);
         return;
-    case FadePhase::none:
-        return;
+    case FadePhase::none: return;
     }
 }
 

@@ -47,13 +47,17 @@ BottomSheet *openLoginRoute(QWidget *anyWidget, AppScope &scope)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     auto *bar = new AppBar(route);
-    QToolButton *close = bar->setLeadingButton(QStringLiteral("close"), QStringLiteral("loginRouteClose"),
-                                               QStringLiteral("Close"));
+    QToolButton *close =
+        bar->setLeadingButton(QStringLiteral("close"), QStringLiteral("loginRouteClose"), QStringLiteral("Close"));
     layout->addWidget(bar);
-    layout->addWidget(new LoginPage(scope, false, [sheet] {
-        if (*sheet)
-            (*sheet)->closeWith(true);
-    }, route), 1);
+    layout->addWidget(new LoginPage(
+                          scope, false,
+                          [sheet] {
+                              if (*sheet)
+                                  (*sheet)->closeWith(true);
+                          },
+                          route),
+                      1);
 
     BottomSheetOptions options;
     options.fullHeight = true;

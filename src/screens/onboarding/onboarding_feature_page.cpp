@@ -28,7 +28,8 @@ const QList<OnboardData> &onboardFeatures()
 }
 
 OnboardingFeaturePage::OnboardingFeaturePage(const OnboardData &data, QWidget *parent)
-    : QWidget(parent), data_(data)
+    : QWidget(parent)
+    , data_(data)
 {
     setObjectName(QStringLiteral("onboardingFeature"));
     auto *outer = new QVBoxLayout(this);

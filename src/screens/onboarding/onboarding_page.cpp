@@ -19,7 +19,9 @@
 namespace quorvel {
 
 OnboardingPage::OnboardingPage(AppScope &scope, QWidget *parent)
-    : QWidget(parent), controller_(&scope.controller()), auth_(&scope.services().auth)
+    : QWidget(parent)
+    , controller_(&scope.controller())
+    , auth_(&scope.services().auth)
 {
     setObjectName(QStringLiteral("onboardingPage"));
     auto *layout = new QVBoxLayout(this);
@@ -31,7 +33,8 @@ OnboardingPage::OnboardingPage(AppScope &scope, QWidget *parent)
         pager_->addPage(new OnboardingFeaturePage(feature));
     login_ = new LoginPage(scope, true, [this] { onAuthDone(); });
     pager_->addPage(login_);
-    teamSetup_ = new TeamSetupPage(scope.controller(), [this] { finish(); }, true);
+    teamSetup_ = new TeamSetupPage(
+        scope.controller(), [this] { finish(); }, true);
     pager_->addPage(teamSetup_);
     // A swipe moves among the feature pages and back from the login step; the team step comes
     // only after the login step's choice.
@@ -65,15 +68,9 @@ OnboardingPage::OnboardingPage(AppScope &scope, QWidget *parent)
     refreshBar();
 }
 
-void OnboardingPage::nextPage()
-{
-    pager_->animateTo(pager_->currentIndex() + 1);
-}
+void OnboardingPage::nextPage() { pager_->animateTo(pager_->currentIndex() + 1); }
 
-void OnboardingPage::previousPage()
-{
-    pager_->animateTo(pager_->currentIndex() - 1);
-}
+void OnboardingPage::previousPage() { pager_->animateTo(pager_->currentIndex() - 1); }
 
 void OnboardingPage::settled(int index)
 {
@@ -89,10 +86,7 @@ void OnboardingPage::refreshBar()
     dots_->setCurrent(currentIndex_);
 }
 
-void OnboardingPage::onAuthDone()
-{
-    runAuthDone();
-}
+void OnboardingPage::onAuthDone() { runAuthDone(); }
 
 QCoro::Task<void> OnboardingPage::runAuthDone()
 {
@@ -150,7 +144,9 @@ void OnboardingPage::finish()
 
 // ---- OnboardingDots ----
 
-OnboardingDots::OnboardingDots(int count, QWidget *parent) : QWidget(parent), count_(count)
+OnboardingDots::OnboardingDots(int count, QWidget *parent)
+    : QWidget(parent)
+    , count_(count)
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
@@ -163,10 +159,7 @@ void OnboardingDots::setCurrent(int index)
     update();
 }
 
-QSize OnboardingDots::sizeHint() const
-{
-    return QSize(count_ * 14, 14);
-}
+QSize OnboardingDots::sizeHint() const { return QSize(count_ * 14, 14); }
 
 void OnboardingDots::paintEvent(QPaintEvent *)
 {

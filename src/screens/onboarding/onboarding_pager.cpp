@@ -22,7 +22,8 @@ QEasingCurve easeInOut()
 
 } // namespace
 
-OnboardingPager::OnboardingPager(QWidget *parent) : QWidget(parent)
+OnboardingPager::OnboardingPager(QWidget *parent)
+    : QWidget(parent)
 {
     setObjectName(QStringLiteral("onboardingPager"));
     animation_ = new QPropertyAnimation(this, "offset", this);
@@ -39,10 +40,7 @@ int OnboardingPager::addPage(QWidget *page)
     return count() - 1;
 }
 
-bool OnboardingPager::isMoving() const
-{
-    return dragging_ || animation_->state() == QAbstractAnimation::Running;
-}
+bool OnboardingPager::isMoving() const { return dragging_ || animation_->state() == QAbstractAnimation::Running; }
 
 void OnboardingPager::animateTo(int index)
 {

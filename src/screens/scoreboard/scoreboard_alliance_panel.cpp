@@ -18,7 +18,11 @@ namespace quorvel {
 // The hub's state dot: filled green while open, a grey ring while closed.
 class HubDot : public QWidget {
 public:
-    explicit HubDot(QWidget *parent) : QWidget(parent) { setFixedSize(10, 10); }
+    explicit HubDot(QWidget *parent)
+        : QWidget(parent)
+    {
+        setFixedSize(10, 10);
+    }
     void setActive(bool active)
     {
         active_ = active;
@@ -50,12 +54,9 @@ namespace {
 qint64 climbOf(const Alliance &a, int robot, bool autoMode)
 {
     switch (robot) {
-    case 1:
-        return autoMode ? a.robot1Auto : a.robot1Teleop;
-    case 2:
-        return autoMode ? a.robot2Auto : a.robot2Teleop;
-    default:
-        return autoMode ? a.robot3Auto : a.robot3Teleop;
+    case 1: return autoMode ? a.robot1Auto : a.robot1Teleop;
+    case 2: return autoMode ? a.robot2Auto : a.robot2Teleop;
+    default: return autoMode ? a.robot3Auto : a.robot3Teleop;
     }
 }
 
@@ -63,30 +64,23 @@ Alliance::Changes climbChange(int robot, bool autoMode, qint64 level)
 {
     Alliance::Changes c;
     switch (robot) {
-    case 1:
-        (autoMode ? c.robot1Auto : c.robot1Teleop) = level;
-        break;
-    case 2:
-        (autoMode ? c.robot2Auto : c.robot2Teleop) = level;
-        break;
-    default:
-        (autoMode ? c.robot3Auto : c.robot3Teleop) = level;
-        break;
+    case 1: (autoMode ? c.robot1Auto : c.robot1Teleop) = level; break;
+    case 2: (autoMode ? c.robot2Auto : c.robot2Teleop) = level; break;
+    default: (autoMode ? c.robot3Auto : c.robot3Teleop) = level; break;
     }
     return c;
 }
 
-bool countsTeleopFuel(MatchPeriod period)
-{
-    return period != MatchPeriod::autonomous && isRunningPeriod(period);
-}
+bool countsTeleopFuel(MatchPeriod period) { return period != MatchPeriod::autonomous && isRunningPeriod(period); }
 
 } // namespace
 
-AlliancePanel::AlliancePanel(const QString &label, const QColor &color, QWidget *parent) : Card(parent)
+AlliancePanel::AlliancePanel(const QString &label, const QColor &color, QWidget *parent)
+    : Card(parent)
 {
     // Lined up with the banner by the page, so without the card's own outer margins.
-    setStyleSheet(QStringLiteral("quorvel--AlliancePanel { margin: 0px; border-top: 4px solid %1; }").arg(cssColor(color)));
+    setStyleSheet(
+        QStringLiteral("quorvel--AlliancePanel { margin: 0px; border-top: 4px solid %1; }").arg(cssColor(color)));
     body()->setContentsMargins(12, 12, 12, 12);
     body()->setSpacing(10);
     body()->addWidget(alliancePill(label, color, this), 0, Qt::AlignLeft);
@@ -122,7 +116,8 @@ AlliancePanel::AlliancePanel(const QString &label, const QColor &color, QWidget 
     for (int robot = 1; robot <= 3; ++robot) {
         auto *selector = new RobotClimbSelector(QStringLiteral("R%1").arg(robot), color, climbSection_);
         robots->addWidget(selector, 1);
-        connect(selector, &RobotClimbSelector::levelChosen, this, [this, robot](int level) { changeClimb(robot, level); });
+        connect(selector, &RobotClimbSelector::levelChosen, this,
+                [this, robot](int level) { changeClimb(robot, level); });
         climbs_.append(selector);
     }
     climbLayout->addLayout(robots);

@@ -36,25 +36,21 @@ QLabel *bannerLabel(Qt::Alignment alignment, const QColor &color, QWidget *paren
 std::pair<QColor, QColor> periodColors(MatchPeriod period)
 {
     switch (period) {
-    case MatchPeriod::autonomous:
-        return {QColor::fromRgba(0xFFFF9800), QColor::fromRgba(0xFFE64A19)};
-    case MatchPeriod::transition:
-        return {QColor::fromRgba(0xFF9C27B0), QColor::fromRgba(0xFF512DA8)};
-    case MatchPeriod::endgame:
-        return {QColor::fromRgba(0xFFF44336), QColor::fromRgba(0xFFB71C1C)};
-    case MatchPeriod::ended:
-        return {QColor::fromRgba(0xFF4CAF50), QColor::fromRgba(0xFF1B5E20)};
+    case MatchPeriod::autonomous: return {QColor::fromRgba(0xFFFF9800), QColor::fromRgba(0xFFE64A19)};
+    case MatchPeriod::transition: return {QColor::fromRgba(0xFF9C27B0), QColor::fromRgba(0xFF512DA8)};
+    case MatchPeriod::endgame: return {QColor::fromRgba(0xFFF44336), QColor::fromRgba(0xFFB71C1C)};
+    case MatchPeriod::ended: return {QColor::fromRgba(0xFF4CAF50), QColor::fromRgba(0xFF1B5E20)};
     case MatchPeriod::setup:
     case MatchPeriod::shift1:
     case MatchPeriod::shift2:
     case MatchPeriod::shift3:
-    case MatchPeriod::shift4:
-        break;
+    case MatchPeriod::shift4: break;
     }
     return {QColor::fromRgba(0xFF2196F3), QColor::fromRgba(0xFF0D47A1)};
 }
 
-PeriodBanner::PeriodBanner(QWidget *parent) : QWidget(parent)
+PeriodBanner::PeriodBanner(QWidget *parent)
+    : QWidget(parent)
 {
     setObjectName(QStringLiteral("periodBanner"));
     layout_ = new QVBoxLayout(this);

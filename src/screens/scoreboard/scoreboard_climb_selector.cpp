@@ -17,14 +17,13 @@ namespace {
 constexpr int kCellHeight = 30;
 constexpr int kCellGap = 4;
 
-QString levelText(int level)
-{
-    return level == 0 ? QStringLiteral("—") : QStringLiteral("L%1").arg(level);
-}
+QString levelText(int level) { return level == 0 ? QStringLiteral("—") : QStringLiteral("L%1").arg(level); }
 
 } // namespace
 
-ClimbCells::ClimbCells(const QColor &color, QWidget *parent) : QWidget(parent), color_(color)
+ClimbCells::ClimbCells(const QColor &color, QWidget *parent)
+    : QWidget(parent)
+    , color_(color)
 {
     setObjectName(QStringLiteral("climbCells"));
     setCursor(Qt::PointingHandCursor);
@@ -146,7 +145,8 @@ void ClimbCells::selectFromGlobal(const QPointF &globalPosition)
         Q_EMIT levelChosen(*level);
 }
 
-RobotClimbSelector::RobotClimbSelector(const QString &label, const QColor &color, QWidget *parent) : QWidget(parent)
+RobotClimbSelector::RobotClimbSelector(const QString &label, const QColor &color, QWidget *parent)
+    : QWidget(parent)
 {
     setObjectName(QStringLiteral("climb") + label);
     auto *layout = new QVBoxLayout(this);

@@ -26,7 +26,8 @@ QColor withAlpha(QColor color, qreal alpha)
 
 } // namespace
 
-CounterChip::CounterChip(const QString &label, QWidget *parent) : QAbstractButton(parent)
+CounterChip::CounterChip(const QString &label, QWidget *parent)
+    : QAbstractButton(parent)
 {
     setObjectName(QStringLiteral("counterChip"));
     setFocusPolicy(Qt::TabFocus);
@@ -37,7 +38,8 @@ CounterChip::CounterChip(const QString &label, QWidget *parent) : QAbstractButto
     layout->setSpacing(0);
     auto *head = new QHBoxLayout;
     head->setSpacing(4);
-    label_ = styledLabel(label, TextStyle::labelSmall, QFont::DemiBold, AppTheme::current().scheme.onSurfaceVariant, this);
+    label_ =
+        styledLabel(label, TextStyle::labelSmall, QFont::DemiBold, AppTheme::current().scheme.onSurfaceVariant, this);
     label_->setObjectName(QStringLiteral("counterLabel"));
     head->addWidget(label_, 1);
     minus_ = new QToolButton(this);
@@ -90,15 +92,9 @@ void CounterChip::setDecrementAvailable(bool available)
     refresh();
 }
 
-QSize CounterChip::sizeHint() const
-{
-    return layout()->sizeHint().expandedTo(QSize(96, 0));
-}
+QSize CounterChip::sizeHint() const { return layout()->sizeHint().expandedTo(QSize(96, 0)); }
 
-QSize CounterChip::minimumSizeHint() const
-{
-    return layout()->minimumSize();
-}
+QSize CounterChip::minimumSizeHint() const { return layout()->minimumSize(); }
 
 void CounterChip::refresh()
 {
@@ -124,7 +120,8 @@ void CounterChip::paintEvent(QPaintEvent *)
     painter.fillPath(shape, scheme.surfaceContainerHigh);
     if (isDown()) {
         // A refused tap shows a red press so the member sees the hub is closed.
-        const QColor press = incrementsAccepted() ? withAlpha(scheme.onSurface, 0.10) : withAlpha(scoreboard::redColor(), 0.18);
+        const QColor press =
+            incrementsAccepted() ? withAlpha(scheme.onSurface, 0.10) : withAlpha(scoreboard::redColor(), 0.18);
         painter.fillPath(shape, press);
     }
     if (hasFocus()) {

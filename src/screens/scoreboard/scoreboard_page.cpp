@@ -22,15 +22,14 @@ namespace quorvel {
 namespace {
 
 // An even-chance coin for autonomous ties; tests set a certain one through setCoinFlip.
-bool randomCoinFlip()
-{
-    return QRandomGenerator::global()->bounded(2) == 1;
-}
+bool randomCoinFlip() { return QRandomGenerator::global()->bounded(2) == 1; }
 
 } // namespace
 
 ScoreboardPage::ScoreboardPage(AppScope &scope, QWidget *parent)
-    : QWidget(parent), navigator_(scope.navigator()), match_(&randomCoinFlip)
+    : QWidget(parent)
+    , navigator_(scope.navigator())
+    , match_(&randomCoinFlip)
 {
     setObjectName(QStringLiteral("scoreboardPage"));
     auto *outer = new QVBoxLayout(this);
@@ -38,7 +37,7 @@ ScoreboardPage::ScoreboardPage(AppScope &scope, QWidget *parent)
     auto *scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
-        outer->addWidget(scroll);
+    outer->addWidget(scroll);
 
     auto *content = new QWidget(scroll);
     content->setObjectName(QStringLiteral("scoreboardContent"));
@@ -150,10 +149,7 @@ void ScoreboardPage::reset()
     refresh();
 }
 
-void ScoreboardPage::showSaveDialog()
-{
-    openScoreboardSaveSheet(this, navigator_);
-}
+void ScoreboardPage::showSaveDialog() { openScoreboardSaveSheet(this, navigator_); }
 
 void ScoreboardPage::refresh()
 {

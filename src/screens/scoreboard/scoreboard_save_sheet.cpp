@@ -64,7 +64,8 @@ void openScoreboardSaveSheet(QWidget *context, Navigator &navigator)
     auto *icon = new QLabel(content);
     icon->setPixmap(Icons::pixmap(QStringLiteral("assignment"), 24, scheme().primary));
     header->addWidget(icon);
-    QLabel *title = styledLabel(QStringLiteral("Create Match Report"), TextStyle::titleLarge, QFont::Bold, QColor(), content);
+    QLabel *title =
+        styledLabel(QStringLiteral("Create Match Report"), TextStyle::titleLarge, QFont::Bold, QColor(), content);
     title->setObjectName(QStringLiteral("sheetTitle"));
     header->addWidget(title, 1);
     layout->addLayout(header);

@@ -23,7 +23,8 @@ QLabel *alliancePill(const QString &text, const QColor &color, QWidget *parent)
     return pill;
 }
 
-ScoreCard::ScoreCard(const QString &label, const QColor &color, QWidget *parent) : QWidget(parent)
+ScoreCard::ScoreCard(const QString &label, const QColor &color, QWidget *parent)
+    : QWidget(parent)
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -7,7 +7,8 @@
 namespace quorvel {
 
 PlaceholderPage::PlaceholderPage(const QString &label, const QString &iconName, QWidget *parent)
-    : QWidget(parent), label_(label)
+    : QWidget(parent)
+    , label_(label)
 {
     setObjectName(QStringLiteral("placeholderPage"));
     auto *layout = new QVBoxLayout(this);

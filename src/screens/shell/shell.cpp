@@ -87,10 +87,7 @@ QStringList Shell::visibleTabIds() const
     return ids;
 }
 
-Drawer *Shell::drawer() const
-{
-    return drawer_->drawer();
-}
+Drawer *Shell::drawer() const { return drawer_->drawer(); }
 
 void Shell::setConversationSource(ConversationSource source)
 {
@@ -152,11 +149,12 @@ void Shell::rebuildOnce()
 
     using SyncState = ShellTitleBar::SyncState;
     titleBar_->setSyncState(syncCoolingDown_ || controller_.isSyncing() ? SyncState::busy
-                            : controller_.isOnline()                     ? SyncState::online
-                                                                         : SyncState::offline);
+                                : controller_.isOnline()                ? SyncState::online
+                                                                        : SyncState::offline);
     titleBar_->setEventCode(controller_.selectedEventCode());
-    drawer_->setModel(makeDrawerModel(controller_, auth, tabs_, conversations_ ? conversations_() : QList<ChatConversation>()),
-                      selected);
+    drawer_->setModel(
+        makeDrawerModel(controller_, auth, tabs_, conversations_ ? conversations_() : QList<ChatConversation>()),
+        selected);
 }
 
 void Shell::showPage(const ShellTab &tab)
@@ -186,10 +184,7 @@ void Shell::markVisited(const QString &tabId)
         controller_.markRosterViewed();
 }
 
-void Shell::openDrawer()
-{
-    drawer_->open();
-}
+void Shell::openDrawer() { drawer_->open(); }
 
 void Shell::goBack()
 {
@@ -205,7 +200,7 @@ void Shell::keyPressEvent(QKeyEvent *event)
     // Keys no page or sheet took: Escape, the Back key and Alt+Left act as the system's back.
     const auto mods = event->modifiers() & ~Qt::KeypadModifier;
     const bool back = (event->key() == Qt::Key_Escape && mods == Qt::NoModifier) || event->key() == Qt::Key_Back
-                   || (event->key() == Qt::Key_Left && mods == Qt::AltModifier);
+        || (event->key() == Qt::Key_Left && mods == Qt::AltModifier);
     if (back) {
         event->accept();
         goBack();
@@ -248,9 +243,6 @@ void Shell::showSnack(const QString &text)
     }
 }
 
-void Shell::showLoginSheet()
-{
-    openLoginSheet(this, scope_);
-}
+void Shell::showLoginSheet() { openLoginSheet(this, scope_); }
 
 } // namespace quorvel

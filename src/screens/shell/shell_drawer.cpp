@@ -91,7 +91,10 @@ DrawerModel makeDrawerModel(const AppController &controller, const AuthService *
     return model;
 }
 
-ShellDrawer::ShellDrawer(QWidget *shell) : QObject(shell), shell_(shell) {}
+ShellDrawer::ShellDrawer(QWidget *shell)
+    : QObject(shell)
+    , shell_(shell)
+{}
 
 ShellDrawer::~ShellDrawer()
 {
@@ -118,10 +121,7 @@ void ShellDrawer::restyle()
         fill();
 }
 
-void ShellDrawer::open()
-{
-    ensureDrawer()->openDrawer();
-}
+void ShellDrawer::open() { ensureDrawer()->openDrawer(); }
 
 void ShellDrawer::close()
 {
@@ -150,7 +150,8 @@ void ShellDrawer::fill()
         DrawerItem *item = drawer_->addDestination(tab.icon, tab.label, tab.selectedIcon);
         item->setObjectName(QStringLiteral("drawerTab_") + tab.id);
         if (tab.id == QLatin1String("chat") && model_.chat.shown())
-            item->setIconBadge(new ChatNotificationDot(clampCount(model_.chat.unread), clampCount(model_.chat.pings), 14));
+            item->setIconBadge(
+                new ChatNotificationDot(clampCount(model_.chat.unread), clampCount(model_.chat.pings), 14));
     }
     drawer_->setCurrentIndex(selected_);
     drawer_->addDivider();

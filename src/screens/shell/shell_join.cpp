@@ -31,7 +31,8 @@ QString alreadyOnTeamMessage(const QString &teamName, const QString &code)
         + code + QStringLiteral(" you must first leave your current team.");
 }
 
-JoiningTeamDialog::JoiningTeamDialog(QWidget *parent) : QDialog(parent)
+JoiningTeamDialog::JoiningTeamDialog(QWidget *parent)
+    : QDialog(parent)
 {
     setObjectName(QStringLiteral("joiningTeamDialog"));
     setWindowTitle(QStringLiteral("Joining team…"));

@@ -8,10 +8,7 @@
 
 namespace quorvel {
 
-void Shell::requestSync()
-{
-    triggerSync();
-}
+void Shell::requestSync() { triggerSync(); }
 
 QCoro::Task<void> Shell::triggerSync()
 {

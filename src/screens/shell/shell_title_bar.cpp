@@ -20,15 +20,9 @@ namespace {
 
 constexpr int kSyncIconSize = 22;
 
-QColor onlineGreen()
-{
-    return AppTheme::current().isDark() ? QColor(0x81, 0xC7, 0x84) : QColor(0x2E, 0x7D, 0x32);
-}
+QColor onlineGreen() { return AppTheme::current().isDark() ? QColor(0x81, 0xC7, 0x84) : QColor(0x2E, 0x7D, 0x32); }
 
-QColor offlineGrey()
-{
-    return AppTheme::current().isDark() ? QColor(0x9E, 0x9E, 0x9E) : QColor(0x75, 0x75, 0x75);
-}
+QColor offlineGrey() { return AppTheme::current().isDark() ? QColor(0x9E, 0x9E, 0x9E) : QColor(0x75, 0x75, 0x75); }
 
 QFont boldFont(QFont font, qreal factor)
 {
@@ -64,7 +58,9 @@ private:
 
 } // namespace
 
-AppBarTitle::AppBarTitle(LoadingTaskController &tasks, QWidget *parent) : QWidget(parent), tasks_(&tasks)
+AppBarTitle::AppBarTitle(LoadingTaskController &tasks, QWidget *parent)
+    : QWidget(parent)
+    , tasks_(&tasks)
 {
     setObjectName(QStringLiteral("appBarTitle"));
     auto *outer = new QVBoxLayout(this);
@@ -110,14 +106,12 @@ AppBarTitle::AppBarTitle(LoadingTaskController &tasks, QWidget *parent) : QWidge
     refresh();
 }
 
-bool AppBarTitle::showsProgress() const
-{
-    return stack_->currentIndex() == 1;
-}
+bool AppBarTitle::showsProgress() const { return stack_->currentIndex() == 1; }
 
 void AppBarTitle::refresh()
 {
-    appIcon_->setPixmap(Icons::pixmap(QStringLiteral("precision_manufacturing"), 24, AppTheme::current().scheme.primary));
+    appIcon_->setPixmap(
+        Icons::pixmap(QStringLiteral("precision_manufacturing"), 24, AppTheme::current().scheme.primary));
     if (!tasks_ || !tasks_->isLoading()) {
         stack_->setCurrentIndex(0);
         return;
@@ -135,7 +129,8 @@ void AppBarTitle::changeEvent(QEvent *event)
         refresh();
 }
 
-ShellTitleBar::ShellTitleBar(LoadingTaskController &tasks, QWidget *parent) : AppBar(parent)
+ShellTitleBar::ShellTitleBar(LoadingTaskController &tasks, QWidget *parent)
+    : AppBar(parent)
 {
     row()->setContentsMargins(8, 6, 12, 6);
     row()->setSpacing(8);
@@ -182,15 +177,9 @@ void ShellTitleBar::refreshSyncIcon()
     sync_->setProperty("syncState", QString::fromLatin1(names[int(syncState_)]));
     syncSpinner_->setVisible(syncState_ == SyncState::busy);
     switch (syncState_) {
-    case SyncState::busy:
-        sync_->setIcon(QIcon());
-        break;
-    case SyncState::online:
-        sync_->setIcon(Icons::icon(QStringLiteral("cloud_done"), onlineGreen()));
-        break;
-    case SyncState::offline:
-        sync_->setIcon(Icons::icon(QStringLiteral("cloud_off"), offlineGrey()));
-        break;
+    case SyncState::busy: sync_->setIcon(QIcon()); break;
+    case SyncState::online: sync_->setIcon(Icons::icon(QStringLiteral("cloud_done"), onlineGreen())); break;
+    case SyncState::offline: sync_->setIcon(Icons::icon(QStringLiteral("cloud_off"), offlineGrey())); break;
     }
 }
 

@@ -45,7 +45,8 @@ QString kindIconName(const QString &kind)
 class ConversationRow : public QFrame {
 public:
     ConversationRow(const ChatConversation &conversation, std::function<void()> onPick, QWidget *parent)
-        : QFrame(parent), onPick_(std::move(onPick))
+        : QFrame(parent)
+        , onPick_(std::move(onPick))
     {
         const ColorScheme &scheme = AppTheme::current().scheme;
         setObjectName(QStringLiteral("shareConversationRow"));
@@ -67,7 +68,8 @@ public:
         avatar->setFixedSize(40, 40);
         avatar->setAlignment(Qt::AlignCenter);
         avatar->setPixmap(Icons::pixmap(kindIconName(conversation.kind), 22, scheme.onPrimaryContainer));
-        avatar->setStyleSheet(QStringLiteral("background: %1; border-radius: 20px;").arg(cssColor(scheme.primaryContainer)));
+        avatar->setStyleSheet(
+            QStringLiteral("background: %1; border-radius: 20px;").arg(cssColor(scheme.primaryContainer)));
         row->addWidget(avatar);
 
         auto *texts = new QVBoxLayout;
@@ -138,7 +140,9 @@ private:
 // As tall as its rows, but never more than a share of the window's height.
 class ConversationList : public QScrollArea {
 public:
-    ConversationList(QWidget *window, QWidget *parent) : QScrollArea(parent), window_(window)
+    ConversationList(QWidget *window, QWidget *parent)
+        : QScrollArea(parent)
+        , window_(window)
     {
         setObjectName(QStringLiteral("shareConversationList"));
         setWidgetResizable(true);
@@ -182,7 +186,8 @@ QWidget *shareSheetContent(const QList<ChatConversation> &conversations, QWidget
     auto *icon = new QLabel(content);
     icon->setPixmap(Icons::pixmap(QStringLiteral("send"), 22, scheme.primary));
     header->addWidget(icon);
-    QLabel *title = styledLabel(QStringLiteral("Share to Chat"), TextStyle::titleMedium, QFont::DemiBold, QColor(), content);
+    QLabel *title =
+        styledLabel(QStringLiteral("Share to Chat"), TextStyle::titleMedium, QFont::DemiBold, QColor(), content);
     title->setObjectName(QStringLiteral("shareSheetTitle"));
     header->addWidget(title, 1);
     layout->addLayout(header);

@@ -9,7 +9,8 @@
 
 namespace quorvel {
 
-AppBar::AppBar(QWidget *parent) : QWidget(parent)
+AppBar::AppBar(QWidget *parent)
+    : QWidget(parent)
 {
     // The style sheet gives "appBar" its background.
     setObjectName(QStringLiteral("appBar"));
@@ -59,10 +60,7 @@ void AppBar::setTitleWidget(QWidget *title)
     row_->insertWidget(index, title, 1);
 }
 
-void AppBar::addTrailing(QWidget *widget)
-{
-    row_->addWidget(widget);
-}
+void AppBar::addTrailing(QWidget *widget) { row_->addWidget(widget); }
 
 void AppBar::restyle()
 {

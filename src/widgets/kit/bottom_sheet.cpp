@@ -21,7 +21,9 @@ constexpr double kDismissShare = 0.3;      // of the sheet's height dragged belo
 } // namespace
 
 BottomSheet::BottomSheet(QWidget *anyWidget, QWidget *content, BottomSheetOptions options)
-    : Overlay(anyWidget), options_(std::move(options)), content_(content)
+    : Overlay(anyWidget)
+    , options_(std::move(options))
+    , content_(content)
 {
     setObjectName(QStringLiteral("bottomSheet"));
     previousFocus_ = QApplication::focusWidget();
@@ -96,10 +98,7 @@ BottomSheet *BottomSheet::of(QWidget *inside)
     return nullptr;
 }
 
-void BottomSheet::closeWith(const QVariant &value)
-{
-    finish(value);
-}
+void BottomSheet::closeWith(const QVariant &value) { finish(value); }
 
 void BottomSheet::dismiss()
 {
@@ -144,8 +143,7 @@ void BottomSheet::layoutPanel()
     else if (isDraggable())
         h = static_cast<int>(std::lround(fraction_ * fullH));
     else
-        h = std::min(naturalHeight(w),
-                     options_.scrollControlled ? fullH : static_cast<int>(fullH * kFitContentCap));
+        h = std::min(naturalHeight(w), options_.scrollControlled ? fullH : static_cast<int>(fullH * kFitContentCap));
     p->setGeometry((width() - w) / 2, fullH - h + dragOffset_, w, h);
     notifyLayersChanged();
 }
@@ -188,9 +186,8 @@ bool BottomSheet::handleDrag(QEvent *event)
             const double hi = options_.maxSize.value_or(*options_.initialSize);
             const double wanted = dragStartFraction_ - static_cast<double>(dy) / fullH;
             fraction_ = std::clamp(wanted, std::min(lo, hi), std::max(lo, hi));
-            dragOffset_ = options_.dismissible && wanted < lo
-                              ? static_cast<int>(std::lround((lo - wanted) * fullH))
-                              : 0;
+            dragOffset_ =
+                options_.dismissible && wanted < lo ? static_cast<int>(std::lround((lo - wanted) * fullH)) : 0;
         } else {
             dragOffset_ = options_.dismissible ? std::max(0, dy) : 0;
         }

@@ -7,7 +7,8 @@
 
 namespace quorvel {
 
-Card::Card(QWidget *parent) : QFrame(parent)
+Card::Card(QWidget *parent)
+    : QFrame(parent)
 {
     setObjectName(QStringLiteral("card"));
     setAttribute(Qt::WA_StyledBackground);
@@ -46,7 +47,8 @@ void Card::mouseReleaseEvent(QMouseEvent *event)
     QFrame::mouseReleaseEvent(event);
 }
 
-Divider::Divider(QWidget *parent) : QFrame(parent)
+Divider::Divider(QWidget *parent)
+    : QFrame(parent)
 {
     setObjectName(QStringLiteral("divider"));
     setFrameShape(QFrame::NoFrame);

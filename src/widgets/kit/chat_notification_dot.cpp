@@ -18,10 +18,15 @@ constexpr qreal kPillPaddingShare = 0.3;
 
 } // namespace
 
-ChatNotificationDot::ChatNotificationDot(QWidget *parent) : ChatNotificationDot(0, 0, 14, parent) {}
+ChatNotificationDot::ChatNotificationDot(QWidget *parent)
+    : ChatNotificationDot(0, 0, 14, parent)
+{}
 
 ChatNotificationDot::ChatNotificationDot(int unreadCount, int pingCount, qreal size, QWidget *parent)
-    : QWidget(parent), unread_(unreadCount), pings_(pingCount), size_(size)
+    : QWidget(parent)
+    , unread_(unreadCount)
+    , pings_(pingCount)
+    , size_(size)
 {
     setObjectName(QStringLiteral("chatNotificationDot"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -72,10 +77,8 @@ QSize ChatNotificationDot::sizeHint() const
 {
     const int side = static_cast<int>(std::ceil(size_));
     switch (state()) {
-    case State::hidden:
-        return QSize(0, 0);
-    case State::ring:
-        return QSize(side, side);
+    case State::hidden: return QSize(0, 0);
+    case State::ring: return QSize(side, side);
     case State::pill: {
         const qreal textWidth = QFontMetricsF(pillFont()).horizontalAdvance(pillText());
         const qreal width = std::max(size_, textWidth + 2 * size_ * kPillPaddingShare);

@@ -12,7 +12,8 @@
 namespace quorvel {
 
 Chip::Chip(const QString &text, const QString &iconName, QWidget *parent)
-    : QPushButton(literalButtonText(text), parent), iconName_(iconName)
+    : QPushButton(literalButtonText(text), parent)
+    , iconName_(iconName)
 {
     setObjectName(QStringLiteral("chip"));
     setCheckable(true);

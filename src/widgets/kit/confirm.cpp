@@ -26,8 +26,8 @@ QLabel *iconBadge(const ConfirmOptions &options, QWidget *parent)
     badge->setFixedSize(56, 56);
     badge->setAlignment(Qt::AlignCenter);
     badge->setPixmap(Icons::pixmap(options.iconName, 28, ink));
-    badge->setStyleSheet(QStringLiteral("QLabel#confirmIcon { background: %1; border-radius: 28px; }")
-                             .arg(fill.name()));
+    badge->setStyleSheet(
+        QStringLiteral("QLabel#confirmIcon { background: %1; border-radius: 28px; }").arg(fill.name()));
     return badge;
 }
 
@@ -52,7 +52,8 @@ QFont scaled(QFont font, qreal factor, bool bold)
 
 } // namespace
 
-ConfirmSheet::ConfirmSheet(const ConfirmOptions &options, QWidget *parent) : QWidget(parent)
+ConfirmSheet::ConfirmSheet(const ConfirmOptions &options, QWidget *parent)
+    : QWidget(parent)
 {
     setObjectName(QStringLiteral("confirmSheet"));
     auto *layout = new QVBoxLayout(this);
@@ -91,7 +92,8 @@ BottomSheet *ConfirmSheet::open(QWidget *anyWidget, const ConfirmOptions &option
     return sheet;
 }
 
-ConfirmDialog::ConfirmDialog(QWidget *parent, const ConfirmOptions &options) : QDialog(parent)
+ConfirmDialog::ConfirmDialog(QWidget *parent, const ConfirmOptions &options)
+    : QDialog(parent)
 {
     setObjectName(QStringLiteral("confirmDialog"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -132,10 +134,7 @@ ConfirmDialog::ConfirmDialog(QWidget *parent, const ConfirmOptions &options) : Q
     connect(this, &QDialog::finished, this, [this](int code) { answer(code == QDialog::Accepted); });
 }
 
-ConfirmDialog::~ConfirmDialog()
-{
-    answer(false);
-}
+ConfirmDialog::~ConfirmDialog() { answer(false); }
 
 ConfirmDialog *ConfirmDialog::ask(QWidget *parent, const ConfirmOptions &options)
 {

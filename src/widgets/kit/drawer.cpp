@@ -26,9 +26,11 @@ constexpr int kSlideMs = 200;
 
 } // namespace
 
-DrawerItem::DrawerItem(const QString &iconName, const QString &label, const QString &selectedIconName,
-                       QWidget *parent)
-    : QPushButton(parent), iconName_(iconName), selectedIconName_(selectedIconName), label_(label)
+DrawerItem::DrawerItem(const QString &iconName, const QString &label, const QString &selectedIconName, QWidget *parent)
+    : QPushButton(parent)
+    , iconName_(iconName)
+    , selectedIconName_(selectedIconName)
+    , label_(label)
 {
     setObjectName(QStringLiteral("drawerItem"));
     setAccessibleName(label);
@@ -74,10 +76,7 @@ QSize DrawerItem::sizeHint() const
     return QSize(kPadding * 2 + kIconSize + 12 + fontMetrics().horizontalAdvance(label_) + trailingWidth, h);
 }
 
-QRect DrawerItem::iconRect() const
-{
-    return QRect(kPadding, (height() - kIconSize) / 2, kIconSize, kIconSize);
-}
+QRect DrawerItem::iconRect() const { return QRect(kPadding, (height() - kIconSize) / 2, kIconSize, kIconSize); }
 
 void DrawerItem::placeChildren()
 {
@@ -135,7 +134,8 @@ void DrawerItem::paintEvent(QPaintEvent *)
                fontMetrics().elidedText(label_, Qt::ElideRight, textRect.width()));
 }
 
-Drawer::Drawer(QWidget *anyWidget) : Overlay(anyWidget)
+Drawer::Drawer(QWidget *anyWidget)
+    : Overlay(anyWidget)
 {
     setObjectName(QStringLiteral("drawer"));
     auto *panel = new QWidget(this);
@@ -218,10 +218,7 @@ DrawerItem *Drawer::addEntry(const QString &iconName, const QString &label, bool
     return item;
 }
 
-void Drawer::addWidget(QWidget *widget)
-{
-    items_->insertWidget(items_->count() - 1, widget);
-}
+void Drawer::addWidget(QWidget *widget) { items_->insertWidget(items_->count() - 1, widget); }
 
 void Drawer::addDivider()
 {
@@ -245,20 +242,11 @@ void Drawer::clearItems()
     }
 }
 
-int Drawer::destinationCount() const
-{
-    return static_cast<int>(group_->buttons().size());
-}
+int Drawer::destinationCount() const { return static_cast<int>(group_->buttons().size()); }
 
-DrawerItem *Drawer::destination(int index) const
-{
-    return qobject_cast<DrawerItem *>(group_->button(index));
-}
+DrawerItem *Drawer::destination(int index) const { return qobject_cast<DrawerItem *>(group_->button(index)); }
 
-int Drawer::currentIndex() const
-{
-    return group_->checkedId();
-}
+int Drawer::currentIndex() const { return group_->checkedId(); }
 
 void Drawer::setCurrentIndex(int index)
 {

@@ -23,7 +23,8 @@ void DropDown::paintEvent(QPaintEvent *event)
     QComboBox::paintEvent(event);
     QPainter painter(this);
     const QColor color = isEnabled() ? AppTheme::current().scheme.onSurfaceVariant : AppTheme::current().scheme.outline;
-    painter.drawPixmap(width() - kArrowSize - 6, (height() - kArrowSize) / 2, Icons::pixmap(QStringLiteral("arrow_drop_down"), kArrowSize, color));
+    painter.drawPixmap(width() - kArrowSize - 6, (height() - kArrowSize) / 2,
+                       Icons::pixmap(QStringLiteral("arrow_drop_down"), kArrowSize, color));
 }
 
 } // namespace quorvel

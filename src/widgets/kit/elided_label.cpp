@@ -21,7 +21,9 @@ QString flattened(QString text)
 } // namespace
 
 ElidedLabel::ElidedLabel(const QString &text, int maxLines, QWidget *parent)
-    : QWidget(parent), text_(text), maxLines_(std::max(1, maxLines))
+    : QWidget(parent)
+    , text_(text)
+    , maxLines_(std::max(1, maxLines))
 {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
 }

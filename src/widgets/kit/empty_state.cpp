@@ -13,7 +13,8 @@ namespace quorvel {
 
 EmptyState::EmptyState(const QString &iconName, const QString &title, const QString &message,
                        const QString &actionLabel, QWidget *parent)
-    : QWidget(parent), iconName_(iconName)
+    : QWidget(parent)
+    , iconName_(iconName)
 {
     setObjectName(QStringLiteral("emptyState"));
     auto *layout = new QVBoxLayout(this);
@@ -57,10 +58,7 @@ EmptyState::EmptyState(const QString &iconName, const QString &title, const QStr
     refreshIcon();
 }
 
-void EmptyState::setTitle(const QString &title)
-{
-    title_->setText(title);
-}
+void EmptyState::setTitle(const QString &title) { title_->setText(title); }
 
 void EmptyState::setMessage(const QString &message)
 {

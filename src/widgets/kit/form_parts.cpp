@@ -16,7 +16,9 @@ namespace quorvel {
 
 // ---- BusyButton ----
 
-BusyButton::BusyButton(const QString &text, QWidget *parent) : QPushButton(parent), text_(text)
+BusyButton::BusyButton(const QString &text, QWidget *parent)
+    : QPushButton(parent)
+    , text_(text)
 {
     setText(literalButtonText(text));
     auto *layout = new QHBoxLayout(this);
@@ -52,14 +54,12 @@ void BusyButton::setIdleIcon(const QIcon &icon)
         setIcon(icon);
 }
 
-void BusyButton::setSpinnerColor(const QColor &color)
-{
-    spinner_->setColor(color);
-}
+void BusyButton::setSpinnerColor(const QColor &color) { spinner_->setColor(color); }
 
 // ---- ErrorBox ----
 
-ErrorBox::ErrorBox(const QString &labelName, QWidget *parent) : QFrame(parent)
+ErrorBox::ErrorBox(const QString &labelName, QWidget *parent)
+    : QFrame(parent)
 {
     setObjectName(labelName + QStringLiteral("Box"));
     setAttribute(Qt::WA_StyledBackground);
@@ -92,10 +92,7 @@ void ErrorBox::setMessage(const std::optional<QString> &message)
         animateReveal(this, true, 200);
 }
 
-QString ErrorBox::message() const
-{
-    return isHidden() ? QString() : label_->text();
-}
+QString ErrorBox::message() const { return isHidden() ? QString() : label_->text(); }
 
 void ErrorBox::restyle()
 {
@@ -107,7 +104,8 @@ void ErrorBox::restyle()
 
 // ---- LabelledDivider ----
 
-LabelledDivider::LabelledDivider(const QString &text, QWidget *parent) : QWidget(parent)
+LabelledDivider::LabelledDivider(const QString &text, QWidget *parent)
+    : QWidget(parent)
 {
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 4, 0, 4);
@@ -137,8 +135,8 @@ void animateReveal(QWidget *widget, bool show, int ms)
     animation->setDuration(ms);
     animation->setEasingCurve(QEasingCurve::InOutCubic);
     const int natural = widget->layout() && widget->layout()->hasHeightForWidth() && widget->width() > 0
-                            ? widget->layout()->totalHeightForWidth(widget->width())
-                            : widget->sizeHint().height();
+        ? widget->layout()->totalHeightForWidth(widget->width())
+        : widget->sizeHint().height();
     if (show) {
         widget->setMaximumHeight(widget->isHidden() ? 0 : std::min(widget->height(), natural));
         widget->show();

@@ -198,10 +198,11 @@ void drawGlyph(QPainter *painter, const QRect &rect, const QString &name, const 
 class GlyphIconEngine final : public QIconEngine {
 public:
     GlyphIconEngine(QString name, QColor color, QColor checkedColor, QString checkedName)
-        : name_(std::move(name)), color_(std::move(color)), checkedColor_(std::move(checkedColor)),
-          checkedName_(std::move(checkedName))
-    {
-    }
+        : name_(std::move(name))
+        , color_(std::move(color))
+        , checkedColor_(std::move(checkedColor))
+        , checkedName_(std::move(checkedName))
+    {}
 
     void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
     {
@@ -221,10 +222,7 @@ public:
         return pm;
     }
 
-    QIconEngine *clone() const override
-    {
-        return new GlyphIconEngine(name_, color_, checkedColor_, checkedName_);
-    }
+    QIconEngine *clone() const override { return new GlyphIconEngine(name_, color_, checkedColor_, checkedName_); }
 
     QString key() const override { return QStringLiteral("quorvel-glyph"); }
 
@@ -279,16 +277,12 @@ QStringList Icons::names()
     return out;
 }
 
-QIcon Icons::icon(const QString &name, const QColor &color, const QColor &checkedColor,
-                  const QString &checkedName)
+QIcon Icons::icon(const QString &name, const QColor &color, const QColor &checkedColor, const QString &checkedName)
 {
     return QIcon(new GlyphIconEngine(name, color, checkedColor, checkedName));
 }
 
-QIcon Icons::icon(const QString &name)
-{
-    return icon(name, AppTheme::current().scheme.onSurface);
-}
+QIcon Icons::icon(const QString &name) { return icon(name, AppTheme::current().scheme.onSurface); }
 
 QPixmap Icons::pixmap(const QString &name, int size, const QColor &color)
 {

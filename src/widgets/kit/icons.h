@@ -26,8 +26,8 @@ public:
 
     // A scalable icon in one colour; `checkedColor` (when valid) is used for the checked state,
     // and `checkedName` (when not empty) draws a different glyph there, e.g. a filled variant.
-    static QIcon icon(const QString &name, const QColor &color,
-                      const QColor &checkedColor = QColor(), const QString &checkedName = QString());
+    static QIcon icon(const QString &name, const QColor &color, const QColor &checkedColor = QColor(),
+                      const QString &checkedName = QString());
     // The same, in the current theme's on-surface colour.
     static QIcon icon(const QString &name);
 

@@ -10,24 +10,17 @@ namespace {
 const char *variantName(ButtonVariant variant)
 {
     switch (variant) {
-    case ButtonVariant::filled:
-        return "filled";
-    case ButtonVariant::tonal:
-        return "tonal";
-    case ButtonVariant::text:
-        return "text";
-    case ButtonVariant::outlined:
-        break;
+    case ButtonVariant::filled: return "filled";
+    case ButtonVariant::tonal: return "tonal";
+    case ButtonVariant::text: return "text";
+    case ButtonVariant::outlined: break;
     }
     return "outlined";
 }
 
 } // namespace
 
-QString literalButtonText(QString text)
-{
-    return text.replace(QLatin1Char('&'), QLatin1String("&&"));
-}
+QString literalButtonText(QString text) { return text.replace(QLatin1Char('&'), QLatin1String("&&")); }
 
 void repolish(QWidget *widget)
 {

@@ -24,7 +24,8 @@ bool mayHoldFocus(QWidget *w)
 
 } // namespace
 
-Overlay::Overlay(QWidget *anyWidget) : QWidget(anyWidget ? anyWidget->window() : nullptr)
+Overlay::Overlay(QWidget *anyWidget)
+    : QWidget(anyWidget ? anyWidget->window() : nullptr)
 {
     setAttribute(Qt::WA_NoMousePropagation);
     setFocusPolicy(Qt::StrongFocus);
@@ -32,8 +33,7 @@ Overlay::Overlay(QWidget *anyWidget) : QWidget(anyWidget ? anyWidget->window() :
         parentWidget()->installEventFilter(this);
         setGeometry(parentWidget()->rect());
     }
-    connect(qApp, &QApplication::focusChanged, this,
-            [this](QWidget *, QWidget *now) { keepFocusInside(now); });
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { keepFocusInside(now); });
 }
 
 void Overlay::setScrimLevel(qreal level)

@@ -14,7 +14,9 @@ constexpr int kFrameMs = 33;
 
 } // namespace
 
-ProgressSpinner::ProgressSpinner(int diameter, QWidget *parent) : QWidget(parent), diameter_(diameter)
+ProgressSpinner::ProgressSpinner(int diameter, QWidget *parent)
+    : QWidget(parent)
+    , diameter_(diameter)
 {
     setObjectName(QStringLiteral("progressSpinner"));
     setFixedSize(diameter, diameter);
@@ -57,7 +59,9 @@ void ProgressSpinner::paintEvent(QPaintEvent *)
     p.drawArc(box, -angle_ * 16, 270 * 16);
 }
 
-ThinProgressBar::ThinProgressBar(int thickness, QWidget *parent) : QWidget(parent), thickness_(thickness)
+ThinProgressBar::ThinProgressBar(int thickness, QWidget *parent)
+    : QWidget(parent)
+    , thickness_(thickness)
 {
     setObjectName(QStringLiteral("thinProgressBar"));
     setFixedHeight(thickness);

@@ -11,7 +11,8 @@
 
 namespace quorvel {
 
-SegmentedButton::SegmentedButton(QWidget *parent) : QFrame(parent)
+SegmentedButton::SegmentedButton(QWidget *parent)
+    : QFrame(parent)
 {
     setObjectName(QStringLiteral("segmentedButton"));
     layout_ = new QHBoxLayout(this);
@@ -31,7 +32,7 @@ int SegmentedButton::addSegment(const QString &label, const QString &iconName, c
     button->setCursor(Qt::PointingHandCursor);
     button->setIconSize(QSize(18, 18));
     button->setSizePolicy(sizePolicy().horizontalPolicy() == QSizePolicy::Expanding ? QSizePolicy::Expanding
-                                                                                     : QSizePolicy::Preferred,
+                                                                                    : QSizePolicy::Preferred,
                           QSizePolicy::Fixed);
     const int index = static_cast<int>(segments_.size());
     group_->addButton(button, index);
@@ -43,10 +44,7 @@ int SegmentedButton::addSegment(const QString &label, const QString &iconName, c
     return index;
 }
 
-QVariant SegmentedButton::currentValue() const
-{
-    return current_ >= 0 ? segments_[current_].value : QVariant();
-}
+QVariant SegmentedButton::currentValue() const { return current_ >= 0 ? segments_[current_].value : QVariant(); }
 
 void SegmentedButton::setCurrentIndex(int index)
 {
@@ -112,8 +110,7 @@ void SegmentedButton::refreshSegments()
         QString name = segment.iconName;
         if (showCheckmark_ && i == current_)
             name = QStringLiteral("check");
-        segment.button->setIcon(name.isEmpty() ? QIcon()
-                                               : Icons::icon(name, s.onSurface, s.onSecondaryContainer));
+        segment.button->setIcon(name.isEmpty() ? QIcon() : Icons::icon(name, s.onSurface, s.onSecondaryContainer));
     }
 }
 

@@ -20,14 +20,15 @@ namespace quorvel {
 
 namespace {
 
-constexpr int kMargin = 16;   // from the window's edges
+constexpr int kMargin = 16; // from the window's edges
 constexpr int kMinWidth = 344;
 constexpr int kMaxWidth = 672;
 
 } // namespace
 
 SnackBar::SnackBar(const QString &text, SnackBarOptions options, QWidget *parent)
-    : QFrame(parent), options_(std::move(options))
+    : QFrame(parent)
+    , options_(std::move(options))
 {
     setObjectName(QStringLiteral("snackBar"));
     setAttribute(Qt::WA_StyledBackground);
@@ -36,9 +37,9 @@ SnackBar::SnackBar(const QString &text, SnackBarOptions options, QWidget *parent
     QColor fg = options_.error ? scheme.onError : scheme.onInverseSurface;
     if (options_.background.isValid() && !options_.error) {
         fg = colormath::contrastRatio(options_.background, Qt::white)
-                     >= colormath::contrastRatio(options_.background, Qt::black)
-                 ? QColor(Qt::white)
-                 : QColor(Qt::black);
+                >= colormath::contrastRatio(options_.background, Qt::black)
+            ? QColor(Qt::white)
+            : QColor(Qt::black);
         setStyleSheet(QStringLiteral("quorvel--SnackBar { background: %1; } QLabel, QPushButton, "
                                      "QToolButton { color: %2; }")
                           .arg(cssColor(options_.background), cssColor(fg)));
@@ -83,10 +84,7 @@ SnackBar::SnackBar(const QString &text, SnackBarOptions options, QWidget *parent
     }
 }
 
-QString SnackBar::text() const
-{
-    return label_->text();
-}
+QString SnackBar::text() const { return label_->text(); }
 
 void SnackBar::finish(ClosedReason reason)
 {
@@ -99,7 +97,8 @@ void SnackBar::finish(ClosedReason reason)
     deleteLater();
 }
 
-SnackBarHost::SnackBarHost(QWidget *anyWidget) : QWidget(anyWidget ? anyWidget->window() : nullptr)
+SnackBarHost::SnackBarHost(QWidget *anyWidget)
+    : QWidget(anyWidget ? anyWidget->window() : nullptr)
 {
     setObjectName(QStringLiteral("snackBarHost"));
     // Stays usable and visible above modal sheets and the drawer.
@@ -161,8 +160,7 @@ void SnackBarHost::reposition()
     const int available = std::max(0, window->width() - 2 * kMargin);
     const int wanted = std::clamp(current_->sizeHint().width(), kMinWidth, kMaxWidth);
     const int w = std::min(available, wanted);
-    const int h = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(w)
-                                                : layout()->totalSizeHint().height();
+    const int h = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(w) : layout()->totalSizeHint().height();
     int bottom = window->height() - kMargin;
     // A message about a sheet must not hide the sheet's own buttons.
     const auto sheets = window->findChildren<BottomSheet *>(QString(), Qt::FindDirectChildrenOnly);

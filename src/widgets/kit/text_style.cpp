@@ -11,16 +11,11 @@ namespace {
 double scaleOf(TextStyle style)
 {
     switch (style) {
-    case TextStyle::titleLarge:
-        return 1.35;
-    case TextStyle::titleMedium:
-        return 1.1;
-    case TextStyle::body:
-        return 1.0;
-    case TextStyle::bodySmall:
-        return 0.9;
-    case TextStyle::labelSmall:
-        return 0.8;
+    case TextStyle::titleLarge: return 1.35;
+    case TextStyle::titleMedium: return 1.1;
+    case TextStyle::body: return 1.0;
+    case TextStyle::bodySmall: return 0.9;
+    case TextStyle::labelSmall: return 0.8;
     }
     return 1.0;
 }

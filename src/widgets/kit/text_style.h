@@ -14,8 +14,8 @@ enum class TextStyle {
     titleLarge,  // sheet titles
     titleMedium, // card titles
     body,
-    bodySmall,   // subtitles, secondary lines
-    labelSmall,  // badges, chips, row labels
+    bodySmall,  // subtitles, secondary lines
+    labelSmall, // badges, chips, row labels
 };
 
 QFont textFont(TextStyle style, QFont::Weight weight = QFont::Normal, const QFont &base = QFont());

@@ -10,7 +10,9 @@ namespace {
 
 class ThemeFollower final : public QObject {
 public:
-    ThemeFollower(QWidget *widget, std::function<void()> restyle) : QObject(widget), restyle_(std::move(restyle))
+    ThemeFollower(QWidget *widget, std::function<void()> restyle)
+        : QObject(widget)
+        , restyle_(std::move(restyle))
     {
         widget->installEventFilter(this);
     }

@@ -32,7 +32,7 @@ DriveReminder reminder(const QString &id, const QString &text, const QString &ph
 const QList<DriveReminder> &fourPhases()
 {
     static const QList<DriveReminder> list{
-        reminder("r-all", "Call out the timer", "all"),     reminder("r-auto", "Leave the zone", "auto"),
+        reminder("r-all", "Call out the timer", "all"), reminder("r-auto", "Leave the zone", "auto"),
         reminder("r-teleop", "Cycle the left side", "teleop"), reminder("r-end", "Climb at 0:20", "endgame")};
     return list;
 }
@@ -161,8 +161,8 @@ private Q_SLOTS:
             const char *phase;
             const char *clock;
         };
-        const Mark marks[] = {{15, "AUTO", "0:00"},     {16, "TRANSITION", "0:05"}, {21, "TRANSITION", "0:00"},
-                              {22, "TELEOP", "1:45"},   {127, "TELEOP", "0:00"},    {128, "END GAME", "0:25"},
+        const Mark marks[] = {{15, "AUTO", "0:00"},      {16, "TRANSITION", "0:05"},  {21, "TRANSITION", "0:00"},
+                              {22, "TELEOP", "1:45"},    {127, "TELEOP", "0:00"},     {128, "END GAME", "0:25"},
                               {153, "END GAME", "0:00"}, {154, "MATCH OVER", "0:00"}, {200, "MATCH OVER", "0:00"}};
         int done = 0;
         for (const Mark &m : marks) {
@@ -287,10 +287,22 @@ private Q_SLOTS:
         QTest::addColumn<QString>("chip"); // empty: leave the default
         QTest::addColumn<QString>("text"); // empty: nothing is added
         QTest::addColumn<QString>("phase");
-        QTest::newRow("default phase all") << "Watch the bump" << "" << "Watch the bump" << "all";
-        QTest::newRow("trimmed, end game") << "  \n Climb at 0:20  \n" << "phaseChip_endgame" << "Climb at 0:20" << "endgame";
-        QTest::newRow("teleop") << "Cycle left" << "phaseChip_teleop" << "Cycle left" << "teleop";
-        QTest::newRow("blanks only are not added") << "   \n\t " << "phaseChip_auto" << "" << "";
+        QTest::newRow("default phase all") << "Watch the bump"
+                                           << ""
+                                           << "Watch the bump"
+                                           << "all";
+        QTest::newRow("trimmed, end game") << "  \n Climb at 0:20  \n"
+                                           << "phaseChip_endgame"
+                                           << "Climb at 0:20"
+                                           << "endgame";
+        QTest::newRow("teleop") << "Cycle left"
+                                << "phaseChip_teleop"
+                                << "Cycle left"
+                                << "teleop";
+        QTest::newRow("blanks only are not added") << "   \n\t "
+                                                   << "phaseChip_auto"
+                                                   << ""
+                                                   << "";
     }
     void addSheet()
     {
@@ -452,9 +464,12 @@ private Q_SLOTS:
     void screenshots()
     {
         DriveWorld world;
-        world.storeReminders(fourPhases() + QList<DriveReminder>{reminder(
-            "r-long", "If the blue alliance plays defence on our side of the field, switch to the far loading lane early",
-            "teleop")});
+        world.storeReminders(
+            fourPhases()
+            + QList<DriveReminder>{reminder(
+                "r-long",
+                "If the blue alliance plays defence on our side of the field, switch to the far loading lane early",
+                "teleop")});
         world.open(QSize(720, 760));
         QVERIFY(saveScreenshot(world.window.get(), "screens", "drive_team_setup"));
         world.clockButton()->click();
@@ -466,8 +481,9 @@ private Q_SLOTS:
         BottomSheet *sheet = world.openAddSheet();
         QVERIFY(sheet);
         inSheet<QPlainTextEdit>(sheet, "reminderTextField")
-            ->setPlainText("Climb at 0:20.\nCall the climb early if the red alliance is already at the tower.\nSecond driver "
-                           "watches the timer.\nLast line scrolls.");
+            ->setPlainText(
+                "Climb at 0:20.\nCall the climb early if the red alliance is already at the tower.\nSecond driver "
+                "watches the timer.\nLast line scrolls.");
         QTest::mouseClick(inSheet<ReminderPhaseChip>(sheet, "phaseChip_endgame"), Qt::LeftButton);
         QTest::qWait(200);
         QVERIFY(saveScreenshot(world.window.get(), "screens", "drive_team_add_sheet"));

@@ -79,7 +79,8 @@ struct EventsWorld : ShellWorld {
         restored();
         backend().setHandler("GET", kEvents, [this](const RecordedRequest &request) {
             const int season = request.query.queryItemValue(QStringLiteral("season")).toInt();
-            ScriptedReply reply = ScriptedReply::json(200, QJsonDocument(QJsonObject{{"events", toJson(seasons.value(season))}}));
+            ScriptedReply reply =
+                ScriptedReply::json(200, QJsonDocument(QJsonObject{{"events", toJson(seasons.value(season))}}));
             reply.delay = std::chrono::milliseconds(lateOnce.take(season));
             return reply;
         });
@@ -98,13 +99,17 @@ struct EventsWorld : ShellWorld {
     EventsTab &loaded()
     {
         open();
-        if (!QTest::qWaitFor([this] { return backend().countOf("GET", kEvents) > 0 && tab() && !tab()->isLoading(); }, 5000))
+        if (!QTest::qWaitFor([this] { return backend().countOf("GET", kEvents) > 0 && tab() && !tab()->isLoading(); },
+                             5000))
             throw std::runtime_error("the first reload did not end");
         return *tab();
     }
     EventsTab *tab() const { return qobject_cast<EventsTab *>(page->currentView()); }
     template<typename T>
-    T *find(const QString &name) const { return page->currentView()->findChild<T *>(name); }
+    T *find(const QString &name) const
+    {
+        return page->currentView()->findChild<T *>(name);
+    }
 
     QList<int> requestedSeasons()
     {
@@ -182,13 +187,17 @@ QList<EventData> season2026()
 {
     EventData running = makeEvent(QStringLiteral("2026casj"), QStringLiteral("Silicon Valley Regional"), -1, 2,
                                   QStringLiteral("San Jose, CA, USA"));
-    EventData selected = makeEvent(QStringLiteral("2026nhgr"), QStringLiteral("NE Granite State"), 20, 2, QStringLiteral("Salem, NH, USA"));
+    EventData selected = makeEvent(QStringLiteral("2026nhgr"), QStringLiteral("NE Granite State"), 20, 2,
+                                   QStringLiteral("Salem, NH, USA"));
     selected.districtCode = QStringLiteral("NE");
-    EventData endedToday = makeEvent(QStringLiteral("2026txho"), QStringLiteral("Lone Star Regional"), -3, 2, QStringLiteral("Houston, TX, USA"));
+    EventData endedToday = makeEvent(QStringLiteral("2026txho"), QStringLiteral("Lone Star Regional"), -3, 2,
+                                     QStringLiteral("Houston, TX, USA"));
     endedToday.endDate = kNow.addSecs(-8 * 3600);
-    EventData district = makeEvent(QStringLiteral("2026ctha"), QStringLiteral("NE Hartford"), 40, 2, QStringLiteral("Hartford, CT, USA"));
+    EventData district = makeEvent(QStringLiteral("2026ctha"), QStringLiteral("NE Hartford"), 40, 2,
+                                   QStringLiteral("Hartford, CT, USA"));
     district.districtCode = QStringLiteral("NE");
-    EventData far = makeEvent(QStringLiteral("2026hiho"), QStringLiteral("Hawaii Regional"), 10, 2, QStringLiteral("Honolulu, HI, USA"));
+    EventData far = makeEvent(QStringLiteral("2026hiho"), QStringLiteral("Hawaii Regional"), 10, 2,
+                              QStringLiteral("Honolulu, HI, USA"));
     return {far, district, endedToday, selected, running};
 }
 
@@ -216,9 +225,9 @@ private Q_SLOTS:
         QCOMPARE(box->currentText(), QStringLiteral("2026"));
         QCOMPARE(world.find<Chip>(QStringLiteral("eventsSortChip"))->text(), QStringLiteral("Recommended"));
         QCOMPARE(world.find<QLabel>(QStringLiteral("eventsCount"))->text(), QStringLiteral("5"));
-        QCOMPARE(world.cardTitles(), (QStringList{"Silicon Valley Regional 2026CASJ", "NE Granite State 2026NHGR",
-                                                  "NE Hartford 2026CTHA", "Lone Star Regional 2026TXHO",
-                                                  "Hawaii Regional 2026HIHO"}));
+        QCOMPARE(world.cardTitles(),
+                 (QStringList{"Silicon Valley Regional 2026CASJ", "NE Granite State 2026NHGR", "NE Hartford 2026CTHA",
+                              "Lone Star Regional 2026TXHO", "Hawaii Regional 2026HIHO"}));
         QVERIFY(saveScreenshot(world.page.get(), QStringLiteral("screens"), QStringLiteral("event_events_tab")));
     }
 
@@ -230,9 +239,14 @@ private Q_SLOTS:
         world.loaded();
 
         auto trailing = [&](const QString &code) {
-            return world.card(code)->findChild<QLabel *>(QStringLiteral("eventCardTrailing"))->property("iconName").toString();
+            return world.card(code)
+                ->findChild<QLabel *>(QStringLiteral("eventCardTrailing"))
+                ->property("iconName")
+                .toString();
         };
-        auto live = [&](const QString &code) { return world.card(code)->findChild<QLabel *>(QStringLiteral("eventCardLive")) != nullptr; };
+        auto live = [&](const QString &code) {
+            return world.card(code)->findChild<QLabel *>(QStringLiteral("eventCardLive")) != nullptr;
+        };
         QVERIFY(live(QStringLiteral("2026casj")));
         QVERIFY(live(QStringLiteral("2026txho")));
         QVERIFY(!live(QStringLiteral("2026nhgr")));
@@ -240,8 +254,9 @@ private Q_SLOTS:
         QCOMPARE(trailing(QStringLiteral("2026nhgr")), QStringLiteral("check_circle"));
         QVERIFY(!world.card(QStringLiteral("2026casj"))->isSelectedEvent());
         QCOMPARE(trailing(QStringLiteral("2026casj")), QStringLiteral("chevron_right"));
-        QCOMPARE(world.card(QStringLiteral("2026nhgr"))->findChild<QLabel *>(QStringLiteral("eventCardSubtitle"))->text(),
-                 QStringLiteral("Apr 10 \u2013 Apr 12 \u2022 Salem, NH, USA"));
+        QCOMPARE(
+            world.card(QStringLiteral("2026nhgr"))->findChild<QLabel *>(QStringLiteral("eventCardSubtitle"))->text(),
+            QStringLiteral("Apr 10 \u2013 Apr 12 \u2022 Salem, NH, USA"));
     }
 
     // While a reload runs the refresh button is off and turns a spinner; an empty season then
@@ -421,7 +436,8 @@ private Q_SLOTS:
         world.seasons.insert(2026, numberedEvents(41));
         world.loaded();
         auto bar = [&] { return world.find<PaginationBar>(QStringLiteral("paginationBar")); };
-        QCOMPARE(bar()->findChild<QLabel *>(QStringLiteral("paginationRange"))->text(), QStringLiteral("1\u201320 of 41"));
+        QCOMPARE(bar()->findChild<QLabel *>(QStringLiteral("paginationRange"))->text(),
+                 QStringLiteral("1\u201320 of 41"));
         QCOMPARE(bar()->findChild<QLabel *>(QStringLiteral("paginationPage"))->text(), QStringLiteral("1 / 3"));
         bar()->nextButton()->click();
         QTRY_COMPARE(bar()->findChild<QLabel *>(QStringLiteral("paginationPage"))->text(), QStringLiteral("2 / 3"));
@@ -429,7 +445,8 @@ private Q_SLOTS:
         QTRY_COMPARE(bar()->findChild<QLabel *>(QStringLiteral("paginationPage"))->text(), QStringLiteral("3 / 3"));
         QCOMPARE(world.cardTitles(), QStringList{QStringLiteral("Event 40 2026E40")});
         QVERIFY(!bar()->nextButton()->isEnabled());
-        QVERIFY(saveScreenshot(world.page.get(), QStringLiteral("screens"), QStringLiteral("event_events_tab_last_page")));
+        QVERIFY(
+            saveScreenshot(world.page.get(), QStringLiteral("screens"), QStringLiteral("event_events_tab_last_page")));
 
         // A reload goes back to the first page.
         world.find<QToolButton>(QStringLiteral("eventsRefresh"))->click();
@@ -450,15 +467,17 @@ private Q_SLOTS:
         full.type = QStringLiteral("District");
         full.districtCode = QStringLiteral("NE");
         full.website = QStringLiteral("https://example.org/<b>full</b>");
-        QTest::newRow("every row, upcoming") << full
-            << QStringList{"Dates", "Location", "Venue", "Address", "Type", "District", "Website"} << QString();
+        QTest::newRow("every row, upcoming")
+            << full << QStringList{"Dates", "Location", "Venue", "Address", "Type", "District", "Website"} << QString();
         EventData bare = makeEvent(QStringLiteral("2026bare"), QStringLiteral("Bare Regional"), -3);
         bare.endDate = kNow.addSecs(-8 * 3600);
         bare.districtCode = QString();
-        QTest::newRow("bare, ended this morning") << bare << QStringList{"Dates", "Location", "Type"} << QStringLiteral("LIVE");
+        QTest::newRow("bare, ended this morning")
+            << bare << QStringList{"Dates", "Location", "Type"} << QStringLiteral("LIVE");
         EventData past = makeEvent(QStringLiteral("2026past"), QStringLiteral("Past Regional"), -6);
         past.endDate = kNow.addSecs(-2 * 86400);
-        QTest::newRow("two days after the end") << past << QStringList{"Dates", "Location", "Type"} << QStringLiteral("Past");
+        QTest::newRow("two days after the end")
+            << past << QStringList{"Dates", "Location", "Type"} << QStringLiteral("Past");
     }
     void previewRowsAndBadges()
     {
@@ -471,7 +490,8 @@ private Q_SLOTS:
         BottomSheet *sheet = world.preview(e.eventCode);
         QVERIFY(sheet);
         QWidget *content = sheet->content();
-        QCOMPARE(content->findChild<QLabel *>(QStringLiteral("eventPreviewTitle"))->text(), e.name + QLatin1Char(' ') + e.eventCode.toUpper());
+        QCOMPARE(content->findChild<QLabel *>(QStringLiteral("eventPreviewTitle"))->text(),
+                 e.name + QLatin1Char(' ') + e.eventCode.toUpper());
         QStringList shown;
         QHash<QString, QString> values;
         for (DetailRow *row : content->findChildren<DetailRow *>()) {
@@ -489,9 +509,11 @@ private Q_SLOTS:
         auto *select = content->findChild<QPushButton *>(QStringLiteral("eventPreviewSelect"));
         QCOMPARE(select->text(), QStringLiteral("Select"));
         QVERIFY(select->isEnabled());
-        QCOMPARE(content->findChild<QPushButton *>(QStringLiteral("eventPreviewShare"))->text(), QStringLiteral("Share"));
+        QCOMPARE(content->findChild<QPushButton *>(QStringLiteral("eventPreviewShare"))->text(),
+                 QStringLiteral("Share"));
         if (QByteArray(QTest::currentDataTag()) == "every row, upcoming")
-            QVERIFY(saveScreenshot(world.page.get(), QStringLiteral("screens"), QStringLiteral("event_events_preview")));
+            QVERIFY(
+                saveScreenshot(world.page.get(), QStringLiteral("screens"), QStringLiteral("event_events_preview")));
     }
 
     void theSelectedEventCannotBeSelectedAgain()
@@ -541,7 +563,10 @@ private Q_SLOTS:
         slow.delay = std::chrono::milliseconds(200);
         world.backend().queueReply("PUT", QStringLiteral("/api/events/selection"), slow);
 
-        world.preview(QStringLiteral("2026casj"))->content()->findChild<QPushButton *>(QStringLiteral("eventPreviewSelect"))->click();
+        world.preview(QStringLiteral("2026casj"))
+            ->content()
+            ->findChild<QPushButton *>(QStringLiteral("eventPreviewSelect"))
+            ->click();
         QTRY_COMPARE(world.taskLabels().size(), 1);
         world.page->showSubTab(EventPage::matchesTab);
         QTRY_COMPARE(world.taskLabels(), QStringList());
@@ -567,11 +592,14 @@ private Q_SLOTS:
         QVERIFY(!preview || preview->isFinished());
         QTRY_VERIFY(world.sheet(QStringLiteral("shareToChatSheet")));
         BottomSheet *share = world.sheet(QStringLiteral("shareToChatSheet"));
-        QTest::mouseClick(share->content()->findChildren<QWidget *>(QStringLiteral("shareConversationRow")).first(), Qt::LeftButton);
+        QTest::mouseClick(share->content()->findChildren<QWidget *>(QStringLiteral("shareConversationRow")).first(),
+                          Qt::LeftButton);
         QTRY_COMPARE(world.snack(), QStringLiteral("Shared to Team Chat"));
-        const QList<RecordedRequest> posts = world.backend().requestsTo("POST", QStringLiteral("/api/chat/conversations/c1/messages"));
+        const QList<RecordedRequest> posts =
+            world.backend().requestsTo("POST", QStringLiteral("/api/chat/conversations/c1/messages"));
         QCOMPARE(posts.size(), 1);
-        QCOMPARE(posts.first().json().object().value(QStringLiteral("embeds")).toArray(), QJsonArray{eventShareEmbed(e).toJson()});
+        QCOMPARE(posts.first().json().object().value(QStringLiteral("embeds")).toArray(),
+                 QJsonArray{eventShareEmbed(e).toJson()});
         // The chat service outlives the test: leave it without conversations.
         chat.setConversations({});
         runTask(world.chatService.loadConversations());

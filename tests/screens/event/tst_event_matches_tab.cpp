@@ -47,8 +47,9 @@ private Q_SLOTS:
         world.storeReports(reports);
         world.open();
 
-        QCOMPARE(world.listed(), (QStringList{"[Needs Scouting 1]", "Qual 2", "[Completed 3]", "Qual 3", "Qual 4",
-                                              "Semis 2-1", "[Upcoming 1]", "Qual 6", "[Scheduled 1]", "Qual 7"}));
+        QCOMPARE(world.listed(),
+                 (QStringList{"[Needs Scouting 1]", "Qual 2", "[Completed 3]", "Qual 3", "Qual 4", "Semis 2-1",
+                              "[Upcoming 1]", "Qual 6", "[Scheduled 1]", "Qual 7"}));
         QCOMPARE(world.find<QLabel>(QStringLiteral("matchCount"))->text(), QStringLiteral("6 matches"));
 
         Card *needs = world.card(QStringLiteral("Qual 2"));
@@ -103,9 +104,11 @@ private Q_SLOTS:
         EventMatchesTab &tab = world.open();
         const QString path = QStringLiteral("/api/events/EV/matches");
         QCOMPARE(world.backend().countOf("GET", path), 1);
-        QCOMPARE(world.backend().requestsTo("GET", path).last().query.queryItemValue(QStringLiteral("tournament_level")),
-                 QStringLiteral("qualification"));
-        QCOMPARE(world.shown<QLabel>(QStringLiteral("matchesEmptyText"))->text(), QStringLiteral("No qualification matches found"));
+        QCOMPARE(
+            world.backend().requestsTo("GET", path).last().query.queryItemValue(QStringLiteral("tournament_level")),
+            QStringLiteral("qualification"));
+        QCOMPARE(world.shown<QLabel>(QStringLiteral("matchesEmptyText"))->text(),
+                 QStringLiteral("No qualification matches found"));
         QCOMPARE(world.find<QLabel>(QStringLiteral("matchCount"))->text(), QStringLiteral("0 matches"));
         saveScreenshot(world.window.get(), QStringLiteral("screens"), QStringLiteral("event_matches_empty"));
 
@@ -121,9 +124,11 @@ private Q_SLOTS:
         QVERIFY(!world.find<QToolButton>(QStringLiteral("refreshMatchesButton"))->isEnabled());
         world.settle();
         QCOMPARE(tab.tournamentLevel(), QStringLiteral("practice"));
-        QCOMPARE(world.backend().requestsTo("GET", path).last().query.queryItemValue(QStringLiteral("tournament_level")),
-                 QStringLiteral("practice"));
-        QCOMPARE(world.shown<QLabel>(QStringLiteral("matchesEmptyText"))->text(), QStringLiteral("No practice matches found"));
+        QCOMPARE(
+            world.backend().requestsTo("GET", path).last().query.queryItemValue(QStringLiteral("tournament_level")),
+            QStringLiteral("practice"));
+        QCOMPARE(world.shown<QLabel>(QStringLiteral("matchesEmptyText"))->text(),
+                 QStringLiteral("No practice matches found"));
 
         world.serveMatches({qual(1)});
         world.shown<QPushButton>(QStringLiteral("emptyRefreshButton"))->click();
@@ -137,8 +142,10 @@ private Q_SLOTS:
     void failedRefreshKeepsTheList()
     {
         MatchesWorld world;
-        world.storeJson(QStringLiteral("eventMatches"), MatchesWorld::matchesJson({qual(1), qual(2)}).value("matches").toArray());
-        world.backend().setReply("GET", QStringLiteral("/api/events/EV/matches"), ScriptedReply::json(500, QByteArray("{}")));
+        world.storeJson(QStringLiteral("eventMatches"),
+                        MatchesWorld::matchesJson({qual(1), qual(2)}).value("matches").toArray());
+        world.backend().setReply("GET", QStringLiteral("/api/events/EV/matches"),
+                                 ScriptedReply::json(500, QByteArray("{}")));
         EventMatchesTab &tab = world.open();
         QVERIFY(!tab.isLoading());
         QCOMPARE(world.listed(), (QStringList{"[Scheduled 2]", "Qual 1", "Qual 2"}));

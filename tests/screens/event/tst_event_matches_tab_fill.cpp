@@ -56,10 +56,12 @@ private Q_SLOTS:
         own101.autoFuelScored = 7;
         ScoutingReport otherTeams102 = teamReport(102, 14, QStringLiteral("red"), QStringLiteral("another-team"));
         otherTeams102.autoFuelScored = 50; // not the team's: neither covers 102 nor counts as fuel
-        const ScoutingReport otherEvent201 = teamReport(201, 14, QStringLiteral("blue"), QStringLiteral("team-1"), QStringLiteral("OLD"));
+        const ScoutingReport otherEvent201 =
+            teamReport(201, 14, QStringLiteral("blue"), QStringLiteral("team-1"), QStringLiteral("OLD"));
         world.storeReports(QList<ScoutingReport>{own101, otherTeams102, otherEvent201} + coverage(qual(15)));
-        world.serveDetails(14, QStringLiteral("red"),
-                           details(25, 41, 8, QJsonObject{{"autoTowerRobot2", "Level1"}, {"endGameTowerRobot2", "Traversal"}}));
+        world.serveDetails(
+            14, QStringLiteral("red"),
+            details(25, 41, 8, QJsonObject{{"autoTowerRobot2", "Level1"}, {"endGameTowerRobot2", "Traversal"}}));
         world.backend().setReply("GET", MatchesWorld::detailsPath(14, QStringLiteral("blue")),
                                  ScriptedReply::json(404, QByteArray("{}")));
         world.open();
@@ -78,7 +80,7 @@ private Q_SLOTS:
             teams.append(r.teamNumber + QLatin1Char('/') + r.alliance);
         QCOMPARE(teams, (QStringList{"102/red", "103/red", "202/blue", "203/blue"}));
         const ScoutingReport *r102 = reportOn(made, 102, 14);
-        QCOMPARE(r102->autoFuelScored, qint64(9)); // (25 - 7) / 2
+        QCOMPARE(r102->autoFuelScored, qint64(9));    // (25 - 7) / 2
         QCOMPARE(r102->teleopFuelScored, qint64(20)); // 41 / 2, the odd point to nobody
         QCOMPARE(r102->autoTowerLevel, qint64(1));
         QCOMPARE(r102->teleopTowerLevel, qint64(3));
@@ -87,7 +89,8 @@ private Q_SLOTS:
         QCOMPARE(r102->eventCode, std::optional<QString>(kEvent));
         QCOMPARE(r102->scoutId, std::optional<QString>(world.controller->userId()));
         QVERIFY(before <= r102->timestamp && r102->timestamp <= after); // the clock's time when made
-        QCOMPARE(r102->notes, QStringLiteral("Red | Red: 101, 102, 103 | Blue: 201, 202, 203 | Score: 120-98") + kFilled);
+        QCOMPARE(r102->notes,
+                 QStringLiteral("Red | Red: 101, 102, 103 | Blue: 201, 202, 203 | Score: 120-98") + kFilled);
         QCOMPARE(reportOn(made, 103, 14)->autoTowerLevel, qint64(0));
         const ScoutingReport *r202 = reportOn(made, 202, 14);
         QCOMPARE(r202->autoFuelScored + r202->teleopFuelScored + r202->teleopTowerLevel, qint64(0));
@@ -117,11 +120,13 @@ private Q_SLOTS:
         world.card(QStringLiteral("Qual 1"))->findChild<QToolButton *>(QStringLiteral("addMissingButton"))->click();
         QCOMPARE(world.tab->fillingKeys(), QSet<QString>{QString()});
         for (const char *label : {"Qual 1", "Qual 2"}) {
-            auto *button = world.card(QString::fromLatin1(label))->findChild<BusyToolButton *>(QStringLiteral("addMissingButton"));
+            auto *button =
+                world.card(QString::fromLatin1(label))->findChild<BusyToolButton *>(QStringLiteral("addMissingButton"));
             QVERIFY(button->isBusy());
             QVERIFY(!button->isEnabled());
         }
-        auto *other = world.card(QStringLiteral("Qual 3"))->findChild<BusyToolButton *>(QStringLiteral("addMissingButton"));
+        auto *other =
+            world.card(QStringLiteral("Qual 3"))->findChild<BusyToolButton *>(QStringLiteral("addMissingButton"));
         QVERIFY(!other->isBusy() && other->isEnabled());
         saveScreenshot(world.window.get(), QStringLiteral("screens"), QStringLiteral("event_matches_filling"));
         QTRY_COMPARE(world.snackText(), QStringLiteral("Added 6 reports for Qual 1"));
@@ -165,7 +170,8 @@ private Q_SLOTS:
         // Another event's: it does not count, so 201 lacks its reports.
         reports.append(teamReport(201, 1, QStringLiteral("blue"), QStringLiteral("team-1"), QStringLiteral("OLD")));
         world.storeReports(reports);
-        ScriptedReply red = ScriptedReply::json(200, QJsonDocument(details(11, 0, 5, QJsonObject{{"autoTowerRobot2", "high"}})));
+        ScriptedReply red =
+            ScriptedReply::json(200, QJsonDocument(details(11, 0, 5, QJsonObject{{"autoTowerRobot2", "high"}})));
         red.delay = std::chrono::milliseconds(200);
         world.backend().setReply("GET", MatchesWorld::detailsPath(1, QStringLiteral("red")), red);
         world.serveDetails(1, QStringLiteral("blue"), details(30, 60));
@@ -203,7 +209,8 @@ private Q_SLOTS:
         QCOMPARE(r555->autoTowerLevel, qint64(0));
         QVERIFY(r555->autoSuccessful);
         QCOMPARE(reportOn(made, 201, 1)->teleopFuelScored, qint64(10)); // 60 / 6
-        QTRY_COMPARE_WITH_TIMEOUT(world.backend().countOf("POST", QStringLiteral("/api/reports/match")), postsBefore + 8, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(world.backend().countOf("POST", QStringLiteral("/api/reports/match")),
+                                  postsBefore + 8, 15000);
 
         world.shown<QToolButton>(QStringLiteral("addAllMissingButton"))->click();
         QCOMPARE(world.snackText(), QStringLiteral("All completed matches already have reports."));
@@ -220,8 +227,10 @@ private Q_SLOTS:
         t.matchDetailsRetrySecond = std::chrono::milliseconds(50);
         Timings::set(t);
         world.serveMatches({qual(4, std::nullopt, 33)});
-        world.backend().setReply("GET", MatchesWorld::detailsPath(4, QStringLiteral("red")), ScriptedReply::json(503, QByteArray("{}")));
-        world.backend().setReply("GET", MatchesWorld::detailsPath(4, QStringLiteral("blue")), ScriptedReply::json(503, QByteArray("{}")));
+        world.backend().setReply("GET", MatchesWorld::detailsPath(4, QStringLiteral("red")),
+                                 ScriptedReply::json(503, QByteArray("{}")));
+        world.backend().setReply("GET", MatchesWorld::detailsPath(4, QStringLiteral("blue")),
+                                 ScriptedReply::json(503, QByteArray("{}")));
         world.open();
         world.shown<QToolButton>(QStringLiteral("addAllMissingButton"))->click();
         QCOMPARE(world.loadingTasks.tasks().size(), 1);
@@ -235,8 +244,10 @@ private Q_SLOTS:
             QCOMPARE(r.autoFuelScored + r.teleopFuelScored + r.autoTowerLevel + r.teleopTowerLevel, qint64(0));
             QVERIFY(!r.autoSuccessful);
             // Only a blue score: no score piece; no details: no auto-fill mark.
-            QCOMPARE(r.notes, r.alliance == QLatin1String("red") ? QStringLiteral("Red | Red: 101, 102, 103 | Blue: 201, 202, 203")
-                                                                 : QStringLiteral("Blue | Red: 101, 102, 103 | Blue: 201, 202, 203"));
+            QCOMPARE(r.notes,
+                     r.alliance == QLatin1String("red")
+                         ? QStringLiteral("Red | Red: 101, 102, 103 | Blue: 201, 202, 203")
+                         : QStringLiteral("Blue | Red: 101, 102, 103 | Blue: 201, 202, 203"));
         }
     }
 
@@ -252,7 +263,8 @@ private Q_SLOTS:
         auto *check = world.shown<QToolButton>(QStringLiteral("checkCorrectionsButton"));
         QCOMPARE(check->toolTip(), QStringLiteral("Check all reports for corrections"));
         check->click();
-        QCOMPARE(world.controller->corrections(), (QList<MatchCorrection>{{QStringLiteral("EV_qm2"), QStringLiteral("2")}}));
+        QCOMPARE(world.controller->corrections(),
+                 (QList<MatchCorrection>{{QStringLiteral("EV_qm2"), QStringLiteral("2")}}));
         QCOMPARE(world.snackText(), QStringLiteral("1 match flagged for correction."));
         QVERIFY(!world.tab->isChecking());
         QVERIFY(check->isEnabled());

@@ -35,7 +35,8 @@ private Q_SLOTS:
         world.open();
         world.clickCard(QStringLiteral("Qual 7"));
         QCOMPARE(world.sheetName(), QStringLiteral("upcomingMatchSheet"));
-        QCOMPARE(world.sheet()->content()->findChild<QLabel *>(QStringLiteral("sheetTitle"))->text(), QStringLiteral("Qual 7"));
+        QCOMPARE(world.sheet()->content()->findChild<QLabel *>(QStringLiteral("sheetTitle"))->text(),
+                 QStringLiteral("Qual 7"));
         QCOMPARE(timeLine(world), QStringLiteral("Scheduled: TBD"));
         QCOMPARE(world.sheet()->content()->findChildren<QWidget *>(QStringLiteral("allianceRow")).size(), 2);
         saveScreenshot(world.window.get(), QStringLiteral("screens"), QStringLiteral("event_matches_upcoming_sheet"));
@@ -52,7 +53,8 @@ private Q_SLOTS:
         QTest::mouseClick(cards.at(2), Qt::LeftButton);
         QTest::mouseClick(cards.at(3), Qt::LeftButton);
         QTest::mouseClick(cards.at(3), Qt::LeftButton);
-        QCOMPARE((QList<bool>{cards[0]->isSelected(), cards[1]->isSelected(), cards[2]->isSelected(), cards[3]->isSelected()}),
+        QCOMPARE((QList<bool>{cards[0]->isSelected(), cards[1]->isSelected(), cards[2]->isSelected(),
+                              cards[3]->isSelected()}),
                  (QList<bool>{true, false, true, false}));
         QTest::qWait(250); // the selection's animation
         saveScreenshot(world.window.get(), QStringLiteral("screens"), QStringLiteral("event_matches_reminder_sheet"));
@@ -114,7 +116,8 @@ private Q_SLOTS:
         QCOMPARE(shown, columns);
         QCOMPARE(timeLine(world), played);
         if (QTest::currentDataTag() == QByteArray("tie"))
-            saveScreenshot(world.window.get(), QStringLiteral("screens"), QStringLiteral("event_matches_completed_sheet"));
+            saveScreenshot(world.window.get(), QStringLiteral("screens"),
+                           QStringLiteral("event_matches_completed_sheet"));
         clickIn<QPushButton>(world, QStringLiteral("closeSheetButton"));
         QVERIFY(!world.sheet());
     }
@@ -136,7 +139,8 @@ private Q_SLOTS:
         QCOMPARE(content->findChild<QLabel *>(QStringLiteral("sheetTitle"))->text(), QStringLiteral("Scout a Team"));
         QCOMPARE(content->findChild<QLabel *>(QStringLiteral("sheetMatchLabel"))->text(), QStringLiteral("Qual 12"));
         const auto columnsOf = [content](const char *grid) {
-            auto *layout = qobject_cast<QGridLayout *>(content->findChild<QWidget *>(QString::fromLatin1(grid))->layout());
+            auto *layout =
+                qobject_cast<QGridLayout *>(content->findChild<QWidget *>(QString::fromLatin1(grid))->layout());
             return layout->columnCount();
         };
         QCOMPARE(columnsOf("redTeamGrid"), 3);

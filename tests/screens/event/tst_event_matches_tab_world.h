@@ -85,7 +85,8 @@ public:
     // What the server answers for the event's matches of every level.
     void serveMatches(const QList<FrcMatch> &matches)
     {
-        backend().setReply("GET", QStringLiteral("/api/events/EV/matches"), ScriptedReply::json(200, QJsonDocument(matchesJson(matches))));
+        backend().setReply("GET", QStringLiteral("/api/events/EV/matches"),
+                           ScriptedReply::json(200, QJsonDocument(matchesJson(matches))));
     }
     static QJsonObject matchesJson(const QList<FrcMatch> &matches)
     {
@@ -122,7 +123,8 @@ public:
         window = std::make_unique<QWidget>();
         auto *layout = new QVBoxLayout(window.get());
         layout->setContentsMargins(0, 0, 0, 0);
-        tab = new EventMatchesTab(scope(), [this] { ++goToEvents; }, window.get());
+        tab = new EventMatchesTab(
+            scope(), [this] { ++goToEvents; }, window.get());
         layout->addWidget(tab);
         window->resize(size);
         window->show();
@@ -141,7 +143,10 @@ public:
     }
 
     template<typename T = QWidget>
-    T *find(const QString &name) const { return window->findChild<T *>(name); }
+    T *find(const QString &name) const
+    {
+        return window->findChild<T *>(name);
+    }
     template<typename T = QWidget>
     QList<T *> visible(const QString &name) const
     {
@@ -169,8 +174,9 @@ public:
             return out;
         for (QWidget *w : content->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
             if (w->objectName() == QLatin1String("sectionHeader"))
-                out.append(QStringLiteral("[%1 %2]").arg(w->findChild<QLabel *>(QStringLiteral("sectionTitle"))->text(),
-                                                        w->findChild<QLabel *>(QStringLiteral("sectionCount"))->text()));
+                out.append(
+                    QStringLiteral("[%1 %2]").arg(w->findChild<QLabel *>(QStringLiteral("sectionTitle"))->text(),
+                                                  w->findChild<QLabel *>(QStringLiteral("sectionCount"))->text()));
             else if (auto *label = w->findChild<QLabel *>(QStringLiteral("matchLabel")))
                 out.append(label->text());
         }

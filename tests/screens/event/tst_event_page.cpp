@@ -112,9 +112,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("pageText");
         QTest::addColumn<bool>("previous");
         QTest::addColumn<bool>("next");
-        QTest::newRow("first of two") << 0 << 21 << QStringLiteral("1\u201320 of 21") << QStringLiteral("1 / 2") << false << true;
-        QTest::newRow("last of two") << 1 << 21 << QStringLiteral("21\u201321 of 21") << QStringLiteral("2 / 2") << true << false;
-        QTest::newRow("third of three") << 2 << 57 << QStringLiteral("41\u201357 of 57") << QStringLiteral("3 / 3") << true << false;
+        QTest::newRow("first of two") << 0 << 21 << QStringLiteral("1\u201320 of 21") << QStringLiteral("1 / 2")
+                                      << false << true;
+        QTest::newRow("last of two") << 1 << 21 << QStringLiteral("21\u201321 of 21") << QStringLiteral("2 / 2") << true
+                                     << false;
+        QTest::newRow("third of three") << 2 << 57 << QStringLiteral("41\u201357 of 57") << QStringLiteral("3 / 3")
+                                        << true << false;
     }
     void paginationBar()
     {

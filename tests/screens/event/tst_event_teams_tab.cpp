@@ -104,7 +104,8 @@ struct TeamsWorld : ShellWorld {
         window = std::make_unique<QWidget>();
         auto *layout = new QVBoxLayout(window.get());
         layout->setContentsMargins(0, 0, 0, 0);
-        tab = new EventTeamsTab(scope(), [this] { ++goToEvents; }, window.get());
+        tab = new EventTeamsTab(
+            scope(), [this] { ++goToEvents; }, window.get());
         layout->addWidget(tab);
         window->resize(720, 640);
         window->show();
@@ -247,7 +248,8 @@ private Q_SLOTS:
     {
         TeamsWorld world;
         const QList<EventTeam> teams{team(254, QStringLiteral("The Cheesy Poofs"), QStringLiteral("San Jose")),
-                                     team(1251, QStringLiteral("TechTigers")), team(1678, QStringLiteral("Citrus Circuits"))};
+                                     team(1251, QStringLiteral("TechTigers")),
+                                     team(1678, QStringLiteral("Citrus Circuits"))};
         world.selectEvent(teams, teams);
         world.openLoaded();
         QLineEdit *field = world.search();
@@ -327,9 +329,9 @@ private Q_SLOTS:
         full.rookieYear = 2005;
         full.robotName = QStringLiteral("Rocket");
         full.website = QStringLiteral("<b>https://example.org</b>");
-        QTest::newRow("everything known")
-            << full << true << true
-            << QStringList{"Location: Davis, CA, USA", "Rookie Yr: 2005", "Robot: Rocket", "Website: <b>https://example.org</b>"};
+        QTest::newRow("everything known") << full << true << true
+                                          << QStringList{"Location: Davis, CA, USA", "Rookie Yr: 2005", "Robot: Rocket",
+                                                         "Website: <b>https://example.org</b>"};
 
         EventTeam sparse = team(9000, QStringLiteral("Same Name"));
         sparse.nameFull = QStringLiteral("Same Name");
@@ -344,12 +346,14 @@ private Q_SLOTS:
         TeamsWorld world;
         world.selectEvent({subject}, {subject});
         world.openLoaded();
-        QCOMPARE(world.card(subject.teamNumber)->findChild<QLabel *>(QStringLiteral("teamCardSubtitle")) != nullptr, subtitle);
+        QCOMPARE(world.card(subject.teamNumber)->findChild<QLabel *>(QStringLiteral("teamCardSubtitle")) != nullptr,
+                 subtitle);
 
         BottomSheet *sheet = world.openDetail(subject.teamNumber);
         QVERIFY(sheet);
         QWidget *content = sheet->content();
-        QCOMPARE(content->findChild<QLabel *>(QStringLiteral("teamDetailAvatar"))->text(), QString::number(subject.teamNumber));
+        QCOMPARE(content->findChild<QLabel *>(QStringLiteral("teamDetailAvatar"))->text(),
+                 QString::number(subject.teamNumber));
         QCOMPARE(content->findChild<QLabel *>(QStringLiteral("teamDetailNickname"))->text(), subject.nickname);
         QCOMPARE(content->findChild<QWidget *>(QStringLiteral("teamDetailNameFull")) != nullptr, fullName);
         QCOMPARE(detailRows(sheet), rows);
@@ -370,7 +374,8 @@ private Q_SLOTS:
     void longTextIsCutOnItsLastLine()
     {
         QFETCH(int, maxLines);
-        ElidedLabel label(QStringLiteral("Citrus Circuits and the\nMany Generous Valley Sponsors of the Year"), maxLines);
+        ElidedLabel label(QStringLiteral("Citrus Circuits and the\nMany Generous Valley Sponsors of the Year"),
+                          maxLines);
         label.resize(140, 200);
         const QStringList lines = label.shownText().split(QLatin1Char('\n'));
         QCOMPARE(lines.size(), maxLines);
@@ -398,7 +403,8 @@ private Q_SLOTS:
         if (!scoutingVisible)
             permissions.removeAll(QStringLiteral("view_scouting"));
         TeamsWorld world(permissions);
-        world.selectEvent({team(1678, QStringLiteral("Citrus Circuits"))}, {team(1678, QStringLiteral("Citrus Circuits"))});
+        world.selectEvent({team(1678, QStringLiteral("Citrus Circuits"))},
+                          {team(1678, QStringLiteral("Citrus Circuits"))});
         world.openLoaded();
         world.navigator().setTabIndex(3);
 
@@ -434,9 +440,11 @@ private Q_SLOTS:
         BottomSheet *share = openSheet(world.window.get(), QStringLiteral("shareToChatSheet"));
         QVERIFY(share);
 
-        QTest::mouseClick(shown<QWidget>(share->content(), QStringLiteral("shareConversationRow")).first(), Qt::LeftButton);
+        QTest::mouseClick(shown<QWidget>(share->content(), QStringLiteral("shareConversationRow")).first(),
+                          Qt::LeftButton);
         QTRY_COMPARE(snackText(world.window.get()), QStringLiteral("Shared to Team Chat"));
-        const QList<RecordedRequest> posts = world.backend().requestsTo("POST", QStringLiteral("/api/chat/conversations/c1/messages"));
+        const QList<RecordedRequest> posts =
+            world.backend().requestsTo("POST", QStringLiteral("/api/chat/conversations/c1/messages"));
         QCOMPARE(posts.size(), 1);
         const QJsonObject body = posts.first().json().object();
         QVERIFY(!body.contains(QStringLiteral("content")));
@@ -446,10 +454,11 @@ private Q_SLOTS:
 private:
     static QJsonObject teamShareEmbedJson(const EventTeam &t)
     {
-        return QJsonObject{{"object_type", "team_ref"},
-                           {"object_id", QString::number(t.teamNumber)},
-                           {"snapshot", QJsonObject{{"title", QStringLiteral("Team %1").arg(t.teamNumber)}, {"nickname", t.nickname}}},
-                           {"display_order", 0}};
+        return QJsonObject{
+            {"object_type", "team_ref"},
+            {"object_id", QString::number(t.teamNumber)},
+            {"snapshot", QJsonObject{{"title", QStringLiteral("Team %1").arg(t.teamNumber)}, {"nickname", t.nickname}}},
+            {"display_order", 0}};
     }
 };
 

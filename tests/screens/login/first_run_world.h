@@ -81,7 +81,8 @@ public:
     }
     int teamRequests() const
     {
-        return requestsTo("POST", QStringLiteral("/api/teams/join")) + requestsTo("POST", QStringLiteral("/api/teams/create"));
+        return requestsTo("POST", QStringLiteral("/api/teams/join"))
+            + requestsTo("POST", QStringLiteral("/api/teams/create"));
     }
 
     // The terms page open over the window, or nullptr.

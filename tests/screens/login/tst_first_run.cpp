@@ -88,9 +88,9 @@ private Q_SLOTS:
         QTRY_COMPARE(frame.page(), AppFrame::Page::shell);
         auto *shell = qobject_cast<Shell *>(frame.pageWidget());
         QVERIFY(shell);
-        QTRY_COMPARE(shell->visibleTabIds(), (QStringList{QStringLiteral("dashboard"), QStringLiteral("scouting"),
-                                                          QStringLiteral("event"), QStringLiteral("chat"),
-                                                          QStringLiteral("roster"), QStringLiteral("settings")}));
+        QTRY_COMPARE(shell->visibleTabIds(),
+                     (QStringList{QStringLiteral("dashboard"), QStringLiteral("scouting"), QStringLiteral("event"),
+                                  QStringLiteral("chat"), QStringLiteral("roster"), QStringLiteral("settings")}));
         QCOMPARE(controller.currentTeam()->name, QStringLiteral("River City Robotics"));
         QCOMPARE(controller.currentTeam()->teamCode, world.teams().teamOf(controller.userId())->joinCode);
         QCOMPARE(controller.role(), AppRole::owner);

@@ -50,7 +50,8 @@ struct LoginFixture {
     void toCreateMode()
     {
         child<QPushButton>(page, "loginCreateTab")->click();
-        QVERIFY(QTest::qWaitFor([this] { return page->mode() == LoginMode::createAccount && !page->isSwitchingMode(); }, 3000));
+        QVERIFY(QTest::qWaitFor([this] { return page->mode() == LoginMode::createAccount && !page->isSwitchingMode(); },
+                                3000));
     }
     bool acceptTerms()
     {
@@ -85,14 +86,15 @@ private Q_SLOTS:
         f.world.auth.standIn.addAccount(typed.trimmed(), QStringLiteral("pw"), accountEmail, QStringLiteral("u2"));
         f.controller->setUsername(QStringLiteral("previous"));
         const int syncsBefore = f.world.requestsTo("GET", QStringLiteral("/api/auth/sync"))
-                                + f.world.requestsTo("POST", QStringLiteral("/api/auth/sync"));
+            + f.world.requestsTo("POST", QStringLiteral("/api/auth/sync"));
         f.fill(typed, QStringLiteral("pw")); // any length signs in
         f.submit();
         QVERIFY(f.page->isBusy());
         QTRY_COMPARE(f.done, 1);
         QCOMPARE(f.controller->username(), expected);
         QTRY_VERIFY(f.world.requestsTo("GET", QStringLiteral("/api/auth/sync"))
-                        + f.world.requestsTo("POST", QStringLiteral("/api/auth/sync")) > syncsBefore);
+                        + f.world.requestsTo("POST", QStringLiteral("/api/auth/sync"))
+                    > syncsBefore);
         QVERIFY(f.page->isBusy()); // the host closes the page
         // Pressing again changes nothing: onDone ran exactly once.
         f.submit();
@@ -111,7 +113,8 @@ private Q_SLOTS:
         f.submit();
         QTRY_COMPARE(f.done, 1);
         QCOMPARE(f.controller->username(), QStringLiteral("new.member"));
-        const QJsonObject body = f.world.backend().requestsTo("POST", QStringLiteral("/auth/register")).at(0).json().object();
+        const QJsonObject body =
+            f.world.backend().requestsTo("POST", QStringLiteral("/auth/register")).at(0).json().object();
         QCOMPARE(body.value("identifier").toString(), QStringLiteral("new.member@example.org"));
         QCOMPARE(body.value("password").toString(), QStringLiteral("12345678"));
         QVERIFY(!body.contains("confirmation") && !body.contains("password_confirmation"));
@@ -147,8 +150,8 @@ private Q_SLOTS:
         LoginFixture f;
         const QString path = create ? QStringLiteral("/auth/register") : QStringLiteral("/auth/login");
         const bool html = body.startsWith('<');
-        f.world.backend().queueReply("POST", path, html ? ScriptedReply::text(status, body, "text/html")
-                                                        : ScriptedReply::json(status, body));
+        f.world.backend().queueReply(
+            "POST", path, html ? ScriptedReply::text(status, body, "text/html") : ScriptedReply::json(status, body));
         if (create) {
             f.toCreateMode();
             f.fill(kEmail, QStringLiteral("12345678"), QStringLiteral("12345678"));
@@ -187,18 +190,33 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("messages"); // identifier, password, confirmation, error box
         const QString required = QStringLiteral("This Field is Required");
         const QString tooShort = QStringLiteral("Password is Too Short! (Password must be 8 characters or longer.)");
-        QTest::newRow("sign in, all empty") << false << "" << "" << "" << false << QStringList{required, required, "", ""};
-        QTest::newRow("sign in, identifier only spaces") << false << "   " << "x" << "" << false << QStringList{required, "", "", ""};
-        QTest::newRow("create, short password") << true << "ann" << "abc" << "abc" << true << QStringList{"", tooShort, "", ""};
-        QTest::newRow("create, no confirmation") << true << "ann" << "12345678" << "" << true
-                                                 << QStringList{"", "", "Please confirm your password", ""};
-        QTest::newRow("create, mismatch") << true << "ann" << "12345678" << "12345679" << true
-                                          << QStringList{"", "", "Passwords do not match", ""};
-        QTest::newRow("create, fields first, then terms") << true << "" << "12345678" << "12345678" << false
-                                                          << QStringList{required, "", "", ""};
-        QTest::newRow("create, terms not accepted") << true << "ann" << "12345678" << "12345678" << false
-                                                    << QStringList{"", "", "", "You must accept the Terms of Service to create an account."};
-        QTest::newRow("create, password spaces count") << true << "ann" << "   " << "   " << true << QStringList{"", tooShort, "", ""};
+        QTest::newRow("sign in, all empty") << false << ""
+                                            << ""
+                                            << "" << false << QStringList{required, required, "", ""};
+        QTest::newRow("sign in, identifier only spaces") << false << "   "
+                                                         << "x"
+                                                         << "" << false << QStringList{required, "", "", ""};
+        QTest::newRow("create, short password") << true << "ann"
+                                                << "abc"
+                                                << "abc" << true << QStringList{"", tooShort, "", ""};
+        QTest::newRow("create, no confirmation")
+            << true << "ann"
+            << "12345678"
+            << "" << true << QStringList{"", "", "Please confirm your password", ""};
+        QTest::newRow("create, mismatch") << true << "ann"
+                                          << "12345678"
+                                          << "12345679" << true << QStringList{"", "", "Passwords do not match", ""};
+        QTest::newRow("create, fields first, then terms") << true << ""
+                                                          << "12345678"
+                                                          << "12345678" << false << QStringList{required, "", "", ""};
+        QTest::newRow("create, terms not accepted")
+            << true << "ann"
+            << "12345678"
+            << "12345678" << false
+            << QStringList{"", "", "", "You must accept the Terms of Service to create an account."};
+        QTest::newRow("create, password spaces count") << true << "ann"
+                                                       << "   "
+                                                       << "   " << true << QStringList{"", tooShort, "", ""};
     }
     void validationSendsNothing()
     {
@@ -246,7 +264,8 @@ private Q_SLOTS:
         f.fill(QStringLiteral("ann"), QStringLiteral("abc"), QStringLiteral("abd"));
         f.submit(); // a field message
         f.fill(QStringLiteral("ann"), QStringLiteral("12345678"), QStringLiteral("12345678"));
-        f.world.backend().queueReply("POST", QStringLiteral("/auth/register"), ScriptedReply::json(500, QByteArray("{}")));
+        f.world.backend().queueReply("POST", QStringLiteral("/auth/register"),
+                                     ScriptedReply::json(500, QByteArray("{}")));
         f.submit();
         QTRY_COMPARE(f.error(), QStringLiteral("Registration failed"));
 
@@ -360,7 +379,8 @@ private Q_SLOTS:
         if (!allowGuest)
             return;
         QCOMPARE(guest->text(), QStringLiteral("Continue as Guest"));
-        QCOMPARE(f.label("loginGuestHint")->text(), QStringLiteral("Limited features — sync & team tools require an account"));
+        QCOMPARE(f.label("loginGuestHint")->text(),
+                 QStringLiteral("Limited features — sync & team tools require an account"));
         guest->click();
         QCOMPARE(f.done, 1);
         QCOMPARE(f.world.prefs.getBool(QStringLiteral("guest_mode")), std::optional<bool>(true));

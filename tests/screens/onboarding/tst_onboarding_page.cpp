@@ -68,11 +68,13 @@ private Q_SLOTS:
         QTest::addColumn<int>("index");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("text");
-        QTest::newRow("0") << 0 << "Welcome to Quorvel" << "Your all-in-one FRC scouting and strategy companion.";
+        QTest::newRow("0") << 0 << "Welcome to Quorvel"
+                           << "Your all-in-one FRC scouting and strategy companion.";
         QTest::newRow("1") << 1 << "Scout Matches & Pits"
                            << "Collect data on every team with modular scouting forms that adapt to each game season.";
-        QTest::newRow("2") << 2 << "Analyze & Compare"
-                           << "Dynamic graphs, team comparisons, and compatibility rankings to find your ideal alliance partners.";
+        QTest::newRow("2")
+            << 2 << "Analyze & Compare"
+            << "Dynamic graphs, team comparisons, and compatibility rankings to find your ideal alliance partners.";
         QTest::newRow("3") << 3 << "Offline-First, Always Ready"
                            << "Works fully offline at events. Data syncs automatically when connectivity returns.";
     }
@@ -194,8 +196,9 @@ private Q_SLOTS:
         const auto swipe = [pager](int dx) {
             const QPoint start(pager->width() / 2, pager->height() / 2);
             QTest::mousePress(pager, Qt::LeftButton, {}, start);
-            QMouseEvent move(QEvent::MouseMove, QPointF(start + QPoint(dx, 0)), pager->mapToGlobal(QPointF(start + QPoint(dx, 0))),
-                             Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+            QMouseEvent move(QEvent::MouseMove, QPointF(start + QPoint(dx, 0)),
+                             pager->mapToGlobal(QPointF(start + QPoint(dx, 0))), Qt::LeftButton, Qt::LeftButton,
+                             Qt::NoModifier);
             QCoreApplication::sendEvent(pager, &move);
             QTest::mouseRelease(pager, Qt::LeftButton, {}, start + QPoint(dx, 0));
         };

@@ -96,7 +96,8 @@ class TestScoreboardPage : public QObject {
         }
         qint64 score(bool red) const
         {
-            return page->findChild<ScoreCard *>(red ? QStringLiteral("redScoreCard") : QStringLiteral("blueScoreCard"))->score();
+            return page->findChild<ScoreCard *>(red ? QStringLiteral("redScoreCard") : QStringLiteral("blueScoreCard"))
+                ->score();
         }
         ClimbCells *cells(bool red, int robot) const { return panel(red)->climbSelector(robot)->cells(); }
         void tapLevel(bool red, int robot, int level) const
@@ -149,7 +150,8 @@ private Q_SLOTS:
         QCOMPARE(world.clock(), QStringLiteral("0:20"));
         QCOMPARE(world.label("previousPeriod")->text(), QStringLiteral("← SETUP"));
         QCOMPARE(world.label("nextPeriod")->text(), QStringLiteral("TRANSITION →"));
-        QCOMPARE(world.buttons(), (QStringList{QStringLiteral("Pause"), QStringLiteral("Skip"), QStringLiteral("Stop")}));
+        QCOMPARE(world.buttons(),
+                 (QStringList{QStringLiteral("Pause"), QStringLiteral("Skip"), QStringLiteral("Stop")}));
         QVERIFY(world.page->isClockRunning());
 
         for (int i = 0; i < 20; ++i)
@@ -186,7 +188,8 @@ private Q_SLOTS:
         QTRY_VERIFY(world.page->match().secondsLeft() < 18);
         world.press("pauseButton");
         QVERIFY(!world.page->isClockRunning());
-        QCOMPARE(world.buttons(), (QStringList{QStringLiteral("Resume"), QStringLiteral("Skip"), QStringLiteral("Stop")}));
+        QCOMPARE(world.buttons(),
+                 (QStringList{QStringLiteral("Resume"), QStringLiteral("Skip"), QStringLiteral("Stop")}));
         const int frozen = world.page->match().secondsLeft();
         QTest::qWait(50);
         QCOMPARE(world.page->match().secondsLeft(), frozen);
@@ -346,7 +349,8 @@ private Q_SLOTS:
 
         world.press("saveButton");
         QVERIFY(world.sheet());
-        QCOMPARE(world.sheet()->findChild<QLabel *>(QStringLiteral("sheetTitle"))->text(), QStringLiteral("Create Match Report"));
+        QCOMPARE(world.sheet()->findChild<QLabel *>(QStringLiteral("sheetTitle"))->text(),
+                 QStringLiteral("Create Match Report"));
         QTest::mouseClick(world.sheet()->findChild<QPushButton *>(QStringLiteral("cancelButton")), Qt::LeftButton);
         QTRY_VERIFY(!world.sheet());
         QVERIFY(!world.navigator().pendingScoutTeamNumber());

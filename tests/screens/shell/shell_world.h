@@ -19,11 +19,11 @@
 
 namespace quorvel::test {
 
-inline const QStringList kAllViews{
-    QStringLiteral("view_dashboard"), QStringLiteral("view_scouting"), QStringLiteral("view_analytics"),
-    QStringLiteral("view_event"),     QStringLiteral("view_scoreboard"), QStringLiteral("view_drive"),
-    QStringLiteral("view_chat"),      QStringLiteral("view_manual"),   QStringLiteral("view_roster"),
-    QStringLiteral("view_settings")};
+inline const QStringList kAllViews{QStringLiteral("view_dashboard"),  QStringLiteral("view_scouting"),
+                                   QStringLiteral("view_analytics"),  QStringLiteral("view_event"),
+                                   QStringLiteral("view_scoreboard"), QStringLiteral("view_drive"),
+                                   QStringLiteral("view_chat"),       QStringLiteral("view_manual"),
+                                   QStringLiteral("view_roster"),     QStringLiteral("view_settings")};
 
 inline const QString kSyncData = QStringLiteral("sync_data");
 inline const QString kMemberEmail = QStringLiteral("ann.lee@example.org");
@@ -53,7 +53,10 @@ class ShellWorld : public AppWorld {
 public:
     std::unique_ptr<Shell> shell;
 
-    explicit ShellWorld(std::chrono::milliseconds cooldown = std::chrono::seconds(5)) { Timings::set(shellTimings(cooldown)); }
+    explicit ShellWorld(std::chrono::milliseconds cooldown = std::chrono::seconds(5))
+    {
+        Timings::set(shellTimings(cooldown));
+    }
     ~ShellWorld() { shell.reset(); }
 
     // A signed-in member as a previous start left them: tokens, e-mail, role, permissions and,
@@ -63,7 +66,8 @@ public:
         auth.storage.values.insert(QStringLiteral("auth_email"), kMemberEmail);
         signIn();
         prefs.setString(QStringLiteral("serverRole"), QStringLiteral("scout"));
-        prefs.setString(QStringLiteral("serverPermissions"), compactJson(QJsonDocument(QJsonArray::fromStringList(permissions))));
+        prefs.setString(QStringLiteral("serverPermissions"),
+                        compactJson(QJsonDocument(QJsonArray::fromStringList(permissions))));
         QJsonObject account = StandInSync::defaultAccount();
         account.insert(QStringLiteral("permissions"), QJsonArray::fromStringList(permissions));
         if (team)

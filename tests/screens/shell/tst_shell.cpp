@@ -160,7 +160,8 @@ private Q_SLOTS:
         world.clickSync();
         QCOMPARE(world.syncState(), QStringLiteral("busy"));
         QVERIFY(world.shell->titleBar()->title()->showsProgress());
-        QCOMPARE(world.shell->findChild<QLabel *>(QStringLiteral("appBarProgressTitle"))->toolTip(), QStringLiteral("Syncing"));
+        QCOMPARE(world.shell->findChild<QLabel *>(QStringLiteral("appBarProgressTitle"))->toolTip(),
+                 QStringLiteral("Syncing"));
         QTRY_COMPARE(world.accountSyncs(), before + 1);
 
         // The sync has ended: the task is gone, the cool-down still holds.

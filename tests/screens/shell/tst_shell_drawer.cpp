@@ -37,10 +37,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("subtitle");
         QTest::addColumn<QString>("teamLine");
-        QTest::newRow("guest") << false << QString() << "?" << "Guest" << QStringLiteral("Guest — Viewer") << "<none>";
-        QTest::newRow("guest with a name") << false << "zed" << "Z" << "zed" << QStringLiteral("Guest — Viewer") << "<none>";
-        QTest::newRow("member") << true << "zed" << "A" << "ann.lee" << "ann.lee@example.org"
-                                << QStringLiteral("Team 9999 – Stand-in Robotics");
+        QTest::newRow("guest") << false << QString() << "?"
+                               << "Guest" << QStringLiteral("Guest — Viewer") << "<none>";
+        QTest::newRow("guest with a name") << false << "zed"
+                                           << "Z"
+                                           << "zed" << QStringLiteral("Guest — Viewer") << "<none>";
+        QTest::newRow("member") << true << "zed"
+                                << "A"
+                                << "ann.lee"
+                                << "ann.lee@example.org" << QStringLiteral("Team 9999 – Stand-in Robotics");
     }
     void header()
     {
@@ -114,7 +119,8 @@ private Q_SLOTS:
         QFETCH(QString, password);
         QFETCH(QString, error);
         ShellWorld world;
-        world.auth.standIn.addAccount(QStringLiteral("ann"), QStringLiteral("secret"), kMemberEmail, QStringLiteral("u1"));
+        world.auth.standIn.addAccount(QStringLiteral("ann"), QStringLiteral("secret"), kMemberEmail,
+                                      QStringLiteral("u1"));
         AppController &controller = world.restored();
         world.showShell();
         world.openDrawer()->findChild<QPushButton *>(QStringLiteral("drawerSignIn"))->click();

@@ -15,7 +15,10 @@ using namespace quorvel::test;
 class TstShellScreens : public QObject {
     Q_OBJECT
 private:
-    void save(QWidget *w, const QString &name) { QVERIFY2(test::saveScreenshot(w, QStringLiteral("shell-screens"), name), qPrintable(name)); }
+    void save(QWidget *w, const QString &name)
+    {
+        QVERIFY2(test::saveScreenshot(w, QStringLiteral("shell-screens"), name), qPrintable(name));
+    }
 
 private Q_SLOTS:
 
@@ -30,7 +33,8 @@ private Q_SLOTS:
         QFETCH(bool, dark);
         const QString tag = QString::fromLatin1(QTest::currentDataTag());
         const QRgb seed = seedColorForIndex(0);
-        AppTheme::apply(*qApp, dark ? AppTheme::buildDark(false, false, seed) : AppTheme::buildLight(false, false, seed));
+        AppTheme::apply(*qApp,
+                        dark ? AppTheme::buildDark(false, false, seed) : AppTheme::buildLight(false, false, seed));
 
         {
             ShellWorld world;

@@ -30,7 +30,8 @@ QJsonObject conversation(const QString &id, const QString &kind, int at, const Q
     if (!title.isEmpty())
         c.insert(QStringLiteral("title"), title);
     if (lastText)
-        c.insert(QStringLiteral("last_message"), StandInChat::message(id + QStringLiteral("-m"), id, StandInChat::at(at), *lastText));
+        c.insert(QStringLiteral("last_message"),
+                 StandInChat::message(id + QStringLiteral("-m"), id, StandInChat::at(at), *lastText));
     return c;
 }
 
@@ -87,7 +88,10 @@ struct ShareWorld : ShellWorld {
         BottomSheet *s = sheet();
         return s ? s->content()->findChildren<QWidget *>(QStringLiteral("shareConversationRow")) : QList<QWidget *>();
     }
-    static QString titleOf(QWidget *row) { return row->findChild<QLabel *>(QStringLiteral("shareConversationTitle"))->text(); }
+    static QString titleOf(QWidget *row)
+    {
+        return row->findChild<QLabel *>(QStringLiteral("shareConversationTitle"))->text();
+    }
     QString snackText() const
     {
         SnackBarHost *host = SnackBarHost::of(window.get());
@@ -104,7 +108,8 @@ struct ShareWorld : ShellWorld {
     }
     QList<RecordedRequest> posts(const QString &conversationId)
     {
-        return backend().requestsTo("POST", kConversations + QLatin1Char('/') + conversationId + QStringLiteral("/messages"));
+        return backend().requestsTo("POST",
+                                    kConversations + QLatin1Char('/') + conversationId + QStringLiteral("/messages"));
     }
 };
 
@@ -120,15 +125,19 @@ private Q_SLOTS:
     void knownConversationsOpenAtOnce()
     {
         ShareWorld world;
-        world.conversations({conversation("c1", "team_chat", 40, QString(), QStringLiteral("See you at the pits\nand bring the spare battery")),
-                             conversation("c2", "direct_message", 30),
-                             conversation("c3", "group_chat", 20, QStringLiteral("Drive Team"), QString()),
-                             QJsonObject{{"id", "c4"}, {"kind", "thread"}, {"object_type", "event"}, {"created_at", StandInChat::at(10)}}},
-                            true);
+        world.conversations(
+            {conversation("c1", "team_chat", 40, QString(),
+                          QStringLiteral("See you at the pits\nand bring the spare battery")),
+             conversation("c2", "direct_message", 30),
+             conversation("c3", "group_chat", 20, QStringLiteral("Drive Team"), QString()),
+             QJsonObject{
+                 {"id", "c4"}, {"kind", "thread"}, {"object_type", "event"}, {"created_at", StandInChat::at(10)}}},
+            true);
         world.share();
         QVERIFY(world.sheet());
         QVERIFY(world.chatCalls().isEmpty());
-        QCOMPARE(world.sheet()->content()->findChild<QLabel *>(QStringLiteral("shareSheetTitle"))->text(), QStringLiteral("Share to Chat"));
+        QCOMPARE(world.sheet()->content()->findChild<QLabel *>(QStringLiteral("shareSheetTitle"))->text(),
+                 QStringLiteral("Share to Chat"));
 
         QStringList expected;
         for (const ChatConversation &c : world.chatService.conversations())
@@ -139,15 +148,20 @@ private Q_SLOTS:
         for (QWidget *row : world.rows()) {
             const QString title = ShareWorld::titleOf(row);
             titles.append(title);
-            icons.insert(title, row->findChild<QLabel *>(QStringLiteral("shareConversationAvatar"))->property("iconName").toString());
+            icons.insert(
+                title,
+                row->findChild<QLabel *>(QStringLiteral("shareConversationAvatar"))->property("iconName").toString());
             if (auto *sub = row->findChild<ElidedLabel *>(QStringLiteral("shareConversationSubtitle")))
                 subtitles.insert(title, sub->shownText());
         }
         QCOMPARE(titles, expected);
         QCOMPARE(QSet<QString>(titles.begin(), titles.end()),
                  (QSet<QString>{"Team Chat", "Direct Message", "Drive Team", "event thread"}));
-        QCOMPARE(icons, (QHash<QString, QString>{{"Team Chat", "chat_bubble"}, {"Direct Message", "person"},
-                                                 {"Drive Team", "groups"}, {"event thread", "attachment"}}));
+        QCOMPARE(icons,
+                 (QHash<QString, QString>{{"Team Chat", "chat_bubble"},
+                                          {"Direct Message", "person"},
+                                          {"Drive Team", "groups"},
+                                          {"event thread", "attachment"}}));
         // Only a last message with text gives a subtitle, and it stays on one line.
         QCOMPARE(subtitles.keys(), QStringList{QStringLiteral("Team Chat")});
         QVERIFY(!subtitles.value(QStringLiteral("Team Chat")).contains(QLatin1Char('\n')));
@@ -181,7 +195,8 @@ private Q_SLOTS:
     {
         ShareWorld world;
         world.conversations({conversation("c1", "team_chat", 1)}, false);
-        ScriptedReply late = ScriptedReply::json(200, QJsonDocument(QJsonObject{{"conversations", QJsonArray{conversation("c1", "team_chat", 1)}}}));
+        ScriptedReply late = ScriptedReply::json(
+            200, QJsonDocument(QJsonObject{{"conversations", QJsonArray{conversation("c1", "team_chat", 1)}}}));
         late.delay = std::chrono::milliseconds(150);
         world.backend().queueReply("GET", kConversations, late);
         world.share();
@@ -197,9 +212,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QJsonObject>("target");
         QTest::addColumn<QString>("snack");
-        QTest::newRow("team chat without title") << conversation("c1", "team_chat", 1) << QStringLiteral("Shared to Team Chat");
-        QTest::newRow("direct message without title") << conversation("c1", "direct_message", 1) << QStringLiteral("Shared to Direct Message");
-        QTest::newRow("titled group") << conversation("c1", "group_chat", 1, QStringLiteral("Drive Team")) << QStringLiteral("Shared to Drive Team");
+        QTest::newRow("team chat without title")
+            << conversation("c1", "team_chat", 1) << QStringLiteral("Shared to Team Chat");
+        QTest::newRow("direct message without title")
+            << conversation("c1", "direct_message", 1) << QStringLiteral("Shared to Direct Message");
+        QTest::newRow("titled group") << conversation("c1", "group_chat", 1, QStringLiteral("Drive Team"))
+                                      << QStringLiteral("Shared to Drive Team");
     }
     void pickingSendsTheEmbedAlone()
     {
@@ -240,7 +258,8 @@ private Q_SLOTS:
     {
         ShareWorld world;
         world.conversations({conversation("c1", "team_chat", 1)}, true);
-        ScriptedReply late = ScriptedReply::json(201, QJsonDocument(StandInChat::message("m-9", "c1", StandInChat::at(2))));
+        ScriptedReply late =
+            ScriptedReply::json(201, QJsonDocument(StandInChat::message("m-9", "c1", StandInChat::at(2))));
         late.delay = std::chrono::milliseconds(150);
         world.backend().queueReply("POST", kConversations + QStringLiteral("/c1/messages"), late);
         world.share();
