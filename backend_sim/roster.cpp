@@ -1,6 +1,7 @@
 #include "roster.h"
 
 #include "accounts.h"
+#include "profile_pictures.h"
 #include "roles.h"
 #include "store.h"
 #include "teams.h"
@@ -23,10 +24,11 @@ int rankOf(AppRole role) { return quorvel::appRoleRank(role); }
 
 } // namespace
 
-Roster::Roster(Store &store, Router &router, Accounts &accounts, Teams &teams)
+Roster::Roster(Store &store, Router &router, Accounts &accounts, Teams &teams, ProfilePictures &pictures)
     : store_(store)
     , accounts_(accounts)
     , teams_(teams)
+    , pictures_(pictures)
 {
     router.add("GET", QStringLiteral("/api/auth/sync"), [this](const Request &r) { return accountSync(r); });
     router.add("POST", QStringLiteral("/api/auth/sync"), [this](const Request &r) { return accountSync(r); });
@@ -35,7 +37,7 @@ Roster::Roster(Store &store, Router &router, Accounts &accounts, Teams &teams)
     router.add("DELETE", QStringLiteral("/api/roster/{}"), [this](const Request &r) { return removeMember(r); });
 }
 
-QJsonArray Roster::rows(const QString &teamId)
+QJsonArray Roster::rows(const Request &request, const QString &teamId)
 {
     const auto team =
         store_.one(QStringLiteral("SELECT selected_event_code, enabled_modules FROM teams WHERE id = ?"), {teamId});
@@ -52,7 +54,7 @@ QJsonArray Roster::rows(const QString &teamId)
         QJsonObject row{{"user_id", m.value(QStringLiteral("account_id")).toString()},
                         {"display_name", m.value(QStringLiteral("display_name")).toString()},
                         {"bio", m.value(QStringLiteral("bio")).toString()},
-                        {"profile_pic_url", ""},
+                        {"profile_pic_url", pictures_.pictureUrl(request, m.value(QStringLiteral("account_id")).toString())},
                         {"role", m.value(QStringLiteral("role")).toString()},
                         {"subteam", textOrNull(m.value(QStringLiteral("subteam")))},
                         {"joined_at", m.value(QStringLiteral("joined_at")).toString()},
@@ -87,7 +89,7 @@ Reply Roster::accountSync(const Request &request)
     reply.insert(QStringLiteral("permissions"),
                  QJsonArray::fromStringList(teams_.roles().permissionsOf(membership->role)));
     reply.insert(QStringLiteral("team"), teams_.teamJson(membership->teamId));
-    reply.insert(QStringLiteral("roster"), rows(membership->teamId));
+    reply.insert(QStringLiteral("roster"), rows(request, membership->teamId));
     return Reply::json(200, reply);
 }
 

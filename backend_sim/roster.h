@@ -8,6 +8,7 @@
 namespace quorvel::sim {
 
 class Accounts;
+class ProfilePictures;
 class Store;
 class Teams;
 
@@ -15,7 +16,7 @@ class Teams;
 // own profile, role changes and removal.
 class Roster {
 public:
-    Roster(Store &store, Router &router, Accounts &accounts, Teams &teams);
+    Roster(Store &store, Router &router, Accounts &accounts, Teams &teams, ProfilePictures &pictures);
 
     static constexpr int schemaVersion = 2;
     static constexpr int minClientSchemaVersion = 1;
@@ -26,11 +27,12 @@ private:
     Reply changeRole(const Request &request);
     Reply removeMember(const Request &request);
     // The team's members in joining order, as roster rows with the team's event and modules.
-    QJsonArray rows(const QString &teamId);
+    QJsonArray rows(const Request &request, const QString &teamId);
 
     Store &store_;
     Accounts &accounts_;
     Teams &teams_;
+    ProfilePictures &pictures_;
 };
 
 } // namespace quorvel::sim

@@ -5,6 +5,7 @@
 #include "compat_modules.h"
 #include "devices.h"
 #include "events.h"
+#include "profile_pictures.h"
 #include "reports.h"
 #include "roles.h"
 #include "roster.h"
@@ -25,7 +26,8 @@ Simulation::Simulation(Options options)
     devices_ = std::make_unique<Devices>(*store_, *router_, *accounts_, options_);
     teams_ = std::make_unique<Teams>(*store_, *router_, *accounts_, *roles_);
     accounts_->setBeforeDelete([teams = teams_.get()](const QString &accountId) { teams->removeFromTeam(accountId); });
-    roster_ = std::make_unique<Roster>(*store_, *router_, *accounts_, *teams_);
+    pictures_ = std::make_unique<ProfilePictures>(*store_, *router_, *accounts_);
+    roster_ = std::make_unique<Roster>(*store_, *router_, *accounts_, *teams_, *pictures_);
     events_ = std::make_unique<Events>(*store_, *router_, *accounts_, *teams_);
     reports_ = std::make_unique<Reports>(*store_, *router_, *accounts_, *teams_);
     compat_ = std::make_unique<CompatModules>(*store_, *router_, *accounts_, *teams_);

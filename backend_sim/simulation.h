@@ -13,6 +13,7 @@ class Chat;
 class CompatModules;
 class Devices;
 class Events;
+class ProfilePictures;
 class Reports;
 class Roles;
 class Roster;
@@ -51,6 +52,7 @@ public:
     Reports &reports() { return *reports_; }
     CompatModules &compatModules() { return *compat_; }
     Chat &chat() { return *chat_; }
+    ProfilePictures &profilePictures() { return *pictures_; }
 
 private:
     Options options_;
@@ -60,6 +62,7 @@ private:
     std::unique_ptr<Accounts> accounts_;
     std::unique_ptr<Devices> devices_;
     std::unique_ptr<Teams> teams_;
+    std::unique_ptr<ProfilePictures> pictures_;
     std::unique_ptr<Roster> roster_;
     std::unique_ptr<Events> events_;
     std::unique_ptr<Reports> reports_;

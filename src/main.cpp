@@ -1,6 +1,7 @@
 #include "app/app_frame.h"
 #include "app/app_services.h"
 #include "app/bootstrap_app.h"
+#include "widgets/file_picture_picker.h"
 #include "core/app_controller.h"
 #include "base/log.h"
 #include "platform/connectivity.h"
@@ -9,6 +10,7 @@
 #include "platform/link_source.h"
 #include "platform/sqlite_preferences_store.h"
 #include "services/auth_service.h"
+#include "services/avatar_loader.h"
 #include "services/chat_service.h"
 #include "services/deep_link_service.h"
 #include "services/device_key_service.h"
@@ -81,6 +83,8 @@ int main(int argc, char *argv[])
     DeepLinkService deepLinks;
     LoadingTaskController loadingTasks;
     SystemConnectivity connectivity;
+    AvatarLoader avatars(AvatarLoader::defaultCacheDir());
+    FilePicturePicker picturePicker;
     const AppServices services{.preferences = preferences,
                                .deviceKeys = deviceKeys,
                                .oac = oac,
@@ -92,7 +96,9 @@ int main(int argc, char *argv[])
                                .deepLinks = deepLinks,
                                .loadingTasks = loadingTasks,
                                .connectivity = connectivity,
-                               .links = &links};
+                               .links = &links,
+                               .avatars = &avatars,
+                               .picturePicker = &picturePicker};
 
     int exitCode = 0;
     {

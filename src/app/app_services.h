@@ -3,6 +3,7 @@
 namespace quorvel {
 
 class AuthService;
+class AvatarLoader;
 class ChatService;
 class Connectivity;
 class DeepLinkService;
@@ -12,6 +13,7 @@ class LoadingTaskController;
 class NetworkLogger;
 class NotificationService;
 class OacService;
+class PicturePicker;
 class PreferencesStore;
 class SyncService;
 
@@ -31,6 +33,8 @@ struct AppServices {
     LoadingTaskController &loadingTasks;
     Connectivity &connectivity;
     LinkSource *links = nullptr; // none: no join links are delivered
+    AvatarLoader *avatars = nullptr;        // none: member pictures show their initial
+    PicturePicker *picturePicker = nullptr; // none: no picture can be picked
 };
 
 } // namespace quorvel

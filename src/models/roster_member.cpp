@@ -30,6 +30,9 @@ RosterMember RosterMember::fromJson(const QJsonObject &json)
     m.bio = readAnyAsText(json.value(L("bio")));
     m.profilePicUrl = readAnyAsText(firstPresent(json, {L("profile_pic_url"), L("profilePicUrl")}));
     m.role = readRosterRole(json.value(L("role")));
+    const QJsonValue role = json.value(L("role"));
+    if (role.isString() && !role.toString().isEmpty() && appRoleName(m.role) != role.toString())
+        m.unknownRole = role.toString();
     m.subteam = readOptionalAnyAsText(json.value(L("subteam")));
     m.joinedAt = readAnyAsTime(firstPresent(json, {L("joined_at"), L("joinedAt")})).value_or(Clock::instance().now());
     m.isActive = readOptionalBool(firstPresent(json, {L("is_active"), L("isActive")}), QStringLiteral("is_active"))
@@ -45,7 +48,7 @@ QJsonObject RosterMember::toJson() const
         {QStringLiteral("displayName"), displayName},
         {QStringLiteral("bio"), bio},
         {QStringLiteral("profilePicUrl"), profilePicUrl},
-        {QStringLiteral("role"), appRoleName(role)},
+        {QStringLiteral("role"), unknownRole.isEmpty() ? appRoleName(role) : unknownRole},
         {QStringLiteral("subteam"), subteam ? QJsonValue(*subteam) : QJsonValue()},
         {QStringLiteral("joinedAt"), joinedAt.toIsoString()},
         {QStringLiteral("isActive"), isActive},
@@ -56,6 +59,7 @@ RosterMember RosterMember::withRole(AppRole newRole) const
 {
     RosterMember copy = *this;
     copy.role = newRole;
+    copy.unknownRole.clear();
     return copy;
 }
 

@@ -28,6 +28,7 @@ struct Timings {
     milliseconds snackBar{4000};
     milliseconds clockTick{1000};    // scoreboard and drive-team clocks
     milliseconds syncCooldown{5000}; // after a manual sync ends, before the next may start
+    milliseconds uploadTimeout{60000}; // a picture's PUT to its upload address, without progress
 
     // The process-wide timings; tests replace them before creating the objects under test.
     static const Timings &current();

@@ -49,7 +49,7 @@ bool isTransportError(QNetworkReply::NetworkError error)
 class ExchangeWatch : public QObject {
     Q_OBJECT
 public:
-    ExchangeWatch(QNetworkReply *reply, std::chrono::milliseconds bound)
+    ExchangeWatch(QNetworkReply *reply, std::chrono::milliseconds bound, std::optional<qint64> maxBody)
         : reply_(reply)
     {
         idle_.setSingleShot(true);
@@ -63,6 +63,11 @@ public:
         connect(reply, &QNetworkReply::readyRead, this, progress);
         connect(reply, &QNetworkReply::downloadProgress, this, progress);
         connect(reply, &QNetworkReply::uploadProgress, this, progress);
+        if (maxBody)
+            connect(reply, &QNetworkReply::downloadProgress, this, [this, limit = *maxBody](qint64 received, qint64 total) {
+                if (received > limit || total > limit)
+                    refuse();
+            });
         connect(reply, &QNetworkReply::finished, this, &ExchangeWatch::end);
         connect(reply, &QObject::destroyed, this, &ExchangeWatch::end);
         idle_.start();
@@ -71,6 +76,7 @@ public:
     }
 
     bool timedOut() const { return timedOut_; }
+    bool tooLarge() const { return tooLarge_; }
 
 Q_SIGNALS:
     void ended();
@@ -79,6 +85,15 @@ private:
     void expire()
     {
         timedOut_ = true;
+        if (reply_)
+            reply_->abort();
+        end();
+    }
+    void refuse()
+    {
+        if (ended_)
+            return;
+        tooLarge_ = true;
         if (reply_)
             reply_->abort();
         end();
@@ -95,13 +110,14 @@ private:
     QPointer<QNetworkReply> reply_;
     QTimer idle_;
     bool timedOut_ = false;
+    bool tooLarge_ = false;
     bool ended_ = false;
 };
 
 namespace {
 
 QCoro::Task<HttpResult> exchange(QPointer<QNetworkAccessManager> nam, HttpRequest request,
-                                 std::chrono::milliseconds bound)
+                                 std::chrono::milliseconds bound, std::optional<qint64> maxBody)
 {
     if (!nam)
         co_return HttpResult::failed(QStringLiteral("HTTP client closed"));
@@ -112,12 +128,14 @@ QCoro::Task<HttpResult> exchange(QPointer<QNetworkAccessManager> nam, HttpReques
     netRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     QNetworkReply *raw = nam->sendCustomRequest(netRequest, request.method, request.body);
     QPointer<QNetworkReply> reply(raw);
-    ExchangeWatch watch(raw, bound);
+    ExchangeWatch watch(raw, bound, maxBody);
     co_await qCoro(&watch, &ExchangeWatch::ended);
 
     if (!reply)
         co_return HttpResult::failed(QStringLiteral("HTTP client closed"));
     reply->deleteLater();
+    if (watch.tooLarge())
+        co_return HttpResult::failed(QStringLiteral("reply too large"));
     if (watch.timedOut())
         co_return HttpResult::failed(QStringLiteral("timed out after %1 ms without progress").arg(bound.count()), true);
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -171,9 +189,10 @@ PlainHttpClient::PlainHttpClient(QObject *parent)
 
 PlainHttpClient::~PlainHttpClient() = default;
 
-QCoro::Task<HttpResult> PlainHttpClient::send(HttpRequest request, std::optional<std::chrono::milliseconds> bound)
+QCoro::Task<HttpResult> PlainHttpClient::send(HttpRequest request, std::optional<std::chrono::milliseconds> bound,
+                                              std::optional<qint64> maxBodyBytes)
 {
-    return exchange(nam_, std::move(request), bound.value_or(Timings::current().requestTimeout));
+    return exchange(nam_, std::move(request), bound.value_or(Timings::current().requestTimeout), maxBodyBytes);
 }
 
 std::optional<QJsonObject> readJsonObject(const QByteArray &body)

@@ -73,8 +73,10 @@ public:
     explicit PlainHttpClient(QObject *parent = nullptr);
     ~PlainHttpClient() override;
 
-    // The bound defaults to the request time-out of the current timings.
-    QCoro::Task<HttpResult> send(HttpRequest request, std::optional<std::chrono::milliseconds> bound = std::nullopt);
+    // The bound defaults to the request time-out of the current timings. With `maxBodyBytes`, a
+    // reply whose body grows past it is aborted and fails as "reply too large".
+    QCoro::Task<HttpResult> send(HttpRequest request, std::optional<std::chrono::milliseconds> bound = std::nullopt,
+                                 std::optional<qint64> maxBodyBytes = std::nullopt);
 
 private:
     QPointer<QNetworkAccessManager> nam_;

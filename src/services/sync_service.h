@@ -70,7 +70,7 @@ public:
     QCoro::Task<void> updateOwnProfile(QJsonObject profile);
     QCoro::Task<bool> updateMemberRole(QString memberId, QString roleName);
     QCoro::Task<bool> removeMember(QString memberId);
-    // Absent also when the upload address is neither https nor http on a loopback host.
+    // The ticket as the server wrote it; ProfilePictureUpload checks its address.
     QCoro::Task<std::optional<ProfileUploadPermission>> requestProfilePictureUpload(QString mimeType);
     QCoro::Task<std::optional<QString>> confirmProfilePictureUpload(QString uploadId);
 

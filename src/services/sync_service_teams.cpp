@@ -127,12 +127,8 @@ QCoro::Task<std::optional<ProfileUploadPermission>> SyncService::requestProfileP
     const QByteArray body = orderedJsonObject({{QStringLiteral("mime"), mimeType}});
     const HttpResult reply =
         co_await call("POST", QStringLiteral("/api/profile/request-upload"), HeaderSet::json, body);
-    const std::optional<ProfileUploadPermission> permission = readReply<ProfileUploadPermission>(reply);
-    if (!permission)
-        co_return std::nullopt;
-    if (!ApiConfig::isAllowedUploadAddress(permission->uploadUrl))
-        co_return std::nullopt;
-    co_return permission;
+    // The address is checked by whoever uploads, so the member learns why an address was refused.
+    co_return readReply<ProfileUploadPermission>(reply);
 }
 
 QCoro::Task<std::optional<QString>> SyncService::confirmProfilePictureUpload(QString uploadId)

@@ -1,6 +1,8 @@
 #include "services/sync_service.h"
 
+#include "base/api_config.h"
 #include "base/json_read.h"
+#include "services/profile_picture_upload.h"
 #include "run_task.h"
 #include "server_call_text.h"
 #include "stand_in_auth.h"
@@ -142,10 +144,20 @@ private Q_SLOTS:
             body.insert("upload_url", address);
         world.backend.setReply("POST", QStringLiteral("/api/profile/request-upload"),
                                ScriptedReply::json(200, QJsonDocument(body)));
+        // The ticket reads as the server wrote it; the upload checks the address.
         const auto permission = runTask(sync.requestProfilePictureUpload("image/jpeg"));
-        QCOMPARE(permission.has_value(), accepted);
+        QVERIFY(permission);
+        QCOMPARE(permission->uploadUrl, address);
+        QCOMPARE(ApiConfig::isAllowedUploadAddress(permission->uploadUrl), accepted);
         if (accepted)
-            QCOMPARE(permission->uploadUrl, address);
+            return; // the PUT itself is the upload tests' business
+        ProfilePictureUpload upload(sync);
+        const PictureUploadOutcome outcome =
+            runTask(upload.upload(PickedPicture{QStringLiteral("me.png"), QByteArray("\x89PNG\r\n\x1a\n1234")}));
+        QCOMPARE(outcome.error, address.isEmpty()
+                     ? QStringLiteral("Could not get upload URL from server. Check your connection.")
+                     : QStringLiteral("Upload error: invalid upload address"));
+        QCOMPARE(world.backend.countOf("PUT", QStringLiteral("/up1")), 0);
     }
 
     // The outbox's side: the same requests, with the outcome it needs to keep or drop a report.

@@ -243,8 +243,9 @@ private Q_SLOTS:
         QCOMPARE(runTask(s.createTeam("Bots", "254", "Ann")).role, QStringLiteral("owner"));
         const auto upload = runTask(s.requestProfilePictureUpload("image/png"));
         QVERIFY(upload && upload->uploadUrl.startsWith(w.backend().baseUrl().toString()));
-        QCOMPARE(runTask(s.confirmProfilePictureUpload(upload->uploadId)),
-                 std::optional<QString>(StandInSync::avatarUrl));
+        QCOMPARE(upload->headers.value("Content-Type"), QStringLiteral("image/png"));
+        // Nothing was put there yet.
+        QVERIFY(!runTask(s.confirmProfilePictureUpload(upload->uploadId)));
 
         // An exact path overrides a route with arguments.
         w.backend().setReply("GET", QStringLiteral("/api/events/E%201/teams"),

@@ -42,15 +42,6 @@ StandInSync::StandInSync(StandInBackend &backend)
     : backend_(backend)
 {
     seedStandInTeam(backend.sim());
-    backend.setReply("POST", QStringLiteral("/api/profile/request-upload"),
-                     ok(QJsonObject{{"upload_url", backend.baseUrl().toString() + QStringLiteral("/uploads/up-1")},
-                                    {"method", "PUT"},
-                                    {"headers", QJsonObject{{"Content-Type", "image/png"}}},
-                                    {"upload_id", "up-1"},
-                                    {"expires_in", 600}}));
-    backend.setReply("PUT", QStringLiteral("/uploads/*"), ScriptedReply::text(200, QByteArray()));
-    backend.setReply("POST", QStringLiteral("/api/profile/confirm-upload"),
-                     ok(QJsonObject{{"avatar_url", QString::fromLatin1(avatarUrl)}}));
 }
 
 void StandInSync::setAccount(const QJsonObject &reply)

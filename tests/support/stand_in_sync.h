@@ -11,9 +11,7 @@ namespace quorvel::test {
 
 // The sync and server-call routes as most tests want them: the simulation's, with "u1" a scout
 // of the stand-in team (see stand_in_world.h), plus scripted documents a test sets in place of
-// what the state would answer (a document the server could not produce, say). The profile
-// picture upload, which the simulation does not offer, is scripted: a ticket for
-// "/uploads/up-1" on the backend, and the avatar address below.
+// what the state would answer (a document the server could not produce, say).
 class StandInSync {
 public:
     explicit StandInSync(StandInBackend &backend);
@@ -42,7 +40,6 @@ public:
     static QJsonObject defaultTeam();
     static QJsonObject reportItem(const QString &reportId, const QJsonObject &data);
 
-    static constexpr const char *avatarUrl = "https://cdn.example.org/avatars/u1.png";
 
 private:
     StandInBackend &backend_;

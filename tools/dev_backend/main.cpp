@@ -5,6 +5,7 @@
 // The port defaults to 8787; 0 takes any free one. Without --db the state lives in memory and
 // is gone when the program ends. Once it listens, the program prints one line to standard
 // output: "listening on http://127.0.0.1:<port>".
+#include "backend_sim/demo_team.h"
 #include "backend_sim/events.h"
 #include "backend_sim/server.h"
 #include "backend_sim/simulation.h"
@@ -96,6 +97,7 @@ int main(int argc, char *argv[])
         server.setRequestLog(true);
         Events &events = server.simulation().events();
         server.simulation().loadSeason(demoSeason(), QDate::currentDate().year());
+        DemoTeam::seed(server.simulation());
 
         const quint16 bound = server.listenOnLoopback(port);
         if (bound == 0)
@@ -103,6 +105,8 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "quorvel_dev_backend: state %s; demo season %d, events %s\n",
                      parser.isSet(dbOption) ? qPrintable(QStringLiteral("in ") + parser.value(dbOption)) : "in memory",
                      events.season(), qPrintable(events.eventCodes().join(QStringLiteral(", "))));
+        std::fprintf(stderr, "quorvel_dev_backend: demo team join code %s; its owner signs in as %s / %s\n",
+                     qPrintable(DemoTeam::joinCode), qPrintable(DemoTeam::ownerLogin), qPrintable(DemoTeam::ownerPassword));
         std::printf("listening on http://127.0.0.1:%u\n", unsigned(bound));
         std::fflush(stdout);
         return app.exec();

@@ -1,9 +1,11 @@
 #include "screens/shell/shell_tabs.h"
 
 #include "core/app_controller.h"
+#include "screens/dashboard/dashboard_page.h"
 #include "screens/drive_team/drive_team_mode_page.h"
 #include "screens/event/event_page.h"
 #include "screens/shell/placeholder_page.h"
+#include "screens/roster/roster_page.h"
 #include "screens/scoreboard/scoreboard_page.h"
 
 namespace quorvel {
@@ -33,7 +35,7 @@ ShellTab pageTab(const char *id, const char *label, const char *icon)
 const QList<ShellTab> &allShellTabs()
 {
     static const QList<ShellTab> tabs{
-        tab("dashboard", "Dashboard", "dashboard"),
+        pageTab<DashboardPage>("dashboard", "Dashboard", "dashboard"),
         tab("scouting", "Scouting", "assignment"),
         tab("analytics", "Analytics", "analytics"),
         pageTab<EventPage>("event", "Event", "event"),
@@ -41,7 +43,7 @@ const QList<ShellTab> &allShellTabs()
         pageTab<DriveTeamModePage>("drive", "Drive Coach", "timer"),
         tab("chat", "Chat", "chat_bubble_outline", "chat_bubble"),
         tab("manual", "Manual", "menu_book"),
-        tab("roster", "Roster", "group"),
+        pageTab<RosterPage>("roster", "Roster", "group"),
         tab("settings", "Options", "settings"),
         tab("devtools", "Dev Tools", "developer_mode"),
     };

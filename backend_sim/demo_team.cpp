@@ -1,0 +1,74 @@
+#include "demo_team.h"
+
+#include "accounts.h"
+#include "now.h"
+#include "simulation.h"
+#include "store.h"
+#include "teams.h"
+
+#include <QDateTime>
+#include <QUuid>
+
+namespace quorvel::sim {
+
+namespace {
+
+using quorvel::AppRole;
+
+struct DemoMember {
+    const char *id;
+    const char *username;
+    const char *displayName; // "" for one who has not finished registering
+    AppRole role;
+    const char *subteam; // nullptr: none
+    const char *bio;
+    int daysAgo; // joined
+};
+
+constexpr DemoMember members[] = {
+    {"demo-owner", "demo.captain", "Riley Captain", AppRole::owner, "Strategy", "Team captain since 2023.", 800},
+    {"demo-admin", "mara.k", "Mara Kowalski", AppRole::admin, "Programming", "Keeps the robot code honest.", 420},
+    {"demo-lead", "jules", "Jules Okafor", AppRole::leadScout, "Strategy", "Runs the scouting schedule.", 365},
+    {"demo-coach", "theo.drive", "Theo Park", AppRole::driveCoach, "Drive Team", "", 200},
+    {"demo-analyst", "priya.s", "Priya Shah", AppRole::analyst, "Strategy", "Spreadsheets and picklists.", 95},
+    {"demo-mech1", "sam.w", "Sam Whitfield", AppRole::scout, "Mechanical", "Intake and climber.", 60},
+    {"demo-mech2", "ada_l", "Ada Lindqvist", AppRole::scout, "Mechanical", "", 31},
+    {"demo-elec", "noah.e", "Noah Evans", AppRole::scout, "Electrical", "Wiring and the CAN bus.", 30},
+    {"demo-design", "lena.d", "Lena Duarte", AppRole::scout, "Design", "CAD and renders.", 12},
+    {"demo-media", "kai.m", "Kai Moreno", AppRole::scout, "Media", "", 3},
+    {"demo-viewer", "grandpa.joe", "Joe Whitfield", AppRole::viewer, nullptr, "Proud mentor and driver of the van.", 1},
+    {"demo-new", "newbie42", "", AppRole::scout, nullptr, "", 0},
+};
+
+} // namespace
+
+void DemoTeam::seed(Simulation &sim, const QString &eventCode)
+{
+    Teams &teams = sim.teams();
+    if (!teams.teamIdOfCode(joinCode).isEmpty())
+        return;
+    Store &store = sim.store();
+    store.inTransaction([&] {
+        const QString teamId = teams.addTeam(QStringLiteral("Quorvel Demo Robotics"), QStringLiteral("9042"), joinCode);
+        store.exec(QStringLiteral("UPDATE teams SET selected_event_code = ? WHERE id = ?"), {eventCode, teamId});
+        const QDateTime now = QDateTime::fromSecsSinceEpoch(nowSeconds(), Qt::UTC);
+        for (const DemoMember &m : members) {
+            const QString id = QString::fromLatin1(m.id);
+            const bool owner = m.role == AppRole::owner;
+            // Only the owner signs in; the others get a password nobody knows.
+            const QString password =
+                owner ? ownerPassword : QUuid::createUuid().toString(QUuid::WithoutBraces);
+            sim.accounts().addAccount(id, QString::fromUtf8(m.username), QString(), password,
+                                      QString::fromUtf8(m.displayName));
+            store.exec(QStringLiteral("UPDATE accounts SET bio = ?, subteam = ? WHERE id = ?"),
+                       {QString::fromUtf8(m.bio),
+                        m.subteam ? QVariant(QString::fromUtf8(m.subteam)) : QVariant(QMetaType::fromType<QString>()),
+                        id});
+            teams.addMember(id, teamId, m.role);
+            store.exec(QStringLiteral("UPDATE members SET joined_at = ? WHERE account_id = ?"),
+                       {now.addDays(-m.daysAgo).toString(Qt::ISODateWithMs), id});
+        }
+    });
+}
+
+} // namespace quorvel::sim

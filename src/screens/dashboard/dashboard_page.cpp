@@ -1,0 +1,242 @@
+#include "screens/dashboard/dashboard_page.h"
+
+#include "app/app_scope.h"
+#include "app/navigator.h"
+#include "core/app_controller.h"
+#include "platform/clock.h"
+#include "screens/dashboard/dashboard_parts.h"
+#include "screens/login/login_sheet.h"
+#include "services/auth_service.h"
+#include "services/loading_task_controller.h"
+#include "theme/app_theme.h"
+#include "widgets/kit/icons.h"
+#include "widgets/kit/kit_style.h"
+#include "widgets/kit/text_style.h"
+#include "widgets/legal_web_view_modal.h"
+#include "widgets/team_setup_page.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace quorvel {
+
+using dashboard::Action;
+using dashboard::ActionKind;
+
+DashboardPage::DashboardPage(AppScope &scope, QWidget *parent)
+    : QWidget(parent)
+    , scope_(&scope)
+    , controller_(&scope.controller())
+    , navigator_(&scope.navigator())
+    // Drawn once per page, so the pool picks stay put while it is shown.
+    , poolSeed_(QRandomGenerator::global()->bounded(0x7fffffff))
+{
+    setObjectName(QStringLiteral("dashboardPage"));
+    layout_ = new QVBoxLayout(this);
+    layout_->setContentsMargins(0, 0, 0, 0);
+    // The stored flag; a failed read leaves the terms as accepted (no entry).
+    termsAccepted_ = LegalWebViewModal::hasAccepted(scope.services().preferences);
+    connect(controller_, &AppController::changed, this, &DashboardPage::rebuild);
+    rebuild();
+}
+
+dashboard::Inputs DashboardPage::inputs() const
+{
+    const AppController &c = *controller_;
+    dashboard::Inputs in;
+    in.teamId = c.currentTeam() ? c.currentTeam()->id : QString();
+    in.termsAccepted = termsAccepted_;
+    in.selectedEventCode = c.selectedEventCode();
+    const std::optional<RosterMember> me = c.currentMember();
+    in.hasNamedProfile = me && !me->displayName.trimmed().isEmpty();
+    in.driveReminderCount = int(c.driveReminders().size());
+    in.isSyncing = c.isSyncing();
+    in.lastSyncTime = c.lastSyncTime();
+    in.hasNewReports = c.hasNewReports();
+    in.lastViewedRosterCount = c.lastViewedRosterCount();
+    in.rosterSize = int(c.roster().size());
+    in.settingsEverOpened = c.settingsEverOpened();
+    in.permissions = c.permissions();
+    in.scoutingReports = c.scoutingReports();
+    in.pitReports = c.pitReports();
+    in.eventTeams = c.eventTeams();
+    in.eventMatches = c.eventMatches();
+    in.now = Clock::instance().now();
+    in.poolSeed = poolSeed_;
+    return in;
+}
+
+void DashboardPage::rebuild()
+{
+    if (!controller_)
+        return;
+    // Later, not now: a tap on a tile inside it may be what led here.
+    if (content_) {
+        content_->hide();
+        content_->deleteLater();
+    }
+    content_ = nullptr;
+    actions_.clear();
+    if (!controller_->currentTeam()) {
+        content_ = buildWelcome();
+        layout_->addWidget(content_);
+        return;
+    }
+    const dashboard::Inputs in = inputs();
+    int reports = 0;
+    for (const ScoutingReport &r : in.scoutingReports)
+        reports += r.teamId == in.teamId ? 1 : 0;
+    for (const PitScoutingReport &r : in.pitReports)
+        reports += r.teamId == in.teamId ? 1 : 0;
+    actions_ = dashboard::buildActions(in);
+
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("dashboardScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *body = new QWidget;
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(16, 14, 16, 16);
+    column->setSpacing(12);
+    QLabel *greeting = styledLabel(dashboard::greeting(in.now, controller_->username()), TextStyle::titleLarge,
+                                   QFont::Bold);
+    greeting->setObjectName(QStringLiteral("greeting"));
+    column->addWidget(greeting);
+    column->addWidget(dashboardui::teamCard(*controller_->currentTeam(), controller_->isOnline(), in.selectedEventCode));
+    column->addWidget(dashboardui::overviewStrip(reports, in.rosterSize, in.selectedEventCode));
+    if (controller_->syncError())
+        column->addWidget(dashboardui::syncErrorBanner(*controller_->syncError()));
+    QLabel *heading = styledLabel(QStringLiteral("Quick Actions"), TextStyle::titleMedium, QFont::Bold);
+    column->addWidget(heading);
+    const ColorScheme &scheme = AppTheme::current().scheme;
+    for (const Action &action : actions_) {
+        auto *tile = new QuickActionTile(action, action.errorAccent ? scheme.error : scheme.primary);
+        connect(tile, &QuickActionTile::tapped, this, [this, action] { trigger(action); });
+        column->addWidget(tile);
+    }
+    column->addStretch(1);
+    scroll->setWidget(body);
+    content_ = scroll;
+    layout_->addWidget(content_);
+}
+
+QWidget *DashboardPage::buildWelcome()
+{
+    auto *view = new QWidget;
+    view->setObjectName(QStringLiteral("welcomeView"));
+    auto *column = new QVBoxLayout(view);
+    column->setContentsMargins(32, 24, 32, 24);
+    column->addStretch(1);
+    const QColor primary = AppTheme::current().scheme.primary;
+    auto *icon = new QLabel;
+    icon->setPixmap(Icons::pixmap(QStringLiteral("rocket_launch"), 48, primary));
+    icon->setFixedSize(96, 96);
+    icon->setAlignment(Qt::AlignCenter);
+    QColor circle = primary;
+    circle.setAlphaF(0.12);
+    icon->setStyleSheet(QStringLiteral("background: %1; border-radius: 48px;").arg(circle.name(QColor::HexArgb)));
+    column->addWidget(icon, 0, Qt::AlignHCenter);
+    QLabel *title = styledLabel(QStringLiteral("Welcome to Quorvel"), TextStyle::titleLarge, QFont::Bold);
+    title->setAlignment(Qt::AlignCenter);
+    column->addWidget(title);
+    QLabel *text = styledLabel(QStringLiteral("Create or join a team to start scouting,\nscoring, and strategizing."),
+                               TextStyle::body);
+    text->setAlignment(Qt::AlignCenter);
+    column->addWidget(text);
+    column->addSpacing(12);
+    const bool signedIn = scope_->services().auth.isLoggedIn();
+    QPushButton *button =
+        makeButton(signedIn ? QStringLiteral("Set Up Team") : QStringLiteral("Log In"), ButtonVariant::filled);
+    button->setObjectName(QStringLiteral("welcomeButton"));
+    button->setIcon(Icons::icon(signedIn ? QStringLiteral("groups") : QStringLiteral("login"), Qt::white));
+    button->setMinimumHeight(48);
+    connect(button, &QPushButton::clicked, this, [this, signedIn] {
+        if (!scope_ || !controller_)
+            return;
+        if (signedIn)
+            TeamSetupPage::showAsSheet(this, *controller_);
+        else
+            openLoginSheet(this, *scope_);
+    });
+    column->addWidget(button);
+    column->addStretch(2);
+    return view;
+}
+
+void DashboardPage::trigger(const Action &action)
+{
+    if (action.kind == ActionKind::acceptTerms) {
+        termsFlow();
+        return;
+    }
+    if (action.kind == ActionKind::sync) {
+        runDashboardSync(controller_, scope_);
+        return;
+    }
+    // A tab change replaces this page, so the request is made after the tap's event, from the
+    // navigator, which outlives the page.
+    QPointer<Navigator> navigator = navigator_;
+    QPointer<AppController> controller = controller_;
+    if (!navigator || !controller)
+        return;
+    QTimer::singleShot(0, navigator, [navigator, controller, action] {
+        if (!navigator || !controller)
+            return;
+        switch (action.kind) {
+        case ActionKind::goToTab:
+            if (controller->canAccessTab(action.tabId))
+                navigator->navigateToTab(action.tabId);
+            break;
+        case ActionKind::driveWithReminder: navigator->navigateToDriveWithReminder(); break;
+        case ActionKind::scoutingReports: navigator->navigateToScoutingReports(); break;
+        case ActionKind::pitScout: navigator->navigateToScoutingPit(action.teamNumber); break;
+        case ActionKind::scoutingForm: navigator->navigateToScoutingForm(); break;
+        case ActionKind::analyticsCompare: navigator->navigateToAnalyticsCompare(); break;
+        case ActionKind::eventMatches:
+            if (controller->canAccessTab(QStringLiteral("event")))
+                navigator->navigateToTab(QStringLiteral("event"));
+            navigator->requestEventMatches();
+            break;
+        case ActionKind::acceptTerms:
+        case ActionKind::sync: break;
+        }
+    });
+}
+
+QCoro::Task<void> DashboardPage::termsFlow()
+{
+    QPointer<DashboardPage> self(this);
+    QPointer<AppScope> scope = scope_;
+    const bool accepted = co_await LegalWebViewModal::show(this);
+    if (!scope)
+        co_return;
+    if (accepted && !LegalWebViewModal::setAccepted(scope->services().preferences))
+        qWarning("[DashboardPage] could not store the accepted terms");
+    const bool stored = LegalWebViewModal::hasAccepted(scope->services().preferences);
+    if (!self)
+        co_return;
+    termsAccepted_ = stored;
+    rebuild();
+}
+
+QCoro::Task<void> runDashboardSync(QPointer<AppController> controller, QPointer<AppScope> scope)
+{
+    if (!controller || !scope)
+        co_return;
+    QPointer<LoadingTaskController> tasks = &scope->services().loadingTasks;
+    const QString taskId = tasks->startTask(QStringLiteral("Syncing"));
+    try {
+        co_await controller->syncRun().kick();
+    } catch (const std::exception &e) {
+        // The run reports its own failures; the task ends either way.
+        qWarning("[DashboardPage] sync failed: %s", e.what());
+    }
+    if (tasks)
+        tasks->completeTask(taskId);
+}
+
+} // namespace quorvel

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "logic/dashboard_actions.h"
+
+#include <QCoroTask>
+#include <QPointer>
+#include <QWidget>
+
+class QVBoxLayout;
+
+namespace quorvel {
+
+class AppController;
+class AppScope;
+class Navigator;
+
+// The first tab: for a member with a team, a greeting, the team card, the counts, the last sync
+// error and the quick actions (what the member's state calls for, then a few from a general
+// pool); without a team, a welcome that leads to sign-in or team set-up. It rebuilds whenever
+// the controller notifies.
+class DashboardPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit DashboardPage(AppScope &scope, QWidget *parent = nullptr);
+
+    quint32 poolSeed() const { return poolSeed_; }
+    bool termsAccepted() const { return termsAccepted_; }
+    // The actions shown now.
+    const QList<dashboard::Action> &actions() const { return actions_; }
+    // What a tap on the action does (after the current event, since a tab change replaces this page).
+    void trigger(const dashboard::Action &action);
+
+private:
+    void rebuild();
+    QWidget *buildWelcome();
+    QWidget *buildTeamCard();
+    QWidget *buildOverview(int reports);
+    dashboard::Inputs inputs() const;
+    QCoro::Task<void> termsFlow();
+
+    QPointer<AppScope> scope_;
+    QPointer<AppController> controller_;
+    QPointer<Navigator> navigator_;
+    quint32 poolSeed_ = 0;
+    bool termsAccepted_ = true;
+    QList<dashboard::Action> actions_;
+    QVBoxLayout *layout_ = nullptr;
+    QWidget *content_ = nullptr;
+};
+
+// The sync flow of "Sync Now": a "Syncing" progress task around one sync run, completed also
+// when the run fails.
+QCoro::Task<void> runDashboardSync(QPointer<AppController> controller, QPointer<AppScope> scope);
+
+} // namespace quorvel

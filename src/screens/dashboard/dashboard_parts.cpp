@@ -1,0 +1,206 @@
+#include "screens/dashboard/dashboard_parts.h"
+
+#include "theme/app_theme.h"
+#include "widgets/kit/elided_label.h"
+#include "widgets/kit/icons.h"
+#include "widgets/kit/text_style.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QVBoxLayout>
+
+namespace quorvel {
+
+namespace {
+
+QColor tint(QColor color, double alpha)
+{
+    color.setAlphaF(alpha);
+    return color;
+}
+
+QLabel *iconLabel(const QString &name, int size, const QColor &color)
+{
+    auto *label = new QLabel;
+    label->setPixmap(Icons::pixmap(name, size, color));
+    return label;
+}
+
+QWidget *infoChip(const QString &iconName, const QString &text, bool monospace, const QString &objectName)
+{
+    const ColorScheme &scheme = AppTheme::current().scheme;
+    auto *chip = new QFrame;
+    chip->setObjectName(objectName);
+    chip->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border-radius: 10px; }")
+                            .arg(objectName, tint(scheme.primary, 0.10).name(QColor::HexArgb)));
+    auto *row = new QHBoxLayout(chip);
+    row->setContentsMargins(8, 3, 10, 3);
+    row->setSpacing(4);
+    row->addWidget(iconLabel(iconName, 14, scheme.primary));
+    QLabel *label = styledLabel(text, TextStyle::labelSmall, QFont::DemiBold, scheme.primary);
+    label->setObjectName(objectName + QStringLiteral("Text"));
+    if (monospace) {
+        QFont font = label->font();
+        font.setFamily(QStringLiteral("monospace"));
+        font.setStyleHint(QFont::Monospace);
+        label->setFont(font);
+    }
+    row->addWidget(label);
+    return chip;
+}
+
+QWidget *overviewChip(const QString &iconName, const QString &value, const QString &label, const QColor &color,
+                      const QString &objectName)
+{
+    auto *chip = new QFrame;
+    chip->setObjectName(objectName);
+    chip->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border-radius: 12px; }")
+                            .arg(objectName, tint(color, 0.08).name(QColor::HexArgb)));
+    auto *column = new QVBoxLayout(chip);
+    column->setContentsMargins(10, 8, 10, 8);
+    column->setSpacing(2);
+    auto *top = new QHBoxLayout;
+    top->setSpacing(6);
+    top->addWidget(iconLabel(iconName, 18, color));
+    QLabel *number = styledLabel(value, TextStyle::titleMedium, QFont::Bold, color);
+    number->setObjectName(objectName + QStringLiteral("Value"));
+    top->addWidget(number);
+    top->addStretch(1);
+    column->addLayout(top);
+    column->addWidget(styledLabel(label, TextStyle::labelSmall));
+    return chip;
+}
+
+} // namespace
+
+QuickActionTile::QuickActionTile(const dashboard::Action &action, const QColor &accent, QWidget *parent)
+    : QFrame(parent)
+{
+    setObjectName(QStringLiteral("quickAction"));
+    setProperty("title", action.title);
+    setCursor(Qt::PointingHandCursor);
+    setStyleSheet(QStringLiteral("QFrame#quickAction { background: palette(base); border-radius: 14px; }"));
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(12, 10, 12, 10);
+    row->setSpacing(12);
+    auto *icon = iconLabel(action.icon, 22, accent);
+    icon->setFixedSize(40, 40);
+    icon->setAlignment(Qt::AlignCenter);
+    icon->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px;").arg(tint(accent, 0.10).name(QColor::HexArgb)));
+    row->addWidget(icon);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    QLabel *title = styledLabel(action.title, TextStyle::body, QFont::Bold);
+    title->setObjectName(QStringLiteral("actionTitle"));
+    texts->addWidget(title);
+    QColor muted = palette().color(QPalette::WindowText);
+    muted.setAlphaF(0.65);
+    QLabel *subtitle = styledLabel(action.subtitle, TextStyle::bodySmall, QFont::Normal, muted);
+    subtitle->setObjectName(QStringLiteral("actionSubtitle"));
+    subtitle->setWordWrap(true);
+    texts->addWidget(subtitle);
+    row->addLayout(texts, 1);
+    row->addWidget(iconLabel(QStringLiteral("chevron_right"), 20, muted));
+}
+
+void QuickActionTile::mouseReleaseEvent(QMouseEvent *event)
+{
+    QFrame::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        Q_EMIT tapped();
+}
+
+namespace dashboardui {
+
+QWidget *teamCard(const TeamData &team, bool online, const std::optional<QString> &eventCode)
+{
+    const ColorScheme &scheme = AppTheme::current().scheme;
+    auto *card = new QFrame;
+    card->setObjectName(QStringLiteral("teamCard"));
+    card->setStyleSheet(QStringLiteral("QFrame#teamCard { background: %1; border-radius: 18px; }")
+                            .arg(tint(scheme.primary, 0.09).name(QColor::HexArgb)));
+    auto *column = new QVBoxLayout(card);
+    column->setContentsMargins(18, 14, 18, 14);
+    column->setSpacing(8);
+    auto *top = new QHBoxLayout;
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(2);
+    const bool hasNumber = !team.teamNumber.isEmpty();
+    QLabel *title = styledLabel(hasNumber ? QStringLiteral("Team ") + team.teamNumber : team.name,
+                                TextStyle::titleLarge, QFont::Bold);
+    title->setObjectName(QStringLiteral("teamTitle"));
+    titles->addWidget(title);
+    if (hasNumber && !team.name.isEmpty()) {
+        QLabel *name = styledLabel(team.name, TextStyle::body);
+        name->setObjectName(QStringLiteral("teamName"));
+        titles->addWidget(name);
+    }
+    top->addLayout(titles, 1);
+    const QColor green(0x2E, 0x7D, 0x32);
+    const QColor pillColor = online ? green : scheme.outline;
+    auto *pill = new QFrame;
+    pill->setObjectName(QStringLiteral("onlinePill"));
+    pill->setStyleSheet(QStringLiteral("QFrame#onlinePill { background: %1; border-radius: 12px; }")
+                            .arg(online ? tint(green, 0.10).name(QColor::HexArgb) : QStringLiteral("transparent")));
+    auto *pillRow = new QHBoxLayout(pill);
+    pillRow->setContentsMargins(8, 3, 10, 3);
+    pillRow->setSpacing(4);
+    pillRow->addWidget(iconLabel(online ? QStringLiteral("cloud_done") : QStringLiteral("cloud_off"), 14, pillColor));
+    QLabel *pillText =
+        styledLabel(online ? QStringLiteral("Online") : QStringLiteral("Offline"), TextStyle::labelSmall, QFont::DemiBold,
+                    pillColor);
+    pillText->setObjectName(QStringLiteral("onlineText"));
+    pillRow->addWidget(pillText);
+    top->addWidget(pill, 0, Qt::AlignTop);
+    column->addLayout(top);
+    auto *chips = new QHBoxLayout;
+    chips->setSpacing(6);
+    chips->addWidget(infoChip(QStringLiteral("tag"), team.teamCode, true, QStringLiteral("joinCodeChip")));
+    if (eventCode)
+        chips->addWidget(infoChip(QStringLiteral("event"), *eventCode, false, QStringLiteral("eventChip")));
+    chips->addStretch(1);
+    column->addLayout(chips);
+    return card;
+}
+
+QWidget *overviewStrip(int reports, int members, const std::optional<QString> &eventCode)
+{
+    const ColorScheme &scheme = AppTheme::current().scheme;
+    auto *strip = new QWidget;
+    strip->setObjectName(QStringLiteral("overviewStrip"));
+    auto *row = new QHBoxLayout(strip);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    row->addWidget(overviewChip(QStringLiteral("description"), QString::number(reports), QStringLiteral("Reports"),
+                                scheme.primary, QStringLiteral("reportsChip")),
+                   1);
+    row->addWidget(overviewChip(QStringLiteral("groups"), QString::number(members), QStringLiteral("Members"),
+                                scheme.tertiary, QStringLiteral("membersChip")),
+                   1);
+    row->addWidget(overviewChip(QStringLiteral("event"), eventCode.value_or(QStringLiteral("—")),
+                                QStringLiteral("Event"), eventCode ? scheme.secondary : scheme.outline,
+                                QStringLiteral("eventOverviewChip")),
+                   1);
+    return strip;
+}
+
+QWidget *syncErrorBanner(const QString &error)
+{
+    const ColorScheme &scheme = AppTheme::current().scheme;
+    auto *banner = new QFrame;
+    banner->setObjectName(QStringLiteral("syncErrorBanner"));
+    banner->setStyleSheet(QStringLiteral("QFrame#syncErrorBanner { background: %1; border-radius: 10px; }")
+                              .arg(tint(scheme.errorContainer, 0.3).name(QColor::HexArgb)));
+    auto *row = new QHBoxLayout(banner);
+    row->setContentsMargins(12, 8, 12, 8);
+    row->addWidget(iconLabel(QStringLiteral("warning"), 18, scheme.error), 0, Qt::AlignTop);
+    auto *text = new ElidedLabel(error, 2);
+    text->setObjectName(QStringLiteral("syncErrorText"));
+    row->addWidget(text, 1);
+    return banner;
+}
+
+} // namespace dashboardui
+
+} // namespace quorvel

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "logic/dashboard_actions.h"
+#include "models/team_data.h"
+
+#include <QFrame>
+#include <functional>
+#include <optional>
+
+namespace quorvel {
+
+// One quick action: its icon on a light tint of the accent, the title (bold), the subtitle
+// (small, muted) and a chevron; a tap anywhere runs it.
+class QuickActionTile : public QFrame {
+    Q_OBJECT
+public:
+    QuickActionTile(const dashboard::Action &action, const QColor &accent, QWidget *parent = nullptr);
+
+Q_SIGNALS:
+    void tapped();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override;
+};
+
+namespace dashboardui {
+
+// "Team <number>" (or the name) with the name under it, the online pill, the join code and
+// the selected event.
+QWidget *teamCard(const TeamData &team, bool online, const std::optional<QString> &eventCode);
+// Three equal chips: reports, members, event.
+QWidget *overviewStrip(int reports, int members, const std::optional<QString> &eventCode);
+QWidget *syncErrorBanner(const QString &error);
+
+} // namespace dashboardui
+
+} // namespace quorvel

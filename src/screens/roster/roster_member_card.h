@@ -1,0 +1,44 @@
+#pragma once
+
+#include "models/roster_member.h"
+
+#include <QFrame>
+#include <QPointer>
+
+namespace quorvel {
+
+class AppController;
+class AppScope;
+
+// One member of the roster: a compact row that expands to the member's details and, on other
+// members' cards, "Change Role" and "Remove" as the acting member's permissions allow.
+class MemberCard : public QFrame {
+    Q_OBJECT
+public:
+    MemberCard(AppScope &scope, RosterMember member, bool isOwnEntry, bool canManageRoles, bool canManageRoster,
+               QWidget *parent = nullptr);
+
+    const RosterMember &member() const { return member_; }
+    bool isExpanded() const { return expanded_ != nullptr && expanded_->isVisible(); }
+    void setExpanded(bool expanded);
+
+    // The role sheet and the removal dialog.
+    void showRoleChanger();
+    void confirmRemove();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    QWidget *buildHeader();
+    QWidget *buildDetails();
+
+    QPointer<AppScope> scope_;
+    RosterMember member_;
+    bool isOwnEntry_;
+    bool canManageRoles_;
+    bool canManageRoster_;
+    QWidget *expanded_ = nullptr;
+};
+
+} // namespace quorvel

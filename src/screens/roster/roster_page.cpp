@@ -1,0 +1,354 @@
+#include "screens/roster/roster_page.h"
+
+#include "app/app_scope.h"
+#include "core/app_controller.h"
+#include "screens/roster/roster_header.h"
+#include "screens/roster/roster_member_card.h"
+#include "screens/roster/roster_parts.h"
+#include "screens/roster/roster_profile_sheet.h"
+#include "theme/app_theme.h"
+#include "widgets/kit/chip.h"
+#include "widgets/kit/empty_state.h"
+#include "widgets/kit/icons.h"
+#include "widgets/kit/kit_style.h"
+#include "widgets/kit/text_style.h"
+#include "widgets/member_avatar.h"
+
+#include <QActionGroup>
+#include <functional>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace quorvel {
+
+using namespace rosterui;
+
+namespace {
+
+// A frame that reports a click anywhere on it.
+class ClickableFrame : public QFrame {
+public:
+    explicit ClickableFrame(std::function<void()> onClick)
+        : onClick_(std::move(onClick))
+    {
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        QFrame::mouseReleaseEvent(event);
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+            onClick_();
+    }
+
+private:
+    std::function<void()> onClick_;
+};
+
+QWidget *groupHeader(const roster::RosterGroup &group, const QColor &color)
+{
+    auto *row = new QWidget;
+    row->setObjectName(QStringLiteral("groupHeader"));
+    row->setProperty("group", group.name);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(4, 8, 4, 2);
+    layout->setSpacing(8);
+    auto *bar = new QFrame;
+    bar->setFixedSize(4, 16);
+    bar->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;").arg(color.name()));
+    layout->addWidget(bar);
+    layout->addWidget(styledLabel(group.name, TextStyle::titleMedium, QFont::Bold, color));
+    layout->addWidget(tag(QString::number(group.members.size()), QString(), color, 0.15, QStringLiteral("groupCount")));
+    layout->addStretch(1);
+    return row;
+}
+
+} // namespace
+
+RosterPage::RosterPage(AppScope &scope, QWidget *parent)
+    : QWidget(parent)
+    , scope_(&scope)
+    , controller_(&scope.controller())
+{
+    setObjectName(QStringLiteral("rosterPage"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+
+    noTeam_ = new EmptyState(QStringLiteral("groups"), QStringLiteral("No Team"),
+                             QStringLiteral("Join or create a team to view the roster."));
+    noTeam_->setObjectName(QStringLiteral("rosterNoTeam"));
+    outer->addWidget(noTeam_);
+
+    content_ = new QWidget;
+    auto *layout = new QVBoxLayout(content_);
+    layout->setContentsMargins(16, 12, 16, 0);
+    layout->setSpacing(10);
+    top_ = new QVBoxLayout;
+    top_->setSpacing(10);
+    layout->addLayout(top_);
+
+    auto *searchRow = new QHBoxLayout;
+    search_ = new QLineEdit;
+    search_->setObjectName(QStringLiteral("rosterSearch"));
+    search_->setPlaceholderText(QStringLiteral("Search members…"));
+    search_->addAction(Icons::icon(QStringLiteral("search")), QLineEdit::LeadingPosition);
+    search_->setClearButtonEnabled(true);
+    connect(search_, &QLineEdit::textChanged, this, [this](const QString &text) {
+        query_ = text.toLower();
+        rebuildList();
+    });
+    searchRow->addWidget(search_, 1);
+    groupBy_ = new QToolButton;
+    groupBy_->setObjectName(QStringLiteral("groupByButton"));
+    groupBy_->setToolTip(QStringLiteral("Group by"));
+    groupBy_->setPopupMode(QToolButton::InstantPopup);
+    auto *menu = new QMenu(groupBy_);
+    auto *modes = new QActionGroup(menu);
+    const QList<std::pair<QString, roster::GroupMode>> entries{{QStringLiteral("No grouping"), roster::GroupMode::flat},
+                                                               {QStringLiteral("Group by role"), roster::GroupMode::byRole},
+                                                               {QStringLiteral("Group by subteam"),
+                                                                roster::GroupMode::bySubteam}};
+    for (const auto &[label, mode] : entries) {
+        QAction *action = menu->addAction(label);
+        action->setCheckable(true);
+        action->setChecked(mode == groupMode_);
+        modes->addAction(action);
+        const roster::GroupMode m = mode;
+        connect(action, &QAction::triggered, this, [this, m] { setGroupMode(m); });
+    }
+    groupBy_->setMenu(menu);
+    searchRow->addWidget(groupBy_);
+    clearFilter_ = new QToolButton;
+    clearFilter_->setObjectName(QStringLiteral("clearFilterButton"));
+    clearFilter_->setToolTip(QStringLiteral("Clear filter"));
+    clearFilter_->setIcon(Icons::icon(QStringLiteral("filter_alt_off")));
+    connect(clearFilter_, &QToolButton::clicked, this, &RosterPage::clearRoleFilter);
+    searchRow->addWidget(clearFilter_);
+    layout->addLayout(searchRow);
+
+    countLine_ = new QWidget;
+    auto *countRow = new QHBoxLayout(countLine_);
+    countRow->setContentsMargins(2, 0, 2, 0);
+    countLabel_ = styledLabel(QString(), TextStyle::bodySmall, QFont::Medium);
+    countLabel_->setObjectName(QStringLiteral("rosterCount"));
+    countRow->addWidget(countLabel_);
+    countRow->addStretch(1);
+    layout->addWidget(countLine_);
+
+    body_ = new QScrollArea;
+    body_->setObjectName(QStringLiteral("rosterBody"));
+    body_->setWidgetResizable(true);
+    body_->setFrameShape(QFrame::NoFrame);
+    layout->addWidget(body_, 1);
+    outer->addWidget(content_, 1);
+
+    connect(controller_, &AppController::changed, this, &RosterPage::rebuild);
+    rebuild();
+}
+
+void RosterPage::setGroupMode(roster::GroupMode mode)
+{
+    groupMode_ = mode;
+    rebuildList();
+}
+
+void RosterPage::toggleRoleFilter(AppRole role)
+{
+    if (roleFilter_ == role)
+        roleFilter_.reset();
+    else
+        roleFilter_ = role;
+    rebuild();
+}
+
+void RosterPage::clearRoleFilter()
+{
+    roleFilter_.reset();
+    rebuild();
+}
+
+void RosterPage::openProfile()
+{
+    if (scope_ && controller_)
+        ProfileSheet::open(this, *scope_, controller_->currentMember());
+}
+
+void RosterPage::rebuild()
+{
+    if (!controller_)
+        return;
+    const bool hasTeam = controller_->currentTeam().has_value();
+    noTeam_->setVisible(!hasTeam);
+    content_->setVisible(hasTeam);
+    if (!hasTeam)
+        return;
+    // Later, not now: a tap on a chip of the old header may be what led here.
+    while (QLayoutItem *item = top_->takeAt(0)) {
+        if (QWidget *w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+    const QList<RosterMember> sorted = roster::sortRoster(controller_->roster());
+    auto *header = new RosterHeader(roster::rosterCounts(sorted), roleFilter_);
+    connect(header, &RosterHeader::roleChipClicked, this, &RosterPage::toggleRoleFilter);
+    top_->addWidget(header);
+    const std::optional<RosterMember> me = controller_->currentMember();
+    top_->addWidget(me && roster::isProfileComplete(*me) ? buildOwnCard(*me) : buildBanner());
+    rebuildList();
+}
+
+QWidget *RosterPage::buildOwnCard(const RosterMember &me)
+{
+    auto *card = new ClickableFrame([this] { openProfile(); });
+    card->setObjectName(QStringLiteral("yourCard"));
+    card->setStyleSheet(QStringLiteral("QFrame#yourCard { background: palette(base); border-radius: 14px; }"));
+    auto *row = new QHBoxLayout(card);
+    row->setContentsMargins(12, 10, 12, 10);
+    row->setSpacing(12);
+    row->addWidget(avatarFor(scope_, me, 24, false));
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(4);
+    auto *line = new QHBoxLayout;
+    QLabel *name = styledLabel(me.displayName.isEmpty() ? me.username : me.displayName, TextStyle::titleMedium,
+                               QFont::Bold);
+    name->setObjectName(QStringLiteral("yourName"));
+    line->addWidget(name);
+    line->addWidget(tag(QStringLiteral("You"), QString(), AppTheme::current().scheme.primary, 0.15,
+                        QStringLiteral("youTag")));
+    line->addWidget(roleTag(me));
+    line->addStretch(1);
+    texts->addLayout(line);
+    auto *second = new QHBoxLayout;
+    if (me.subteam && !me.subteam->isEmpty()) {
+        auto *icon = new QLabel;
+        icon->setPixmap(Icons::pixmap(QStringLiteral("groups"), 14, palette().color(QPalette::Mid)));
+        second->addWidget(icon);
+        second->addWidget(styledLabel(*me.subteam, TextStyle::bodySmall));
+    }
+    if (!me.bio.isEmpty()) {
+        QLabel *bio = styledLabel(me.bio, TextStyle::bodySmall);
+        QFont font = bio->font();
+        font.setItalic(true);
+        bio->setFont(font);
+        bio->setMinimumWidth(20);
+        second->addWidget(bio, 1);
+    }
+    second->addStretch(1);
+    texts->addLayout(second);
+    row->addLayout(texts, 1);
+    auto *edit = new QLabel;
+    edit->setPixmap(Icons::pixmap(QStringLiteral("edit"), 18, palette().color(QPalette::Mid)));
+    row->addWidget(edit);
+    return card;
+}
+
+QWidget *RosterPage::buildBanner()
+{
+    auto *banner = new ClickableFrame([this] { openProfile(); });
+    banner->setObjectName(QStringLiteral("registerBanner"));
+    const QColor amber = QColor::fromRgba(roster::kIncompleteAmber);
+    banner->setStyleSheet(QStringLiteral("QFrame#registerBanner { background: %1; border: 1px solid %2;"
+                                         " border-radius: 14px; }")
+                              .arg(withAlpha(amber, 0.08).name(QColor::HexArgb), withAlpha(amber, 0.4).name(QColor::HexArgb)));
+    auto *row = new QHBoxLayout(banner);
+    row->setContentsMargins(14, 12, 14, 12);
+    row->setSpacing(12);
+    auto *icon = new QLabel;
+    icon->setPixmap(Icons::pixmap(QStringLiteral("person_add"), 28, amber));
+    row->addWidget(icon);
+    auto *texts = new QVBoxLayout;
+    texts->addWidget(styledLabel(QStringLiteral("Complete Your Profile"), TextStyle::titleMedium, QFont::Bold));
+    QLabel *hint =
+        styledLabel(QStringLiteral("Add your name, bio, and photo to appear on the team roster."), TextStyle::bodySmall);
+    hint->setWordWrap(true);
+    texts->addWidget(hint);
+    row->addLayout(texts, 1);
+    QPushButton *setUp = makeButton(QStringLiteral("Set Up"), ButtonVariant::filled);
+    setUp->setObjectName(QStringLiteral("setUpProfileButton"));
+    connect(setUp, &QPushButton::clicked, this, &RosterPage::openProfile);
+    row->addWidget(setUp);
+    return banner;
+}
+
+void RosterPage::rebuildList()
+{
+    if (!controller_ || !controller_->currentTeam())
+        return;
+    const QList<RosterMember> all = controller_->roster();
+    const QList<RosterMember> shown =
+        roster::filterRoster(roster::sortRoster(all), query_, roleFilter_);
+    clearFilter_->setVisible(roleFilter_.has_value());
+    groupBy_->setIcon(Icons::icon(groupMode_ == roster::GroupMode::flat ? QStringLiteral("sort")
+                                                                         : QStringLiteral("sort_by_alpha")));
+    groupBy_->setProperty("grouped", groupMode_ != roster::GroupMode::flat);
+
+    countLine_->setVisible(!shown.isEmpty() || !query_.isEmpty() || roleFilter_);
+    countLabel_->setText(QStringLiteral("%1 member%2").arg(shown.size()).arg(shown.size() == 1 ? "" : "s"));
+    if (filterChip_) {
+        filterChip_->hide();
+        filterChip_->deleteLater();
+    }
+    filterChip_ = nullptr;
+    if (roleFilter_) {
+        auto *chip = new Chip(roster::roleStyle(*roleFilter_).label);
+        chip->setObjectName(QStringLiteral("filterChip"));
+        chip->setAccent(roleColor(*roleFilter_));
+        chip->setShowCheckmark(true);
+        chip->setSelected(true);
+        chip->setCloseable(true);
+        connect(chip, &Chip::clicked, this, &RosterPage::clearRoleFilter, Qt::QueuedConnection);
+        connect(chip, &Chip::closeClicked, this, &RosterPage::clearRoleFilter, Qt::QueuedConnection);
+        static_cast<QHBoxLayout *>(countLine_->layout())->insertWidget(1, chip);
+        filterChip_ = chip;
+    }
+
+    if (QWidget *old = body_->takeWidget()) {
+        old->hide();
+        old->deleteLater();
+    }
+    if (shown.isEmpty()) {
+        body_->setWidget(all.isEmpty()
+                             ? new EmptyState(QStringLiteral("group_add"), QStringLiteral("No members yet"),
+                                              QStringLiteral("Be the first to register on the team roster!"))
+                             : new EmptyState(QStringLiteral("search_off"), QStringLiteral("No results"),
+                                              QStringLiteral("Try adjusting your search or filters.")));
+        body_->widget()->setObjectName(QStringLiteral("rosterEmpty"));
+        return;
+    }
+    body_->setWidget(buildList(shown));
+}
+
+QWidget *RosterPage::buildList(const QList<RosterMember> &shown)
+{
+    auto *list = new QWidget;
+    list->setObjectName(QStringLiteral("rosterList"));
+    auto *layout = new QVBoxLayout(list);
+    layout->setContentsMargins(0, 0, 0, 80);
+    layout->setSpacing(4);
+    const bool manageRoles = controller_->hasPermission(QStringLiteral("manage_roles"));
+    const bool manageRoster = controller_->hasPermission(QStringLiteral("manage_roster"));
+    const QString me = controller_->userId();
+    for (const roster::RosterGroup &group : roster::groupRoster(shown, groupMode_)) {
+        if (groupMode_ != roster::GroupMode::flat)
+            layout->addWidget(groupHeader(group, group.role ? roleColor(*group.role)
+                                                            : AppTheme::current().scheme.primary));
+        for (const RosterMember &m : group.members)
+            layout->addWidget(new MemberCard(*scope_, m, m.id == me, manageRoles, manageRoster));
+        if (groupMode_ != roster::GroupMode::flat)
+            layout->addSpacing(8);
+    }
+    layout->addStretch(1);
+    return list;
+}
+
+} // namespace quorvel

@@ -1,0 +1,181 @@
+#include "screens/roster/roster_role_actions.h"
+
+#include "app/app_scope.h"
+#include "core/app_controller.h"
+#include "logic/roster_view.h"
+#include "screens/roster/roster_parts.h"
+#include "services/loading_task_controller.h"
+#include "widgets/kit/bottom_sheet.h"
+#include "widgets/kit/confirm.h"
+#include "widgets/kit/icons.h"
+#include "widgets/kit/text_style.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace quorvel {
+
+using namespace rosterui;
+
+namespace {
+
+// Outcomes show on the roster page, which outlives the card a change rebuilds; nothing shows
+// once the page is gone.
+QPointer<QWidget> pageOf(QWidget *card)
+{
+    for (QWidget *w = card; w; w = w->parentWidget())
+        if (w->objectName() == QLatin1String("rosterPage"))
+            return w;
+    return card->window();
+}
+
+// A tappable row of the role sheet.
+class RoleRow : public QFrame {
+public:
+    RoleRow(AppRole role, bool current)
+        : role_(role)
+        , current_(current)
+    {
+        setObjectName(QStringLiteral("roleRow"));
+        setProperty("role", roster::roleStyle(role).label);
+        setProperty("current", current);
+        const QColor color = roleColor(role);
+        setStyleSheet(QStringLiteral("QFrame#roleRow { background: %1; border-radius: 10px; }")
+                          .arg(current ? withAlpha(color, 0.12).name(QColor::HexArgb)
+                                       : withAlpha(palette().color(QPalette::WindowText), 0.04).name(QColor::HexArgb)));
+        if (!current)
+            setCursor(Qt::PointingHandCursor);
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(10, 8, 10, 8);
+        row->setSpacing(12);
+        auto *icon = new QLabel;
+        icon->setFixedSize(36, 36);
+        icon->setAlignment(Qt::AlignCenter);
+        icon->setStyleSheet(QStringLiteral("background: %1; border-radius: 8px;")
+                                .arg(withAlpha(color, 0.15).name(QColor::HexArgb)));
+        icon->setPixmap(Icons::pixmap(roster::roleStyle(role).icon, 20, color));
+        row->addWidget(icon);
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(1);
+        texts->addWidget(styledLabel(roster::roleStyle(role).label, TextStyle::body, QFont::DemiBold,
+                                     current ? color : QColor()));
+        texts->addWidget(styledLabel(roster::roleDescription(role), TextStyle::bodySmall));
+        row->addLayout(texts, 1);
+        if (current)
+            row->addWidget(tag(QStringLiteral("Current"), QString(), color, 0.15, QStringLiteral("currentTag")));
+        else {
+            auto *chevron = new QLabel;
+            chevron->setPixmap(Icons::pixmap(QStringLiteral("chevron_right"), 18, palette().color(QPalette::Mid)));
+            row->addWidget(chevron);
+        }
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        QFrame::mouseReleaseEvent(event);
+        if (current_ || event->button() != Qt::LeftButton)
+            return;
+        if (BottomSheet *sheet = BottomSheet::of(this))
+            sheet->closeWith(int(role_));
+    }
+
+private:
+    AppRole role_;
+    bool current_;
+};
+
+QCoro::Task<void> changeRoleFlow(QPointer<QWidget> page, QPointer<AppScope> scope, RosterMember member,
+                                 QWidget *sheetContent)
+{
+    const QVariant chosen =
+        co_await showBottomSheet(page, sheetContent, BottomSheetOptions{.scrollControlled = true});
+    if (!chosen.isValid() || !scope || !page)
+        co_return;
+    const AppRole role = AppRole(chosen.toInt());
+    QPointer<AppController> controller = &scope->controller();
+    QPointer<LoadingTaskController> tasks = &scope->services().loadingTasks;
+    const QString taskId = tasks->startTask(QStringLiteral("Updating Role"));
+    bool ok = false;
+    try {
+        ok = co_await controller->updateMemberRole(member.id, role);
+    } catch (const std::exception &e) {
+        qWarning("[RosterPage] role change failed: %s", e.what());
+    }
+    if (tasks)
+        tasks->completeTask(taskId);
+    if (!page)
+        co_return;
+    const QString name = member.displayName.isEmpty() ? QStringLiteral("Member") : member.displayName;
+    if (ok)
+        snack(page, name + QStringLiteral(" → ") + roster::roleStyle(role).label);
+    else
+        snack(page, QStringLiteral("Failed to update role"), true);
+}
+
+QCoro::Task<void> removeFlow(QPointer<QWidget> page, QPointer<AppScope> scope, RosterMember member)
+{
+    const QString name = member.displayName.isEmpty() ? QStringLiteral("this member") : member.displayName;
+    ConfirmOptions options;
+    options.title = QStringLiteral("Remove Member");
+    options.message = QStringLiteral("Remove ") + name
+        + QStringLiteral(" from the roster?\n\nThis can only be undone by an admin.");
+    options.confirmLabel = QStringLiteral("Remove");
+    options.destructive = true;
+    const bool confirmed = co_await confirmDialog(page, options);
+    if (!confirmed || !scope || !page)
+        co_return;
+    QPointer<AppController> controller = &scope->controller();
+    bool ok = false;
+    try {
+        ok = co_await controller->removeMember(member.id);
+    } catch (const std::exception &e) {
+        qWarning("[RosterPage] removal failed: %s", e.what());
+    }
+    if (!page)
+        co_return;
+    if (ok)
+        snack(page, (member.displayName.isEmpty() ? QStringLiteral("Member") : member.displayName)
+                        + QStringLiteral(" removed"));
+    else
+        snack(page, QStringLiteral("Failed to remove member"), true);
+}
+
+} // namespace
+
+QWidget *makeRoleSheet(AppScope &scope, const RosterMember &member)
+{
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("roleSheet"));
+    auto *layout = new QVBoxLayout(content);
+    layout->setContentsMargins(16, 4, 16, 16);
+    layout->setSpacing(6);
+    auto *head = new QHBoxLayout;
+    head->setSpacing(12);
+    head->addWidget(avatarFor(&scope, member, 18, false));
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(0);
+    titles->addWidget(styledLabel(roster::cardTitle(member), TextStyle::titleMedium, QFont::Bold));
+    titles->addWidget(styledLabel(QStringLiteral("Change role"), TextStyle::bodySmall));
+    head->addLayout(titles, 1);
+    layout->addLayout(head);
+    layout->addSpacing(6);
+    for (AppRole role : roster::offeredRoles(scope.controller().role()))
+        layout->addWidget(new RoleRow(role, role == member.role && member.unknownRole.isEmpty()));
+    return content;
+}
+
+void openRoleChanger(QWidget *card, AppScope &scope, const RosterMember &member)
+{
+    changeRoleFlow(pageOf(card), &scope, member, makeRoleSheet(scope, member));
+}
+
+void removeWithConfirmation(QWidget *card, AppScope &scope, const RosterMember &member)
+{
+    removeFlow(pageOf(card), &scope, member);
+}
+
+} // namespace quorvel

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "platform/picture_picker.h"
+#include "services/plain_http_client.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <optional>
+
+namespace quorvel {
+
+class SyncService;
+
+// "image/png" for ".png", "image/webp" for ".webp", else "image/jpeg" (any letter case).
+QString pictureMimeType(const QString &fileName);
+// Whether the bytes start like a picture file (PNG, JPEG, WebP, GIF or BMP).
+bool looksLikePicture(const QByteArray &bytes);
+
+// The end of one upload: the confirmed picture address, or the message to show.
+struct PictureUploadOutcome {
+    std::optional<QString> pictureUrl;
+    std::optional<QString> error;
+};
+
+// Uploads a profile picture: asks the server for an upload ticket, PUTs the bytes to the
+// ticket's address with exactly the ticket's headers (no bearer token, nothing in the request
+// log, bounded by the upload time-out), then confirms it.
+class ProfilePictureUpload : public QObject {
+    Q_OBJECT
+public:
+    explicit ProfilePictureUpload(SyncService &sync, QObject *parent = nullptr);
+
+    QCoro::Task<PictureUploadOutcome> upload(PickedPicture picture);
+
+private:
+    QPointer<SyncService> sync_;
+    PlainHttpClient *http_ = nullptr; // owned as a child
+};
+
+} // namespace quorvel
