@@ -7,7 +7,6 @@
 #include "teams.h"
 
 #include <QDateTime>
-#include <QUuid>
 
 namespace quorvel::sim {
 
@@ -54,12 +53,16 @@ void DemoTeam::seed(Simulation &sim, const QString &eventCode)
         const QDateTime now = QDateTime::fromSecsSinceEpoch(nowSeconds(), Qt::UTC);
         for (const DemoMember &m : members) {
             const QString id = QString::fromLatin1(m.id);
-            const bool owner = m.role == AppRole::owner;
-            // Only the owner signs in; the others get a password nobody knows.
-            const QString password =
-                owner ? ownerPassword : QUuid::createUuid().toString(QUuid::WithoutBraces);
-            sim.accounts().addAccount(id, QString::fromUtf8(m.username), QString(), password,
-                                      QString::fromUtf8(m.displayName));
+            if (m.role == AppRole::owner) {
+                sim.accounts().addAccount(id, QString::fromUtf8(m.username), QString(), ownerPassword,
+                                          QString::fromUtf8(m.displayName));
+            } else {
+                // The others never sign in: no password digest matches anything.
+                store.exec(QStringLiteral("INSERT INTO accounts (id, username, username_key, password_hash,"
+                                          " display_name, created_at) VALUES (?, ?, ?, '!', ?, ?)"),
+                           {id, QString::fromUtf8(m.username), QString::fromUtf8(m.username).toLower(),
+                            QString::fromUtf8(m.displayName), nowText()});
+            }
             store.exec(QStringLiteral("UPDATE accounts SET bio = ?, subteam = ? WHERE id = ?"),
                        {QString::fromUtf8(m.bio),
                         m.subteam ? QVariant(QString::fromUtf8(m.subteam)) : QVariant(QMetaType::fromType<QString>()),

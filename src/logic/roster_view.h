@@ -5,7 +5,6 @@
 #include "models/roster_member.h"
 
 #include <QList>
-#include <QRgb>
 #include <QString>
 #include <optional>
 
@@ -15,7 +14,7 @@ namespace quorvel::roster {
 struct RoleStyle {
     QString label;
     int weight = 0;
-    QRgb color = 0;
+    quint32 color = 0; // 0xAARRGGBB
     QString icon; // Material icon name
 };
 RoleStyle roleStyle(AppRole role);
@@ -24,7 +23,7 @@ QString roleLabel(const RosterMember &member);
 // "Full control, cannot be demoted" ...
 QString roleDescription(AppRole role);
 
-inline constexpr QRgb kIncompleteAmber = 0xFFFFA000;
+inline constexpr quint32 kIncompleteAmber = 0xFFFFA000;
 inline const QString kUnassigned = QStringLiteral("Unassigned");
 
 // A member is complete when the display name, trimmed, is not empty.

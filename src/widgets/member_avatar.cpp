@@ -5,6 +5,7 @@
 #include "widgets/kit/progress_indicators.h"
 
 #include <QBuffer>
+#include <algorithm>
 #include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
@@ -97,7 +98,7 @@ void MemberAvatar::refreshPicture()
             if (image_.isNull())
                 loader_->reportUnusable(address_);
             else
-                image_ = image_.scaled(2 * radius_ * devicePixelRatio(), 2 * radius_ * devicePixelRatio(),
+                image_ = image_.scaled(qRound(2 * radius_ * devicePixelRatio()), qRound(2 * radius_ * devicePixelRatio()),
                                        Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
         }
     }

@@ -9,6 +9,8 @@
 #include "app/app_services.h"
 #include "app/navigator.h"
 #include "fake_connectivity.h"
+#include "platform/picture_picker.h"
+#include "services/avatar_loader.h"
 #include "services/deep_link_service.h"
 #include "services/loading_task_controller.h"
 #include "services/network_logger.h"
@@ -25,6 +27,8 @@ public:
     DeepLinkService deepLinks;
     LoadingTaskController loadingTasks;
     FakeConnectivity connectivity;
+    AvatarLoader avatars{QString()}; // no disk cache
+    PicturePicker *picturePicker = nullptr;
 
     AppServices services()
     {
@@ -38,7 +42,9 @@ public:
                            .notifications = notifications,
                            .deepLinks = deepLinks,
                            .loadingTasks = loadingTasks,
-                           .connectivity = connectivity};
+                           .connectivity = connectivity,
+                           .avatars = &avatars,
+                           .picturePicker = picturePicker};
     }
 
     // The scope the frame would put above the pages, over the current controller.

@@ -207,6 +207,16 @@ private Q_SLOTS:
                                      << QJsonObject{{"join_code", joinCode_.toLower()}} << true << 200;
         QTest::newRow("roster: role") << QByteArray("PUT") << "/api/roster/" + boId_ + "/role"
                                       << QJsonObject{{"role", "analyst"}} << true << 200;
+        QTest::newRow("roster: profile") << QByteArray("PUT") << "/api/roster/profile"
+                                         << QJsonObject{{"display_name", "Ann Lee"}, {"subteam", "Design"}} << true << 200;
+        QTest::newRow("roster: remove") << QByteArray("DELETE") << "/api/roster/" + boId_ << QJsonObject{} << true
+                                        << 200;
+        QTest::newRow("profile: bad picture type") << QByteArray("POST") << "/api/profile/request-upload"
+                                                   << QJsonObject{{"mime", "text/html"}} << true << 400;
+        QTest::newRow("profile: confirm unknown upload") << QByteArray("POST") << "/api/profile/confirm-upload"
+                                                         << QJsonObject{{"upload_id", "nope"}} << true << 404;
+        QTest::newRow("profile: unknown picture") << QByteArray("GET") << "/media/avatars/nope" << QJsonObject{}
+                                                  << false << 404;
         QTest::newRow("events") << QByteArray("GET") << "/api/events?season=" + year << QJsonObject{} << true << 200;
         QTest::newRow("events: teams") << QByteArray("GET") << "/api/events/QVDEMO/teams" << QJsonObject{} << true
                                        << 200;

@@ -72,7 +72,7 @@ RosterHeader::RosterHeader(const roster::RosterCounts &counts, std::optional<App
     top->addWidget(word);
     top->addStretch(1);
     if (counts.subteams > 0)
-        top->addWidget(tag(QStringLiteral("%1 subteam%2").arg(counts.subteams).arg(counts.subteams == 1 ? "" : "s"),
+        top->addWidget(tag(QStringLiteral("%1 subteam%2").arg(counts.subteams).arg(counts.subteams == 1 ? QString() : QStringLiteral("s")),
                            QStringLiteral("workspaces"), AppTheme::current().scheme.secondary, 0.12,
                            QStringLiteral("subteamChip")));
     if (counts.incomplete > 0)

@@ -293,7 +293,7 @@ void RosterPage::rebuildList()
     groupBy_->setProperty("grouped", groupMode_ != roster::GroupMode::flat);
 
     countLine_->setVisible(!shown.isEmpty() || !query_.isEmpty() || roleFilter_);
-    countLabel_->setText(QStringLiteral("%1 member%2").arg(shown.size()).arg(shown.size() == 1 ? "" : "s"));
+    countLabel_->setText(QStringLiteral("%1 member%2").arg(shown.size()).arg(shown.size() == 1 ? QString() : QStringLiteral("s")));
     if (filterChip_) {
         filterChip_->hide();
         filterChip_->deleteLater();

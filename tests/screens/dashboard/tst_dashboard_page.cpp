@@ -1,0 +1,166 @@
+// The dashboard page: the welcome view without a team, the team card and counts, and every
+// quick action leading where it should (navigator requests, the sync with its progress task).
+#include "screenshots.h"
+#include "../shell/shell_world.h"
+
+#include "app/navigator.h"
+#include "screens/dashboard/dashboard_page.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace quorvel;
+using namespace quorvel::test;
+using dashboard::Action;
+using dashboard::ActionKind;
+
+namespace {
+
+const QStringList kMember = kAllViews + QStringList{"sync_data", "submit_pit_report", "submit_match_report", "use_drive"};
+
+struct DashboardWorld : ShellWorld {
+    std::unique_ptr<QWidget> window;
+    QPointer<DashboardPage> page;
+
+    DashboardPage &open()
+    {
+        if (!controller)
+            restored();
+        window = std::make_unique<QWidget>();
+        auto *layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        page = new DashboardPage(scope(), window.get());
+        layout->addWidget(page);
+        window->resize(720, 1000);
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window.get()))
+            throw std::runtime_error("the page was not shown");
+        return *page;
+    }
+    std::optional<Action> action(const QString &titleStart) const
+    {
+        for (const Action &a : page->actions())
+            if (a.title.startsWith(titleStart))
+                return a;
+        return std::nullopt;
+    }
+    // Taps the tile and lets the request run.
+    void tap(const QString &titleStart)
+    {
+        const auto a = action(titleStart);
+        QVERIFY2(a, qPrintable(titleStart));
+        page->trigger(*a);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
+    int tabOf(const QString &id) const
+    {
+        int index = 0;
+        for (const QString &t : Navigator::tabIds()) {
+            if (t == id)
+                return index;
+            index += controller->canAccessTab(t) ? 1 : 0;
+        }
+        return -1;
+    }
+};
+
+QString text(QWidget *root, const QString &name)
+{
+    auto *l = root->findChild<QLabel *>(name);
+    return l ? l->text() : QStringLiteral("<none>");
+}
+
+} // namespace
+
+class TstDashboardPage : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void welcomeViewWithoutATeam()
+    {
+        {
+            DashboardWorld w;
+            w.seedMember(kMember);
+            DashboardPage &page = w.open();
+            QCOMPARE(page.findChild<QPushButton *>("welcomeButton")->text(), QStringLiteral("Set Up Team"));
+        }
+        DashboardWorld w;
+        DashboardPage &page = w.open(); // signed out
+        QCOMPARE(page.findChild<QPushButton *>("welcomeButton")->text(), QStringLiteral("Log In"));
+        QVERIFY(page.actions().isEmpty());
+    }
+
+    void teamCardCountsAndActions()
+    {
+        DashboardWorld w;
+        w.seedMember(kMember, sampleTeam());
+        w.prefs.setBool(QStringLiteral("legal_terms_accepted"), true);
+        w.prefs.setString(QStringLiteral("selectedEventCode"), QStringLiteral("QVDEMO"));
+        ScoutingReport own = matchReport(QStringLiteral("r1"), QStringLiteral("team-1"));
+        w.storeJson(QStringLiteral("scoutingReports"), QJsonArray{own.toJson()});
+        w.storeJson(QStringLiteral("eventTeams"), QJsonArray{QJsonObject{{"teamNumber", 1678}}});
+        DashboardPage &page = w.open();
+        QCOMPARE(text(&page, "teamTitle"), QStringLiteral("Team 9999"));
+        QCOMPARE(text(&page, "teamName"), QStringLiteral("Stand-in Robotics"));
+        QCOMPARE(text(&page, "reportsChipValue"), QStringLiteral("1"));
+        QCOMPARE(text(&page, "eventOverviewChipValue"), QStringLiteral("QVDEMO"));
+        QVERIFY(w.action("Sync Now")); // never synced
+        QVERIFY(w.action("Pit Scout a Team"));
+        saveScreenshot(w.window.get(), QStringLiteral("dashboard"), QStringLiteral("dashboard_page"));
+
+        // The pool picks stay put across rebuilds of the page.
+        const QList<Action> before = page.actions();
+        Q_EMIT w.controller->changed();
+        QCOMPARE(page.actions(), before);
+
+        // Navigation requests.
+        w.tap(QStringLiteral("Pit Scout a Team"));
+        QCOMPARE(w.navigator().pendingScoutTeamNumber(), std::optional<QString>("1678"));
+        QVERIFY(w.navigator().pendingScoutIsPit());
+        QCOMPARE(w.navigator().tabIndex(), w.tabOf("scouting"));
+        w.tap(QStringLiteral("Complete Your Profile"));
+        QCOMPARE(w.navigator().tabIndex(), w.tabOf("roster"));
+        w.tap(QStringLiteral("Add Drive Reminders"));
+        QVERIFY(w.navigator().pendingDriveAddReminder());
+        QCOMPARE(w.navigator().tabIndex(), w.tabOf("drive"));
+
+        // "Sync Now": a sync run under the "Syncing" task, which ends with it.
+        const int syncsBefore = w.accountSyncs();
+        QStringList seenTasks;
+        QObject::connect(&w.loadingTasks, &LoadingTaskController::changed, [&] {
+            for (const LoadingTask &t : w.loadingTasks.tasks())
+                seenTasks.append(t.label);
+        });
+        w.tap(QStringLiteral("Sync Now"));
+        QTRY_VERIFY(w.accountSyncs() > syncsBefore);
+        QTRY_VERIFY(w.loadingTasks.tasks().isEmpty());
+        QVERIFY(seenTasks.contains(QStringLiteral("Syncing")));
+    }
+
+    void matchesNeedingScoutingOpenTheEventMatches()
+    {
+        DashboardWorld w;
+        w.seedMember(kMember, sampleTeam());
+        FrcMatch played;
+        played.matchNumber = 4;
+        played.redTeams = {1, 2, 3};
+        played.blueTeams = {4, 5, 6};
+        played.redScore = 80;
+        w.storeJson(QStringLiteral("eventMatches"), QJsonArray{played.toJson()});
+        w.open();
+        QVERIFY(w.action("1 match need scouting"));
+        const int seq = w.navigator().eventMatchesNavSeq();
+        w.tap(QStringLiteral("1 match need scouting"));
+        QCOMPARE(w.navigator().tabIndex(), w.tabOf("event"));
+        QCOMPARE(w.navigator().eventSubTabRequest(), std::optional<int>(2));
+        QCOMPARE(w.navigator().eventMatchesNavSeq(), seq + 1);
+
+        w.tap(QStringLiteral("Fill Out your First Match Report"));
+        QCOMPARE(w.navigator().tabIndex(), w.tabOf("scouting"));
+        QCOMPARE(w.navigator().pendingScoutTeamNumber(), std::nullopt);
+    }
+};
+
+QTEST_MAIN(TstDashboardPage)
+#include "tst_dashboard_page.moc"

@@ -1,0 +1,335 @@
+// The roster page against the stand-in: what it shows, role changes and removals through the
+// member cards, and the own profile sheet with its picture upload.
+#include "screenshots.h"
+#include "../shell/shell_world.h"
+
+#include "screens/roster/roster_member_card.h"
+#include "screens/roster/roster_page.h"
+#include "screens/roster/roster_profile_sheet.h"
+#include "widgets/kit/bottom_sheet.h"
+#include "widgets/kit/confirm.h"
+#include "widgets/kit/form_parts.h"
+#include "widgets/kit/snack_bar.h"
+#include "widgets/member_avatar.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace quorvel;
+using namespace quorvel::test;
+
+namespace {
+
+const QByteArray kPng = [] {
+    // A real 2x2 picture, so the avatar decodes it.
+    QImage image(2, 2, QImage::Format_RGB32);
+    image.fill(QColor(0x1E, 0x88, 0xE5));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}();
+
+class FakePicker : public PicturePicker {
+public:
+    std::optional<PickedPicture> next;
+    int calls = 0;
+    QCoro::Task<std::optional<PickedPicture>> pickPicture() override
+    {
+        ++calls;
+        co_return next;
+    }
+};
+
+RosterMember rosterEntry(const QString &id, const QString &name, AppRole role, int daysAgo,
+                         std::optional<QString> subteam = std::nullopt)
+{
+    RosterMember m;
+    m.id = id;
+    m.username = id == QLatin1String("u1") ? QStringLiteral("ann") : name.toLower();
+    m.displayName = name;
+    m.role = role;
+    m.subteam = subteam;
+    m.joinedAt = Clock::instance().now().addSecs(-qint64(daysAgo) * 86400);
+    return m;
+}
+
+const QStringList kAdmin = kAllViews + QStringList{"manage_roles", "manage_roster", "sync_data", "edit_own_profile"};
+
+struct RosterWorld : ShellWorld {
+    FakePicker picker;
+    std::unique_ptr<QWidget> window;
+    QPointer<RosterPage> page;
+
+    // "u1" (Ann, an admin here and on the server), Bea (scout) and Oz (owner).
+    explicit RosterWorld(bool annRegistered = true)
+    {
+        seedMember(kAdmin, sampleTeam());
+        prefs.setString(QStringLiteral("serverRole"), QStringLiteral("admin"));
+        prefs.setString(QStringLiteral("userId"), QStringLiteral("u1"));
+        prefs.setString(QStringLiteral("username"), QStringLiteral("ann"));
+        standIn.addTeammate(QStringLiteral("u1"), QStringLiteral("Ann"), QStringLiteral("admin"));
+        standIn.addTeammate(QStringLiteral("u2"), QStringLiteral("Bea"), QStringLiteral("scout"));
+        standIn.addTeammate(QStringLiteral("u3"), QStringLiteral("Oz"), QStringLiteral("owner"));
+        QList<RosterMember> roster{rosterEntry("u1", annRegistered ? "Ann" : "", AppRole::admin, 400, "Programming"),
+                                   rosterEntry("u2", "Bea", AppRole::scout, 3, "Design"),
+                                   rosterEntry("u3", "Oz", AppRole::owner, 800)};
+        roster[0].bio = QStringLiteral("Keeps the code honest.");
+        QJsonArray array;
+        for (const RosterMember &m : roster)
+            array.append(m.toJson());
+        storeJson(QStringLiteral("roster"), array);
+        picturePicker = &picker;
+    }
+
+    RosterPage &open()
+    {
+        if (!controller)
+            restored();
+        window = std::make_unique<QWidget>();
+        auto *layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        page = new RosterPage(scope(), window.get());
+        layout->addWidget(page);
+        window->resize(720, 900);
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window.get()))
+            throw std::runtime_error("the page was not shown");
+        return *page;
+    }
+
+    MemberCard *card(const QString &id) const
+    {
+        QCoreApplication::processEvents();
+        for (MemberCard *c : page->findChildren<MemberCard *>())
+            if (c->member().id == id && c->isVisible())
+                return c;
+        return nullptr;
+    }
+    QString snackText() const
+    {
+        SnackBarHost *host = SnackBarHost::of(window.get());
+        return host && host->current() ? host->current()->text() : QString();
+    }
+    bool snackIsError() const { return SnackBarHost::of(window.get())->current()->isError(); }
+    template<typename T>
+    T *find(const QString &name) const
+    {
+        return window->findChild<T *>(name);
+    }
+    ProfileSheet *sheet() const { return window->findChild<ProfileSheet *>(); }
+    RosterMember stored(const QString &id) const
+    {
+        for (const QJsonValue &v : storedArray(QStringLiteral("roster")))
+            if (v.toObject().value("id").toString() == id)
+                return RosterMember::fromJson(v.toObject());
+        return RosterMember();
+    }
+    void clickRoleRow(const QString &label)
+    {
+        for (QWidget *row : window->findChildren<QWidget *>(QStringLiteral("roleRow")))
+            if (row->property("role").toString() == label)
+                QTest::mouseClick(row, Qt::LeftButton);
+    }
+};
+
+QString label(QWidget *root, const QString &name)
+{
+    auto *l = root->findChild<QLabel *>(name);
+    return l ? l->text() : QStringLiteral("<none>");
+}
+
+} // namespace
+
+class TstRosterPage : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void showsTheRosterAndItsCounts()
+    {
+        RosterWorld w;
+        RosterPage &page = w.open();
+        QCOMPARE(label(&page, "memberCount"), QStringLiteral("3"));
+        QCOMPARE(label(&page, "rosterCount"), QStringLiteral("3 members"));
+        QVERIFY(page.findChild<QWidget *>("yourCard"));
+        // Owner first, then the admin and the scout.
+        QStringList order;
+        for (MemberCard *c : page.findChildren<MemberCard *>())
+            order.append(c->member().id);
+        QCOMPARE(order, (QStringList{"u3", "u1", "u2"}));
+        QCOMPARE(label(w.card("u2"), "memberJoined"), QStringLiteral("3d ago"));
+        saveScreenshot(w.window.get(), QStringLiteral("roster"), QStringLiteral("roster_page"));
+
+        // A search that finds nothing: "0 members", "No results", and the header keeps counting.
+        page.findChild<QLineEdit *>("rosterSearch")->setText(QStringLiteral("zzz"));
+        QCOMPARE(label(&page, "rosterCount"), QStringLiteral("0 members"));
+        QVERIFY(page.findChild<QWidget *>("rosterEmpty"));
+        QCOMPARE(label(&page, "memberCount"), QStringLiteral("3"));
+        page.findChild<QLineEdit *>("rosterSearch")->clear();
+
+        // The role chip filters, a second tap clears.
+        page.toggleRoleFilter(AppRole::scout);
+        QCOMPARE(label(&page, "rosterCount"), QStringLiteral("1 member"));
+        QVERIFY(page.findChild<QWidget *>("clearFilterButton")->isVisible());
+        page.toggleRoleFilter(AppRole::scout);
+        QCOMPARE(label(&page, "rosterCount"), QStringLiteral("3 members"));
+
+        // Own card: no actions; the owner's card: a role change, no removal.
+        w.card("u1")->setExpanded(true);
+        QVERIFY(!w.card("u1")->findChild<QWidget *>("changeRoleButton"));
+        w.card("u3")->setExpanded(true);
+        QVERIFY(w.card("u3")->findChild<QWidget *>("changeRoleButton"));
+        QVERIFY(!w.card("u3")->findChild<QWidget *>("removeMemberButton"));
+        w.card("u2")->setExpanded(true);
+        saveScreenshot(w.window.get(), QStringLiteral("roster"), QStringLiteral("roster_expanded"));
+    }
+
+    void roleChangeAsksTheServer()
+    {
+        RosterWorld w;
+        w.open();
+        w.card("u2")->setExpanded(true);
+        w.card("u2")->findChild<QPushButton *>("changeRoleButton")->click();
+        QTRY_VERIFY(w.window->findChild<QWidget *>("roleSheet"));
+        saveScreenshot(w.window.get(), QStringLiteral("roster"), QStringLiteral("role_sheet"));
+        w.clickRoleRow(QStringLiteral("Analyst"));
+        QTRY_COMPARE(w.snackText(), QStringLiteral("Bea → Analyst"));
+        QCOMPARE(w.stored("u2").role, AppRole::analyst);
+        QCOMPARE(w.controller->roster().at(1).role, AppRole::analyst);
+        const auto puts = w.backend().requestsTo("PUT", QStringLiteral("/api/roster/u2/role"));
+        QCOMPARE(puts.size(), 1);
+        QCOMPARE(puts.first().jsonObject()->value("role").toString(), QStringLiteral("analyst"));
+        QVERIFY(w.loadingTasks.tasks().isEmpty());
+
+        // Refused: the message, and nothing changes.
+        w.backend().setReply("PUT", QStringLiteral("/api/roster/u2/role"), ScriptedReply::detail(403, "no"));
+        w.card("u2")->setExpanded(true);
+        w.card("u2")->findChild<QPushButton *>("changeRoleButton")->click();
+        QTRY_VERIFY(w.window->findChild<QWidget *>("roleSheet"));
+        w.clickRoleRow(QStringLiteral("Viewer"));
+        QTRY_COMPARE(w.snackText(), QStringLiteral("Failed to update role"));
+        QVERIFY(w.snackIsError());
+        QCOMPARE(w.stored("u2").role, AppRole::analyst);
+        QCOMPARE(w.controller->roster().at(1).role, AppRole::analyst);
+    }
+
+    void removalConfirmsThenAsksTheServer()
+    {
+        RosterWorld w;
+        w.open();
+        w.card("u2")->setExpanded(true);
+        w.card("u2")->findChild<QPushButton *>("removeMemberButton")->click();
+        ConfirmDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = w.window->findChild<ConfirmDialog *>()));
+        bool asked = false;
+        for (QLabel *l : dialog->findChildren<QLabel *>())
+            asked = asked
+                || l->text() == QStringLiteral("Remove Bea from the roster?\n\nThis can only be undone by an admin.");
+        QVERIFY(asked);
+        dialog->findChild<QPushButton *>("confirmAccept")->click();
+        QTRY_COMPARE(w.snackText(), QStringLiteral("Bea removed"));
+        QVERIFY(!w.card("u2"));
+        QCOMPARE(w.controller->roster().size(), 2);
+        QCOMPARE(w.storedArray(QStringLiteral("roster")).size(), 2);
+        QCOMPARE(w.backend().countOf("DELETE", QStringLiteral("/api/roster/u2")), 1);
+    }
+
+    void profileSaveSendsTheProfile()
+    {
+        RosterWorld w(false); // Ann's own entry has no display name yet
+        RosterPage &page = w.open();
+        QVERIFY(page.findChild<QWidget *>("registerBanner"));
+        page.findChild<QPushButton *>("setUpProfileButton")->click();
+        QTRY_VERIFY(w.sheet());
+        ProfileSheet *sheet = w.sheet();
+        QCOMPARE(label(sheet, "profileTitle"), QStringLiteral("Set Up Your Profile"));
+        QCOMPARE(sheet->findChild<QLineEdit *>("profileName")->text(), QStringLiteral("ann"));
+
+        // A blank name stores nothing.
+        sheet->findChild<QLineEdit *>("profileName")->setText(QStringLiteral("   "));
+        sheet->findChild<QPushButton *>("profileSave")->click();
+        QTRY_COMPARE(w.snackText(), QStringLiteral("Display name is required"));
+        QCOMPARE(w.stored("u1").displayName, QString());
+        QCOMPARE(w.backend().countOf("PUT", QStringLiteral("/api/roster/profile")), 0);
+
+        sheet->findChild<QLineEdit *>("profileName")->setText(QStringLiteral("  Ann Lee "));
+        sheet->findChild<QPlainTextEdit *>("profileBio")->setPlainText(QString(250, 'b'));
+        QCOMPARE(sheet->findChild<QPlainTextEdit *>("profileBio")->toPlainText().size(), 200);
+        sheet->findChild<QPlainTextEdit *>("profileBio")->setPlainText(QStringLiteral(" Hi "));
+        sheet->applyCustomSubteam(QStringLiteral("  "));
+        QCOMPARE(sheet->subteam(), std::optional<QString>("Programming"));
+        // Programming is one of the nine: no custom line.
+        QVERIFY(!sheet->findChild<QWidget *>("customSubteamRow")->isVisible());
+        sheet->applyCustomSubteam(QStringLiteral(" Fabrication "));
+        QTRY_VERIFY(sheet->findChild<QWidget *>("customSubteamRow")->isVisible());
+        sheet->findChild<QToolButton *>("clearCustomSubteam")->click();
+        QCOMPARE(sheet->subteam(), std::nullopt);
+        saveScreenshot(w.window.get(), QStringLiteral("roster"), QStringLiteral("profile_sheet"));
+        sheet->findChild<QPushButton *>("profileSave")->click();
+        QTRY_COMPARE(w.snackText(), QStringLiteral("Welcome to the roster, Ann Lee!"));
+        QVERIFY(!w.sheet());
+
+        const RosterMember saved = w.stored("u1");
+        QCOMPARE(saved.displayName, QStringLiteral("Ann Lee"));
+        QCOMPARE(saved.bio, QStringLiteral("Hi"));
+        QCOMPARE(saved.role, AppRole::admin);
+        QCOMPARE(saved.subteam, std::nullopt);
+        QTRY_COMPARE(w.backend().countOf("PUT", QStringLiteral("/api/roster/profile")), 1);
+        const QJsonObject body = *w.backend().requestsTo("PUT", QStringLiteral("/api/roster/profile")).first().jsonObject();
+        QCOMPARE(body, (QJsonObject{{"display_name", "Ann Lee"}, {"bio", "Hi"}, {"subteam", QJsonValue::Null}}));
+        QTRY_VERIFY(page.findChild<QWidget *>("yourCard"));
+    }
+
+    void pictureUploadThroughTheSheet()
+    {
+        RosterWorld w;
+        RosterPage &page = w.open();
+        page.openProfile();
+        QTRY_VERIFY(w.sheet());
+        ProfileSheet *sheet = w.sheet();
+        QCOMPARE(label(sheet, "profileTitle"), QStringLiteral("Edit Profile"));
+
+        // Cancelled: no message, nothing asked.
+        sheet->pickImage();
+        QTRY_VERIFY(!sheet->isUploading());
+        QCOMPARE(w.picker.calls, 1);
+        QVERIFY(sheet->findChild<ErrorBox *>("uploadError")->message().isEmpty());
+
+        // Refused by the storage: the message with the status; the picture stays as it was.
+        w.picker.next = PickedPicture{QStringLiteral("me.png"), kPng, std::nullopt};
+        w.backend().setReply("PUT", QStringLiteral("/uploads/*"), ScriptedReply::detail(403, "denied"));
+        sheet->pickImage();
+        QTRY_COMPARE(sheet->findChild<ErrorBox *>("uploadError")->message(),
+                     QStringLiteral("Upload failed (403). Try again."));
+        QCOMPARE(sheet->pictureAddress(), QString());
+        w.backend().clearReply("PUT", QStringLiteral("/uploads/*"));
+
+        sheet->pickImage();
+        QTRY_VERIFY(sheet->pictureAddress().startsWith(w.backend().baseUrl().toString() + "/media/avatars/"));
+        QVERIFY(sheet->findChild<ErrorBox *>("uploadError")->message().isEmpty());
+        QTRY_VERIFY(sheet->findChild<MemberAvatar *>("profilePicture")->showsPicture());
+        QTRY_VERIFY(w.loadingTasks.tasks().isEmpty());
+        saveScreenshot(w.window.get(), QStringLiteral("roster"), QStringLiteral("profile_sheet_picture"));
+        sheet->findChild<QPushButton *>("profileSave")->click();
+        QTRY_COMPARE(w.snackText(), QStringLiteral("Profile updated"));
+        QVERIFY(w.stored("u1").profilePicUrl.contains(QLatin1String("/media/avatars/")));
+    }
+
+    void noTeamShowsOnlyTheNotice()
+    {
+        RosterWorld w;
+        w.prefs.remove(QStringLiteral("currentTeam"));
+        RosterPage &page = w.open();
+        QVERIFY(page.findChild<QWidget *>("rosterNoTeam")->isVisible());
+        QVERIFY(page.findChildren<MemberCard *>().isEmpty());
+    }
+};
+
+QTEST_MAIN(TstRosterPage)
+#include "tst_roster_page.moc"
