@@ -2,7 +2,9 @@
 // from the general pool.
 #include "logic/dashboard_actions.h"
 
+#include <QSet>
 #include <QTest>
+#include <algorithm>
 
 using namespace quorvel;
 using namespace quorvel::dashboard;
@@ -217,16 +219,16 @@ private Q_SLOTS:
         for (const Action &a : picks)
             seen.insert(a.title);
         QCOMPARE(seen.size(), 3);
-        QSet<QStringList> orders;
+        QSet<QString> orders;
         for (quint32 seed = 0; seed < 20; ++seed)
-            orders.insert(titles(poolPicks(all, seed)));
+            orders.insert(titles(poolPicks(all, seed)).join(QLatin1Char('|')));
         QVERIFY(orders.size() > 5);
 
         // Three or fewer allowed: all of them, in pool order.
-        const ServerPermissions few({"view_scoreboard", "view_manual", "view_chat"});
+        const ServerPermissions few({"view_scoreboard", "view_manual", "view_drive"}); // no "use_drive"
         QCOMPARE(titles(poolPicks(few, 7)), (QStringList{"Score a Match", "Read the Manual"}));
-        const ServerPermissions three({"view_scoreboard", "view_manual", "view_chat", "view_settings"});
-        QCOMPARE(titles(poolPicks(three, 7)), (QStringList{"Score a Match", "Read the Manual", "Get a Fresh Feel"}));
+        const ServerPermissions three({"view_scoreboard", "view_settings", "view_chat"});
+        QCOMPARE(titles(poolPicks(three, 7)), (QStringList{"Score a Match", "Get a Fresh Feel", "Chat with your Peers"}));
 
         // The two pool actions that lead inside their tab.
         for (quint32 seed = 0; seed < 50; ++seed)

@@ -82,7 +82,7 @@ private Q_SLOTS:
             backend_.setReply("GET", path, ScriptedReply::detail(404, "none"));
         if (address.startsWith(QLatin1Char('/')))
             address = backend_.baseUrl().toString() + address;
-        AvatarLoader loader(QString());
+        AvatarLoader loader{QString()};
         QSignalSpy failed(&loader, &AvatarLoader::failed);
         QVERIFY(!loader.request(address));
         if (!path.isEmpty())

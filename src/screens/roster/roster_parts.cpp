@@ -81,7 +81,11 @@ QWidget *detailRow(const QString &iconName, const QString &label, const QString 
 void snack(QWidget *anyWidget, const QString &text, bool error)
 {
     if (SnackBarHost *host = SnackBarHost::ensure(anyWidget))
-        host->show(text, SnackBarOptions{.error = error});
+    {
+        SnackBarOptions options;
+        options.error = error;
+        host->show(text, options);
+    }
 }
 
 } // namespace quorvel::rosterui

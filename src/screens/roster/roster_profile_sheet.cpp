@@ -6,6 +6,7 @@
 #include "screens/roster/roster_parts.h"
 #include "screens/roster/roster_picture_upload.h"
 #include "services/loading_task_controller.h"
+#include "services/sync_service.h"
 #include "widgets/kit/bottom_sheet.h"
 #include "widgets/kit/drop_down.h"
 #include "widgets/kit/form_parts.h"
@@ -36,6 +37,20 @@ namespace {
 
 constexpr int kBioLimit = 200;
 const QString kCustomValue = QStringLiteral("__custom");
+
+SnackBarOptions snackFor(std::chrono::milliseconds duration)
+{
+    SnackBarOptions options;
+    options.duration = duration;
+    return options;
+}
+
+SnackBarOptions errorSnack()
+{
+    SnackBarOptions options;
+    options.error = true;
+    return options;
+}
 
 } // namespace
 
@@ -281,8 +296,7 @@ QCoro::Task<void> ProfileSheet::saveFlow()
     const QString name = name_->text().trimmed();
     if (name.isEmpty()) {
         if (SnackBarHost *host = SnackBarHost::ensure(this))
-            host->show(QStringLiteral("Display name is required"),
-                       SnackBarOptions{.duration = std::chrono::milliseconds(4000)});
+            host->show(QStringLiteral("Display name is required"), snackFor(std::chrono::milliseconds(4000)));
         co_return;
     }
     if (!scope_)
@@ -321,7 +335,7 @@ QCoro::Task<void> ProfileSheet::saveFlow()
     refresh();
     if (!stored) {
         if (SnackBarHost *host = SnackBarHost::ensure(this))
-            host->show(QStringLiteral("Could not save your profile on this device"), SnackBarOptions{.error = true});
+            host->show(QStringLiteral("Could not save your profile on this device"), errorSnack());
         co_return;
     }
     QWidget *window = this->window();

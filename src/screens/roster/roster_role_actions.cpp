@@ -9,6 +9,7 @@
 #include "widgets/kit/confirm.h"
 #include "widgets/kit/icons.h"
 #include "widgets/kit/text_style.h"
+#include "widgets/member_avatar.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

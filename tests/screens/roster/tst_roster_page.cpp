@@ -26,8 +26,9 @@ using namespace quorvel::test;
 
 namespace {
 
-const QByteArray kPng = [] {
-    // A real 2x2 picture, so the avatar decodes it.
+// A real 2x2 picture, so the avatar decodes it (made once the application exists).
+QByteArray pngPicture()
+{
     QImage image(2, 2, QImage::Format_RGB32);
     image.fill(QColor(0x1E, 0x88, 0xE5));
     QByteArray bytes;
@@ -35,7 +36,7 @@ const QByteArray kPng = [] {
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     return bytes;
-}();
+}
 
 class FakePicker : public PicturePicker {
 public:
@@ -44,7 +45,9 @@ public:
     QCoro::Task<std::optional<PickedPicture>> pickPicture() override
     {
         ++calls;
-        co_return next;
+        // A copy: co_return of a member would move it out.
+        std::optional<PickedPicture> picked = next;
+        co_return picked;
     }
 };
 
@@ -154,7 +157,22 @@ private Q_SLOTS:
     void showsTheRosterAndItsCounts()
     {
         RosterWorld w;
+        // Pictures that cannot be shown: a reply that is no picture, and a local file.
+        const QString notAPicture = w.backend().baseUrl().toString() + QStringLiteral("/pics/bea.png");
+        w.backend().setReply("GET", QStringLiteral("/pics/bea.png"), ScriptedReply::text(200, "<html>", "image/png"));
+        QJsonArray roster = w.storedArray(QStringLiteral("roster"));
+        QJsonObject bea = roster.at(1).toObject();
+        bea.insert(QStringLiteral("profilePicUrl"), notAPicture);
+        roster.replace(1, bea);
+        QJsonObject oz = roster.at(2).toObject();
+        oz.insert(QStringLiteral("profilePicUrl"), QStringLiteral("file:///etc/hostname"));
+        roster.replace(2, oz);
+        w.storeJson(QStringLiteral("roster"), roster);
         RosterPage &page = w.open();
+        QTRY_VERIFY(w.avatars.hasFailed(notAPicture));
+        QTRY_COMPARE(w.card("u2")->findChild<MemberAvatar *>()->initial(), QStringLiteral("B"));
+        QVERIFY(!w.card("u2")->findChild<MemberAvatar *>()->showsPicture());
+        QVERIFY(!w.card("u3")->findChild<MemberAvatar *>()->showsPicture());
         QCOMPARE(label(&page, "memberCount"), QStringLiteral("3"));
         QCOMPARE(label(&page, "rosterCount"), QStringLiteral("3 members"));
         QVERIFY(page.findChild<QWidget *>("yourCard"));
@@ -273,7 +291,7 @@ private Q_SLOTS:
         saveScreenshot(w.window.get(), QStringLiteral("roster"), QStringLiteral("profile_sheet"));
         sheet->findChild<QPushButton *>("profileSave")->click();
         QTRY_COMPARE(w.snackText(), QStringLiteral("Welcome to the roster, Ann Lee!"));
-        QVERIFY(!w.sheet());
+        QTRY_VERIFY(!w.sheet());
 
         const RosterMember saved = w.stored("u1");
         QCOMPARE(saved.displayName, QStringLiteral("Ann Lee"));
@@ -302,7 +320,7 @@ private Q_SLOTS:
         QVERIFY(sheet->findChild<ErrorBox *>("uploadError")->message().isEmpty());
 
         // Refused by the storage: the message with the status; the picture stays as it was.
-        w.picker.next = PickedPicture{QStringLiteral("me.png"), kPng, std::nullopt};
+        w.picker.next = PickedPicture{QStringLiteral("me.png"), pngPicture(), std::nullopt};
         w.backend().setReply("PUT", QStringLiteral("/uploads/*"), ScriptedReply::detail(403, "denied"));
         sheet->pickImage();
         QTRY_COMPARE(sheet->findChild<ErrorBox *>("uploadError")->message(),
@@ -311,7 +329,8 @@ private Q_SLOTS:
         w.backend().clearReply("PUT", QStringLiteral("/uploads/*"));
 
         sheet->pickImage();
-        QTRY_VERIFY(sheet->pictureAddress().startsWith(w.backend().baseUrl().toString() + "/media/avatars/"));
+        QTRY_VERIFY2(sheet->pictureAddress().startsWith(w.backend().baseUrl().toString() + "/media/avatars/"),
+                     qPrintable(sheet->findChild<ErrorBox *>("uploadError")->message()));
         QVERIFY(sheet->findChild<ErrorBox *>("uploadError")->message().isEmpty());
         QTRY_VERIFY(sheet->findChild<MemberAvatar *>("profilePicture")->showsPicture());
         QTRY_VERIFY(w.loadingTasks.tasks().isEmpty());
