@@ -5,6 +5,7 @@
 #include "platform/clock.h"
 #include "screens/roster/roster_parts.h"
 #include "screens/roster/roster_role_actions.h"
+#include "theme/app_theme.h"
 #include "widgets/kit/card.h"
 #include "widgets/kit/icons.h"
 #include "widgets/kit/kit_style.h"
@@ -146,7 +147,7 @@ QWidget *MemberCard::buildDetails()
         if (actions.remove) {
             QPushButton *remove = makeButton(QStringLiteral("Remove"), ButtonVariant::outlined, nullptr, true);
             remove->setObjectName(QStringLiteral("removeMemberButton"));
-            remove->setIcon(Icons::icon(QStringLiteral("person_remove"), palette().color(QPalette::BrightText)));
+            remove->setIcon(Icons::icon(QStringLiteral("person_remove"), AppTheme::current().scheme.error));
             connect(remove, &QPushButton::clicked, this, &MemberCard::confirmRemove);
             buttons->addWidget(remove);
         }
