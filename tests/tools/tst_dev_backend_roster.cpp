@@ -3,11 +3,7 @@
 #include "app/app_scope.h"
 #include "app/navigator.h"
 #include "backend_sim/demo_team.h"
-#include "core/app_controller.h"
-#include "dev_backend_world.h"
-#include "fake_connectivity.h"
-#include "memory_preferences_store.h"
-#include "modules/module_engine.h"
+#include "dev_backend_app.h"
 #include "platform/picture_picker.h"
 #include "screens/dashboard/dashboard_page.h"
 #include "screens/roster/roster_member_card.h"
@@ -16,11 +12,6 @@
 #include "screens/shell/shell.h"
 #include "screenshots.h"
 #include "services/avatar_loader.h"
-#include "services/chat_service.h"
-#include "services/deep_link_service.h"
-#include "services/loading_task_controller.h"
-#include "services/network_logger.h"
-#include "services/notification_service.h"
 #include "stand_in_auth.h"
 #include "theme/app_theme.h"
 #include "widgets/kit/snack_bar.h"
@@ -67,18 +58,11 @@ private Q_SLOTS:
         QVERIFY2(server.ready(), "the stand-in backend did not start");
         ScopedApiBase base(server.base());
 
-        DevBackendMember member;
-        MemoryPreferencesStore prefs;
-        NetworkLogger networkLogger;
-        ChatService chat(member.auth, &networkLogger);
-        NotificationService notifications;
-        DeepLinkService deepLinks;
-        LoadingTaskController loadingTasks;
-        FakeConnectivity connectivity;
+        DevBackendApp app;
+        DevBackendMember &member = app.member;
+        AppController &controller = app.controller;
         AvatarLoader avatars{QString()};
         OnePicture picker;
-        ModuleEngine engine(member.sync);
-        AppController controller(engine, LocalStore(prefs), member.sync, member.auth, chat, notifications, prefs);
         runTask(controller.bootstrap());
         const AuthResult signedIn = runTask(member.auth.login(sim::DemoTeam::ownerLogin, sim::DemoTeam::ownerPassword));
         QCOMPARE(int(signedIn.type), int(AuthResultType::success));
@@ -87,19 +71,7 @@ private Q_SLOTS:
         QCOMPARE(controller.currentTeam()->teamNumber, QStringLiteral("9042"));
         QCOMPARE(controller.roster().size(), 12);
 
-        AppScope scope(controller, AppServices{.preferences = prefs,
-                                               .deviceKeys = member.keys,
-                                               .oac = member.oac,
-                                               .auth = member.auth,
-                                               .networkLogger = networkLogger,
-                                               .sync = member.sync,
-                                               .chat = chat,
-                                               .notifications = notifications,
-                                               .deepLinks = deepLinks,
-                                               .loadingTasks = loadingTasks,
-                                               .connectivity = connectivity,
-                                               .avatars = &avatars,
-                                               .picturePicker = &picker});
+        AppScope scope(controller, app.services(&avatars, &picker));
         Shell shell(scope);
         shell.resize(1000, 900);
         shell.show();

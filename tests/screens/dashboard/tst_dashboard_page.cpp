@@ -2,6 +2,7 @@
 // quick action leading where it should (navigator requests, the sync with its progress task).
 #include "screenshots.h"
 #include "../shell/shell_world.h"
+#include "theme/app_theme.h"
 
 #include "app/navigator.h"
 #include "screens/dashboard/dashboard_page.h"
@@ -77,6 +78,9 @@ QString text(QWidget *root, const QString &name)
 class TstDashboardPage : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // The theme the frame applies, so sheets and cards look as in the program.
+    void initTestCase() { AppTheme::apply(*qApp, AppTheme::buildLight(false, false, 0xFF0066B3)); }
+
     void welcomeViewWithoutATeam()
     {
         {

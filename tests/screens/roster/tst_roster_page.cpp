@@ -2,6 +2,7 @@
 // member cards, and the own profile sheet with its picture upload.
 #include "screenshots.h"
 #include "../shell/shell_world.h"
+#include "theme/app_theme.h"
 
 #include "screens/roster/roster_member_card.h"
 #include "screens/roster/roster_page.h"
@@ -154,6 +155,9 @@ QString label(QWidget *root, const QString &name)
 class TstRosterPage : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // The theme the frame applies, so sheets and cards look as in the program.
+    void initTestCase() { AppTheme::apply(*qApp, AppTheme::buildLight(false, false, 0xFF0066B3)); }
+
     void showsTheRosterAndItsCounts()
     {
         RosterWorld w;
