@@ -18,12 +18,12 @@ struct RosterMember {
     QString bio;
     QString profilePicUrl; // "" when none
     AppRole role = AppRole::scout;
-    // The server's role text when this client does not know it (the member counts as a scout
-    // meanwhile); kept, so the roster shows and stores what the server said.
-    QString unknownRole;
     std::optional<QString> subteam;
     DateTime joinedAt;
     bool isActive = true;
+    // The server's role text when this client does not know it (the member counts as a scout
+    // meanwhile); kept, so the roster shows and stores what the server said.
+    QString unknownRole;
 
     // Every key optional; only "is_active"/"isActive" holding something other than a boolean
     // throws JsonReadError.
