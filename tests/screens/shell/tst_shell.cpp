@@ -1,7 +1,7 @@
 // The shell's tabs, back action, viewed markers, manual sync, chat badge and the empty case.
 #include "shell_world.h"
 
-#include "screens/shell/placeholder_page.h"
+#include "screens/dashboard/dashboard_page.h"
 #include "services/chat_service.h"
 #include "widgets/kit/chat_notification_dot.h"
 
@@ -41,9 +41,8 @@ private Q_SLOTS:
         world.restored().setDevToolsEnabled(devTools);
         world.showShell();
         QCOMPARE(world.drawerLabels(), labels);
-        auto *page = qobject_cast<PlaceholderPage *>(world.shell->currentPage());
-        QVERIFY(page);
-        QCOMPARE(page->label(), QStringLiteral("Dashboard"));
+        QCOMPARE(world.shell->currentTabId(), QStringLiteral("dashboard"));
+        QVERIFY(qobject_cast<DashboardPage *>(world.shell->currentPage()));
     }
 
     void storedIndexPastTheEndAndBack()
