@@ -13,6 +13,7 @@ class Chat;
 class CompatModules;
 class Devices;
 class Events;
+class MakerSite;
 class Reports;
 class Roles;
 class Roster;
@@ -51,6 +52,7 @@ public:
     Reports &reports() { return *reports_; }
     CompatModules &compatModules() { return *compat_; }
     Chat &chat() { return *chat_; }
+    MakerSite &makerSite() { return *makerSite_; }
 
 private:
     Options options_;
@@ -65,6 +67,7 @@ private:
     std::unique_ptr<Reports> reports_;
     std::unique_ptr<CompatModules> compat_;
     std::unique_ptr<Chat> chat_;
+    std::unique_ptr<MakerSite> makerSite_;
 };
 
 } // namespace quorvel::sim

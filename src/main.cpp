@@ -1,5 +1,6 @@
 #include "app/app_frame.h"
 #include "app/app_services.h"
+#include "app/desktop_share_service.h"
 #include "app/bootstrap_app.h"
 #include "core/app_controller.h"
 #include "base/log.h"
@@ -8,15 +9,18 @@
 #include "platform/keychain_secure_storage.h"
 #include "platform/link_source.h"
 #include "platform/sqlite_preferences_store.h"
+#include "positioning/qt_geo_locator.h"
 #include "services/auth_service.h"
 #include "services/chat_service.h"
 #include "services/deep_link_service.h"
+#include "services/issue_report_sender.h"
 #include "services/device_key_service.h"
 #include "services/loading_task_controller.h"
 #include "services/network_logger.h"
 #include "services/notification_service.h"
 #include "services/oac_service.h"
 #include "services/sync_service.h"
+#include "services/tile_loader.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -81,6 +85,10 @@ int main(int argc, char *argv[])
     DeepLinkService deepLinks;
     LoadingTaskController loadingTasks;
     SystemConnectivity connectivity;
+    DesktopShareService share;
+    QtGeoLocator geoLocator;
+    IssueReportSender issueReports(IssueReportSender::defaultBase());
+    TileLoader tiles(TileLoader::defaultBase(), TileLoader::defaultCacheDir());
     const AppServices services{.preferences = preferences,
                                .deviceKeys = deviceKeys,
                                .oac = oac,
@@ -92,7 +100,11 @@ int main(int argc, char *argv[])
                                .deepLinks = deepLinks,
                                .loadingTasks = loadingTasks,
                                .connectivity = connectivity,
-                               .links = &links};
+                               .links = &links,
+                               .share = &share,
+                               .geoLocator = &geoLocator,
+                               .issueReports = &issueReports,
+                               .tiles = &tiles};
 
     int exitCode = 0;
     {

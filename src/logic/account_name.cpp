@@ -1,0 +1,29 @@
+#include "logic/account_name.h"
+
+namespace quorvel {
+
+QString emailLocalPart(const QString &email)
+{
+    const qsizetype at = email.indexOf(QLatin1Char('@'));
+    return at < 0 ? email : email.left(at);
+}
+
+QString accountCardName(bool signedIn, const std::optional<QString> &email, const QString &username)
+{
+    if (signedIn && email)
+        return emailLocalPart(*email);
+    if (!username.isEmpty())
+        return username;
+    return QStringLiteral("Guest");
+}
+
+QString avatarLetter(const QString &name)
+{
+    if (name.isEmpty())
+        return QStringLiteral("?");
+    // A letter outside the basic plane is two UTF-16 units; keep it whole.
+    const qsizetype length = name.at(0).isHighSurrogate() && name.size() > 1 ? 2 : 1;
+    return name.left(length).toUpper();
+}
+
+} // namespace quorvel
