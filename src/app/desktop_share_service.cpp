@@ -4,7 +4,6 @@
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QUrl>
-#include <QUrlQuery>
 
 namespace quorvel {
 
@@ -16,12 +15,9 @@ void DesktopShareService::copyText(const QString &text)
 
 bool DesktopShareService::share(const QString &subject, const QString &text)
 {
-    QUrlQuery query;
-    query.addQueryItem(QStringLiteral("subject"), QString::fromLatin1(QUrl::toPercentEncoding(subject)));
-    query.addQueryItem(QStringLiteral("body"), QString::fromLatin1(QUrl::toPercentEncoding(text)));
-    QUrl mail(QStringLiteral("mailto:"));
-    mail.setQuery(query.toString(QUrl::FullyEncoded), QUrl::StrictMode);
-    return QDesktopServices::openUrl(mail);
+    const QByteArray address = "mailto:?subject=" + QUrl::toPercentEncoding(subject) +
+                               "&body=" + QUrl::toPercentEncoding(text);
+    return QDesktopServices::openUrl(QUrl::fromEncoded(address, QUrl::StrictMode));
 }
 
 } // namespace quorvel

@@ -121,7 +121,8 @@ void TileMapView::decode(TileKey key, QByteArray bytes)
         if (image.isNull())
             return;
         if (decoded_.size() >= kKeepDecoded)
-            decoded_.removeIf([this](const auto &it) { return it.key().z != zoom_; });
+            for (auto it = decoded_.begin(); it != decoded_.end();)
+                it = it.key().z != zoom_ ? decoded_.erase(it) : std::next(it);
         decoded_.insert(key, image);
         update();
         Q_EMIT tileShown();

@@ -19,6 +19,7 @@
 #include "services/loading_task_controller.h"
 #include "widgets/legal_web_view_modal.h"
 
+#include <QDebug>
 #include <QVBoxLayout>
 
 namespace quorvel {
