@@ -123,7 +123,7 @@ Reply MakerSite::tile(const Request &request)
         z > kMaxZoom || x >= (1 << z) || y >= (1 << z))
         return Reply::detail(404, QStringLiteral("Not found"));
     Reply reply = Reply::text(200, generatedTilePng(z, x, y), "image/png");
-    reply.headers.append({"Cache-Control", "max-age=86400"});
+    reply.headers.append(qMakePair(QByteArray("Cache-Control"), QByteArray("max-age=86400")));
     return reply;
 }
 

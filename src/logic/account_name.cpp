@@ -1,12 +1,8 @@
 #include "logic/account_name.h"
 
-namespace quorvel {
+#include "logic/login_validation.h"
 
-QString emailLocalPart(const QString &email)
-{
-    const qsizetype at = email.indexOf(QLatin1Char('@'));
-    return at < 0 ? email : email.left(at);
-}
+namespace quorvel {
 
 QString accountCardName(bool signedIn, const std::optional<QString> &email, const QString &username)
 {

@@ -6,9 +6,6 @@
 
 namespace quorvel {
 
-// The part of an e-mail before its first "@" (the whole text when it has none).
-QString emailLocalPart(const QString &email);
-
 // The name on the account card: the e-mail's local part when signed in with a known e-mail,
 // else the user name, else "Guest".
 QString accountCardName(bool signedIn, const std::optional<QString> &email, const QString &username);

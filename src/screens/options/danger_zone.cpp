@@ -92,8 +92,7 @@ QCoro::Task<void> DangerZone::confirmDeleteAllReports(bool match)
     if (tasks)
         tasks->completeTask(task);
     if (failed > 0 && self && host)
-        SnackBarHost::ensure(host)->show(QStringLiteral("%1 reports could not be deleted on the server").arg(failed),
-                                         {.error = true});
+        showErrorSnack(host, QStringLiteral("%1 reports could not be deleted on the server").arg(failed));
 }
 
 QCoro::Task<void> DangerZone::confirmFactoryReset()
@@ -123,7 +122,7 @@ QCoro::Task<void> DangerZone::confirmFactoryReset()
                 if (tasks)
                     tasks->completeTask(task);
                 if (self && host)
-                    SnackBarHost::ensure(host)->show(*reason, {.error = true});
+                    showErrorSnack(host, *reason);
                 co_return;
             }
         }

@@ -2,7 +2,7 @@
 
 #include "app/app_scope.h"
 #include "core/app_controller.h"
-#include "logic/account_name.h"
+#include "logic/login_validation.h"
 #include "screens/login/login_page.h"
 #include "screens/options/account_card.h"
 #include "screens/options/appearance_card.h"

@@ -4,6 +4,7 @@
 #include "widgets/kit/card.h"
 #include "widgets/kit/confirm.h"
 #include "widgets/kit/icons.h"
+#include "widgets/kit/snack_bar.h"
 #include "widgets/kit/text_style.h"
 
 #include <QHBoxLayout>
@@ -205,6 +206,13 @@ InfoTile::InfoTile(const QString &label, const QString &value, QWidget *parent)
 }
 
 QString InfoTile::value() const { return value_->text(); }
+
+void showErrorSnack(QWidget *anyWidget, const QString &text)
+{
+    SnackBarOptions options;
+    options.error = true;
+    SnackBarHost::ensure(anyWidget)->show(text, options);
+}
 
 QCoro::Task<bool> showDangerSheet(QWidget *anyWidget, QString message, QString actionLabel, QString iconName,
                                   QString title)

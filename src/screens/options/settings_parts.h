@@ -97,6 +97,9 @@ private:
     QLabel *value_ = nullptr;
 };
 
+// A failure message in the error colours in the snack bar of the widget's window.
+void showErrorSnack(QWidget *anyWidget, const QString &text);
+
 // The shared confirmation of the page's destructive actions: true only when the action button
 // closed it.
 QCoro::Task<bool> showDangerSheet(QWidget *anyWidget, QString message, QString actionLabel, QString iconName,

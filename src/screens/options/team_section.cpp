@@ -193,7 +193,7 @@ QCoro::Task<void> TeamSection::confirmLeaveTeam()
     QPointer<QWidget> host = window();
     const std::optional<QString> failure = co_await controller_.leaveTeam();
     if (failure && self && host)
-        SnackBarHost::ensure(host)->show(QStringLiteral("Could not leave team: ") + *failure, {.error = true});
+        showErrorSnack(host, QStringLiteral("Could not leave team: ") + *failure);
 }
 
 } // namespace quorvel
