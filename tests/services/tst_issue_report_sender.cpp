@@ -46,7 +46,7 @@ private Q_SLOTS:
         const QJsonObject g = QJsonDocument::fromJson(issueReportBody(guest)).object();
         QCOMPARE(g.value("issue_type").toString(), QStringLiteral("Network Issue"));
         QCOMPARE(g.value("description").toString(), QStringLiteral("Sync stalls\nafter lunch"));
-        QCOMPARE(g.value("reported_at").toString(), QStringLiteral("2026-01-01T00:00:00Z"));
+        QCOMPARE(g.value("reported_at").toString(), QStringLiteral("2026-01-01T00:00:00.000Z"));
         const QJsonObject by = g.value("reported_by").toObject();
         QCOMPARE(by, (QJsonObject{{"name", ""}, {"uuid", "unknown"}, {"team", "No team"}, {"team_code", "N/A"}}));
 

@@ -55,7 +55,7 @@ AccountCard::AccountCard(std::function<void()> onSignIn, std::function<void()> o
     auto *second = new QHBoxLayout;
     second->setSpacing(6);
     auto *shield = new QLabel;
-    shield->setPixmap(Icons::pixmap(QStringLiteral("shield"), 16, s.onSurfaceVariant));
+    shield->setPixmap(Icons::pixmap(QStringLiteral("verified_user"), 16, s.onSurfaceVariant));
     second->addWidget(shield);
     role_ = styledLabel(QString(), TextStyle::bodySmall, QFont::Normal, s.onSurfaceVariant);
     role_->setObjectName(QStringLiteral("accountRole"));

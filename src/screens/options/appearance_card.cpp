@@ -54,14 +54,14 @@ AppearanceCard::AppearanceCard(AppController &controller, QWidget *parent)
     column->addLayout(gridHolder);
     column->addWidget(indentedDivider());
 
-    compact_ = new SettingsRow(QStringLiteral("density_medium"), QStringLiteral("Compact Layout"),
+    compact_ = new SettingsRow(QStringLiteral("format_line_spacing"), QStringLiteral("Compact Layout"),
                                QStringLiteral("Reduce spacing and element size"));
     compact_->setObjectName(QStringLiteral("compactRow"));
     compact_->addSwitch();
     connect(compact_, &SettingsRow::toggled, this, [this](bool on) { controller_.setCompactMode(on); });
     column->addWidget(compact_);
     column->addWidget(indentedDivider());
-    contrast_ = new SettingsRow(QStringLiteral("contrast"), QStringLiteral("High Contrast"),
+    contrast_ = new SettingsRow(QStringLiteral("brightness_6"), QStringLiteral("High Contrast"),
                                 QStringLiteral("More vibrant, saturated color scheme"));
     contrast_->setObjectName(QStringLiteral("highContrastRow"));
     contrast_->addSwitch();

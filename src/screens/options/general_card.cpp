@@ -36,7 +36,7 @@ GeneralCard::GeneralCard(AppScope &scope, QWidget *parent)
     column->setContentsMargins(0, 4, 0, 4);
     column->setSpacing(0);
 
-    displayName_ = new SettingsRow(QStringLiteral("badge"), QStringLiteral("Display Name"));
+    displayName_ = new SettingsRow(QStringLiteral("person"), QStringLiteral("Display Name"));
     displayName_->setObjectName(QStringLiteral("displayNameRow"));
     displayName_->setClickable(true);
     auto *edit = new QLabel;

@@ -26,6 +26,9 @@ LocationPickerPage::LocationPickerPage(GeoLocator *locator, TileLoader *tiles, Q
 {
     setObjectName(QStringLiteral("locationPickerPage"));
     const ColorScheme &s = AppTheme::current().scheme;
+    // A page of its own: nothing of the settings page shows through.
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("#locationPickerPage{background:%1;}").arg(s.surface.name()));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 12);
     column->setSpacing(0);

@@ -66,7 +66,7 @@ SettingsPage::SettingsPage(AppScope &scope, QWidget *parent)
     legalCard->body()->addWidget(legal_);
     column->addWidget(legalCard);
 
-    column->addWidget(sectionHeader(QStringLiteral("help"), QStringLiteral("Support")));
+    column->addWidget(sectionHeader(QStringLiteral("help_outline"), QStringLiteral("Support")));
     Card *supportCard = settingsCard();
     reportIssue_ = new SettingsRow(QStringLiteral("flag"), QStringLiteral("Report Issue"),
                                    QStringLiteral("Send feedback or report a bug"));

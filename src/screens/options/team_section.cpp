@@ -80,7 +80,7 @@ void TeamSection::rebuild()
     info->body()->addWidget(name);
     info->body()->addWidget(number);
     info->body()->addWidget(indentedDivider());
-    auto *codeRow = new SettingsRow(QStringLiteral("key"), QStringLiteral("Join Code"));
+    auto *codeRow = new SettingsRow(QStringLiteral("vpn_key"), QStringLiteral("Join Code"));
     codeRow->setObjectName(QStringLiteral("joinCodeRow"));
     QLabel *code = styledLabel(team->teamCode, TextStyle::titleLarge, QFont::Bold);
     code->setObjectName(QStringLiteral("joinCodeText"));

@@ -101,7 +101,7 @@ public:
     SettingsRow *row(const QString &name) const { return find<SettingsRow>(name); }
     void click(const QString &rowName) const
     {
-        SettingsRow *r = row(rowName);
+        QWidget *r = find<QWidget>(rowName);
         if (!r)
             throw std::runtime_error(("no row " + rowName).toStdString());
         QTest::mouseClick(r, Qt::LeftButton, {}, QPoint(20, r->height() / 2));

@@ -133,13 +133,19 @@ private Q_SLOTS:
         QFETCH(QString, snack);
         QFETCH(int, requests);
         OptionsWorld world;
-        world.seedMember(kOptionsRights, sampleTeam());
-        if (!refreshToken) {
-            world.auth.storage.values.clear();
+        if (refreshToken) {
+            world.seedMember(kOptionsRights, sampleTeam());
+        } else {
+            // Admitted through the offline credential alone: a team, but no refresh token.
             world.auth.seedOfflineCredential("u1");
+            world.prefs.setString("currentTeam", compactJson(QJsonDocument(sampleTeam().toJson())));
         }
+        QVERIFY(world.auth.auth.isLoggedIn());
+        QCOMPARE(world.auth.auth.refreshToken().has_value(), refreshToken);
+        // A refusal the server words itself.
         world.backend().setReply("POST", "/api/teams/leave",
-                                 sim::Reply::detail(400, "Owners must hand over first"));
+                                 sim::Reply::json(200, QJsonObject{{"success", false},
+                                                                   {"detail", "Owners must hand over first"}}));
         world.open();
         world.click("leaveTeamRow");
         QVERIFY(world.answerConfirm(true));

@@ -184,7 +184,7 @@ private Q_SLOTS:
             QCOMPARE(field->text(), world.controller->username());
             field->setText(text);
             dialog->findChild<QPushButton *>(save ? "displayNameSave" : "displayNameCancel")->click();
-            QTest::qWait(20);
+            QVERIFY(QTest::qWaitFor([&] { return world.find<QDialog>("displayNameDialog") == nullptr; }, 2000));
         };
         edit("   ", true);
         QCOMPARE(world.controller->username(), QStringLiteral("Ann"));
