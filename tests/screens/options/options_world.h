@@ -13,6 +13,8 @@
 #include "screens/options/settings_parts.h"
 #include "services/issue_report_sender.h"
 #include "services/tile_loader.h"
+#include "theme/app_theme.h"
+#include "theme/theme_seeds.h"
 #include "widgets/kit/bottom_sheet.h"
 #include "widgets/kit/confirm.h"
 
@@ -54,6 +56,8 @@ public:
         t.longPress = std::chrono::milliseconds(60);
         t.unlockHold = std::chrono::milliseconds(200);
         Timings::set(t);
+        // The program's look, so sheets and cards draw as they do on screen.
+        AppTheme::apply(*qApp, AppTheme::buildLight(false, false, seedColorForIndex(0)));
         engine.parseManifest(sampleManifest());
         issues = std::make_unique<IssueReportSender>(backend().baseUrl());
         tiles = std::make_unique<TileLoader>(QUrl(backend().baseUrl().toString() + "/tiles"), QString());
