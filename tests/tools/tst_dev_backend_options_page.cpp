@@ -9,6 +9,7 @@
 #include "fake_geo_locator.h"
 #include "memory_preferences_store.h"
 #include "modules/module_engine.h"
+#include "platform/clock.h"
 #include "recording_share_service.h"
 #include "screens/options/general_card.h"
 #include "screens/options/invite_sheet.h"
@@ -19,6 +20,7 @@
 #include "screens/options/time_zone_sheet.h"
 #include "screens/shell/shell.h"
 #include "screenshots.h"
+#include "stand_in_auth.h"
 #include "services/chat_service.h"
 #include "services/deep_link_service.h"
 #include "services/issue_report_sender.h"
@@ -27,10 +29,13 @@
 #include "services/notification_service.h"
 #include "services/tile_loader.h"
 #include "theme/app_theme.h"
+#include "widgets/kit/bottom_sheet.h"
 #include "widgets/kit/confirm.h"
+#include "widgets/kit/form_parts.h"
 #include "widgets/kit/snack_bar.h"
 #include "widgets/tile_map_view.h"
 
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>

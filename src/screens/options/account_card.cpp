@@ -17,14 +17,12 @@
 namespace quorvel {
 
 AccountCard::AccountCard(std::function<void()> onSignIn, std::function<void()> onSignOut, QWidget *parent)
-    : QFrame(parent)
+    : Card(parent)
     , onSignIn_(std::move(onSignIn))
     , onSignOut_(std::move(onSignOut))
 {
-    setObjectName(QStringLiteral("card"));
-    setAttribute(Qt::WA_StyledBackground);
     const ColorScheme &s = AppTheme::current().scheme;
-    auto *column = new QVBoxLayout(this);
+    QVBoxLayout *column = body();
     column->setContentsMargins(16, 14, 16, 10);
     column->setSpacing(10);
 

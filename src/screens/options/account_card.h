@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QFrame>
+#include "widgets/kit/card.h"
 #include <functional>
 
 class QLabel;
@@ -13,7 +13,7 @@ class AuthService;
 
 // The account card at the top of the Options page: avatar, name, e-mail, the signed-in badge,
 // the role, and "Sign In" or "Sign Out".
-class AccountCard : public QFrame {
+class AccountCard : public Card {
     Q_OBJECT
 public:
     AccountCard(std::function<void()> onSignIn, std::function<void()> onSignOut, QWidget *parent = nullptr);

@@ -15,12 +15,10 @@
 namespace quorvel {
 
 AppearanceCard::AppearanceCard(AppController &controller, QWidget *parent)
-    : QFrame(parent)
+    : Card(parent)
     , controller_(controller)
 {
-    setObjectName(QStringLiteral("card"));
-    setAttribute(Qt::WA_StyledBackground);
-    auto *column = new QVBoxLayout(this);
+    QVBoxLayout *column = body();
     column->setContentsMargins(0, 4, 0, 4);
     column->setSpacing(0);
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QFrame>
+#include "widgets/kit/card.h"
 
 class QLabel;
 
@@ -12,7 +12,7 @@ class SegmentedButton;
 class SettingsRow;
 
 // Theme mode, accent colour, compact layout and high contrast.
-class AppearanceCard : public QFrame {
+class AppearanceCard : public Card {
     Q_OBJECT
 public:
     explicit AppearanceCard(AppController &controller, QWidget *parent = nullptr);

@@ -24,7 +24,7 @@ DangerZone::DangerZone(AppController &controller, AuthService &auth, LoadingTask
     const ColorScheme &s = AppTheme::current().scheme;
     QColor tint = s.errorContainer.isValid() ? s.errorContainer : s.error;
     tint.setAlphaF(0.15);
-    setStyleSheet(QStringLiteral("#dangerZoneCard{background:rgba(%1,%2,%3,%4);border-radius:12px;}")
+    setStyleSheet(QStringLiteral("#dangerZoneCard{background:rgba(%1,%2,%3,%4);border-radius:12px;margin:4px 12px;}")
                       .arg(tint.red())
                       .arg(tint.green())
                       .arg(tint.blue())

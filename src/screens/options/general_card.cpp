@@ -13,9 +13,7 @@
 #include "widgets/kit/text_style.h"
 
 #include <QDateTime>
-#include <QCoroSignal>
 #include <QDialog>
-#include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -26,13 +24,11 @@ namespace quorvel {
 int deviceUtcOffsetMinutes() { return QDateTime::currentDateTime().offsetFromUtc() / 60; }
 
 GeneralCard::GeneralCard(AppScope &scope, QWidget *parent)
-    : QFrame(parent)
+    : Card(parent)
     , scope_(scope)
     , controller_(scope.controller())
 {
-    setObjectName(QStringLiteral("card"));
-    setAttribute(Qt::WA_StyledBackground);
-    auto *column = new QVBoxLayout(this);
+    QVBoxLayout *column = body();
     column->setContentsMargins(0, 4, 0, 4);
     column->setSpacing(0);
 
@@ -120,9 +116,8 @@ void GeneralCard::rebuildModules()
     }
 }
 
-QCoro::Task<void> GeneralCard::editUsername()
+void GeneralCard::editUsername()
 {
-    QPointer<GeneralCard> self(this);
     auto *dialog = new QDialog(window());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setObjectName(QStringLiteral("displayNameDialog"));
@@ -146,21 +141,16 @@ QCoro::Task<void> GeneralCard::editUsername()
     column->addLayout(buttons);
     connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
     connect(save, &QPushButton::clicked, dialog, &QDialog::accept);
-    QPointer<QLineEdit> text(field);
-    QString entered;
-    connect(dialog, &QDialog::accepted, dialog, [text, &entered] {
-        if (text)
-            entered = text->text();
+    QPointer<AppController> controller(&controller_);
+    connect(dialog, &QDialog::accepted, this, [controller, field] {
+        // Blanks only keep the name as it was.
+        const QString name = field->text().trimmed();
+        if (controller && !name.isEmpty())
+            controller->setUsername(name);
     });
     dialog->open();
     field->setFocus();
     field->selectAll();
-    const int result = co_await qCoro(dialog, &QDialog::finished);
-    if (!self || result != QDialog::Accepted)
-        co_return;
-    const QString name = entered.trimmed();
-    if (!name.isEmpty())
-        controller_.setUsername(name);
 }
 
 void GeneralCard::showTimeZonePicker()

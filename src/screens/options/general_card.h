@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QCoroTask>
-#include <QFrame>
+#include "widgets/kit/card.h"
 #include <QList>
 #include <QPointer>
 
@@ -17,7 +17,7 @@ class TileLoader;
 
 // The second card of the General section: display name, match time zone, location, precise
 // location, and one switch per module of the manifest.
-class GeneralCard : public QFrame {
+class GeneralCard : public Card {
     Q_OBJECT
 public:
     GeneralCard(AppScope &scope, QWidget *parent = nullptr);
@@ -29,7 +29,7 @@ public:
     SettingsRow *preciseRow() const { return precise_; }
     QList<SettingsRow *> moduleRows() const { return moduleRows_; }
 
-    QCoro::Task<void> editUsername();
+    void editUsername();
     void showTimeZonePicker();
     QCoro::Task<void> editLocation();
 

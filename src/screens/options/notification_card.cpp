@@ -25,13 +25,11 @@ QString describe(ChatNotificationPreference preference)
 } // namespace
 
 NotificationCard::NotificationCard(AppController &controller, QWidget *parent)
-    : QFrame(parent)
+    : Card(parent)
     , controller_(controller)
 {
-    setObjectName(QStringLiteral("card"));
-    setAttribute(Qt::WA_StyledBackground);
     const ColorScheme &s = AppTheme::current().scheme;
-    auto *column = new QVBoxLayout(this);
+    QVBoxLayout *column = body();
     column->setContentsMargins(16, 14, 16, 14);
     column->setSpacing(8);
     column->addWidget(styledLabel(QStringLiteral("Chat Notifications"), TextStyle::body, QFont::Medium));

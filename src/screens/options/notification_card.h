@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QFrame>
+#include "widgets/kit/card.h"
 
 class QLabel;
 
@@ -10,7 +10,7 @@ class AppController;
 class SegmentedButton;
 
 // The chat-notification preference: all messages, mentions only, or none.
-class NotificationCard : public QFrame {
+class NotificationCard : public Card {
     Q_OBJECT
 public:
     explicit NotificationCard(AppController &controller, QWidget *parent = nullptr);

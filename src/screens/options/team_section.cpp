@@ -13,7 +13,6 @@
 #include "widgets/kit/text_style.h"
 #include "widgets/team_setup_page.h"
 
-#include <QCoroSignal>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QIntValidator>
@@ -145,9 +144,8 @@ void TeamSection::showInviteSheet()
     InviteSheet::open(this, team ? team->teamCode : QString(), team ? team->name : QStringLiteral("your team"), share_);
 }
 
-QCoro::Task<void> TeamSection::editTeam()
+void TeamSection::editTeam()
 {
-    QPointer<TeamSection> self(this);
     const std::optional<TeamData> team = controller_.currentTeam();
     auto *dialog = new QDialog(window());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -175,11 +173,11 @@ QCoro::Task<void> TeamSection::editTeam()
     column->addLayout(buttons);
     connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
     connect(save, &QPushButton::clicked, dialog, &QDialog::accept);
-    dialog->open();
-    const int result = co_await qCoro(dialog, &QDialog::finished);
     // The server offers no way to change a team's name or number yet: saving must not pretend.
-    if (self && result == QDialog::Accepted)
-        SnackBarHost::ensure(self)->show(QStringLiteral("Team info can't be changed from the app yet"));
+    connect(dialog, &QDialog::accepted, this, [this] {
+        SnackBarHost::ensure(this)->show(QStringLiteral("Team info can't be changed from the app yet"));
+    });
+    dialog->open();
 }
 
 QCoro::Task<void> TeamSection::confirmLeaveTeam()

@@ -21,7 +21,7 @@ public:
     void refresh();
 
     void showInviteSheet();
-    QCoro::Task<void> editTeam();
+    void editTeam();
     QCoro::Task<void> confirmLeaveTeam();
 
 private:

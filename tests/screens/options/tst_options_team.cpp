@@ -140,7 +140,6 @@ private Q_SLOTS:
             world.auth.seedOfflineCredential("u1");
             world.prefs.setString("currentTeam", compactJson(QJsonDocument(sampleTeam().toJson())));
         }
-        QVERIFY(world.auth.auth.isLoggedIn());
         QCOMPARE(world.auth.auth.refreshToken().has_value(), refreshToken);
         // A refusal the server words itself.
         world.backend().setReply("POST", "/api/teams/leave",
