@@ -88,8 +88,9 @@ private Q_SLOTS:
         for (int x = 0; x < 4; ++x)
             loader.request(TileKey{5, x, 0});
         loader.keepOnly({TileKey{5, 3, 0}});
-        QTest::qWait(300);
         // The first went out at once; of the waiting three only the one still wanted follows.
+        QVERIFY(QTest::qWaitFor([&] { return ready.size() == 2; }, 5000));
+        QTest::qWait(100);
         QCOMPARE(ready.size(), 2);
         QCOMPARE(backend.requests().size(), 2);
     }
