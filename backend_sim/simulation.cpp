@@ -6,6 +6,7 @@
 #include "devices.h"
 #include "events.h"
 #include "profile_pictures.h"
+#include "maker_site.h"
 #include "reports.h"
 #include "roles.h"
 #include "roster.h"
@@ -32,6 +33,7 @@ Simulation::Simulation(Options options)
     reports_ = std::make_unique<Reports>(*store_, *router_, *accounts_, *teams_);
     compat_ = std::make_unique<CompatModules>(*store_, *router_, *accounts_, *teams_);
     chat_ = std::make_unique<Chat>(*store_, *router_, *accounts_, *teams_);
+    makerSite_ = std::make_unique<MakerSite>(*router_);
 }
 
 Simulation::~Simulation() = default;

@@ -14,6 +14,7 @@ class CompatModules;
 class Devices;
 class Events;
 class ProfilePictures;
+class MakerSite;
 class Reports;
 class Roles;
 class Roster;
@@ -53,6 +54,7 @@ public:
     CompatModules &compatModules() { return *compat_; }
     Chat &chat() { return *chat_; }
     ProfilePictures &profilePictures() { return *pictures_; }
+    MakerSite &makerSite() { return *makerSite_; }
 
 private:
     Options options_;
@@ -68,6 +70,7 @@ private:
     std::unique_ptr<Reports> reports_;
     std::unique_ptr<CompatModules> compat_;
     std::unique_ptr<Chat> chat_;
+    std::unique_ptr<MakerSite> makerSite_;
 };
 
 } // namespace quorvel::sim

@@ -19,6 +19,8 @@ if [[ "$backend_url" =~ ^http://(127\.0\.0\.1|localhost)(:([0-9]+))?/?$ ]]; then
     "$build_dir/tools/dev_backend/quorvel_dev_backend" "$port" --db "$state" &
     backend_pid=$!
     trap 'kill "$backend_pid" 2>/dev/null || true; wait "$backend_pid" 2>/dev/null || true' EXIT
+    # The dev backend also serves the map tiles, so the location picker needs no outside host.
+    export QUORVEL_TILE_URL="http://127.0.0.1:$port/tiles"
     for _ in $(seq 100); do
       answers "$port" && break
       if ! kill -0 "$backend_pid" 2>/dev/null; then

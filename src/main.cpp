@@ -1,5 +1,6 @@
 #include "app/app_frame.h"
 #include "app/app_services.h"
+#include "app/desktop_share_service.h"
 #include "app/bootstrap_app.h"
 #include "widgets/file_picture_picker.h"
 #include "core/app_controller.h"
@@ -9,16 +10,19 @@
 #include "platform/keychain_secure_storage.h"
 #include "platform/link_source.h"
 #include "platform/sqlite_preferences_store.h"
+#include "positioning/qt_geo_locator.h"
 #include "services/auth_service.h"
 #include "services/avatar_loader.h"
 #include "services/chat_service.h"
 #include "services/deep_link_service.h"
+#include "services/issue_report_sender.h"
 #include "services/device_key_service.h"
 #include "services/loading_task_controller.h"
 #include "services/network_logger.h"
 #include "services/notification_service.h"
 #include "services/oac_service.h"
 #include "services/sync_service.h"
+#include "services/tile_loader.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -85,6 +89,10 @@ int main(int argc, char *argv[])
     SystemConnectivity connectivity;
     AvatarLoader avatars(AvatarLoader::defaultCacheDir());
     FilePicturePicker picturePicker;
+    DesktopShareService share;
+    QtGeoLocator geoLocator;
+    IssueReportSender issueReports(IssueReportSender::defaultBase());
+    TileLoader tiles(TileLoader::defaultBase(), TileLoader::defaultCacheDir());
     const AppServices services{.preferences = preferences,
                                .deviceKeys = deviceKeys,
                                .oac = oac,
@@ -98,7 +106,11 @@ int main(int argc, char *argv[])
                                .connectivity = connectivity,
                                .links = &links,
                                .avatars = &avatars,
-                               .picturePicker = &picturePicker};
+                               .picturePicker = &picturePicker,
+                               .share = &share,
+                               .geoLocator = &geoLocator,
+                               .issueReports = &issueReports,
+                               .tiles = &tiles};
 
     int exitCode = 0;
     {

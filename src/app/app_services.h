@@ -8,6 +8,8 @@ class ChatService;
 class Connectivity;
 class DeepLinkService;
 class DeviceKeyService;
+class GeoLocator;
+class IssueReportSender;
 class LinkSource;
 class LoadingTaskController;
 class NetworkLogger;
@@ -15,7 +17,9 @@ class NotificationService;
 class OacService;
 class PicturePicker;
 class PreferencesStore;
+class ShareService;
 class SyncService;
+class TileLoader;
 
 // Every service of the program, each built once: by main for the program, by each test for
 // itself. The start-up works on them, and the frame hands them down to the pages through its
@@ -35,6 +39,12 @@ struct AppServices {
     LinkSource *links = nullptr; // none: no join links are delivered
     AvatarLoader *avatars = nullptr;        // none: member pictures show their initial
     PicturePicker *picturePicker = nullptr; // none: no picture can be picked
+    // The Options tab's clipboard and share hand-off, position facility, issue-report host and map
+    // tiles; none: that feature does nothing (the position look-up reads as services off).
+    ShareService *share = nullptr;
+    GeoLocator *geoLocator = nullptr;
+    IssueReportSender *issueReports = nullptr;
+    TileLoader *tiles = nullptr;
 };
 
 } // namespace quorvel

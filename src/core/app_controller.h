@@ -156,9 +156,10 @@ public:
     QCoro::Task<void> deleteReport(QString id);
     QCoro::Task<void> saveScoutingReportsBatch(QList<ScoutingReport> reports); // local only
     QCoro::Task<void> savePitReportsBatch(QList<PitScoutingReport> reports);
-    // Empties the list at once, then deletes on the server in paced slices.
-    QCoro::Task<void> deleteAllMatchReports(ProgressCallback onProgress = {});
-    QCoro::Task<void> deleteAllPitReports(ProgressCallback onProgress = {});
+    // Empties the list at once, then deletes on the server in paced slices. Gives how many
+    // reports the server could not delete after the retry round (a 404 counts as deleted).
+    QCoro::Task<int> deleteAllMatchReports(ProgressCallback onProgress = {});
+    QCoro::Task<int> deleteAllPitReports(ProgressCallback onProgress = {});
 
     QCoro::Task<void> clearLocalScoutingReports();
     QCoro::Task<void> clearLocalPitReports();
@@ -256,7 +257,7 @@ private:
     QCoro::Task<void> removeListKeys(QStringList keys);
 
     // Reports (app_controller_reports.cpp).
-    QCoro::Task<void> deleteBatched(QStringList ids, ReportKind kind, ProgressCallback onProgress);
+    QCoro::Task<int> deleteBatched(QStringList ids, ReportKind kind, ProgressCallback onProgress);
     int currentTeamReportCount() const;
     QJsonObject serverBody(QJsonObject report) const;
 

@@ -182,36 +182,41 @@ QCoro::Task<void> AppController::savePitReportsBatch(QList<PitScoutingReport> re
     co_return;
 }
 
-QCoro::Task<void> AppController::deleteAllMatchReports(ProgressCallback onProgress)
+QCoro::Task<int> AppController::deleteAllMatchReports(ProgressCallback onProgress)
 {
     const QStringList ids = idsOf(scoutingReports_);
     scoutingReports_ = {};
     saveList(keys::scoutingReports, scoutingReports_);
     notifyListeners();
     outbox_->dropChanges(ReportKind::match, ids);
-    co_await deleteBatched(ids, ReportKind::match, std::move(onProgress));
+    co_return co_await deleteBatched(ids, ReportKind::match, std::move(onProgress));
 }
 
-QCoro::Task<void> AppController::deleteAllPitReports(ProgressCallback onProgress)
+QCoro::Task<int> AppController::deleteAllPitReports(ProgressCallback onProgress)
 {
     const QStringList ids = idsOf(pitReports_);
     pitReports_ = {};
     saveList(keys::pitReports, pitReports_);
     notifyListeners();
     outbox_->dropChanges(ReportKind::pit, ids);
-    co_await deleteBatched(ids, ReportKind::pit, std::move(onProgress));
+    co_return co_await deleteBatched(ids, ReportKind::pit, std::move(onProgress));
 }
 
-QCoro::Task<void> AppController::deleteBatched(QStringList ids, ReportKind kind, ProgressCallback onProgress)
+QCoro::Task<int> AppController::deleteBatched(QStringList ids, ReportKind kind, ProgressCallback onProgress)
 {
     QPointer<AppController> self(this);
     QPointer<SyncService> sync = sync_;
     const int total = int(ids.size());
     int done = 0;
+    int failed = 0; // still on the server after the retry round
     QStringList retry;
     QStringList unsent; // still failing in a way a later attempt can cure
     const auto curable = [](const std::optional<int> &status) {
         return ReportOpResult{status && *status >= 200 && *status <= 299, status}.retryable();
+    };
+    // A report the server no longer has is as good as deleted.
+    const auto gone = [](const std::optional<int> &status) {
+        return status && ((*status >= 200 && *status <= 299) || *status == 404);
     };
 
     for (qsizetype start = 0; start < ids.size(); start += kSliceSize) {
@@ -220,11 +225,13 @@ QCoro::Task<void> AppController::deleteBatched(QStringList ids, ReportKind kind,
         const QStringList slice = ids.mid(start, kSliceSize);
         const QList<std::optional<int>> answers = co_await deleteSlice(sync, kind, slice);
         if (!self)
-            co_return;
+            co_return failed;
         for (qsizetype i = 0; i < slice.size(); ++i) {
             if (answers.at(i) == 500)
                 retry.append(slice.at(i));
-            else if (curable(answers.at(i)))
+            else if (!gone(answers.at(i)))
+                ++failed;
+            if (answers.at(i) != 500 && curable(answers.at(i)))
                 unsent.append(slice.at(i));
         }
         done += int(slice.size());
@@ -233,7 +240,7 @@ QCoro::Task<void> AppController::deleteBatched(QStringList ids, ReportKind kind,
         if (done < total) {
             co_await paceSlice(started);
             if (!self)
-                co_return;
+                co_return failed;
         }
     }
 
@@ -243,24 +250,27 @@ QCoro::Task<void> AppController::deleteBatched(QStringList ids, ReportKind kind,
         const QStringList slice = retry.mid(start, kSliceSize);
         const QList<std::optional<int>> answers = co_await deleteSlice(sync, kind, slice);
         if (!self)
-            co_return;
-        for (qsizetype i = 0; i < slice.size(); ++i)
+            co_return failed;
+        for (qsizetype i = 0; i < slice.size(); ++i) {
+            failed += gone(answers.at(i)) ? 0 : 1;
             if (curable(answers.at(i)))
                 unsent.append(slice.at(i));
+        }
         if (start + kSliceSize < retry.size()) {
             co_await paceSlice(started);
             if (!self)
-                co_return;
+                co_return failed;
         }
     }
 
     // The server still holds these: they wait in the outbox, so a sync does not bring them back.
     if (unsent.isEmpty())
-        co_return;
+        co_return failed;
     QList<PendingReportOp> waiting;
     for (const QString &id : unsent)
         waiting.append(PendingReportOp{kind, ReportChange::remove, id, {}});
     outbox_->queue(waiting, false);
+    co_return failed;
 }
 
 // ---- Predictions, reminders, corrections ----

@@ -2,6 +2,7 @@
 #include "core/app_controller.h"
 
 #include "core/app_controller_internal.h"
+#include "modules/module_engine.h"
 #include "platform/preferences_store.h"
 #include "services/notification_service.h"
 #include "services/sync_service.h"
@@ -173,8 +174,13 @@ void AppController::setChatNotificationPreference(ChatNotificationPreference pre
 
 QCoro::Task<void> AppController::setModuleEnabled(QString moduleId, bool enabled)
 {
-    QPointer<AppController> self(this);
     QSet<QString> ids(enabledModules_.cbegin(), enabledModules_.cend());
+    // An empty list means "the manifest's defaults": start from them, so switching one module
+    // changes only that one.
+    if (ids.isEmpty() && moduleEngine_)
+        for (const ModuleEntry &entry : moduleEngine_->manifest())
+            if (entry.enabled)
+                ids.insert(entry.id);
     if (enabled)
         ids.insert(moduleId);
     else
@@ -184,12 +190,10 @@ QCoro::Task<void> AppController::setModuleEnabled(QString moduleId, bool enabled
     enabledModules_ = sorted;
     PreferencesStore &store = prefs();
     keys::noteWrite(store.setStringList(keys::enabledModules, sorted), store, keys::enabledModules);
-    if (QPointer<SyncService> sync = sync_) {
-        co_await sync->updateEnabledModules(sorted);
-        if (!self)
-            co_return;
-    }
     notifyListeners();
+    // The server's copy follows; its outcome does not change the local list.
+    if (QPointer<SyncService> sync = sync_)
+        co_await sync->updateEnabledModules(sorted);
 }
 
 } // namespace quorvel

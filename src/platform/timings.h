@@ -29,6 +29,11 @@ struct Timings {
     milliseconds clockTick{1000};    // scoreboard and drive-team clocks
     milliseconds syncCooldown{5000}; // after a manual sync ends, before the next may start
     milliseconds uploadTimeout{60000}; // a picture's PUT to its upload address, without progress
+    milliseconds positionTimeout{15000};    // one look-up of the current position, start to end
+    milliseconds issueReportTimeout{10000}; // sending an issue report
+    milliseconds tileRequest{10000};        // fetching one map tile
+    milliseconds longPress{500};            // a press held this long is a long press
+    milliseconds unlockHold{2000};          // the long press that unlocks the developer tools
 
     // The process-wide timings; tests replace them before creating the objects under test.
     static const Timings &current();

@@ -299,6 +299,8 @@ private Q_SLOTS:
         ControllerWorld world;
         world.signIn();
         AppController &c = world.bootstrapped();
+        // No manifest defaults to start from: the list holds exactly what was switched on.
+        world.engine.parseManifest(QJsonObject{{"modules", QJsonArray()}});
         runTask(c.setModuleEnabled("scoreboard", true));
         runTask(c.setModuleEnabled("analytics", true));
         QSignalSpy changed(&c, &AppController::changed);

@@ -233,6 +233,11 @@ private Q_SLOTS:
         QTest::newRow("chat: messages") << QByteArray("GET")
                                         << "/api/chat/conversations/" + teamChat_ + "/messages?limit=50"
                                         << QJsonObject{} << true << 200;
+        QTest::newRow("maker: issue report")
+            << QByteArray("POST") << "/issue-reports"
+            << QJsonObject{{"issue_type", "Network Issue"}, {"description", "Sync stalls"}} << false << 201;
+        QTest::newRow("maker: map tile") << QByteArray("GET") << "/tiles/15/2015/14398.png" << QJsonObject{} << false
+                                         << 200;
         QTest::newRow("unknown route") << QByteArray("GET") << "/api/nothing" << QJsonObject{} << true << 404;
     }
     void sameAnswerForEveryRouteFamily()

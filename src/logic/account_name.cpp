@@ -1,0 +1,25 @@
+#include "logic/account_name.h"
+
+#include "logic/login_validation.h"
+
+namespace quorvel {
+
+QString accountCardName(bool signedIn, const std::optional<QString> &email, const QString &username)
+{
+    if (signedIn && email)
+        return emailLocalPart(*email);
+    if (!username.isEmpty())
+        return username;
+    return QStringLiteral("Guest");
+}
+
+QString avatarLetter(const QString &name)
+{
+    if (name.isEmpty())
+        return QStringLiteral("?");
+    // A letter outside the basic plane is two UTF-16 units; keep it whole.
+    const qsizetype length = name.at(0).isHighSurrogate() && name.size() > 1 ? 2 : 1;
+    return name.left(length).toUpper();
+}
+
+} // namespace quorvel

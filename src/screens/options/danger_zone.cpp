@@ -1,0 +1,148 @@
+#include "screens/options/danger_zone.h"
+
+#include "base/log.h"
+#include "core/app_controller.h"
+#include "screens/options/hold_to_unlock_tile.h"
+#include "screens/options/settings_parts.h"
+#include "services/auth_service.h"
+#include "services/loading_task_controller.h"
+#include "theme/app_theme.h"
+#include "widgets/kit/snack_bar.h"
+
+#include <QVBoxLayout>
+
+namespace quorvel {
+
+DangerZone::DangerZone(AppController &controller, AuthService &auth, LoadingTaskController &tasks, QWidget *parent)
+    : QFrame(parent)
+    , controller_(&controller)
+    , auth_(&auth)
+    , tasks_(&tasks)
+{
+    setObjectName(QStringLiteral("dangerZoneCard"));
+    setAttribute(Qt::WA_StyledBackground);
+    const ColorScheme &s = AppTheme::current().scheme;
+    QColor tint = s.errorContainer.isValid() ? s.errorContainer : s.error;
+    tint.setAlphaF(0.15);
+    setStyleSheet(QStringLiteral("#dangerZoneCard{background:rgba(%1,%2,%3,%4);border-radius:12px;margin:4px 12px;}")
+                      .arg(tint.red())
+                      .arg(tint.green())
+                      .arg(tint.blue())
+                      .arg(tint.alphaF()));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 4, 0, 4);
+    column->setSpacing(0);
+
+    deleteRows_ = new QWidget;
+    auto *rows = new QVBoxLayout(deleteRows_);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+    deleteMatch_ = new SettingsRow(QStringLiteral("cleaning_services"), QStringLiteral("Delete All Match Reports"),
+                                   QStringLiteral("Permanently removes all match reports from server"));
+    deleteMatch_->setObjectName(QStringLiteral("deleteAllMatchRow"));
+    deletePit_ = new SettingsRow(QStringLiteral("cleaning_services"), QStringLiteral("Delete All Pit Reports"),
+                                 QStringLiteral("Permanently removes all pit reports from server"));
+    deletePit_->setObjectName(QStringLiteral("deleteAllPitRow"));
+    for (SettingsRow *row : {deleteMatch_, deletePit_}) {
+        row->setDanger(true);
+        row->setChevron(true);
+        row->setClickable(true);
+        rows->addWidget(row);
+        rows->addWidget(indentedDivider());
+    }
+    connect(deleteMatch_, &SettingsRow::clicked, this, [this] { confirmDeleteAllReports(true); });
+    connect(deletePit_, &SettingsRow::clicked, this, [this] { confirmDeleteAllReports(false); });
+    column->addWidget(deleteRows_);
+
+    resetTile_ = new HoldToUnlockTile([this] { confirmFactoryReset(); }, [this] { unlockDeveloperTools(); });
+    column->addWidget(resetTile_);
+}
+
+void DangerZone::refresh()
+{
+    deleteRows_->setVisible(controller_ && controller_->hasPermission(QStringLiteral("delete_any_report")));
+}
+
+QCoro::Task<void> DangerZone::confirmDeleteAllReports(bool match)
+{
+    QPointer<DangerZone> self(this);
+    const QString kind = match ? QStringLiteral("Match") : QStringLiteral("Pit");
+    const bool confirmed = co_await showDangerSheet(
+        this,
+        QStringLiteral("This will permanently delete all %1 reports from the server for your team. This cannot be undone.")
+            .arg(kind.toLower()),
+        QStringLiteral("Delete All"), QStringLiteral("delete_forever"),
+        QStringLiteral("Delete All %1 Reports?").arg(kind));
+    if (!self || !confirmed || !controller_ || !tasks_)
+        co_return;
+    QPointer<LoadingTaskController> tasks = tasks_;
+    QPointer<QWidget> host = window();
+    const QString task = tasks->startTask(QStringLiteral("Deleting %1 Reports").arg(kind));
+    const auto progress = [tasks, task](int done, int total) {
+        if (tasks)
+            tasks->updateTask(task, done, total);
+    };
+    int failed = 0;
+    try {
+        failed = match ? co_await controller_->deleteAllMatchReports(progress)
+                       : co_await controller_->deleteAllPitReports(progress);
+    } catch (const std::exception &e) {
+        qCWarning(lcApp).noquote() << QStringLiteral("Delete all reports failed: ") + QString::fromUtf8(e.what());
+    }
+    if (tasks)
+        tasks->completeTask(task);
+    if (failed > 0 && self && host)
+        showErrorSnack(host, QStringLiteral("%1 reports could not be deleted on the server").arg(failed));
+}
+
+QCoro::Task<void> DangerZone::confirmFactoryReset()
+{
+    QPointer<DangerZone> self(this);
+    if (!controller_ || !auth_ || !tasks_)
+        co_return;
+    const bool signedIn = auth_->isLoggedIn();
+    const QString message =
+        signedIn ? QStringLiteral("This will permanently delete your account, team membership, and settings on the "
+                                  "server. This cannot be undone.")
+                 : QStringLiteral("This will clear all local settings and data. This cannot be undone.");
+    const bool confirmed = co_await showDangerSheet(this, message, QStringLiteral("Delete Everything"),
+                                                    QStringLiteral("warning"), QStringLiteral("Factory Reset"));
+    if (!self || !confirmed || !controller_ || !auth_ || !tasks_)
+        co_return;
+    QPointer<LoadingTaskController> tasks = tasks_;
+    QPointer<AppController> controller = controller_;
+    QPointer<AuthService> auth = auth_;
+    QPointer<QWidget> host = window();
+    const QString task = tasks->startTask(QStringLiteral("Factory Reset"));
+    try {
+        if (signedIn) {
+            const std::optional<QString> reason = co_await auth->deleteAccount();
+            if (reason) {
+                // Nothing on this machine is touched: the member stays signed in.
+                if (tasks)
+                    tasks->completeTask(task);
+                if (self && host)
+                    showErrorSnack(host, *reason);
+                co_return;
+            }
+        }
+        if (controller)
+            co_await controller->factoryReset();
+    } catch (const std::exception &e) {
+        qCWarning(lcApp).noquote() << QStringLiteral("Factory reset failed: ") + QString::fromUtf8(e.what());
+    }
+    if (tasks)
+        tasks->completeTask(task);
+}
+
+void DangerZone::unlockDeveloperTools()
+{
+    if (!controller_)
+        return;
+    QPointer<QWidget> host = window();
+    controller_->setDevToolsEnabled(true);
+    if (host)
+        SnackBarHost::ensure(host)->show(QStringLiteral("Developer tools unlocked"));
+}
+
+} // namespace quorvel

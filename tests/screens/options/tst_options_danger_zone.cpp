@@ -1,0 +1,225 @@
+// The danger zone: delete all reports (paced, with progress and a retry), factory reset with and
+// without an account, the hold-to-unlock tile, and signing out.
+#include "options_world.h"
+
+#include "screens/options/danger_zone.h"
+#include "screens/options/hold_to_unlock_tile.h"
+
+#include <QElapsedTimer>
+
+using namespace quorvel;
+using namespace quorvel::test;
+
+namespace {
+
+QList<PitScoutingReport> pitReports(int n)
+{
+    QList<PitScoutingReport> list;
+    for (int i = 0; i < n; ++i)
+        list.append(pitReport(QString("p-%1").arg(i)));
+    return list;
+}
+
+} // namespace
+
+class TstOptionsDangerZone : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void deleteRowsNeedTheRight()
+    {
+        OptionsWorld world;
+        world.seedMember({"view_settings"});
+        DangerZone *zone = world.open().dangerZone();
+        QVERIFY(!zone->deleteMatchRow()->isVisibleTo(zone));
+        QVERIFY(!zone->deletePitRow()->isVisibleTo(zone));
+        QVERIFY(zone->resetTile()->isVisibleTo(zone));
+    }
+
+    void deleteAllPitReports()
+    {
+        OptionsWorld world;
+        world.seedMember(kOptionsRights);
+        world.restored();
+        runTask(world.controller->savePitReportsBatch(pitReports(60)));
+        world.open();
+
+        // p-7 fails once with 500, p-13 always; p-20 is already gone (404 counts as deleted).
+        QHash<QString, int> attempts;
+        QList<qint64> arrivals;
+        int listSizeAtFirstDelete = -1;
+        QElapsedTimer clock;
+        world.backend().setHandler("DELETE", "/api/reports/pit/*", [&](const RecordedRequest &request) {
+            if (arrivals.isEmpty())
+                listSizeAtFirstDelete = int(world.controller->pitReports().size());
+            arrivals.append(clock.elapsed());
+            const QString id = request.path.section('/', -1);
+            const int attempt = ++attempts[id];
+            const int status = (id == "p-7" && attempt == 1) || id == "p-13" ? 500 : id == "p-20" ? 404 : 200;
+            return ScriptedReply::json(status, QByteArray("{}"));
+        });
+        QStringList progress;
+        connect(&world.loadingTasks, &LoadingTaskController::changed, this, [&] {
+            for (const LoadingTask &task : world.loadingTasks.tasks())
+                if (task.label == "Deleting Pit Reports" && task.max > 0) {
+                    const QString step = QString("%1/%2").arg(task.progress).arg(task.max);
+                    if (progress.isEmpty() || progress.last() != step)
+                        progress.append(step);
+                }
+        });
+
+        world.click("deleteAllPitRow");
+        QCOMPARE(world.confirmText("confirmTitle"), QStringLiteral("Delete All Pit Reports?"));
+        QCOMPARE(world.confirmText("confirmMessage"),
+                 QStringLiteral("This will permanently delete all pit reports from the server for your team. "
+                                "This cannot be undone."));
+        clock.start();
+        QVERIFY(world.answerConfirm(true));
+        QVERIFY(QTest::qWaitFor([&] { return !world.windowSnack().isEmpty(); }, 5000));
+
+        QCOMPARE(listSizeAtFirstDelete, 0);
+        QCOMPARE(world.storedArray("pitReports"), QJsonArray());
+        QCOMPARE(progress, QStringList({"25/60", "50/60", "60/60"}));
+        // Waves of 25, each at least the wave time (150 ms here) after the one before.
+        QVERIFY2(arrivals.at(25) >= 150, qPrintable(QString::number(arrivals.at(25))));
+        QVERIFY2(arrivals.at(50) >= 300, qPrintable(QString::number(arrivals.at(50))));
+        // The two 500s once more; only p-13 is left on the server.
+        QCOMPARE(arrivals.size(), 62);
+        QCOMPARE(attempts.value("p-20"), 1);
+        QCOMPARE(world.windowSnack(), QStringLiteral("1 reports could not be deleted on the server"));
+        QVERIFY(world.loadingTasks.tasks().isEmpty());
+    }
+
+    void deleteAllOfNothingCompletesAtOnce()
+    {
+        OptionsWorld world;
+        world.seedMember(kOptionsRights);
+        world.open();
+        QStringList labels;
+        connect(&world.loadingTasks, &LoadingTaskController::changed, this, [&] {
+            for (const LoadingTask &task : world.loadingTasks.tasks())
+                labels.append(task.label);
+        });
+        world.click("deleteAllMatchRow");
+        QVERIFY(world.answerConfirm(true));
+        QVERIFY(QTest::qWaitFor([&] { return !labels.isEmpty() && world.loadingTasks.tasks().isEmpty(); }, 2000));
+        QCOMPARE(labels.first(), QStringLiteral("Deleting Match Reports"));
+        for (const RecordedRequest &r : world.backend().requests())
+            QVERIFY(r.method != "DELETE");
+        QCOMPARE(world.windowSnack(), QString());
+    }
+
+    void guestFactoryResetStaysLocal()
+    {
+        OptionsWorld world;
+        world.prefs.setString("username", "Ann");
+        world.prefs.setBool("onboardingComplete", true);
+        world.open();
+        world.click("factoryResetTile");
+        QCOMPARE(world.confirmText("confirmMessage"),
+                 QStringLiteral("This will clear all local settings and data. This cannot be undone."));
+        QVERIFY(world.answerConfirm(true));
+        QVERIFY(QTest::qWaitFor([&] { return world.controller->username().isEmpty(); }, 3000));
+        QVERIFY(!world.controller->onboardingComplete());
+        QCOMPARE(world.backend().countOf("DELETE", "/auth/account"), 0);
+        QVERIFY(QTest::qWaitFor([&] { return world.loadingTasks.tasks().isEmpty(); }, 2000));
+    }
+
+    void failedAccountDeletionKeepsEverything()
+    {
+        OptionsWorld world;
+        world.seedMember(kOptionsRights, sampleTeam());
+        world.prefs.setString("username", "Ann");
+        world.prefs.setInt("themeColorIndex", 7);
+        world.restored();
+        runTask(world.controller->savePitReportsBatch(pitReports(3)));
+        world.backend().setReply("DELETE", "/auth/account", sim::Reply::detail(409, "Transfer ownership first"));
+        world.open();
+        world.click("factoryResetTile");
+        QCOMPARE(world.confirmText("confirmMessage"),
+                 QStringLiteral("This will permanently delete your account, team membership, and settings on the "
+                                "server. This cannot be undone."));
+        QVERIFY(world.answerConfirm(true));
+        QVERIFY(QTest::qWaitFor([&] { return !world.windowSnack().isEmpty(); }, 3000));
+        QCOMPARE(world.windowSnack(), QStringLiteral("Transfer ownership first"));
+        QCOMPARE(world.backend().countOf("DELETE", "/auth/account"), 1);
+        QVERIFY(world.auth.auth.isLoggedIn());
+        QCOMPARE(world.controller->username(), QStringLiteral("Ann"));
+        QCOMPARE(world.controller->themeColorIndex(), 7);
+        QVERIFY(world.controller->currentTeam());
+        QCOMPARE(world.controller->pitReports().size(), 3);
+        QCOMPARE(world.storedArray("pitReports").size(), 3);
+        QVERIFY(world.loadingTasks.tasks().isEmpty());
+    }
+
+    void signedInFactoryResetDeletesTheAccount()
+    {
+        OptionsWorld world;
+        world.seedMember(kOptionsRights);
+        world.prefs.setString("username", "Ann");
+        world.open();
+        world.click("factoryResetTile");
+        QVERIFY(world.answerConfirm(true));
+        QVERIFY(QTest::qWaitFor([&] { return world.controller->username().isEmpty(); }, 3000));
+        QCOMPARE(world.backend().countOf("DELETE", "/auth/account"), 1);
+        QVERIFY(!world.auth.auth.isLoggedIn());
+    }
+
+    void holdToUnlock()
+    {
+        OptionsWorld world;
+        HoldToUnlockTile *tile = world.open().dangerZone()->resetTile();
+        const QPoint at(30, tile->height() / 2);
+
+        // Let go early: nothing.
+        QTest::mousePress(tile, Qt::LeftButton, {}, at);
+        QVERIFY(QTest::qWaitFor([&] { return tile->isHolding(); }, 1000));
+        QTest::qWait(60);
+        QTest::mouseRelease(tile, Qt::LeftButton, {}, at);
+        QVERIFY(!tile->isHolding());
+        QTest::qWait(250);
+        QVERIFY(!world.controller->devToolsEnabled());
+        QCOMPARE(world.windowSnack(), QString());
+        QVERIFY(!world.find<ConfirmSheet>("confirmSheet"));
+
+        // Held until the bar is full: unlocked once, whatever the hold after it.
+        int unlocks = 0;
+        connect(world.controller.get(), &AppController::changed, this, [&] { unlocks += world.controller->devToolsEnabled() ? 1 : 0; });
+        QTest::mousePress(tile, Qt::LeftButton, {}, at);
+        QVERIFY(QTest::qWaitFor([&] { return world.controller->devToolsEnabled(); }, 2000));
+        QVERIFY(!tile->isHolding());
+        QTest::qWait(300);
+        QTest::mouseRelease(tile, Qt::LeftButton, {}, at);
+        QCOMPARE(unlocks, 1);
+        QCOMPARE(world.prefs.getBool("devToolsEnabled"), std::optional<bool>(true));
+        QCOMPARE(world.windowSnack(), QStringLiteral("Developer tools unlocked"));
+        QVERIFY(!world.find<ConfirmSheet>("confirmSheet"));
+
+        // A plain click opens the reset confirmation.
+        QTest::mouseClick(tile, Qt::LeftButton, {}, at);
+        QVERIFY(QTest::qWaitFor([&] { return world.find<ConfirmSheet>("confirmSheet") != nullptr; }, 1000));
+        QCOMPARE(world.confirmText("confirmTitle"), QStringLiteral("Factory Reset"));
+        QVERIFY(world.answerConfirm(false));
+    }
+
+    void signOutWithTheServerDown()
+    {
+        OptionsWorld world;
+        world.seedMember(kOptionsRights, sampleTeam());
+        world.prefs.setString("username", "Ann");
+        world.prefs.setBool("onboardingComplete", true);
+        world.backend().setReply("POST", "/auth/logout", sim::Reply::silent());
+        SettingsPage &page = world.open();
+        page.accountCard();
+        world.find<QPushButton>("accountAction")->click();
+        QCOMPARE(world.confirmText("confirmTitle"), QStringLiteral("Sign Out"));
+        QVERIFY(world.answerConfirm(true));
+        QVERIFY(QTest::qWaitFor([&] { return !world.auth.auth.isLoggedIn() && !world.controller->onboardingComplete(); },
+                                5000));
+        QVERIFY(!world.controller->currentTeam());
+        QCOMPARE(world.backend().countOf("DELETE", "/auth/account"), 0);
+        QVERIFY(QTest::qWaitFor([&] { return world.loadingTasks.tasks().isEmpty(); }, 2000));
+    }
+};
+
+QTEST_MAIN(TstOptionsDangerZone)
+#include "tst_options_danger_zone.moc"

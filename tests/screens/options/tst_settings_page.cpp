@@ -1,0 +1,224 @@
+// The Options page: the account card, module switches, appearance, the time-zone sheet, the
+// display name and chat notifications.
+#include "options_world.h"
+
+#include "screens/options/account_card.h"
+#include "screens/options/appearance_card.h"
+#include "screens/options/general_card.h"
+#include "screens/options/notification_card.h"
+#include "screens/options/swatch_grid.h"
+#include "screens/options/time_zone_sheet.h"
+#include "theme/theme_seeds.h"
+#include "widgets/kit/segmented_button.h"
+
+#include <QDialog>
+#include <QLineEdit>
+#include <QListWidget>
+
+using namespace quorvel;
+using namespace quorvel::test;
+
+class TstSettingsPage : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void accountCard()
+    {
+        {
+            OptionsWorld world;
+            world.seedMember(kOptionsRights);
+            AccountCard *card = world.open().accountCard();
+            QCOMPARE(card->nameText(), QStringLiteral("ann.lee"));
+            QCOMPARE(card->avatarText(), QStringLiteral("A"));
+            QCOMPARE(card->emailText(), kMemberEmail);
+            QCOMPARE(card->badgeText(), QStringLiteral("Signed In"));
+            QCOMPARE(card->roleText(), QStringLiteral("Role: Scout"));
+            QCOMPARE(card->actionButton()->text(), QStringLiteral("Sign Out"));
+            saveScreenshot(world.window.get(), "options", "settings_page_member");
+        }
+        {
+            OptionsWorld world;
+            AccountCard *card = world.open().accountCard();
+            QCOMPARE(card->nameText(), QStringLiteral("Guest"));
+            QCOMPARE(card->avatarText(), QStringLiteral("G"));
+            QCOMPARE(card->emailText(), QString());
+            QCOMPARE(card->badgeText(), QStringLiteral("Guest"));
+            QCOMPARE(card->actionButton()->text(), QStringLiteral("Sign In"));
+            // A name given later shows at once.
+            world.controller->setUsername("dana");
+            QCOMPARE(card->nameText(), QStringLiteral("dana"));
+            QCOMPARE(card->avatarText(), QStringLiteral("D"));
+        }
+    }
+
+    void moduleSwitches()
+    {
+        OptionsWorld world;
+        world.seedMember(kOptionsRights);
+        GeneralCard *general = world.open().generalCard();
+        const QList<SettingsRow *> rows = general->moduleRows();
+        QCOMPARE(rows.size(), 3);
+        QCOMPARE(rows.at(0)->title(), QStringLiteral("match_scouting"));
+        QCOMPARE(rows.at(0)->subtitle(), QStringLiteral("scouting · v1.2.0"));
+        // An empty stored list: the manifest's defaults.
+        QVERIFY(rows.at(0)->toggle()->isChecked());
+        QVERIFY(rows.at(1)->toggle()->isChecked());
+        QVERIFY(!rows.at(2)->toggle()->isChecked());
+
+        // Switching one on keeps the default-on ones on.
+        rows.at(2)->toggle()->click();
+        QCOMPARE(world.controller->enabledModules(), QStringList({"drive_coach", "match_scouting", "team_chat"}));
+        QCOMPARE(world.prefs.getStringList("enabledModules"), std::optional<QStringList>(world.controller->enabledModules()));
+        QVERIFY(QTest::qWaitFor([&] { return world.backend().countOf("PUT", "/api/modules/settings") == 1; }, 2000));
+        QCOMPARE(world.backend().requestsTo("PUT", "/api/modules/settings").first().json().object().value("enabled_modules"),
+                 QJsonValue(QJsonArray{"drive_coach", "match_scouting", "team_chat"}));
+        QVERIFY(rows.at(0)->toggle()->isChecked());
+
+        // A default-on module switches off and stays off.
+        rows.at(0)->toggle()->click();
+        QCOMPARE(world.controller->enabledModules(), QStringList({"drive_coach", "team_chat"}));
+        QVERIFY(!rows.at(0)->toggle()->isChecked());
+    }
+
+    void defaultOnModuleSwitchesOffFromAnEmptyList()
+    {
+        OptionsWorld world;
+        world.seedMember(kOptionsRights);
+        GeneralCard *general = world.open().generalCard();
+        general->moduleRows().at(1)->toggle()->click();
+        QCOMPARE(world.controller->enabledModules(), QStringList({"match_scouting"}));
+        QVERIFY(!general->moduleRows().at(1)->toggle()->isChecked());
+        QVERIFY(general->moduleRows().at(0)->toggle()->isChecked());
+    }
+
+    void moduleSwitchesNeedTheRight()
+    {
+        OptionsWorld world;
+        world.seedMember({"view_settings"});
+        world.prefs.setStringList("enabledModules", {"team_chat"});
+        GeneralCard *general = world.open().generalCard();
+        for (SettingsRow *row : general->moduleRows())
+            QVERIFY(!row->toggle()->isEnabled());
+        // Shown as stored.
+        QVERIFY(!general->moduleRows().at(0)->toggle()->isChecked());
+        QVERIFY(general->moduleRows().at(2)->toggle()->isChecked());
+        QTest::mouseClick(general->moduleRows().at(2)->toggle(), Qt::LeftButton);
+        QCOMPARE(world.controller->enabledModules(), QStringList({"team_chat"}));
+    }
+
+    void appearance()
+    {
+        OptionsWorld world;
+        world.prefs.setInt("themeColorIndex", 99); // damaged
+        AppearanceCard *card = world.open().appearanceCard();
+        QCOMPARE(card->swatches()->markedCount(), 0);
+        QCOMPARE(card->accentName(), themeSeeds[0].name);
+
+        // A tap stores a valid index again and marks that swatch.
+        ColorSwatchGrid *grid = card->swatches();
+        QTest::mouseClick(grid, Qt::LeftButton, {}, grid->swatchRect(53).center());
+        QCOMPARE(world.controller->themeColorIndex(), 53);
+        QCOMPARE(world.prefs.getInt("themeColorIndex"), std::optional<qint64>(53));
+        QCOMPARE(grid->selectedIndex(), 53);
+        QCOMPARE(card->accentName(), themeSeeds[53].name);
+
+        // The check mark: dark on a light swatch, white on a dark one.
+        QCOMPARE(swatchMarkColor(QColor(0xFF, 0xEB, 0x3B)), QColor(0, 0, 0, 222));
+        QCOMPARE(swatchMarkColor(QColor(0x1A, 0x23, 0x7E)), QColor(Qt::white));
+
+        card->themeMode()->segmentButton(2)->click();
+        QCOMPARE(world.controller->themeMode(), ThemeMode::dark);
+        QCOMPARE(world.prefs.getString("themeMode"), std::optional<QString>("dark"));
+    }
+
+    void timeZoneSheet()
+    {
+        OptionsWorld world;
+        world.prefs.setInt("timeZoneOffset", 345); // no row has it
+        GeneralCard *general = world.open().generalCard();
+        QCOMPARE(general->timeZoneRow()->subtitle(), QStringLiteral("Unknown"));
+
+        world.click("timeZoneRow");
+        auto *sheet = world.find<TimeZoneSheet>("timeZoneSheet");
+        QVERIFY(sheet);
+        QCOMPARE(sheet->selectedLabels(), QStringList());
+        QCOMPARE(sheet->shownLabels().first(), QStringLiteral("Use Device Timezone"));
+        QCOMPARE(sheet->shownLabels().size(), 30);
+
+        QTest::keyClicks(sheet->searchField(), "utc+5");
+        QCOMPARE(sheet->shownLabels(), QStringList({"UTC+5 (Pakistan)", "UTC+5:30 (India)"}));
+        QVERIFY(world.find<QToolButton>("timeZoneSearchClear")->isVisible());
+        sheet->choose(1);
+        QCOMPARE(world.controller->timeZoneOffset(), std::optional<int>(330));
+        QCOMPARE(world.prefs.getInt("timeZoneOffset"), std::optional<qint64>(330));
+        QCOMPARE(general->timeZoneRow()->subtitle(), QStringLiteral("UTC+5:30 (India)"));
+        QVERIFY(QTest::qWaitFor([&] { return !world.find<TimeZoneSheet>("timeZoneSheet"); }, 2000));
+
+        // "Device Default" removes the stored offset.
+        world.click("timeZoneRow");
+        sheet = world.find<TimeZoneSheet>("timeZoneSheet");
+        QCOMPARE(sheet->selectedLabels(), QStringList({"UTC+5:30 (India)"}));
+        QTest::keyClicks(sheet->searchField(), "dev");
+        QCOMPARE(sheet->shownLabels(), QStringList({"Device Default"}));
+        sheet->choose(0);
+        QVERIFY(!world.controller->timeZoneOffset());
+        QVERIFY(!world.prefs.getInt("timeZoneOffset"));
+        QCOMPARE(general->timeZoneRow()->subtitle(), QStringLiteral("Device Default"));
+
+        // With none stored both device rows show as selected.
+        QVERIFY(QTest::qWaitFor([&] { return !world.find<TimeZoneSheet>("timeZoneSheet"); }, 2000));
+        world.click("timeZoneRow");
+        sheet = world.find<TimeZoneSheet>("timeZoneSheet");
+        QCOMPARE(sheet->selectedLabels(), QStringList({"Use Device Timezone", "Device Default"}));
+    }
+
+    void displayName()
+    {
+        OptionsWorld world;
+        world.prefs.setString("username", "Ann");
+        GeneralCard *general = world.open().generalCard();
+        const auto edit = [&](const QString &text, bool save) {
+            world.click("displayNameRow");
+            QDialog *dialog = nullptr;
+            QVERIFY(QTest::qWaitFor([&] { return (dialog = world.find<QDialog>("displayNameDialog")) != nullptr; }, 2000));
+            auto *field = dialog->findChild<QLineEdit *>("displayNameField");
+            QCOMPARE(field->text(), world.controller->username());
+            field->setText(text);
+            dialog->findChild<QPushButton *>(save ? "displayNameSave" : "displayNameCancel")->click();
+            QVERIFY(QTest::qWaitFor([&] { return world.find<QDialog>("displayNameDialog") == nullptr; }, 2000));
+        };
+        edit("   ", true);
+        QCOMPARE(world.controller->username(), QStringLiteral("Ann"));
+        edit("Bea", false);
+        QCOMPARE(world.controller->username(), QStringLiteral("Ann"));
+        edit("  Bea Cole ", true);
+        QCOMPARE(world.controller->username(), QStringLiteral("Bea Cole"));
+        QCOMPARE(world.prefs.getString("username"), std::optional<QString>("Bea Cole"));
+        QCOMPARE(general->displayNameRow()->subtitle(), QStringLiteral("Bea Cole"));
+    }
+
+    void chatNotifications()
+    {
+        OptionsWorld world;
+        NotificationCard *card = world.open().notificationCard();
+        QCOMPARE(card->description(), QStringLiteral("Notify on every new message."));
+        card->segments()->segmentButton(1)->click();
+        QCOMPARE(world.controller->chatNotificationPreference(), ChatNotificationPreference::mentions);
+        QCOMPARE(world.prefs.getString("chatNotificationPreference"), std::optional<QString>("mentions"));
+        QCOMPARE(card->description(), QStringLiteral("Only notify when someone @mentions you."));
+        card->segments()->segmentButton(2)->click();
+        QCOMPARE(card->description(), QStringLiteral("Disable chat notifications."));
+    }
+
+    void locationAndPrecise()
+    {
+        OptionsWorld world;
+        GeneralCard *general = world.open().generalCard();
+        QCOMPARE(general->locationRow()->subtitle(), QStringLiteral("Not set"));
+        general->preciseRow()->toggle()->click();
+        QVERIFY(world.controller->usePreciseLocation());
+        QCOMPARE(world.prefs.getBool("usePreciseLocation"), std::optional<bool>(true));
+    }
+};
+
+QTEST_MAIN(TstSettingsPage)
+#include "tst_settings_page.moc"
