@@ -2,6 +2,8 @@
 // official match details, and checking every report against the official scores.
 #include "screens/event/event_matches_tab.h"
 
+#include "base/exception_text.h"
+#include "base/log.h"
 #include "core/app_controller.h"
 #include "logic/match_list.h"
 #include "logic/missing_reports.h"
@@ -15,15 +17,22 @@ namespace quorvel {
 
 namespace {
 
-// Saves one report; a report that cannot be saved is skipped without a message.
+// Saves one report unless the team has one on that robot in that match by now (another fill or
+// the member may have made it while the details were fetched); a report that cannot be saved is
+// skipped without a message to the member.
 QCoro::Task<bool> addReport(QPointer<AppController> controller, ScoutingReport report)
 {
     if (!controller)
+        co_return false;
+    if (hasTeamReport(controller->scoutingReports(), report.teamId, report.teamNumber.toLongLong(),
+                      report.matchNumber.toLongLong()))
         co_return false;
     try {
         co_await controller->addScoutingReport(std::move(report));
         co_return true;
     } catch (...) {
+        qCWarning(lcApp).noquote() << QStringLiteral("Filling a missing report failed: ")
+                + exceptionText(std::current_exception(), QStringLiteral("unknown error"));
         co_return false;
     }
 }
@@ -50,8 +59,9 @@ QCoro::Task<void> EventMatchesTab::addMissingForMatch(QPointer<EventMatchesTab> 
     const std::optional<TeamData> team = controller->currentTeam();
     if (!eventCode || !team)
         co_return;
-    // One fill per match at a time (matches without a key share the empty one).
-    if (self->fillingKeys_.contains(match.matchKey))
+    // One fill per match at a time (matches without a key share the empty one); the bulk fill
+    // covers every match.
+    if (self->fillingKeys_.contains(match.matchKey) || self->addingAll_)
         co_return;
     const QList<ScoutingReport> reports = controller->scoutingReports();
     const QString red = QStringLiteral("Red");
