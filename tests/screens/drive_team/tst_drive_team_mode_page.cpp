@@ -480,6 +480,7 @@ private Q_SLOTS:
 
     void screenshots()
     {
+        QUORVEL_PICTURES_ON_DEMAND();
         DriveWorld world;
         world.storeReminders(
             fourPhases()
