@@ -22,7 +22,9 @@ std::optional<QList<T>> readAll(const QList<QJsonObject> &items)
     try {
         for (const QJsonObject &item : items)
             list.append(T::fromJson(item));
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        qCWarning(lcController).noquote() << QStringLiteral("AppController: a fetched list is not read: ")
+                + QString::fromUtf8(e.what());
         return std::nullopt;
     }
     return list;

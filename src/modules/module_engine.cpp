@@ -127,7 +127,9 @@ void ModuleEngine::loadAsset()
         return;
     try {
         parseManifest(doc.object());
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        qCWarning(lcModules).noquote() << QStringLiteral("ModuleEngine: the shipped manifest cannot be read: ")
+                + QString::fromUtf8(e.what());
     }
 }
 

@@ -51,8 +51,10 @@ std::optional<ChatUploadConfirmation> readConfirmation(const QJsonObject &json)
     if (embed.isObject()) {
         try {
             confirmation.embed = ChatEmbed::fromJson(embed.toObject());
-        } catch (const std::exception &) {
+        } catch (const std::exception &e) {
             // An embed that cannot be read does not count; the parts below still may.
+            qCWarning(lcChat).noquote() << QStringLiteral("Upload confirmation: embed not read: ")
+                    + QString::fromUtf8(e.what());
         }
     }
     confirmation.id = nonEmptyText(json, L("id"));

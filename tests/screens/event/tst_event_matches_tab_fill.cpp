@@ -1,5 +1,7 @@
 #include "tst_event_matches_tab_world.h"
 
+#include "log_capture.h"
+
 #include "platform/clock.h"
 #include "services/loading_task_controller.h"
 
@@ -144,8 +146,10 @@ private Q_SLOTS:
         world.storeReports(reports);
         world.open();
         world.prefs.failWrites = true;
+        LogCapture log;
         world.card(QStringLiteral("Qual 14"))->findChild<QToolButton *>(QStringLiteral("addMissingButton"))->click();
         QTRY_COMPARE(world.snackText(), QStringLiteral("Added 0 reports for Qual 14"));
+        QVERIFY(log.contains(QStringLiteral("Filling a missing report failed: "))); // what was caught
         QVERIFY(world.tab->fillingKeys().isEmpty());
         QCOMPARE(world.detailsRequests(), 1); // blue lacks nothing: no request
     }
