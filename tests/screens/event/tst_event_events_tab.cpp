@@ -592,6 +592,9 @@ private Q_SLOTS:
         ScriptedReply slow = ScriptedReply::json(200, QJsonDocument(QJsonObject{{"status", "ok"}}));
         slow.delay = std::chrono::milliseconds(200);
         world.backend().queueReply("PUT", QStringLiteral("/api/events/selection"), slow);
+        // The Matches tab shown below loads the new event's (empty) schedule without a word.
+        world.backend().setReply("GET", QStringLiteral("/api/events/2026casj/matches"),
+                                 ScriptedReply::json(200, QJsonDocument(QJsonObject{{"matches", QJsonArray()}})));
 
         world.preview(QStringLiteral("2026casj"))
             ->content()

@@ -91,6 +91,7 @@ private Q_SLOTS:
         QCOMPARE(world.card(QStringLiteral("Qual 1"))->findChild<QLabel *>(QStringLiteral("matchTime"))->text(),
                  QStringLiteral("Jun 5 1:00 PM"));
         world.controller->setTimeZoneOffset(std::nullopt); // the machine's zone (UTC+2 in June)
+        QCoreApplication::processEvents(); // the tab rebuilds on the next turn
         QCOMPARE(world.card(QStringLiteral("Qual 1"))->findChild<QLabel *>(QStringLiteral("matchTime"))->text(),
                  QStringLiteral("Jun 5 2:00 PM"));
         QCOMPARE(world.find<QLabel>(QStringLiteral("matchCount"))->text(), QStringLiteral("1 matches"));
