@@ -6,6 +6,7 @@
 #include "run_task.h"
 
 #include <QCoroFuture>
+#include <QCoroTimer>
 #include <QTest>
 #include <QTimer>
 
@@ -22,7 +23,7 @@ QCoro::Task<int> answerLater(int value, int *starts)
     QTimer timer;
     timer.setSingleShot(true);
     timer.start(10);
-    co_await qCoro(&timer, &QTimer::timeout);
+    co_await timer;
     co_return value;
 }
 
@@ -32,7 +33,7 @@ QCoro::Task<int> failLater(int *starts)
     QTimer timer;
     timer.setSingleShot(true);
     timer.start(10);
-    co_await qCoro(&timer, &QTimer::timeout);
+    co_await timer;
     throw std::runtime_error("the disk is full");
 }
 

@@ -2,6 +2,7 @@
 // it, and the program goes on with the next function.
 #include "run_task.h"
 
+#include <QCoroTimer>
 #include <QProcess>
 #include <QTest>
 
@@ -14,8 +15,9 @@ const char *const kProbe = "QUORVEL_RUN_TASK_PROBE";
 QCoro::Task<int> never()
 {
     QTimer timer;
+    timer.setSingleShot(true);
     timer.start(std::chrono::hours(1));
-    co_await qCoro(&timer, &QTimer::timeout);
+    co_await timer;
     co_return 1;
 }
 
