@@ -127,9 +127,7 @@ void ModuleEngine::loadAsset()
         return;
     try {
         parseManifest(doc.object());
-    } catch (const std::exception &e) {
-        qCWarning(lcModules).noquote() << QStringLiteral("ModuleEngine: the shipped manifest cannot be read: ")
-                + QString::fromUtf8(e.what());
+    } catch (const std::exception &) {
     }
 }
 

@@ -190,6 +190,7 @@ private Q_SLOTS:
         QVERIFY(world.shown<QPushButton>(QStringLiteral("emptyRefreshButton")));
         QCOMPARE(world.snackText(), QStringLiteral("Could not load playoff matches"));
         QCOMPARE(world.find<QLabel>(QStringLiteral("matchCount"))->text(), QStringLiteral("0 matches"));
+        saveScreenshot(world.window.get(), QStringLiteral("screens"), QStringLiteral("event_matches_level_failed"));
 
         level->setCurrentIndex(1);
         Q_EMIT level->activated(1); // back to "Qualification", which fails too
