@@ -33,9 +33,7 @@ ServerPermissions readPermissions(const std::optional<QString> &text)
         return ServerPermissions::guestDefaults();
     try {
         return ServerPermissions::fromJson(doc.array());
-    } catch (const std::exception &e) {
-        qCWarning(lcController).noquote() << QStringLiteral("AppController: stored permissions not read: ")
-                + QString::fromUtf8(e.what());
+    } catch (const std::exception &) {
         return ServerPermissions::guestDefaults();
     }
 }

@@ -39,7 +39,8 @@ private Q_SLOTS:
         for (const ShellTab &tab : allShellTabs()) {
             QVERIFY2(tab.icon != tab.selectedIcon, qPrintable(tab.id));
             QVERIFY2(image(tab.icon) != image(tab.selectedIcon), qPrintable(tab.id));
-            QVERIFY2(image(tab.icon) != image(QStringLiteral("zz_") + tab.icon), qPrintable(tab.id));
+            // An unknown name with the same first letter draws the stand-in.
+            QVERIFY2(image(tab.icon) != image(tab.icon.left(1) + QStringLiteral("_unknown_icon")), qPrintable(tab.id));
         }
     }
 
