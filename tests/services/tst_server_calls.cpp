@@ -339,19 +339,26 @@ private Q_SLOTS:
         QCOMPARE(text(runTask(sync.fetchMatchDetailsWithRetry("CODE", 7, "Red"))), expected);
         QCOMPARE(world.backend.countOf("GET", path), requests);
         // Waits follow the attempts in order: the first wait, then the longer second one, as the
-        // log says; the gaps between requests are at least that long (after a time-out, the
-        // time-out comes on top). Coarse timers may fire a little early.
+        // log says. And they are waited for: an answered attempt's wait starts after the answer,
+        // so after the request arrived; a silent one's starts a time-out after it was sent, at
+        // the earliest where the previous bound put it. These bounds hold however late a request
+        // reaches the server. Coarse timers may fire a little early.
         QStringList waits;
         for (const QString &line : log.lines())
             if (line.startsWith(QLatin1String("SyncService: match details 7 red not ready; asking again in ")))
                 waits.append(line.section(QLatin1Char(' '), -2, -2));
         QCOMPARE(waits, (QStringList{"20", "200"}.mid(0, requests - 1)));
-        const qint64 timeout = statuses.value(0) == 0 ? 400 : 0;
-        const auto gap = [&](int i) { return arrivals.at(i) - arrivals.at(i - 1); };
-        if (requests >= 2)
-            QVERIFY2(gap(1) >= (20 + timeout) * 9 / 10, qPrintable(QString::number(gap(1))));
-        if (requests == 3)
-            QVERIFY2(gap(2) >= (200 + timeout) * 9 / 10, qPrintable(QString::number(gap(2))));
+        qint64 sent = 0; // the earliest the attempt can have been sent
+        for (int i = 1; i < requests; ++i) {
+            const bool silent = statuses.at(i - 1) == 0;
+            const qint64 from = silent ? sent : arrivals.at(i - 1);
+            const qint64 span = ((silent ? 400 : 0) + (i == 1 ? 20 : 200)) * 9 / 10;
+            QVERIFY2(arrivals.at(i) - from >= span, qPrintable(QStringLiteral("attempt %1: %2 ms after %3 ms")
+                                                                   .arg(i + 1)
+                                                                   .arg(arrivals.at(i) - from)
+                                                                   .arg(from)));
+            sent = from + span;
+        }
     }
 };
 
