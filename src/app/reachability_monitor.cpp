@@ -113,7 +113,9 @@ QCoro::Task<bool> ReachabilityMonitor::isServerReachable()
         request.url = ApiConfig::uri(QStringLiteral("/api/compatibility"));
         const HttpResult result = co_await client.send(request, Timings::current().reachabilityProbe);
         co_return result.ok() && result.statusCode() >= 200 && result.statusCode() <= 499;
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        qCWarning(lcApp).noquote() << QStringLiteral("[BootstrapApp] Reachability probe failed: ")
+                + QString::fromUtf8(e.what());
         co_return false;
     }
 }

@@ -250,6 +250,7 @@ QCoro::Task<void> AppController::factoryReset()
     events_ = {};
     eventTeams_ = {};
     eventMatches_ = {};
+    eventLists_.clear();
     savedPredictions_ = {};
     enabledModules_ = {};
     corrections_ = {};

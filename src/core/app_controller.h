@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/app_controller_types.h"
+#include "core/event_list_memory.h"
 #include "base/date_time.h"
 #include "core/permissions.h"
 #include "core/sync_run.h"
@@ -214,9 +215,14 @@ public:
     QCoro::Task<bool> removeMember(QString memberId);
 
     // ---- Events (app_controller_events.cpp) ----
-    QCoro::Task<void> refreshEvents(int season);
-    QCoro::Task<void> refreshTeams();
-    QCoro::Task<void> refreshMatches(std::optional<QString> tournamentLevel = std::nullopt);
+    // Each is true when the reply replaced the list; a failure keeps the stored list.
+    QCoro::Task<bool> refreshEvents(int season);
+    QCoro::Task<bool> refreshTeams();
+    QCoro::Task<bool> refreshMatches(std::optional<QString> tournamentLevel = std::nullopt);
+    // The list for one choice: fetched this session for it, else what the stored list holds of
+    // it (events starting in the season; matches of the level's kind). Empty: nothing for it.
+    QList<EventData> eventsOfSeason(int season) const;
+    QList<FrcMatch> eventMatchesOfLevel(const QString &tournamentLevel) const;
     QCoro::Task<void> refreshEventData();
     QCoro::Task<void> selectEvent(QString eventCode);
 
@@ -287,6 +293,7 @@ private:
     // item could be read and the event is still the selected one; true when replaced.
     QCoro::Task<bool> loadEventTeams(QString eventCode);
     QCoro::Task<bool> loadEventMatches(QString eventCode, std::optional<QString> tournamentLevel);
+    void dropEventLists(); // the teams and matches of an event no longer selected
 
     QPointer<ModuleEngine> moduleEngine_;
     LocalStore localStore_;
@@ -331,6 +338,7 @@ private:
     QList<EventData> events_;
     QList<EventTeam> eventTeams_;
     QList<FrcMatch> eventMatches_;
+    EventListMemory eventLists_;
     QList<SavedPrediction> savedPredictions_;
     QList<MatchCorrection> corrections_;
     std::optional<DateTime> lastSyncTime_;

@@ -1,8 +1,10 @@
 // The season's events, the selected event's teams and matches, and the choice of the event.
-// A refresh that fails in any way keeps the list it would have replaced and says nothing.
+// A refresh that fails in any way keeps the list it would have replaced and does not notify.
 #include "core/app_controller.h"
 
 #include "core/app_controller_internal.h"
+#include "logic/event_list.h"
+#include "logic/match_list.h"
 #include "services/sync_service.h"
 
 namespace quorvel {
@@ -20,7 +22,9 @@ std::optional<QList<T>> readAll(const QList<QJsonObject> &items)
     try {
         for (const QJsonObject &item : items)
             list.append(T::fromJson(item));
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        qCWarning(lcController).noquote() << QStringLiteral("AppController: a fetched list is not read: ")
+                + QString::fromUtf8(e.what());
         return std::nullopt;
     }
     return list;
@@ -28,21 +32,40 @@ std::optional<QList<T>> readAll(const QList<QJsonObject> &items)
 
 } // namespace
 
-QCoro::Task<void> AppController::refreshEvents(int season)
+QCoro::Task<bool> AppController::refreshEvents(int season)
 {
     QPointer<AppController> self(this);
+    PreferencesStore &store = prefs();
+    const QString seasonKey = QStringLiteral("selectedSeason");
+    keys::noteWrite(store.setInt(seasonKey, season), store, seasonKey);
     QPointer<SyncService> sync = sync_;
     if (!sync)
-        co_return;
+        co_return false;
     const std::optional<QList<QJsonObject>> items = co_await sync->fetchEvents(season);
     if (!self || !items)
-        co_return;
+        co_return false;
     const std::optional<QList<EventData>> events = readAll<EventData>(*items);
     if (!events)
-        co_return;
+        co_return false;
     events_ = *events;
+    eventLists_.keepEvents(season, events_);
     saveList(keys::events, events_);
     notifyListeners();
+    co_return true;
+}
+
+QList<EventData> AppController::eventsOfSeason(int season) const
+{
+    if (std::optional<QList<EventData>> fetched = eventLists_.events(season))
+        return *fetched;
+    return eventsStartingIn(events_, season);
+}
+
+QList<FrcMatch> AppController::eventMatchesOfLevel(const QString &tournamentLevel) const
+{
+    if (std::optional<QList<FrcMatch>> fetched = eventLists_.matches(tournamentLevel))
+        return *fetched;
+    return matchesOfLevel(eventMatches_, tournamentLevel);
 }
 
 QCoro::Task<bool> AppController::loadEventTeams(QString eventCode)
@@ -69,35 +92,49 @@ QCoro::Task<bool> AppController::loadEventMatches(QString eventCode, std::option
     QPointer<SyncService> sync = sync_;
     if (!sync)
         co_return false;
+    const quint64 fetch = eventLists_.nextMatchesFetch();
     const std::optional<QList<QJsonObject>> items = co_await sync->fetchMatches(eventCode, tournamentLevel);
     if (!self || !items || selectedEventCode_ != eventCode)
         co_return false;
     const std::optional<QList<FrcMatch>> matches = readAll<FrcMatch>(*items);
     if (!matches)
         co_return false;
-    eventMatches_ = *matches;
-    saveList(keys::eventMatches, eventMatches_);
+    eventLists_.keepMatches(tournamentLevel.value_or(QString()), *matches);
+    // A fetch overtaken by a later one keeps its list for its level only.
+    if (eventLists_.isNewestMatchesFetch(fetch)) {
+        eventMatches_ = *matches;
+        saveList(keys::eventMatches, eventMatches_);
+    }
     co_return true;
 }
 
-QCoro::Task<void> AppController::refreshTeams()
+void AppController::dropEventLists()
+{
+    eventTeams_ = {};
+    eventMatches_ = {};
+    eventLists_.forgetMatches();
+}
+
+QCoro::Task<bool> AppController::refreshTeams()
 {
     QPointer<AppController> self(this);
     if (!selectedEventCode_)
-        co_return;
+        co_return false;
     const bool replaced = co_await loadEventTeams(*selectedEventCode_);
     if (self && replaced)
         notifyListeners();
+    co_return replaced;
 }
 
-QCoro::Task<void> AppController::refreshMatches(std::optional<QString> tournamentLevel)
+QCoro::Task<bool> AppController::refreshMatches(std::optional<QString> tournamentLevel)
 {
     QPointer<AppController> self(this);
     if (!selectedEventCode_)
-        co_return;
-    const bool replaced = co_await loadEventMatches(*selectedEventCode_, tournamentLevel);
-    if (self && replaced)
+        co_return false;
+    const bool fetched = co_await loadEventMatches(*selectedEventCode_, tournamentLevel);
+    if (self && fetched)
         notifyListeners();
+    co_return fetched;
 }
 
 QCoro::Task<void> AppController::refreshEventData()
@@ -106,21 +143,24 @@ QCoro::Task<void> AppController::refreshEventData()
     if (!selectedEventCode_)
         co_return;
     const QString eventCode = *selectedEventCode_;
+    // Each list on its own: teams that fail to load do not keep the matches from loading.
     const bool teams = co_await loadEventTeams(eventCode);
-    if (!self || !teams)
-        co_return;
-    // Teams already replaced are announced even when the matches fail.
-    co_await loadEventMatches(eventCode, std::nullopt);
     if (!self)
         co_return;
-    notifyListeners();
+    const bool matches = co_await loadEventMatches(eventCode, std::nullopt);
+    if (self && (teams || matches))
+        notifyListeners();
 }
 
 QCoro::Task<void> AppController::selectEvent(QString eventCode)
 {
     QPointer<AppController> self(this);
     noteEventSelection();
+    // Another event's teams and matches must not show under this one, even when its own fail.
+    const bool otherEvent = selectedEventCode_ != eventCode;
     selectedEventCode_ = eventCode;
+    if (otherEvent)
+        dropEventLists();
     PreferencesStore &store = prefs();
     keys::noteWrite(store.setString(keys::selectedEventCode, eventCode), store, keys::selectedEventCode);
 
@@ -131,7 +171,9 @@ QCoro::Task<void> AppController::selectEvent(QString eventCode)
     }
     scoutingReports_ = {};
     pitReports_ = {};
-    const QStringList removed{keys::scoutingReports, keys::pitReports};
+    QStringList removed{keys::scoutingReports, keys::pitReports};
+    if (otherEvent)
+        removed << keys::eventTeams << keys::eventMatches;
     co_await removeListKeys(removed);
     if (!self)
         co_return;

@@ -148,6 +148,7 @@ QCoro::Task<void> AppController::clearLocalEventData()
     events_ = {};
     eventTeams_ = {};
     eventMatches_ = {};
+    eventLists_.clear();
     const QStringList removed{keys::events, keys::eventTeams, keys::eventMatches};
     co_await removeListKeys(removed);
     notifyListeners();

@@ -1,6 +1,8 @@
 // Match and pit reports (add, update, delete, batches, the paced delete-all), predictions,
 // drive reminders, corrections and the viewed markers.
 #include "core/app_controller.h"
+#include "base/exception_text.h"
+#include "base/log.h"
 
 #include "core/app_controller_internal.h"
 #include "core/report_outbox.h"
@@ -42,6 +44,8 @@ QCoro::Task<void> deleteOne(QPointer<SyncService> sync, ReportKind kind, QString
             status = co_await sync->deleteMatchReport(id);
     } catch (...) {
         // A failed request counts as answered without a status.
+        qCWarning(lcController).noquote() << QStringLiteral("AppController: a batched delete failed: ")
+                + exceptionText(std::current_exception(), QStringLiteral("unknown error"));
     }
     slice->answers[index] = status;
     if (--slice->pending == 0)

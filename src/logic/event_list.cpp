@@ -137,4 +137,13 @@ QList<int> offeredSeasons(int currentYear)
     return seasons;
 }
 
+QList<EventData> eventsStartingIn(const QList<EventData> &events, int season)
+{
+    QList<EventData> out;
+    for (const EventData &event : events)
+        if (event.startDate.toQDateTime().date().year() == season)
+            out.append(event);
+    return out;
+}
+
 } // namespace quorvel

@@ -42,6 +42,9 @@ struct EventListQuery {
 // the selected event's district is looked up there, not in the filtered list.
 QList<EventData> sortedEvents(const QList<EventData> &events, const EventListQuery &query);
 
+// The events that start in the season's year (in the time their date was read in).
+QList<EventData> eventsStartingIn(const QList<EventData> &events, int season);
+
 // The seasons offered: the given year and the five before it, newest first.
 QList<int> offeredSeasons(int currentYear);
 

@@ -1,6 +1,9 @@
 #include "logic/match_list.h"
 
+#include <QSet>
+
 #include <algorithm>
+#include <utility>
 
 namespace quorvel {
 
@@ -78,14 +81,66 @@ MatchListItem MatchListItem::forMatch(FrcMatch match, MatchKind kind)
     return item;
 }
 
+namespace {
+
+// The (team number, match number) texts the team has a report on, in one pass over the reports.
+class TeamReportIndex {
+public:
+    TeamReportIndex(const QList<ScoutingReport> &reports, const std::optional<QString> &teamId)
+        : hasTeam_(teamId.has_value())
+    {
+        if (!teamId)
+            return;
+        for (const ScoutingReport &r : reports)
+            if (r.teamId == *teamId)
+                keys_.insert({r.teamNumber, r.matchNumber});
+    }
+    bool needsScouting(const FrcMatch &match) const
+    {
+        if (!hasTeam_)
+            return false;
+        const QString number = QString::number(match.matchNumber);
+        for (const QList<qint64> *teams : {&match.redTeams, &match.blueTeams})
+            for (const qint64 team : *teams)
+                if (!keys_.contains({QString::number(team), number}))
+                    return true;
+        return false;
+    }
+
+private:
+    bool hasTeam_;
+    QSet<std::pair<QString, QString>> keys_;
+};
+
+} // namespace
+
+QList<FrcMatch> matchesOfLevel(const QList<FrcMatch> &matches, const QString &tournamentLevel)
+{
+    const auto fits = [&tournamentLevel](const QString &compLevel) {
+        if (tournamentLevel == QLatin1String("practice"))
+            return compLevel == QLatin1String("p");
+        if (tournamentLevel == QLatin1String("qualification"))
+            return compLevel == QLatin1String("qm");
+        if (tournamentLevel == QLatin1String("playoff"))
+            return compLevel != QLatin1String("p") && compLevel != QLatin1String("qm");
+        return false;
+    };
+    QList<FrcMatch> out;
+    for (const FrcMatch &match : matches)
+        if (fits(match.compLevel))
+            out.append(match);
+    return out;
+}
+
 QList<MatchListItem> buildMatchList(const QList<FrcMatch> &matches, const QList<ScoutingReport> &reports,
                                     const std::optional<QString> &teamId)
 {
+    const TeamReportIndex index(reports, teamId);
     QList<FrcMatch> needScouting, completed, upcoming, unscheduled;
     for (const FrcMatch &match : sortedMatches(matches)) {
         switch (matchKind(match)) {
         case MatchKind::completed:
-            (needsScouting(match, reports, teamId) ? needScouting : completed).append(match);
+            (index.needsScouting(match) ? needScouting : completed).append(match);
             break;
         case MatchKind::upcoming: upcoming.append(match); break;
         case MatchKind::unscheduled: unscheduled.append(match); break;
@@ -94,14 +149,16 @@ QList<MatchListItem> buildMatchList(const QList<FrcMatch> &matches, const QList<
 
     QList<MatchListItem> items;
     const auto section = [&items](const QString &title, const QString &icon, const QList<FrcMatch> &list,
-                                  MatchKind kind) {
+                                  MatchKind kind, bool lacking = false) {
         if (list.isEmpty())
             return;
         items.append(MatchListItem::header(title, int(list.size()), icon));
-        for (const FrcMatch &match : list)
+        for (const FrcMatch &match : list) {
             items.append(MatchListItem::forMatch(match, kind));
+            items.last().needsScouting = lacking;
+        }
     };
-    section(QStringLiteral("Needs Scouting"), QStringLiteral("add_task"), needScouting, MatchKind::completed);
+    section(QStringLiteral("Needs Scouting"), QStringLiteral("add_task"), needScouting, MatchKind::completed, true);
     section(QStringLiteral("Completed"), QStringLiteral("check_circle_outline"), completed, MatchKind::completed);
     section(QStringLiteral("Upcoming"), QStringLiteral("schedule"), upcoming, MatchKind::upcoming);
     section(QStringLiteral("Scheduled"), QStringLiteral("event_note"), unscheduled, MatchKind::unscheduled);

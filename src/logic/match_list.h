@@ -33,15 +33,21 @@ struct MatchListItem {
     QString icon; // Material icon name
     FrcMatch match;
     MatchKind kind = MatchKind::upcoming;
+    bool needsScouting = false; // a completed match that still lacks a report of the team
 
     static MatchListItem header(QString title, int count, QString icon);
     static MatchListItem forMatch(FrcMatch match, MatchKind kind);
 };
 
 // The sections "Needs Scouting", "Completed", "Upcoming" and "Scheduled" (unscheduled matches),
-// each opened by its header and shown only when it holds a match; matches sorted as above.
+// each opened by its header and shown only when it holds a match; matches sorted as above. The
+// reports are read once, whatever the number of matches.
 QList<MatchListItem> buildMatchList(const QList<FrcMatch> &matches, const QList<ScoutingReport> &reports,
                                     const std::optional<QString> &teamId);
+
+// The matches of a tournament level ("practice", "qualification", "playoff") by their kind
+// ("p", "qm", the rest); an unknown level has none.
+QList<FrcMatch> matchesOfLevel(const QList<FrcMatch> &matches, const QString &tournamentLevel);
 
 // "Qual 14", "Semis 2-1", "Finals 3", "Match 7" for an unknown level.
 QString matchLabel(const FrcMatch &match);

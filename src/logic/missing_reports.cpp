@@ -169,6 +169,16 @@ QString addedReportsMessage(int count, const QString &matchLabel)
         + (count == 1 ? QString() : QStringLiteral("s")) + QStringLiteral(" for ") + matchLabel;
 }
 
+bool reportedMeanwhile(const QList<ScoutingReport> &reports, const QSet<QString> &ownIds, const ScoutingReport &made,
+                       bool byEvent)
+{
+    return std::any_of(reports.cbegin(), reports.cend(), [&](const ScoutingReport &r) {
+        if (ownIds.contains(r.id) || r.teamNumber != made.teamNumber || r.matchNumber != made.matchNumber)
+            return false;
+        return byEvent ? r.eventCode == made.eventCode : r.teamId == made.teamId;
+    });
+}
+
 QList<MissingEntry> missingEntries(const QList<FrcMatch> &matches, const QList<ScoutingReport> &reports,
                                    const QString &eventCode)
 {

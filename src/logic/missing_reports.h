@@ -6,6 +6,7 @@
 
 #include <QJsonObject>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <optional>
 
@@ -66,6 +67,12 @@ QList<ScoutingReport> teamAllianceReports(const QList<ScoutingReport> &reports, 
 
 // "Added 2 reports for Qual 14"; "Added 1 report for ...".
 QString addedReportsMessage(int count, const QString &matchLabel);
+
+// Whether a report on `made`'s robot in its match number, other than the fill's own (`ownIds`),
+// has appeared since the fill decided what was missing: of `made`'s team (`byEvent` false, as one
+// match's fill counts) or of `made`'s event (`byEvent` true, as the fill of every match counts).
+bool reportedMeanwhile(const QList<ScoutingReport> &reports, const QSet<QString> &ownIds, const ScoutingReport &made,
+                       bool byEvent);
 
 // ---- Every played match (the header button): every team's reports of the selected event count ----
 

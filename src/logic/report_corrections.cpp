@@ -51,8 +51,11 @@ qint64 estimatedAllianceScore(const QList<ScoutingReport> &allianceReports)
     qint64 fuel = 0;
     int autoTowers = 0;
     qint64 endGame = 0;
+    // Each stored count is bounded, as the fill does, so the sum cannot overflow whatever the
+    // server sent.
+    constexpr qint64 bound = 1000000000000LL;
     for (const ScoutingReport &r : allianceReports) {
-        fuel += r.autoFuelScored + r.teleopFuelScored;
+        fuel += std::clamp<qint64>(r.autoFuelScored, -bound, bound) + std::clamp<qint64>(r.teleopFuelScored, -bound, bound);
         if (r.autoTowerLevel > 0)
             ++autoTowers;
         endGame += endGamePoints(r.teleopTowerLevel);

@@ -1,5 +1,6 @@
 #include "models/auto_program.h"
 
+#include "base/log.h"
 #include "base/json_read.h"
 #include "models/robot_trait_templates.h"
 #include "models/scouting_report_json.h"
@@ -73,8 +74,9 @@ QList<AutoProgram> AutoProgram::listFromJson(const QJsonValue &value)
             if (element.isObject())
                 programs.append(fromJson(element.toObject()));
         }
-    } catch (const std::exception &) {
-        // "Any failure while reading gives an empty list."
+    } catch (const std::exception &e) {
+        // Any failure while reading gives an empty list.
+        qCWarning(lcModels).noquote() << QStringLiteral("AutoProgram: list not read: ") + QString::fromUtf8(e.what());
         return {};
     }
     return programs;

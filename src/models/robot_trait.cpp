@@ -1,5 +1,6 @@
 #include "models/robot_trait.h"
 
+#include "base/log.h"
 #include "base/json_read.h"
 #include "models/scouting_report_json.h"
 
@@ -41,8 +42,9 @@ QList<RobotTrait> RobotTrait::listFromJson(const QJsonValue &value)
             if (element.isObject())
                 traits.append(fromJson(element.toObject()));
         }
-    } catch (const std::exception &) {
-        // "Any failure while reading gives an empty list."
+    } catch (const std::exception &e) {
+        // Any failure while reading gives an empty list.
+        qCWarning(lcModels).noquote() << QStringLiteral("RobotTrait: list not read: ") + QString::fromUtf8(e.what());
         return {};
     }
     return traits;

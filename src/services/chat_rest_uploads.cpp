@@ -1,5 +1,7 @@
 #include "services/chat_rest_client.h"
 
+#include "base/log.h"
+
 #include "base/api_config.h"
 #include "base/json_read.h"
 #include "services/chat_rest_json.h"
@@ -49,8 +51,10 @@ std::optional<ChatUploadConfirmation> readConfirmation(const QJsonObject &json)
     if (embed.isObject()) {
         try {
             confirmation.embed = ChatEmbed::fromJson(embed.toObject());
-        } catch (const std::exception &) {
+        } catch (const std::exception &e) {
             // An embed that cannot be read does not count; the parts below still may.
+            qCWarning(lcChat).noquote() << QStringLiteral("Upload confirmation: embed not read: ")
+                    + QString::fromUtf8(e.what());
         }
     }
     confirmation.id = nonEmptyText(json, L("id"));
@@ -101,6 +105,15 @@ QCoro::Task<bool> ChatRestClient::storeUpload(ChatUploadTicket ticket, QByteArra
 {
     if (!ApiConfig::isAllowedUploadAddress(ticket.uploadUrl))
         co_return false;
+    // A line break in a header the server named would let it add headers of its own choosing.
+    const auto breaksLine = [](const QByteArray &text) { return text.contains('\r') || text.contains('\n'); };
+    bool unsafe = breaksLine(ticket.contentType.toUtf8());
+    for (const auto &header : ticket.headers)
+        unsafe = unsafe || breaksLine(header.first) || breaksLine(header.second);
+    if (unsafe) {
+        qCWarning(lcChat).noquote() << QStringLiteral("Upload refused: a header of the upload ticket holds a line break");
+        co_return false;
+    }
     HttpRequest request;
     request.method = "PUT";
     request.url = QUrl(ticket.uploadUrl, QUrl::StrictMode);

@@ -1,5 +1,6 @@
 #include "services/deep_link_service.h"
 
+#include "base/join_code_mask.h"
 #include "base/log.h"
 #include "platform/link_source.h"
 
@@ -110,7 +111,7 @@ void DeepLinkService::handleUri(const QUrl &link)
     // A receiver that has gone takes no codes; without one the handler stands alone.
     if (!handler_ || (receiver_.isNull() && hasReceiver_))
         return;
-    qCDebug(lcApp).noquote() << QStringLiteral("DeepLinkService: incoming join code ") + *code;
+    qCDebug(lcApp).noquote() << QStringLiteral("DeepLinkService: incoming join code ") + maskJoinCode(*code);
     handler_(*code);
 }
 

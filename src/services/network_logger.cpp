@@ -1,5 +1,6 @@
 #include "services/network_logger.h"
 
+#include "base/join_code_mask.h"
 #include "platform/clock.h"
 #include "platform/timings.h"
 
@@ -121,10 +122,12 @@ std::optional<QString> NetworkLogger::sanitizeBody(const std::optional<QString> 
         return QStringLiteral("[omitted: non-text content-type %1; %2 chars]")
             .arg(type.value_or(QStringLiteral("unknown")))
             .arg(body->size());
-    if (body->size() > maxBodyChars)
+    // Join codes are masked before the cut, so no part of one is left at the edge.
+    const QString masked = maskJoinCodesInJson(*body);
+    if (masked.size() > maxBodyChars)
         return QStringLiteral("[truncated to %1 chars of %2]\n").arg(maxBodyChars).arg(body->size())
-            + body->left(maxBodyChars);
-    return body;
+            + masked.left(maxBodyChars);
+    return masked;
 }
 
 QMap<QString, QString> NetworkLogger::maskHeaders(const QMap<QString, QString> &headers)

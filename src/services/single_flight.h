@@ -1,5 +1,8 @@
 #pragma once
 
+#include "base/exception_text.h"
+#include "base/log.h"
+
 #include <QCoroTask>
 #include <QFuture>
 #include <QPromise>
@@ -46,6 +49,8 @@ private:
             else
                 state->promise.addResult(co_await std::move(task));
         } catch (...) {
+            qCWarning(lcApp).noquote() << QStringLiteral("A shared run failed: ")
+                    + exceptionText(std::current_exception(), QStringLiteral("unknown error"));
             if constexpr (!std::is_void_v<T>)
                 state->promise.addResult(T{});
         }

@@ -1,6 +1,7 @@
 // Compatibility, the module manifest and settings, events, teams, matches and match details.
 #include "services/sync_service.h"
 
+#include "base/log.h"
 #include "base/url_path.h"
 #include "platform/timings.h"
 
@@ -99,7 +100,13 @@ QCoro::Task<std::optional<QJsonObject>> SyncService::fetchMatchDetailsWithRetry(
         if (!tryAgain || attempt == attempts || !self)
             co_return std::nullopt;
         const Timings &timings = Timings::current();
-        co_await pause(attempt == 1 ? timings.matchDetailsRetryFirst : timings.matchDetailsRetrySecond);
+        const std::chrono::milliseconds wait =
+            attempt == 1 ? timings.matchDetailsRetryFirst : timings.matchDetailsRetrySecond;
+        qCDebug(lcSync).noquote() << QStringLiteral("SyncService: match details %1 %2 not ready; asking again in %3 ms")
+                                         .arg(matchNumber)
+                                         .arg(alliance.toLower())
+                                         .arg(wait.count());
+        co_await pause(wait);
         if (!self)
             co_return std::nullopt;
     }

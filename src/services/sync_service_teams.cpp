@@ -1,6 +1,7 @@
 // Team join, creation and departure, the roster, the member's profile and its picture.
 #include "services/sync_service.h"
 
+#include "base/log.h"
 #include "base/api_config.h"
 #include "base/json_read.h"
 #include "base/url_path.h"
@@ -24,7 +25,8 @@ TeamActionResponse readTeamAction(const QJsonObject &map)
 {
     try {
         return TeamActionResponse::fromJson(map);
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        qCWarning(lcSync).noquote() << QStringLiteral("SyncService: unreadable team answer: ") + QString::fromUtf8(e.what());
         return TeamActionResponse::failed(kNetworkError);
     }
 }

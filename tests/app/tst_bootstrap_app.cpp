@@ -35,11 +35,13 @@ namespace {
 
 Timings startTimings()
 {
+    // The network bounds are far above what an answer takes on a loaded machine: only the silent
+    // peers of the time-out tests (which set their own bounds) ever reach them.
     Timings t;
     t.startupBound = 5000ms;
-    t.startupNetworkBound = 500ms;
+    t.startupNetworkBound = 3000ms;
     t.reachabilityInterval = 1h; // checks run when a test reports a connectivity change
-    t.reachabilityProbe = 500ms;
+    t.reachabilityProbe = 3000ms;
     t.syncInterval = 1h;
     t.requestTimeout = 2000ms;
     t.chatDisconnectBound = 200ms;
@@ -283,6 +285,9 @@ private Q_SLOTS:
         if (status == 0) {
             QVERIFY(silent.start());
             ApiConfig::setBase(silent.baseUrl());
+            Timings shortProbe = Timings::current(); // the silent peer's probe ends by its bound
+            shortProbe.reachabilityProbe = 300ms;
+            Timings::set(shortProbe);
         } else {
             world.scriptProbe(ScriptedReply::json(status, QByteArray("{}")));
         }

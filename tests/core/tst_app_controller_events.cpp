@@ -157,6 +157,61 @@ private Q_SLOTS:
         QCOMPARE(
             world.backend().requestsTo("GET", matchesPath(kEvent)).first().query.queryItemValue("tournament_level"),
             QString("Playoff"));
+        QCOMPARE(world.prefs.getInt("selectedSeason"), std::optional<qint64>(2025));
+    }
+
+    // Lists by what they were fetched for: a season's or a level's own list, else what the
+    // stored list holds of it (events starting that year; matches of the level's kind).
+    void listsOfOneChoice()
+    {
+        ControllerWorld world;
+        world.prefs.setString("selectedEventCode", kEvent);
+        EventData old = eventRecord("2025a");
+        old.startDate = *DateTime::fromFields(2025, 3, 1, 0, 0, 0, 0, false);
+        world.storeJson("events", QJsonArray{old.toJson()});
+        FrcMatch practice = frcMatch(1);
+        practice.compLevel = "p";
+        FrcMatch semi = frcMatch(2);
+        semi.compLevel = "sf";
+        world.storeJson("eventMatches", QJsonArray{practice.toJson(), frcMatch(3).toJson(), semi.toJson()});
+        AppController &c = world.make();
+        c.restoreLocalState();
+        QCOMPARE(c.eventsOfSeason(2025).size(), 1);
+        QVERIFY(c.eventsOfSeason(2026).isEmpty());
+        QCOMPARE(numbersOf(c.eventMatchesOfLevel("practice")), QList<qint64>{1});
+        QCOMPARE(numbersOf(c.eventMatchesOfLevel("qualification")), QList<qint64>{3});
+        QCOMPARE(numbersOf(c.eventMatchesOfLevel("playoff")), QList<qint64>{2});
+
+        world.backend().setReply("GET", "/api/events", listReply("events", {eventRecord("2026b").toJson()}));
+        QVERIFY(runTask(c.refreshEvents(2026)));
+        QCOMPARE(c.eventsOfSeason(2026).first().eventCode, QString("2026b"));
+        QVERIFY(c.eventsOfSeason(2025).isEmpty()); // the stored list is 2026's now
+        world.backend().setReply("GET", "/api/events", ScriptedReply::json(500, QByteArray("{}")));
+        QVERIFY(!runTask(c.refreshEvents(2024)));
+        QVERIFY(c.eventsOfSeason(2024).isEmpty());
+        QCOMPARE(c.events().first().eventCode, QString("2026b")); // kept
+
+        world.backend().setReply("GET", matchesPath(kEvent), listReply("matches", {frcMatch(9).toJson()}));
+        QVERIFY(runTask(c.refreshMatches(QString("playoff"))));
+        QCOMPARE(numbersOf(c.eventMatchesOfLevel("playoff")), QList<qint64>{9}); // as the server filed it
+        QVERIFY(c.eventMatchesOfLevel("practice").isEmpty());
+    }
+
+    // Choosing another event drops the former event's lists at once: teams that fail to load
+    // leave no teams rather than the former event's, and the matches load all the same.
+    void anotherEventsListsAreNotKept()
+    {
+        ControllerWorld world;
+        world.signIn();
+        AppController &c = withStoredEventLists(world);
+        world.backend().setReply("GET", teamsPath("2026new"), ScriptedReply::json(500, QByteArray("{}")));
+        world.backend().setReply("GET", matchesPath("2026new"), listReply("matches", {frcMatch(3).toJson()}));
+        runTask(c.selectEvent("2026new"));
+        QVERIFY(c.eventTeams().isEmpty());
+        QVERIFY(!world.prefs.contains("eventTeams"));
+        QCOMPARE(numbersOf(c.eventMatches()), QList<qint64>{3});
+        QCOMPARE(world.backend().countOf("GET", matchesPath("2026new")), 1);
+        world.waitForSyncRun();
     }
 
     void withoutAnEventNothingIsFetched()
@@ -172,7 +227,7 @@ private Q_SLOTS:
         QVERIFY(world.backend().requests().isEmpty());
     }
 
-    void eventDataFetchesTeamsThenMatches_data()
+    void eventDataFetchesTeamsAndMatches_data()
     {
         QTest::addColumn<bool>("teamsOk");
         QTest::addColumn<bool>("matchesOk");
@@ -181,11 +236,12 @@ private Q_SLOTS:
         QTest::addColumn<int>("matchRequests");
         QTest::addColumn<int>("notified");
         QTest::newRow("both") << true << true << QList<qint64>{254} << QList<qint64>{7} << 1 << 1;
-        QTest::newRow("teams fail") << false << true << QList<qint64>{1} << QList<qint64>{1} << 0 << 0;
+        // Each list on its own: failed teams do not keep the matches from loading.
+        QTest::newRow("teams fail") << false << true << QList<qint64>{1} << QList<qint64>{7} << 1 << 1;
         // New teams are in place, so the screens hear of them.
         QTest::newRow("matches fail") << true << false << QList<qint64>{254} << QList<qint64>{1} << 1 << 1;
     }
-    void eventDataFetchesTeamsThenMatches()
+    void eventDataFetchesTeamsAndMatches()
     {
         QFETCH(bool, teamsOk);
         QFETCH(bool, matchesOk);
@@ -254,7 +310,7 @@ private Q_SLOTS:
         world.backend().setReply("GET", teamsPath("2026new"), listReply("teams", {eventTeam(222).toJson()}));
 
         // The slow answer for the former event arrives after the new event's.
-        QCoro::Task<void> slowRefresh = c.refreshTeams();
+        QCoro::Task<bool> slowRefresh = c.refreshTeams();
         QTRY_COMPARE(world.backend().countOf("GET", teamsPath(kEvent)), 1);
         runTask(c.selectEvent("2026new"));
         QCOMPARE(numbersOf(c.eventTeams()), QList<qint64>{222});

@@ -2,6 +2,8 @@
 
 #include <QTest>
 
+#include <limits>
+
 using namespace quorvel;
 
 namespace {
@@ -55,6 +57,13 @@ private Q_SLOTS:
         reports[0].autoFuelScored = 7;
         QCOMPARE(estimatedAllianceScore(reports), qint64(12 + 30 + 60));
         QCOMPARE(estimatedAllianceScore({}), qint64(0));
+
+        // Counts from the server are not bounded: the sum stays defined and keeps its sign.
+        QList<ScoutingReport> huge{report(1, QStringLiteral("red"), 0), report(2, QStringLiteral("red"), 0)};
+        huge[0].autoFuelScored = huge[1].autoFuelScored = std::numeric_limits<qint64>::max();
+        QVERIFY(estimatedAllianceScore(huge) >= 2 * 1000000000000LL);
+        huge[0].autoFuelScored = huge[1].autoFuelScored = std::numeric_limits<qint64>::min();
+        QVERIFY(estimatedAllianceScore(huge) <= -2 * 1000000000000LL);
     }
 
     // Blue has no teams and no reports in these cases, so only red's findings show.

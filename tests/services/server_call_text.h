@@ -6,6 +6,8 @@
 #include "services/sync_service.h"
 #include "stand_in_backend.h"
 
+#include <QCoroTimer>
+#include <QElapsedTimer>
 #include <QCoroSignal>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -63,11 +65,19 @@ inline QCoro::Task<QString> describe(QCoro::Task<void> task)
     co_return QStringLiteral("done");
 }
 
-// The pushes give no outcome: their run ends when the request has reached the server.
-inline QCoro::Task<QString> pushed(StandInBackend *backend)
+// The pushes give no outcome: their run ends when their own request has reached the server (a
+// signal awaiter would also take other requests, and outlive its wait when two arrive at once).
+inline QCoro::Task<QString> pushed(StandInBackend *backend, QByteArray method, QString path)
 {
-    const auto arrived = co_await qCoro(backend, &StandInBackend::requestReceived, std::chrono::milliseconds(3000));
-    co_return arrived ? QStringLiteral("done") : QStringLiteral("nothing sent");
+    const int before = backend->countOf(method, path);
+    QElapsedTimer waited;
+    waited.start();
+    while (backend->countOf(method, path) == before) {
+        if (waited.elapsed() > 5000)
+            co_return QStringLiteral("nothing sent");
+        co_await QCoro::sleepFor(std::chrono::milliseconds(2));
+    }
+    co_return QStringLiteral("done");
 }
 
 // JSON fixtures are written with single quotes for readability.

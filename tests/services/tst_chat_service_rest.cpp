@@ -113,6 +113,34 @@ private Q_SLOTS:
         QCOMPARE(w.backend().requests().constLast().header("content-type"), QByteArray("image/jpeg"));
     }
 
+    // The server names the upload's headers; none may break a line and so add headers of its own.
+    void storingRefusesTicketHeadersWithLineBreaks_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<QString>("contentType");
+        QTest::newRow("CR LF in a value") << QByteArray("x-upload-token") << QByteArray("t0k\r\nX-Injected: 1")
+                                          << QString();
+        QTest::newRow("LF in a name") << QByteArray("x-up\nX-Injected") << QByteArray("1") << QString();
+        QTest::newRow("CR in the type") << QByteArray("x-upload-token") << QByteArray("t0k")
+                                        << QStringLiteral("image/png\rX-Injected: 1");
+    }
+    void storingRefusesTicketHeadersWithLineBreaks()
+    {
+        QFETCH(QByteArray, name);
+        QFETCH(QByteArray, value);
+        QFETCH(QString, contentType);
+        ChatWorld w;
+        ChatRestClient client(w.auth.auth);
+        ChatUploadTicket ticket;
+        ticket.uploadUrl = w.backend().baseUrl().toString() + "/chat-uploads/up-1";
+        ticket.uploadId = "up-1";
+        ticket.contentType = contentType;
+        ticket.headers = {{name, value}};
+        QVERIFY(!runTask(client.storeUpload(ticket, "BYTES", "image/jpeg")));
+        QVERIFY(w.backend().requests().isEmpty());
+    }
+
     void storingRefusesAddressesOutsideHttpsAndThisMachine_data()
     {
         QTest::addColumn<QString>("address");

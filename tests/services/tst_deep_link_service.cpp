@@ -113,7 +113,9 @@ void TstDeepLinkService::handsTheFirstAndLaterCodesToTheHandler()
 
     source.deliver(QUrl(web("/join/later")));
     QCOMPARE(codes, (QStringList{QStringLiteral("FIRST"), QStringLiteral("LATER")}));
-    QVERIFY(log.contains(QStringLiteral("DeepLinkService: incoming join code LATER")));
+    // The debug line keeps the code's last two characters only.
+    QVERIFY(log.contains(QStringLiteral("DeepLinkService: incoming join code ••••••ER")));
+    QVERIFY(!log.contains(QStringLiteral("LATER")));
 }
 
 void TstDeepLinkService::passesNoOtherLinksAndNoEmptyCodes()

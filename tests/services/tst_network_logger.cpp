@@ -63,6 +63,22 @@ private Q_SLOTS:
         QVERIFY(!log.entries().first().requestBody); // absent stays absent
     }
 
+    // A join code admits anyone to the team: the log keeps only its last two characters, in the
+    // request sent and in the team the server answers with.
+    void joinCodesMasked()
+    {
+        NetworkLogger log;
+        const QMap<QString, QString> json{{QStringLiteral("Content-Type"), QStringLiteral("application/json")}};
+        const QString id = log.beginRequest(QStringLiteral("POST"), QUrl(QStringLiteral("http://h/api/teams/join")),
+                                            json, QStringLiteral(R"({"join_code":"K7QX2M","display_name":"Ann"})"));
+        log.completeRequest(id, 200, json,
+                            QStringLiteral(R"({"team":{"name":"Bolts","team_code" : "K7QX2M"},"joinCode":"AB"})"));
+        const NetworkEntry entry = log.entries().first();
+        QCOMPARE(*entry.requestBody, QStringLiteral(R"({"join_code":"••••••2M","display_name":"Ann"})"));
+        QCOMPARE(*entry.responseBody,
+                 QStringLiteral(R"({"team":{"name":"Bolts","team_code" : "••••••2M"},"joinCode":"••••••"})"));
+    }
+
     void statusClasses_data()
     {
         QTest::addColumn<int>("code");

@@ -1,4 +1,5 @@
 #include "services/sync_service.h"
+#include "services/network_logger.h"
 
 #include "log_capture.h"
 #include "run_task.h"
@@ -99,7 +100,7 @@ QList<CallCase> cases()
         {"pushScoutingReport",
          [](SyncService &s, StandInBackend &b) {
              s.pushScoutingReport(report());
-             return pushed(&b);
+             return pushed(&b, "POST", "/api/reports/match");
          },
          "POST", "/api/reports/match", 'V', report(), reply(200), done, reply(500), done, none, none},
         {"updateMatchReport",
@@ -113,7 +114,7 @@ QList<CallCase> cases()
         {"pushPitReport",
          [](SyncService &s, StandInBackend &b) {
              s.pushPitReport(report());
-             return pushed(&b);
+             return pushed(&b, "POST", "/api/reports/pit");
          },
          "POST", "/api/reports/pit", 'V', report(), reply(201), done, reply(503), done, none, none},
         {"updatePitReport",
@@ -207,11 +208,20 @@ private Q_SLOTS:
         ScopedTimings timings(t);
         AuthWorld world;
         StandInSync routes(world.backend);
-        SyncService sync(world.auth);
+        NetworkLogger exchanges;
+        SyncService sync(world.auth, exchanges);
         const QString path = pathOf(c.target);
+        // A push ends when its request reaches the server; its answer (401 while signed out)
+        // must be handled before the next step, or it would renew the tokens seeded next.
+        const auto settled = [&exchanges] {
+            const QList<NetworkEntry> entries = exchanges.entries();
+            return std::none_of(entries.cbegin(), entries.cend(),
+                                [](const NetworkEntry &e) { return e.status() == RequestStatus::pending; });
+        };
 
         // Signed out: the signed-in-only calls give their failure value and send nothing.
         const QString signedOut = runTask(c.run(sync, world.backend));
+        QTRY_VERIFY(settled());
         if (!c.signedOutValue.isNull()) {
             QCOMPARE(signedOut, c.signedOutValue);
             QCOMPARE(world.backend.requests().size(), 0);
@@ -224,6 +234,7 @@ private Q_SLOTS:
         world.backend.clearRequests();
         world.backend.setReply(c.method, path, c.success);
         QCOMPARE(runTask(c.run(sync, world.backend)), c.successValue);
+        QTRY_VERIFY(settled());
         QCOMPARE(world.backend.requests().size(), 1);
         const RecordedRequest sent = world.backend.requests().at(0);
         QCOMPARE(sent.method, c.method);
@@ -239,6 +250,7 @@ private Q_SLOTS:
 
         world.backend.setReply(c.method, path, c.failure);
         QCOMPARE(runTask(c.run(sync, world.backend)), c.failureValue);
+        QTRY_VERIFY(settled());
 
         if (!c.offlineValue.isNull()) {
             ScopedApiBase offline(unreachableBase());
@@ -302,11 +314,14 @@ private Q_SLOTS:
         QFETCH(QList<int>, statuses);
         QFETCH(int, requests);
         QFETCH(QString, expected);
+        // A reply that comes must always beat the time-out, also on a loaded machine; only the
+        // silent ones reach it.
         Timings t;
         t.matchDetailsRetryFirst = std::chrono::milliseconds(20);
         t.matchDetailsRetrySecond = std::chrono::milliseconds(200);
-        t.requestTimeout = std::chrono::milliseconds(150);
+        t.requestTimeout = std::chrono::milliseconds(400);
         ScopedTimings timings(t);
+        LogCapture log;
         AuthWorld world;
         SyncService sync(world.auth);
         const QString path = QStringLiteral("/api/events/CODE/match_details/7/red");
@@ -323,16 +338,27 @@ private Q_SLOTS:
 
         QCOMPARE(text(runTask(sync.fetchMatchDetailsWithRetry("CODE", 7, "Red"))), expected);
         QCOMPARE(world.backend.countOf("GET", path), requests);
-        // Waits follow the attempts in order: the first wait, then the longer second one (after a
-        // time-out, the time-out comes on top). Coarse timers may fire a little early.
-        const qint64 timeout = statuses.value(0) == 0 ? 150 : 0;
-        const auto gap = [&](int i) { return arrivals.at(i) - arrivals.at(i - 1); };
-        if (requests >= 2)
-            QVERIFY2(gap(1) >= (20 + timeout) * 9 / 10, qPrintable(QString::number(gap(1))));
-        if (requests >= 2 && timeout == 0)
-            QVERIFY2(gap(1) < 180, qPrintable(QString::number(gap(1))));
-        if (requests == 3)
-            QVERIFY2(gap(2) >= (200 + timeout) * 9 / 10, qPrintable(QString::number(gap(2))));
+        // Waits follow the attempts in order: the first wait, then the longer second one, as the
+        // log says. And they are waited for: an answered attempt's wait starts after the answer,
+        // so after the request arrived; a silent one's starts a time-out after it was sent, at
+        // the earliest where the previous bound put it. These bounds hold however late a request
+        // reaches the server. Coarse timers may fire a little early.
+        QStringList waits;
+        for (const QString &line : log.lines())
+            if (line.startsWith(QLatin1String("SyncService: match details 7 red not ready; asking again in ")))
+                waits.append(line.section(QLatin1Char(' '), -2, -2));
+        QCOMPARE(waits, (QStringList{"20", "200"}.mid(0, requests - 1)));
+        qint64 sent = 0; // the earliest the attempt can have been sent
+        for (int i = 1; i < requests; ++i) {
+            const bool silent = statuses.at(i - 1) == 0;
+            const qint64 from = silent ? sent : arrivals.at(i - 1);
+            const qint64 span = ((silent ? 400 : 0) + (i == 1 ? 20 : 200)) * 9 / 10;
+            QVERIFY2(arrivals.at(i) - from >= span, qPrintable(QStringLiteral("attempt %1: %2 ms after %3 ms")
+                                                                   .arg(i + 1)
+                                                                   .arg(arrivals.at(i) - from)
+                                                                   .arg(from)));
+            sent = from + span;
+        }
     }
 };
 

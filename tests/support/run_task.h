@@ -2,11 +2,13 @@
 
 #include <QCoroTask>
 #include <QEventLoop>
+#include <QTest>
 #include <QTimer>
 #include <chrono>
 #include <exception>
 #include <memory>
 #include <optional>
+#include <source_location>
 #include <stdexcept>
 #include <type_traits>
 
@@ -49,10 +51,12 @@ QCoro::Task<void> drive(QCoro::Task<T> task, std::shared_ptr<TaskState<T>> state
 
 } // namespace detail
 
-// Runs a task to its end while the event loop turns; rethrows what it threw, and throws
-// TaskTimedOut when it has not finished within the time-out.
+// Runs a task to its end while the event loop turns and rethrows what it threw. A task that has
+// not finished within the time-out fails the test function that ran it (an exception would end
+// the whole test program) and gives an empty value, so the function's own checks end it.
 template<typename T>
-auto runTask(QCoro::Task<T> task, std::chrono::milliseconds timeout = std::chrono::seconds(10))
+auto runTask(QCoro::Task<T> task, std::chrono::milliseconds timeout = std::chrono::seconds(10),
+             std::source_location where = std::source_location::current())
 {
     auto state = std::make_shared<detail::TaskState<T>>();
     detail::drive<T>(std::move(task), state);
@@ -63,8 +67,19 @@ auto runTask(QCoro::Task<T> task, std::chrono::milliseconds timeout = std::chron
         loop.exec();
         state->loop = nullptr;
     }
-    if (!state->done)
-        throw TaskTimedOut();
+    if (!state->done) {
+        if (!QTest::currentTestFunction())
+            throw TaskTimedOut(); // outside a test function there is nothing to fail
+        QTest::qFail(TaskTimedOut().what(), where.file_name(), int(where.line()));
+        if constexpr (!std::is_void_v<T>) {
+            if constexpr (std::is_default_constructible_v<T>)
+                return T{};
+            else
+                throw TaskTimedOut();
+        } else {
+            return;
+        }
+    }
     if (state->error)
         std::rethrow_exception(state->error);
     if constexpr (!std::is_void_v<T>)

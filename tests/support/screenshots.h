@@ -17,6 +17,14 @@ inline QString screenshotDir(const QString &folder)
     return dir;
 }
 
+// Opens a test function that only writes pictures: it runs when scripts/screenshots.sh asks for
+// it and is skipped in the test run.
+#define QUORVEL_PICTURES_ON_DEMAND()                                                                          \
+    do {                                                                                                       \
+        if (!qEnvironmentVariableIsSet("QUORVEL_SCREENSHOTS"))                                                \
+            QSKIP("pictures are written on demand by scripts/screenshots.sh");                                 \
+    } while (false)
+
 // `name` may carry its ".png" already.
 inline bool saveScreenshot(QWidget *widget, const QString &folder, QString name)
 {

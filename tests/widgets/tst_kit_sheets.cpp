@@ -200,6 +200,22 @@ private Q_SLOTS:
         sheet->closeWith();
     }
 
+    // A sheet deleted while its field holds the focus: its focus watch ends with it (the sanitizer
+    // build reports the watch running on the half-destroyed sheet otherwise), and the window
+    // below takes the focus again.
+    void sheetDeletedWhileHoldingTheFocus()
+    {
+        auto *content = new QWidget;
+        auto *field = new QLineEdit(content);
+        QPointer<BottomSheet> sheet = BottomSheet::open(window_.get(), content);
+        QTRY_COMPARE(QApplication::focusWidget(), field);
+        delete sheet.data();
+        QVERIFY(!sheet);
+        auto *below = window_->findChild<QLineEdit *>(QStringLiteral("below"));
+        below->setFocus();
+        QCOMPARE(QApplication::focusWidget(), below);
+    }
+
     void awaitedSheetGivesItsValue()
     {
         auto *content = new QWidget;

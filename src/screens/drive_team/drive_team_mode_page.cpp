@@ -46,7 +46,11 @@ DriveTeamModePage::DriveTeamModePage(AppScope &scope, QWidget *parent)
     takeAddRequest();
 }
 
-DriveTeamModePage::~DriveTeamModePage() { cancelTimer(); }
+DriveTeamModePage::~DriveTeamModePage()
+{
+    delete timer_; // not inside its own slot here
+    timer_ = nullptr;
+}
 
 void DriveTeamModePage::start()
 {
@@ -71,7 +75,11 @@ void DriveTeamModePage::stop()
 
 void DriveTeamModePage::cancelTimer()
 {
-    delete timer_;
+    if (!timer_)
+        return;
+    // Stopped now, deleted later: the last step runs inside the timer's own timeout.
+    timer_->stop();
+    timer_->deleteLater();
     timer_ = nullptr;
 }
 

@@ -97,8 +97,7 @@ void EventCard::setEvent(const EventData &event, bool selected, bool live)
 
     title_->setText(eventTitle(event));
     QString subtitle = usdates::dateRange(event.startDate, event.endDate);
-    if (!event.location.isEmpty()) // no bullet dangling after the dates
-        subtitle += QStringLiteral(" \u2022 ") + event.location;
+    subtitle += QStringLiteral(" \u2022 ") + event.location;
     subtitle_->setText(subtitle);
     setTextColor(subtitle_, selected ? scheme().onPrimaryContainer : scheme().onSurfaceVariant);
 

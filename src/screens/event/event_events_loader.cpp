@@ -34,10 +34,13 @@ QCoro::Task<void> EventSeasonLoader::run()
         QPointer<AppController> controller = controller_;
         if (!controller)
             co_return;
-        co_await controller->refreshEvents(season_);
+        const int season = season_;
+        const bool fetched = co_await controller->refreshEvents(season);
         if (!self)
             co_return;
         served_ = serving;
+        if (!fetched && served_ == requested_)
+            Q_EMIT failed(season);
     }
     running_ = false;
     Q_EMIT settled();

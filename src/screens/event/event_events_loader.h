@@ -28,6 +28,8 @@ Q_SIGNALS:
     // The newest request has been served: the controller's list is that season's (or, when the
     // server failed, the list it kept).
     void settled();
+    // The reload of that season reached no list (the controller kept the one it had).
+    void failed(int season);
 
 private:
     explicit EventSeasonLoader(AppController &controller);

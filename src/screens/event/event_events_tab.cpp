@@ -17,6 +17,7 @@
 #include "widgets/kit/drop_down.h"
 #include "widgets/kit/icons.h"
 #include "widgets/kit/kit_style.h"
+#include "widgets/kit/snack_bar.h"
 #include "widgets/kit/text_style.h"
 
 #include <QAction>
@@ -95,6 +96,12 @@ EventsTab::EventsTab(AppScope &scope, std::function<void(int)> onSwitchTab, QWid
         page_ = 0;
         scrollToTop_ = true;
         rebuild();
+    });
+    connect(loader_, &EventSeasonLoader::failed, this, [this](int season) {
+        // A season with nothing stored says why its list stays empty.
+        if (season == season_ && controller_ && controller_->eventsOfSeason(season).isEmpty())
+            if (SnackBarHost *host = SnackBarHost::ensure(this))
+                host->show(QStringLiteral("Could not load events for %1").arg(season));
     });
 
     rebuild();
@@ -246,7 +253,7 @@ void EventsTab::rebuild()
     fillSeasons();
     updateRefreshButton();
 
-    const QList<EventData> all = controller_->events();
+    const QList<EventData> all = controller_->eventsOfSeason(season_);
     const DateTime now = Clock::instance().now();
     const QList<EventData> list = sortedEvents(all, {query_, sort_, controller_->selectedEventCode(), now});
 

@@ -2,6 +2,8 @@
 // official match details, and checking every report against the official scores.
 #include "screens/event/event_matches_tab.h"
 
+#include "base/exception_text.h"
+#include "base/log.h"
 #include "core/app_controller.h"
 #include "logic/match_list.h"
 #include "logic/missing_reports.h"
@@ -11,19 +13,28 @@
 #include "services/sync_service.h"
 #include "widgets/kit/snack_bar.h"
 
+#include <memory>
+
 namespace quorvel {
 
 namespace {
 
-// Saves one report; a report that cannot be saved is skipped without a message.
-QCoro::Task<bool> addReport(QPointer<AppController> controller, ScoutingReport report)
+// Saves one report unless another report on that robot in that match has appeared since the fill
+// began (another fill or the member may have made it while the details were fetched); the fill's
+// own reports (`ownIds`, which gains the saved one) do not count. A report that cannot be saved is
+// skipped without a message to the member.
+QCoro::Task<bool> addReport(QPointer<AppController> controller, ScoutingReport report,
+                            std::shared_ptr<QSet<QString>> ownIds, bool byEvent)
 {
-    if (!controller)
+    if (!controller || reportedMeanwhile(controller->scoutingReports(), *ownIds, report, byEvent))
         co_return false;
+    ownIds->insert(report.id);
     try {
         co_await controller->addScoutingReport(std::move(report));
         co_return true;
     } catch (...) {
+        qCWarning(lcApp).noquote() << QStringLiteral("Filling a missing report failed: ")
+                + exceptionText(std::current_exception(), QStringLiteral("unknown error"));
         co_return false;
     }
 }
@@ -50,8 +61,9 @@ QCoro::Task<void> EventMatchesTab::addMissingForMatch(QPointer<EventMatchesTab> 
     const std::optional<TeamData> team = controller->currentTeam();
     if (!eventCode || !team)
         co_return;
-    // One fill per match at a time (matches without a key share the empty one).
-    if (self->fillingKeys_.contains(match.matchKey))
+    // One fill per match at a time (matches without a key share the empty one); the bulk fill
+    // covers every match.
+    if (self->fillingKeys_.contains(match.matchKey) || self->addingAll_)
         co_return;
     const QList<ScoutingReport> reports = controller->scoutingReports();
     const QString red = QStringLiteral("Red");
@@ -73,6 +85,7 @@ QCoro::Task<void> EventMatchesTab::addMissingForMatch(QPointer<EventMatchesTab> 
         blueDetails = co_await fetchDetails(controller, *eventCode, match.matchNumber, blue);
 
     int added = 0;
+    const auto ownIds = std::make_shared<QSet<QString>>();
     if (controller) {
         const AutoFillSource source{team->id, *eventCode, controller->userId(), controller->username()};
         const struct {
@@ -90,7 +103,8 @@ QCoro::Task<void> EventMatchesTab::addMissingForMatch(QPointer<EventMatchesTab> 
             for (const qint64 robot : side.missing) {
                 const bool ok = co_await addReport(controller,
                                                    autoFilledReport(source, match, robot, side.alliance, side.details,
-                                                                    share, notes, Clock::instance().now()));
+                                                                    share, notes, Clock::instance().now()),
+                                                   ownIds, false);
                 if (ok)
                     ++added;
             }
@@ -129,6 +143,7 @@ QCoro::Task<void> EventMatchesTab::addAllMissing(QPointer<EventMatchesTab> self,
         details.append(co_await fetchDetails(controller, *eventCode, group.match.matchNumber, group.alliance));
 
     qint64 handled = 0;
+    const auto ownIds = std::make_shared<QSet<QString>>();
     for (qsizetype i = 0; i < groups.size(); ++i) {
         const MissingGroup &group = groups.at(i);
         const FuelShare share = computeDistributedFuel(
@@ -145,7 +160,8 @@ QCoro::Task<void> EventMatchesTab::addAllMissing(QPointer<EventMatchesTab> self,
                                             controller->username()};
                 co_await addReport(controller,
                                    autoFilledReport(source, group.match, entry.teamNum, group.alliance, details.at(i),
-                                                    share, notes, Clock::instance().now()));
+                                                    share, notes, Clock::instance().now()),
+                                   ownIds, true);
             }
             ++handled;
         }

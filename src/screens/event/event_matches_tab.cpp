@@ -2,6 +2,8 @@
 
 #include "app/app_scope.h"
 #include "app/navigator.h"
+#include "base/exception_text.h"
+#include "base/log.h"
 #include "core/app_controller.h"
 #include "logic/match_time.h"
 #include "logic/paging.h"
@@ -72,7 +74,7 @@ EventMatchesTab::EventMatchesTab(AppScope &scope, std::function<void()> onGoToEv
     // Attaching takes the counter as it stands, so it resets nothing.
     lastNavSeq_ = navigator_->eventMatchesNavSeq();
     connect(navigator_, &Navigator::eventMatchesRequested, this, &EventMatchesTab::onNavRequest);
-    connect(controller_, &AppController::changed, this, &EventMatchesTab::rebuild);
+    connect(controller_, &AppController::changed, this, &EventMatchesTab::scheduleRebuild);
 
     rebuild();
     // Once drawn, the tab loads the first level's matches of the selected event.
@@ -136,8 +138,17 @@ void EventMatchesTab::onNavRequest()
     rebuild();
 }
 
+void EventMatchesTab::scheduleRebuild()
+{
+    if (rebuildQueued_)
+        return;
+    rebuildQueued_ = true;
+    QMetaObject::invokeMethod(this, &EventMatchesTab::rebuild, Qt::QueuedConnection);
+}
+
 void EventMatchesTab::rebuild()
 {
+    rebuildQueued_ = false;
     if (!controller_)
         return;
     const bool hasEvent = controller_->selectedEventCode().has_value();
@@ -150,7 +161,8 @@ void EventMatchesTab::rebuild()
 
 void EventMatchesTab::rebuildHeader()
 {
-    count_->setText(QString::number(controller_->eventMatches().size()) + QStringLiteral(" matches"));
+    count_->setText(QString::number(controller_->eventMatchesOfLevel(tournamentLevel_).size())
+                    + QStringLiteral(" matches"));
     refresh_->setEnabled(!isLoading());
     refresh_->setBusy(isLoading());
     check_->setEnabled(!isLoading() && !checking_);
@@ -161,8 +173,9 @@ void EventMatchesTab::rebuildHeader()
 
 void EventMatchesTab::rebuildBody()
 {
+    ++rebuilds_;
     const QList<MatchListItem> items =
-        buildMatchList(controller_->eventMatches(), controller_->scoutingReports(),
+        buildMatchList(controller_->eventMatchesOfLevel(tournamentLevel_), controller_->scoutingReports(),
                        controller_->currentTeam() ? std::optional(controller_->currentTeam()->id) : std::nullopt);
     // Keep the reader's place when the same page is rebuilt.
     int scroll = 0;
@@ -235,9 +248,6 @@ QWidget *EventMatchesTab::makeList(const QList<MatchListItem> &items)
     layout->setContentsMargins(0, 0, 0, 8);
     layout->setSpacing(0);
     const std::optional<int> tz = controller_->timeZoneOffset();
-    const QList<ScoutingReport> reports = controller_->scoutingReports();
-    const std::optional<QString> teamId =
-        controller_->currentTeam() ? std::optional(controller_->currentTeam()->id) : std::nullopt;
     const QPointer<EventMatchesTab> self(this);
     for (const MatchListItem &item : items) {
         if (item.isHeader) {
@@ -247,19 +257,23 @@ QWidget *EventMatchesTab::makeList(const QList<MatchListItem> &items)
         const FrcMatch match = item.match;
         if (item.kind == MatchKind::completed) {
             std::function<void()> onAddMissing;
-            if (needsScouting(match, reports, teamId)) {
+            if (item.needsScouting) {
                 onAddMissing = [self, match] {
                     if (self)
                         addMissingForMatch(self, self->controller_, match);
                 };
             }
-            layout->addWidget(new CompletedMatchCard(
+            auto *card = new CompletedMatchCard(
                 match,
                 [self, match] {
                     if (self)
                         self->onCompletedTap(match);
                 },
-                onAddMissing, fillingKeys_.contains(match.matchKey), list));
+                onAddMissing, fillingKeys_.contains(match.matchKey), list);
+            // The bulk fill covers this match too: one fill per match at a time.
+            if (addingAll_ && card->addMissingButton())
+                card->addMissingButton()->setEnabled(false);
+            layout->addWidget(card);
         } else {
             const QString time = match.scheduledTime ? fmtMatchTime(*match.scheduledTime, tz) : QStringLiteral("TBD");
             layout->addWidget(new UpcomingMatchCard(
@@ -328,18 +342,29 @@ QCoro::Task<void> EventMatchesTab::refreshMatches(QPointer<EventMatchesTab> self
         co_return;
     QPointer<AppController> controller = self->controller_;
     const QString level = self->tournamentLevel_;
+    const quint64 generation = ++self->generation_;
     ++self->loading_;
     self->rebuild();
+    bool fetched = false;
     try {
-        co_await controller->refreshMatches(level);
+        fetched = co_await controller->refreshMatches(level);
     } catch (...) {
         // A list that could not be stored stays as it was; the tab only stops waiting.
+        qCWarning(lcApp).noquote() << QStringLiteral("Matches refresh failed: ")
+                + exceptionText(std::current_exception(), QStringLiteral("unknown error"));
     }
     if (!self)
         co_return;
     --self->loading_;
+    if (generation != self->generation_) {
+        // A later choice is on its way; this one's end only stops the waiting it started.
+        self->rebuild();
+        co_return;
+    }
     self->page_ = 0;
     self->rebuild();
+    if (!fetched && controller && controller->eventMatchesOfLevel(level).isEmpty())
+        self->showMessage(QStringLiteral("Could not load ") + level + QStringLiteral(" matches"));
 }
 
 std::optional<QString> EventMatchesTab::timeTextOf(const FrcMatch &match) const

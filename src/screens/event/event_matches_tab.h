@@ -41,11 +41,15 @@ public:
     bool isAddingAll() const { return addingAll_; }
     bool isChecking() const { return checking_; }
     const QSet<QString> &fillingKeys() const { return fillingKeys_; }
+    int rebuildCount() const { return rebuilds_; } // how often the list was built anew
 
 private:
     void buildHeader(QWidget *parent, QVBoxLayout *layout);
     void onNavRequest();
     void rebuild();
+    // Many changes in one turn of the event loop (a bulk fill adds reports one by one) make one
+    // rebuild, on the next turn.
+    void scheduleRebuild();
     void rebuildHeader();
     void rebuildBody();
     QWidget *makeList(const QList<MatchListItem> &items);
@@ -79,6 +83,9 @@ private:
 
     QString tournamentLevel_ = QStringLiteral("qualification");
     int loading_ = 0; // refreshes running (a level change may start one while another runs)
+    quint64 generation_ = 0; // of the newest refresh: an older one's end changes nothing shown
+    bool rebuildQueued_ = false;
+    int rebuilds_ = 0;
     bool addingAll_ = false;
     bool checking_ = false;
     int page_ = 0;

@@ -18,7 +18,8 @@ ShellTab tab(const char *id, const char *label, const char *icon, const char *se
 {
     const QString name = QString::fromUtf8(label);
     const QString iconName = QString::fromLatin1(icon);
-    return ShellTab{QString::fromLatin1(id), name, iconName,
+    // Without a variant of its own, a tab shows its icon's contour and, selected, the filled one.
+    return ShellTab{QString::fromLatin1(id), name, selectedIcon ? iconName : iconName + QStringLiteral("_outlined"),
                     selectedIcon ? QString::fromLatin1(selectedIcon) : iconName,
                     [name, iconName](AppScope &) -> QWidget * { return new PlaceholderPage(name, iconName); }};
 }

@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QIconEngine>
 #include <QPainter>
+#include <QPainterPath>
 
 #include <optional>
 #include <utility>
@@ -202,6 +203,22 @@ std::optional<QString> &loadedFamily()
     return family;
 }
 
+const QLatin1String kOutlined("_outlined");
+
+// The font holds the filled glyphs only: "<name>_outlined" draws the glyph's contour.
+void drawContour(QPainter *painter, const QRect &rect, char32_t cp, const QColor &color)
+{
+    const int side = qMin(rect.width(), rect.height());
+    QFont font(Icons::fontFamily());
+    font.setPixelSize(qMax(1, side));
+    font.setStyleStrategy(QFont::NoFontMerging);
+    QPainterPath path;
+    path.addText(0, 0, font, QString::fromUcs4(&cp, 1));
+    path.translate(QRectF(rect).center() - path.boundingRect().center());
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->strokePath(path, QPen(color, qMax(1.0, side / 12.0)));
+}
+
 void drawGlyph(QPainter *painter, const QRect &rect, const QString &name, const QColor &color)
 {
     painter->save();
@@ -209,7 +226,11 @@ void drawGlyph(QPainter *painter, const QRect &rect, const QString &name, const 
     painter->setPen(color);
     const char32_t cp = Icons::codepoint(name);
     const int side = qMin(rect.width(), rect.height());
-    if (cp != 0 && Icons::ensureLoaded()) {
+    const char32_t filled =
+        cp == 0 && name.endsWith(kOutlined) ? Icons::codepoint(QStringView(name).chopped(kOutlined.size())) : 0;
+    if (filled != 0 && Icons::ensureLoaded()) {
+        drawContour(painter, rect, filled, color);
+    } else if (cp != 0 && Icons::ensureLoaded()) {
         QFont font(Icons::fontFamily());
         font.setPixelSize(qMax(1, side));
         font.setStyleStrategy(QFont::NoFontMerging);

@@ -33,8 +33,13 @@ Overlay::Overlay(QWidget *anyWidget)
         parentWidget()->installEventFilter(this);
         setGeometry(parentWidget()->rect());
     }
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { keepFocusInside(now); });
+    focusWatch_ =
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { keepFocusInside(now); });
 }
+
+// A subclass is already gone by the time QObject drops the connection, and destroying children
+// that hold the focus moves it: without this the watch would run on a half-destroyed overlay.
+Overlay::~Overlay() { disconnect(focusWatch_); }
 
 void Overlay::setScrimLevel(qreal level)
 {

@@ -13,6 +13,7 @@ class Overlay : public QWidget {
 public:
     // `anyWidget` may be any widget of the window; the overlay covers that widget's window.
     explicit Overlay(QWidget *anyWidget);
+    ~Overlay() override;
 
     // The part of the overlay that is not scrim; a press anywhere else is "outside".
     void setPanel(QWidget *panel) { panel_ = panel; }
@@ -48,6 +49,7 @@ private:
     void keepFocusInside(QWidget *now);
 
     QPointer<QWidget> panel_;
+    QMetaObject::Connection focusWatch_;
     qreal scrimLevel_ = 1.0;
 };
 

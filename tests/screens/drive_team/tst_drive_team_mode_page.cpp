@@ -209,6 +209,23 @@ private Q_SLOTS:
         QVERIFY(world.window->findChildren<QTimer *>().isEmpty());
     }
 
+    // On the real timer the clock runs through every phase to "MATCH OVER" and the timer, whose
+    // own tick ends the match, is gone afterwards.
+    void realTimerReachesMatchOver()
+    {
+        DriveWorld world;
+        Timings t = Timings::current();
+        t.clockTick = std::chrono::milliseconds(1);
+        ScopedTimings fast(t);
+        world.open();
+        world.clockButton()->click();
+        QTRY_COMPARE_WITH_TIMEOUT(world.phaseText(), QStringLiteral("MATCH OVER"), 10000);
+        QCOMPARE(world.clockText(), QStringLiteral("0:00"));
+        QVERIFY(!world.page->isTimerActive());
+        QTRY_VERIFY(world.page->findChildren<QTimer *>().isEmpty());
+        QCOMPARE(world.clockButton()->text(), QStringLiteral("Start Match"));
+    }
+
     // Stopped: every reminder, plain. Running: "all" and the phase's own, bold on tinted cards.
     void runningClockFiltersReminders()
     {
@@ -463,6 +480,7 @@ private Q_SLOTS:
 
     void screenshots()
     {
+        QUORVEL_PICTURES_ON_DEMAND();
         DriveWorld world;
         world.storeReminders(
             fourPhases()

@@ -257,6 +257,14 @@ private Q_SLOTS:
         QCOMPARE(
             world.card(QStringLiteral("2026nhgr"))->findChild<QLabel *>(QStringLiteral("eventCardSubtitle"))->text(),
             QStringLiteral("Apr 10 \u2013 Apr 12 \u2022 Salem, NH, USA"));
+
+        // The subtitle keeps its form without a location.
+        EventCard bare;
+        EventData noPlace = world.card(QStringLiteral("2026nhgr"))->event();
+        noPlace.location.clear();
+        bare.setEvent(noPlace, false, false);
+        QCOMPARE(bare.findChild<QLabel *>(QStringLiteral("eventCardSubtitle"))->text(),
+                 QStringLiteral("Apr 10 \u2013 Apr 12 \u2022 "));
     }
 
     // While a reload runs the refresh button is off and turns a spinner; an empty season then
@@ -320,6 +328,28 @@ private Q_SLOTS:
         QCOMPARE(world.requestedSeasons(), (QList<int>{2026, 2025}));
         QCOMPARE(world.cardTitles(), QStringList{QStringLiteral("Old Regional 2025OLD")});
         QCOMPARE(world.emptyText(), QString());
+    }
+
+    // A season whose reload fails and that has nothing of its own shows its empty text and says
+    // why, never the season shown before; that season keeps its list.
+    void failedNewSeasonShowsItsEmptyText()
+    {
+        EventsWorld world;
+        world.seasons.insert(2026, season2026());
+        world.loaded();
+        QCOMPARE(world.tab()->cards().size(), 5);
+        world.backend().setHandler("GET", kEvents,
+                                   [](const RecordedRequest &) { return ScriptedReply::json(503, QByteArray("{}")); });
+        world.chooseSeason(2024);
+        QTRY_VERIFY(world.backend().countOf("GET", kEvents) == 2 && !world.tab()->isLoading());
+        QVERIFY(world.tab()->cards().isEmpty());
+        QCOMPARE(world.emptyText(), QStringLiteral("No events found for 2024"));
+        QVERIFY(world.find<QPushButton>(QStringLiteral("eventsEmptyRefresh"))->isVisible());
+        QCOMPARE(world.snack(), QStringLiteral("Could not load events for 2024"));
+
+        world.chooseSeason(2026);
+        QTRY_VERIFY(world.backend().countOf("GET", kEvents) == 3 && !world.tab()->isLoading());
+        QCOMPARE(world.tab()->cards().size(), 5);
     }
 
     // A visit starts afresh: this year, no search, recommended order, and a reload; a reload of
@@ -562,6 +592,9 @@ private Q_SLOTS:
         ScriptedReply slow = ScriptedReply::json(200, QJsonDocument(QJsonObject{{"status", "ok"}}));
         slow.delay = std::chrono::milliseconds(200);
         world.backend().queueReply("PUT", QStringLiteral("/api/events/selection"), slow);
+        // The Matches tab shown below loads the new event's (empty) schedule without a word.
+        world.backend().setReply("GET", QStringLiteral("/api/events/2026casj/matches"),
+                                 ScriptedReply::json(200, QJsonDocument(QJsonObject{{"matches", QJsonArray()}})));
 
         world.preview(QStringLiteral("2026casj"))
             ->content()

@@ -91,6 +91,7 @@ private Q_SLOTS:
         QCOMPARE(world.card(QStringLiteral("Qual 1"))->findChild<QLabel *>(QStringLiteral("matchTime"))->text(),
                  QStringLiteral("Jun 5 1:00 PM"));
         world.controller->setTimeZoneOffset(std::nullopt); // the machine's zone (UTC+2 in June)
+        QCoreApplication::processEvents(); // the tab rebuilds on the next turn
         QCOMPARE(world.card(QStringLiteral("Qual 1"))->findChild<QLabel *>(QStringLiteral("matchTime"))->text(),
                  QStringLiteral("Jun 5 2:00 PM"));
         QCOMPARE(world.find<QLabel>(QStringLiteral("matchCount"))->text(), QStringLiteral("1 matches"));
@@ -136,6 +137,65 @@ private Q_SLOTS:
         QCOMPARE(world.backend().countOf("GET", path), 3);
         QCOMPARE(world.listed(), (QStringList{"[Scheduled 1]", "Qual 1"}));
         QVERIFY(world.find<QToolButton>(QStringLiteral("refreshMatchesButton"))->isEnabled());
+    }
+
+    // A level chosen while another level's refresh runs: the older answer, arriving last, is
+    // not shown under the new level's label.
+    void olderLevelAnswerIsDropped()
+    {
+        MatchesWorld world;
+        world.serveMatches({qual(1)});
+        EventMatchesTab &tab = world.open();
+        FrcMatch final1 = qual(1, 90, 80);
+        final1.compLevel = QStringLiteral("f");
+        final1.matchKey = QStringLiteral("EV_f1m1");
+        world.backend().setHandler("GET", QStringLiteral("/api/events/EV/matches"), [final1](const RecordedRequest &r) {
+            const bool playoff = r.queryValue(QStringLiteral("tournament_level")) == QLatin1String("playoff");
+            ScriptedReply reply = ScriptedReply::json(
+                200, QJsonDocument(MatchesWorld::matchesJson(playoff ? QList<FrcMatch>{final1}
+                                                                      : QList<FrcMatch>{qual(1), qual(2)})));
+            if (!playoff)
+                reply.delay = std::chrono::milliseconds(300);
+            return reply;
+        });
+        world.find<QToolButton>(QStringLiteral("refreshMatchesButton"))->click();
+        auto *level = world.find<QComboBox>(QStringLiteral("matchLevel"));
+        level->setCurrentIndex(2);
+        Q_EMIT level->activated(2); // "Playoff" while qualification loads
+        world.settle();
+        QCOMPARE(tab.tournamentLevel(), QStringLiteral("playoff"));
+        QCOMPARE(level->currentText(), QStringLiteral("Playoff"));
+        QCOMPARE(world.listed(), (QStringList{"[Needs Scouting 1]", "Finals 1"}));
+        QCOMPARE(world.find<QLabel>(QStringLiteral("matchCount"))->text(), QStringLiteral("1 matches"));
+        // The slower answer is stored for its own level but replaces nothing shown.
+        QCOMPARE(world.controller->eventMatches().size(), 1);
+    }
+
+    // A failed refresh for a level with nothing fetched shows that level's empty text and says
+    // why; the other level's list stays its own and comes back with its label.
+    void failedNewLevelShowsItsEmptyText()
+    {
+        MatchesWorld world;
+        world.serveMatches({qual(1), qual(2)});
+        world.open();
+        world.backend().setReply("GET", QStringLiteral("/api/events/EV/matches"),
+                                 ScriptedReply::json(500, QByteArray("{}")));
+        auto *level = world.find<QComboBox>(QStringLiteral("matchLevel"));
+        level->setCurrentIndex(2);
+        Q_EMIT level->activated(2);
+        world.settle();
+        QCOMPARE(world.listed(), QStringList());
+        QCOMPARE(world.shown<QLabel>(QStringLiteral("matchesEmptyText"))->text(),
+                 QStringLiteral("No playoff matches found"));
+        QVERIFY(world.shown<QPushButton>(QStringLiteral("emptyRefreshButton")));
+        QCOMPARE(world.snackText(), QStringLiteral("Could not load playoff matches"));
+        QCOMPARE(world.find<QLabel>(QStringLiteral("matchCount"))->text(), QStringLiteral("0 matches"));
+        saveScreenshot(world.window.get(), QStringLiteral("screens"), QStringLiteral("event_matches_level_failed"));
+
+        level->setCurrentIndex(1);
+        Q_EMIT level->activated(1); // back to "Qualification", which fails too
+        world.settle();
+        QCOMPARE(world.listed(), (QStringList{"[Scheduled 2]", "Qual 1", "Qual 2"}));
     }
 
     // A refresh the server refuses keeps the stored list, quietly.

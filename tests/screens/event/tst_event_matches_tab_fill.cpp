@@ -1,5 +1,7 @@
 #include "tst_event_matches_tab_world.h"
 
+#include "log_capture.h"
+
 #include "platform/clock.h"
 #include "services/loading_task_controller.h"
 
@@ -144,8 +146,10 @@ private Q_SLOTS:
         world.storeReports(reports);
         world.open();
         world.prefs.failWrites = true;
+        LogCapture log;
         world.card(QStringLiteral("Qual 14"))->findChild<QToolButton *>(QStringLiteral("addMissingButton"))->click();
         QTRY_COMPARE(world.snackText(), QStringLiteral("Added 0 reports for Qual 14"));
+        QVERIFY(log.contains(QStringLiteral("Filling a missing report failed: "))); // what was caught
         QVERIFY(world.tab->fillingKeys().isEmpty());
         QCOMPARE(world.detailsRequests(), 1); // blue lacks nothing: no request
     }
@@ -215,6 +219,58 @@ private Q_SLOTS:
         world.shown<QToolButton>(QStringLiteral("addAllMissingButton"))->click();
         QCOMPARE(world.snackText(), QStringLiteral("All completed matches already have reports."));
         QVERIFY(!world.tab->isAddingAll());
+    }
+
+    // A single fill and the bulk fill of the same match: the per-match buttons are disabled while
+    // the bulk fill runs, and each fill checks again before it writes, so every robot gets one
+    // report.
+    void fillsOfOneMatchDoNotDuplicate()
+    {
+        MatchesWorld world;
+        world.serveMatches({qual(14, 30, 20), qual(15, 10, 12)});
+        ScriptedReply slow = ScriptedReply::json(200, QJsonDocument(details(6, 12)));
+        slow.delay = std::chrono::milliseconds(300);
+        world.backend().setReply("GET", QStringLiteral("/api/events/EV/match_details/*"), slow);
+        world.open();
+
+        world.card(QStringLiteral("Qual 14"))->findChild<QToolButton *>(QStringLiteral("addMissingButton"))->click();
+        world.shown<QToolButton>(QStringLiteral("addAllMissingButton"))->click();
+        QVERIFY(world.tab->isAddingAll());
+        const auto qual15 = [&world] {
+            return world.card(QStringLiteral("Qual 15"))->findChild<QToolButton *>(QStringLiteral("addMissingButton"));
+        };
+        QVERIFY(!qual15()->isEnabled());
+        qual15()->click(); // disabled: does nothing
+        QTRY_VERIFY_WITH_TIMEOUT(!world.tab->isAddingAll() && world.tab->fillingKeys().isEmpty(), 10000);
+
+        QHash<QString, int> perRobot;
+        for (const ScoutingReport &r : world.controller->scoutingReports())
+            ++perRobot[r.matchNumber + QLatin1Char('/') + r.teamNumber];
+        QCOMPARE(perRobot.size(), 12);
+        for (auto it = perRobot.cbegin(); it != perRobot.cend(); ++it)
+            QVERIFY2(it.value() == 1, qPrintable(it.key()));
+    }
+
+    // Filling 60 played matches (360 reports) rebuilds the list a handful of times, not once per
+    // report.
+    void bulkFillRebuildsAHandfulOfTimes()
+    {
+        MatchesWorld world;
+        QList<FrcMatch> matches;
+        for (int i = 1; i <= 60; ++i)
+            matches.append(qual(i, 50 + i, 40 + i));
+        world.serveMatches(matches);
+        world.backend().setReply("GET", QStringLiteral("/api/events/EV/match_details/*"),
+                                 ScriptedReply::json(200, QJsonDocument(details(12, 30))));
+        world.open();
+        const int before = world.tab->rebuildCount();
+        world.shown<QToolButton>(QStringLiteral("addAllMissingButton"))->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!world.tab->isAddingAll(), 20000);
+        QCoreApplication::processEvents();
+        QCOMPARE(world.controller->scoutingReports().size(), 360);
+        const int rebuilds = world.tab->rebuildCount() - before;
+        QVERIFY2(rebuilds <= 5, qPrintable(QString::number(rebuilds)));
+        QCOMPARE(world.listed().first(), QStringLiteral("[Completed 60]"));
     }
 
     // Details that never come (503 three times) still give reports, empty; the operation goes on

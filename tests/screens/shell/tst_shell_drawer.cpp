@@ -2,6 +2,8 @@
 #include "shell_world.h"
 
 #include "widgets/kit/bottom_sheet.h"
+#include "widgets/kit/icons.h"
+#include "screens/shell/shell_tabs.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -29,6 +31,19 @@ QDialog *visibleDialog(QWidget *shell, const QString &name)
 class TstShellDrawer : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // Every tab shows its contour when not selected and the filled icon when selected; both are
+    // drawn from the icon font, not the one-letter stand-in for an unknown name.
+    void everyTabHasASelectedIcon()
+    {
+        const auto image = [](const QString &name) { return Icons::pixmap(name, 24, Qt::black).toImage(); };
+        for (const ShellTab &tab : allShellTabs()) {
+            QVERIFY2(tab.icon != tab.selectedIcon, qPrintable(tab.id));
+            QVERIFY2(image(tab.icon) != image(tab.selectedIcon), qPrintable(tab.id));
+            // An unknown name with the same first letter draws the stand-in.
+            QVERIFY2(image(tab.icon) != image(tab.icon.left(1) + QStringLiteral("_unknown_icon")), qPrintable(tab.id));
+        }
+    }
+
     void header_data()
     {
         QTest::addColumn<bool>("signedIn");

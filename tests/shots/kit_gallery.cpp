@@ -1,5 +1,5 @@
 // Renders the kit in each theme to PNG files under <build>/tests/kit-screens, for a person to
-// look at; the checks only make sure that every picture was written.
+// look at. Not a test: scripts/screenshots.sh runs it on demand.
 #include "theme/app_theme.h"
 #include "theme/theme_seeds.h"
 #include "widgets/kit/bottom_sheet.h"
@@ -329,4 +329,4 @@ private Q_SLOTS:
 };
 
 QTEST_MAIN(TstKitGallery)
-#include "tst_kit_gallery.moc"
+#include "kit_gallery.moc"

@@ -1,7 +1,7 @@
 // Renders the shell in the light and dark theme to PNG files under <build>/tests/shell-screens,
-// for a person to look at; the checks only make sure that every picture was written.
+// for a person to look at. Not a test: scripts/screenshots.sh runs it on demand.
 #include "screenshots.h"
-#include "shell_world.h"
+#include "../screens/shell/shell_world.h"
 
 #include "theme/app_theme.h"
 #include "theme/theme_seeds.h"
@@ -76,4 +76,4 @@ private Q_SLOTS:
 };
 
 QTEST_MAIN(TstShellScreens)
-#include "tst_shell_screens.moc"
+#include "shell_screens.moc"
