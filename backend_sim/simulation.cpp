@@ -3,6 +3,7 @@
 #include "accounts.h"
 #include "chat.h"
 #include "compat_modules.h"
+#include "content.h"
 #include "devices.h"
 #include "events.h"
 #include "reports.h"
@@ -30,6 +31,7 @@ Simulation::Simulation(Options options)
     reports_ = std::make_unique<Reports>(*store_, *router_, *accounts_, *teams_);
     compat_ = std::make_unique<CompatModules>(*store_, *router_, *accounts_, *teams_);
     chat_ = std::make_unique<Chat>(*store_, *router_, *accounts_, *teams_);
+    content_ = std::make_unique<Content>(*router_);
 }
 
 Simulation::~Simulation() = default;

@@ -11,6 +11,7 @@ namespace quorvel::sim {
 class Accounts;
 class Chat;
 class CompatModules;
+class Content;
 class Devices;
 class Events;
 class Reports;
@@ -51,6 +52,7 @@ public:
     Reports &reports() { return *reports_; }
     CompatModules &compatModules() { return *compat_; }
     Chat &chat() { return *chat_; }
+    Content &content() { return *content_; }
 
 private:
     Options options_;
@@ -65,6 +67,7 @@ private:
     std::unique_ptr<Reports> reports_;
     std::unique_ptr<CompatModules> compat_;
     std::unique_ptr<Chat> chat_;
+    std::unique_ptr<Content> content_;
 };
 
 } // namespace quorvel::sim

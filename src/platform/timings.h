@@ -28,6 +28,8 @@ struct Timings {
     milliseconds snackBar{4000};
     milliseconds clockTick{1000};    // scoreboard and drive-team clocks
     milliseconds syncCooldown{5000}; // after a manual sync ends, before the next may start
+    milliseconds documentTimeout{15000}; // no progress on a manual index or manifest request
+    milliseconds pdfTimeout{60000};      // no progress on a manual PDF download
 
     // The process-wide timings; tests replace them before creating the objects under test.
     static const Timings &current();

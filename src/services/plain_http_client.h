@@ -12,6 +12,7 @@
 #include <QString>
 #include <QUrl>
 #include <chrono>
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <utility>
@@ -75,6 +76,13 @@ public:
 
     // The bound defaults to the request time-out of the current timings.
     QCoro::Task<HttpResult> send(HttpRequest request, std::optional<std::chrono::milliseconds> bound = std::nullopt);
+
+    // Takes a streamed body: the head (status and headers, no body) with each piece as it comes.
+    // Returning false stops the exchange, which then fails.
+    using BodySink = std::function<bool(const HttpResponse &head, const QByteArray &piece)>;
+    // Like send, but the body goes piece by piece to the sink and is never held whole; the
+    // response comes back without it.
+    QCoro::Task<HttpResult> stream(HttpRequest request, BodySink sink, std::chrono::milliseconds bound);
 
 private:
     QPointer<QNetworkAccessManager> nam_;

@@ -3,6 +3,7 @@
 #include "core/app_controller.h"
 #include "screens/drive_team/drive_team_mode_page.h"
 #include "screens/event/event_page.h"
+#include "screens/manual/manual_page.h"
 #include "screens/shell/placeholder_page.h"
 #include "screens/scoreboard/scoreboard_page.h"
 
@@ -40,7 +41,7 @@ const QList<ShellTab> &allShellTabs()
         pageTab<ScoreboardPage>("scoreboard", "Scoreboard", "scoreboard"),
         pageTab<DriveTeamModePage>("drive", "Drive Coach", "timer"),
         tab("chat", "Chat", "chat_bubble_outline", "chat_bubble"),
-        tab("manual", "Manual", "menu_book"),
+        pageTab<ManualPage>("manual", "Manual", "menu_book"),
         tab("roster", "Roster", "group"),
         tab("settings", "Options", "settings"),
         tab("devtools", "Dev Tools", "developer_mode"),
