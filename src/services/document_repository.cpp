@@ -59,8 +59,13 @@ Fetched<QList<Season>> DocumentRepository::parseIndex(const QString &text)
 {
     QString error;
     const auto doc = decode(text, error);
-    if (!doc)
+    if (!doc) {
+        // A lone number, text or literal is JSON too, just not an index.
+        QString scalarError;
+        if (decode(QLatin1Char('[') + text + QLatin1Char(']'), scalarError))
+            return Fetched<QList<Season>>::failure(QStringLiteral("Unexpected manual index format"));
         return Fetched<QList<Season>>::failure(error);
+    }
     try {
         if (doc->isArray()) {
             QList<Season> seasons;
@@ -140,75 +145,64 @@ QCoro::Task<Fetched<QString>> download(std::shared_ptr<State> state, QUrl url, Q
     co_return Fetched<QString>::success(QString::fromUtf8(result.response().body));
 }
 
-QCoro::Task<Fetched<QList<Season>>> fetchIndexOf(std::shared_ptr<State> state)
+// One stored document: the young stored copy without a request; else the host's reply, stored
+// only once it reads; else the stored copy of any age; else the failure.
+struct DocumentSpec {
+    QString key;
+    qint64 ttl;
+    QUrl url;
+    QString statusError;
+};
+
+template<typename T>
+QCoro::Task<Fetched<T>> fetchDocument(std::shared_ptr<State> state, DocumentSpec spec,
+                                      Fetched<T> (*parse)(const QString &))
 {
-    const QString &indexKey = DocumentRepository::indexKey;
     CacheService &cache = state->cache;
-    if (cache.isFresh(indexKey, DocumentRepository::indexTtl)) {
-        if (const auto entry = cache.getCachedEntry(indexKey))
-            co_return DocumentRepository::parseIndex(entry->text);
+    if (cache.isFresh(spec.key, spec.ttl)) {
+        if (const auto entry = cache.getCachedEntry(spec.key))
+            co_return parse(entry->text);
     }
-    Fetched<QList<Season>> fetched = Fetched<QList<Season>>::failure(kIndexFailed);
+    Fetched<T> fetched = Fetched<T>::failure(spec.statusError);
     try {
-        const Fetched<QString> body =
-            co_await download(state, QUrl(state->baseUrl + QStringLiteral("/index.json")), kIndexFailed);
+        const Fetched<QString> body = co_await download(state, spec.url, spec.statusError);
         if (body.ok()) {
-            fetched = DocumentRepository::parseIndex(*body.value);
+            fetched = parse(*body.value);
             if (fetched.ok())
-                cache.putCachedEntry(indexKey, *body.value);
+                cache.putCachedEntry(spec.key, *body.value);
         } else {
-            fetched = Fetched<QList<Season>>::failure(body.error);
+            fetched = Fetched<T>::failure(body.error);
         }
     } catch (const std::exception &e) {
-        fetched = Fetched<QList<Season>>::failure(QString::fromUtf8(e.what()));
+        fetched = Fetched<T>::failure(QString::fromUtf8(e.what()));
     }
     if (fetched.ok())
         co_return fetched;
-    qCWarning(lcDocuments).noquote() << "[DocumentRepository] index:" << fetched.error;
-    if (const auto entry = cache.getCachedEntry(indexKey))
-        co_return DocumentRepository::parseIndex(entry->text);
+    qCWarning(lcDocuments).noquote() << "[DocumentRepository]" << spec.key << "failed:" << fetched.error;
+    if (const auto entry = cache.getCachedEntry(spec.key))
+        co_return parse(entry->text);
     co_return fetched;
 }
 
-QCoro::Task<Fetched<SeasonManifest>> fetchManifestOf(std::shared_ptr<State> state, QString manifestUrl)
-{
-    CacheService &cache = state->cache;
-    const auto address = DocumentRepository::resolveManifestUri(manifestUrl, state->baseUrl);
-    if (!address)
-        co_return Fetched<SeasonManifest>::failure(kMissingManifest);
-    const QString key = DocumentRepository::manifestCacheKey(address->toString(QUrl::FullyEncoded));
-    if (cache.isFresh(key, DocumentRepository::manifestTtl)) {
-        if (const auto entry = cache.getCachedEntry(key))
-            co_return DocumentRepository::parseManifest(entry->text);
-    }
-    Fetched<SeasonManifest> fetched = Fetched<SeasonManifest>::failure(kManifestFailed);
-    try {
-        const Fetched<QString> body = co_await download(state, *address, kManifestFailed);
-        if (body.ok()) {
-            fetched = DocumentRepository::parseManifest(*body.value);
-            if (fetched.ok())
-                cache.putCachedEntry(key, *body.value);
-        } else {
-            fetched = Fetched<SeasonManifest>::failure(body.error);
-        }
-    } catch (const std::exception &e) {
-        fetched = Fetched<SeasonManifest>::failure(QString::fromUtf8(e.what()));
-    }
-    if (fetched.ok())
-        co_return fetched;
-    qCWarning(lcDocuments).noquote() << "[DocumentRepository] manifest:" << fetched.error;
-    if (const auto entry = cache.getCachedEntry(key))
-        co_return DocumentRepository::parseManifest(entry->text);
-    co_return fetched;
-}
+QCoro::Task<Fetched<SeasonManifest>> missingManifest() { co_return Fetched<SeasonManifest>::failure(kMissingManifest); }
 
 } // namespace
 
-QCoro::Task<Fetched<QList<Season>>> DocumentRepository::fetchIndex() { return fetchIndexOf(state_); }
+QCoro::Task<Fetched<QList<Season>>> DocumentRepository::fetchIndex()
+{
+    return fetchDocument<QList<Season>>(
+        state_, DocumentSpec{indexKey, indexTtl, QUrl(state_->baseUrl + QStringLiteral("/index.json")), kIndexFailed},
+        &DocumentRepository::parseIndex);
+}
 
 QCoro::Task<Fetched<SeasonManifest>> DocumentRepository::fetchManifest(QString manifestUrl)
 {
-    return fetchManifestOf(state_, std::move(manifestUrl));
+    const auto address = resolveManifestUri(manifestUrl);
+    if (!address)
+        return missingManifest();
+    return fetchDocument<SeasonManifest>(
+        state_, DocumentSpec{manifestCacheKey(address->toString(QUrl::FullyEncoded)), manifestTtl, *address, kManifestFailed},
+        &DocumentRepository::parseManifest);
 }
 
 } // namespace quorvel

@@ -131,9 +131,12 @@ QCoro::Task<void> downloadInto(std::shared_ptr<PlainHttpClient> http, QString pa
         } else {
             HttpRequest request;
             request.url = url;
-            const HttpResult result = co_await http->stream(
-                request, [writer](const HttpResponse &head, const QByteArray &piece) { return writer->take(head, piece); },
-                Timings::current().pdfTimeout);
+            // The writer lives in this frame until the stream has ended.
+            TempWriter *into = writer.get();
+            const PlainHttpClient::BodySink sink = [into](const HttpResponse &head, const QByteArray &piece) {
+                return into->take(head, piece);
+            };
+            const HttpResult result = co_await http->stream(request, sink, Timings::current().pdfTimeout);
             if (!writer->failure.isEmpty())
                 failure = writer->failure;
             else if (!result.ok())

@@ -30,14 +30,15 @@ struct StreamState {
     bool stopped = false;
 };
 
-// Hands what has arrived to the sink; stops the reply when the sink says so.
+// Hands what has arrived to the sink; stops the reply when the sink says so. The abort waits
+// for the event loop: aborting from inside the reply's own readyRead corrupts its state.
 void pass(QNetworkReply *reply, StreamState &state)
 {
     if (state.stopped || reply->bytesAvailable() <= 0)
         return;
     if (!state.sink(headOf(reply), reply->readAll())) {
         state.stopped = true;
-        reply->abort();
+        QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
     }
 }
 
@@ -55,13 +56,17 @@ QCoro::Task<HttpResult> streamExchange(QPointer<QNetworkAccessManager> nam, Http
     QPointer<QNetworkReply> reply(raw);
     auto state = std::make_shared<StreamState>(StreamState{std::move(sink)});
     QObject::connect(raw, &QNetworkReply::readyRead, raw, [raw, state] { pass(raw, *state); });
-    ExchangeWatch watch(raw, bound);
-    co_await qCoro(&watch, &ExchangeWatch::ended);
+    // On the heap and let go from the event loop: the coroutine resumes inside the watch's own
+    // signal, and may end before that signal returns.
+    auto *watch = new ExchangeWatch(raw, bound);
+    co_await qCoro(watch, &ExchangeWatch::ended);
+    const bool timedOut = watch->timedOut();
+    watch->deleteLater();
 
     if (!reply)
         co_return HttpResult::failed(QStringLiteral("HTTP client closed"));
     reply->deleteLater();
-    if (watch.timedOut())
+    if (timedOut)
         co_return HttpResult::failed(QStringLiteral("timed out after %1 ms without progress").arg(bound.count()), true);
     if (state->stopped)
         co_return HttpResult::failed(QStringLiteral("stopped by the receiver"));

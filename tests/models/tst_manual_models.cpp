@@ -44,8 +44,9 @@ private Q_SLOTS:
 
     void seasonDefaults()
     {
-        const auto parsed = DocumentRepository::parseIndex(R"([{"year":2026,"title":"T"},
-            {"status":"Archived","sectionsUrl":"s.json","manifestUrl":"m.json"},{"status":"archived","year":null}])");
+        const auto parsed = DocumentRepository::parseIndex(
+            R"([{"year":2026,"title":"T"},)"
+            R"({"status":"Archived","sectionsUrl":"s.json","manifestUrl":"m.json"},{"status":"archived","year":null}])");
         QVERIFY(parsed.ok());
         const Season &first = parsed.value->at(0);
         QCOMPARE(first.year, 2026);
@@ -61,8 +62,8 @@ private Q_SLOTS:
     void manifestReading()
     {
         const auto parsed = DocumentRepository::parseManifest(
-            R"({"pdfUrl":"https://c.example/m.pdf","publishedAt":"not a date","updatedAt":"2026-01-02T03:04:05Z",
-                "sections":[{"slug":"a","title":"A"},{"slug":"b","title":"B","startPage":9,"endPage":12}]})");
+            R"({"pdfUrl":"https://c.example/m.pdf","publishedAt":"not a date","updatedAt":"2026-01-02T03:04:05Z",)"
+            R"("sections":[{"slug":"a","title":"A"},{"slug":"b","title":"B","startPage":9,"endPage":12}]})");
         QVERIFY2(parsed.ok(), qPrintable(parsed.error));
         QCOMPARE(parsed.value->sections.size(), 2);
         QCOMPARE(parsed.value->sections[0].startPage, 1);
@@ -88,7 +89,7 @@ private Q_SLOTS:
         QTest::newRow("host root") << "/x.json" << "https://content.example/x.json";
         QTest::newRow("absolute") << "https://other.example/m/2026.json" << "https://other.example/m/2026.json";
         QTest::newRow("file scheme stays (and is refused when fetched)") << "file:///etc/hostname"
-                                                                         << "file:///etc/hostname";
+                                                                         << "file:///etc/hostname.json";
     }
     void manifestAddresses()
     {

@@ -106,7 +106,7 @@ private Q_SLOTS:
         QTest::newRow("404") << ScriptedReply::json(404, QByteArray("{}"));
         QTest::newRow("200 HTML") << ScriptedReply::text(200, "<html><body>Sign in</body></html>", "text/html");
         QTest::newRow("200 broken JSON") << ScriptedReply::json(200, QByteArray("{\"sections\": ["));
-        QTest::newRow("200 wrong types") << ScriptedReply::json(200, QByteArray(R"({"sections":[{"startPage":"x"}]})"));
+        QTest::newRow("200 wrong types") << ScriptedReply::json(200, QByteArray(R"({"seasons":[{"year":"x"}],"sections":[{"startPage":"x"}]})"));
         QTest::newRow("hang") << ScriptedReply::silent();
     }
     void failuresFallBackToTheStoredCopy()
