@@ -12,6 +12,7 @@
 #include <QPdfPageNavigator>
 #include <QPdfView>
 #include <QStackedLayout>
+#include <QTimer>
 #include <exception>
 
 namespace quorvel {
@@ -24,8 +25,7 @@ ManualPdfViewer::ManualPdfViewer(QWidget *parent)
     , http_(std::make_unique<PlainHttpClient>())
 {
     setObjectName(QStringLiteral("manualPdfViewer"));
-    auto *stack = new QStackedLayout(this);
-    stack->setStackingMode(QStackedLayout::StackAll);
+    stack_ = new QStackedLayout(this);
     view_ = new QPdfView(this);
     view_->setObjectName(QStringLiteral("manualPdfView"));
     view_->setPageMode(QPdfView::PageMode::MultiPage);
@@ -35,9 +35,10 @@ ManualPdfViewer::ManualPdfViewer(QWidget *parent)
     failure_->setObjectName(QStringLiteral("manualPdfFailure"));
     failure_->setAlignment(Qt::AlignCenter);
     failure_->setWordWrap(true);
-    failure_->hide();
-    stack->addWidget(failure_);
-    stack->addWidget(view_);
+    stack_->addWidget(view_);
+    stack_->addWidget(failure_);
+    stack_->setCurrentWidget(view_);
+    view_->installEventFilter(this);
     connect(document_, &QPdfDocument::statusChanged, this, &ManualPdfViewer::onStatus);
     connect(view_->pageNavigator(), &QPdfPageNavigator::currentPageChanged, this, [this](int index) {
         if (isReady())
@@ -137,9 +138,19 @@ void ManualPdfViewer::fail()
     announced_ = true;
     failed_ = true;
     pendingJump_.reset();
-    failure_->show();
-    failure_->raise();
+    stack_->setCurrentWidget(failure_);
     Q_EMIT documentFailed();
+}
+
+bool ManualPdfViewer::eventFilter(QObject *watched, QEvent *event)
+{
+    // A new width changes the fitted zoom and every page's height, and the view would keep its
+    // scroll offset: stay on the page that was shown.
+    if (watched == view_ && event->type() == QEvent::Resize && isReady()) {
+        const int page = currentPage();
+        QTimer::singleShot(0, this, [this, page] { jumpTo(page); });
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void ManualPdfViewer::jumpTo(int page)

@@ -12,6 +12,7 @@ class QBuffer;
 class QLabel;
 class QPdfDocument;
 class QPdfView;
+class QStackedLayout;
 
 namespace quorvel {
 
@@ -42,6 +43,9 @@ Q_SIGNALS:
     void documentLoaded();
     void documentFailed();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     QCoro::Task<void> fetch(QUrl url);
     void loadDevice(std::unique_ptr<QBuffer> buffer);
@@ -49,6 +53,7 @@ private:
     void fail();
 
     QPdfDocument *document_ = nullptr;
+    QStackedLayout *stack_ = nullptr;
     QPdfView *view_ = nullptr;
     QLabel *failure_ = nullptr;
     std::unique_ptr<QBuffer> buffer_;

@@ -133,6 +133,10 @@ private Q_SLOTS:
         QVERIFY(!w.page->reader()->isMenuOpen());
         QTRY_COMPARE(w.viewer()->currentPage(), 8);
         QTRY_COMPARE(w.page->title(), QStringLiteral("Autonomous Period"));
+        QVERIFY(!w.viewer()->findChild<QLabel *>(QStringLiteral("manualPdfFailure"))->isVisible());
+        QTest::qWait(200); // the pages render off the event loop; the wider view keeps the page
+        QCOMPARE(w.viewer()->currentPage(), 8);
+        QCOMPARE(w.page->title(), QStringLiteral("Autonomous Period"));
         saveScreenshot(w.window.get(), "manual", "manual_reader");
     }
 
