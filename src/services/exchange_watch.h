@@ -1,12 +1,27 @@
 #pragma once
 
+#include "services/plain_http_client.h"
+
+#include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
 #include <chrono>
 
 namespace quorvel {
+
+// Sends the request as given: its headers in order, its body.
+inline QNetworkReply *sendRequest(QNetworkAccessManager &nam, const HttpRequest &request)
+{
+    QNetworkRequest netRequest(request.url);
+    for (const auto &h : request.headers)
+        netRequest.setRawHeader(h.first, h.second);
+    // Credentials must not follow a redirect to another origin.
+    netRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+    return nam.sendCustomRequest(netRequest, request.method, request.body);
+}
 
 // Network-level failures: no connection, refused, reset, proxy trouble, cancelled. HTTP statuses
 // that Qt also reports as errors (content, protocol and server error ranges) are responses.

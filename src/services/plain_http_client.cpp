@@ -44,12 +44,7 @@ QCoro::Task<HttpResult> exchange(QPointer<QNetworkAccessManager> nam, HttpReques
 {
     if (!nam)
         co_return HttpResult::failed(QStringLiteral("HTTP client closed"));
-    QNetworkRequest netRequest(request.url);
-    for (const auto &h : request.headers)
-        netRequest.setRawHeader(h.first, h.second);
-    // Credentials must not follow a redirect to another origin.
-    netRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
-    QNetworkReply *raw = nam->sendCustomRequest(netRequest, request.method, request.body);
+    QNetworkReply *raw = sendRequest(*nam, request);
     QPointer<QNetworkReply> reply(raw);
     ExchangeWatch watch(raw, bound);
     co_await qCoro(&watch, &ExchangeWatch::ended);

@@ -47,11 +47,7 @@ QCoro::Task<HttpResult> streamExchange(QPointer<QNetworkAccessManager> nam, Http
 {
     if (!nam)
         co_return HttpResult::failed(QStringLiteral("HTTP client closed"));
-    QNetworkRequest netRequest(request.url);
-    for (const auto &h : request.headers)
-        netRequest.setRawHeader(h.first, h.second);
-    netRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
-    QNetworkReply *raw = nam->sendCustomRequest(netRequest, request.method, request.body);
+    QNetworkReply *raw = sendRequest(*nam, request);
     raw->setReadBufferSize(kReadBuffer);
     QPointer<QNetworkReply> reply(raw);
     auto state = std::make_shared<StreamState>(StreamState{std::move(sink)});

@@ -1,21 +1,11 @@
 // A member on the stand-in backend program picks the demo event on the event page and sees its
 // teams: the whole way through the shell, the Events tab, the preview sheet and the Teams tab.
-#include "app/app_scope.h"
 #include "app/navigator.h"
-#include "core/app_controller.h"
-#include "dev_backend_world.h"
-#include "fake_connectivity.h"
-#include "memory_preferences_store.h"
-#include "modules/module_engine.h"
+#include "dev_backend_app.h"
 #include "screens/event/event_events_card.h"
 #include "screens/event/event_page.h"
 #include "screens/event/event_teams_detail.h"
 #include "screens/shell/shell.h"
-#include "services/chat_service.h"
-#include "services/deep_link_service.h"
-#include "services/loading_task_controller.h"
-#include "services/network_logger.h"
-#include "services/notification_service.h"
 #include "screenshots.h"
 #include "stand_in_auth.h"
 #include "theme/app_theme.h"
@@ -37,16 +27,9 @@ private Q_SLOTS:
         QVERIFY2(server.ready(), "the stand-in backend did not start");
         ScopedApiBase base(server.base());
 
-        DevBackendMember member;
-        MemoryPreferencesStore prefs;
-        NetworkLogger networkLogger;
-        ChatService chat(member.auth, &networkLogger);
-        NotificationService notifications;
-        DeepLinkService deepLinks;
-        LoadingTaskController loadingTasks;
-        FakeConnectivity connectivity;
-        ModuleEngine engine(member.sync);
-        AppController controller(engine, LocalStore(prefs), member.sync, member.auth, chat, notifications, prefs);
+        DevBackendApp app;
+        DevBackendMember &member = app.member;
+        AppController &controller = app.controller;
         runTask(controller.bootstrap());
         const AuthResult registered = runTask(
             member.auth.registerAccount(QStringLiteral("robin@example.org"), QStringLiteral("Tidewater-Gears-2026")));
@@ -54,18 +37,7 @@ private Q_SLOTS:
         const auto created = runTask(controller.createTeam(QStringLiteral("Tidewater Gears"), QStringLiteral("8123")));
         QVERIFY2(!created, qPrintable(created.value_or(QString())));
 
-        AppScope scope(controller,
-                       AppServices{.preferences = prefs,
-                                   .deviceKeys = member.keys,
-                                   .oac = member.oac,
-                                   .auth = member.auth,
-                                   .networkLogger = networkLogger,
-                                   .sync = member.sync,
-                                   .chat = chat,
-                                   .notifications = notifications,
-                                   .deepLinks = deepLinks,
-                                   .loadingTasks = loadingTasks,
-                                   .connectivity = connectivity});
+        AppScope &scope = app.scope;
         Shell shell(scope);
         shell.resize(1000, 760);
         shell.show();

@@ -1,24 +1,14 @@
 // The manual and the terms on the stand-in backend program with its demo data: the page lists
 // this year's and last year's demo seasons, opens the demo PDF with its sections, and the terms
 // page shows the demo text.
-#include "app/app_scope.h"
-#include "core/app_controller.h"
-#include "dev_backend_world.h"
-#include "fake_connectivity.h"
-#include "memory_preferences_store.h"
-#include "modules/module_engine.h"
 #include "screens/manual/manual_page.h"
 #include "screens/manual/manual_pdf_viewer.h"
 #include "screens/manual/manual_reader.h"
 #include "screens/manual/manual_season_grid.h"
 #include "screenshots.h"
 #include "stand_in_auth.h"
-#include "services/chat_service.h"
 #include "services/content_host.h"
-#include "services/deep_link_service.h"
 #include "services/loading_task_controller.h"
-#include "services/network_logger.h"
-#include "services/notification_service.h"
 #include "services/pdf_cache_manager.h"
 #include "theme/app_theme.h"
 #include "widgets/kit/card.h"
@@ -51,28 +41,9 @@ private Q_SLOTS:
         QTemporaryDir dir;
         PdfCacheManager pdfCache(dir.path());
 
-        DevBackendMember member;
-        MemoryPreferencesStore prefs;
-        NetworkLogger networkLogger;
-        ChatService chat(member.auth, &networkLogger);
-        NotificationService notifications;
-        DeepLinkService deepLinks;
-        LoadingTaskController loadingTasks;
-        FakeConnectivity connectivity;
-        ModuleEngine engine(member.sync);
-        AppController controller(engine, LocalStore(prefs), member.sync, member.auth, chat, notifications, prefs);
-        AppScope scope(controller,
-                       AppServices{.preferences = prefs,
-                                   .deviceKeys = member.keys,
-                                   .oac = member.oac,
-                                   .auth = member.auth,
-                                   .networkLogger = networkLogger,
-                                   .sync = member.sync,
-                                   .chat = chat,
-                                   .notifications = notifications,
-                                   .deepLinks = deepLinks,
-                                   .loadingTasks = loadingTasks,
-                                   .connectivity = connectivity});
+        DevBackendApp app;
+        AppScope &scope = app.scope;
+        LoadingTaskController &loadingTasks = app.loadingTasks;
 
         QWidget window;
         auto *layout = new QVBoxLayout(&window);

@@ -1,0 +1,44 @@
+#pragma once
+
+// The program's services for one member on the stand-in backend program, built as main builds
+// them, and the scope the frame puts above the pages (for the tests that show pages).
+
+#include "app/app_scope.h"
+#include "core/app_controller.h"
+#include "dev_backend_world.h"
+#include "fake_connectivity.h"
+#include "memory_preferences_store.h"
+#include "modules/module_engine.h"
+#include "services/chat_service.h"
+#include "services/deep_link_service.h"
+#include "services/loading_task_controller.h"
+#include "services/network_logger.h"
+#include "services/notification_service.h"
+
+namespace quorvel::test {
+
+struct DevBackendApp {
+    DevBackendMember member;
+    MemoryPreferencesStore prefs;
+    NetworkLogger networkLogger;
+    ChatService chat{member.auth, &networkLogger};
+    NotificationService notifications;
+    DeepLinkService deepLinks;
+    LoadingTaskController loadingTasks;
+    FakeConnectivity connectivity;
+    ModuleEngine engine{member.sync};
+    AppController controller{engine, LocalStore(prefs), member.sync, member.auth, chat, notifications, prefs};
+    AppScope scope{controller, AppServices{.preferences = prefs,
+                                           .deviceKeys = member.keys,
+                                           .oac = member.oac,
+                                           .auth = member.auth,
+                                           .networkLogger = networkLogger,
+                                           .sync = member.sync,
+                                           .chat = chat,
+                                           .notifications = notifications,
+                                           .deepLinks = deepLinks,
+                                           .loadingTasks = loadingTasks,
+                                           .connectivity = connectivity}};
+};
+
+} // namespace quorvel::test
