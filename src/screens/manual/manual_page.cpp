@@ -83,8 +83,8 @@ QString ManualPage::title() const
 
 void ManualPage::showGrid(const QString &error)
 {
-    grid_->showSeasons(seasons_.value_or(QList<Season>()));
     grid_->showError(error);
+    grid_->showSeasons(seasons_.value_or(QList<Season>()));
     stack_->setCurrentWidget(grid_);
 }
 
