@@ -4,15 +4,21 @@
 
 namespace quorvel {
 
+SectionNavigator::SectionNavigator(QList<ManualSection> sections)
+    : sections_(std::move(sections))
+{
+    highestStart_.reserve(sections_.size());
+    for (const ManualSection &section : sections_)
+        highestStart_.append(highestStart_.isEmpty() ? section.startPage
+                                                     : std::max(highestStart_.constLast(), section.startPage));
+}
+
 std::optional<ManualSection> SectionNavigator::sectionForPage(int page) const
 {
-    std::optional<ManualSection> passed;
-    for (const ManualSection &section : sections) {
-        if (section.startPage > page)
-            break;
-        passed = section;
-    }
-    return passed;
+    const auto stop = std::upper_bound(highestStart_.cbegin(), highestStart_.cend(), page);
+    if (stop == highestStart_.cbegin())
+        return std::nullopt;
+    return sections_.at(stop - highestStart_.cbegin() - 1);
 }
 
 QString manual_target::normalize(const QString &text)

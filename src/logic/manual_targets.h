@@ -11,15 +11,19 @@ namespace quorvel {
 // The section in which a page falls, over a manual's sections in manifest order.
 class SectionNavigator {
 public:
-    explicit SectionNavigator(QList<ManualSection> sections = {})
-        : sections(std::move(sections))
-    {}
+    explicit SectionNavigator(QList<ManualSection> sections = {});
 
-    // The last section passed before the first one that starts after the page; none when the
-    // first section starts after it or there are no sections.
+    // Walking the sections in order, the last one passed before the first that starts after the
+    // page; none when the first section starts after it or there are no sections.
     std::optional<ManualSection> sectionForPage(int page) const;
 
-    QList<ManualSection> sections;
+    const QList<ManualSection> &sections() const { return sections_; }
+
+private:
+    QList<ManualSection> sections_;
+    // The highest start page up to each section: the first section starting after a page is the
+    // first whose running highest start does, and that list is sorted, so a lookup is a search.
+    QList<int> highestStart_;
 };
 
 namespace manual_target {

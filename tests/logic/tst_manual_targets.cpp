@@ -81,6 +81,16 @@ private Q_SLOTS:
         QVERIFY(!SectionNavigator().sectionForPage(1));
     }
 
+    // Out of order, the walk stops at the first section that starts after the page.
+    void sectionForPageOutOfOrder()
+    {
+        const SectionNavigator navigator(
+            {section("a", "A", 1), section("c", "C", 20), section("b", "B", 10), section("d", "D", 30)});
+        QCOMPARE(navigator.sectionForPage(15)->slug, QStringLiteral("a")); // stops at "c"
+        QCOMPARE(navigator.sectionForPage(25)->slug, QStringLiteral("b"));
+        QCOMPARE(navigator.sectionForPage(35)->slug, QStringLiteral("d"));
+    }
+
     void pageIndexWithin()
     {
         QCOMPARE(manual_target::pageIndexWithin(30, 40), std::optional<int>(29));

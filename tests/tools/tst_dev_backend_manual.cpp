@@ -1,6 +1,7 @@
 // The manual and the terms on the stand-in backend program with its demo data: the page lists
 // this year's and last year's demo seasons, opens the demo PDF with its sections, and the terms
 // page shows the demo text.
+#include "dev_backend_app.h"
 #include "screens/manual/manual_page.h"
 #include "screens/manual/manual_pdf_viewer.h"
 #include "screens/manual/manual_reader.h"
