@@ -72,6 +72,7 @@ private Q_SLOTS:
         QTRY_COMPARE(page->title(), QStringLiteral("Robot Rules"));
         QTRY_VERIFY_WITH_TIMEOUT(pdfCache.getCached(year).has_value(), 20000);
         QTRY_VERIFY(loadingTasks.tasks().isEmpty());
+        QTest::qWait(300); // the pages render off the event loop
         QVERIFY(saveScreenshot(&window, QStringLiteral("dev-backend"), QStringLiteral("manual_pdf")));
         page->reader()->setMenuOpen(true);
         QVERIFY(saveScreenshot(&window, QStringLiteral("dev-backend"), QStringLiteral("manual_sections")));
