@@ -11,7 +11,8 @@
 namespace quorvel::sim {
 
 // The simulation's routes by method and path. A route's path is a "/"-separated pattern in which
-// "{}" matches one segment. Routes answer JSON; HttpError ends a request with {"detail": text}.
+// "{}" matches one segment. Routes answer JSON or raw bytes with a content type (Reply::text);
+// HttpError ends a request with {"detail": text}.
 class Router {
 public:
     using Handler = std::function<Reply(const Request &)>;

@@ -3,6 +3,7 @@
 #include "accounts.h"
 #include "chat.h"
 #include "compat_modules.h"
+#include "content.h"
 #include "devices.h"
 #include "events.h"
 #include "profile_pictures.h"
@@ -34,6 +35,7 @@ Simulation::Simulation(Options options)
     compat_ = std::make_unique<CompatModules>(*store_, *router_, *accounts_, *teams_);
     chat_ = std::make_unique<Chat>(*store_, *router_, *accounts_, *teams_);
     makerSite_ = std::make_unique<MakerSite>(*router_);
+    content_ = std::make_unique<Content>(*router_);
 }
 
 Simulation::~Simulation() = default;

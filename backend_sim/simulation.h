@@ -11,6 +11,7 @@ namespace quorvel::sim {
 class Accounts;
 class Chat;
 class CompatModules;
+class Content;
 class Devices;
 class Events;
 class ProfilePictures;
@@ -55,6 +56,7 @@ public:
     Chat &chat() { return *chat_; }
     ProfilePictures &profilePictures() { return *pictures_; }
     MakerSite &makerSite() { return *makerSite_; }
+    Content &content() { return *content_; }
 
 private:
     Options options_;
@@ -71,6 +73,7 @@ private:
     std::unique_ptr<CompatModules> compat_;
     std::unique_ptr<Chat> chat_;
     std::unique_ptr<MakerSite> makerSite_;
+    std::unique_ptr<Content> content_;
 };
 
 } // namespace quorvel::sim

@@ -34,6 +34,8 @@ struct Timings {
     milliseconds tileRequest{10000};        // fetching one map tile
     milliseconds longPress{500};            // a press held this long is a long press
     milliseconds unlockHold{2000};          // the long press that unlocks the developer tools
+    milliseconds documentTimeout{15000}; // no progress on a manual index or manifest request
+    milliseconds pdfTimeout{60000};      // no progress on a manual PDF download
 
     // The process-wide timings; tests replace them before creating the objects under test.
     static const Timings &current();

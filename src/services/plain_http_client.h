@@ -12,6 +12,7 @@
 #include <QString>
 #include <QUrl>
 #include <chrono>
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <utility>
@@ -77,6 +78,13 @@ public:
     // reply whose body grows past it is aborted and fails as "reply too large".
     QCoro::Task<HttpResult> send(HttpRequest request, std::optional<std::chrono::milliseconds> bound = std::nullopt,
                                  std::optional<qint64> maxBodyBytes = std::nullopt);
+
+    // Takes a streamed body: the head (status and headers, no body) with each piece as it comes.
+    // Returning false stops the exchange, which then fails.
+    using BodySink = std::function<bool(const HttpResponse &head, const QByteArray &piece)>;
+    // Like send, but the body goes piece by piece to the sink and is never held whole; the
+    // response comes back without it.
+    QCoro::Task<HttpResult> stream(HttpRequest request, BodySink sink, std::chrono::milliseconds bound);
 
 private:
     QPointer<QNetworkAccessManager> nam_;

@@ -1,10 +1,11 @@
 #include "stand_in_legal.h"
 
+#include "backend_sim/content.h"
+
 namespace quorvel::test {
 
-StandInLegal::StandInLegal(StandInBackend &backend, QString basePath)
+StandInLegal::StandInLegal(StandInBackend &backend)
     : backend_(backend)
-    , basePath_(std::move(basePath))
 {
     setTermsPage(defaultTermsPage());
 }
@@ -12,13 +13,15 @@ StandInLegal::StandInLegal(StandInBackend &backend, QString basePath)
 QUrl StandInLegal::documentsBase() const
 {
     QUrl base = backend_.baseUrl();
-    base.setPath(basePath_);
+    base.setPath(termsPath().section(QStringLiteral("/files/"), 0, 0));
     return base;
 }
 
+QString StandInLegal::termsPath() const { return sim::Content::termsPath; }
+
 void StandInLegal::setTermsPage(const QByteArray &html, int status)
 {
-    backend_.setReply("GET", termsPath(), ScriptedReply::text(status, html, "text/html; charset=utf-8"));
+    backend_.sim().content().setFile(termsPath(), html, "text/html; charset=utf-8", status);
 }
 
 QByteArray StandInLegal::defaultTermsPage()

@@ -8,16 +8,17 @@
 
 namespace quorvel::test {
 
-// The documents host on a stand-in: the terms of service at "<base>/files/docs/boarding.html",
-// where the base is the backend's address with a path of its own ("/docs"), so the documents
-// share the port with the REST routes without sharing their paths.
+// The documents host of the simulation (sim::Content): the terms of service at
+// "<base>/files/docs/boarding.html", where the base is the backend's address with the path
+// "/docs", so the documents share the port with the REST routes without sharing their paths.
+// The tests serve a page of their own there (defaultTermsPage) in place of the demo text.
 class StandInLegal {
 public:
-    explicit StandInLegal(StandInBackend &backend, QString basePath = QStringLiteral("/docs"));
+    explicit StandInLegal(StandInBackend &backend);
 
     // What to point the documents host at.
     QUrl documentsBase() const;
-    QString termsPath() const { return basePath_ + QStringLiteral("/files/docs/boarding.html"); }
+    QString termsPath() const;
 
     // Serves this page (status and body) from now on; the default is defaultTermsPage() with 200.
     void setTermsPage(const QByteArray &html, int status = 200);
@@ -31,7 +32,6 @@ public:
 
 private:
     StandInBackend &backend_;
-    QString basePath_;
 };
 
 } // namespace quorvel::test

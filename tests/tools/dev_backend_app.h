@@ -1,8 +1,9 @@
 #pragma once
 
 // The application over one installation on the stand-in backend program: the services main
-// builds, a controller on them, and what the frame hands the pages.
+// builds, a controller on them, and the scope the frame puts above the pages.
 
+#include "app/app_scope.h"
 #include "app/app_services.h"
 #include "core/app_controller.h"
 #include "dev_backend_world.h"
@@ -45,6 +46,7 @@ struct DevBackendApp {
                            .avatars = avatars,
                            .picturePicker = picturePicker};
     }
+    AppScope scope{controller, services()};
 };
 
 } // namespace quorvel::test

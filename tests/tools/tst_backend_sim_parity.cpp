@@ -2,6 +2,7 @@
 // seeded state they answer a request of every route family with the same status and body. Only
 // what is random by nature differs (tokens, the ids and times inside them), so tokens are
 // compared by their claims without those.
+#include "backend_sim/content.h"
 #include "backend_sim/simulation.h"
 #include "base/jwt.h"
 #include "dev_backend_process.h"
@@ -174,6 +175,7 @@ private Q_SLOTS:
         options.databasePath = standInCopy;
         standIn_ = std::make_unique<StandInBackend>(options);
         standIn_->sim().loadSeason(season, QDate::currentDate().year());
+        standIn_->sim().content().seedDemo(QDate::currentDate().year());
         QVERIFY(standIn_->start());
     }
 
@@ -238,6 +240,16 @@ private Q_SLOTS:
             << QJsonObject{{"issue_type", "Network Issue"}, {"description", "Sync stalls"}} << false << 201;
         QTest::newRow("maker: map tile") << QByteArray("GET") << "/tiles/15/2015/14398.png" << QJsonObject{} << false
                                          << 200;
+        QTest::newRow("content: manual index")
+            << QByteArray("GET") << "/content/files/manifests/frc/index.json" << QJsonObject{} << false << 200;
+        QTest::newRow("content: manifest")
+            << QByteArray("GET") << "/content/files/manifests/frc/" + year + ".json" << QJsonObject{} << false << 200;
+        QTest::newRow("content: manual PDF")
+            << QByteArray("GET") << "/content/files/manuals/" + year + ".pdf" << QJsonObject{} << false << 200;
+        QTest::newRow("content: unknown file")
+            << QByteArray("GET") << "/content/files/manuals/1999.pdf" << QJsonObject{} << false << 404;
+        QTest::newRow("documents: terms") << QByteArray("GET") << "/docs/files/docs/boarding.html" << QJsonObject{}
+                                          << false << 200;
         QTest::newRow("unknown route") << QByteArray("GET") << "/api/nothing" << QJsonObject{} << true << 404;
     }
     void sameAnswerForEveryRouteFamily()
@@ -252,7 +264,10 @@ private Q_SLOTS:
         const Answer fromStandIn = runTask(send(&nam_, standIn_->baseUrl(), method, target, compact(body), bearer));
         QVERIFY2(fromProgram.status == status, qPrintable(fromProgram.body + '\n' + program_->log()));
         QCOMPARE(fromStandIn.status, fromProgram.status);
-        QCOMPARE(normalizedBody(fromStandIn.body), normalizedBody(fromProgram.body));
+        // A manifest names its PDF by the address it was asked at.
+        const QByteArray standInBody = QByteArray(fromStandIn.body).replace(standIn_->baseUrl().toEncoded(), "<origin>");
+        const QByteArray programBody = QByteArray(fromProgram.body).replace(program_->base().toEncoded(), "<origin>");
+        QCOMPARE(normalizedBody(standInBody), normalizedBody(programBody));
         QVERIFY(!fromProgram.body.isEmpty());
     }
 

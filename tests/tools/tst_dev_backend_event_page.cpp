@@ -1,6 +1,5 @@
 // A member on the stand-in backend program picks the demo event on the event page and sees its
 // teams: the whole way through the shell, the Events tab, the preview sheet and the Teams tab.
-#include "app/app_scope.h"
 #include "app/navigator.h"
 #include "dev_backend_app.h"
 #include "screens/event/event_events_card.h"

@@ -5,6 +5,7 @@
 // The port defaults to 8787; 0 takes any free one. Without --db the state lives in memory and
 // is gone when the program ends. Once it listens, the program prints one line to standard
 // output: "listening on http://127.0.0.1:<port>".
+#include "backend_sim/content.h"
 #include "backend_sim/demo_team.h"
 #include "backend_sim/events.h"
 #include "backend_sim/server.h"
@@ -98,6 +99,7 @@ int main(int argc, char *argv[])
         Events &events = server.simulation().events();
         server.simulation().loadSeason(demoSeason(), QDate::currentDate().year());
         DemoTeam::seed(server.simulation());
+        server.simulation().content().seedDemo(QDate::currentDate().year());
 
         const quint16 bound = server.listenOnLoopback(port);
         if (bound == 0)

@@ -4,6 +4,7 @@
 #include "screens/dashboard/dashboard_page.h"
 #include "screens/drive_team/drive_team_mode_page.h"
 #include "screens/event/event_page.h"
+#include "screens/manual/manual_page.h"
 #include "screens/options/settings_page.h"
 #include "screens/shell/placeholder_page.h"
 #include "screens/roster/roster_page.h"
@@ -44,7 +45,7 @@ const QList<ShellTab> &allShellTabs()
         pageTab<ScoreboardPage>("scoreboard", "Scoreboard", "scoreboard"),
         pageTab<DriveTeamModePage>("drive", "Drive Coach", "timer"),
         tab("chat", "Chat", "chat_bubble_outline", "chat_bubble"),
-        tab("manual", "Manual", "menu_book"),
+        pageTab<ManualPage>("manual", "Manual", "menu_book"),
         pageTab<RosterPage>("roster", "Roster", "group"),
         pageTab<SettingsPage>("settings", "Options", "settings"),
         tab("devtools", "Dev Tools", "developer_mode"),

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "models/manual_models.h"
+
+#include <QList>
+#include <QWidget>
+
+class QLabel;
+class QListWidget;
+
+namespace quorvel {
+
+class ManualPdfViewer;
+
+// The open manual: a title bar whose menu button shows the side menu of sections, and the PDF.
+// Choosing a section closes the menu and jumps to its first page.
+class ManualReader : public QWidget {
+    Q_OBJECT
+public:
+    ManualReader(const QList<ManualSection> &sections, QWidget *parent = nullptr);
+
+    ManualPdfViewer *viewer() const { return viewer_; }
+    void setTitle(const QString &title);
+    QString title() const;
+
+    void setMenuOpen(bool open);
+    bool isMenuOpen() const;
+    QListWidget *menu() const { return menu_; }
+
+private:
+    QList<ManualSection> sections_;
+    QLabel *title_ = nullptr;
+    QListWidget *menu_ = nullptr;
+    ManualPdfViewer *viewer_ = nullptr;
+};
+
+} // namespace quorvel
