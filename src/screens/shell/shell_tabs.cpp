@@ -5,6 +5,7 @@
 #include "screens/event/event_page.h"
 #include "screens/shell/placeholder_page.h"
 #include "screens/scoreboard/scoreboard_page.h"
+#include "screens/scouting/scouting_page.h"
 
 namespace quorvel {
 
@@ -34,7 +35,7 @@ const QList<ShellTab> &allShellTabs()
 {
     static const QList<ShellTab> tabs{
         tab("dashboard", "Dashboard", "dashboard"),
-        tab("scouting", "Scouting", "assignment"),
+        pageTab<ScoutingPage>("scouting", "Scouting", "assignment"),
         tab("analytics", "Analytics", "analytics"),
         pageTab<EventPage>("event", "Event", "event"),
         pageTab<ScoreboardPage>("scoreboard", "Scoreboard", "scoreboard"),
