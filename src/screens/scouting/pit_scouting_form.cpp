@@ -16,6 +16,7 @@
 #include "widgets/scouting/pit_inputs_editor.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QUuid>
 #include <QVBoxLayout>

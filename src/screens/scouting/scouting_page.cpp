@@ -90,6 +90,9 @@ ScoutingPage::ScoutingPage(AppScope &scope, QWidget *parent)
 
 ScoutingPage::~ScoutingPage() = default;
 
+MatchScoutingForm *ScoutingPage::matchForm() const { return matchForm_; }
+PitScoutingForm *ScoutingPage::pitForm() const { return pitForm_; }
+
 int ScoutingPage::currentSubTab() const { return tabBar_->currentIndex(); }
 
 void ScoutingPage::showSubTab(int index)

@@ -31,8 +31,8 @@ public:
 
     int currentSubTab() const;
     void showSubTab(int index);
-    MatchScoutingForm *matchForm() const { return matchForm_; }
-    PitScoutingForm *pitForm() const { return pitForm_; }
+    MatchScoutingForm *matchForm() const;
+    PitScoutingForm *pitForm() const;
 
     // "<team>-<match>-<pit>", absent numbers as null.
     static QString targetKey(const std::optional<QString> &team, const std::optional<QString> &match, bool isPit);

@@ -25,7 +25,7 @@ QLabel *rowLabel(const QString &text, QWidget *parent)
     return label;
 }
 
-QToolButton *iconButton(const QString &iconName, int size, QWidget *parent)
+QToolButton *makeIconButton(const QString &iconName, int size, QWidget *parent)
 {
     auto *button = new QToolButton(parent);
     button->setIcon(Icons::icon(iconName, scheme().primary));
@@ -65,9 +65,9 @@ KeypadInput::KeypadInput(const QString &label, QWidget *parent)
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 2, 0, 2);
     row->addWidget(rowLabel(label, this), 1);
-    minus_ = iconButton(QStringLiteral("remove_circle_outline"), 24, this);
+    minus_ = makeIconButton(QStringLiteral("remove_circle_outline"), 24, this);
     minus_->setObjectName(QStringLiteral("keypadMinus"));
-    plus_ = iconButton(QStringLiteral("add_circle_outline"), 24, this);
+    plus_ = makeIconButton(QStringLiteral("add_circle_outline"), 24, this);
     plus_->setObjectName(QStringLiteral("keypadPlus"));
     field_ = new QLineEdit(QStringLiteral("0"), this);
     field_->setObjectName(QStringLiteral("keypadField"));
@@ -123,7 +123,7 @@ CounterButton::CounterButton(const QString &iconName, const QString &boundLabel,
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    icon_ = iconButton(iconName, 20, this);
+    icon_ = makeIconButton(iconName, 20, this);
     icon_->setObjectName(QStringLiteral("counterStep"));
     label_ = new QToolButton(this);
     label_->setObjectName(QStringLiteral("counterBound"));
