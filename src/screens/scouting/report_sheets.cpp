@@ -34,7 +34,6 @@ QDialog *versionDialog(QWidget *parent, qint64 version)
     auto *dialog = new QDialog(parent ? parent->window() : nullptr);
     dialog->setObjectName(QStringLiteral("versionWarningDialog"));
     dialog->setWindowTitle(QStringLiteral("Outdated Report"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setModal(true);
     auto *layout = new QVBoxLayout(dialog);
     layout->setContentsMargins(24, 20, 24, 16);
@@ -137,6 +136,8 @@ QCoro::Task<std::optional<VersionAction>> showVersionWarningDialog(QPointer<QWid
     QPointer<QDialog> dialog = versionDialog(parent, reportVersion);
     dialog->open();
     const int code = co_await qCoro(dialog.data(), &QDialog::finished);
+    if (dialog)
+        dialog->deleteLater();
     switch (code) {
     case upgradeCode: co_return VersionAction::upgrade;
     case openAnywayCode: co_return VersionAction::openAnyway;

@@ -284,7 +284,7 @@ void AllianceToggleChip::restyle()
     f.setPointSizeF(11);
     f.setBold(selected_);
     setFont(f);
-    setStyleSheet(QStringLiteral("QPushButton { border-radius: 16px; min-height: 30px; padding: 2px 14px;"
+    setStyleSheet(QStringLiteral("QPushButton { border-radius: 13px; min-height: 24px; padding: 1px 12px;"
                                  " background: %1; border: 1.5px solid %2; color: %3; }")
                       .arg(selected_ ? faded(0.18) : QStringLiteral("transparent"),
                            selected_ ? faded(1.0) : faded(0.3), selected_ ? faded(1.0) : faded(0.6)));

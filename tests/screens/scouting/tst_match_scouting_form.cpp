@@ -5,6 +5,7 @@
 #include "widgets/scouting/match_inputs_editor.h"
 #include "widgets/scouting/scouting_controls.h"
 
+#include <QCheckBox>
 #include <QPlainTextEdit>
 
 using namespace quorvel;
@@ -156,7 +157,7 @@ private Q_SLOTS:
         world.storeMatches({playedMatch(18, {1072, 2, 3}, {4, 5, 6}), playedMatch(19, {7, 8, 9}, {1072, 10, 11})});
         world.serveDetails(18, QStringLiteral("red"), QJsonObject{{"endGameTowerRobot1", "high"}},
                            std::chrono::milliseconds(300));
-        world.serveDetails(19, QStringLiteral("blue"), QJsonObject{{"endGameTowerRobot2", "low"}});
+        world.serveDetails(19, QStringLiteral("blue"), QJsonObject{{"endGameTowerRobot1", "low"}});
         MatchScoutingForm *form = openForm(world);
         typeInto(form->teamField(), QStringLiteral("1072"));
         typeInto(form->matchField(), QStringLiteral("18"));

@@ -9,6 +9,7 @@
 #include "widgets/scouting/pit_inputs_editor.h"
 #include "widgets/scouting/scouting_controls.h"
 
+#include <QCheckBox>
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
@@ -189,14 +190,14 @@ private Q_SLOTS:
         showMatchReportSheet(host_, old, world.controller.get());
         answer(QStringLiteral("openAnywayButton"));
         QTRY_VERIFY(modal<MatchReportModal>(world));
-        QCOMPARE(world.controller->scoutingReports().first().reportVersion, 5);
+        QCOMPARE(world.storedArray(QStringLiteral("scoutingReports")).first()[QStringLiteral("report_version")].toInt(), 5);
         modal<MatchReportModal>(world)->findChild<QToolButton *>(QStringLiteral("sheetClose"))->click();
         QTRY_VERIFY(!modal<MatchReportModal>(world));
 
         showMatchReportSheet(host_, old, world.controller.get());
         answer(QStringLiteral("autoUpdateButton"));
         QTRY_VERIFY(modal<MatchReportModal>(world));
-        QCOMPARE(world.controller->scoutingReports().first().reportVersion, kCurrentReportVersion);
+        QCOMPARE(world.storedArray(QStringLiteral("scoutingReports")).first()[QStringLiteral("report_version")].toInt(), 6);
     }
 
     void newMatchReportSheetAddsTheReport()

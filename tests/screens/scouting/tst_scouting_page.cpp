@@ -3,6 +3,7 @@
 #include "screens/scouting/pit_scouting_form.h"
 #include "screens/scouting/scouting_page.h"
 #include "scouting_world.h"
+#include "widgets/scouting/pit_inputs_editor.h"
 
 #include <QLabel>
 

@@ -10,6 +10,7 @@
 #include "widgets/scouting/scouting_controls.h"
 #include "widgets/scouting/traits_widgets.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
