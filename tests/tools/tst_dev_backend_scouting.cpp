@@ -26,12 +26,16 @@
 #include "theme/app_theme.h"
 #include "widgets/kit/form_parts.h"
 #include "widgets/kit/snack_bar.h"
+#include "widgets/kit/drop_down.h"
 #include "widgets/scouting/auto_program_card.h"
+#include "widgets/scouting/broken_parts_list.h"
 #include "widgets/scouting/match_inputs_editor.h"
 #include "widgets/scouting/pit_inputs_editor.h"
 #include "widgets/scouting/scouting_controls.h"
 
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QToolButton>
 #include <QPushButton>
 #include <QTest>
 
