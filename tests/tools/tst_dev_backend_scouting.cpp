@@ -139,6 +139,7 @@ private Q_SLOTS:
         form->editor()->rating(3)->upper()->iconButton()->click();
         form->editor()->brokenParts()->added(QStringLiteral("Shooter"));
         form->editor()->notes()->setPlainText(QStringLiteral("Quick cycles, one jam in teleop."));
+        QTest::qWait(100); // let the layouts settle before the picture
         QVERIFY(saveScreenshot(&scope, QStringLiteral("dev-backend"), QStringLiteral("scouting-match-form")));
 
         form->submitButton()->click();
@@ -166,6 +167,7 @@ private Q_SLOTS:
 
         showMatchReportSheet(shell, back, &controller);
         QTRY_VERIFY(scope.findChild<MatchReportModal *>());
+        QTest::qWait(100); // let the layouts settle before the picture
         QVERIFY(saveScreenshot(&scope, QStringLiteral("dev-backend"), QStringLiteral("scouting-report-sheet")));
         scope.findChild<MatchReportModal *>()->findChild<QToolButton *>(QStringLiteral("sheetClose"))->click();
         QTRY_VERIFY(!scope.findChild<MatchReportModal *>());
@@ -182,11 +184,13 @@ private Q_SLOTS:
         editor->programCards().first()->positionUp()->click();
         editor->programCards().first()->pickupsUp()->click();
         editor->mirrorButton()->click();
+        QTest::qWait(100); // let the layouts settle before the picture
         QVERIFY(saveScreenshot(&scope, QStringLiteral("dev-backend"), QStringLiteral("scouting-pit-form")));
         pit->submitButton()->click();
         QTRY_COMPARE(controller.pitReports().size(), 1);
         showPitReportSheet(shell, controller.pitReports().first(), &controller);
         QTRY_VERIFY(scope.findChild<PitReportModal *>());
+        QTest::qWait(100); // let the layouts settle before the picture
         QVERIFY(saveScreenshot(&scope, QStringLiteral("dev-backend"), QStringLiteral("scouting-pit-sheet")));
         QVERIFY(waitUntil([&] { return controller.pendingReportOps().isEmpty() && !controller.isFlushingOutbox(); }));
         QVERIFY(waitUntil([&] { return !controller.syncRun().isRunning(); }));

@@ -55,6 +55,8 @@ QWidget *scrollingFormCard(QWidget *content, QWidget *parent)
     outer->setContentsMargins(8, 8, 8, 16);
     auto *card = new Card(holder);
     card->body()->setContentsMargins(16, 12, 16, 16);
+    // Never squeezed below its natural height: the scroll area scrolls instead.
+    content->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     card->body()->addWidget(content);
     outer->addWidget(card);
     outer->addStretch(1);

@@ -66,6 +66,7 @@ QWidget *sheetScroll(QWidget *content, QWidget *parent)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    content->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     scroll->setWidget(content);
     return scroll;
 }

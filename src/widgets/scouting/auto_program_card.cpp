@@ -49,6 +49,7 @@ AutoProgramCard::AutoProgramCard(const AutoProgram &program, const QString &titl
     , program_(program)
 {
     setObjectName(QStringLiteral("autoProgramCard"));
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(12, 8, 8, 10);
     layout->setSpacing(6);

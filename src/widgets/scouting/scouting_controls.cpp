@@ -281,7 +281,7 @@ void AllianceToggleChip::restyle()
         return c.name(QColor::HexArgb);
     };
     QFont f = font();
-    f.setPointSizeF(11);
+    f.setPixelSize(12);
     f.setBold(selected_);
     setFont(f);
     setStyleSheet(QStringLiteral("QPushButton { border-radius: 13px; min-height: 24px; padding: 1px 12px;"
