@@ -118,8 +118,10 @@ double submitOnce(MatchScoutingForm *form, int i)
     QElapsedTimer timer;
     timer.start();
     form->submit();
-    while (!form->teamField()->text().isEmpty())
+    while (!form->teamField()->text().isEmpty() && timer.elapsed() < 5000)
         QCoreApplication::processEvents();
+    if (!form->teamField()->text().isEmpty())
+        std::printf("the submit did not end\n");
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
