@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -31,6 +32,11 @@ QString argb(QColor c, double alpha)
 void styleMiniToggle(QPushButton *pill, bool active, const QColor &color, bool tappable)
 {
     pill->setEnabled(tappable);
+    // Style sheets are costly to apply: only when the look changes.
+    const QString look = QString::number(int(active)) + color.name();
+    if (pill->property("miniLook").toString() == look)
+        return;
+    pill->setProperty("miniLook", look);
     pill->setStyleSheet(QStringLiteral("QPushButton { border-radius: 12px; padding: 3px 10px; min-height: 20px;"
                                        " font-weight: 600; background: %1; border: 1px solid %2; color: %3; }")
                             .arg(active ? argb(color, 0.15) : QStringLiteral("transparent"),
@@ -57,6 +63,7 @@ AutoProgramCard::AutoProgramCard(const AutoProgram &program, const QString &titl
     auto *head = new QHBoxLayout;
     bar_ = new QFrame(this);
     bar_->setFixedSize(4, 18);
+    bar_->setAutoFillBackground(true);
     head->addWidget(bar_);
     title_ = styledLabel(title, TextStyle::labelSmall, QFont::Bold, QColor(), this);
     title_->setObjectName(QStringLiteral("programTitle"));
@@ -98,6 +105,8 @@ AutoProgramCard::AutoProgramCard(const AutoProgram &program, const QString &titl
     targetColumn->addWidget(caption(QStringLiteral("Target"), this));
     target_ = new DropDown(this);
     target_->setObjectName(QStringLiteral("programTarget"));
+    for (const QString &target : autoProgramTargets())
+        target_->addItem(targetLabel(target), target);
     targetColumn->addWidget(target_);
     middle->addLayout(targetColumn, 3);
     layout->addLayout(middle);
@@ -159,6 +168,19 @@ AutoProgramCard::AutoProgramCard(const AutoProgram &program, const QString &titl
     refresh();
 }
 
+void AutoProgramCard::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QColor fill = color_;
+    fill.setAlphaF(0.07);
+    QColor border = color_;
+    border.setAlphaF(0.25);
+    painter.setPen(QPen(border, 1));
+    painter.setBrush(fill);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+}
+
 void AutoProgramCard::setProgram(const AutoProgram &program)
 {
     program_ = program;
@@ -171,9 +193,13 @@ void AutoProgramCard::refresh()
 {
     const AutoProgram &p = program_;
     const QColor color = cardColor(p.alliance);
-    setStyleSheet(QStringLiteral("QFrame#autoProgramCard { background: %1; border: 1px solid %2; border-radius: 12px; }")
-                      .arg(argb(color, 0.07), argb(color, 0.25)));
-    bar_->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;").arg(color.name()));
+    if (color != color_) {
+        color_ = color;
+        QPalette barPalette = bar_->palette();
+        barPalette.setColor(QPalette::Window, color);
+        bar_->setPalette(barPalette);
+        update();
+    }
     red_->setSelected(p.alliance == QLatin1String("red"));
     blue_->setSelected(p.alliance != QLatin1String("red"));
     position_->setText(QString::number(p.startingPosition));
@@ -182,11 +208,9 @@ void AutoProgramCard::refresh()
 
     {
         const QSignalBlocker block(target_);
-        target_->clear();
-        for (const QString &target : autoProgramTargets())
-            target_->addItem(targetLabel(target), target);
         int index = target_->findData(p.target);
         if (index < 0) {
+            // A target outside the list shows as one more item.
             target_->addItem(p.target, p.target);
             index = target_->count() - 1;
         }

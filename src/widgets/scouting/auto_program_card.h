@@ -38,10 +38,14 @@ Q_SIGNALS:
     void changed(const AutoProgram &program);
     void removeRequested();
 
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
 private:
     void refresh();
 
     AutoProgram program_;
+    QColor color_;
     QLabel *title_ = nullptr;
     QFrame *bar_ = nullptr;
     AllianceToggleChip *red_ = nullptr;

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
@@ -26,14 +27,26 @@ namespace {
 
 const ColorScheme &scheme() { return AppTheme::current().scheme; }
 
-QString boxStyle(const QString &selector, int radius)
+// The rounded primary-container box of trait rows and chips, painted (style sheets per box cost
+// too much in long lists).
+void paintPrimaryBox(QWidget *box, int radius)
 {
+    QPainter painter(box);
+    painter.setRenderHint(QPainter::Antialiasing);
     QColor border = scheme().primary;
     border.setAlphaF(0.5);
-    return QStringLiteral("%1 { background: %2; border: 1px solid %3; border-radius: %4px; }")
-        .arg(selector, scheme().primaryContainer.name(), border.name(QColor::HexArgb))
-        .arg(radius);
+    painter.setPen(QPen(border, 1));
+    painter.setBrush(scheme().primaryContainer);
+    painter.drawRoundedRect(QRectF(box->rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
 }
+
+class TraitChip : public QFrame {
+public:
+    using QFrame::QFrame;
+
+protected:
+    void paintEvent(QPaintEvent *) override { paintPrimaryBox(this, 12); }
+};
 
 QToolButton *closeButton(QWidget *parent, const QString &name)
 {
@@ -51,7 +64,6 @@ TraitEditRow::TraitEditRow(const RobotTrait &trait, QWidget *parent)
     : QFrame(parent)
 {
     setObjectName(QStringLiteral("traitEditRow"));
-    setStyleSheet(boxStyle(QStringLiteral("QFrame#traitEditRow"), 10));
     const RobotTraitTemplate t = robotTraitTemplateFor(trait, true);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(10, 6, 4, 6);
@@ -70,6 +82,8 @@ TraitEditRow::TraitEditRow(const RobotTrait &trait, QWidget *parent)
     connect(values_, &QComboBox::activated, this, [this](int index) { Q_EMIT changed(values_->itemText(index)); });
     connect(remove, &QToolButton::clicked, this, &TraitEditRow::removeRequested);
 }
+
+void TraitEditRow::paintEvent(QPaintEvent *) { paintPrimaryBox(this, 10); }
 
 TraitsSection::TraitsSection(QWidget *parent)
     : QWidget(parent)
@@ -254,9 +268,8 @@ TraitsReadView::TraitsReadView(const QList<RobotTrait> &traits, QWidget *parent)
     auto *flow = new FlowLayout(this, 8, 6);
     for (const RobotTrait &trait : traits) {
         const RobotTraitTemplate t = robotTraitTemplateFor(trait);
-        auto *chip = new QFrame(this);
+        auto *chip = new TraitChip(this);
         chip->setObjectName(QStringLiteral("traitChip"));
-        chip->setStyleSheet(boxStyle(QStringLiteral("QFrame#traitChip"), 12));
         auto *h = new QHBoxLayout(chip);
         h->setContentsMargins(10, 4, 10, 4);
         h->setSpacing(0);

@@ -29,6 +29,9 @@ Q_SIGNALS:
     void changed(const QString &value);
     void removeRequested();
 
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
 private:
     DropDown *values_ = nullptr;
 };
