@@ -22,26 +22,39 @@ namespace {
 
 QColor cardColor(const QString &alliance) { return alliance == QLatin1String("red") ? QColor(0xB71C1C) : QColor(0x0D47A1); }
 
-QString argb(QColor c, double alpha)
-{
-    c.setAlphaF(alpha);
-    return c.name(QColor::HexArgb);
-}
 
 // A small pill that is on or off; without a tap action it ignores taps.
-void styleMiniToggle(QPushButton *pill, bool active, const QColor &color, bool tappable)
-{
-    pill->setEnabled(tappable);
-    // Style sheets are costly to apply: only when the look changes.
-    const QString look = QString::number(int(active)) + color.name();
-    if (pill->property("miniLook").toString() == look)
-        return;
-    pill->setProperty("miniLook", look);
-    pill->setStyleSheet(QStringLiteral("QPushButton { border-radius: 12px; padding: 3px 10px; min-height: 20px;"
-                                       " font-weight: 600; background: %1; border: 1px solid %2; color: %3; }")
-                            .arg(active ? argb(color, 0.15) : QStringLiteral("transparent"),
-                                 argb(color, active ? 0.4 : 0.2), argb(color, active ? 1.0 : 0.45)));
-}
+class MiniToggle : public QPushButton {
+public:
+    MiniToggle(const QString &text, QWidget *parent)
+        : QPushButton(text, parent)
+    {
+        QFont f = font();
+        f.setPixelSize(12);
+        f.setWeight(QFont::DemiBold);
+        setFont(f);
+        setCursor(Qt::PointingHandCursor);
+    }
+    void setLook(bool active, const QColor &color, bool tappable)
+    {
+        setEnabled(tappable);
+        active_ = active;
+        color_ = color;
+        update();
+    }
+    bool isActive() const { return active_; }
+    QSize sizeHint() const override { return pillSize(text(), font()); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        paintPill(this, color_, active_ ? PillLook{0.15, 0.4, 1.0} : PillLook{0, 0.2, 0.45}, text(), font());
+    }
+
+private:
+    bool active_ = false;
+    QColor color_;
+};
 
 QLabel *caption(const QString &text, QWidget *parent)
 {
@@ -112,9 +125,9 @@ AutoProgramCard::AutoProgramCard(const AutoProgram &program, const QString &titl
     layout->addLayout(middle);
 
     auto *flags = new QHBoxLayout;
-    leaves_ = new QPushButton(QStringLiteral("Leaves Zone"), this);
+    leaves_ = new MiniToggle(QStringLiteral("Leaves Zone"), this);
     leaves_->setObjectName(QStringLiteral("leavesZone"));
-    crosses_ = new QPushButton(QStringLiteral("Crosses Midline"), this);
+    crosses_ = new MiniToggle(QStringLiteral("Crosses Midline"), this);
     crosses_->setObjectName(QStringLiteral("crossesMidline"));
     flags->addWidget(leaves_);
     flags->addWidget(crosses_);
@@ -219,8 +232,8 @@ void AutoProgramCard::refresh()
 
     const QColor green(0x2E7D32);
     const QColor orange(0xEF6C00);
-    styleMiniToggle(leaves_, p.leavesStartZone, green, true);
-    styleMiniToggle(crosses_, p.leavesStartZone && p.crossesMidline, orange, p.leavesStartZone);
+    static_cast<MiniToggle *>(leaves_)->setLook(p.leavesStartZone, green, true);
+    static_cast<MiniToggle *>(crosses_)->setLook(p.leavesStartZone && p.crossesMidline, orange, p.leavesStartZone);
     pickDown_->setEnabled(p.leavesStartZone && p.pickupCount > 0);
     pickUp_->setEnabled(p.leavesStartZone && p.pickupCount < 5);
     pickups_->setText(QString::number(p.pickupCount));

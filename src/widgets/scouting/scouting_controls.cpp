@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QVBoxLayout>
 #include <limits>
 
@@ -261,8 +262,9 @@ AllianceToggleChip::AllianceToggleChip(const QString &label, const QColor &color
 {
     setObjectName(QStringLiteral("allianceChip"));
     setCursor(Qt::PointingHandCursor);
-    setFont(textFont(TextStyle::labelSmall));
-    restyle();
+    QFont f = font();
+    f.setPixelSize(12);
+    setFont(f);
 }
 
 void AllianceToggleChip::setSelected(bool selected)
@@ -270,24 +272,45 @@ void AllianceToggleChip::setSelected(bool selected)
     if (selected_ == selected)
         return;
     selected_ = selected;
-    restyle();
+    update();
 }
 
-void AllianceToggleChip::restyle()
+QSize AllianceToggleChip::sizeHint() const
 {
-    auto faded = [this](double alpha) {
-        QColor c = color_;
-        c.setAlphaF(alpha);
-        return c.name(QColor::HexArgb);
-    };
+    QFont bold = font();
+    bold.setBold(true);
+    return pillSize(text(), bold);
+}
+
+void AllianceToggleChip::paintEvent(QPaintEvent *)
+{
     QFont f = font();
-    f.setPixelSize(12);
     f.setBold(selected_);
-    setFont(f);
-    setStyleSheet(QStringLiteral("QPushButton { border-radius: 13px; min-height: 24px; padding: 1px 12px;"
-                                 " background: %1; border: 1.5px solid %2; color: %3; }")
-                      .arg(selected_ ? faded(0.18) : QStringLiteral("transparent"),
-                           selected_ ? faded(1.0) : faded(0.3), selected_ ? faded(1.0) : faded(0.6)));
+    paintPill(this, color_, selected_ ? PillLook{0.18, 1.0, 1.0} : PillLook{0, 0.3, 0.6}, text(), f);
+}
+
+QSize pillSize(const QString &text, const QFont &font)
+{
+    const QFontMetrics metrics(font);
+    return QSize(metrics.horizontalAdvance(text) + 26, std::max(26, metrics.height() + 10));
+}
+
+void paintPill(QWidget *widget, const QColor &color, PillLook look, const QString &text, const QFont &font)
+{
+    QPainter painter(widget);
+    painter.setRenderHint(QPainter::Antialiasing);
+    auto faded = [&color](double alpha) {
+        QColor c = color;
+        c.setAlphaF(alpha);
+        return c;
+    };
+    const QRectF box = QRectF(widget->rect()).adjusted(0.75, 0.75, -0.75, -0.75);
+    painter.setPen(QPen(faded(look.border), 1.5));
+    painter.setBrush(look.fill > 0 ? QBrush(faded(look.fill)) : QBrush(Qt::NoBrush));
+    painter.drawRoundedRect(box, box.height() / 2, box.height() / 2);
+    painter.setPen(faded(widget->isEnabled() ? look.text : look.text * 0.7));
+    painter.setFont(font);
+    painter.drawText(box, Qt::AlignCenter, text);
 }
 
 } // namespace quorvel

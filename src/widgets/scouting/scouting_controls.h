@@ -127,18 +127,31 @@ private:
 };
 
 // A rounded alliance chip: filled and bold in its colour while selected, faint otherwise.
+// Painted rather than styled: long lists of programs hold many of them.
 class AllianceToggleChip : public QPushButton {
     Q_OBJECT
 public:
     AllianceToggleChip(const QString &label, const QColor &color, QWidget *parent = nullptr);
     bool isSelected() const { return selected_; }
     void setSelected(bool selected);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
 
 private:
-    void restyle();
     QColor color_;
     bool selected_ = false;
 };
+
+// A rounded pill in one colour: fill, border and text at the given strengths (0..1).
+struct PillLook {
+    double fill = 0;
+    double border = 1;
+    double text = 1;
+};
+void paintPill(QWidget *widget, const QColor &color, PillLook look, const QString &text, const QFont &font);
+QSize pillSize(const QString &text, const QFont &font);
 
 // The alliance colours of the scouting screens.
 QColor redAllianceColor();
