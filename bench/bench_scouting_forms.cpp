@@ -89,8 +89,9 @@ struct World {
         QList<ScoutingReport> reports;
         for (int i = 0; i < kStored; ++i)
             reports.append(makeMatchReport(i));
-        store.setString(QStringLiteral("scoutingReports"),
-                        QString::fromUtf8(QJsonDocument(ScoutingReport::listToJson(reports)).toJson(QJsonDocument::Compact)));
+        store.setString(
+            QStringLiteral("scoutingReports"),
+            QString::fromUtf8(QJsonDocument(ScoutingReport::listToJson(reports)).toJson(QJsonDocument::Compact)));
         store.setString(QStringLiteral("serverPermissions"), QStringLiteral("[\"submit_match_report\"]"));
         controller = std::make_unique<AppController>(engine, LocalStore(store), sync, auth, chat, notifications, store);
         controller->restoreLocalState();

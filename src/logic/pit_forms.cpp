@@ -8,17 +8,15 @@ namespace quorvel {
 
 const QStringList &drivetrainChoices()
 {
-    static const QStringList choices{QStringLiteral("Tank"),    QStringLiteral("Swerve"),
-                                     QStringLiteral("Mecanum"), QStringLiteral("H-Drive"),
-                                     QStringLiteral("West Coast"), QStringLiteral("Other")};
+    static const QStringList choices{QStringLiteral("Tank"),    QStringLiteral("Swerve"),     QStringLiteral("Mecanum"),
+                                     QStringLiteral("H-Drive"), QStringLiteral("West Coast"), QStringLiteral("Other")};
     return choices;
 }
 
 const QStringList &intakeChoices()
 {
     static const QStringList choices{QStringLiteral("Ground"), QStringLiteral("Human Player"),
-                                     QStringLiteral("Conveyor"), QStringLiteral("Arm / Claw"),
-                                     QStringLiteral("Other")};
+                                     QStringLiteral("Conveyor"), QStringLiteral("Arm / Claw"), QStringLiteral("Other")};
     return choices;
 }
 
@@ -118,7 +116,8 @@ QString targetLabel(const QString &target) { return autoProgramTargetLabels().va
 QString programSummary(const AutoProgram &program)
 {
     static const QString sep = QStringLiteral("  ·  ");
-    QString text = QStringLiteral("Pos ") + QString::number(program.startingPosition) + sep + targetLabel(program.target);
+    QString text =
+        QStringLiteral("Pos ") + QString::number(program.startingPosition) + sep + targetLabel(program.target);
     if (program.pickupCount >= 1)
         text += sep + QString::number(program.pickupCount)
             + (program.pickupCount == 1 ? QStringLiteral(" pickup") : QStringLiteral(" pickups"));

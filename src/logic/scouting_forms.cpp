@@ -10,9 +10,9 @@ namespace quorvel {
 
 const QStringList &brokenPartNames()
 {
-    static const QStringList names{QStringLiteral("Intake"),   QStringLiteral("Drivetrain"),
-                                   QStringLiteral("Shooter"),  QStringLiteral("Climber"),
-                                   QStringLiteral("Controls"), QStringLiteral("Sensors"),
+    static const QStringList names{QStringLiteral("Intake"),         QStringLiteral("Drivetrain"),
+                                   QStringLiteral("Shooter"),        QStringLiteral("Climber"),
+                                   QStringLiteral("Controls"),       QStringLiteral("Sensors"),
                                    QStringLiteral("Network Issues"), QStringLiteral("Other")};
     return names;
 }

@@ -90,8 +90,7 @@ struct AutofillReading {
 // not text, a "hubScore" that is not a map, hub points that are not numbers).
 std::optional<AutofillReading> readAutofillDetails(const QJsonObject &details, int slot);
 // The inputs after an auto-fill; `mark` is set when either level is above 0 ("(tower auto-filled)").
-MatchInputs applyAutofill(MatchInputs inputs, const AutofillTarget &target, const AutofillReading &reading,
-                          bool *mark);
+MatchInputs applyAutofill(MatchInputs inputs, const AutofillTarget &target, const AutofillReading &reading, bool *mark);
 
 // A rating as shown: one decimal when it has a fraction (3.5), else whole (3).
 QString ratingText(double value);

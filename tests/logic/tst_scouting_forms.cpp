@@ -20,11 +20,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("team");
         QTest::addColumn<QString>("match");
         QTest::addColumn<int>("check");
-        QTest::newRow("no permission beats empty fields") << false << "" << "" << int(SubmitCheck::noPermission);
-        QTest::newRow("blank team") << true << "  " << "12" << int(SubmitCheck::missingNumbers);
-        QTest::newRow("empty match") << true << "254" << "" << int(SubmitCheck::missingNumbers);
-        QTest::newRow("match of blanks passes") << true << "254" << "  " << int(SubmitCheck::ok);
-        QTest::newRow("both") << true << " 971 " << "07" << int(SubmitCheck::ok);
+        QTest::newRow("no permission beats empty fields") << false << ""
+                                                          << "" << int(SubmitCheck::noPermission);
+        QTest::newRow("blank team") << true << "  "
+                                    << "12" << int(SubmitCheck::missingNumbers);
+        QTest::newRow("empty match") << true << "254"
+                                     << "" << int(SubmitCheck::missingNumbers);
+        QTest::newRow("match of blanks passes") << true << "254"
+                                                << "  " << int(SubmitCheck::ok);
+        QTest::newRow("both") << true << " 971 "
+                              << "07" << int(SubmitCheck::ok);
     }
     void submitChecks()
     {
@@ -44,7 +49,7 @@ private Q_SLOTS:
         inputs.defense = 3.5;
         inputs.brokenParts = {QStringLiteral("Shooter"), QStringLiteral("Intake")};
         const ReportAuthor author{QStringLiteral("id-1"), QStringLiteral("team-1"), std::nullopt,
-                                  QStringLiteral("u1"), QStringLiteral("Ann"), DateTime()};
+                                  QStringLiteral("u1"),   QStringLiteral("Ann"),    DateTime()};
         const ScoutingReport r = buildMatchReport(inputs, QStringLiteral(" 971 "), QStringLiteral("07"), author);
         QCOMPARE(r.teamNumber, QStringLiteral("971"));
         QCOMPARE(r.matchNumber, QStringLiteral("07"));
@@ -132,13 +137,16 @@ private Q_SLOTS:
         QTest::addColumn<int>("autoLevel"); // -1: unreadable
         QTest::addColumn<int>("endLevel");
         QTest::newRow("low and mid") << QByteArray(R"({"autoTowerRobot2":"LOW","endGameTowerRobot2":"Mid"})") << 1 << 2;
-        QTest::newRow("level3 and traversal") << QByteArray(R"({"autoTowerRobot2":"Level3","endGameTowerRobot2":"TRAVERSAL"})") << 3 << 3;
+        QTest::newRow("level3 and traversal")
+            << QByteArray(R"({"autoTowerRobot2":"Level3","endGameTowerRobot2":"TRAVERSAL"})") << 3 << 3;
         QTest::newRow("absent and other") << QByteArray(R"({"endGameTowerRobot2":"Parked"})") << 0 << 0;
         QTest::newRow("other slot ignored") << QByteArray(R"({"autoTowerRobot1":"High"})") << 0 << 0;
         QTest::newRow("tower not text") << QByteArray(R"({"autoTowerRobot2":3})") << -1 << -1;
         QTest::newRow("hub not a map") << QByteArray(R"({"hubScore":[1]})") << -1 << -1;
         QTest::newRow("hub points not numbers") << QByteArray(R"({"hubScore":{"autoPoints":"12"}})") << -1 << -1;
-        QTest::newRow("hub points fine") << QByteArray(R"({"hubScore":{"autoPoints":12,"teleopPoints":40},"autoTowerRobot2":"high"})") << 3 << 0;
+        QTest::newRow("hub points fine") << QByteArray(
+            R"({"hubScore":{"autoPoints":12,"teleopPoints":40},"autoTowerRobot2":"high"})")
+                                         << 3 << 0;
     }
     void autofillReadings()
     {
@@ -229,7 +237,7 @@ private Q_SLOTS:
         stored.timestamp = DateTime::fromQDateTime(QDateTime(QDate(2026, 3, 4), QTime(10, 0)));
         stored.robotPhotoPath = QStringLiteral("photos/254.jpg");
         stored.strengths = QStringLiteral("fast");
-        stored.canClimbLevel3 = true; // level 3 alone
+        stored.canClimbLevel3 = true;                       // level 3 alone
         stored.drivetrainType = QStringLiteral("Omni 6WD"); // not one of the choices
         stored.reportVersion = 5;
         const PitInputs loaded = pitInputsOf(stored);
@@ -262,8 +270,9 @@ private Q_SLOTS:
         QFETCH(QString, target);
         QFETCH(int, pickups);
         QFETCH(QString, summary);
-        QCOMPARE(programSummary(AutoProgram().withStartingPosition(position).withTarget(target).withPickupCount(pickups)),
-                 summary);
+        QCOMPARE(
+            programSummary(AutoProgram().withStartingPosition(position).withTarget(target).withPickupCount(pickups)),
+            summary);
     }
 
     void traitFilter()
@@ -288,10 +297,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("label");
         QTest::addColumn<QString>("value");
-        QTest::newRow("Misfeed Recovery") << "Misfeed Recovery" << "Slow Recovery";
-        QTest::newRow("Number of Auto Paths") << "Number of Auto Paths" << "2";
-        QTest::newRow("Auto FUEL Scored") << "Auto FUEL Scored" << "1–2";
-        QTest::newRow("Level 3 Capable") << "Level 3 Capable" << "No";
+        QTest::newRow("Misfeed Recovery") << "Misfeed Recovery"
+                                          << "Slow Recovery";
+        QTest::newRow("Number of Auto Paths") << "Number of Auto Paths"
+                                              << "2";
+        QTest::newRow("Auto FUEL Scored") << "Auto FUEL Scored"
+                                          << "1–2";
+        QTest::newRow("Level 3 Capable") << "Level 3 Capable"
+                                         << "No";
     }
     void defaultTraitValues()
     {

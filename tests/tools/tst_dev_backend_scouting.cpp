@@ -91,13 +91,15 @@ private Q_SLOTS:
         for (const FrcMatch &m : controller.eventMatches()) {
             if (!m.redScore || pick)
                 continue;
-            const auto details = runTask(member.sync.fetchMatchDetails(QStringLiteral("QVDEMO"), int(m.matchNumber),
-                                                                       QStringLiteral("blue")));
+            const auto details = runTask(
+                member.sync.fetchMatchDetails(QStringLiteral("QVDEMO"), int(m.matchNumber), QStringLiteral("blue")));
             if (!details)
                 continue;
             for (int slot = 1; slot <= m.blueTeams.size() && !pick; ++slot) {
-                const int end = parseTowerLevel(details->value(QStringLiteral("endGameTowerRobot%1").arg(slot)).toString());
-                const int autoLevel = parseTowerLevel(details->value(QStringLiteral("autoTowerRobot%1").arg(slot)).toString());
+                const int end =
+                    parseTowerLevel(details->value(QStringLiteral("endGameTowerRobot%1").arg(slot)).toString());
+                const int autoLevel =
+                    parseTowerLevel(details->value(QStringLiteral("autoTowerRobot%1").arg(slot)).toString());
                 if (end > 0)
                     pick = Pick{m, m.blueTeams.at(slot - 1), QStringLiteral("blue"), autoLevel, end};
             }

@@ -74,7 +74,8 @@ QWidget *matchReportView(const ScoutingReport &report, QWidget *parent)
     auto *chips = new QHBoxLayout;
     chips->setSpacing(6);
     chips->addWidget(reportMetaChip(QStringLiteral("person"), report.scoutName.value_or(QStringLiteral("—")), view));
-    chips->addWidget(reportMetaChip(QStringLiteral("calendar_today"), shortUsDate(report.timestamp.toQDateTime()), view));
+    chips->addWidget(
+        reportMetaChip(QStringLiteral("calendar_today"), shortUsDate(report.timestamp.toQDateTime()), view));
     if (!report.alliance.isEmpty())
         chips->addWidget(allianceChip(report.alliance, view));
     chips->addStretch(1);
@@ -153,12 +154,12 @@ MatchReportModal::MatchReportModal(ScoutingReport report, AppController &control
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    SheetHeader header = sheetHeader(QStringLiteral("Match ") + report_.matchNumber + QStringLiteral(" — Team ")
-                                         + report_.teamNumber,
-                                     this);
+    SheetHeader header = sheetHeader(
+        QStringLiteral("Match ") + report_.matchNumber + QStringLiteral(" — Team ") + report_.teamNumber, this);
     share_ = headerIconButton(QStringLiteral("share"), QStringLiteral("Share to Chat"), QStringLiteral("shareReport"),
                               header.viewActions);
-    edit_ = headerIconButton(QStringLiteral("edit"), QStringLiteral("Edit"), QStringLiteral("editReport"), header.viewActions);
+    edit_ = headerIconButton(QStringLiteral("edit"), QStringLiteral("Edit"), QStringLiteral("editReport"),
+                             header.viewActions);
     delete_ = headerIconButton(QStringLiteral("delete"), QStringLiteral("Delete"), QStringLiteral("deleteReport"),
                                header.viewActions);
     for (QToolButton *b : {share_, edit_, delete_})

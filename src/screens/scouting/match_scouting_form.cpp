@@ -31,7 +31,8 @@ QLineEdit *numberField(const QString &label, const QString &name, QWidget *paren
 {
     auto *column = new QVBoxLayout;
     column->setSpacing(2);
-    column->addWidget(styledLabel(label, TextStyle::bodySmall, QFont::Medium, AppTheme::current().scheme.onSurfaceVariant, parent));
+    column->addWidget(
+        styledLabel(label, TextStyle::bodySmall, QFont::Medium, AppTheme::current().scheme.onSurfaceVariant, parent));
     auto *field = new QLineEdit(parent);
     field->setObjectName(name);
     field->setAccessibleName(label);
@@ -154,10 +155,14 @@ QCoro::Task<void> MatchScoutingForm::runSubmit(QPointer<MatchScoutingForm> self)
     self->setSubmitting(true);
     QPointer<LoadingTaskController> tasks = self->tasks_;
     const QString taskId = tasks ? tasks->startTask(QStringLiteral("Submitting Match Report")) : QString();
-    const ReportAuthor author{QUuid::createUuid().toString(QUuid::WithoutBraces), self->teamId_,
-                              controller->selectedEventCode(), controller->userId(), controller->username(),
+    const ReportAuthor author{QUuid::createUuid().toString(QUuid::WithoutBraces),
+                              self->teamId_,
+                              controller->selectedEventCode(),
+                              controller->userId(),
+                              controller->username(),
                               Clock::instance().now()};
-    const ScoutingReport report = buildMatchReport(self->editor_->inputs(), self->team_->text(), self->match_->text(), author);
+    const ScoutingReport report =
+        buildMatchReport(self->editor_->inputs(), self->team_->text(), self->match_->text(), author);
     std::optional<QString> failure;
     try {
         co_await controller->addScoutingReport(report);

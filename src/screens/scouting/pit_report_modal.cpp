@@ -54,8 +54,9 @@ QWidget *programView(const AutoProgram &program, int index, QWidget *parent)
     const QColor color = program.alliance == QLatin1String("red") ? redAllianceColor() : blueAllianceColor();
     auto *card = new QFrame(parent);
     card->setObjectName(QStringLiteral("programView"));
-    card->setStyleSheet(QStringLiteral("QFrame#programView { background: %1; border-left: 4px solid %2; border-radius: 8px; }")
-                            .arg(argb(color, 0.07), color.name()));
+    card->setStyleSheet(
+        QStringLiteral("QFrame#programView { background: %1; border-left: 4px solid %2; border-radius: 8px; }")
+            .arg(argb(color, 0.07), color.name()));
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(12, 8, 12, 8);
     column->setSpacing(4);
@@ -74,7 +75,8 @@ QWidget *programView(const AutoProgram &program, int index, QWidget *parent)
     else if (program.crossesMidline)
         column->addWidget(autoFlag(QStringLiteral("Crosses midline"), QColor(0xEF6C00), card));
     if (!program.notes.isEmpty()) {
-        QLabel *notes = styledLabel(program.notes, TextStyle::bodySmall, QFont::Normal, scheme().onSurfaceVariant, card);
+        QLabel *notes =
+            styledLabel(program.notes, TextStyle::bodySmall, QFont::Normal, scheme().onSurfaceVariant, card);
         QFont italic = notes->font();
         italic.setItalic(true);
         notes->setFont(italic);
@@ -95,7 +97,8 @@ QWidget *pitReportView(const PitScoutingReport &report, QWidget *parent)
     layout->setSpacing(6);
     auto *chips = new QHBoxLayout;
     chips->addWidget(reportMetaChip(QStringLiteral("person"), report.scoutName.value_or(QStringLiteral("—")), view));
-    chips->addWidget(reportMetaChip(QStringLiteral("calendar_today"), shortUsDate(report.timestamp.toQDateTime()), view));
+    chips->addWidget(
+        reportMetaChip(QStringLiteral("calendar_today"), shortUsDate(report.timestamp.toQDateTime()), view));
     chips->addStretch(1);
     layout->addLayout(chips);
 
@@ -160,7 +163,8 @@ PitReportModal::PitReportModal(PitScoutingReport report, AppController &controll
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     SheetHeader header = sheetHeader(QStringLiteral("Pit — Team ") + report_.teamNumber, this);
-    edit_ = headerIconButton(QStringLiteral("edit"), QStringLiteral("Edit"), QStringLiteral("editReport"), header.viewActions);
+    edit_ = headerIconButton(QStringLiteral("edit"), QStringLiteral("Edit"), QStringLiteral("editReport"),
+                             header.viewActions);
     delete_ = headerIconButton(QStringLiteral("delete"), QStringLiteral("Delete"), QStringLiteral("deleteReport"),
                                header.viewActions);
     header.viewActions->layout()->addWidget(edit_);

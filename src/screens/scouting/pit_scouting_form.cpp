@@ -107,8 +107,11 @@ QCoro::Task<void> PitScoutingForm::runSubmit(QPointer<PitScoutingForm> self)
     self->setSubmitting(true);
     QPointer<LoadingTaskController> tasks = self->tasks_;
     const QString taskId = tasks ? tasks->startTask(QStringLiteral("Submitting Pit Report")) : QString();
-    const ReportAuthor author{QUuid::createUuid().toString(QUuid::WithoutBraces), self->teamId_,
-                              controller->selectedEventCode(), controller->userId(), controller->username(),
+    const ReportAuthor author{QUuid::createUuid().toString(QUuid::WithoutBraces),
+                              self->teamId_,
+                              controller->selectedEventCode(),
+                              controller->userId(),
+                              controller->username(),
                               Clock::instance().now()};
     const PitScoutingReport report = buildPitReport(self->editor_->inputs(), teamText, author);
     std::optional<QString> failure;

@@ -42,9 +42,11 @@ QDialog *versionDialog(QWidget *parent, qint64 version)
     auto *title = new QHBoxLayout;
     auto *icon = new QLabel(dialog);
     icon->setPixmap(Icons::pixmap(QStringLiteral("history"), 22, scheme.onErrorContainer));
-    icon->setStyleSheet(QStringLiteral("background: %1; border-radius: 18px; padding: 7px;").arg(scheme.errorContainer.name()));
+    icon->setStyleSheet(
+        QStringLiteral("background: %1; border-radius: 18px; padding: 7px;").arg(scheme.errorContainer.name()));
     title->addWidget(icon);
-    title->addWidget(styledLabel(QStringLiteral("Outdated Report"), TextStyle::titleLarge, QFont::Bold, QColor(), dialog), 1);
+    title->addWidget(
+        styledLabel(QStringLiteral("Outdated Report"), TextStyle::titleLarge, QFont::Bold, QColor(), dialog), 1);
     layout->addLayout(title);
 
     auto *chips = new QHBoxLayout;
@@ -97,10 +99,7 @@ QDialog *versionDialog(QWidget *parent, qint64 version)
     return dialog;
 }
 
-void openSheet(QWidget *context, QWidget *content)
-{
-    BottomSheet::open(context, content, reportSheetOptions());
-}
+void openSheet(QWidget *context, QWidget *content) { BottomSheet::open(context, content, reportSheetOptions()); }
 
 // Stores the upgraded copy; false, with the failure shown, when the store refused it.
 template<typename Report, typename Update>
@@ -157,8 +156,9 @@ QCoro::Task<void> showMatchReportSheet(QPointer<QWidget> context, ScoutingReport
             co_return;
         if (action == VersionAction::upgrade) {
             const ScoutingReport upgraded = report.upgraded();
-            const bool stored = co_await storeUpgrade(context, controller, upgraded, &AppController::updateScoutingReport,
-                                                      QStringLiteral("Failed to save report: "));
+            const bool stored =
+                co_await storeUpgrade(context, controller, upgraded, &AppController::updateScoutingReport,
+                                      QStringLiteral("Failed to save report: "));
             if (!stored || !context || !controller)
                 co_return;
             report = upgraded;

@@ -144,8 +144,8 @@ void ScoutingPage::buildForms()
     const bool isPit = navigator_ && navigator_->pendingScoutIsPit();
     const std::optional<QString> team = navigator_ ? navigator_->pendingScoutTeamNumber() : std::nullopt;
     const std::optional<QString> match = navigator_ ? navigator_->pendingScoutMatchNumber() : std::nullopt;
-    const QString matchIdentity = QStringLiteral("match-")
-        + (isPit ? QString() : numberPart(team)) + QLatin1Char('-') + (isPit ? QString() : numberPart(match));
+    const QString matchIdentity = QStringLiteral("match-") + (isPit ? QString() : numberPart(team)) + QLatin1Char('-')
+        + (isPit ? QString() : numberPart(match));
     const QString pitIdentity = isPit ? QStringLiteral("pit-") + numberPart(team) : QStringLiteral("pit");
 
     QPointer<Navigator> navigator = navigator_;

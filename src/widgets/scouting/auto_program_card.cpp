@@ -20,8 +20,10 @@ namespace quorvel {
 
 namespace {
 
-QColor cardColor(const QString &alliance) { return alliance == QLatin1String("red") ? QColor(0xB71C1C) : QColor(0x0D47A1); }
-
+QColor cardColor(const QString &alliance)
+{
+    return alliance == QLatin1String("red") ? QColor(0xB71C1C) : QColor(0x0D47A1);
+}
 
 // A small pill that is on or off; without a tap action it ignores taps.
 class MiniToggle : public QPushButton {
@@ -149,8 +151,10 @@ AutoProgramCard::AutoProgramCard(const AutoProgram &program, const QString &titl
     notes_->setPlaceholderText(QStringLiteral("Path notes (optional)"));
     layout->addWidget(notes_);
 
-    connect(red_, &QPushButton::clicked, this, [this] { Q_EMIT changed(program_.withAlliance(QStringLiteral("red"))); });
-    connect(blue_, &QPushButton::clicked, this, [this] { Q_EMIT changed(program_.withAlliance(QStringLiteral("blue"))); });
+    connect(red_, &QPushButton::clicked, this,
+            [this] { Q_EMIT changed(program_.withAlliance(QStringLiteral("red"))); });
+    connect(blue_, &QPushButton::clicked, this,
+            [this] { Q_EMIT changed(program_.withAlliance(QStringLiteral("blue"))); });
     connect(remove, &QToolButton::clicked, this, &AutoProgramCard::removeRequested);
     connect(posDown_, &QToolButton::clicked, this, [this] {
         if (program_.startingPosition > 0)
@@ -160,9 +164,8 @@ AutoProgramCard::AutoProgramCard(const AutoProgram &program, const QString &titl
         if (program_.startingPosition < 10)
             Q_EMIT changed(program_.withStartingPosition(program_.startingPosition + 1));
     });
-    connect(target_, &QComboBox::activated, this, [this](int index) {
-        Q_EMIT changed(program_.withTarget(target_->itemData(index).toString()));
-    });
+    connect(target_, &QComboBox::activated, this,
+            [this](int index) { Q_EMIT changed(program_.withTarget(target_->itemData(index).toString())); });
     connect(leaves_, &QPushButton::clicked, this,
             [this] { Q_EMIT changed(program_.withLeavesStartZone(!program_.leavesStartZone)); });
     connect(crosses_, &QPushButton::clicked, this, [this] {
@@ -177,7 +180,8 @@ AutoProgramCard::AutoProgramCard(const AutoProgram &program, const QString &titl
         if (program_.leavesStartZone && program_.pickupCount < 5)
             Q_EMIT changed(program_.withPickupCount(program_.pickupCount + 1));
     });
-    connect(notes_, &QLineEdit::textEdited, this, [this](const QString &text) { Q_EMIT changed(program_.withNotes(text)); });
+    connect(notes_, &QLineEdit::textEdited, this,
+            [this](const QString &text) { Q_EMIT changed(program_.withNotes(text)); });
     refresh();
 }
 
@@ -237,8 +241,9 @@ void AutoProgramCard::refresh()
     pickDown_->setEnabled(p.leavesStartZone && p.pickupCount > 0);
     pickUp_->setEnabled(p.leavesStartZone && p.pickupCount < 5);
     pickups_->setText(QString::number(p.pickupCount));
-    setTextColor(pickups_, p.leavesStartZone ? AppTheme::current().scheme.onSurface
-                                             : AppTheme::current().scheme.onSurfaceVariant);
+    setTextColor(pickups_,
+                 p.leavesStartZone ? AppTheme::current().scheme.onSurface
+                                   : AppTheme::current().scheme.onSurfaceVariant);
     if (notes_->text() != p.notes)
         notes_->setText(p.notes);
 }

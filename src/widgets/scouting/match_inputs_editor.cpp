@@ -100,15 +100,20 @@ MatchInputsEditor::MatchInputsEditor(bool allianceAsSection, QWidget *parent)
     notes_ = notesField(QStringLiteral("Add notes…"), 3, this);
     layout->addWidget(notes_);
 
-    connect(red_, &QPushButton::clicked, this, [this] { edit([](MatchInputs &i) { i.alliance = QStringLiteral("red"); }); });
-    connect(blue_, &QPushButton::clicked, this, [this] { edit([](MatchInputs &i) { i.alliance = QStringLiteral("blue"); }); });
-    connect(autoFuel_, &KeypadInput::changed, this, [this](qint64 v) { edit([v](MatchInputs &i) { i.autoFuel = v; }); });
-    connect(teleopFuel_, &KeypadInput::changed, this, [this](qint64 v) { edit([v](MatchInputs &i) { i.teleopFuel = v; }); });
+    connect(red_, &QPushButton::clicked, this,
+            [this] { edit([](MatchInputs &i) { i.alliance = QStringLiteral("red"); }); });
+    connect(blue_, &QPushButton::clicked, this,
+            [this] { edit([](MatchInputs &i) { i.alliance = QStringLiteral("blue"); }); });
+    connect(autoFuel_, &KeypadInput::changed, this,
+            [this](qint64 v) { edit([v](MatchInputs &i) { i.autoFuel = v; }); });
+    connect(teleopFuel_, &KeypadInput::changed, this,
+            [this](qint64 v) { edit([v](MatchInputs &i) { i.teleopFuel = v; }); });
     connect(canClimb_, &ToggleRow::changed, this, [this](bool on) {
         edit([on](MatchInputs &i) { i.autoCanClimb = on; });
         Q_EMIT towerEdited();
     });
-    connect(autoSuccess_, &ToggleRow::changed, this, [this](bool on) { edit([on](MatchInputs &i) { i.autoSuccessful = on; }); });
+    connect(autoSuccess_, &ToggleRow::changed, this,
+            [this](bool on) { edit([on](MatchInputs &i) { i.autoSuccessful = on; }); });
     connect(tower_, &Counter::changed, this, [this](int v) {
         edit([v](MatchInputs &i) { i.teleopTower = v; });
         Q_EMIT towerEdited();
@@ -164,7 +169,8 @@ void MatchInputsEditor::refresh()
     autoSuccess_->setValue(inputs_.autoSuccessful);
     teleopFuel_->setValue(inputs_.teleopFuel);
     tower_->setValue(int(inputs_.teleopTower));
-    const double values[] = {inputs_.defense, inputs_.support, inputs_.agility, inputs_.driverSkill, inputs_.humanPlayer};
+    const double values[] = {inputs_.defense, inputs_.support, inputs_.agility, inputs_.driverSkill,
+                             inputs_.humanPlayer};
     for (int k = 0; k < ratings_.size(); ++k)
         ratings_.at(k)->setValue(values[k]);
     if (parts_->selected() != inputs_.brokenParts)

@@ -233,7 +233,8 @@ void PitInputsEditor::rebuildCards()
     }
     cards_.clear();
     for (int i = 0; i < inputs_.programs.size(); ++i) {
-        auto *card = new AutoProgramCard(inputs_.programs.at(i), QStringLiteral("Program ") + QString::number(i + 1), this);
+        auto *card =
+            new AutoProgramCard(inputs_.programs.at(i), QStringLiteral("Program ") + QString::number(i + 1), this);
         // The card is updated in place, so its notes field keeps the focus while typing.
         connect(card, &AutoProgramCard::changed, this, [this, card](const AutoProgram &program) {
             const qsizetype at = cards_.indexOf(card);

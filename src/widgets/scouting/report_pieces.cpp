@@ -122,7 +122,8 @@ QWidget *reportMetaChip(const QString &iconName, const QString &text, QWidget *p
 
 QString allianceChipText(const QString &alliance)
 {
-    return alliance.toLower() == QLatin1String("red") ? QStringLiteral("Red Alliance") : QStringLiteral("Blue Alliance");
+    return alliance.toLower() == QLatin1String("red") ? QStringLiteral("Red Alliance")
+                                                      : QStringLiteral("Blue Alliance");
 }
 
 QWidget *allianceChip(const QString &alliance, QWidget *parent)
@@ -130,8 +131,8 @@ QWidget *allianceChip(const QString &alliance, QWidget *parent)
     const QColor color = alliance.toLower() == QLatin1String("red") ? redAllianceColor() : blueAllianceColor();
     auto *chip = new QFrame(parent);
     chip->setObjectName(QStringLiteral("allianceReportChip"));
-    chip->setStyleSheet(QStringLiteral("QFrame#allianceReportChip { background: %1; border-radius: 12px; }")
-                            .arg(argb(color, 0.12)));
+    chip->setStyleSheet(
+        QStringLiteral("QFrame#allianceReportChip { background: %1; border-radius: 12px; }").arg(argb(color, 0.12)));
     auto *row = new QHBoxLayout(chip);
     row->setContentsMargins(8, 3, 10, 3);
     row->setSpacing(6);
@@ -147,8 +148,9 @@ QWidget *autoFlag(const QString &text, const QColor &color, QWidget *parent)
 {
     QLabel *tag = styledLabel(text, TextStyle::labelSmall, QFont::Medium, color, parent);
     tag->setObjectName(QStringLiteral("autoFlag"));
-    tag->setStyleSheet(QStringLiteral("QLabel { background: %1; border: 1px solid %2; border-radius: 6px; padding: 1px 6px; }")
-                           .arg(argb(color, 0.1), color.name()));
+    tag->setStyleSheet(
+        QStringLiteral("QLabel { background: %1; border: 1px solid %2; border-radius: 6px; padding: 1px 6px; }")
+            .arg(argb(color, 0.1), color.name()));
     tag->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     return tag;
 }
@@ -164,7 +166,8 @@ QWidget *versionChip(const QString &label, qint64 version, bool ownVersion, QWid
     column->setContentsMargins(14, 8, 14, 8);
     column->setSpacing(0);
     column->addWidget(styledLabel(label, TextStyle::labelSmall, QFont::Normal, fg, box), 0, Qt::AlignHCenter);
-    QLabel *v = styledLabel(QStringLiteral("v") + QString::number(version), TextStyle::titleMedium, QFont::Bold, fg, box);
+    QLabel *v =
+        styledLabel(QStringLiteral("v") + QString::number(version), TextStyle::titleMedium, QFont::Bold, fg, box);
     v->setObjectName(QStringLiteral("versionText"));
     column->addWidget(v, 0, Qt::AlignHCenter);
     return box;

@@ -133,12 +133,11 @@ CounterButton::CounterButton(const QString &iconName, const QString &boundLabel,
     label_->setCursor(Qt::PointingHandCursor);
     label_->setFont(textFont(TextStyle::labelSmall, QFont::Bold));
     label_->setStyleSheet(QStringLiteral("QToolButton { color: %1; padding: 0; } QToolButton:disabled { color: %2; }")
-                              .arg(scheme().primary.name(QColor::HexArgb),
-                                   [] {
-                                       QColor c = scheme().primary;
-                                       c.setAlphaF(0.3);
-                                       return c.name(QColor::HexArgb);
-                                   }()));
+                              .arg(scheme().primary.name(QColor::HexArgb), [] {
+                                  QColor c = scheme().primary;
+                                  c.setAlphaF(0.3);
+                                  return c.name(QColor::HexArgb);
+                              }()));
     column->addWidget(icon_, 0, Qt::AlignHCenter);
     column->addWidget(label_, 0, Qt::AlignHCenter);
     connect(icon_, &QToolButton::clicked, this, &CounterButton::tapped);

@@ -92,7 +92,8 @@ TraitsSection::TraitsSection(QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
     auto *head = new QHBoxLayout;
-    head->addWidget(styledLabel(QStringLiteral("Traits"), TextStyle::titleMedium, QFont::Bold, scheme().primary, this), 1);
+    head->addWidget(styledLabel(QStringLiteral("Traits"), TextStyle::titleMedium, QFont::Bold, scheme().primary, this),
+                    1);
     QPushButton *add = makeButton(QStringLiteral("Add"), ButtonVariant::text, this);
     add->setObjectName(QStringLiteral("addTrait"));
     add->setIcon(Icons::icon(QStringLiteral("add"), scheme().primary));
@@ -218,7 +219,8 @@ void TraitPickerSheet::refill()
         auto *text = new QVBoxLayout;
         text->setSpacing(0);
         text->addWidget(styledLabel(t.label, TextStyle::body, QFont::Medium, QColor(), row));
-        QLabel *values = styledLabel(t.values.join(sep), TextStyle::bodySmall, QFont::Normal, scheme().onSurfaceVariant, row);
+        QLabel *values =
+            styledLabel(t.values.join(sep), TextStyle::bodySmall, QFont::Normal, scheme().onSurfaceVariant, row);
         values->setMinimumWidth(1);
         values->setText(values->fontMetrics().elidedText(t.values.join(sep), Qt::ElideRight, 420));
         text->addWidget(values);

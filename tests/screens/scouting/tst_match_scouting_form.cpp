@@ -101,7 +101,8 @@ private Q_SLOTS:
     void autofillFromTheOfficialDetails()
     {
         ScoutingWorld world;
-        world.storeMatches({playedMatch(18, {1, 2, 3}, {4, 5, 6}, false), playedMatch(18, {11, 12, 13}, {1072, 15, 16})});
+        world.storeMatches(
+            {playedMatch(18, {1, 2, 3}, {4, 5, 6}, false), playedMatch(18, {11, 12, 13}, {1072, 15, 16})});
         world.serveDetails(18, QStringLiteral("blue"),
                            QJsonObject{{"autoTowerRobot1", "LOW"},
                                        {"endGameTowerRobot1", "Mid"},

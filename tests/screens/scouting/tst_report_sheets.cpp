@@ -43,9 +43,10 @@ PitScoutingReport storedPitReport()
     r.robotPhotoPath = QStringLiteral("photos/1678.jpg");
     r.drivetrainType = QStringLiteral("Swerve");
     r.preferredRole = QStringLiteral("defense");
-    r.autoPrograms = {AutoProgram().withStartingPosition(3).withTarget(QStringLiteral("left-team-side")).withPickupCount(3),
-                      AutoProgram().withAlliance(QStringLiteral("blue")).withPickupCount(1),
-                      AutoProgram().withLeavesStartZone(false).withCrossesMidline(true)};
+    r.autoPrograms = {
+        AutoProgram().withStartingPosition(3).withTarget(QStringLiteral("left-team-side")).withPickupCount(3),
+        AutoProgram().withAlliance(QStringLiteral("blue")).withPickupCount(1),
+        AutoProgram().withLeavesStartZone(false).withCrossesMidline(true)};
     r.traits = {RobotTrait{QStringLiteral("no-such-id"), QStringLiteral("Sometimes")}};
     return r;
 }
@@ -166,10 +167,12 @@ private Q_SLOTS:
         auto answer = [&world](const QString &button) {
             QDialog *dialog = nullptr;
             QTRY_VERIFY((dialog = world.window()->findChild<QDialog *>(QStringLiteral("versionWarningDialog"))));
-            QCOMPARE(texts(dialog->findChild<QWidget *>(QStringLiteral("reportVersionChip")), QStringLiteral("versionText")),
-                     QStringList{QStringLiteral("v5")});
-            QCOMPARE(texts(dialog->findChild<QWidget *>(QStringLiteral("appVersionChip")), QStringLiteral("versionText")),
-                     QStringList{QStringLiteral("v6")});
+            QCOMPARE(
+                texts(dialog->findChild<QWidget *>(QStringLiteral("reportVersionChip")), QStringLiteral("versionText")),
+                QStringList{QStringLiteral("v5")});
+            QCOMPARE(
+                texts(dialog->findChild<QWidget *>(QStringLiteral("appVersionChip")), QStringLiteral("versionText")),
+                QStringList{QStringLiteral("v6")});
             dialog->findChild<QPushButton *>(button)->click();
             QTRY_VERIFY(!world.window()->findChild<QDialog *>(QStringLiteral("versionWarningDialog")));
         };
@@ -190,14 +193,16 @@ private Q_SLOTS:
         showMatchReportSheet(host_, old, world.controller.get());
         answer(QStringLiteral("openAnywayButton"));
         QTRY_VERIFY(modal<MatchReportModal>(world));
-        QCOMPARE(world.storedArray(QStringLiteral("scoutingReports")).first()[QStringLiteral("report_version")].toInt(), 5);
+        QCOMPARE(world.storedArray(QStringLiteral("scoutingReports")).first()[QStringLiteral("report_version")].toInt(),
+                 5);
         modal<MatchReportModal>(world)->findChild<QToolButton *>(QStringLiteral("sheetClose"))->click();
         QTRY_VERIFY(!modal<MatchReportModal>(world));
 
         showMatchReportSheet(host_, old, world.controller.get());
         answer(QStringLiteral("autoUpdateButton"));
         QTRY_VERIFY(modal<MatchReportModal>(world));
-        QCOMPARE(world.storedArray(QStringLiteral("scoutingReports")).first()[QStringLiteral("report_version")].toInt(), 6);
+        QCOMPARE(world.storedArray(QStringLiteral("scoutingReports")).first()[QStringLiteral("report_version")].toInt(),
+                 6);
     }
 
     void newMatchReportSheetAddsTheReport()
@@ -228,7 +233,8 @@ private Q_SLOTS:
         QTRY_VERIFY((m = modal<PitReportModal>(world)));
         QStringList stats;
         for (QWidget *card : m->viewPage()->findChildren<QWidget *>(QStringLiteral("statCard")))
-            stats.append(card->property("statLabel").toString() + QLatin1Char('=') + card->property("statValue").toString());
+            stats.append(card->property("statLabel").toString() + QLatin1Char('=')
+                         + card->property("statValue").toString());
         QVERIFY2(stats.contains(QStringLiteral("Climb Level=2 / 3")), qPrintable(stats.join(',')));
         QVERIFY(stats.contains(QStringLiteral("Role=Defense")));
         QVERIFY(stats.contains(QStringLiteral("Intake=—")));
