@@ -9,6 +9,7 @@
 #include "screens/shell/placeholder_page.h"
 #include "screens/roster/roster_page.h"
 #include "screens/scoreboard/scoreboard_page.h"
+#include "screens/scouting/scouting_page.h"
 
 namespace quorvel {
 
@@ -39,7 +40,7 @@ const QList<ShellTab> &allShellTabs()
 {
     static const QList<ShellTab> tabs{
         pageTab<DashboardPage>("dashboard", "Dashboard", "dashboard"),
-        tab("scouting", "Scouting", "assignment"),
+        pageTab<ScoutingPage>("scouting", "Scouting", "assignment"),
         tab("analytics", "Analytics", "analytics"),
         pageTab<EventPage>("event", "Event", "event"),
         pageTab<ScoreboardPage>("scoreboard", "Scoreboard", "scoreboard"),

@@ -1,0 +1,189 @@
+#include "screens/scouting/scouting_page.h"
+
+#include "app/app_scope.h"
+#include "app/navigator.h"
+#include "core/app_controller.h"
+#include "screens/scouting/match_scouting_form.h"
+#include "screens/scouting/pit_scouting_form.h"
+#include "screens/scouting/scouting_reports_view.h"
+#include "theme/app_theme.h"
+#include "widgets/kit/card.h"
+#include "widgets/kit/icons.h"
+#include "widgets/kit/text_style.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace quorvel {
+
+namespace {
+
+QString numberPart(const std::optional<QString> &number) { return number ? *number : QStringLiteral("null"); }
+
+} // namespace
+
+QString ScoutingPage::targetKey(const std::optional<QString> &team, const std::optional<QString> &match, bool isPit)
+{
+    return numberPart(team) + QLatin1Char('-') + numberPart(match) + QLatin1Char('-')
+        + (isPit ? QStringLiteral("true") : QStringLiteral("false"));
+}
+
+ScoutingPage::ScoutingPage(AppScope &scope, QWidget *parent)
+    : QWidget(parent)
+    , scope_(scope)
+    , controller_(&scope.controller())
+    , navigator_(&scope.navigator())
+{
+    setObjectName(QStringLiteral("scoutingPage"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    const ColorScheme &scheme = AppTheme::current().scheme;
+
+    noTeam_ = new QLabel(QStringLiteral("Please create or join a team first"), this);
+    noTeam_->setObjectName(QStringLiteral("scoutingNoTeam"));
+    noTeam_->setAlignment(Qt::AlignCenter);
+    layout->addWidget(noTeam_, 1);
+
+    noEvent_ = new QWidget(this);
+    noEvent_->setObjectName(QStringLiteral("scoutingNoEvent"));
+    auto *strip = new QHBoxLayout(noEvent_);
+    strip->setContentsMargins(16, 8, 16, 8);
+    auto *icon = new QLabel(noEvent_);
+    icon->setPixmap(Icons::pixmap(QStringLiteral("warning"), 18, scheme.error));
+    strip->addWidget(icon);
+    QLabel *warning = styledLabel(QStringLiteral("No event selected — reports will not be linked to an event."),
+                                  TextStyle::bodySmall, QFont::Medium, scheme.error, noEvent_);
+    warning->setWordWrap(true);
+    strip->addWidget(warning, 1);
+    layout->addWidget(noEvent_);
+
+    tabCard_ = new Card(this);
+    tabCard_->body()->setContentsMargins(4, 0, 4, 0);
+    tabBar_ = new QTabBar(tabCard_);
+    tabBar_->setObjectName(QStringLiteral("scoutingTabBar"));
+    tabBar_->setExpanding(true);
+    tabBar_->setDrawBase(false);
+    const QColor muted = scheme.onSurfaceVariant;
+    tabBar_->addTab(Icons::icon(QStringLiteral("assignment"), muted, scheme.primary), QStringLiteral("Match"));
+    tabBar_->addTab(Icons::icon(QStringLiteral("build"), muted, scheme.primary), QStringLiteral("Pit"));
+    tabBar_->addTab(Icons::icon(QStringLiteral("list"), muted, scheme.primary), QStringLiteral("Reports"));
+    tabCard_->body()->addWidget(tabBar_);
+    layout->addWidget(tabCard_);
+
+    stack_ = new QStackedWidget(this);
+    layout->addWidget(stack_, 1);
+
+    connect(tabBar_, &QTabBar::currentChanged, this, [this](int index) {
+        if (index >= 0)
+            stack_->setCurrentIndex(index);
+    });
+    connect(controller_, &AppController::changed, this, &ScoutingPage::rebuild);
+    connect(navigator_, &Navigator::scoutingFormRequested, this, &ScoutingPage::rebuild);
+    connect(navigator_, &Navigator::scoutingSubTabRequested, this, &ScoutingPage::rebuild);
+    rebuild();
+}
+
+ScoutingPage::~ScoutingPage() = default;
+
+MatchScoutingForm *ScoutingPage::matchForm() const { return matchForm_; }
+PitScoutingForm *ScoutingPage::pitForm() const { return pitForm_; }
+
+int ScoutingPage::currentSubTab() const { return tabBar_->currentIndex(); }
+
+void ScoutingPage::showSubTab(int index)
+{
+    if (index < matchTab || index > reportsTab)
+        return;
+    tabBar_->setCurrentIndex(index);
+    stack_->setCurrentIndex(index);
+}
+
+void ScoutingPage::switchLater(int index)
+{
+    // After the current frame, and only while the page is still there.
+    QTimer::singleShot(0, this, [this, index] { showSubTab(index); });
+}
+
+void ScoutingPage::rebuild()
+{
+    const bool hasTeam = controller_ && controller_->currentTeam().has_value();
+    noTeam_->setVisible(!hasTeam);
+    tabCard_->setVisible(hasTeam);
+    stack_->setVisible(hasTeam);
+    noEvent_->setVisible(hasTeam && !controller_->selectedEventCode().has_value());
+    if (!hasTeam)
+        return; // requests wait for a team
+    takeRequests();
+    buildForms();
+}
+
+void ScoutingPage::takeRequests()
+{
+    if (!navigator_)
+        return;
+    if (const std::optional<int> subTab = navigator_->takePendingScoutingSubTab())
+        switchLater(*subTab);
+    const auto &team = navigator_->pendingScoutTeamNumber();
+    const auto &match = navigator_->pendingScoutMatchNumber();
+    const bool isPit = navigator_->pendingScoutIsPit();
+    const QString key = targetKey(team, match, isPit);
+    if (key != lastTargetKey_ && (team || match)) {
+        lastTargetKey_ = key;
+        switchLater(isPit ? pitTab : matchTab);
+    }
+}
+
+void ScoutingPage::buildForms()
+{
+    const QString teamId = controller_->currentTeam()->id;
+    const bool isPit = navigator_ && navigator_->pendingScoutIsPit();
+    const std::optional<QString> team = navigator_ ? navigator_->pendingScoutTeamNumber() : std::nullopt;
+    const std::optional<QString> match = navigator_ ? navigator_->pendingScoutMatchNumber() : std::nullopt;
+    const QString matchIdentity = QStringLiteral("match-") + (isPit ? QString() : numberPart(team)) + QLatin1Char('-')
+        + (isPit ? QString() : numberPart(match));
+    const QString pitIdentity = isPit ? QStringLiteral("pit-") + numberPart(team) : QStringLiteral("pit");
+
+    QPointer<Navigator> navigator = navigator_;
+    auto onSubmitted = [navigator] {
+        if (navigator)
+            navigator->clearPendingScoutingForm();
+    };
+    const int current = stack_->currentIndex();
+    auto replace = [this](QPointer<QWidget> old, QWidget *fresh, int index) {
+        stack_->insertWidget(index, fresh);
+        if (old) {
+            // Later: the old form may be the one whose submission got us here.
+            stack_->removeWidget(old);
+            old->hide();
+            old->deleteLater();
+        }
+    };
+    const bool teamChanged = teamId != teamId_;
+    teamId_ = teamId;
+    if (!matchForm_ || matchIdentity != matchIdentity_ || teamChanged) {
+        matchIdentity_ = matchIdentity;
+        auto *form = new MatchScoutingForm(scope_, teamId, isPit ? std::nullopt : team, isPit ? std::nullopt : match,
+                                           onSubmitted);
+        replace(matchForm_.data(), form, matchTab);
+        matchForm_ = form;
+    }
+    if (!pitForm_ || pitIdentity != pitIdentity_ || teamChanged) {
+        pitIdentity_ = pitIdentity;
+        auto *form = new PitScoutingForm(scope_, teamId, isPit ? team : std::nullopt, onSubmitted);
+        replace(pitForm_.data(), form, pitTab);
+        pitForm_ = form;
+    }
+    if (!reportsView_ || teamChanged) {
+        QWidget *view = makeScoutingReportsView(scope_, teamId);
+        replace(reportsView_.data(), view, reportsTab);
+        reportsView_ = view;
+    }
+    stack_->setCurrentIndex(current < 0 ? tabBar_->currentIndex() : current);
+}
+
+} // namespace quorvel

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <optional>
+
+class QLabel;
+class QStackedWidget;
+class QTabBar;
+
+namespace quorvel {
+
+class AppController;
+class AppScope;
+class Card;
+class MatchScoutingForm;
+class Navigator;
+class PitScoutingForm;
+
+// The page behind the "scouting" tab: the Match, Pit and Reports sub-tabs. It takes the
+// navigator's scouting requests: a sub-tab to show, and a form target with which a form opens
+// pre-filled. A form starts afresh whenever its identity (the pending numbers) changes.
+class ScoutingPage : public QWidget {
+    Q_OBJECT
+public:
+    enum SubTab { matchTab = 0, pitTab = 1, reportsTab = 2 };
+
+    explicit ScoutingPage(AppScope &scope, QWidget *parent = nullptr);
+    ~ScoutingPage() override;
+
+    int currentSubTab() const;
+    void showSubTab(int index);
+    MatchScoutingForm *matchForm() const;
+    PitScoutingForm *pitForm() const;
+
+    // "<team>-<match>-<pit>", absent numbers as null.
+    static QString targetKey(const std::optional<QString> &team, const std::optional<QString> &match, bool isPit);
+
+private:
+    void rebuild();
+    void takeRequests();
+    void buildForms();
+    void switchLater(int index);
+
+    AppScope &scope_;
+    QPointer<AppController> controller_;
+    QPointer<Navigator> navigator_;
+    QLabel *noTeam_ = nullptr;
+    QWidget *noEvent_ = nullptr;
+    Card *tabCard_ = nullptr;
+    QTabBar *tabBar_ = nullptr;
+    QStackedWidget *stack_ = nullptr;
+    QPointer<MatchScoutingForm> matchForm_;
+    QPointer<PitScoutingForm> pitForm_;
+    QPointer<QWidget> reportsView_;
+    QString matchIdentity_;
+    QString pitIdentity_;
+    QString teamId_;
+    QString lastTargetKey_;
+};
+
+} // namespace quorvel

@@ -1,0 +1,175 @@
+// The match form: submitting a report and the official-score auto-fill.
+#include "screens/scouting/match_scouting_form.h"
+#include "scouting_world.h"
+#include "widgets/kit/form_parts.h"
+#include "widgets/scouting/match_inputs_editor.h"
+#include "widgets/scouting/scouting_controls.h"
+
+#include <QCheckBox>
+#include <QPlainTextEdit>
+
+using namespace quorvel;
+using namespace quorvel::test;
+
+class TstMatchScoutingForm : public QObject {
+    Q_OBJECT
+
+    static MatchScoutingForm *openForm(ScoutingWorld &world, std::optional<QString> team = std::nullopt,
+                                       std::optional<QString> match = std::nullopt, int *submitted = nullptr)
+    {
+        world.restored();
+        return world.show(new MatchScoutingForm(world.scope(), QStringLiteral("team-1"), team, match, [submitted] {
+            if (submitted)
+                ++*submitted;
+        }));
+    }
+
+private Q_SLOTS:
+    void withoutPermissionNothingIsStored()
+    {
+        ScoutingWorld world(kAllViews);
+        MatchScoutingForm *form = openForm(world);
+        form->submitButton()->click();
+        QTRY_COMPARE(world.snackText(), QStringLiteral("No permission to submit reports"));
+        QVERIFY(world.controller->scoutingReports().isEmpty());
+        QCOMPARE(world.backend().countOf("POST", QStringLiteral("/api/reports/match")), 0);
+    }
+
+    void missingNumbers()
+    {
+        ScoutingWorld world;
+        MatchScoutingForm *form = openForm(world);
+        typeInto(form->teamField(), QStringLiteral("254"));
+        form->submitButton()->click();
+        QTRY_COMPARE(world.snackText(), QStringLiteral("Enter team number and match number"));
+        QVERIFY(world.controller->scoutingReports().isEmpty());
+    }
+
+    void submitStoresSendsAndEmpties()
+    {
+        ScoutingWorld world;
+        int submitted = 0;
+        MatchScoutingForm *form = openForm(world, std::nullopt, std::nullopt, &submitted);
+        typeInto(form->teamField(), QStringLiteral(" 971 "));
+        typeInto(form->matchField(), QStringLiteral("07"));
+        form->editor()->blueChip()->click();
+        form->editor()->towerLevel()->upper()->labelButton()->click();
+        form->editor()->rating(0)->upper()->iconButton()->click();
+        form->editor()->notes()->setPlainText(QStringLiteral("<b>fast</b>"));
+        QVERIFY(saveScreenshot(world.window(), QStringLiteral("scouting"), QStringLiteral("match-form")));
+        form->submitButton()->click();
+        QTRY_COMPARE(world.snackText(), QStringLiteral("Saved report for Team 971"));
+        QCOMPARE(world.controller->scoutingReports().size(), 1);
+        const ScoutingReport r = world.controller->scoutingReports().first();
+        QCOMPARE(r.teamNumber, QStringLiteral("971"));
+        QCOMPARE(r.matchNumber, QStringLiteral("07"));
+        QCOMPARE(r.alliance, QStringLiteral("blue"));
+        QCOMPARE(r.teleopTowerLevel, 3);
+        QCOMPARE(r.defenseRating, 3.5);
+        QCOMPARE(r.notes, QStringLiteral("<b>fast</b>"));
+        QCOMPARE(r.eventCode, std::optional<QString>(QStringLiteral("EV")));
+        QCOMPARE(r.scoutName, std::optional<QString>(QStringLiteral("Ann Lee")));
+        QCOMPARE(r.teamId, QStringLiteral("team-1"));
+        QTRY_COMPARE(world.backend().countOf("POST", QStringLiteral("/api/reports/match")), 1);
+        QCOMPARE(submitted, 1);
+        QCOMPARE(form->teamField()->text(), QString());
+        QCOMPARE(form->matchField()->text(), QString());
+        QCOMPARE(form->editor()->inputs(), MatchInputs());
+        QTRY_VERIFY(!form->isSubmitting());
+    }
+
+    void refusedSaveKeepsTheInputs()
+    {
+        ScoutingWorld world;
+        int submitted = 0;
+        MatchScoutingForm *form = openForm(world, QStringLiteral("254"), QStringLiteral("3"), &submitted);
+        form->editor()->canClimb()->toggle()->click();
+        world.prefs.failWrites = true;
+        form->submitButton()->click();
+        QTRY_VERIFY(world.snackText().startsWith(QStringLiteral("Failed to save report: ")));
+        QVERIFY(world.snackIsError());
+        QTRY_VERIFY(form->submitButton()->isEnabled());
+        QCOMPARE(form->teamField()->text(), QStringLiteral("254"));
+        QVERIFY(form->editor()->inputs().autoCanClimb);
+        QCOMPARE(submitted, 0);
+        world.prefs.failWrites = false;
+        form->submitButton()->click();
+        QTRY_COMPARE(world.snackText(), QStringLiteral("Saved report for Team 254"));
+        QCOMPARE(submitted, 1);
+    }
+
+    void autofillFromTheOfficialDetails()
+    {
+        ScoutingWorld world;
+        world.storeMatches(
+            {playedMatch(18, {1, 2, 3}, {4, 5, 6}, false), playedMatch(18, {11, 12, 13}, {1072, 15, 16})});
+        world.serveDetails(18, QStringLiteral("blue"),
+                           QJsonObject{{"autoTowerRobot1", "LOW"},
+                                       {"endGameTowerRobot1", "Mid"},
+                                       {"hubScore", QJsonObject{{"autoPoints", 30}, {"teleopPoints", 90}}}});
+        MatchScoutingForm *form = openForm(world);
+        typeInto(form->teamField(), QStringLiteral("1072"));
+        typeInto(form->matchField(), QStringLiteral("18"));
+        QTRY_VERIFY(form->editor()->autoFilledMark());
+        QCOMPARE(world.detailsRequests(), 1);
+        QCOMPARE(world.backend().countOf("GET", ScoutingWorld::detailsPath(18, QStringLiteral("blue"))), 1);
+        const MatchInputs inputs = form->editor()->inputs();
+        QCOMPARE(inputs.alliance, QStringLiteral("blue"));
+        QVERIFY(inputs.autoCanClimb);
+        QCOMPARE(inputs.teleopTower, 2);
+        QCOMPARE(inputs.autoFuel, 0); // alliance hub points are not one robot's fuel
+        QCOMPARE(inputs.teleopFuel, 0);
+        QVERIFY(form->editor()->blueChip()->isSelected());
+
+        // Retyping the same pair asks nothing; a hand change of the tower drops the mark.
+        typeInto(form->teamField(), QStringLiteral("1072"));
+        QTest::qWait(50);
+        QCOMPARE(world.detailsRequests(), 1);
+        form->editor()->towerLevel()->lower()->iconButton()->click();
+        QVERIFY(!form->editor()->autoFilledMark());
+        // After Clear the same pair is fetched again.
+        form->clear();
+        typeInto(form->teamField(), QStringLiteral("1072"));
+        typeInto(form->matchField(), QStringLiteral("18"));
+        QTRY_COMPARE(world.detailsRequests(), 2);
+    }
+
+    void autofillPassesOverWhatItCannotUse()
+    {
+        ScoutingWorld world;
+        world.storeMatches({playedMatch(18, {1, 2, 3}, {1072, 5, 6}, false)});
+        world.serveDetails(18, QStringLiteral("blue"), QJsonObject{{"autoTowerRobot1", 3}});
+        MatchScoutingForm *form = openForm(world, QStringLiteral("1072"), QStringLiteral("18"));
+        QTest::qWait(100);
+        QCOMPARE(world.detailsRequests(), 0); // no played match 18
+        world.storeMatches({playedMatch(18, {1, 2, 3}, {1072, 5, 6})});
+        world.restored();
+        auto *second = world.show(new MatchScoutingForm(world.scope(), QStringLiteral("team-1"), QStringLiteral("1072"),
+                                                        QStringLiteral("18"), {}));
+        QTRY_COMPARE(world.detailsRequests(), 1); // both initial numbers: tried once after the first frame
+        QTest::qWait(50);
+        QCOMPARE(second->editor()->inputs(), MatchInputs()); // unreadable details change nothing
+        Q_UNUSED(form);
+    }
+
+    void staleAutofillIsDropped()
+    {
+        ScoutingWorld world;
+        world.storeMatches({playedMatch(18, {1072, 2, 3}, {4, 5, 6}), playedMatch(19, {7, 8, 9}, {1072, 10, 11})});
+        world.serveDetails(18, QStringLiteral("red"), QJsonObject{{"endGameTowerRobot1", "high"}},
+                           std::chrono::milliseconds(300));
+        world.serveDetails(19, QStringLiteral("blue"), QJsonObject{{"endGameTowerRobot1", "low"}});
+        MatchScoutingForm *form = openForm(world);
+        typeInto(form->teamField(), QStringLiteral("1072"));
+        typeInto(form->matchField(), QStringLiteral("18"));
+        QTRY_VERIFY(form->isAutofillRunning());
+        typeInto(form->matchField(), QStringLiteral("19"));
+        QTRY_COMPARE(world.detailsRequests(), 2);
+        QTRY_VERIFY(form->editor()->autoFilledMark());
+        QCOMPARE(form->editor()->inputs().alliance, QStringLiteral("blue"));
+        QCOMPARE(form->editor()->inputs().teleopTower, 1); // match 19's answer, not 18's
+    }
+};
+
+QTEST_MAIN(TstMatchScoutingForm)
+#include "tst_match_scouting_form.moc"

@@ -1,0 +1,84 @@
+// The scouting page takes the navigator's requests: sub-tabs and pre-filled form targets.
+#include "screens/scouting/match_scouting_form.h"
+#include "screens/scouting/pit_scouting_form.h"
+#include "screens/scouting/scouting_page.h"
+#include "scouting_world.h"
+#include "widgets/scouting/pit_inputs_editor.h"
+
+#include <QLabel>
+
+using namespace quorvel;
+using namespace quorvel::test;
+
+class TstScoutingPage : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void formTargetFillsTheMatchForm()
+    {
+        ScoutingWorld world;
+        world.restored();
+        auto *page = world.show(new ScoutingPage(world.scope()));
+        QCOMPARE(page->currentSubTab(), int(ScoutingPage::matchTab));
+        world.navigator().navigateToScoutingForm(QStringLiteral("254"), QStringLiteral("12"));
+        QTRY_COMPARE(page->currentSubTab(), int(ScoutingPage::matchTab));
+        QCOMPARE(page->matchForm()->teamField()->text(), QStringLiteral("254"));
+        QCOMPARE(page->matchForm()->matchField()->text(), QStringLiteral("12"));
+
+        // The pit flag: Pit with the team, and a fresh, empty match form.
+        world.navigator().navigateToScoutingForm(QStringLiteral("254"), std::nullopt, true);
+        QTRY_COMPARE(page->currentSubTab(), int(ScoutingPage::pitTab));
+        QCOMPARE(page->pitForm()->teamField()->text(), QStringLiteral("254"));
+        QCOMPARE(page->matchForm()->teamField()->text(), QString());
+        QCOMPARE(page->matchForm()->matchField()->text(), QString());
+
+        // A form that keeps its identity keeps its inputs across rebuilds.
+        page->pitForm()->editor()->setObjectName(QStringLiteral("kept"));
+        Q_EMIT world.controller->changed();
+        QCOMPARE(page->pitForm()->editor()->objectName(), QStringLiteral("kept"));
+
+        // Dropping the target starts both forms afresh.
+        QPointer<PitScoutingForm> oldPit = page->pitForm();
+        world.navigator().clearPendingScoutingForm();
+        QVERIFY(page->pitForm() != oldPit.data());
+        QCOMPARE(page->pitForm()->teamField()->text(), QString());
+        QVERIFY(saveScreenshot(world.window(), QStringLiteral("scouting"), QStringLiteral("page")));
+    }
+
+    void subTabRequestIsTakenOnce()
+    {
+        ScoutingWorld world;
+        world.restored();
+        auto *page = world.show(new ScoutingPage(world.scope()));
+        world.navigator().navigateToScoutingReports();
+        QVERIFY(!world.navigator().pendingScoutingSubTab());
+        QTRY_COMPARE(page->currentSubTab(), int(ScoutingPage::reportsTab));
+        page->showSubTab(ScoutingPage::matchTab);
+        Q_EMIT world.controller->changed();
+        QTest::qWait(10);
+        QCOMPARE(page->currentSubTab(), int(ScoutingPage::matchTab));
+    }
+
+    void noTeamShowsOnlyTheHint()
+    {
+        ScoutingWorld world(kAllViews, false);
+        world.restored();
+        world.navigator().navigateToScoutingReports();
+        auto *page = world.show(new ScoutingPage(world.scope()));
+        auto *hint = page->findChild<QLabel *>(QStringLiteral("scoutingNoTeam"));
+        QVERIFY(hint->isVisible());
+        QCOMPARE(hint->text(), QStringLiteral("Please create or join a team first"));
+        QVERIFY(!page->matchForm());
+        QCOMPARE(world.navigator().pendingScoutingSubTab(), std::optional<int>(2)); // still waiting
+    }
+
+    void noEventShowsTheWarning()
+    {
+        ScoutingWorld world(kAllViews, true, false);
+        world.restored();
+        auto *page = world.show(new ScoutingPage(world.scope()));
+        QVERIFY(page->findChild<QWidget *>(QStringLiteral("scoutingNoEvent"))->isVisible());
+    }
+};
+
+QTEST_MAIN(TstScoutingPage)
+#include "tst_scouting_page.moc"

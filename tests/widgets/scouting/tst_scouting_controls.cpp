@@ -1,0 +1,243 @@
+// The scouting inputs: number field, counters, switch, broken parts, the program card and the
+// trait pieces. Each reports values; none changes its own value.
+#include "theme/app_theme.h"
+#include "theme/theme_seeds.h"
+#include "widgets/kit/chip.h"
+#include "widgets/kit/drop_down.h"
+#include "widgets/scouting/auto_program_card.h"
+#include "widgets/scouting/broken_parts_list.h"
+#include "widgets/scouting/report_pieces.h"
+#include "widgets/scouting/scouting_controls.h"
+#include "widgets/scouting/traits_widgets.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <limits>
+
+using namespace quorvel;
+
+class TstScoutingControls : public QObject {
+    Q_OBJECT
+
+    static QList<qint64> reported(const QSignalSpy &spy)
+    {
+        QList<qint64> values;
+        for (const auto &args : spy)
+            values.append(args.at(0).toLongLong());
+        return values;
+    }
+
+private Q_SLOTS:
+    void initTestCase() { AppTheme::apply(*qApp, AppTheme::buildLight(false, false, seedColorForIndex(0))); }
+
+    void keypadInput()
+    {
+        KeypadInput input(QStringLiteral("Fuel Scored"));
+        input.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&input));
+        QSignalSpy spy(&input, &KeypadInput::changed);
+        QVERIFY(!input.minusButton()->isEnabled());
+        input.plusButton()->click();
+        QCOMPARE(reported(spy), QList<qint64>{1});
+
+        struct Case {
+            const char *typed;
+            QList<qint64> values;
+        };
+        for (const Case &c : {Case{"12", {1, 12}}, Case{" 7 ", {7, 7}}, Case{"-3", {}}, Case{"ab", {}}}) {
+            spy.clear();
+            input.field()->setFocus();
+            input.field()->clear();
+            QTest::keyClicks(input.field(), QString::fromLatin1(c.typed));
+            QCOMPARE(reported(spy), c.values);
+        }
+        // The typed text stays while the field has the focus; a new value shows once it has not.
+        QCOMPARE(input.field()->text(), QStringLiteral("ab"));
+        input.setValue(5);
+        QCOMPARE(input.field()->text(), QStringLiteral("ab"));
+        input.field()->clearFocus();
+        input.setValue(6);
+        QCOMPARE(input.field()->text(), QStringLiteral("6"));
+
+        // The top of the range does not wrap round.
+        spy.clear();
+        input.setValue(std::numeric_limits<qint64>::max());
+        QVERIFY(!input.plusButton()->isEnabled());
+        input.plusButton()->click();
+        QVERIFY(spy.isEmpty());
+    }
+
+    void counterAndRating()
+    {
+        Counter counter(QStringLiteral("Tower Level (0–3)"), 0, 3);
+        QSignalSpy spy(&counter, &Counter::changed);
+        counter.setValue(3);
+        QVERIFY(!counter.upper()->iconButton()->isEnabled());
+        QVERIFY(!counter.upper()->labelButton()->isEnabled());
+        QCOMPARE(counter.upper()->labelButton()->text(), QStringLiteral("3"));
+        counter.lower()->labelButton()->click();
+        counter.lower()->iconButton()->click();
+        QCOMPARE(spy.size(), 2);
+        QCOMPARE(spy.at(0).at(0).toInt(), 0);
+        QCOMPARE(spy.at(1).at(0).toInt(), 2);
+        QCOMPARE(counter.value(), 3); // reported, not kept
+
+        RatingCounter rating(QStringLiteral("Defense"));
+        QSignalSpy rated(&rating, &RatingCounter::changed);
+        rating.setValue(4.5);
+        rating.upper()->iconButton()->click();
+        QCOMPARE(rated.takeFirst().at(0).toDouble(), 5.0);
+        rating.setValue(1.0);
+        QVERIFY(!rating.lower()->iconButton()->isEnabled());
+        QVERIFY(!rating.lower()->labelButton()->isEnabled());
+        rating.setValue(2.5);
+        QCOMPARE(rating.shownValue(), QStringLiteral("2.5"));
+        rating.setValue(3.0);
+        QCOMPARE(rating.shownValue(), QStringLiteral("3"));
+    }
+
+    void toggleReportsWithoutChanging()
+    {
+        ToggleRow toggle(QStringLiteral("Can Climb"));
+        QSignalSpy spy(&toggle, &ToggleRow::changed);
+        toggle.toggle()->click();
+        QCOMPARE(spy.size(), 1);
+        QCOMPARE(spy.at(0).at(0).toBool(), true);
+        QVERIFY(!toggle.value());
+    }
+
+    void brokenParts()
+    {
+        BrokenPartsList list;
+        list.setSelected({QStringLiteral("Shooter")});
+        QVERIFY(list.addDropDown());
+        QVERIFY(!list.addableNames().contains(QStringLiteral("Shooter")));
+        QSignalSpy added(&list, &BrokenPartsList::added);
+        list.addDropDown()->activated(0);
+        QCOMPARE(added.takeFirst().at(0).toString(), QStringLiteral("Intake"));
+
+        QStringList all{"Intake", "Drivetrain", "Shooter", "Climber", "Controls", "Sensors", "Network Issues", "Other"};
+        list.setSelected(all);
+        QVERIFY(!list.addDropDown());
+        all.removeAll(QStringLiteral("Sensors"));
+        list.setSelected(all);
+        QVERIFY(list.addDropDown());
+        QCOMPARE(list.addableNames(), QStringList{QStringLiteral("Sensors")});
+    }
+
+    void programCardBounds()
+    {
+        struct Case {
+            AutoProgram program;
+            bool posDown, posUp, pickDown, pickUp;
+        };
+        const Case cases[] = {
+            {AutoProgram().withStartingPosition(10), true, false, false, true},
+            {AutoProgram().withStartingPosition(12), true, false, false, true},
+            {AutoProgram().withStartingPosition(0).withPickupCount(5), false, true, true, false},
+            {AutoProgram().withLeavesStartZone(false).withPickupCount(2), false, true, false, false},
+        };
+        for (const Case &c : cases) {
+            AutoProgramCard card(c.program, QStringLiteral("Program 1"));
+            QCOMPARE(card.positionDown()->isEnabled(), c.posDown);
+            QCOMPARE(card.positionUp()->isEnabled(), c.posUp);
+            QCOMPARE(card.pickupsDown()->isEnabled(), c.pickDown);
+            QCOMPARE(card.pickupsUp()->isEnabled(), c.pickUp);
+        }
+    }
+
+    void programCardStayingInTheZone()
+    {
+        const AutoProgram stays = AutoProgram().withLeavesStartZone(false).withCrossesMidline(true).withPickupCount(3);
+        AutoProgramCard card(stays, QStringLiteral("Program 1"));
+        QSignalSpy spy(&card, &AutoProgramCard::changed);
+        card.crossesMidline()->click();
+        card.pickupsUp()->click();
+        QVERIFY(spy.isEmpty());
+        card.leavesZone()->click();
+        const AutoProgram back = spy.takeFirst().at(0).value<AutoProgram>();
+        QVERIFY(back.leavesStartZone);
+        QVERIFY(back.crossesMidline); // kept while inert
+        QCOMPARE(back.pickupCount, 3);
+        // An unknown alliance reads as blue; "Blue" stores "blue".
+        AutoProgramCard odd(AutoProgram().withAlliance(QStringLiteral("green")), QStringLiteral("Program 2"));
+        QSignalSpy oddSpy(&odd, &AutoProgramCard::changed);
+        odd.findChildren<AllianceToggleChip *>().at(1)->click();
+        QCOMPARE(oddSpy.takeFirst().at(0).value<AutoProgram>().alliance, QStringLiteral("blue"));
+    }
+
+    void programNotesKeepTheirFocus()
+    {
+        AutoProgramCard card(AutoProgram(), QStringLiteral("Program 1"));
+        card.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&card));
+        connect(&card, &AutoProgramCard::changed, &card, &AutoProgramCard::setProgram);
+        card.notesField()->setFocus();
+        QTest::keyClicks(card.notesField(), QStringLiteral("left side"));
+        QVERIFY(card.notesField()->hasFocus());
+        QCOMPARE(card.program().notes, QStringLiteral("left side"));
+    }
+
+    void traitPicker()
+    {
+        TraitPickerSheet picker;
+        picker.searchField()->setText(QStringLiteral("hub"));
+        QCOMPARE(picker.shownLabels(),
+                 QStringList({"HUB Accuracy", "HUB Scoring Speed", "HUB Shooting Range", "Inactive HUB Strategy",
+                              "HUB Opening Targeting", "Auto HUB Scoring"}));
+        Chip *autonomous = nullptr;
+        for (Chip *chip : picker.categoryChips())
+            if (chip->text() == QLatin1String("Autonomous"))
+                autonomous = chip;
+        QVERIFY(autonomous);
+        autonomous->click();
+        QCOMPARE(picker.shownLabels(), QStringList{QStringLiteral("Auto HUB Scoring")});
+        autonomous->click(); // a second tap returns to "All"
+        QVERIFY(picker.categoryChips().first()->isSelected());
+        QCOMPARE(picker.shownLabels().size(), 6);
+
+        picker.searchField()->setText(QStringLiteral("Misfeed Recovery"));
+        QSignalSpy picked(&picker, &TraitPickerSheet::picked);
+        picker.selectRow(0);
+        QCOMPARE(picked.takeFirst().at(0).value<RobotTrait>().value, QStringLiteral("Slow Recovery"));
+    }
+
+    void traitsSectionAndReadView()
+    {
+        TraitsSection section;
+        section.setTraits({});
+        QVERIFY(!section.findChild<QLabel *>(QStringLiteral("noTraits"))->isHidden());
+        section.setTraits({RobotTrait{QStringLiteral("no-such-id"), QStringLiteral("Sometimes")}});
+        QVERIFY(section.findChild<QLabel *>(QStringLiteral("noTraits"))->isHidden());
+        QCOMPARE(section.rows().size(), 1);
+        DropDown *values = section.rows().first()->values();
+        QCOMPARE(values->count(), 1);
+        QCOMPARE(values->currentText(), QStringLiteral("Sometimes"));
+
+        TraitsReadView view({RobotTrait{QStringLiteral("no-such-id"), QStringLiteral("Sometimes")}});
+        QStringList texts;
+        for (QLabel *l : view.findChildren<QLabel *>())
+            texts.append(l->text());
+        QCOMPARE(texts, QStringList({"no-such-id  ", "Sometimes"}));
+    }
+
+    void ratingDotsAndChips()
+    {
+        RatingDots four(QStringLiteral("Defense"), 4.0);
+        QCOMPARE(four.valueText(), QStringLiteral("4/5"));
+        QCOMPARE(four.dots(), QList<int>({2, 2, 2, 2, 0}));
+        RatingDots half(QStringLiteral("Defense"), 2.5);
+        QCOMPARE(half.valueText(), QStringLiteral("2.5/5"));
+        QCOMPARE(half.dots(), QList<int>({2, 2, 1, 0, 0}));
+        QCOMPARE(allianceChipText(QStringLiteral("RED")), QStringLiteral("Red Alliance"));
+        QCOMPARE(allianceChipText(QStringLiteral("purple")), QStringLiteral("Blue Alliance"));
+    }
+};
+
+QTEST_MAIN(TstScoutingControls)
+#include "tst_scouting_controls.moc"
