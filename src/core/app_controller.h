@@ -194,6 +194,12 @@ public:
     // replaces the local one.
     QList<ScoutingReport> withPendingMatchReports(QList<ScoutingReport> fetched) const;
     QList<PitScoutingReport> withPendingPitReports(QList<PitScoutingReport> fetched) const;
+    // One flush that ends after the bound at the latest (a send under way then finishes alone).
+    QCoro::Task<void> flushOutboxWithin(std::chrono::milliseconds bound);
+    // Reports on this device whose latest change the server has not got: waiting or refused.
+    int unsentReportCount() const;
+    // The server's reason when it refused the report for good; kept until it is edited or deleted.
+    std::optional<QString> refusedReason(ReportKind kind, const QString &id) const;
 
     // ---- Team and account (app_controller_team.cpp) ----
     // Each gives nothing on success, else the message to show.
@@ -230,6 +236,8 @@ Q_SIGNALS:
     // pages (the navigator's tab and some of its requests) no longer applies. The reset itself
     // ends with changed().
     void sessionReset();
+    // A message for the member that no page asked for (a report the server refused).
+    void memberNotice(const QString &text);
 
 private:
     PreferencesStore &prefs() const;
@@ -264,6 +272,8 @@ private:
     // "pendingReportOps".
     std::unique_ptr<ReportOutbox> makeOutbox();
     void writeOutbox(const QString &storedText);
+    void writeRefusedReports(const QString &storedText);
+    void tellRefusal(ReportKind kind, const QString &id, const QString &reason);
 
     // Team and account (app_controller_team.cpp).
     // The account sync; a refused local write reaches the caller (the sync run reports it).

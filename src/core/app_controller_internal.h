@@ -54,6 +54,7 @@ inline const QString eventTeams = QStringLiteral("eventTeams");
 inline const QString eventMatches = QStringLiteral("eventMatches");
 inline const QString savedPredictions = QStringLiteral("savedPredictions");
 inline const QString pendingReportOps = QStringLiteral("pendingReportOps");
+inline const QString refusedReports = QStringLiteral("refusedReports");
 
 // Where the raw text of a list that could not be read is kept.
 inline QString unreadableCopy(const QString &key) { return key + QStringLiteral("__unreadable"); }

@@ -83,6 +83,7 @@ void AppController::loadAll(PreferencesStore &store)
     savedPredictions_ = loadList<SavedPrediction>(store, keys::savedPredictions);
 
     outbox_->restore(loadList<PendingReportOp>(store, keys::pendingReportOps));
+    outbox_->restoreRefused(loadList<RefusedReport>(store, keys::refusedReports));
     listsLoaded_ = true;
 }
 
