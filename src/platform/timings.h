@@ -28,6 +28,12 @@ struct Timings {
     milliseconds snackBar{4000};
     milliseconds clockTick{1000};    // scoreboard and drive-team clocks
     milliseconds syncCooldown{5000}; // after a manual sync ends, before the next may start
+    milliseconds signOutFlush{5000}; // the last attempt to send unsent reports before a sign-out
+    milliseconds outboxBackoffFirst{2000};  // after a curable failure, before the outbox sends again
+    milliseconds outboxBackoffMax{120000}; // the wait doubles up to this
+
+    // Not a duration, but shrunk by tests alike: a JSON reply larger than this fails the exchange.
+    long long replyCapBytes = 64LL * 1024 * 1024;
 
     // The process-wide timings; tests replace them before creating the objects under test.
     static const Timings &current();
