@@ -46,41 +46,71 @@ bool isTransportError(QNetworkReply::NetworkError error)
 // Watches one reply: restarts the idle timer on every sign of progress, aborts it when the timer
 // runs out, and announces the end (finished, aborted or the reply gone) from the event loop, so
 // that the waiting coroutine never resumes inside a destructor.
+// A peer that trickles bytes keeps the idle timer alive, so the whole exchange also has a total
+// deadline (four times the idle bound), and a reply body larger than the cap ends it.
 class ExchangeWatch : public QObject {
     Q_OBJECT
 public:
-    ExchangeWatch(QNetworkReply *reply, std::chrono::milliseconds bound)
+    ExchangeWatch(QNetworkReply *reply, std::chrono::milliseconds bound, qint64 replyCap)
         : reply_(reply)
+        , replyCap_(replyCap)
     {
         idle_.setSingleShot(true);
         idle_.setInterval(bound);
-        connect(&idle_, &QTimer::timeout, this, &ExchangeWatch::expire);
+        total_.setSingleShot(true);
+        total_.setInterval(bound * 4);
+        connect(&idle_, &QTimer::timeout, this, [this] { expire(false); });
+        connect(&total_, &QTimer::timeout, this, [this] { expire(true); });
         const auto progress = [this] {
             if (!ended_)
                 idle_.start();
         };
-        connect(reply, &QNetworkReply::metaDataChanged, this, progress);
+        connect(reply, &QNetworkReply::metaDataChanged, this, [this, progress] {
+            progress();
+            const QVariant length = reply_ ? reply_->header(QNetworkRequest::ContentLengthHeader) : QVariant();
+            if (length.isValid() && length.toLongLong() > replyCap_)
+                refuseSize();
+        });
         connect(reply, &QNetworkReply::readyRead, this, progress);
-        connect(reply, &QNetworkReply::downloadProgress, this, progress);
+        connect(reply, &QNetworkReply::downloadProgress, this, [this, progress](qint64 received, qint64) {
+            progress();
+            if (received > replyCap_)
+                refuseSize();
+        });
         connect(reply, &QNetworkReply::uploadProgress, this, progress);
         connect(reply, &QNetworkReply::finished, this, &ExchangeWatch::end);
         connect(reply, &QObject::destroyed, this, &ExchangeWatch::end);
         idle_.start();
+        total_.start();
         if (reply->isFinished())
             end();
     }
 
     bool timedOut() const { return timedOut_; }
+    bool pastDeadline() const { return pastDeadline_; }
+    bool tooLarge() const { return tooLarge_; }
 
 Q_SIGNALS:
     void ended();
 
 private:
-    void expire()
+    void expire(bool deadline)
     {
+        if (ended_)
+            return;
         timedOut_ = true;
+        pastDeadline_ = deadline;
         if (reply_)
             reply_->abort();
+        end();
+    }
+    void refuseSize()
+    {
+        if (ended_)
+            return;
+        tooLarge_ = true;
+        if (reply_)
+            reply_->abort(); // what was read so far goes with the reply
         end();
     }
     void end()
@@ -89,12 +119,17 @@ private:
             return;
         ended_ = true;
         idle_.stop();
+        total_.stop();
         QMetaObject::invokeMethod(this, &ExchangeWatch::ended, Qt::QueuedConnection);
     }
 
     QPointer<QNetworkReply> reply_;
     QTimer idle_;
+    QTimer total_;
+    qint64 replyCap_;
     bool timedOut_ = false;
+    bool pastDeadline_ = false;
+    bool tooLarge_ = false;
     bool ended_ = false;
 };
 
@@ -112,12 +147,16 @@ QCoro::Task<HttpResult> exchange(QPointer<QNetworkAccessManager> nam, HttpReques
     netRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     QNetworkReply *raw = nam->sendCustomRequest(netRequest, request.method, request.body);
     QPointer<QNetworkReply> reply(raw);
-    ExchangeWatch watch(raw, bound);
+    ExchangeWatch watch(raw, bound, Timings::current().replyCapBytes);
     co_await qCoro(&watch, &ExchangeWatch::ended);
 
     if (!reply)
         co_return HttpResult::failed(QStringLiteral("HTTP client closed"));
     reply->deleteLater();
+    if (watch.tooLarge())
+        co_return HttpResult::failed(QStringLiteral("reply too large"));
+    if (watch.pastDeadline())
+        co_return HttpResult::failed(QStringLiteral("timed out after %1 ms in all").arg(bound.count() * 4), true);
     if (watch.timedOut())
         co_return HttpResult::failed(QStringLiteral("timed out after %1 ms without progress").arg(bound.count()), true);
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
