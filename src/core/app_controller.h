@@ -196,6 +196,8 @@ public:
     QList<PitScoutingReport> withPendingPitReports(QList<PitScoutingReport> fetched) const;
     // One flush that ends after the bound at the latest (a send under way then finishes alone).
     QCoro::Task<void> flushOutboxWithin(std::chrono::milliseconds bound);
+    // Ends the outbox's back-off wait, so that the next flush sends (a manual sync).
+    void retryOutboxNow();
     // Reports on this device whose latest change the server has not got: waiting or refused.
     int unsentReportCount() const;
     // The server's reason when it refused the report for good; kept until it is edited or deleted.

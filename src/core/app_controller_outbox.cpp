@@ -70,8 +70,12 @@ void AppController::tellRefusal(ReportKind kind, const QString &id, const QStrin
 
 QCoro::Task<void> AppController::flushOutboxWithin(std::chrono::milliseconds bound)
 {
+    // Asked for on purpose: a back-off wait under way does not hold it.
+    outbox_->resetBackoff();
     co_await controller_detail::within(awaitFlush(flushOutbox()), bound);
 }
+
+void AppController::retryOutboxNow() { outbox_->resetBackoff(); }
 
 int AppController::unsentReportCount() const { return outbox_->unsentReportCount(); }
 

@@ -211,7 +211,7 @@ QCoro::Task<void> AppController::deleteBatched(QStringList ids, ReportKind kind,
     QStringList retry;
     QStringList unsent; // still failing in a way a later attempt can cure
     const auto curable = [](const std::optional<int> &status) {
-        return ReportOpResult{status && *status >= 200 && *status <= 299, status}.retryable();
+        return ReportOpResult{status && *status >= 200 && *status <= 299, status, std::nullopt}.retryable();
     };
 
     for (qsizetype start = 0; start < ids.size(); start += kSliceSize) {

@@ -1,6 +1,7 @@
 #include "core/report_outbox.h"
 
 #include "base/log.h"
+#include "platform/timings.h"
 #include "models/pit_scouting_report.h"
 #include "models/scouting_report.h"
 
@@ -8,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPointer>
+#include <QRandomGenerator>
 #include <QSet>
 #include <algorithm>
 
@@ -63,7 +65,10 @@ ReportOutbox::ReportOutbox(Sender send, Writer write, QObject *parent)
     : QObject(parent)
     , send_(std::move(send))
     , write_(std::move(write))
-{}
+{
+    retry_.setSingleShot(true);
+    connect(&retry_, &QTimer::timeout, this, [this] { flight_.run([this] { return drain(); }); });
+}
 
 ReportOutbox::~ReportOutbox() = default;
 
@@ -155,7 +160,25 @@ void ReportOutbox::save()
 
 QFuture<void> ReportOutbox::flush()
 {
+    // Backing off: what was queued is stored and waits for the end of the wait.
+    if (retry_.isActive() && !flight_.running())
+        return QtFuture::makeReadyFuture();
     return flight_.run([this] { return drain(); });
+}
+
+void ReportOutbox::resetBackoff()
+{
+    backoff_ = std::chrono::milliseconds(0);
+    retry_.stop();
+}
+
+void ReportOutbox::backOff()
+{
+    const Timings &timings = Timings::current();
+    backoff_ = backoff_.count() == 0 ? timings.outboxBackoffFirst : std::min(backoff_ * 2, timings.outboxBackoffMax);
+    // Jitter of a fifth either way, so that many clients do not return at the same moment.
+    const double factor = 0.8 + 0.4 * QRandomGenerator::global()->generateDouble();
+    retry_.start(std::chrono::milliseconds(qint64(double(backoff_.count()) * factor)));
 }
 
 QCoro::Task<void> ReportOutbox::drain()
@@ -164,6 +187,13 @@ QCoro::Task<void> ReportOutbox::drain()
     // Reports whose change is still waiting after this attempt: their later changes stay behind it.
     QSet<QString> held;
     int failures = 0;
+    bool curable = false;
+    retry_.stop();
+    // Whatever way the drain ends, a curable failure starts the next wait.
+    const auto finish = [this, &curable] {
+        if (curable)
+            backOff();
+    };
     while (true) {
         const Queued *next = nullptr;
         for (const Queued &queued : queue_) {
@@ -172,8 +202,10 @@ QCoro::Task<void> ReportOutbox::drain()
                 break;
             }
         }
-        if (!next || !send_)
+        if (!next || !send_) {
+            finish();
             co_return;
+        }
         const PendingReportOp op = next->op;
         const quint64 serial = next->serial;
         inFlight_ = serial;
@@ -189,12 +221,17 @@ QCoro::Task<void> ReportOutbox::drain()
             co_return;
         inFlight_ = 0;
         if (!result.accepted && result.retryable()) {
+            curable = true;
             // Without any reply the server is out of reach: the rest waits for the next run too.
-            if (!result.statusCode || ++failures >= kFailuresPerFlush)
+            if (!result.statusCode || ++failures >= kFailuresPerFlush) {
+                finish();
                 co_return;
+            }
             held.insert(reportKey(op));
             continue;
         }
+        // An answer that ends an operation: the server is there again.
+        backoff_ = std::chrono::milliseconds(0);
         if (!result.accepted)
             qCWarning(lcController).noquote()
                 << QStringLiteral(

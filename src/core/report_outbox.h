@@ -8,6 +8,8 @@
 #include <QList>
 #include <QObject>
 #include <QStringList>
+#include <QTimer>
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -59,8 +61,14 @@ public:
     void dropChanges(ReportKind kind, const QStringList &ids);
 
     // Sends the waiting operations, oldest first. Callers arriving while a flush runs share it.
+    // After a curable failure the outbox backs off (2 s, doubling to 2 minutes, with jitter): a
+    // flush asked for meanwhile sends nothing, and the drain runs again when the wait is over.
     QFuture<void> flush();
     bool isFlushing() const { return flight_.running(); }
+    // A success elsewhere, a change of reachability or a manual sync: send at the next flush.
+    void resetBackoff();
+    bool isBackingOff() const { return retry_.isActive(); }
+    std::chrono::milliseconds backoff() const { return backoff_; }
 
     // Ids of the reports of that kind with a waiting change, oldest first.
     QStringList waitingIds(ReportKind kind) const;
@@ -93,7 +101,11 @@ private:
 
     Sender send_;
     Writer write_;
+    void backOff();
+
     Writer writeRefused_;
+    QTimer retry_;
+    std::chrono::milliseconds backoff_{0}; // the step now, 0 when not backing off
     QList<Queued> queue_;
     QList<RefusedReport> refused_;
     quint64 nextSerial_ = 1;

@@ -48,8 +48,9 @@ private Q_SLOTS:
         QTRY_VERIFY(!c.isFlushingOutbox());
         QCOMPARE(c.pendingReportOps().size(), 1);
 
-        // The next sync run sends it first; the server's empty list does not remove it.
+        // The next (manual) sync run sends it first; the server's empty list does not remove it.
         const int pulls = world.backend().countOf("GET", kMatchPath);
+        c.retryOutboxNow();
         runTask(c.syncRun().kick());
         QCOMPARE(world.backend().countOf("POST", kMatchPath), 2);
         QCOMPARE(world.backend().countOf("GET", kMatchPath), pulls + 1);
@@ -58,6 +59,7 @@ private Q_SLOTS:
 
         // Accepted at the following run: it leaves the outbox, and the server's list rules again.
         world.backend().setReply("POST", kMatchPath, ScriptedReply::json(201, QByteArray("{}")));
+        c.retryOutboxNow();
         runTask(c.syncRun().kick());
         QCOMPARE(world.backend().countOf("POST", kMatchPath), 3);
         QVERIFY(c.pendingReportOps().isEmpty());
@@ -79,6 +81,7 @@ private Q_SLOTS:
         QTRY_COMPARE(world.backend().countOf("DELETE", kMatchPath + "/r1"), 1);
         QTRY_VERIFY(!c.isFlushingOutbox());
 
+        c.retryOutboxNow(); // a manual sync
         runTask(c.syncRun().kick());
         QCOMPARE(world.backend().countOf("DELETE", kMatchPath + "/r1"), 2);
         // The server still lists it; the local deletion wins.
@@ -148,6 +151,40 @@ private Q_SLOTS:
         runTask(c.syncRun().kick());
         QVERIFY(c.scoutingReports().isEmpty());
         QCOMPARE(c.unsentReportCount(), 0);
+    }
+
+    // While the server answers 503, reports added one by one wait for the back-off instead of
+    // re-sending the queue at every add; once it accepts again, each arrives once, in order.
+    void addsDuringABackOffDoNotResendTheQueue()
+    {
+        ControllerWorld world;
+        Timings t = controllerTimings();
+        t.outboxBackoffFirst = std::chrono::milliseconds(300);
+        t.outboxBackoffMax = std::chrono::milliseconds(300);
+        ScopedTimings timings(t);
+        world.signIn();
+        AppController &c = world.bootstrapped();
+        world.backend().setReply("POST", kMatchPath, ScriptedReply::json(503, QByteArray("{}")));
+        QStringList order;
+        for (int i = 1; i <= 5; ++i) {
+            order.append(QStringLiteral("r%1").arg(i));
+            runTask(c.addScoutingReport(matchReport(order.last())));
+            QTRY_VERIFY(!c.isFlushingOutbox());
+        }
+        QCOMPARE(world.backend().countOf("POST", kMatchPath), 1); // only the first add's attempt
+        QCOMPARE(c.pendingReportOps().size(), 5);
+
+        // One back-off step: the queue once.
+        QTRY_COMPARE_WITH_TIMEOUT(world.backend().countOf("POST", kMatchPath), 6, 3000);
+        QTRY_VERIFY(!c.isFlushingOutbox());
+
+        QStringList accepted;
+        world.backend().setHandler("POST", kMatchPath, [&accepted](const RecordedRequest &request) {
+            accepted.append(request.jsonObject().value_or(QJsonObject()).value("id").toString());
+            return ScriptedReply::json(201, QByteArray("{}"));
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(c.pendingReportOps().isEmpty(), 3000);
+        QCOMPARE(accepted, order);
     }
 
     void outboxSurvivesARestartAndFlushesOldestFirst()

@@ -169,6 +169,7 @@ private Q_SLOTS:
         world.backend().setReply("POST", kMatchPath, ScriptedReply::json(201, QByteArray("{}")));
         world.backend().clearRequests();
 
+        c.retryOutboxNow(); // a manual sync: the outbox's back-off wait does not hold it
         runTask(c.syncRun().kick());
 
         QStringList order;
