@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/app_controller_types.h"
+#include "core/encoded_list.h"
 #include "base/date_time.h"
 #include "core/permissions.h"
 #include "core/sync_run.h"
@@ -22,6 +23,7 @@
 
 #include <QCoroTask>
 #include <QFuture>
+#include <QHash>
 #include <QJsonArray>
 #include <QList>
 #include <QObject>
@@ -263,6 +265,8 @@ private:
     // False, with a log line, while the stored lists have not been read.
     bool mayWriteList(const QString &key) const;
     void writeList(const QString &key, const QJsonArray &list);
+    // Writes the stored form unless the store already holds exactly these bytes.
+    void writeText(const QString &key, const QByteArray &text);
     QCoro::Task<void> removeListKeys(QStringList keys);
 
     // Reports (app_controller_reports.cpp).
@@ -350,6 +354,11 @@ private:
     DateTime startedAt_;
 
     bool listsLoaded_ = false;
+    // The report lists' stored forms, a piece per report, so a change encodes only what changed.
+    EncodedList<ScoutingReport> encodedMatch_;
+    EncodedList<PitScoutingReport> encodedPit_;
+    // Size and hash of the text last written under each list key.
+    QHash<QString, QPair<qsizetype, size_t>> written_;
     // Last, so they go first: both use the controller's state until they are gone.
     std::unique_ptr<ReportOutbox> outbox_;
     std::unique_ptr<SyncRun> syncRun_;

@@ -149,7 +149,13 @@ QJsonArray toJsonArray(const QList<T> &list)
 template<typename T>
 void AppController::saveList(const QString &key, const QList<T> &list)
 {
-    if (mayWriteList(key))
+    if (!mayWriteList(key))
+        return;
+    if constexpr (std::is_same_v<T, ScoutingReport>)
+        writeText(key, encodedMatch_.assemble(list));
+    else if constexpr (std::is_same_v<T, PitScoutingReport>)
+        writeText(key, encodedPit_.assemble(list));
+    else
         writeList(key, controller_detail::toJsonArray(list));
 }
 
