@@ -51,6 +51,7 @@ class SyncService;
 // the whole list has been saved. The list getters hand out copies.
 class AppController : public QObject, private SyncRunHost {
     Q_OBJECT
+    friend struct AppControllerBench; // bench/ times the steps of a sync run on their own
 public:
     // (done, total) of a delete-all; the settings page feeds its progress task with it.
     using ProgressCallback = std::function<void(int done, int total)>;
