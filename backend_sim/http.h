@@ -40,6 +40,11 @@ struct Reply {
     QList<QPair<QByteArray, QByteArray>> headers;
     std::chrono::milliseconds delay{0}; // answer after this long
     bool neverAnswer = false;           // keep the connection open and say nothing
+    // For the tests of slow and endless peers: the body goes out trickleBytes at a time, one
+    // piece per trickle interval, announced as declaredLength bytes (when set; the body repeats).
+    std::chrono::milliseconds trickle{0};
+    qint64 trickleBytes = 1;
+    qint64 declaredLength = -1;
 
     static Reply json(int status, const QByteArray &body);
     static Reply json(int status, const QJsonDocument &doc);

@@ -5,7 +5,9 @@
 #include <QPointer>
 #include <QTcpSocket>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
+#include <memory>
 
 namespace quorvel::sim {
 
@@ -141,8 +143,31 @@ void Server::respond(QTcpSocket *socket, const Reply &reply)
     }
     if (!hasType && !reply.body.isEmpty())
         head += "Content-Type: application/json\r\n";
-    head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n\r\n";
-    socket->write(head + reply.body);
+    const qint64 length = reply.declaredLength >= 0 ? reply.declaredLength : reply.body.size();
+    head += "Content-Length: " + QByteArray::number(length) + "\r\n\r\n";
+    if (reply.trickle.count() <= 0 || reply.body.isEmpty()) {
+        socket->write(head + reply.body);
+        return;
+    }
+    socket->write(head);
+    auto *timer = new QTimer(socket);
+    auto sent = std::make_shared<qint64>(0);
+    QPointer<QTcpSocket> guard(socket);
+    connect(timer, &QTimer::timeout, socket, [guard, timer, sent, length, reply] {
+        if (!guard || guard->state() != QAbstractSocket::ConnectedState || *sent >= length) {
+            timer->stop();
+            return;
+        }
+        QByteArray piece;
+        const qint64 want = std::min(reply.trickleBytes, length - *sent);
+        while (piece.size() < want) {
+            const qint64 at = (*sent + piece.size()) % reply.body.size();
+            piece += reply.body.mid(at, want - piece.size());
+        }
+        *sent += piece.size();
+        guard->write(piece);
+    });
+    timer->start(reply.trickle);
 }
 
 } // namespace quorvel::sim

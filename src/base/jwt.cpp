@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QStringDecoder>
 #include <QVariant>
+#include <algorithm>
 #include <cmath>
 
 namespace quorvel::jwt {
@@ -104,7 +105,15 @@ bool isExpired(const QString &token, qint64 leewaySeconds)
         return false;
     if (!exp.isDouble() || !std::isfinite(exp.toDouble()))
         return true; // an expiry we cannot read is not trusted
-    const double expiresAtMicros = (std::floor(exp.toDouble()) - double(leewaySeconds)) * 1e6;
+    // A short-lived token would count as expiring the moment it is issued: the leeway is at most
+    // half its lifetime, read from "iat" when that is there.
+    double leeway = double(leewaySeconds);
+    if (const auto iat = integerClaim(*claims, QStringLiteral("iat"))) {
+        const double lifetime = std::floor(exp.toDouble()) - double(*iat);
+        if (lifetime > 0)
+            leeway = std::min(leeway, lifetime / 2);
+    }
+    const double expiresAtMicros = (std::floor(exp.toDouble()) - leeway) * 1e6;
     return double(Clock::instance().nowMicros()) > expiresAtMicros;
 }
 

@@ -163,6 +163,8 @@ void AppController::setOnline(bool online)
         return;
     isOnline_ = online;
     chat_.setOnline(online);
+    // Reachability changed: a back-off wait from before says nothing about the server now.
+    outbox_->resetBackoff();
     if (online && isCompatible_ && sync_)
         syncRun_->kick();
     notifyListeners();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/app_controller_types.h"
+#include "core/encoded_list.h"
 #include "core/event_list_memory.h"
 #include "base/date_time.h"
 #include "core/permissions.h"
@@ -23,6 +24,7 @@
 
 #include <QCoroTask>
 #include <QFuture>
+#include <QHash>
 #include <QJsonArray>
 #include <QList>
 #include <QObject>
@@ -50,6 +52,7 @@ class SyncService;
 // the whole list has been saved. The list getters hand out copies.
 class AppController : public QObject, private SyncRunHost {
     Q_OBJECT
+    friend struct AppControllerBench; // bench/ times the steps of a sync run on their own
 public:
     // (done, total) of a delete-all; the settings page feeds its progress task with it.
     using ProgressCallback = std::function<void(int done, int total)>;
@@ -196,6 +199,14 @@ public:
     // replaces the local one.
     QList<ScoutingReport> withPendingMatchReports(QList<ScoutingReport> fetched) const;
     QList<PitScoutingReport> withPendingPitReports(QList<PitScoutingReport> fetched) const;
+    // One flush that ends after the bound at the latest (a send under way then finishes alone).
+    QCoro::Task<void> flushOutboxWithin(std::chrono::milliseconds bound);
+    // Ends the outbox's back-off wait, so that the next flush sends (a manual sync).
+    void retryOutboxNow();
+    // Reports on this device whose latest change the server has not got: waiting or refused.
+    int unsentReportCount() const;
+    // The server's reason when it refused the report for good; kept until it is edited or deleted.
+    std::optional<QString> refusedReason(ReportKind kind, const QString &id) const;
 
     // ---- Team and account (app_controller_team.cpp) ----
     // Each gives nothing on success, else the message to show.
@@ -237,6 +248,8 @@ Q_SIGNALS:
     // pages (the navigator's tab and some of its requests) no longer applies. The reset itself
     // ends with changed().
     void sessionReset();
+    // A message for the member that no page asked for (a report the server refused).
+    void memberNotice(const QString &text);
 
 private:
     PreferencesStore &prefs() const;
@@ -260,6 +273,8 @@ private:
     // False, with a log line, while the stored lists have not been read.
     bool mayWriteList(const QString &key) const;
     void writeList(const QString &key, const QJsonArray &list);
+    // Writes the stored form unless the store already holds exactly these bytes.
+    void writeText(const QString &key, const QByteArray &text);
     QCoro::Task<void> removeListKeys(QStringList keys);
 
     // Reports (app_controller_reports.cpp).
@@ -271,6 +286,8 @@ private:
     // "pendingReportOps".
     std::unique_ptr<ReportOutbox> makeOutbox();
     void writeOutbox(const QString &storedText);
+    void writeRefusedReports(const QString &storedText);
+    void tellRefusal(ReportKind kind, const QString &id, const QString &reason);
 
     // Team and account (app_controller_team.cpp).
     // The account sync; a refused local write reaches the caller (the sync run reports it).
@@ -347,6 +364,11 @@ private:
     DateTime startedAt_;
 
     bool listsLoaded_ = false;
+    // The report lists' stored forms, a piece per report, so a change encodes only what changed.
+    EncodedList<ScoutingReport> encodedMatch_;
+    EncodedList<PitScoutingReport> encodedPit_;
+    // Size and hash of the text last written under each list key.
+    QHash<QString, QPair<qsizetype, size_t>> written_;
     // Last, so they go first: both use the controller's state until they are gone.
     std::unique_ptr<ReportOutbox> outbox_;
     std::unique_ptr<SyncRun> syncRun_;

@@ -54,6 +54,7 @@ inline const QString eventTeams = QStringLiteral("eventTeams");
 inline const QString eventMatches = QStringLiteral("eventMatches");
 inline const QString savedPredictions = QStringLiteral("savedPredictions");
 inline const QString pendingReportOps = QStringLiteral("pendingReportOps");
+inline const QString refusedReports = QStringLiteral("refusedReports");
 
 // Where the raw text of a list that could not be read is kept.
 inline QString unreadableCopy(const QString &key) { return key + QStringLiteral("__unreadable"); }
@@ -148,7 +149,13 @@ QJsonArray toJsonArray(const QList<T> &list)
 template<typename T>
 void AppController::saveList(const QString &key, const QList<T> &list)
 {
-    if (mayWriteList(key))
+    if (!mayWriteList(key))
+        return;
+    if constexpr (std::is_same_v<T, ScoutingReport>)
+        writeText(key, encodedMatch_.assemble(list));
+    else if constexpr (std::is_same_v<T, PitScoutingReport>)
+        writeText(key, encodedPit_.assemble(list));
+    else
         writeList(key, controller_detail::toJsonArray(list));
 }
 

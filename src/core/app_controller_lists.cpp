@@ -83,6 +83,7 @@ void AppController::loadAll(PreferencesStore &store)
     savedPredictions_ = loadList<SavedPrediction>(store, keys::savedPredictions);
 
     outbox_->restore(loadList<PendingReportOp>(store, keys::pendingReportOps));
+    outbox_->restoreRefused(loadList<RefusedReport>(store, keys::refusedReports));
     listsLoaded_ = true;
 }
 
@@ -98,12 +99,24 @@ bool AppController::mayWriteList(const QString &key) const
 
 void AppController::writeList(const QString &key, const QJsonArray &list)
 {
+    writeText(key, QJsonDocument(list).toJson(QJsonDocument::Compact));
+}
+
+void AppController::writeText(const QString &key, const QByteArray &text)
+{
     PreferencesStore &store = prefs();
-    const QString text = QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact));
-    if (!store.setString(key, text))
+    const QPair<qsizetype, size_t> digest(text.size(), qHash(text));
+    // Unchanged bytes are not written again (a sync that changed nothing writes nothing); a key
+    // removed since, by whoever, is written whatever its digest.
+    const auto last = written_.constFind(key);
+    if (last != written_.cend() && *last == digest && store.contains(key))
+        return;
+    written_.remove(key);
+    if (!store.setString(key, QString::fromUtf8(text)))
         throw PreferencesWriteError(QStringLiteral("AppController._save: failed to write \"%1\": %2")
                                         .arg(key, store.lastError())
                                         .toStdString());
+    written_.insert(key, digest);
 }
 
 QCoro::Task<void> AppController::removeListKeys(QStringList listKeys)

@@ -20,13 +20,19 @@ QCoro::Task<ReportOpResult> sendThrough(QPointer<SyncService> sync, PendingRepor
     co_return co_await sync->sendReportOp(std::move(op));
 }
 
+QCoro::Task<void> awaitFlush(QFuture<void> flush) { co_await flush; }
+
 } // namespace
 
 std::unique_ptr<ReportOutbox> AppController::makeOutbox()
 {
     QPointer<SyncService> sync = sync_;
-    return std::make_unique<ReportOutbox>([sync](PendingReportOp op) { return sendThrough(sync, std::move(op)); },
-                                          [this](const QString &storedText) { writeOutbox(storedText); });
+    auto outbox = std::make_unique<ReportOutbox>(
+        [sync](PendingReportOp op) { return sendThrough(sync, std::move(op)); },
+        [this](const QString &storedText) { writeOutbox(storedText); });
+    outbox->setRefusedWriter([this](const QString &storedText) { writeRefusedReports(storedText); });
+    connect(outbox.get(), &ReportOutbox::reportRefused, this, &AppController::tellRefusal);
+    return outbox;
 }
 
 void AppController::writeOutbox(const QString &storedText)
@@ -36,6 +42,46 @@ void AppController::writeOutbox(const QString &storedText)
     PreferencesStore &store = prefs();
     // The operations stay in memory and are still sent; only a restart would lose them.
     keys::noteWrite(store.setString(keys::pendingReportOps, storedText), store, keys::pendingReportOps);
+}
+
+void AppController::writeRefusedReports(const QString &storedText)
+{
+    if (!mayWriteList(keys::refusedReports))
+        return;
+    PreferencesStore &store = prefs();
+    keys::noteWrite(store.setString(keys::refusedReports, storedText), store, keys::refusedReports);
+}
+
+void AppController::tellRefusal(ReportKind kind, const QString &id, const QString &reason)
+{
+    QString team;
+    if (kind == ReportKind::match) {
+        for (const ScoutingReport &report : scoutingReports_)
+            if (report.id == id)
+                team = report.teamNumber;
+    } else {
+        for (const PitScoutingReport &report : pitReports_)
+            if (report.id == id)
+                team = report.teamNumber;
+    }
+    Q_EMIT memberNotice(QStringLiteral("The server refused the report for Team %1: %2").arg(team, reason));
+    notifyListeners();
+}
+
+QCoro::Task<void> AppController::flushOutboxWithin(std::chrono::milliseconds bound)
+{
+    // Asked for on purpose: a back-off wait under way does not hold it.
+    outbox_->resetBackoff();
+    co_await controller_detail::within(awaitFlush(flushOutbox()), bound);
+}
+
+void AppController::retryOutboxNow() { outbox_->resetBackoff(); }
+
+int AppController::unsentReportCount() const { return outbox_->unsentReportCount(); }
+
+std::optional<QString> AppController::refusedReason(ReportKind kind, const QString &id) const
+{
+    return outbox_->refusedReason(kind, id);
 }
 
 QList<PendingReportOp> AppController::pendingReportOps() const { return outbox_->pending(); }

@@ -216,7 +216,7 @@ QCoro::Task<int> AppController::deleteBatched(QStringList ids, ReportKind kind, 
     QStringList retry;
     QStringList unsent; // still failing in a way a later attempt can cure
     const auto curable = [](const std::optional<int> &status) {
-        return ReportOpResult{status && *status >= 200 && *status <= 299, status}.retryable();
+        return ReportOpResult{status && *status >= 200 && *status <= 299, status, std::nullopt}.retryable();
     };
     // A report the server no longer has is as good as deleted.
     const auto gone = [](const std::optional<int> &status) {

@@ -63,14 +63,27 @@ QCoro::Task<void> AppController::applyPulledReports(ReportSyncResult result)
         throw;
     }
 
-    // Changes the server has not accepted yet stay as they are here.
-    if (result.matchReports)
-        scoutingReports_ = withPendingMatchReports(match);
-    if (result.pitReports)
-        pitReports_ = withPendingPitReports(pit);
-    saveList(keys::scoutingReports, scoutingReports_);
-    saveList(keys::pitReports, pitReports_);
-    notifyListeners();
+    // Changes the server has not accepted yet stay as they are here. A pull that changes
+    // nothing writes nothing and tells nobody.
+    bool changed = false;
+    if (result.matchReports) {
+        QList<ScoutingReport> merged = withPendingMatchReports(match);
+        if (merged != scoutingReports_) {
+            scoutingReports_ = std::move(merged);
+            saveList(keys::scoutingReports, scoutingReports_);
+            changed = true;
+        }
+    }
+    if (result.pitReports) {
+        QList<PitScoutingReport> merged = withPendingPitReports(pit);
+        if (merged != pitReports_) {
+            pitReports_ = std::move(merged);
+            saveList(keys::pitReports, pitReports_);
+            changed = true;
+        }
+    }
+    if (changed)
+        notifyListeners();
 }
 
 } // namespace quorvel

@@ -1,13 +1,17 @@
 #include "core/report_outbox.h"
 
 #include "base/log.h"
+#include "platform/timings.h"
 #include "models/pit_scouting_report.h"
 #include "models/scouting_report.h"
 
 #include <QHash>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QPointer>
+#include <QRandomGenerator>
 #include <QSet>
+#include <algorithm>
 
 namespace quorvel {
 
@@ -61,7 +65,10 @@ ReportOutbox::ReportOutbox(Sender send, Writer write, QObject *parent)
     : QObject(parent)
     , send_(std::move(send))
     , write_(std::move(write))
-{}
+{
+    retry_.setSingleShot(true);
+    connect(&retry_, &QTimer::timeout, this, [this] { flight_.run([this] { return drain(); }); });
+}
 
 ReportOutbox::~ReportOutbox() = default;
 
@@ -96,7 +103,8 @@ void ReportOutbox::queue(const QList<PendingReportOp> &ops, bool sendNow)
             return q.serial != inFlight_ && q.op.change != ReportChange::remove && deleting.contains(reportKey(q.op));
         });
 
-    for (const PendingReportOp &op : ops) {
+    for (PendingReportOp op : ops) {
+        endRefusal(op);
         if (op.change == ReportChange::update) {
             // A waiting create or update of the same report simply carries the newer body.
             Queued *last = nullptr;
@@ -118,9 +126,11 @@ void ReportOutbox::queue(const QList<PendingReportOp> &ops, bool sendNow)
 
 void ReportOutbox::dropChanges(ReportKind kind, const QStringList &ids)
 {
-    if (queue_.isEmpty() || ids.isEmpty())
+    if ((queue_.isEmpty() && refused_.isEmpty()) || ids.isEmpty())
         return;
     const QSet<QString> gone(ids.cbegin(), ids.cend());
+    if (refused_.removeIf([&](const RefusedReport &r) { return r.kind == kind && gone.contains(r.id); }) > 0)
+        saveRefused();
     const qsizetype dropped = queue_.removeIf([&](const Queued &q) {
         return q.serial != inFlight_ && q.op.kind == kind && q.op.change != ReportChange::remove
             && gone.contains(q.op.id);
@@ -150,7 +160,25 @@ void ReportOutbox::save()
 
 QFuture<void> ReportOutbox::flush()
 {
+    // Backing off: what was queued is stored and waits for the end of the wait.
+    if (retry_.isActive() && !flight_.running())
+        return QtFuture::makeReadyFuture();
     return flight_.run([this] { return drain(); });
+}
+
+void ReportOutbox::resetBackoff()
+{
+    backoff_ = std::chrono::milliseconds(0);
+    retry_.stop();
+}
+
+void ReportOutbox::backOff()
+{
+    const Timings &timings = Timings::current();
+    backoff_ = backoff_.count() == 0 ? timings.outboxBackoffFirst : std::min(backoff_ * 2, timings.outboxBackoffMax);
+    // Jitter of a fifth either way, so that many clients do not return at the same moment.
+    const double factor = 0.8 + 0.4 * QRandomGenerator::global()->generateDouble();
+    retry_.start(std::chrono::milliseconds(qint64(double(backoff_.count()) * factor)));
 }
 
 QCoro::Task<void> ReportOutbox::drain()
@@ -159,6 +187,13 @@ QCoro::Task<void> ReportOutbox::drain()
     // Reports whose change is still waiting after this attempt: their later changes stay behind it.
     QSet<QString> held;
     int failures = 0;
+    bool curable = false;
+    retry_.stop();
+    // Whatever way the drain ends, a curable failure starts the next wait.
+    const auto finish = [this, &curable] {
+        if (curable)
+            backOff();
+    };
     while (true) {
         const Queued *next = nullptr;
         for (const Queued &queued : queue_) {
@@ -167,8 +202,10 @@ QCoro::Task<void> ReportOutbox::drain()
                 break;
             }
         }
-        if (!next || !send_)
+        if (!next || !send_) {
+            finish();
             co_return;
+        }
         const PendingReportOp op = next->op;
         const quint64 serial = next->serial;
         inFlight_ = serial;
@@ -184,12 +221,17 @@ QCoro::Task<void> ReportOutbox::drain()
             co_return;
         inFlight_ = 0;
         if (!result.accepted && result.retryable()) {
+            curable = true;
             // Without any reply the server is out of reach: the rest waits for the next run too.
-            if (!result.statusCode || ++failures >= kFailuresPerFlush)
+            if (!result.statusCode || ++failures >= kFailuresPerFlush) {
+                finish();
                 co_return;
+            }
             held.insert(reportKey(op));
             continue;
         }
+        // An answer that ends an operation: the server is there again.
+        backoff_ = std::chrono::milliseconds(0);
         if (!result.accepted)
             qCWarning(lcController).noquote()
                 << QStringLiteral(
@@ -199,7 +241,79 @@ QCoro::Task<void> ReportOutbox::drain()
         const qsizetype removed = queue_.removeIf([serial](const Queued &q) { return q.serial == serial; });
         if (removed > 0)
             save();
+        if (!result.accepted && op.change != ReportChange::remove)
+            noteRefusal(op, result);
     }
+}
+
+void ReportOutbox::endRefusal(PendingReportOp &op)
+{
+    const qsizetype at = std::find_if(refused_.cbegin(), refused_.cend(),
+                                      [&op](const RefusedReport &r) { return r.kind == op.kind && r.id == op.id; })
+        - refused_.cbegin();
+    if (at >= refused_.size())
+        return;
+    if (op.change == ReportChange::update && refused_.at(at).change == ReportChange::create)
+        op.change = ReportChange::create;
+    refused_.removeAt(at);
+    saveRefused();
+}
+
+void ReportOutbox::noteRefusal(const PendingReportOp &op, const ReportOpResult &result)
+{
+    const QString reason = result.detail.value_or(QStringLiteral("status %1").arg(result.statusCode.value_or(0)));
+    // A change the member made while the refused one was on its way is the report's next
+    // chance; as an update of a report the server never had it would fail, so it goes as a create.
+    if (op.change == ReportChange::create)
+        for (Queued &queued : queue_)
+            if (queued.op.kind == op.kind && queued.op.id == op.id && queued.op.change == ReportChange::update) {
+                queued.op.change = ReportChange::create;
+                queued.json = encode(queued.op);
+                save();
+                break;
+            }
+    refused_.removeIf([&op](const RefusedReport &r) { return r.kind == op.kind && r.id == op.id; });
+    refused_.append(RefusedReport{op.kind, op.id, op.change, reason});
+    saveRefused();
+    Q_EMIT reportRefused(op.kind, op.id, reason);
+}
+
+void ReportOutbox::saveRefused()
+{
+    if (!writeRefused_)
+        return;
+    QJsonArray list;
+    for (const RefusedReport &refused : refused_)
+        list.append(refused.toJson());
+    writeRefused_(QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact)));
+}
+
+std::optional<QString> ReportOutbox::refusedReason(ReportKind kind, const QString &id) const
+{
+    for (const RefusedReport &refused : refused_)
+        if (refused.kind == kind && refused.id == id)
+            return refused.reason;
+    return std::nullopt;
+}
+
+int ReportOutbox::unsentReportCount() const
+{
+    QSet<QString> unsent;
+    for (const Queued &queued : queue_)
+        if (queued.op.change != ReportChange::remove)
+            unsent.insert(reportKey(queued.op));
+    for (const RefusedReport &refused : refused_)
+        unsent.insert(reportKindName(refused.kind) + QLatin1Char(':') + refused.id);
+    return int(unsent.size());
+}
+
+QStringList ReportOutbox::keptIds(ReportKind kind) const
+{
+    QStringList ids = waitingIds(kind);
+    for (const RefusedReport &refused : refused_)
+        if (refused.kind == kind && !ids.contains(refused.id))
+            ids.append(refused.id);
+    return ids;
 }
 
 QStringList ReportOutbox::waitingIds(ReportKind kind) const
@@ -218,13 +332,13 @@ QStringList ReportOutbox::waitingIds(ReportKind kind) const
 QList<ScoutingReport> ReportOutbox::withWaiting(const QList<ScoutingReport> &fetched,
                                                 const QList<ScoutingReport> &local) const
 {
-    return keepLocal(fetched, local, waitingIds(ReportKind::match));
+    return keepLocal(fetched, local, keptIds(ReportKind::match));
 }
 
 QList<PitScoutingReport> ReportOutbox::withWaiting(const QList<PitScoutingReport> &fetched,
                                                    const QList<PitScoutingReport> &local) const
 {
-    return keepLocal(fetched, local, waitingIds(ReportKind::pit));
+    return keepLocal(fetched, local, keptIds(ReportKind::pit));
 }
 
 } // namespace quorvel

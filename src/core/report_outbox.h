@@ -8,7 +8,10 @@
 #include <QList>
 #include <QObject>
 #include <QStringList>
+#include <QTimer>
+#include <chrono>
 #include <functional>
+#include <optional>
 
 namespace quorvel {
 
@@ -34,9 +37,22 @@ public:
     bool isEmpty() const { return queue_.isEmpty(); }
     // The operations read from the store at start; nothing is written.
     void restore(const QList<PendingReportOp> &ops);
-    // Forgets every operation without writing (the caller clears the store itself). A send
-    // under way still ends, and changes nothing.
-    void clear() { queue_.clear(); }
+    // Forgets every operation and refusal without writing (the caller clears the store itself).
+    // A send under way still ends, and changes nothing.
+    void clear()
+    {
+        queue_.clear();
+        refused_.clear();
+    }
+
+    // Reports the server refused for good: kept, with its reason, until edited or deleted. Their
+    // stored form (a JSON list of {kind, id, op, reason}) goes to its own writer.
+    void setRefusedWriter(Writer write) { writeRefused_ = std::move(write); }
+    void restoreRefused(const QList<RefusedReport> &refused) { refused_ = refused; }
+    const QList<RefusedReport> &refused() const { return refused_; }
+    std::optional<QString> refusedReason(ReportKind kind, const QString &id) const;
+    // Reports whose latest change has not reached the server: waiting or refused, deletions aside.
+    int unsentReportCount() const;
 
     // Adds operations, folding each into a waiting change of the same report where it can,
     // writes the queue once, and starts sending unless told not to.
@@ -45,8 +61,14 @@ public:
     void dropChanges(ReportKind kind, const QStringList &ids);
 
     // Sends the waiting operations, oldest first. Callers arriving while a flush runs share it.
+    // After a curable failure the outbox backs off (2 s, doubling to 2 minutes, with jitter): a
+    // flush asked for meanwhile sends nothing, and the drain runs again when the wait is over.
     QFuture<void> flush();
     bool isFlushing() const { return flight_.running(); }
+    // A success elsewhere, a change of reachability or a manual sync: send at the next flush.
+    void resetBackoff();
+    bool isBackingOff() const { return retry_.isActive(); }
+    std::chrono::milliseconds backoff() const { return backoff_; }
 
     // Ids of the reports of that kind with a waiting change, oldest first.
     QStringList waitingIds(ReportKind kind) const;
@@ -55,6 +77,10 @@ public:
     QList<ScoutingReport> withWaiting(const QList<ScoutingReport> &fetched, const QList<ScoutingReport> &local) const;
     QList<PitScoutingReport> withWaiting(const QList<PitScoutingReport> &fetched,
                                          const QList<PitScoutingReport> &local) const;
+
+Q_SIGNALS:
+    // The server refused a create or update for good; said once per refusal.
+    void reportRefused(quorvel::ReportKind kind, const QString &id, const QString &reason);
 
 private:
     struct Queued {
@@ -65,11 +91,23 @@ private:
 
     Queued enqueue(const PendingReportOp &op);
     void save();
+    void saveRefused();
     QCoro::Task<void> drain();
+    // The member changed or deleted the report: its refusal is over. An update of a report whose
+    // create was refused is sent as a create, since the server never had it.
+    void endRefusal(PendingReportOp &op);
+    void noteRefusal(const PendingReportOp &op, const ReportOpResult &result);
+    QStringList keptIds(ReportKind kind) const;
 
     Sender send_;
     Writer write_;
+    void backOff();
+
+    Writer writeRefused_;
+    QTimer retry_;
+    std::chrono::milliseconds backoff_{0}; // the step now, 0 when not backing off
     QList<Queued> queue_;
+    QList<RefusedReport> refused_;
     quint64 nextSerial_ = 1;
     quint64 inFlight_ = 0; // serial of the operation being sent, 0 when none
     SingleFlight<void> flight_;

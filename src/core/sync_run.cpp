@@ -72,6 +72,7 @@ QCoro::Task<void> SyncRun::run()
 {
     QPointer<SyncRun> self(this);
     std::exception_ptr failure;
+    const quint64 repliesBefore = sync_ ? sync_->repliesReceived() : 0;
     try {
         // The event selection the pulled reports must still match when they arrive.
         quint64 pulledFor = selection_;
@@ -117,6 +118,8 @@ QCoro::Task<void> SyncRun::run()
         co_return;
     if (failure)
         publishStatus(false, exceptionText(failure, QStringLiteral("unknown failure")));
+    else if (sync_ && sync_->repliesReceived() == repliesBefore)
+        publishStatus(false, offlineText()); // nothing was synced: not a success
     else
         publishStatus(false);
 }

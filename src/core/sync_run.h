@@ -40,6 +40,9 @@ public:
 class SyncRun : public QObject {
     Q_OBJECT
 public:
+    // The failure of a run in which no server answered at all.
+    static QString offlineText() { return QStringLiteral("You are offline — connect to sync."); }
+
     SyncRun(SyncService &sync, AuthService &auth, SyncRunHost &host, QObject *parent = nullptr);
     ~SyncRun() override;
 

@@ -36,6 +36,12 @@ struct Timings {
     milliseconds unlockHold{2000};          // the long press that unlocks the developer tools
     milliseconds documentTimeout{15000}; // no progress on a manual index or manifest request
     milliseconds pdfTimeout{60000};      // no progress on a manual PDF download
+    milliseconds signOutFlush{5000}; // the last attempt to send unsent reports before a sign-out
+    milliseconds outboxBackoffFirst{2000};  // after a curable failure, before the outbox sends again
+    milliseconds outboxBackoffMax{120000}; // the wait doubles up to this
+
+    // Not a duration, but shrunk by tests alike: a JSON reply larger than this fails the exchange.
+    long long replyCapBytes = 64LL * 1024 * 1024;
 
     // The process-wide timings; tests replace them before creating the objects under test.
     static const Timings &current();

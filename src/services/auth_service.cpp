@@ -163,6 +163,15 @@ QCoro::Task<bool> AuthService::runRefresh(std::chrono::milliseconds bound)
         triggerOacRenewal();
         co_return true;
     }
+    // Only a definite refusal of the refresh token ends the session; a server in trouble
+    // (5xx, 408, 429) leaves both tokens for the next attempt.
+    const int status = reply.statusCode();
+    if (status != 400 && status != 401 && status != 403) {
+        qCWarning(lcAuth).noquote() << QStringLiteral("AuthService.refreshTokens: renewal failed with status %1; "
+                                                      "tokens kept")
+                                           .arg(status);
+        co_return false;
+    }
     if (!stillCurrent)
         co_return false;
     if (offlineAuthorized_) {
@@ -314,10 +323,9 @@ QCoro::Task<void> AuthService::runOacRenewal()
     if (!oac)
         co_return;
     try {
-        if (!oac->oacToken())
-            co_await oac->ensureRegistered();
-        else
-            co_await oac->renewOac();
+        // Registers or renews only when the credential is missing or near its own expiry; a
+        // renewal on every token renewal would renew the tokens again and loop.
+        co_await oac->ensureRegistered();
     } catch (const std::exception &e) {
         qCWarning(lcAuth).noquote() << QStringLiteral("OAC renewal background task failed: ")
                 + QString::fromUtf8(e.what());

@@ -34,57 +34,74 @@ inline bool isTransportError(QNetworkReply::NetworkError error)
 // Watches one reply: restarts the idle timer on every sign of progress, aborts it when the timer
 // runs out, and announces the end (finished, aborted or the reply gone) from the event loop, so
 // that the waiting coroutine never resumes inside a destructor.
+// A peer that trickles bytes keeps the idle timer alive, so an exchange may also have a total
+// deadline (four times the idle bound); a reply body larger than `replyCap` ends it. File downloads
+// stream to disk and go without both: only their idle bound applies.
 class ExchangeWatch : public QObject {
     Q_OBJECT
 public:
-    // With `maxBody`, a reply announcing or delivering more bytes than that is aborted.
-    ExchangeWatch(QNetworkReply *reply, std::chrono::milliseconds bound, std::optional<qint64> maxBody = std::nullopt)
+    ExchangeWatch(QNetworkReply *reply, std::chrono::milliseconds bound,
+                  std::optional<qint64> replyCap = std::nullopt, bool totalDeadline = false)
         : reply_(reply)
+        , replyCap_(replyCap)
     {
         idle_.setSingleShot(true);
         idle_.setInterval(bound);
-        connect(&idle_, &QTimer::timeout, this, &ExchangeWatch::expire);
+        total_.setSingleShot(true);
+        total_.setInterval(bound * 4);
+        connect(&idle_, &QTimer::timeout, this, [this] { expire(false); });
+        connect(&total_, &QTimer::timeout, this, [this] { expire(true); });
         const auto progress = [this] {
             if (!ended_)
                 idle_.start();
         };
-        connect(reply, &QNetworkReply::metaDataChanged, this, progress);
+        connect(reply, &QNetworkReply::metaDataChanged, this, [this, progress] {
+            progress();
+            const QVariant length = reply_ ? reply_->header(QNetworkRequest::ContentLengthHeader) : QVariant();
+            if (replyCap_ && length.isValid() && length.toLongLong() > *replyCap_)
+                refuseSize();
+        });
         connect(reply, &QNetworkReply::readyRead, this, progress);
-        connect(reply, &QNetworkReply::downloadProgress, this, progress);
+        connect(reply, &QNetworkReply::downloadProgress, this, [this, progress](qint64 received, qint64 total) {
+            progress();
+            if (replyCap_ && (received > *replyCap_ || total > *replyCap_))
+                refuseSize();
+        });
         connect(reply, &QNetworkReply::uploadProgress, this, progress);
-        if (maxBody)
-            connect(reply, &QNetworkReply::downloadProgress, this, [this, limit = *maxBody](qint64 received, qint64 total) {
-                if (received > limit || total > limit)
-                    refuse();
-            });
         connect(reply, &QNetworkReply::finished, this, &ExchangeWatch::end);
         connect(reply, &QObject::destroyed, this, &ExchangeWatch::end);
         idle_.start();
+        if (totalDeadline)
+            total_.start();
         if (reply->isFinished())
             end();
     }
 
     bool timedOut() const { return timedOut_; }
+    bool pastDeadline() const { return pastDeadline_; }
     bool tooLarge() const { return tooLarge_; }
 
 Q_SIGNALS:
     void ended();
 
 private:
-    void expire()
+    void expire(bool deadline)
     {
+        if (ended_)
+            return;
         timedOut_ = true;
+        pastDeadline_ = deadline;
         if (reply_)
             reply_->abort();
         end();
     }
-    void refuse()
+    void refuseSize()
     {
         if (ended_)
             return;
         tooLarge_ = true;
         if (reply_)
-            reply_->abort();
+            reply_->abort(); // what was read so far goes with the reply
         end();
     }
     void end()
@@ -93,12 +110,16 @@ private:
             return;
         ended_ = true;
         idle_.stop();
+        total_.stop();
         QMetaObject::invokeMethod(this, &ExchangeWatch::ended, Qt::QueuedConnection);
     }
 
     QPointer<QNetworkReply> reply_;
     QTimer idle_;
+    QTimer total_;
+    std::optional<qint64> replyCap_;
     bool timedOut_ = false;
+    bool pastDeadline_ = false;
     bool tooLarge_ = false;
     bool ended_ = false;
 };

@@ -12,6 +12,8 @@
 
 #include <QCoroFuture>
 
+#include <algorithm>
+
 namespace quorvel {
 
 namespace {
@@ -266,7 +268,11 @@ bool OacService::isOacExpiringSoon() const
     const auto exp = claims ? jwt::integerClaim(*claims, QStringLiteral("exp")) : std::nullopt;
     if (!exp)
         return true;
-    return Clock::instance().nowMicros() > (*exp - 86400) * 1000000;
+    // A day ahead, or half the lifetime of a credential that lives less than two days.
+    qint64 margin = 86400;
+    if (const auto iat = jwt::integerClaim(*claims, QStringLiteral("iat")); iat && *exp > *iat)
+        margin = std::min(margin, (*exp - *iat) / 2);
+    return Clock::instance().nowMicros() > (*exp - margin) * 1000000;
 }
 
 QCoro::Task<void> OacService::clear()

@@ -12,6 +12,7 @@
 #include <QNetworkRequest>
 #include <QRegularExpression>
 #include <QTimer>
+#include <algorithm>
 
 namespace quorvel {
 
@@ -46,7 +47,8 @@ QCoro::Task<HttpResult> exchange(QPointer<QNetworkAccessManager> nam, HttpReques
         co_return HttpResult::failed(QStringLiteral("HTTP client closed"));
     QNetworkReply *raw = sendRequest(*nam, request);
     QPointer<QNetworkReply> reply(raw);
-    ExchangeWatch watch(raw, bound, maxBody);
+    const qint64 cap = std::min<qint64>(maxBody.value_or(Timings::current().replyCapBytes), Timings::current().replyCapBytes);
+    ExchangeWatch watch(raw, bound, cap, true);
     co_await qCoro(&watch, &ExchangeWatch::ended);
 
     if (!reply)
@@ -54,6 +56,8 @@ QCoro::Task<HttpResult> exchange(QPointer<QNetworkAccessManager> nam, HttpReques
     reply->deleteLater();
     if (watch.tooLarge())
         co_return HttpResult::failed(QStringLiteral("reply too large"));
+    if (watch.pastDeadline())
+        co_return HttpResult::failed(QStringLiteral("timed out after %1 ms in all").arg(bound.count() * 4), true);
     if (watch.timedOut())
         co_return HttpResult::failed(QStringLiteral("timed out after %1 ms without progress").arg(bound.count()), true);
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);

@@ -67,7 +67,9 @@ private:
 };
 
 // An HTTP client without headers of its own. Every exchange is bounded as a whole: when the
-// head or the body makes no progress for the bound, it is aborted and fails as a time-out.
+// head or the body makes no progress for the bound, or the exchange has lasted four times the
+// bound, it is aborted and fails as a time-out; a reply body over the cap of the current timings
+// fails as "reply too large".
 class PlainHttpClient : public QObject {
     Q_OBJECT
 public:

@@ -68,4 +68,22 @@ QJsonObject PendingReportOp::toJson() const
                        {QStringLiteral("body"), body}};
 }
 
+RefusedReport RefusedReport::fromJson(const QJsonObject &json)
+{
+    // The same names and checks as the outbox's own elements.
+    QJsonObject asOp = json;
+    asOp.remove(QStringLiteral("reason"));
+    const PendingReportOp op = PendingReportOp::fromJson(asOp);
+    return RefusedReport{op.kind, op.id, op.change,
+                         readRequiredText(json.value(QStringLiteral("reason")), QStringLiteral("reason"))};
+}
+
+QJsonObject RefusedReport::toJson() const
+{
+    return QJsonObject{{QStringLiteral("kind"), reportKindName(kind)},
+                       {QStringLiteral("id"), id},
+                       {QStringLiteral("op"), reportChangeName(change)},
+                       {QStringLiteral("reason"), reason}};
+}
+
 } // namespace quorvel

@@ -37,6 +37,7 @@ struct PendingReportOp {
 struct ReportOpResult {
     bool accepted = false;
     std::optional<int> statusCode; // absent when no reply came
+    std::optional<QString> detail;  // the server's "detail" of a refusal, when it sent one
 
     bool retryable() const
     {
@@ -47,6 +48,19 @@ struct ReportOpResult {
         const int s = *statusCode;
         return s == 401 || s == 408 || s == 429 || (s >= 500 && s <= 599);
     }
+};
+
+// A report whose create or update the server refused for good: it stays on the device, marked,
+// until the member edits (sent again) or deletes it. Stored as {"kind", "id", "op", "reason"}.
+struct RefusedReport {
+    ReportKind kind = ReportKind::match;
+    QString id;
+    ReportChange change = ReportChange::create; // what was refused
+    QString reason;
+
+    static RefusedReport fromJson(const QJsonObject &json); // throws JsonReadError
+    QJsonObject toJson() const;
+    bool operator==(const RefusedReport &) const = default;
 };
 
 } // namespace quorvel

@@ -115,8 +115,12 @@ QCoro::Task<HttpResult> SyncService::call(QByteArray method, QString path, Heade
     if (headers == HeaderSet::client || headers == HeaderSet::jsonClient)
         addClientVersion(request.headers);
     QPointer<JwtAuthedClient> client = client_;
+    QPointer<SyncService> self(this);
     // The client never throws and answers even when it is torn down mid-request.
-    co_return co_await client->send(std::move(request));
+    HttpResult reply = co_await client->send(std::move(request));
+    if (self && reply.ok())
+        ++repliesReceived_;
+    co_return reply;
 }
 
 std::optional<QJsonObject> SyncService::readJsonMap(const HttpResult &reply)

@@ -36,6 +36,10 @@ public:
     QCoro::Task<std::optional<QList<QJsonObject>>> fetchMatchReports(std::optional<QString> eventCode);
     QCoro::Task<std::optional<QList<QJsonObject>>> fetchPitReports(std::optional<QString> eventCode);
 
+    // How many exchanges so far got any reply from the server (whatever its status): a sync run
+    // that got none reached nothing.
+    quint64 repliesReceived() const { return repliesReceived_; }
+
     // Server calls.
     QCoro::Task<std::optional<CompatibilityStatus>> checkCompatibility();
     QCoro::Task<std::optional<QJsonObject>> fetchModuleManifest();
@@ -124,6 +128,7 @@ private:
 
     QPointer<AuthService> auth_;
     JwtAuthedClient *client_ = nullptr; // owned as a child
+    quint64 repliesReceived_ = 0;
 };
 
 } // namespace quorvel

@@ -33,6 +33,19 @@ std::optional<int> statusOf(const HttpResult &reply)
     return reply.ok() ? std::optional<int>(reply.statusCode()) : std::nullopt;
 }
 
+// The outcome with the server's "detail" of a refusal, for the member to read.
+ReportOpResult outcome(bool accepted, const HttpResult &reply)
+{
+    ReportOpResult result{accepted, statusOf(reply), std::nullopt};
+    if (!accepted && reply.ok() && reply.statusCode() >= 400 && reply.statusCode() <= 499) {
+        const QJsonObject body = QJsonDocument::fromJson(reply.response().body).object();
+        const QJsonValue detail = body.value(QStringLiteral("detail"));
+        if (detail.isString() && !detail.toString().trimmed().isEmpty())
+            result.detail = detail.toString().trimmed();
+    }
+    return result;
+}
+
 } // namespace
 
 QCoro::Task<bool> SyncService::sendReport(ReportKind kind, QJsonObject report)
@@ -93,16 +106,16 @@ QCoro::Task<ReportOpResult> SyncService::sendReportOp(PendingReportOp op)
     switch (op.change) {
     case ReportChange::create:
         reply = co_await call("POST", reportsPath(op.kind), HeaderSet::jsonClient, compact(op.body));
-        co_return ReportOpResult{isCreated(reply), statusOf(reply)};
+        co_return outcome(isCreated(reply), reply);
     case ReportChange::update:
         reply = co_await call("PUT", reportPath(op.kind, op.id), HeaderSet::jsonClient, compact(op.body));
-        co_return ReportOpResult{isUpdated(reply), statusOf(reply)};
+        co_return outcome(isUpdated(reply), reply);
     case ReportChange::remove: break;
     }
     // Any reply ends a plain deletion, but only 2xx means the server's copy is gone.
     reply = co_await call("DELETE", reportPath(op.kind, op.id), HeaderSet::none);
     const bool gone = reply.ok() && reply.statusCode() >= 200 && reply.statusCode() <= 299;
-    co_return ReportOpResult{gone, statusOf(reply)};
+    co_return outcome(gone, reply);
 }
 
 } // namespace quorvel

@@ -48,8 +48,9 @@ private Q_SLOTS:
         QTRY_VERIFY(!c.isFlushingOutbox());
         QCOMPARE(c.pendingReportOps().size(), 1);
 
-        // The next sync run sends it first; the server's empty list does not remove it.
+        // The next (manual) sync run sends it first; the server's empty list does not remove it.
         const int pulls = world.backend().countOf("GET", kMatchPath);
+        c.retryOutboxNow();
         runTask(c.syncRun().kick());
         QCOMPARE(world.backend().countOf("POST", kMatchPath), 2);
         QCOMPARE(world.backend().countOf("GET", kMatchPath), pulls + 1);
@@ -58,6 +59,7 @@ private Q_SLOTS:
 
         // Accepted at the following run: it leaves the outbox, and the server's list rules again.
         world.backend().setReply("POST", kMatchPath, ScriptedReply::json(201, QByteArray("{}")));
+        c.retryOutboxNow();
         runTask(c.syncRun().kick());
         QCOMPARE(world.backend().countOf("POST", kMatchPath), 3);
         QVERIFY(c.pendingReportOps().isEmpty());
@@ -79,6 +81,7 @@ private Q_SLOTS:
         QTRY_COMPARE(world.backend().countOf("DELETE", kMatchPath + "/r1"), 1);
         QTRY_VERIFY(!c.isFlushingOutbox());
 
+        c.retryOutboxNow(); // a manual sync
         runTask(c.syncRun().kick());
         QCOMPARE(world.backend().countOf("DELETE", kMatchPath + "/r1"), 2);
         // The server still lists it; the local deletion wins.
@@ -86,21 +89,102 @@ private Q_SLOTS:
         QVERIFY(c.pendingReportOps().first() == (PendingReportOp{ReportKind::match, ReportChange::remove, "r1", {}}));
     }
 
-    void definiteRefusalLeavesTheOutbox()
+    // A report the server refuses leaves the outbox but not the device: later pulls keep it,
+    // marked with the reason, the member hears of it once, and an edit sends it again.
+    void refusedReportIsKeptMarkedUntilEdited()
+    {
+        ControllerWorld world;
+        world.signIn();
+        AppController *c = &world.bootstrapped();
+        world.backend().queueReply("POST", kMatchPath,
+                                   ScriptedReply::json(422, QByteArray("{\"detail\":\"match 12 is not played yet\"}")));
+        QSignalSpy notices(c, &AppController::memberNotice);
+        LogCapture log;
+        runTask(c->addScoutingReport(matchReport("r1")));
+        QTRY_COMPARE(world.backend().countOf("POST", kMatchPath), 1);
+        QTRY_VERIFY(c->pendingReportOps().isEmpty());
+        QVERIFY2(log.contains("(status 422)"), qPrintable(log.lines().join('\n')));
+        QCOMPARE(notices.count(), 1);
+        QCOMPARE(notices.first().first().toString(),
+                 QStringLiteral("The server refused the report for Team 254: match 12 is not played yet"));
+
+        // A normal pull (the server has other reports, not this one) keeps it; it is not sent again.
+        world.standIn.setMatchReports(QJsonArray{serverItem("s1")});
+        runTask(c->syncRun().kick());
+        QCOMPARE(world.backend().countOf("POST", kMatchPath), 1);
+        QCOMPARE(idsOf(c->scoutingReports()), (QStringList{"s1", "r1"}));
+        QCOMPARE(c->refusedReason(ReportKind::match, "r1"), std::optional<QString>("match 12 is not played yet"));
+        QCOMPARE(c->unsentReportCount(), 1);
+
+        // And after a restart.
+        world.controller.reset();
+        c = &world.bootstrapped(false);
+        world.waitForSyncRun();
+        QCOMPARE(idsOf(c->scoutingReports()), (QStringList{"s1", "r1"}));
+        QCOMPARE(c->refusedReason(ReportKind::match, "r1"), std::optional<QString>("match 12 is not played yet"));
+        QCOMPARE(notices.count(), 1);
+
+        // Edited: sent again as a create (the server never had it), and the mark goes.
+        ScoutingReport edited = matchReport("r1");
+        edited.notes = QStringLiteral("fixed");
+        QVERIFY(runTask(c->updateScoutingReport(edited)));
+        QCOMPARE(c->refusedReason(ReportKind::match, "r1"), std::nullopt);
+        QTRY_COMPARE(world.backend().countOf("POST", kMatchPath), 2);
+        QTRY_VERIFY(c->pendingReportOps().isEmpty());
+        QCOMPARE(world.backend().countOf("PUT", kMatchPath + "/r1"), 0);
+        QCOMPARE(world.prefs.getString("refusedReports"), std::optional<QString>("[]"));
+    }
+
+    void deletingARefusedReportEndsItsMark()
     {
         ControllerWorld world;
         world.signIn();
         AppController &c = world.bootstrapped();
-        world.backend().setReply("POST", kMatchPath, ScriptedReply::json(422, QByteArray("{\"detail\":\"bad\"}")));
-        LogCapture log;
+        world.backend().queueReply("POST", kMatchPath, ScriptedReply::json(422, QByteArray("{}")));
         runTask(c.addScoutingReport(matchReport("r1")));
-        QTRY_COMPARE(world.backend().countOf("POST", kMatchPath), 1);
-        QTRY_VERIFY(c.pendingReportOps().isEmpty());
-        QVERIFY2(log.contains("(status 422)"), qPrintable(log.lines().join('\n')));
-        QCOMPARE(idsOf(c.scoutingReports()), QStringList{"r1"});
+        QTRY_VERIFY(c.refusedReason(ReportKind::match, "r1").has_value());
+        QCOMPARE(*c.refusedReason(ReportKind::match, "r1"), QStringLiteral("status 422"));
 
+        runTask(c.deleteReport("r1"));
+        QCOMPARE(c.refusedReason(ReportKind::match, "r1"), std::nullopt);
+        QTRY_VERIFY(c.pendingReportOps().isEmpty());
         runTask(c.syncRun().kick());
-        QCOMPARE(world.backend().countOf("POST", kMatchPath), 1);
+        QVERIFY(c.scoutingReports().isEmpty());
+        QCOMPARE(c.unsentReportCount(), 0);
+    }
+
+    // While the server answers 503, reports added one by one wait for the back-off instead of
+    // re-sending the queue at every add; once it accepts again, each arrives once, in order.
+    void addsDuringABackOffDoNotResendTheQueue()
+    {
+        ControllerWorld world;
+        Timings t = controllerTimings();
+        t.outboxBackoffFirst = std::chrono::milliseconds(300);
+        t.outboxBackoffMax = std::chrono::milliseconds(300);
+        ScopedTimings timings(t);
+        world.signIn();
+        AppController &c = world.bootstrapped();
+        world.backend().setReply("POST", kMatchPath, ScriptedReply::json(503, QByteArray("{}")));
+        QStringList order;
+        for (int i = 1; i <= 5; ++i) {
+            order.append(QStringLiteral("r%1").arg(i));
+            runTask(c.addScoutingReport(matchReport(order.last())));
+            QTRY_VERIFY(!c.isFlushingOutbox());
+        }
+        QCOMPARE(world.backend().countOf("POST", kMatchPath), 1); // only the first add's attempt
+        QCOMPARE(c.pendingReportOps().size(), 5);
+
+        // One back-off step: the queue once.
+        QTRY_COMPARE_WITH_TIMEOUT(world.backend().countOf("POST", kMatchPath), 6, 3000);
+        QTRY_VERIFY(!c.isFlushingOutbox());
+
+        QStringList accepted;
+        world.backend().setHandler("POST", kMatchPath, [&accepted](const RecordedRequest &request) {
+            accepted.append(request.jsonObject().value_or(QJsonObject()).value("id").toString());
+            return ScriptedReply::json(201, QByteArray("{}"));
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(c.pendingReportOps().isEmpty(), 3000);
+        QCOMPARE(accepted, order);
     }
 
     void outboxSurvivesARestartAndFlushesOldestFirst()

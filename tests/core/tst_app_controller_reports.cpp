@@ -135,12 +135,12 @@ private Q_SLOTS:
         QTRY_COMPARE(world.backend().countOf("DELETE", "/api/reports/match/shared"), 1);
         QTRY_COMPARE(world.backend().countOf("DELETE", "/api/reports/pit/shared"), 1);
 
-        // An id in neither list: both lists are saved as they are, nothing is sent.
+        // An id in neither list: the lists' bytes are unchanged, so nothing is written or sent.
         const int writes = world.prefs.writeCount;
         const int sent = world.backend().requests().size();
         runTask(c.deleteReport("nowhere"));
         QCOMPARE(changed.count(), 2);
-        QCOMPARE(world.prefs.writeCount, writes + 2);
+        QCOMPARE(world.prefs.writeCount, writes);
         QTest::qWait(50);
         QCOMPARE(world.backend().requests().size(), sent);
     }

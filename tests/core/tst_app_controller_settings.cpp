@@ -6,6 +6,7 @@
 #include "services/notification_service.h"
 
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QUuid>
 #include <functional>
 
@@ -380,6 +381,53 @@ private Q_SLOTS:
         } else {
             QCOMPARE(c.lastSyncTime(), lastSync);
             QVERIFY(!world.prefs.contains("lastSyncTime"));
+        }
+    }
+
+    // A run that no server answered synced nothing: the last-sync time stays and the run ends
+    // offline. One that reached the server (even with refusals) is a success as before.
+    void aSyncThatReachedNothingIsNotASuccess_data()
+    {
+        QTest::addColumn<bool>("reachable");
+        QTest::newRow("no server answers") << false;
+        QTest::newRow("the server answers 503") << true;
+    }
+    void aSyncThatReachedNothingIsNotASuccess()
+    {
+        QFETCH(bool, reachable);
+        ControllerWorld world;
+        world.signIn();
+        AppController &c = world.bootstrapped();
+        c.setOnline(true);
+        world.waitForSyncRun();
+        QVERIFY(c.lastSyncTime().has_value());
+        const DateTime before = *c.lastSyncTime();
+        const int syncs = c.syncCount();
+        world.clock->advanceMs(90000);
+
+        std::optional<ScopedApiBase> nowhere;
+        if (reachable) {
+            for (const char *path : {"/api/reports/match", "/api/reports/pit"})
+                world.backend().queueReply("GET", QString::fromLatin1(path), ScriptedReply::json(503, "{}"));
+        } else {
+            QTcpServer closed; // a port that was free a moment ago refuses connections
+            QVERIFY(closed.listen(QHostAddress::LocalHost));
+            const quint16 port = closed.serverPort();
+            closed.close();
+            nowhere.emplace(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port)));
+        }
+        runTask(c.syncRun().kick());
+        world.waitForSyncRun();
+
+        if (reachable) {
+            QCOMPARE(c.syncError(), std::nullopt);
+            QCOMPARE(*c.lastSyncTime(), world.clock->now());
+            QCOMPARE(c.syncCount(), syncs + 1);
+        } else {
+            QCOMPARE(c.syncError(), std::optional<QString>(QStringLiteral("You are offline — connect to sync.")));
+            QCOMPARE(*c.lastSyncTime(), before);
+            QCOMPARE(world.prefs.getInt("lastSyncTime"), before.msecsSinceEpoch());
+            QCOMPARE(c.syncCount(), syncs);
         }
     }
 

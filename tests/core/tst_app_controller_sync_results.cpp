@@ -59,10 +59,8 @@ private Q_SLOTS:
         QCOMPARE(idsOf(c.scoutingReports()), QStringList{"m1"});
         QCOMPARE(idsOf(c.pitReports()), QStringList({"p2", "p3"}));
         QVERIFY(announced.contains(QStringList({"p2", "p3"})));
-        // Both lists are written.
-        QCOMPARE(world.prefs.getString("scoutingReports"),
-                 std::optional<QString>(QString::fromUtf8(
-                     QJsonDocument(QJsonArray{matchReport("m1").toJson()}).toJson(QJsonDocument::Compact))));
+        // The fetched list is written; the other keeps what it held.
+        QCOMPARE(idsOf(ScoutingReport::listFromJson(world.storedArray("scoutingReports"))), QStringList{"m1"});
         QCOMPARE(idsOf(PitScoutingReport::listFromJson(world.storedArray("pitReports"))), QStringList({"p2", "p3"}));
     }
 
@@ -155,6 +153,34 @@ private Q_SLOTS:
                  QStringList({"server", "local"}));
     }
 
+    // A pull whose lists equal the stored ones writes nothing and tells nobody.
+    void anUnchangedPullWritesNothing()
+    {
+        ControllerWorld world;
+        world.signIn();
+        AppController &c = world.bootstrapped();
+        world.standIn.setMatchReports(QJsonArray{matchItem("a"), matchItem("b")});
+        runTask(c.syncRun().kick());
+        world.waitForSyncRun();
+        QCOMPARE(idsOf(c.scoutingReports()), QStringList({"a", "b"}));
+        const auto stored = world.prefs.getString("scoutingReports");
+
+        const int writes = world.prefs.writeCount;
+        QSignalSpy changed(&c, &AppController::changed);
+        runTask(c.syncRun().kick());
+        world.waitForSyncRun();
+        QCOMPARE(world.prefs.writeCount - writes, 1); // the last-sync time only
+        QCOMPARE(world.prefs.getString("scoutingReports"), stored);
+        // Only the run's own status events notify (started, ended), not the lists.
+        QCOMPARE(changed.count(), 2);
+
+        // A changed pull still replaces the list.
+        world.standIn.setMatchReports(QJsonArray{matchItem("a")});
+        runTask(c.syncRun().kick());
+        world.waitForSyncRun();
+        QCOMPARE(idsOf(ScoutingReport::listFromJson(world.storedArray("scoutingReports"))), QStringList{"a"});
+    }
+
     // One run reads one way: the waiting report changes, the account sync, then both pulls.
     void requestOrderThroughTheController()
     {
@@ -169,6 +195,7 @@ private Q_SLOTS:
         world.backend().setReply("POST", kMatchPath, ScriptedReply::json(201, QByteArray("{}")));
         world.backend().clearRequests();
 
+        c.retryOutboxNow(); // a manual sync: the outbox's back-off wait does not hold it
         runTask(c.syncRun().kick());
 
         QStringList order;

@@ -7,6 +7,7 @@
 #include "models/pit_scouting_report.h"
 #include "models/scouting_report.h"
 #include "run_task.h"
+#include "test_clock.h"
 
 #include <QCoroFuture>
 #include <QCoroTimer>
@@ -40,10 +41,10 @@ QCoro::Task<ReportOpResult> answer(FakeServer *server, PendingReportOp op)
     if (server->delay.count() > 0)
         co_await QCoro::sleepFor(server->delay);
     const QString key = reportKindName(op.kind) + QLatin1Char(':') + op.id;
-    co_return server->answers.value(key, server->answers.value(op.id, ReportOpResult{true, 201}));
+    co_return server->answers.value(key, server->answers.value(op.id, ReportOpResult{true, 201, std::nullopt}));
 }
 
-ReportOpResult status(int code) { return ReportOpResult{code >= 200 && code <= 299, code}; }
+ReportOpResult status(int code) { return ReportOpResult{code >= 200 && code <= 299, code, std::nullopt}; }
 ReportOpResult noReply() { return ReportOpResult{}; }
 
 // An outbox over a fake server, with what it last wrote.
@@ -145,8 +146,9 @@ private Q_SLOTS:
                                         "it is not sent again")
                                     .arg(answer);
         QCOMPARE(log.contains(refusal), !kept && answer >= 400);
-        if (kept) { // and it is sent again by the next flush
+        if (kept) { // and it is sent again by the next flush once the back-off wait is over
             w.server.answers.clear();
+            w.outbox.resetBackoff();
             w.flush();
             QCOMPARE(w.sentIds(), QStringList({"update r1", "update r1"}));
             QVERIFY(w.outbox.isEmpty());
@@ -188,6 +190,44 @@ private Q_SLOTS:
         busy.flush();
         QCOMPARE(busy.server.sent.size(), 25);
         QCOMPARE(busy.outbox.pending().size(), 30);
+    }
+
+    // After a curable failure the outbox waits (doubling to the cap) before it sends again; a
+    // flush asked for meanwhile sends nothing; an accepted change ends the wait.
+    void backsOffAfterACurableFailure()
+    {
+        Timings t;
+        t.outboxBackoffFirst = std::chrono::milliseconds(100);
+        t.outboxBackoffMax = std::chrono::milliseconds(400);
+        ScopedTimings timings(t);
+        OutboxWorld w;
+        w.server.answers.insert("r1", status(503));
+        w.outbox.queue({op(match, create, "r1")}, false);
+        w.flush();
+        QCOMPARE(w.server.sent.size(), 1);
+        QVERIFY(w.outbox.isBackingOff());
+        QCOMPARE(w.outbox.backoff(), std::chrono::milliseconds(100));
+
+        w.server.answers.insert("r2", status(503));
+        w.outbox.queue({op(match, create, "r2")}); // stored, not sent during the wait
+        w.flush();
+        QCOMPARE(w.server.sent.size(), 1);
+        QCOMPARE(w.outbox.pending().size(), 2);
+
+        // Each step sends the queue once.
+        for (const auto &[sent, next] : {std::pair{3, 200}, std::pair{5, 400}, std::pair{7, 400}}) {
+            QTRY_COMPARE_WITH_TIMEOUT(w.server.sent.size(), sent, 2000);
+            QTRY_VERIFY(!w.outbox.isFlushing());
+            QCOMPARE(w.outbox.backoff(), std::chrono::milliseconds(next));
+        }
+        QCOMPARE(w.pendingIds(), QStringList({"create r1", "create r2"}));
+
+        w.server.answers.clear();
+        w.outbox.resetBackoff(); // a manual sync
+        QVERIFY(!w.outbox.isBackingOff());
+        w.flush();
+        QVERIFY(w.outbox.isEmpty());
+        QCOMPARE(w.outbox.backoff(), std::chrono::milliseconds(0));
     }
 
     void laterChangesFold()
@@ -261,6 +301,7 @@ private Q_SLOTS:
         QCOMPARE(w.sentIds(), QStringList({"create r1", "update p1", "delete r2"}));
         QCOMPARE(w.written.last(), QStringLiteral("[") + again.first() + QStringLiteral("]"));
         w.server.answers.clear();
+        w.outbox.resetBackoff();
         w.flush();
         QVERIFY(w.outbox.isEmpty());
         QCOMPARE(w.written.last(), QString("[]"));

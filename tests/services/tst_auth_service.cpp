@@ -267,19 +267,23 @@ private Q_SLOTS:
     void refusedRenewalClearsTheSession_data()
     {
         QTest::addColumn<bool>("offline");
-        QTest::newRow("online only: identity goes too") << false;
-        QTest::newRow("offline credential: identity stays") << true;
+        QTest::addColumn<int>("status");
+        QTest::newRow("401, online only: identity goes too") << false << 401;
+        QTest::newRow("400, online only") << false << 400;
+        QTest::newRow("403, online only") << false << 403;
+        QTest::newRow("401, offline credential: identity stays") << true << 401;
     }
     void refusedRenewalClearsTheSession()
     {
         QFETCH(bool, offline);
+        QFETCH(int, status);
         LogCapture log;
         AuthWorld world;
         if (offline)
             world.seedOfflineCredential(QStringLiteral("u1"));
         world.storage.values.insert(QStringLiteral("auth_email"), QStringLiteral("ann@example.org"));
         world.seedTokens(QStringLiteral("u1"));
-        world.backend.queueReply("POST", kRefresh, ScriptedReply::json(500, QByteArray("{}")));
+        world.backend.queueReply("POST", kRefresh, ScriptedReply::json(status, QByteArray("{}")));
         QSignalSpy changed(&world.auth, &AuthService::changed);
 
         QVERIFY(!runTask(world.auth.refreshTokens()));
@@ -295,6 +299,64 @@ private Q_SLOTS:
         QCOMPARE(log.contains(QStringLiteral(
                      "AuthService.refreshTokens: online refresh rejected, preserving valid offline OAC session")),
                  offline);
+    }
+
+    // A server in trouble is not a refusal: the member stays signed in and a later renewal works.
+    void aBriefServerErrorKeepsTheSession_data()
+    {
+        QTest::addColumn<int>("status");
+        for (int status : {500, 502, 503, 408, 429})
+            QTest::newRow(qPrintable(QString::number(status))) << status;
+    }
+    void aBriefServerErrorKeepsTheSession()
+    {
+        QFETCH(int, status);
+        AuthWorld world;
+        world.seedTokens(QStringLiteral("u1"));
+        const auto refresh = world.auth.refreshToken();
+        world.backend.queueReply("POST", kRefresh, ScriptedReply::json(status, QByteArray("{}")));
+        QSignalSpy changed(&world.auth, &AuthService::changed);
+
+        QVERIFY(!runTask(world.auth.refreshTokens()));
+        QCOMPARE(world.auth.refreshToken(), refresh);
+        QCOMPARE(world.storage.values.value(QStringLiteral("auth_refresh_token")), *refresh);
+        QVERIFY(world.auth.accessToken().has_value());
+        QVERIFY(world.auth.isLoggedIn());
+        QCOMPARE(changed.count(), 0);
+
+        // Later the server answers again: the kept refresh token still renews.
+        QVERIFY(runTask(world.auth.refreshTokens()));
+        QVERIFY(world.auth.refreshToken() != refresh);
+        QVERIFY(runTask(world.auth.getValidAccessToken()).has_value());
+        QCOMPARE(world.backend.countOf("POST", kRefresh), 2);
+    }
+
+    // Tokens that live 45 s: a renewal must not make the fresh token count as expiring, nor renew
+    // the device credential, which starts the next renewal.
+    void shortLivedTokensDoNotLoop()
+    {
+        ScopedTestClock clock;
+        AuthWorld world;
+        world.seedOfflineCredential(QStringLiteral("u1"));
+        world.standIn.accessLifetime = 45;
+        const auto [access, refresh] = world.standIn.issueTokens(QStringLiteral("u1"));
+        world.storage.values.insert(QStringLiteral("auth_access_token"), access);
+        world.storage.values.insert(QStringLiteral("auth_refresh_token"), refresh);
+        runTask(world.auth.init());
+        QCOMPARE(world.backend.countOf("POST", kRefresh), 0); // fresh: not renewed at start
+
+        // An idle client asks for a token every 5 s for three minutes.
+        const int seconds = 180;
+        for (int t = 0; t < seconds; t += 5) {
+            clock->advanceMs(5000);
+            QVERIFY(runTask(world.auth.getValidAccessToken()).has_value());
+            QTest::qWait(5); // room for renewals started in the background
+        }
+        // Each token is renewed once, once half of its life has gone.
+        const qsizetype renewals = world.backend.countOf("POST", kRefresh);
+        QVERIFY2(renewals >= 1 && renewals <= seconds / 20, qPrintable(QString::number(renewals)));
+        QCOMPARE(world.backend.countOf("POST", QStringLiteral("/auth/devices/renew")), 0);
+        QVERIFY(world.auth.isLoggedIn());
     }
 
     void aRefusalOfAReplacedTokenClearsNothing()
@@ -324,8 +386,9 @@ private Q_SLOTS:
         ScopedTimings timings(t);
         ScopedTestClock clock;
         AuthWorld world;
-        world.standIn.accessLifetime = 10; // expired at start
+        world.standIn.accessLifetime = 10;
         const auto [access, refresh] = world.standIn.issueTokens(QStringLiteral("u1"));
+        clock->advanceMs(20000); // expired at start
         world.storage.values.insert(QStringLiteral("auth_access_token"), access);
         world.storage.values.insert(QStringLiteral("auth_refresh_token"), refresh);
         world.backend.queueReply("POST", kRefresh, ScriptedReply::silent());

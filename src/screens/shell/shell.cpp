@@ -70,6 +70,7 @@ Shell::Shell(AppScope &scope, QWidget *parent)
     connect(drawer_, &ShellDrawer::signOutRequested, this, [this] { confirmLogout(); });
 
     connect(&controller_, &AppController::changed, this, &Shell::rebuild);
+    connect(&controller_, &AppController::memberNotice, this, &Shell::showSnack);
     connect(&navigator_, &Navigator::tabRequested, this, &Shell::rebuild);
     connect(&services.auth, &AuthService::changed, this, &Shell::rebuild);
     connect(&services.chat, &ChatService::changed, this, &Shell::rebuild);

@@ -36,6 +36,7 @@ QCoro::Task<void> Shell::triggerSync()
     QPointer<LoadingTaskController> tasks = &scope_.services().loadingTasks;
     const QString taskId = tasks->startTask(QStringLiteral("Syncing"));
     try {
+        controller_.retryOutboxNow();
         co_await controller_.syncRun().kick();
     } catch (...) {
         // The sync reports its own failures; the task must end either way.

@@ -1,0 +1,296 @@
+// Storage and sync of a season's match reports at 500, 2,000 and 10,000 stored: add one, update
+// one, apply a pull with nothing or 1% changed, restore at start, and drain 500 queued outbox
+// operations; beside them what the targets compare with (writing the stored bytes alone,
+// decoding the reply alone, restoring an empty store). The ratios are printed from one run.
+#include "bench_reports.h"
+#include "base/api_config.h"
+#include "core/app_controller.h"
+#include "core/report_outbox.h"
+#include "modules/module_engine.h"
+#include "platform/sqlite_preferences_store.h"
+#include "services/auth_service.h"
+#include "services/chat_service.h"
+#include "services/device_key_service.h"
+#include "services/notification_service.h"
+#include "services/oac_service.h"
+#include "services/sync_service.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <array>
+#include <functional>
+#include <memory>
+
+namespace quorvel {
+
+struct AppControllerBench {
+    static void apply(AppController &controller, ReportSyncResult result)
+    {
+        controller.applyPulledReports(std::move(result));
+    }
+};
+
+} // namespace quorvel
+
+using namespace quorvel;
+using bench::makeMatchReport;
+
+namespace {
+
+class MemorySecrets final : public SecureStorage {
+public:
+    QCoro::Task<std::optional<QString>> read(QString) override { co_return std::nullopt; }
+    QCoro::Task<bool> write(QString, QString) override { co_return true; }
+    QCoro::Task<bool> remove(QString) override { co_return true; }
+};
+
+struct Services {
+    MemorySecrets secrets;
+    DeviceKeyService keys{secrets};
+    OacService oac{secrets, keys};
+    AuthService auth{secrets, oac};
+    SyncService sync{auth};
+    ChatService chat{auth};
+    NotificationService notifications;
+    ModuleEngine engine{sync};
+};
+
+QList<ScoutingReport> reports(int count)
+{
+    QList<ScoutingReport> list;
+    list.reserve(count);
+    for (int i = 0; i < count; ++i)
+        list.append(makeMatchReport(i));
+    return list;
+}
+
+QByteArray encodeWhole(const QList<ScoutingReport> &list)
+{
+    return QJsonDocument(ScoutingReport::listToJson(list)).toJson(QJsonDocument::Compact);
+}
+
+// The pull's reply body as the server sends it: {"reports": [{"report_id", "data"}, ...]}.
+QByteArray replyBody(const QList<ScoutingReport> &list)
+{
+    QJsonArray items;
+    for (const ScoutingReport &report : list)
+        items.append(QJsonObject{{"report_id", report.id}, {"data", report.toJson()}});
+    return QJsonDocument(QJsonObject{{"reports", items}}).toJson(QJsonDocument::Compact);
+}
+
+// What the gateway hands the run: the reply read into its items.
+QList<QJsonObject> readItems(const QByteArray &body)
+{
+    QList<QJsonObject> items;
+    const QJsonArray array = QJsonDocument::fromJson(body).object().value("reports").toArray();
+    items.reserve(array.size());
+    for (const QJsonValue &value : array)
+        items.append(value.toObject());
+    return items;
+}
+
+struct World {
+    QTemporaryDir dir;
+    SqlitePreferencesStore store{dir.filePath(QStringLiteral("p.sqlite"))};
+    Services services;
+    std::unique_ptr<AppController> controller;
+
+    explicit World(int stored)
+    {
+        if (stored > 0)
+            store.setString(QStringLiteral("scoutingReports"), QString::fromUtf8(encodeWhole(reports(stored))));
+        controller = restore();
+    }
+    std::unique_ptr<AppController> restore()
+    {
+        auto c = std::make_unique<AppController>(services.engine, LocalStore(store), services.sync, services.auth,
+                                                 services.chat, services.notifications, store);
+        c->restoreLocalState();
+        return c;
+    }
+};
+
+double msPer(int rounds, const std::function<void(int)> &step)
+{
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < rounds; ++i)
+        step(i);
+    return double(timer.nsecsElapsed()) / rounds / 1e6;
+}
+
+// ---- The figures, one function each, used by the benchmarks and by the table ----
+
+double addOne(int n, int rounds)
+{
+    World world(n);
+    world.controller->addScoutingReport(makeMatchReport(n + 100000)); // the first save builds the pieces
+    return msPer(rounds, [&](int i) { world.controller->addScoutingReport(makeMatchReport(n + i)); });
+}
+
+double updateOne(int n, int rounds)
+{
+    World world(n);
+    ScoutingReport report = world.controller->scoutingReports().at(n / 2);
+    world.controller->updateScoutingReport(report);
+    return msPer(rounds, [&](int i) {
+        report.notes = QStringLiteral("edit %1").arg(i);
+        world.controller->updateScoutingReport(report);
+    });
+}
+
+double writeAlone(int n, int rounds)
+{
+    World world(0);
+    const QString text = QString::fromUtf8(encodeWhole(reports(n + 1)));
+    return msPer(rounds, [&](int) { world.store.setString(QStringLiteral("benchBytes"), text); });
+}
+
+double encodeAlone(int n, int rounds)
+{
+    const QList<ScoutingReport> list = reports(n);
+    return msPer(rounds, [&](int) { benchmark::DoNotOptimize(encodeWhole(list)); });
+}
+
+double syncApply(int n, int rounds, int changedPercent)
+{
+    World world(n);
+    QList<ScoutingReport> server = reports(n);
+    QList<QByteArray> bodies;
+    for (int r = 0; r < rounds; ++r) {
+        if (changedPercent > 0)
+            for (int i = r % 100; i < n; i += 100 / changedPercent)
+                server[i].teleopFuelScored += 1;
+        bodies.append(replyBody(server));
+    }
+    return msPer(rounds, [&](int r) {
+        ReportSyncResult result;
+        result.matchReports = readItems(bodies.at(r));
+        AppControllerBench::apply(*world.controller, result);
+    });
+}
+
+double decodeAlone(int n, int rounds)
+{
+    const QByteArray body = replyBody(reports(n));
+    return msPer(rounds, [&](int) {
+        QList<ScoutingReport> list;
+        for (const QJsonObject &item : readItems(body))
+            list.append(ScoutingReport::fromJson(item.value("data").toObject()));
+        benchmark::DoNotOptimize(list);
+    });
+}
+
+double restore(int n, int rounds)
+{
+    World world(n);
+    return msPer(rounds, [&](int) { benchmark::DoNotOptimize(world.restore()); });
+}
+
+QCoro::Task<ReportOpResult> accept(PendingReportOp) { co_return ReportOpResult{true, 201, std::nullopt}; }
+
+double outboxDrain(int queued, int rounds)
+{
+    World world(0);
+    return msPer(rounds, [&](int) {
+        ReportOutbox outbox([](PendingReportOp op) { return accept(std::move(op)); },
+                            [&world](const QString &text) { world.store.setString(QStringLiteral("pendingReportOps"), text); });
+        QList<PendingReportOp> ops;
+        for (int i = 0; i < queued; ++i) {
+            const ScoutingReport report = makeMatchReport(i);
+            ops.append(PendingReportOp{ReportKind::match, ReportChange::create, report.id, report.toJson()});
+        }
+        outbox.queue(ops, false);
+        QFuture<void> done = outbox.flush();
+        while (!done.isFinished())
+            QCoreApplication::processEvents();
+    });
+}
+
+constexpr int kSizes[] = {500, 2000, 10000};
+
+void addArgs(benchmark::internal::Benchmark *b)
+{
+    for (int n : kSizes)
+        b->Arg(n);
+    b->Unit(benchmark::kMillisecond)->Iterations(5);
+}
+
+} // namespace
+
+#define QUORVEL_BENCH(name, expr)                                                                                      \
+    static void name(benchmark::State &state)                                                                         \
+    {                                                                                                                  \
+        const int n = int(state.range(0));                                                                             \
+        for (auto _ : state) {                                                                                         \
+            const double ms = (expr);                                                                                  \
+            state.SetIterationTime(ms / 1e3);                                                                          \
+        }                                                                                                              \
+    }                                                                                                                  \
+    BENCHMARK(name)->Apply(addArgs)->UseManualTime();
+
+QUORVEL_BENCH(BM_AddOneReport, addOne(n, 10))
+QUORVEL_BENCH(BM_UpdateOneReport, updateOne(n, 10))
+QUORVEL_BENCH(BM_WriteStoredBytesAlone, writeAlone(n, 10))
+QUORVEL_BENCH(BM_EncodeWholeList, encodeAlone(n, 3))
+QUORVEL_BENCH(BM_SyncApplyNothingChanged, syncApply(n, 3, 0))
+QUORVEL_BENCH(BM_SyncApplyOnePercentChanged, syncApply(n, 3, 1))
+QUORVEL_BENCH(BM_DecodeReplyAlone, decodeAlone(n, 3))
+QUORVEL_BENCH(BM_RestoreAtStart, restore(n, 3))
+
+static void BM_OutboxDrain500(benchmark::State &state)
+{
+    for (auto _ : state)
+        state.SetIterationTime(outboxDrain(500, 1) / 1e3);
+}
+BENCHMARK(BM_OutboxDrain500)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+
+// The targets, side by side from one run.
+static void printTargets()
+{
+    std::printf("\n%-44s %10s %10s %10s\n", "ms per operation", "500", "2,000", "10,000");
+    const auto row = [](const char *name, const std::function<double(int)> &figure) {
+        double values[3];
+        for (int i = 0; i < 3; ++i)
+            values[i] = figure(kSizes[i]);
+        std::printf("%-44s %10.2f %10.2f %10.2f\n", name, values[0], values[1], values[2]);
+        return std::array<double, 3>{values[0], values[1], values[2]};
+    };
+    const auto add = row("add one report", [](int n) { return addOne(n, 20); });
+    row("update one report", [](int n) { return updateOne(n, 20); });
+    const auto write = row("write the stored bytes alone", [](int n) { return writeAlone(n, 20); });
+    row("encode the whole list (for comparison)", [](int n) { return encodeAlone(n, 3); });
+    const auto same = row("sync apply, nothing changed", [](int n) { return syncApply(n, 5, 0); });
+    row("sync apply, 1% changed", [](int n) { return syncApply(n, 5, 1); });
+    const auto decode = row("decode the reply alone", [](int n) { return decodeAlone(n, 5); });
+    const auto restored = row("restore at start", [](int n) { return restore(n, 5); });
+    const double empty = restore(0, 5);
+    std::printf("%-44s %10.2f\n", "restore at start, empty store", empty);
+    std::printf("%-44s %10.2f\n", "outbox drain of 500 queued operations", outboxDrain(500, 3));
+
+    std::printf("\nTargets at 10,000 stored:\n");
+    std::printf("  add one / write alone      %.2f (limit 3.0); add one %.2f ms (limit 20 ms)\n", add[2] / write[2],
+                add[2]);
+    std::printf("  sync apply unchanged / decode alone  %.2f (limit 1.2)\n", same[2] / decode[2]);
+    std::printf("  restore 10,000 / restore empty       %.2f (limit 1.3; the whole first page: bench_startup)\n",
+                restored[2] / empty);
+    std::printf("  add at 10,000 / add at 500           %.2f (limit 2.0)\n", add[2] / add[0]);
+}
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    // The outbox tries to send what is added; nothing listens here, so nothing leaves the machine.
+    ApiConfig::setBase(QUrl(QStringLiteral("http://127.0.0.1:1")));
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    printTargets();
+    return 0;
+}

@@ -1,0 +1,60 @@
+#include "widgets/sign_out.h"
+
+#include "core/app_controller.h"
+#include "platform/timings.h"
+#include "services/auth_service.h"
+#include "widgets/kit/confirm.h"
+
+#include <QCoroFuture>
+#include <QDebug>
+#include <exception>
+
+namespace quorvel {
+
+QString signOutMessage(int unsentReports)
+{
+    QString message = QStringLiteral(
+        "You will be signed out and everything stored on this device (settings, reports and lists) will be erased. "
+        "Your account, your team membership and the reports on the server are kept.");
+    if (unsentReports == 1)
+        message += QStringLiteral("\n\n1 report has not reached the server yet and will be erased.");
+    else if (unsentReports > 1)
+        message += QStringLiteral("\n\n%1 reports have not reached the server yet and will be erased.")
+                       .arg(unsentReports);
+    return message;
+}
+
+QCoro::Task<bool> confirmAndSignOut(QPointer<QWidget> parent, QPointer<AppController> controller,
+                                    QPointer<AuthService> auth, QString dialogName)
+{
+    try {
+        // A last chance for what the server has not got; a server out of reach costs the bound.
+        if (controller && controller->unsentReportCount() > 0)
+            co_await controller->flushOutboxWithin(Timings::current().signOutFlush);
+        if (!parent || !controller)
+            co_return false;
+
+        ConfirmOptions options;
+        options.title = QStringLiteral("Sign Out");
+        options.message = signOutMessage(controller->unsentReportCount());
+        options.cancelLabel = QStringLiteral("Cancel");
+        options.confirmLabel = QStringLiteral("Sign Out");
+        options.destructive = true;
+        ConfirmDialog *dialog = ConfirmDialog::ask(parent, options);
+        dialog->setObjectName(dialogName);
+        // The reset makes the frame replace the page that asked: after this only guarded objects.
+        const bool confirmed = co_await dialog->result();
+        if (!confirmed)
+            co_return false;
+        if (auth)
+            co_await auth->logout();
+        if (controller)
+            co_await controller->factoryReset();
+        co_return true;
+    } catch (const std::exception &e) {
+        qWarning().noquote() << QStringLiteral("Sign-out failed: ") + QString::fromUtf8(e.what());
+    }
+    co_return false;
+}
+
+} // namespace quorvel

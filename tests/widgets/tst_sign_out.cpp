@@ -1,0 +1,127 @@
+// Signing out: one bounded attempt to send what the server has not got, then a question that
+// names the reports still unsent, and nothing erased when the member cancels.
+#include "../core/tst_app_controller_world.h"
+#include "widgets/sign_out.h"
+
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPushButton>
+#include <QWidget>
+
+using namespace quorvel;
+using namespace quorvel::test;
+
+namespace {
+
+const QString kMatchPath = QStringLiteral("/api/reports/match");
+
+QDialog *visibleDialog(QWidget *root)
+{
+    auto *dialog = root->findChild<QDialog *>(QStringLiteral("signOutDialog"));
+    return dialog && dialog->isVisible() ? dialog : nullptr;
+}
+
+QString unsentLine(int count) { return signOutMessage(count).section(QStringLiteral("\n\n"), 1); }
+
+} // namespace
+
+class TstSignOut : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void message_data()
+    {
+        QTest::addColumn<int>("unsent");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("none") << 0 << "";
+        QTest::newRow("one") << 1 << "1 report has not reached the server yet and will be erased.";
+        QTest::newRow("three") << 3 << "3 reports have not reached the server yet and will be erased.";
+    }
+    void message()
+    {
+        QFETCH(int, unsent);
+        QFETCH(QString, line);
+        QCOMPARE(unsentLine(unsent), line);
+        QVERIFY(signOutMessage(unsent).startsWith(QStringLiteral("You will be signed out and everything stored")));
+    }
+
+    // "server" 503: the flush fails, the question names 3 reports; cancelled, nothing is erased.
+    // "server" 201: the flush sends all three first, and the question is the plain one.
+    void flushesThenAsks_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("confirm");
+        QTest::addColumn<int>("unsent");
+        QTest::newRow("server in trouble, cancelled") << 503 << false << 3;
+        QTest::newRow("server in trouble, confirmed") << 503 << true << 3;
+        QTest::newRow("server back, confirmed") << 201 << true << 0;
+    }
+    void flushesThenAsks()
+    {
+        QFETCH(int, status);
+        QFETCH(bool, confirm);
+        QFETCH(int, unsent);
+        ControllerWorld world;
+        world.signIn();
+        AppController &c = world.bootstrapped();
+        world.backend().setReply("POST", kMatchPath, ScriptedReply::json(503, QByteArray("{}")));
+        for (const char *id : {"r1", "r2", "r3"})
+            runTask(c.addScoutingReport(matchReport(QString::fromLatin1(id))));
+        QTRY_VERIFY(!c.isFlushingOutbox());
+        QCOMPARE(c.unsentReportCount(), 3);
+        world.backend().setReply("POST", kMatchPath, ScriptedReply::json(status, QByteArray("{}")));
+        const int postsBefore = world.backend().countOf("POST", kMatchPath);
+
+        QWidget page;
+        page.show();
+        auto signOut = confirmAndSignOut(&page, &c, &world.auth.auth);
+        QDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = visibleDialog(&page)));
+        QVERIFY(world.backend().countOf("POST", kMatchPath) > postsBefore); // one flush before asking
+        QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("confirmMessage"))->text(), signOutMessage(unsent));
+        dialog->findChild<QPushButton *>(QString::fromLatin1(confirm ? "confirmAccept" : "confirmCancel"))->click();
+        QCOMPARE(runTask(std::move(signOut)), confirm);
+
+        if (confirm) {
+            QVERIFY(!world.auth.auth.refreshToken().has_value());
+            QVERIFY(c.scoutingReports().isEmpty());
+            QCOMPARE(c.unsentReportCount(), 0);
+        } else {
+            QVERIFY(world.auth.auth.refreshToken().has_value());
+            QCOMPARE(c.scoutingReports().size(), 3);
+            QCOMPARE(c.unsentReportCount(), 3);
+            QVERIFY(world.prefs.getString(QStringLiteral("pendingReportOps")).has_value());
+        }
+    }
+
+    // A server that never answers costs the bound, not the request time-out.
+    void flushIsBounded()
+    {
+        ControllerWorld world;
+        Timings t = controllerTimings();
+        t.signOutFlush = std::chrono::milliseconds(100);
+        t.requestTimeout = std::chrono::milliseconds(5000);
+        ScopedTimings timings(t);
+        world.signIn();
+        AppController &c = world.bootstrapped();
+        world.backend().setReply("POST", kMatchPath, ScriptedReply::json(503, QByteArray("{}")));
+        runTask(c.addScoutingReport(matchReport("r1")));
+        QTRY_VERIFY(!c.isFlushingOutbox());
+        world.backend().setReply("POST", kMatchPath, ScriptedReply::silent());
+
+        QWidget page;
+        page.show();
+        auto signOut = confirmAndSignOut(&page, &c, &world.auth.auth);
+        QElapsedTimer waited;
+        waited.start();
+        QDialog *dialog = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((dialog = visibleDialog(&page)), 2000);
+        QVERIFY(waited.elapsed() < 2000);
+        QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("confirmMessage"))->text(), signOutMessage(1));
+        dialog->findChild<QPushButton *>(QStringLiteral("confirmCancel"))->click();
+        QVERIFY(!runTask(std::move(signOut)));
+    }
+};
+
+QTEST_MAIN(TstSignOut)
+#include "tst_sign_out.moc"
