@@ -11,17 +11,21 @@
 
 namespace quorvel {
 
+QString unsentReportsWarning(int unsentReports)
+{
+    if (unsentReports == 1)
+        return QStringLiteral("\n\n1 report has not reached the server yet and will be erased.");
+    if (unsentReports > 1)
+        return QStringLiteral("\n\n%1 reports have not reached the server yet and will be erased.").arg(unsentReports);
+    return {};
+}
+
 QString signOutMessage(int unsentReports)
 {
-    QString message = QStringLiteral(
-        "You will be signed out and everything stored on this device (settings, reports and lists) will be erased. "
-        "Your account, your team membership and the reports on the server are kept.");
-    if (unsentReports == 1)
-        message += QStringLiteral("\n\n1 report has not reached the server yet and will be erased.");
-    else if (unsentReports > 1)
-        message += QStringLiteral("\n\n%1 reports have not reached the server yet and will be erased.")
-                       .arg(unsentReports);
-    return message;
+    return QStringLiteral(
+               "You will be signed out and everything stored on this device (settings, reports and lists) will be "
+               "erased. Your account, your team membership and the reports on the server are kept.")
+        + unsentReportsWarning(unsentReports);
 }
 
 QCoro::Task<bool> confirmAndSignOut(QPointer<QWidget> parent, QPointer<AppController> controller,

@@ -12,6 +12,8 @@ class AuthService;
 
 // The sign-out question; with unsent reports it says how many will be erased.
 QString signOutMessage(int unsentReports);
+// The paragraph added to a sign-out question for reports still unsent; empty for none.
+QString unsentReportsWarning(int unsentReports);
 
 // Signing out erases everything on this device, so first one bounded attempt sends the reports
 // the server has not got; the question then names those still unsent, and the member may cancel.

@@ -16,8 +16,10 @@
 #include "theme/app_theme.h"
 #include "widgets/kit/bottom_sheet.h"
 #include "widgets/kit/card.h"
+#include "platform/timings.h"
 #include "services/loading_task_controller.h"
 #include "widgets/legal_web_view_modal.h"
+#include "widgets/sign_out.h"
 
 #include <QDebug>
 #include <QVBoxLayout>
@@ -126,15 +128,21 @@ QCoro::Task<void> SettingsPage::signOut()
 {
     // The one place the page signs out from.
     QPointer<SettingsPage> self(this);
+    QPointer<AppController> controller = controller_;
+    // Signing out erases the device: first one bounded attempt to send what the server has not got.
+    if (controller && controller->unsentReportCount() > 0)
+        co_await controller->flushOutboxWithin(Timings::current().signOutFlush);
+    if (!self || !controller)
+        co_return;
     const bool confirmed = co_await showDangerSheet(
         this,
         QStringLiteral("You will be signed out and everything stored on this device will be cleared. Your account "
-                       "and your team's data on the server stay."),
+                       "and your team's data on the server stay.")
+            + unsentReportsWarning(controller->unsentReportCount()),
         QStringLiteral("Sign Out"), QStringLiteral("logout"), QStringLiteral("Sign Out"));
     if (!self || !confirmed || !controller_ || !auth_)
         co_return;
     QPointer<LoadingTaskController> tasks = &scope_.services().loadingTasks;
-    QPointer<AppController> controller = controller_;
     QPointer<AuthService> auth = auth_;
     const QString task = tasks->startTask(QStringLiteral("Signing Out"));
     try {

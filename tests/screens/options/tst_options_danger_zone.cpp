@@ -219,6 +219,29 @@ private Q_SLOTS:
         QCOMPARE(world.backend().countOf("DELETE", "/auth/account"), 0);
         QVERIFY(QTest::qWaitFor([&] { return world.loadingTasks.tasks().isEmpty(); }, 2000));
     }
+
+    // Reports the server has not got are named before the member agrees to erase them.
+    void signOutNamesUnsentReports()
+    {
+        OptionsWorld world;
+        world.seedMember(kOptionsRights, sampleTeam());
+        world.prefs.setString("username", "Ann");
+        world.prefs.setBool("onboardingComplete", true);
+        world.backend().setReply("POST", "/api/reports/pit", sim::Reply::detail(503, "Busy"));
+        SettingsPage &page = world.open();
+        runTask(world.controller->addPitReport(pitReport("p-1")));
+        QTRY_VERIFY(!world.controller->isFlushingOutbox());
+        QCOMPARE(world.controller->unsentReportCount(), 1);
+        page.accountCard();
+        world.find<QPushButton>("accountAction")->click();
+        QVERIFY(QTest::qWaitFor([&] { return world.find<ConfirmSheet>("confirmSheet") != nullptr; }, 5000));
+        QVERIFY(world.confirmText("confirmMessage")
+                    .endsWith(QStringLiteral("1 report has not reached the server yet and will be erased.")));
+        QVERIFY(world.answerConfirm(false));
+        QVERIFY(world.auth.auth.isLoggedIn());
+        QCOMPARE(world.controller->pitReports().size(), 1);
+        QCOMPARE(world.controller->unsentReportCount(), 1);
+    }
 };
 
 QTEST_MAIN(TstOptionsDangerZone)
