@@ -1,4 +1,4 @@
-#include "logic/share_embeds.h"
+#include "logic/chat_embeds.h"
 
 #include <QJsonDocument>
 #include <QTest>
