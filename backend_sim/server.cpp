@@ -1,5 +1,7 @@
 #include "server.h"
 
+#include "chat_socket.h"
+
 #include <QHostAddress>
 #include <QHttpServerRequest>
 #include <QPointer>
@@ -61,6 +63,7 @@ QByteArray reasonPhrase(int status)
 Server::Server(std::unique_ptr<Simulation> simulation, QObject *parent)
     : QAbstractHttpServer(parent)
     , simulation_(std::move(simulation))
+    , chatSocket_(new ChatSocket(*this))
 {}
 
 Server::~Server() = default;
@@ -89,6 +92,7 @@ Reply Server::answer(Request &request)
     if (auto scripted = script_.answer(request))
         return *scripted;
     Reply reply = simulation_->handle(request);
+    chatSocket_->afterRest(request, reply); // writes reach the live connections too
     reply.headers.append(qMakePair(QByteArray("Cache-Control"), QByteArray("no-store")));
     return reply;
 }
