@@ -99,6 +99,9 @@ Reply Server::answer(Request &request)
 
 bool Server::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
 {
+    // A WebSocket upgrade is answered by the socket's handshake (ChatSocket), not here.
+    if (request.value("upgrade").compare("websocket", Qt::CaseInsensitive) == 0)
+        return true;
     Request r;
     const QUrl url = request.url();
     r.method = methodName(request.method());
