@@ -35,6 +35,7 @@ struct Timings {
     milliseconds chatReadThrottle{1000};     // one read acknowledgement per conversation per this
     milliseconds chatTypingExpiry{8000};     // a teammate stops typing this long after their last signal
     milliseconds chatRefresh{20000};
+    milliseconds chatFocusRefreshGap{5000};  // coming back to the window refreshes at most once per this
     milliseconds chatTypingCleanup{2000};
     milliseconds chatDisconnectWait{3000};
     milliseconds snackBar{4000};

@@ -4,6 +4,9 @@
 #include "services/chat_connection.h"
 #include "services/chat_rest_client.h"
 
+#include "platform/clock.h"
+#include "platform/timings.h"
+
 #include <QTimer>
 
 #include <QCoreApplication>
@@ -260,6 +263,15 @@ void ChatService::didChangeAppLifecycleState(Qt::ApplicationState state)
         return;
     if (!connection_->isReady() && !connection_->hasSocket())
         connectSocket();
+    // Switching windows back and forth must not become a request storm.
+    if (!activeConversationId_ || activeConversationId_->isEmpty())
+        return;
+    const DateTime now = Clock::instance().now();
+    if (lastFocusRefresh_
+        && (now.microsSinceEpoch() - lastFocusRefresh_->microsSinceEpoch()) / 1000
+            < Timings::current().chatFocusRefreshGap.count())
+        return;
+    lastFocusRefresh_ = now;
     startLifecycleRefresh();
 }
 

@@ -66,6 +66,8 @@ public:
     std::optional<QString> activeConversationId() const { return activeConversationId_; }
     bool activeShowsLatest() const { return activeShowsLatest_; }
     QHash<QString, QString> knownUserLabels() const { return userLabels_; }
+    // SUBSCRIBED came for the conversation on the current connection.
+    bool isSubscribed(const QString &conversationId) const { return subscribed_.contains(conversationId); }
 
     // ---- Connection ----
     // Never fail to the caller. The first call registers for the application's lifecycle.
@@ -219,7 +221,8 @@ private:
     QHash<QString, QString> userLabels_;
     QSet<QString> mentionKeys_;
     std::optional<QString> ownerAccount_; // whose conversations are held
-    quint64 resetGeneration_ = 0;         // loads started before a reset drop their replies
+    quint64 resetGeneration_ = 0;
+    std::optional<DateTime> lastFocusRefresh_;         // loads started before a reset drop their replies
 };
 
 } // namespace quorvel
