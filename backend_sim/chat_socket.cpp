@@ -134,8 +134,13 @@ void ChatSocket::sendRawToAll(const QString &text)
 
 void ChatSocket::sendToAll(const QString &op, const QJsonObject &d)
 {
-    for (Session *s : std::as_const(sessions_))
-        send(s, op, d);
+    // What a test sends itself is not held back by the knobs.
+    const QString text = QString::fromUtf8(
+        QJsonDocument(QJsonObject{{"op", op}, {"d", d}, {"ts", nowText()}}).toJson(QJsonDocument::Compact));
+    for (Session *s : std::as_const(sessions_)) {
+        frames_.append(ChatSocketFrame{false, op, d, text});
+        s->socket->sendTextMessage(text);
+    }
 }
 
 void ChatSocket::send(Session *session, const QString &op, const QJsonObject &d)

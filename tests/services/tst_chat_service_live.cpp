@@ -53,8 +53,8 @@ private Q_SLOTS:
         QVERIFY(readyWithConversation(w));
         w.backend().clearRequests();
         runTask(w.service.sendMessage("c1", {}, QString("over the socket")));
+        QVERIFY(waitUntil([&] { return w.socket().framesOf("MESSAGE_CREATE").size() == 1; }));
         const QList<QJsonObject> creates = w.socket().framesOf("MESSAGE_CREATE");
-        QCOMPARE(creates.size(), 1);
         QVERIFY(!creates.constFirst().contains("embeds")); // text only
         QVERIFY(waitUntil([&] { return newest(w).sendState == MessageSendState::sent; }));
         QVERIFY(!newest(w).isPending());
@@ -115,6 +115,7 @@ private Q_SLOTS:
         // Retry clears the old reason and sends the same key again.
         w.socket().script().withheld.clear();
         runTask(w.service.retrySend("c1", refusedKey));
+        QVERIFY(waitUntil([&] { return w.socket().framesOf("MESSAGE_CREATE").size() == 3; }));
         QCOMPARE(w.socket().framesOf("MESSAGE_CREATE").constLast().value("idempotency_key").toString(), refusedKey);
         QVERIFY(waitUntil([&] { return newest(w).sendState == MessageSendState::sent; }));
         QCOMPARE(newest(w).sendError, std::nullopt);
@@ -242,6 +243,7 @@ private Q_SLOTS:
         ChatWorld w;
         QVERIFY(readyWithConversation(w));
         w.socket().dropAll();
+        QVERIFY(waitUntil([&] { return !w.service.isConnected(); }));
         QVERIFY(waitUntil([&] { return w.service.isConnected(); }));
         QCOMPARE(w.service.conversations().size(), 1);
         QCOMPARE(w.service.getMessages("c1").size(), 1);
@@ -281,7 +283,7 @@ private Q_SLOTS:
             return w.socket().framesOf(op, false).size();
         };
         raw.open(QUrl(QStringLiteral("ws://127.0.0.1:%1/ws").arg(w.backend().port())));
-        QVERIFY(waitUntil([&] { return got("HELLO") == 1; }));
+        QVERIFY(waitUntil([&] { return got("HELLO") == 1 && raw.state() == QAbstractSocket::ConnectedState; }));
 
         sendRaw("SUBSCRIBE", {{"conversation_id", "c1"}});
         QVERIFY(waitUntil([&] { return got("ERROR") == 1; })); // not identified yet
@@ -291,7 +293,7 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return raw.state() == QAbstractSocket::UnconnectedState; }));
 
         raw.open(QUrl(QStringLiteral("ws://127.0.0.1:%1/ws").arg(w.backend().port())));
-        QVERIFY(waitUntil([&] { return got("HELLO") == 2; }));
+        QVERIFY(waitUntil([&] { return got("HELLO") == 2 && raw.state() == QAbstractSocket::ConnectedState; }));
         sendRaw("IDENTIFY", {{"token", *w.auth.auth.accessToken()}});
         QVERIFY(waitUntil([&] { return got("READY") == 1; }));
         sendRaw("SUBSCRIBE", {{"conversation_id", "elsewhere"}});

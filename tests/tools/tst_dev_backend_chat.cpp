@@ -6,6 +6,7 @@
 #include "dev_backend_world.h"
 #include "run_task.h"
 #include "stand_in_chat.h"
+#include "test_clock.h"
 #include "services/chat_service.h"
 #include "services/plain_http_client.h"
 

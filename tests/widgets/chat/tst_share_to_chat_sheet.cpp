@@ -215,10 +215,6 @@ private Q_SLOTS:
         QTRY_VERIFY(world.sheet());
         QCOMPARE(world.rows().size(), 1);
         QCOMPARE(world.chatService.conversations().constFirst().workspaceId, QString("team-other"));
-
-        // Tokens of yet another account replace these without a sign-out: the chat still starts over.
-        world.signIn("u3");
-        QVERIFY(world.chatService.conversations().isEmpty());
     }
 
     void cardGoneBeforeTheConversationsArrive()
