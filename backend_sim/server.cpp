@@ -1,5 +1,7 @@
 #include "server.h"
 
+#include "chat_socket.h"
+
 #include <QHostAddress>
 #include <QHttpServerRequest>
 #include <QPointer>
@@ -63,6 +65,7 @@ QByteArray reasonPhrase(int status)
 Server::Server(std::unique_ptr<Simulation> simulation, QObject *parent)
     : QAbstractHttpServer(parent)
     , simulation_(std::move(simulation))
+    , chatSocket_(new ChatSocket(*this))
 {}
 
 Server::~Server() = default;
@@ -91,12 +94,16 @@ Reply Server::answer(Request &request)
     if (auto scripted = script_.answer(request))
         return *scripted;
     Reply reply = simulation_->handle(request);
+    chatSocket_->afterRest(request, reply); // writes reach the live connections too
     reply.headers.append(qMakePair(QByteArray("Cache-Control"), QByteArray("no-store")));
     return reply;
 }
 
 bool Server::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
 {
+    // A WebSocket upgrade is answered by the socket's handshake (ChatSocket), not here.
+    if (request.value("upgrade").compare("websocket", Qt::CaseInsensitive) == 0)
+        return true;
     Request r;
     const QUrl url = request.url();
     r.method = methodName(request.method());

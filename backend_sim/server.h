@@ -13,6 +13,8 @@ class QTcpSocket;
 
 namespace quorvel::sim {
 
+class ChatSocket;
+
 // Serves a simulation over HTTP on 127.0.0.1. In front of it sits what tests use: every request
 // recorded (when asked), scripted answers that take precedence over the simulation's (see
 // Script), answers after a delay, and a reply that never comes. Requests naming a host other
@@ -26,6 +28,8 @@ public:
     ~Server() override;
 
     Simulation &simulation() { return *simulation_; }
+    // The chat WebSocket at "/ws" on the same port, with its test knobs.
+    ChatSocket &chatSocket() { return *chatSocket_; }
 
     // Listens on 127.0.0.1 only; 0 picks a free port. Returns the port, or 0 when it failed.
     quint16 listenOnLoopback(quint16 port = 0);
@@ -71,6 +75,7 @@ private:
     void respond(QTcpSocket *socket, const Reply &reply);
 
     std::unique_ptr<Simulation> simulation_;
+    ChatSocket *chatSocket_;
     Script script_;
     QList<Request> requests_;
     quint16 port_ = 0;

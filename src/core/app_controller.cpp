@@ -203,6 +203,7 @@ QCoro::Task<void> AppController::resetGuestSessionState(PreferencesStore *store,
         if (!self)
             co_return;
     }
+    chat_.reset(); // a guest has no chat
 }
 
 void AppController::syncChatMentionKeys()
@@ -273,6 +274,8 @@ QCoro::Task<void> AppController::factoryReset()
     co_await chat_.disconnectSocket();
     if (!self)
         co_return;
+    // Before anything of the next account loads: sign-out comes through here too.
+    chat_.reset();
     chat_.setMentionKeys({});
 
     PreferencesStore &store = prefs();

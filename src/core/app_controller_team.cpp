@@ -144,6 +144,7 @@ QCoro::Task<std::optional<QString>> AppController::leaveTeam()
     co_await within(chat_.disconnectSocket(), Timings::current().chatDisconnectBound);
     if (!self)
         co_return std::nullopt;
+    chat_.reset(); // the team's conversations are not the member's any more
 
     PreferencesStore &store = prefs();
     keys::noteWrite(store.remove(keys::currentTeam), store, keys::currentTeam);
@@ -250,6 +251,7 @@ QCoro::Task<void> AppController::applyAuthSyncResponse(AuthSyncResponse response
         co_await within(chat_.disconnectSocket(), Timings::current().chatDisconnectBound);
         if (!self)
             co_return;
+        chat_.reset();
     } else {
         co_await adoptSyncedTeam(*response.team);
         if (!self)
@@ -301,6 +303,15 @@ QCoro::Task<void> AppController::applyAuthSyncResponse(AuthSyncResponse response
 QCoro::Task<void> AppController::adoptSyncedTeam(QJsonObject map)
 {
     const std::optional<TeamData> previous = currentTeam_;
+    const std::optional<QString> number = teamValue(map, "team_number");
+    if (previous && number && *number != previous->teamNumber) {
+        // Another team: none of the previous team's chat may show or be posted to.
+        QPointer<AppController> self(this);
+        co_await within(chat_.disconnectSocket(), Timings::current().chatDisconnectBound);
+        if (!self)
+            co_return;
+        chat_.reset();
+    }
     TeamData team;
     team.id = previous ? previous->id : newUuid();
     // A key the answer leaves out keeps what we know (the code a join was made with, say).

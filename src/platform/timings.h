@@ -21,8 +21,21 @@ struct Timings {
     milliseconds chatDisconnectBound{5000};     // the guest reset's wait for the chat to disconnect
     milliseconds networkLogNotify{50};          // request log notification window
     milliseconds keychainTimeout{10000};        // one secure-storage job
-    milliseconds chatHeartbeat{30000};
+    // The chat socket. The server's HELLO names its heartbeat in seconds of chatSecond each.
+    milliseconds chatSecond{1000};
+    milliseconds chatHeartbeat{30000};       // until HELLO names another interval
+    milliseconds chatWatchdogGrace{15000};   // a silent connection is dropped interval + this after the last ack
+    milliseconds chatOpenGrace{15000};       // HELLO and READY must come within the heartbeat + this
+    milliseconds chatReconnectFirst{1000};   // back-off: doubles per attempt ...
+    milliseconds chatReconnectMax{30000};    // ... up to this
+    milliseconds chatAckDeadline{10000};     // a message sent over the socket waits this long for MESSAGE_ACK
+    milliseconds chatSubscribeWait{1000};    // a send waits this long for SUBSCRIBED, then goes by REST
+    milliseconds chatTypingSubscribeWait{800};
+    milliseconds chatTypingThrottle{3000};   // one TYPING_START per conversation per this
+    milliseconds chatReadThrottle{1000};     // one read acknowledgement per conversation per this
+    milliseconds chatTypingExpiry{8000};     // a teammate stops typing this long after their last signal
     milliseconds chatRefresh{20000};
+    milliseconds chatFocusRefreshGap{5000};  // coming back to the window refreshes at most once per this
     milliseconds chatTypingCleanup{2000};
     milliseconds chatDisconnectWait{3000};
     milliseconds snackBar{4000};

@@ -1,7 +1,13 @@
 #include "services/chat_service.h"
 
 #include "services/auth_service.h"
+#include "services/chat_connection.h"
 #include "services/chat_rest_client.h"
+
+#include "platform/clock.h"
+#include "platform/timings.h"
+
+#include <QTimer>
 
 #include <QCoreApplication>
 #include <QMetaMethod>
@@ -26,7 +32,19 @@ ChatService::ChatService(AuthService &auth, NetworkLogger *logger, QObject *pare
     : QObject(parent)
     , client_(new ChatRestClient(auth, logger, this))
     , auth_(&auth)
-{}
+    , connection_(new ChatConnection(auth, this))
+    , refreshTimer_(new QTimer(this))
+    , typingCleanup_(new QTimer(this))
+{
+    connect(connection_, &ChatConnection::ready, this, &ChatService::onSocketReady);
+    connect(connection_, &ChatConnection::lost, this, &ChatService::onSocketLost);
+    connect(connection_, &ChatConnection::frameReceived, this, &ChatService::onFrame);
+    connect(connection_, &ChatConnection::stateChanged, this, &ChatService::notifyListeners);
+    connect(refreshTimer_, &QTimer::timeout, this, [this] { runRefresh(); });
+    connect(typingCleanup_, &QTimer::timeout, this, &ChatService::sweepTyping);
+    // Another account's chat is never shown, whoever forgets to reset.
+    connect(&auth, &AuthService::changed, this, &ChatService::resetWhenAccountChanged);
+}
 
 ChatService::~ChatService() = default;
 
@@ -34,8 +52,8 @@ AuthService *ChatService::authService() const { return auth_.data(); }
 
 QString ChatService::memberId() const
 {
-    if (userId_)
-        return *userId_;
+    if (const std::optional<QString> fromSocket = connection_->userId())
+        return *fromSocket;
     const AuthService *auth = authService();
     return auth ? auth->userId().value_or(QString()) : QString();
 }
@@ -132,6 +150,10 @@ std::optional<QString> ChatService::latestRealMessageId(const QString &conversat
 
 // ---- Connection ----
 
+bool ChatService::isConnected() const { return connection_->isReady(); }
+bool ChatService::isReconnecting() const { return connection_->isReconnecting(); }
+bool ChatService::socketReady() const { return connection_->isReady() && connection_->hasSocket(); }
+
 QCoro::Task<void> ChatService::connectSocket()
 {
     if (!lifecycleBound_) {
@@ -142,16 +164,28 @@ QCoro::Task<void> ChatService::connectSocket()
             QObject::connect(app, SIGNAL(applicationStateChanged(Qt::ApplicationState)), this,
                              SLOT(onApplicationStateChanged(Qt::ApplicationState)));
     }
-    co_return;
+    QPointer<ChatConnection> connection = connection_;
+    co_await connection->open();
 }
 
 QCoro::Task<void> ChatService::disconnectSocket()
 {
-    ready_ = false;
-    reconnectScheduled_ = false;
-    userId_.reset();
+    QPointer<ChatService> self(this);
+    typingCleanup_->stop();
+    refreshTimer_->stop();
+    // A message whose acknowledgement can no longer come is failed, so the member can retry it;
+    // a later acknowledgement or the server's copy still makes it sent.
+    const QStringList keys = ackTimers_.keys();
+    for (const QString &key : keys) {
+        markMessageFailed(ackConversation_.value(key), key);
+        cancelAckTimer(key);
+    }
+    clearSubscriptionState();
+    QPointer<ChatConnection> connection = connection_;
+    co_await connection->close();
+    if (!self)
+        co_return;
     notifyListeners();
-    co_return;
 }
 
 void ChatService::setOnline(bool online)
@@ -159,19 +193,43 @@ void ChatService::setOnline(bool online)
     if (online == online_)
         return;
     online_ = online;
+    connection_->setOnline(online);
     if (online) {
-        if (!ready_)
+        if (!connection_->isReady() && !connection_->hasSocket())
             connectSocket();
     } else {
+        refreshTimer_->stop();
         disconnectSocket();
     }
 }
 
-void ChatService::ensureConversationSubscription(const QString &conversationId)
+void ChatService::reset()
 {
-    // SUBSCRIBE goes out here once there is a socket; without one there is nothing to ask.
-    if (!socketReady() || conversationId.isEmpty())
-        return;
+    conversations_.clear();
+    messages_.clear();
+    cacheOrder_.clear();
+    typingUsers_.clear();
+    userLabels_.clear();
+    lastTypingSent_.clear();
+    lastReadAckAt_.clear();
+    lastReadMessageId_.clear();
+    for (const QString &key : ackTimers_.keys())
+        cancelAckTimer(key);
+    typingCleanup_->stop();
+    clearSubscriptionState();
+    activeConversationId_.reset();
+    activeShowsLatest_ = true;
+    ownerAccount_.reset();
+    ++resetGeneration_;
+    connection_->reset();
+    notifyListeners();
+}
+
+void ChatService::resetWhenAccountChanged()
+{
+    const std::optional<QString> account = authService() ? authService()->userId() : std::nullopt;
+    if (ownerAccount_ && account != ownerAccount_)
+        reset();
 }
 
 // ---- What the screens show ----
@@ -203,8 +261,17 @@ void ChatService::didChangeAppLifecycleState(Qt::ApplicationState state)
 {
     if (state != Qt::ApplicationActive)
         return;
-    if (!ready_)
+    if (!connection_->isReady() && !connection_->hasSocket())
         connectSocket();
+    // Switching windows back and forth must not become a request storm.
+    if (!activeConversationId_ || activeConversationId_->isEmpty())
+        return;
+    const DateTime now = Clock::instance().now();
+    if (lastFocusRefresh_
+        && (now.microsSinceEpoch() - lastFocusRefresh_->microsSinceEpoch()) / 1000
+            < Timings::current().chatFocusRefreshGap.count())
+        return;
+    lastFocusRefresh_ = now;
     startLifecycleRefresh();
 }
 

@@ -8,14 +8,20 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
+#include <chrono>
 #include <optional>
+
+class QTimer;
 
 namespace quorvel {
 
 class AuthService;
+class ChatConnection;
 class ChatRestClient;
+class SubscriptionWaiter;
 class NetworkLogger;
 
 // The outcome of creating a conversation: the conversation, or why it was not made.
@@ -32,8 +38,9 @@ struct ChatCreateResult {
 // changed(). Nothing is stored on disk. No operation throws or reports a failure to its caller
 // except the creation of a conversation; failures go to the log.
 //
-// The live socket is not part of this build yet: socketReady() is always false, so every send,
-// edit and delete goes by REST and connectSocket() opens nothing.
+// Live updates come over one socket (ChatConnection): while it is ready, conversations are
+// subscribed, sends go as MESSAGE_CREATE with an acknowledgement deadline, and edits, deletes,
+// typing and reads go by frame; otherwise everything goes by REST.
 class ChatService : public QObject {
     Q_OBJECT
 public:
@@ -53,12 +60,14 @@ public:
     {
         return typingUsers_.value(conversationId);
     }
-    bool isConnected() const { return ready_; }
-    bool isReconnecting() const { return reconnectScheduled_; }
+    bool isConnected() const;
+    bool isReconnecting() const;
     bool isOnline() const { return online_; }
     std::optional<QString> activeConversationId() const { return activeConversationId_; }
     bool activeShowsLatest() const { return activeShowsLatest_; }
     QHash<QString, QString> knownUserLabels() const { return userLabels_; }
+    // SUBSCRIBED came for the conversation on the current connection.
+    bool isSubscribed(const QString &conversationId) const { return subscribed_.contains(conversationId); }
 
     // ---- Connection ----
     // Never fail to the caller. The first call registers for the application's lifecycle.
@@ -66,6 +75,11 @@ public:
     QCoro::Task<void> disconnectSocket();
     // The application's online state; the same value twice does nothing.
     void setOnline(bool online);
+    // Drops everything of the account and team: conversations, messages, counters, typing,
+    // throttles, labels, subscriptions and the RESUME flag. For sign-out, factory reset, leaving
+    // or changing team, guest fallback and a change of account; a dropped connection keeps all.
+    void reset();
+    ChatConnection &connection() { return *connection_; }
 
     // ---- Loading ----
     QCoro::Task<void> loadConversations();
@@ -98,14 +112,23 @@ public:
     QCoro::Task<void> editMessage(QString messageId, QString content);
     QCoro::Task<void> deleteMessage(QString messageId);
 
+    // ---- Read state and typing ----
+    // Clears the counters and tells the server how far the member has read (at most once a
+    // second per conversation).
+    QCoro::Task<void> markRead(QString conversationId, QString messageId);
+    // At most one TYPING_START per conversation every few seconds, whatever the caller asks.
+    void startTyping(const QString &conversationId);
+
     // ---- Mentions ----
     // Keys are trimmed and lower-cased, empty ones dropped; an unchanged set does nothing,
     // another one recounts the pings and notifies.
     void setMentionKeys(const QStringList &keys);
-    QStringList mentionKeys() const { return mentionKeys_; }
+    QStringList mentionKeys() const;
 
 Q_SIGNALS:
     void changed();
+    // A message that was not cached before arrived live (for notifications).
+    void messageArrived(const quorvel::ChatMessage &message, bool own);
 
 private Q_SLOTS:
     void onApplicationStateChanged(Qt::ApplicationState state);
@@ -122,6 +145,7 @@ private:
     QString memberId() const;
     AuthService *authService() const;
     void notifyListeners() { Q_EMIT changed(); }
+    void resetWhenAccountChanged();
 
     // Loading (chat_service_loading.cpp)
     QCoro::Task<void> syncConversation(QString conversationId);
@@ -133,6 +157,32 @@ private:
     QCoro::Task<void> sendMessageInternal(ChatMessage message);
     void markMessageFailed(const QString &conversationId, const QString &idempotencyKey,
                            const std::optional<QString> &reason = std::nullopt);
+    void scheduleAckTimeout(const QString &conversationId, const QString &idempotencyKey);
+    void cancelAckTimer(const QString &idempotencyKey);
+    void handleMessageAck(const QJsonObject &d);
+    QCoro::Task<void> postByRest(ChatMessage message);
+
+    // Socket frames and subscriptions (chat_service_socket.cpp)
+    void onSocketReady();
+    void onSocketLost();
+    void onFrame(const QString &op, const QJsonObject &d);
+    void onMessageNew(const QJsonObject &d);
+    void onMessageUpdated(const QJsonObject &d);
+    void onMessageDeleted(const QJsonObject &d);
+    void onResumeBatch(const QJsonObject &d);
+    void onError(const QJsonObject &d);
+    void clearSubscriptionState();
+    void completeWaiters(const QString &conversationId, bool subscribed);
+    QCoro::Task<bool> waitForSubscription(QString conversationId, std::chrono::milliseconds timeout);
+    void unsubscribeMissing(const QList<ChatConversation> &kept);
+    void startRefreshLoop();
+    QCoro::Task<void> runRefresh();
+
+    // Read state and typing (chat_service_presence.cpp)
+    void onTyping(const QJsonObject &d);
+    void ensureTypingCleanup();
+    void sweepTyping();
+    QCoro::Task<void> sendTypingWhenSubscribed(QString conversationId);
 
     // Pings (chat_service_pings.cpp)
     bool isOwnMessage(const ChatMessage &message) const;
@@ -140,16 +190,25 @@ private:
     void recalculatePingCountForConversation(const QString &conversationId);
     void recalculatePingCounts();
 
-    // The socket's place. Until it exists nothing is ever subscribed and everything goes by REST.
-    bool socketReady() const { return ready_; }
+    bool socketReady() const;
     void ensureConversationSubscription(const QString &conversationId);
+    void sendFrame(const QString &op, const QJsonObject &d);
 
     ChatRestClient *client_;
     QPointer<AuthService> auth_;
+    ChatConnection *connection_;
+    QTimer *refreshTimer_;
+    QTimer *typingCleanup_;
+    bool refreshRunning_ = false;
 
-    bool ready_ = false;
-    bool reconnectScheduled_ = false;
-    std::optional<QString> userId_; // from the socket's greeting; until then the account's id stands in
+    QSet<QString> subscribed_;
+    QSet<QString> pendingSubscriptions_;
+    QHash<QString, QList<QPointer<SubscriptionWaiter>>> subscriptionWaiters_;
+    QHash<QString, QTimer *> ackTimers_; // by idempotency key
+    QHash<QString, QString> ackConversation_; // idempotency key -> conversation
+    QHash<QString, DateTime> lastTypingSent_;
+    QHash<QString, DateTime> lastReadAckAt_;
+    QHash<QString, QString> lastReadMessageId_;
     std::optional<QString> activeConversationId_;
     bool activeShowsLatest_ = true;
     bool lifecycleBound_ = false;
@@ -160,7 +219,10 @@ private:
     QStringList cacheOrder_; // conversation ids in the order their caches were made
     QHash<QString, QHash<QString, DateTime>> typingUsers_;
     QHash<QString, QString> userLabels_;
-    QStringList mentionKeys_;
+    QSet<QString> mentionKeys_;
+    std::optional<QString> ownerAccount_; // whose conversations are held
+    quint64 resetGeneration_ = 0;
+    std::optional<DateTime> lastFocusRefresh_;         // loads started before a reset drop their replies
 };
 
 } // namespace quorvel

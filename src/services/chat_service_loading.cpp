@@ -1,6 +1,7 @@
 #include "services/chat_service.h"
 
 #include "base/log.h"
+#include "services/auth_service.h"
 #include "services/chat_rest_client.h"
 
 #include <QSet>
@@ -22,8 +23,11 @@ QCoro::Task<void> ChatService::loadConversations()
 {
     QPointer<ChatService> self(this);
     QPointer<ChatRestClient> client = client_;
+    const quint64 generation = resetGeneration_;
+    const std::optional<QString> account = authService() ? authService()->userId() : std::nullopt;
     const ChatRestResult<QList<ChatConversation>> reply = co_await client->fetchConversations();
-    if (!self)
+    // A reply for an account or team that has been reset meanwhile is not shown.
+    if (!self || generation != resetGeneration_)
         co_return;
     if (reply.failed()) {
         logFailure(QStringLiteral("Failed to load conversations: "), *reply.failure);
@@ -31,7 +35,9 @@ QCoro::Task<void> ChatService::loadConversations()
     }
     if (!reply.accepted())
         co_return;
-    // With a socket, conversations that left the list are unsubscribed here.
+    if (socketReady())
+        unsubscribeMissing(*reply.value);
+    ownerAccount_ = account;
     conversations_ = *reply.value;
     sortConversationsByActivity();
     for (const ChatConversation &c : std::as_const(conversations_))
@@ -43,8 +49,9 @@ QCoro::Task<void> ChatService::loadUnread()
 {
     QPointer<ChatService> self(this);
     QPointer<ChatRestClient> client = client_;
+    const quint64 generation = resetGeneration_;
     const ChatRestResult<QList<ChatUnreadCount>> reply = co_await client->fetchUnread();
-    if (!self)
+    if (!self || generation != resetGeneration_)
         co_return;
     if (reply.failed()) {
         logFailure(QStringLiteral("Failed to load unread: "), *reply.failure);
@@ -69,8 +76,9 @@ QCoro::Task<void> ChatService::loadMessages(QString conversationId, std::optiona
     QPointer<ChatService> self(this);
     ensureConversationSubscription(conversationId);
     QPointer<ChatRestClient> client = client_;
+    const quint64 generation = resetGeneration_;
     const ChatRestResult<QList<ChatMessage>> reply = co_await client->fetchMessages(conversationId, before, after);
-    if (!self)
+    if (!self || generation != resetGeneration_)
         co_return;
     if (reply.failed()) {
         logFailure(QStringLiteral("Failed to load messages: "), *reply.failure);

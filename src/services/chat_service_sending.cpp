@@ -2,8 +2,12 @@
 
 #include "base/log.h"
 #include "platform/clock.h"
+#include "base/json_read.h"
+#include "platform/timings.h"
 #include "services/chat_rest_client.h"
 
+#include <QJsonArray>
+#include <QTimer>
 #include <QUuid>
 #include <functional>
 
@@ -63,8 +67,11 @@ QCoro::Task<void> ChatService::retrySend(QString conversationId, QString idempot
     const qsizetype at = indexOfKey(list, idempotencyKey);
     if (at < 0)
         co_return;
-    // The same id and key, so the server can tell a repeat from a new message.
-    const ChatMessage again = list.at(at).copyWith({.sendState = MessageSendState::sending});
+    // The same id and key, so the server can tell a repeat from a new message; the old error
+    // no longer stands.
+    ChatMessage again = list.at(at);
+    again.sendState = MessageSendState::sending;
+    again.sendError.reset();
     list[at] = again;
     notifyListeners();
     co_await sendMessageInternal(again);
@@ -72,8 +79,36 @@ QCoro::Task<void> ChatService::retrySend(QString conversationId, QString idempot
 
 QCoro::Task<void> ChatService::sendMessageInternal(ChatMessage message)
 {
-    // Once there is a socket, a ready one carries the message (MESSAGE_CREATE over a confirmed
-    // subscription, with an acknowledgement deadline); until then every send goes by REST.
+    QPointer<ChatService> self(this);
+    const QString conversationId = message.conversationId;
+    const QString key = message.idempotencyKey.value_or(QString());
+    if (socketReady()) {
+        ensureConversationSubscription(conversationId);
+        bool subscribed = subscribed_.contains(conversationId);
+        if (!subscribed)
+            subscribed = co_await waitForSubscription(conversationId, Timings::current().chatSubscribeWait);
+        if (!self)
+            co_return;
+        if (subscribed && socketReady()) {
+            QJsonObject d{{"conversation_id", conversationId}, {"idempotency_key", key}};
+            if (message.content && !message.content->isEmpty())
+                d.insert(QStringLiteral("content"), *message.content);
+            if (!message.embeds.isEmpty()) {
+                QJsonArray embeds;
+                for (const ChatEmbed &e : std::as_const(message.embeds))
+                    embeds.append(e.toJson());
+                d.insert(QStringLiteral("embeds"), embeds);
+            }
+            scheduleAckTimeout(conversationId, key);
+            sendFrame(QStringLiteral("MESSAGE_CREATE"), d);
+            co_return;
+        }
+    }
+    co_await postByRest(std::move(message));
+}
+
+QCoro::Task<void> ChatService::postByRest(ChatMessage message)
+{
     QPointer<ChatService> self(this);
     const QString conversationId = message.conversationId;
     const QString key = message.idempotencyKey.value_or(QString());
@@ -105,6 +140,64 @@ QCoro::Task<void> ChatService::sendMessageInternal(ChatMessage message)
     notifyListeners();
 }
 
+void ChatService::scheduleAckTimeout(const QString &conversationId, const QString &idempotencyKey)
+{
+    cancelAckTimer(idempotencyKey);
+    auto *timer = new QTimer(this);
+    timer->setSingleShot(true);
+    connect(timer, &QTimer::timeout, this, [this, conversationId, idempotencyKey] {
+        cancelAckTimer(idempotencyKey);
+        markMessageFailed(conversationId, idempotencyKey);
+        notifyListeners();
+    });
+    ackTimers_.insert(idempotencyKey, timer);
+    ackConversation_.insert(idempotencyKey, conversationId);
+    timer->start(Timings::current().chatAckDeadline);
+}
+
+void ChatService::cancelAckTimer(const QString &idempotencyKey)
+{
+    if (QTimer *timer = ackTimers_.take(idempotencyKey)) {
+        timer->stop();
+        timer->deleteLater();
+    }
+    ackConversation_.remove(idempotencyKey);
+}
+
+void ChatService::handleMessageAck(const QJsonObject &d)
+{
+    const QString key = readAnyAsText(d.value(QLatin1String("idempotency_key")));
+    if (key.isEmpty())
+        return;
+    cancelAckTimer(key);
+    QString conversationId;
+    for (const QString &id : std::as_const(cacheOrder_))
+        if (indexOfKey(messages_.value(id), key) >= 0) {
+            conversationId = id;
+            break;
+        }
+    if (conversationId.isEmpty())
+        return;
+    QList<ChatMessage> &list = messages_[conversationId];
+    const qsizetype at = indexOfKey(list, key);
+    const QJsonValue idValue = d.value(QLatin1String("id"));
+    const QString ackedId = readAnyAsText(idValue);
+    const bool serverCopyThere = !ackedId.isEmpty()
+        && indexWhere(list, [&](const ChatMessage &m) { return m.id == ackedId && m.idempotencyKey != key; }) >= 0;
+    if (serverCopyThere) {
+        list.removeAt(at);
+    } else {
+        // Without an id the message keeps the one it has: an empty id would match nothing later.
+        ChatMessage::Changes changes{.sendState = MessageSendState::sent};
+        if (!ackedId.isEmpty())
+            changes.id = ackedId;
+        list[at] = list.at(at).copyWith(changes);
+    }
+    sortAndTrimConversation(list);
+    refreshConversationLastMessage(conversationId);
+    notifyListeners();
+}
+
 void ChatService::markMessageFailed(const QString &conversationId, const QString &idempotencyKey,
                                     const std::optional<QString> &reason)
 {
@@ -120,7 +213,11 @@ void ChatService::markMessageFailed(const QString &conversationId, const QString
 
 QCoro::Task<void> ChatService::editMessage(QString messageId, QString content)
 {
-    // With a ready socket this becomes MESSAGE_EDIT and waits for MESSAGE_UPDATED.
+    // Over the socket nothing changes here until MESSAGE_UPDATED comes back.
+    if (socketReady()) {
+        sendFrame(QStringLiteral("MESSAGE_EDIT"), QJsonObject{{"message_id", messageId}, {"content", content}});
+        co_return;
+    }
     QPointer<ChatService> self(this);
     QPointer<ChatRestClient> client = client_;
     const ChatRestResult<ChatMessage> reply = co_await client->editMessage(messageId, std::move(content));
@@ -147,7 +244,11 @@ QCoro::Task<void> ChatService::editMessage(QString messageId, QString content)
 
 QCoro::Task<void> ChatService::deleteMessage(QString messageId)
 {
-    // With a ready socket this becomes MESSAGE_DELETE and waits for MESSAGE_DELETED.
+    // Over the socket nothing changes here until MESSAGE_DELETED comes back.
+    if (socketReady()) {
+        sendFrame(QStringLiteral("MESSAGE_DELETE"), QJsonObject{{"message_id", messageId}});
+        co_return;
+    }
     QPointer<ChatService> self(this);
     QPointer<ChatRestClient> client = client_;
     const ChatRestResult<QString> reply = co_await client->deleteMessage(messageId);

@@ -372,7 +372,7 @@ private Q_SLOTS:
         QCOMPARE(ids, QStringList({"u2", "u1"}));
         QCOMPARE(world.storedArray("roster").size(), 2);
         const QStringList keys = world.chatService.mentionKeys();
-        QVERIFY2(keys.contains("annie") && keys.contains("ann lee"), qPrintable(keys.join(',')));
+        QVERIFY2(keys.contains("annie") && keys.contains("ann_lee"), qPrintable(keys.join(',')));
     }
 
     void answerWithoutTeamReturnsToNoTeam()

@@ -233,6 +233,16 @@ private Q_SLOTS:
         QCOMPARE(targets,
                  QStringList({"GET /api/chat/conversations",
                               "GET /api/chat/conversations/c1/messages?limit=50&after=m2", "GET /api/chat/unread"}));
+
+        // Back again within five seconds: no second round; after them, one more.
+        w.backend().clearRequests();
+        clock->advanceMs(4000);
+        w.service.didChangeAppLifecycleState(Qt::ApplicationActive);
+        QTest::qWait(50);
+        QVERIFY(w.backend().requests().isEmpty());
+        clock->advanceMs(1500);
+        w.service.didChangeAppLifecycleState(Qt::ApplicationActive);
+        QTRY_COMPARE(w.backend().requests().size(), 3);
     }
 
     void activeConversationView()

@@ -105,6 +105,7 @@ private Q_SLOTS:
     void shareSheetSendsOneEmbedWithoutContent()
     {
         ChatWorld w;
+        w.socket().script().refuse = true; // no live connection: the REST form is what this shows
         w.chat.setConversations({StandInChat::conversation("c1", StandInChat::at(1))});
         runTask(shareLikeTheEventPage(&w.service, "c1", eventEmbed()));
         const QByteArray body = w.backend().requestsTo("POST", "/api/chat/conversations/c1/messages").constFirst().body;
@@ -179,7 +180,7 @@ private Q_SLOTS:
         runTask(w.service.retrySend("c1", "no-such-key"));
         QCOMPARE(w.backend().countOf("POST", "/api/chat/conversations/c1/messages"), 1);
 
-        // Refused again: the earlier reason stays when the new refusal gives none.
+        // Refused again without a reason: the retry cleared the earlier one, so none is shown.
         w.backend().queueReply("POST", kMessagesRoute, ScriptedReply::json(500, QByteArrayLiteral("{}")));
         QList<ChatMessage> whileSending;
         const auto c = connect(&w.service, &ChatService::changed, &w.service, [&] {
@@ -190,7 +191,7 @@ private Q_SLOTS:
         disconnect(c);
         QCOMPARE(whileSending.constFirst().sendState, MessageSendState::sending);
         QCOMPARE(whileSending.constFirst().id, failed.id);
-        QCOMPARE(w.service.getMessages("c1").constLast().sendError, std::optional<QString>("Too fast"));
+        QCOMPARE(w.service.getMessages("c1").constLast().sendError, std::nullopt);
 
         runTask(w.service.retrySend("c1", key));
         const QList<RecordedRequest> posts = w.backend().requestsTo("POST", "/api/chat/conversations/c1/messages");

@@ -5,6 +5,7 @@
 #include "stand_in_world.h"
 
 #include <QJsonDocument>
+#include <QTest>
 
 namespace quorvel::test {
 
@@ -110,6 +111,36 @@ void StandInChat::setHistory(const QString &conversationId, const QJsonArray &me
 QJsonArray StandInChat::history(const QString &conversationId) const
 {
     return backend_.sim().chat().messages(conversationId);
+}
+
+Timings liveChatTimings()
+{
+    Timings t;
+    t.requestTimeout = std::chrono::milliseconds(2000);
+    t.chatSecond = std::chrono::milliseconds(10);
+    t.chatHeartbeat = std::chrono::milliseconds(300);
+    t.chatWatchdogGrace = std::chrono::milliseconds(150);
+    t.chatOpenGrace = std::chrono::milliseconds(150);
+    t.chatReconnectFirst = std::chrono::milliseconds(10);
+    t.chatReconnectMax = std::chrono::milliseconds(300);
+    t.chatAckDeadline = std::chrono::milliseconds(200);
+    t.chatSubscribeWait = std::chrono::milliseconds(100);
+    t.chatTypingSubscribeWait = std::chrono::milliseconds(80);
+    t.chatTypingCleanup = std::chrono::milliseconds(20);
+    t.chatDisconnectWait = std::chrono::milliseconds(300);
+    t.chatRefresh = std::chrono::milliseconds(600000);
+    return t;
+}
+
+bool waitUntil(const std::function<bool()> &condition, int timeoutMs)
+{
+    return QTest::qWaitFor(condition, timeoutMs);
+}
+
+bool ChatWorld::connectLive()
+{
+    service.connectSocket();
+    return waitUntil([this] { return service.isConnected(); });
 }
 
 ChatWorld::ChatWorld()

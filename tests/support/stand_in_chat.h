@@ -2,11 +2,14 @@
 
 #include "services/chat_service.h"
 #include "stand_in_auth.h"
+#include "backend_sim/chat_socket.h"
+#include "platform/timings.h"
 #include "stand_in_backend.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
+#include <functional>
 
 namespace quorvel::test {
 
@@ -48,6 +51,13 @@ private:
     StandInBackend &backend_;
 };
 
+// Socket timings shrunk a hundredfold: one protocol second is 10 ms, the default heartbeat
+// 300 ms. The refresh loop is left long so it adds no requests of its own.
+Timings liveChatTimings();
+
+// Waits (turning the event loop) until the condition holds; false after the time-out.
+bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 3000);
+
 // A signed-in member ("u1") with the chat routes and a chat service of their own.
 struct ChatWorld {
     ChatWorld();
@@ -56,6 +66,10 @@ struct ChatWorld {
     AuthWorld auth;
     StandInChat chat{auth.backend};
     ChatService service{auth.auth};
+
+    sim::ChatSocket &socket() { return auth.backend.chatSocket(); }
+    // Opens the socket and waits for READY; false when it did not come.
+    bool connectLive();
 };
 
 } // namespace quorvel::test

@@ -5,6 +5,8 @@
 #include "base/api_config.h"
 #include "dev_backend_world.h"
 #include "run_task.h"
+#include "stand_in_chat.h"
+#include "test_clock.h"
 #include "services/chat_service.h"
 #include "services/plain_http_client.h"
 
@@ -226,6 +228,38 @@ private Q_SLOTS:
         runTask(bo_.chat.loadUnread());
         QCOMPARE(unreadIn(ann_, teamChat_), 1);
         QCOMPARE(unreadIn(bo_, teamChat_), 0);
+    }
+
+    // Two members online at once: Ann's message reaches Bo's service by MESSAGE_NEW with no
+    // reload, and Bo sees Ann typing until it arrives.
+    void teammatesTalkLive()
+    {
+        ScopedTimings timings(liveChatTimings());
+        for (Member *m : {&ann_, &bo_}) {
+            runTask(m->chat.loadConversations());
+            m->chat.connectSocket();
+        }
+        QVERIFY(waitUntil([&] { return ann_.chat.isSubscribed(teamChat_) && bo_.chat.isSubscribed(teamChat_); }));
+
+        ann_.chat.startTyping(teamChat_);
+        QVERIFY(waitUntil([&] { return bo_.chat.getTypingUsers(teamChat_).contains(ann_.userId()); }));
+        QVERIFY(ann_.chat.getTypingUsers(teamChat_).isEmpty()); // her own signal is not shown to her
+
+        const qsizetype before = bo_.chat.getMessages(teamChat_).size();
+        runTask(ann_.chat.sendMessage(teamChat_, {}, QString("live from Ann")));
+        QVERIFY(waitUntil([&] { return bo_.chat.getMessages(teamChat_).size() == before + 1; }));
+        const ChatMessage arrived = bo_.chat.getMessages(teamChat_).constLast();
+        QCOMPARE(arrived.content, std::optional<QString>("live from Ann"));
+        QCOMPARE(arrived.authorId, ann_.userId());
+        QVERIFY(bo_.chat.getTypingUsers(teamChat_).isEmpty());
+        QVERIFY(waitUntil([&] { return ann_.chat.getMessages(teamChat_).constLast().sendState == MessageSendState::sent; }));
+        QVERIFY(!ann_.chat.getMessages(teamChat_).constLast().isPending());
+
+        // Edits by frame come back to both.
+        runTask(ann_.chat.editMessage(ann_.chat.getMessages(teamChat_).constLast().id, "live, edited"));
+        QVERIFY(waitUntil([&] { return bo_.chat.getMessages(teamChat_).constLast().content == std::optional<QString>("live, edited"); }));
+        for (Member *m : {&ann_, &bo_})
+            runTask(m->chat.disconnectSocket());
     }
 
     void cleanupTestCase() { ApiConfig::resetBase(); }

@@ -2,7 +2,7 @@
 
 #include "core/app_controller.h"
 #include "logic/event_list.h"
-#include "logic/share_embeds.h"
+#include "logic/chat_embeds.h"
 #include "logic/us_dates.h"
 #include "platform/clock.h"
 #include "screens/event/event_events_card.h"

@@ -2,7 +2,7 @@
 
 #include "app/navigator.h"
 #include "logic/event_team_list.h"
-#include "logic/share_embeds.h"
+#include "logic/chat_embeds.h"
 #include "screens/event/event_page_parts.h"
 #include "widgets/kit/elided_label.h"
 #include "widgets/chat/share_to_chat_sheet.h"

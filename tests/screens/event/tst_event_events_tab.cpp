@@ -4,7 +4,7 @@
 #include "../shell/shell_world.h"
 #include "stand_in_chat.h"
 
-#include "logic/share_embeds.h"
+#include "logic/chat_embeds.h"
 #include "logic/us_dates.h"
 #include "screens/event/event_events_card.h"
 #include "screens/event/event_events_tab.h"

@@ -3,8 +3,11 @@
 #include "screenshots.h"
 #include "../../screens/shell/shell_world.h"
 #include "stand_in_chat.h"
+#include "stand_in_world.h"
+#include "backend_sim/chat.h"
+#include "backend_sim/teams.h"
 
-#include "logic/share_embeds.h"
+#include "logic/chat_embeds.h"
 #include "widgets/kit/elided_label.h"
 #include "widgets/chat/share_to_chat_sheet.h"
 #include "theme/app_theme.h"
@@ -189,6 +192,29 @@ private Q_SLOTS:
         QCOMPARE(world.rows().size(), 1);
         QCOMPARE(ShareWorld::titleOf(world.rows().first()), QStringLiteral("Team Chat"));
         QCOMPARE(world.chatCalls(), (QStringList{"GET " + kConversations, "GET " + kUnread}));
+    }
+
+    // The previous member's conversations are gone after a sign-out, so the next member can
+    // neither see nor post to them.
+    void anotherMemberSeesOnlyTheirOwnConversations()
+    {
+        ShareWorld world;
+        world.backend().clearReply("GET", kConversations); // the server's own lists, per member
+        sim::Simulation &sim = world.backend().sim();
+        sim.chat().addConversation("ann-cy", kStandInTeamId, "group_chat", StandInChat::at(1), "Ann and Cy",
+                                   {"u1", "u3"});
+        sim.teams().addTeam("Others", "1111", "OTHER1", "team-other");
+        sim.teams().addMember("u2", "team-other", AppRole::scout);
+        runTask(world.chatService.loadConversations());
+        QCOMPARE(world.chatService.conversations().size(), 2);
+
+        runTask(world.make().factoryReset()); // what signing out runs
+        QVERIFY(world.chatService.conversations().isEmpty());
+        world.signIn("u2");
+        world.share();
+        QTRY_VERIFY(world.sheet());
+        QCOMPARE(world.rows().size(), 1);
+        QCOMPARE(world.chatService.conversations().constFirst().workspaceId, QString("team-other"));
     }
 
     void cardGoneBeforeTheConversationsArrive()

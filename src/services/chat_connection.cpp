@@ -1,0 +1,349 @@
+#include "services/chat_connection.h"
+
+#include "base/api_config.h"
+#include "base/log.h"
+#include "platform/clock.h"
+#include "platform/timings.h"
+#include "services/auth_service.h"
+
+#include <QCoroSignal>
+#include <QJsonDocument>
+#include <QTimer>
+#include <QWebSocket>
+#include <algorithm>
+#include <cmath>
+
+namespace quorvel {
+
+namespace {
+
+constexpr int kDefaultHeartbeatSeconds = 30;
+constexpr int kMaxHeartbeatSeconds = 3600;
+constexpr int kTokenExpired = 4005;
+
+void log(const QString &line) { qCWarning(lcChat).noquote() << QStringLiteral("[ChatService] ") + line; }
+
+std::chrono::milliseconds seconds(int n) { return Timings::current().chatSecond * n; }
+
+} // namespace
+
+QByteArray encodeChatFrame(const QString &op, const QJsonObject &d)
+{
+    // Written by hand so the keys keep the order "op", "d", "ts".
+    const QByteArray opJson = QJsonDocument(QJsonObject{{"v", op}}).toJson(QJsonDocument::Compact);
+    const QByteArray tsJson = QJsonDocument(QJsonObject{{"v", Clock::instance().nowUtc().toQDateTime().toString(
+                                                                  Qt::ISODateWithMs)}})
+                                  .toJson(QJsonDocument::Compact);
+    // {"v":X} -> X
+    const auto inner = [](const QByteArray &wrapped) { return wrapped.mid(5, wrapped.size() - 6); };
+    return "{\"op\":" + inner(opJson) + ",\"d\":" + QJsonDocument(d).toJson(QJsonDocument::Compact)
+        + ",\"ts\":" + inner(tsJson) + '}';
+}
+
+std::optional<ChatFrame> decodeChatFrame(const QString &text, QString *error)
+{
+    QJsonParseError parse{};
+    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &parse);
+    const auto fail = [error](const QString &why) {
+        if (error)
+            *error = why;
+        return std::nullopt;
+    };
+    if (parse.error != QJsonParseError::NoError)
+        return fail(parse.errorString());
+    if (!doc.isObject())
+        return fail(QStringLiteral("the frame is not a JSON object"));
+    const QJsonObject object = doc.object();
+    const QJsonValue d = object.value(QLatin1String("d"));
+    if (!d.isUndefined() && !d.isNull() && !d.isObject())
+        return fail(QStringLiteral("\"d\" is not a JSON object"));
+    const QJsonValue op = object.value(QLatin1String("op"));
+    ChatFrame frame;
+    frame.op = op.isString() ? op.toString() : (op.isUndefined() || op.isNull() ? QString() : op.toVariant().toString());
+    frame.d = d.toObject();
+    return frame;
+}
+
+int heartbeatSecondsFrom(const QJsonValue &value)
+{
+    if (!value.isDouble() || !std::isfinite(value.toDouble()) || value.toDouble() < 1)
+        return kDefaultHeartbeatSeconds;
+    return int(std::min<double>(std::trunc(value.toDouble()), kMaxHeartbeatSeconds));
+}
+
+QUrl chatSocketUrl()
+{
+    QUrl url = ApiConfig::rootUri();
+    url.setScheme(url.scheme() == QLatin1String("https") ? QStringLiteral("wss") : QStringLiteral("ws"));
+    url.setQuery(QString());
+    return url;
+}
+
+ChatConnection::ChatConnection(AuthService &auth, QObject *parent)
+    : QObject(parent)
+    , auth_(&auth)
+    , heartbeat_(new QTimer(this))
+    , watchdog_(new QTimer(this))
+    , reconnect_(new QTimer(this))
+    , openDeadline_(new QTimer(this))
+{
+    watchdog_->setSingleShot(true);
+    reconnect_->setSingleShot(true);
+    openDeadline_->setSingleShot(true);
+    connect(heartbeat_, &QTimer::timeout, this, [this] { send(QStringLiteral("HEARTBEAT")); });
+    connect(watchdog_, &QTimer::timeout, this,
+            [this] { handleLost(QStringLiteral("Heartbeat timeout \u2014 reconnecting")); });
+    connect(openDeadline_, &QTimer::timeout, this,
+            [this] { handleLost(QStringLiteral("No HELLO or READY in time \u2014 reconnecting")); });
+    connect(reconnect_, &QTimer::timeout, this, [this] {
+        reconnectScheduled_ = false;
+        open();
+    });
+}
+
+ChatConnection::~ChatConnection() { dropSocket(); }
+
+QCoro::Task<void> ChatConnection::open()
+{
+    if (!online_ || ready_ || socket_ || opening_)
+        co_return;
+    if (!auth_ || !auth_->refreshToken())
+        co_return;
+    opening_ = true;
+    const quint64 attempt = ++attempt_;
+    QPointer<ChatConnection> self(this);
+    QPointer<AuthService> auth = auth_;
+    const std::optional<QString> token = co_await auth->getValidAccessToken();
+    if (!self || attempt != attempt_)
+        co_return; // close() ran meanwhile
+    if (!token) {
+        opening_ = false;
+        log(QStringLiteral("No valid token for WS connect"));
+        scheduleReconnect();
+        co_return;
+    }
+
+    auto *socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
+    socket_ = socket;
+    socketOpen_ = false;
+    connect(socket, &QWebSocket::connected, this, [this, socket] {
+        if (socket != socket_)
+            return;
+        socketOpen_ = true;
+        opening_ = false;
+    });
+    connect(socket, &QWebSocket::textMessageReceived, this,
+            [this, socket](const QString &text) { onText(socket, text); });
+    connect(socket, &QWebSocket::disconnected, this, [this, socket] {
+        if (socket != socket_)
+            return;
+        if (!socketOpen_) {
+            log(QStringLiteral("WebSocket connect failed: ") + socket->errorString());
+            opening_ = false;
+            dropSocket();
+            scheduleReconnect();
+            return;
+        }
+        handleLost(QStringLiteral("WebSocket closed"));
+    });
+    connect(socket, QOverload<QAbstractSocket::SocketError>::of(&QWebSocket::error), this, [this, socket](QAbstractSocket::SocketError) {
+        if (socket != socket_ || !socketOpen_)
+            return; // a failed opening ends with disconnected()
+        handleLost(QStringLiteral("WebSocket error: ") + socket->errorString());
+    });
+    // Certificate problems are never waved through: the socket fails and the back-off applies.
+    connect(socket, &QWebSocket::sslErrors, this, [](const QList<QSslError> &errors) {
+        for (const QSslError &e : errors)
+            log(QStringLiteral("WebSocket TLS error: ") + e.errorString());
+    });
+    // A server that accepts and never greets is left after the default heartbeat and the grace.
+    openDeadline_->start(Timings::current().chatHeartbeat + Timings::current().chatOpenGrace);
+    socket->open(chatSocketUrl());
+}
+
+void ChatConnection::onText(QWebSocket *socket, const QString &text)
+{
+    if (socket != socket_)
+        return;
+    QString error;
+    const std::optional<ChatFrame> frame = decodeChatFrame(text, &error);
+    if (!frame) {
+        log(QStringLiteral("Error processing WS message: ") + error);
+        return;
+    }
+    const QString &op = frame->op;
+    if (op == QLatin1String("HELLO")) {
+        onHello(frame->d);
+    } else if (op == QLatin1String("READY")) {
+        onReady(frame->d);
+    } else if (op == QLatin1String("HEARTBEAT_ACK")) {
+        if (ready_)
+            armWatchdog();
+    } else {
+        Q_EMIT frameReceived(op, frame->d);
+        if (op == QLatin1String("ERROR") && frame->d.value(QLatin1String("code")).toInteger() == kTokenExpired)
+            renewAndReopen();
+    }
+}
+
+void ChatConnection::onHello(const QJsonObject &d)
+{
+    heartbeatSeconds_ = heartbeatSecondsFrom(d.value(QLatin1String("heartbeat_interval")));
+    identify(attempt_);
+}
+
+QCoro::Task<void> ChatConnection::identify(quint64 attempt)
+{
+    QPointer<ChatConnection> self(this);
+    QPointer<AuthService> auth = auth_;
+    if (!auth)
+        co_return;
+    std::optional<QString> token = co_await auth->getValidAccessToken();
+    if (!self || attempt != attempt_ || !socket_)
+        co_return;
+    if (!token && auth) {
+        const bool renewed = co_await auth->refreshTokens();
+        if (!self || attempt != attempt_ || !socket_)
+            co_return;
+        if (renewed && auth)
+            token = co_await auth->getValidAccessToken();
+        if (!self || attempt != attempt_ || !socket_)
+            co_return;
+    }
+    if (!token) {
+        handleLost(QStringLiteral("No valid token for IDENTIFY"));
+        co_return;
+    }
+    // The token goes out in the frame only; it is never written to the log.
+    send(QStringLiteral("IDENTIFY"), QJsonObject{{"token", *token}, {"compress", false}});
+}
+
+void ChatConnection::onReady(const QJsonObject &d)
+{
+    const QJsonValue user = d.value(QLatin1String("user_id"));
+    userId_ = user.isUndefined() || user.isNull() ? std::nullopt : std::optional<QString>(user.toVariant().toString());
+    ready_ = true;
+    reconnectScheduled_ = false;
+    reconnectAttempts_ = 0;
+    openDeadline_->stop();
+    heartbeat_->start(seconds(heartbeatSeconds_));
+    armWatchdog();
+    Q_EMIT ready();
+}
+
+void ChatConnection::armWatchdog() { watchdog_->start(seconds(heartbeatSeconds_) + Timings::current().chatWatchdogGrace); }
+
+QCoro::Task<void> ChatConnection::renewAndReopen()
+{
+    QPointer<ChatConnection> self(this);
+    QPointer<AuthService> auth = auth_;
+    if (!auth)
+        co_return;
+    const bool renewed = co_await auth->refreshTokens();
+    if (!self || !renewed)
+        co_return;
+    co_await close();
+    if (!self)
+        co_return;
+    Q_EMIT lost(); // the service forgets its subscriptions as for any ended connection
+    co_await open();
+}
+
+void ChatConnection::stopTimers()
+{
+    heartbeat_->stop();
+    watchdog_->stop();
+    openDeadline_->stop();
+}
+
+void ChatConnection::dropSocket()
+{
+    if (!socket_)
+        return;
+    QWebSocket *socket = socket_;
+    socket_ = nullptr;
+    socketOpen_ = false;
+    socket->disconnect(this);
+    socket->abort();
+    socket->deleteLater();
+}
+
+void ChatConnection::handleLost(const QString &logLine)
+{
+    log(logLine);
+    if (ready_)
+        resumePending_ = true;
+    ready_ = false;
+    opening_ = false;
+    stopTimers();
+    dropSocket();
+    Q_EMIT lost();
+    scheduleReconnect();
+}
+
+void ChatConnection::scheduleReconnect()
+{
+    if (!online_ || reconnectScheduled_)
+        return;
+    reconnectScheduled_ = true;
+    Q_EMIT stateChanged();
+    const Timings &t = Timings::current();
+    const std::chrono::milliseconds delay =
+        std::min<std::chrono::milliseconds>(t.chatReconnectFirst * (qint64(1) << std::min(reconnectAttempts_, 20)),
+                                            t.chatReconnectMax);
+    ++reconnectAttempts_;
+    const qint64 unit = std::max<qint64>(1, t.chatSecond.count());
+    log(QStringLiteral("Reconnecting in %1s (attempt %2)").arg(delay.count() / unit).arg(reconnectAttempts_));
+    reconnect_->start(delay);
+}
+
+QCoro::Task<void> ChatConnection::close()
+{
+    ++attempt_;
+    stopTimers();
+    reconnect_->stop();
+    ready_ = false;
+    reconnectScheduled_ = false;
+    opening_ = false;
+    reconnectAttempts_ = 0;
+    userId_.reset();
+    if (!socket_)
+        co_return;
+    QPointer<QWebSocket> socket = socket_;
+    const bool wasOpen = socketOpen_;
+    socket_ = nullptr;
+    socketOpen_ = false;
+    socket->disconnect(this);
+    if (wasOpen) {
+        QPointer<ChatConnection> self(this);
+        socket->close();
+        if (socket && socket->state() != QAbstractSocket::UnconnectedState)
+            co_await qCoro(socket.data(), &QWebSocket::disconnected, Timings::current().chatDisconnectWait);
+        if (!self)
+            co_return;
+    }
+    if (socket) {
+        socket->abort();
+        socket->deleteLater();
+    }
+}
+
+void ChatConnection::setOnline(bool online)
+{
+    online_ = online;
+    if (!online) {
+        reconnect_->stop();
+        reconnectScheduled_ = false;
+    }
+}
+
+void ChatConnection::send(const QString &op, const QJsonObject &d)
+{
+    if (!socket_ || !socketOpen_)
+        return;
+    const qint64 written = socket_->sendTextMessage(QString::fromUtf8(encodeChatFrame(op, d)));
+    if (written <= 0)
+        log(QStringLiteral("Failed to send WS frame: ") + op + QStringLiteral(" (") + socket_->errorString() + ')');
+}
+
+} // namespace quorvel

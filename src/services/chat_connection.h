@@ -1,0 +1,106 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QJsonObject>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+#include <optional>
+
+class QTimer;
+class QWebSocket;
+
+namespace quorvel {
+
+class AuthService;
+
+// One frame of the chat socket: {"op": ..., "d": {...}, "ts": ...}.
+struct ChatFrame {
+    QString op;
+    QJsonObject d;
+};
+
+// The frame as sent: "op", "d" and "ts" (UTC, fractional seconds, "Z").
+QByteArray encodeChatFrame(const QString &op, const QJsonObject &d);
+// A text frame read: a missing "op" is empty, a missing or null "d" empty. nullopt (with the
+// reason in `error`) when the text is not a JSON object or "d" is not one.
+std::optional<ChatFrame> decodeChatFrame(const QString &text, QString *error = nullptr);
+// The heartbeat HELLO names: whole seconds from 1 to 3600; anything else (missing, not a
+// number, below 1) is 30.
+int heartbeatSecondsFrom(const QJsonValue &value);
+// The socket address: the base address with "/ws", "wss" for an https base, else "ws".
+QUrl chatSocketUrl();
+
+// The chat's live connection: opening, HELLO/IDENTIFY/READY, heartbeat and watchdog, the open
+// deadline, back-off between attempts and renewal on ERROR 4005. It knows nothing of
+// conversations: READY, a lost connection and every other frame go to the chat service by signal.
+//
+// States: idle, opening (socket opening, then waiting for HELLO and READY within the open
+// deadline), ready, waiting (a reconnect is scheduled). A close() during opening wins: every step
+// after a wait checks that its attempt is still the current one.
+class ChatConnection : public QObject {
+    Q_OBJECT
+public:
+    explicit ChatConnection(AuthService &auth, QObject *parent = nullptr);
+    ~ChatConnection() override;
+
+    bool isReady() const { return ready_; }
+    bool isReconnecting() const { return reconnectScheduled_; }
+    bool hasSocket() const { return socket_ != nullptr; }
+    // A connection that had reached READY was lost (never cleared until reset()).
+    bool resumePending() const { return resumePending_; }
+    std::optional<QString> userId() const { return userId_; }
+    int heartbeatSeconds() const { return heartbeatSeconds_; }
+    int reconnectAttempts() const { return reconnectAttempts_; }
+    bool isOnline() const { return online_; }
+
+    // Opens when online, signed in online, and not ready, open or opening already.
+    QCoro::Task<void> open();
+    // Ends the connection, cancels every timer and retry; waits a bounded time for the close.
+    QCoro::Task<void> close();
+    // Offline cancels a pending reconnect; the service decides about open / close.
+    void setOnline(bool online);
+    // Forgets the RESUME flag (a new account or team has no positions to resume).
+    void reset() { resumePending_ = false; }
+
+    // Writes one frame; nothing without a socket.
+    void send(const QString &op, const QJsonObject &d = {});
+
+Q_SIGNALS:
+    void ready();
+    void lost();
+    void frameReceived(const QString &op, const QJsonObject &d);
+    void stateChanged();
+
+private:
+    void onText(QWebSocket *socket, const QString &text);
+    void onHello(const QJsonObject &d);
+    void onReady(const QJsonObject &d);
+    QCoro::Task<void> identify(quint64 attempt);
+    QCoro::Task<void> renewAndReopen();
+    void handleLost(const QString &logLine);
+    void scheduleReconnect();
+    void armWatchdog();
+    void stopTimers();
+    void dropSocket();
+
+    QPointer<AuthService> auth_;
+    QWebSocket *socket_ = nullptr;
+    bool socketOpen_ = false;
+    bool opening_ = false;
+    quint64 attempt_ = 0; // the current attempt; close() and every new open move it on
+    bool ready_ = false;
+    bool reconnectScheduled_ = false;
+    bool resumePending_ = false;
+    bool online_ = true;
+    int reconnectAttempts_ = 0;
+    int heartbeatSeconds_ = 30;
+    std::optional<QString> userId_;
+    QTimer *heartbeat_;
+    QTimer *watchdog_;
+    QTimer *reconnect_;
+    QTimer *openDeadline_;
+};
+
+} // namespace quorvel

@@ -1,0 +1,269 @@
+// The chat socket's life against the stand-in's "/ws": the address, the frame codec, the
+// greeting and heartbeat, the watchdog and open deadline, back-off, bad frames, RESUME after a
+// drop, token renewal on ERROR 4005, and a disconnect that wins over an opening.
+#include "services/chat_connection.h"
+
+#include "log_capture.h"
+#include "run_task.h"
+#include "services/chat_service.h"
+#include "stand_in_chat.h"
+#include "test_clock.h"
+
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTest>
+
+using namespace quorvel;
+using namespace quorvel::test;
+
+namespace {
+
+QStringList idsOf(const QList<ChatMessage> &messages)
+{
+    QStringList ids;
+    for (const ChatMessage &m : messages)
+        ids.append(m.id);
+    return ids;
+}
+
+} // namespace
+
+class TstChatConnection : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void socketAddressFollowsTheBase()
+    {
+        {
+            ScopedApiBase base(QUrl("https://api.example.org/svc"));
+            QCOMPARE(chatSocketUrl().toString(), QString("wss://api.example.org/svc/ws"));
+        }
+        ScopedApiBase base(QUrl("http://127.0.0.1:8123"));
+        QCOMPARE(chatSocketUrl().toString(), QString("ws://127.0.0.1:8123/ws"));
+    }
+
+    void framesAreReadAndWrittenInOneShape()
+    {
+        ScopedTestClock clock;
+        clock->set(*DateTime::parse("2026-03-01T09:00:05.250Z"));
+        QCOMPARE(encodeChatFrame("SUBSCRIBE", QJsonObject{{"conversation_id", "c1"}}),
+                 QByteArray(R"({"op":"SUBSCRIBE","d":{"conversation_id":"c1"},"ts":"2026-03-01T09:00:05.250Z"})"));
+
+        const auto read = decodeChatFrame(R"({"op":"READY","d":null})");
+        QVERIFY(read);
+        QCOMPARE(read->op, QString("READY"));
+        QVERIFY(read->d.isEmpty());
+        QCOMPARE(decodeChatFrame(R"({"d":{"a":1}})")->op, QString());
+        QString error;
+        QVERIFY(!decodeChatFrame("[1,2]", &error));
+        QVERIFY(!error.isEmpty());
+        QVERIFY(!decodeChatFrame(R"({"op":"X","d":5})"));
+        QVERIFY(!decodeChatFrame("not json"));
+    }
+
+    void heartbeatIntervalIsBounded_data()
+    {
+        QTest::addColumn<QJsonValue>("value");
+        QTest::addColumn<int>("seconds");
+        QTest::newRow("missing") << QJsonValue(QJsonValue::Undefined) << 30;
+        QTest::newRow("zero") << QJsonValue(0) << 30;
+        QTest::newRow("negative") << QJsonValue(-5) << 30;
+        QTest::newRow("text") << QJsonValue("x") << 30;
+        QTest::newRow("ten") << QJsonValue(10) << 10;
+        QTest::newRow("fraction cut") << QJsonValue(10.9) << 10;
+        QTest::newRow("capped") << QJsonValue(99999) << 3600;
+    }
+    void heartbeatIntervalIsBounded()
+    {
+        QFETCH(QJsonValue, value);
+        QFETCH(int, seconds);
+        QCOMPARE(heartbeatSecondsFrom(value), seconds);
+    }
+
+    void heartbeatAndWatchdogFollowHello()
+    {
+        ScopedTimings timings(liveChatTimings());
+        ChatWorld w;
+        w.socket().script().helloInterval = 10; // 100 ms here
+        QVERIFY(w.connectLive());
+        QCOMPARE(w.service.connection().heartbeatSeconds(), 10);
+        const QList<QJsonObject> identify = w.socket().framesOf("IDENTIFY");
+        QCOMPARE(identify.size(), 1);
+        QCOMPARE(identify.constFirst().value("compress"), QJsonValue(false));
+
+        // With acks the connection stays; heartbeats go every interval.
+        QTest::qWait(550);
+        QVERIFY(w.service.isConnected());
+        const qsizetype beats = w.socket().framesOf("HEARTBEAT").size();
+        QVERIFY2(beats >= 4 && beats <= 6, qPrintable(QString::number(beats)));
+
+        // Without them it is dropped 10 + 15 after the last ack, and tried again.
+        QElapsedTimer sinceLastAck;
+        sinceLastAck.start();
+        w.socket().script().withheld.insert("HEARTBEAT_ACK");
+        LogCapture log;
+        QVERIFY(waitUntil([&] { return !w.service.isConnected(); }));
+        QVERIFY2(sinceLastAck.elapsed() >= 140 && sinceLastAck.elapsed() <= 500, qPrintable(QString::number(sinceLastAck.elapsed())));
+        QVERIFY(log.contains("[ChatService] Heartbeat timeout"));
+        QVERIFY(w.service.connection().resumePending());
+        QVERIFY(waitUntil([&] { return w.service.isConnected(); })); // the reconnect
+    }
+
+    void serverThatNeverGreetsIsLeftAfterTheOpenDeadline()
+    {
+        ScopedTimings timings(liveChatTimings());
+        ChatWorld w;
+        w.socket().script().sendHello = false;
+        QElapsedTimer opened;
+        opened.start();
+        w.service.connectSocket();
+        QVERIFY(waitUntil([&] { return w.socket().connectionCount() == 1; }));
+        // Default heartbeat 300 + grace 150.
+        QVERIFY(waitUntil([&] { return w.service.isReconnecting(); }));
+        QVERIFY2(opened.elapsed() >= 400, qPrintable(QString::number(opened.elapsed())));
+        QVERIFY(!w.service.isConnected());
+        QVERIFY(!w.service.connection().resumePending());
+        QCOMPARE(w.socket().framesOf("IDENTIFY").size(), 0);
+    }
+
+    void backOffDoublesUpToTheCapAndReadyResetsIt()
+    {
+        ScopedTimings timings(liveChatTimings());
+        ChatWorld w;
+        w.socket().script().refuse = true;
+        LogCapture log;
+        w.service.connectSocket();
+        QVERIFY(waitUntil([&] { return w.service.connection().reconnectAttempts() >= 7; }, 5000));
+        QStringList delays;
+        for (const QString &line : log.lines())
+            if (line.contains("Reconnecting in"))
+                delays.append(line.section("Reconnecting in ", 1).section('s', 0, 0));
+        QCOMPARE(delays.mid(0, 7), QStringList({"1", "2", "4", "8", "16", "30", "30"}));
+        QVERIFY(w.service.isReconnecting());
+
+        w.socket().script().refuse = false;
+        QVERIFY(waitUntil([&] { return w.service.isConnected(); }));
+        QCOMPARE(w.service.connection().reconnectAttempts(), 0);
+        QVERIFY(!w.service.isReconnecting());
+    }
+
+    void badFramesAreDroppedAndTheConnectionStays()
+    {
+        ScopedTimings timings(liveChatTimings());
+        ChatWorld w;
+        QVERIFY(w.connectLive());
+        LogCapture log;
+        w.socket().sendRawToAll("[1,2]");
+        w.socket().sendRawToAll(R"({"op":"MESSAGE_NEW","d":"text"})");
+        w.socket().sendToAll("SOMETHING_NEW", {});
+        QVERIFY(waitUntil([&] { return log.contains("[ChatService] Unknown op: SOMETHING_NEW"); }));
+        QCOMPARE(log.lines().filter("[ChatService] Error processing WS message: ").size(), 2);
+        QVERIFY(w.service.isConnected());
+        QCOMPARE(w.socket().connectionCount(), 1);
+    }
+
+    void dropAfterReadyResumesFromTheNewestRealMessage()
+    {
+        ScopedTimings timings(liveChatTimings());
+        ChatWorld w;
+        w.chat.setConversations({StandInChat::conversation("c1", StandInChat::at(0)),
+                                 StandInChat::conversation("c2", StandInChat::at(0))});
+        w.chat.setHistory("c1", {StandInChat::message("m1", "c1", StandInChat::at(1), "one"),
+                                 StandInChat::message("m2", "c1", StandInChat::at(2), "two")});
+        runTask(w.service.loadConversations());
+        runTask(w.service.loadMessages("c1"));
+        QVERIFY(w.connectLive());
+        QVERIFY(waitUntil([&] { return w.socket().framesOf("SUBSCRIBED", false).size() == 2; }));
+        QCOMPARE(w.socket().framesOf("RESUME").size(), 0); // nothing was lost yet
+
+        // Offline meanwhile: the send goes by REST and stays pending-free once stored.
+        w.socket().dropAll();
+        QVERIFY(waitUntil([&] { return !w.service.isConnected(); }));
+        QJsonArray later = w.chat.history("c1");
+        later.append(StandInChat::message("m3", "c1", StandInChat::at(3), "three"));
+        w.chat.setHistory("c1", later);
+
+        QVERIFY(waitUntil([&] { return w.service.isConnected(); }));
+        QVERIFY(waitUntil([&] { return !w.socket().framesOf("RESUME_COMPLETE", false).isEmpty(); }));
+        const QList<QJsonObject> resume = w.socket().framesOf("RESUME");
+        QCOMPARE(resume.size(), 1);
+        QCOMPARE(resume.constFirst().value("positions").toObject(), QJsonObject({{"c1", "m2"}}));
+        QVERIFY(waitUntil([&] { return w.service.getMessages("c1").size() == 3; }));
+        // A batch that comes twice inserts each message once.
+        w.socket().sendToAll("RESUME_BATCH", QJsonObject{{"conversation_id", "c1"}, {"messages", later}});
+        QTest::qWait(50);
+        QCOMPARE(idsOf(w.service.getMessages("c1")), QStringList({"m1", "m2", "m3"}));
+    }
+
+    void dropWhileIdentifyingSendsNoResume()
+    {
+        ScopedTimings timings(liveChatTimings());
+        ChatWorld w;
+        w.chat.setConversations({StandInChat::conversation("c1", StandInChat::at(0))});
+        w.chat.setHistory("c1", {StandInChat::message("m1", "c1", StandInChat::at(1), "one")});
+        runTask(w.service.loadConversations());
+        runTask(w.service.loadMessages("c1"));
+        w.socket().script().sendHello = false;
+        w.service.connectSocket();
+        QVERIFY(waitUntil([&] { return w.socket().connectionCount() == 1; }));
+        w.socket().dropAll();
+        QVERIFY(waitUntil([&] { return w.service.isReconnecting(); }));
+        w.socket().script().sendHello = true;
+        QVERIFY(waitUntil([&] { return w.service.isConnected(); }));
+        QTest::qWait(50);
+        QCOMPARE(w.socket().framesOf("RESUME").size(), 0);
+    }
+
+    void expiredTokenErrorRenewsOnceAndReconnects()
+    {
+        ScopedTimings timings(liveChatTimings());
+        ChatWorld w;
+        LogCapture log;
+        QVERIFY(w.connectLive());
+        w.backend().clearRequests();
+        w.socket().clearFrames();
+        w.socket().sendToAll("ERROR", QJsonObject{{"code", 4005}, {"message", "Token expired"}});
+        QVERIFY(waitUntil([&] { return w.socket().framesOf("READY", false).size() == 1; }));
+        QVERIFY(waitUntil([&] { return w.service.isConnected(); }));
+        QCOMPARE(w.backend().countOf("POST", "/auth/refresh"), 1);
+        QCOMPARE(w.socket().connectionCount(), 1);
+        // The new connection identified with the renewed token.
+        QCOMPARE(w.socket().framesOf("IDENTIFY").constFirst().value("token").toString(),
+                 w.auth.auth.accessToken().value_or(QString()));
+        // Neither token ever reaches the log.
+        for (const QString &line : log.lines())
+            QVERIFY(!line.contains(w.auth.auth.accessToken().value_or("-")));
+    }
+
+    void disconnectDuringOpeningWins()
+    {
+        ScopedTimings timings(liveChatTimings());
+        ChatWorld w;
+        w.service.connectSocket(); // waits for the token, then opens
+        runTask(w.service.disconnectSocket());
+        QTest::qWait(200);
+        QVERIFY(!w.service.isConnected());
+        QVERIFY(!w.service.isReconnecting());
+        QCOMPARE(w.socket().connectionCount(), 0);
+    }
+
+    void offlineStopsRetriesAndOnlineTriesAtOnce()
+    {
+        ScopedTimings timings(liveChatTimings());
+        ChatWorld w;
+        w.socket().script().refuse = true;
+        w.service.connectSocket();
+        QVERIFY(waitUntil([&] { return w.service.isReconnecting(); }));
+        w.service.setOnline(false);
+        QVERIFY(!w.service.isReconnecting());
+        const int attempts = w.service.connection().reconnectAttempts();
+        QTest::qWait(100);
+        QCOMPARE(w.service.connection().reconnectAttempts(), attempts);
+        w.socket().script().refuse = false;
+        w.service.setOnline(true);
+        QVERIFY(waitUntil([&] { return w.service.isConnected(); }));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstChatConnection)
+#include "tst_chat_connection.moc"

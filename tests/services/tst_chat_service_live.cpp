@@ -1,0 +1,316 @@
+// The chat service over a ready socket: sends with acknowledgements and their fallbacks,
+// edits and deletes by frame, new messages and their counters, read acknowledgements, typing in
+// both directions, and reset.
+#include "services/chat_service.h"
+
+#include "run_task.h"
+#include "services/chat_connection.h"
+#include "stand_in_chat.h"
+#include "test_clock.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QWebSocket>
+#include "backend_sim/chat.h"
+#include "backend_sim/teams.h"
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace quorvel;
+using namespace quorvel::test;
+
+namespace {
+
+const ChatConversation *find(const QList<ChatConversation> &list, const QString &id)
+{
+    for (const ChatConversation &c : list)
+        if (c.id == id)
+            return &c;
+    return nullptr;
+}
+
+// c1 with one message of Bo, loaded; the socket ready with c1 subscribed.
+bool readyWithConversation(ChatWorld &w)
+{
+    w.chat.setConversations({StandInChat::conversation("c1", StandInChat::at(0))});
+    w.chat.setHistory("c1", {StandInChat::message("m0", "c1", StandInChat::at(1), "hi all")});
+    runTask(w.service.loadConversations());
+    runTask(w.service.loadMessages("c1"));
+    return w.connectLive() && waitUntil([&] { return !w.socket().framesOf("SUBSCRIBED", false).isEmpty(); });
+}
+
+ChatMessage newest(ChatWorld &w) { return w.service.getMessages("c1").constLast(); }
+
+} // namespace
+
+class TstChatServiceLive : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void sendOverTheSocketIsAcknowledged()
+    {
+        ScopedTimings timings(liveChatTimings());
+        ChatWorld w;
+        QVERIFY(readyWithConversation(w));
+        w.backend().clearRequests();
+        runTask(w.service.sendMessage("c1", {}, QString("over the socket")));
+        QVERIFY(waitUntil([&] { return w.socket().framesOf("MESSAGE_CREATE").size() == 1; }));
+        const QList<QJsonObject> creates = w.socket().framesOf("MESSAGE_CREATE");
+        QVERIFY(!creates.constFirst().contains("embeds")); // text only
+        QVERIFY(waitUntil([&] { return newest(w).sendState == MessageSendState::sent; }));
+        QVERIFY(!newest(w).isPending());
+        QCOMPARE(w.service.getMessages("c1").size(), 2); // the ack and the server's copy make one message
+        QCOMPARE(w.backend().countOf("POST", "/api/chat/conversations/c1/messages"), 0);
+        QCOMPARE(w.chat.history("c1").last().toObject().value("author_id").toString(), QString("u1"));
+    }
+
+    void withheldSubscriptionFallsBackToRestAndAsksAgain()
+    {
+        ScopedTimings timings(liveChatTimings());
+        ChatWorld w;
+        w.socket().script().withheld.insert("SUBSCRIBED");
+        w.chat.setConversations({StandInChat::conversation("c1", StandInChat::at(0))});
+        runTask(w.service.loadConversations());
+        QVERIFY(w.connectLive());
+        runTask(w.service.sendMessage("c1", {}, QString("first")));
+        QCOMPARE(w.backend().countOf("POST", "/api/chat/conversations/c1/messages"), 1);
+        QCOMPARE(newest(w).sendState, MessageSendState::sent);
+        const auto subscribes = [&] {
+            int n = 0;
+            for (const QJsonObject &d : w.socket().framesOf("SUBSCRIBE"))
+                n += d.value("conversation_id").toString() == "c1";
+            return n;
+        };
+        const int before = subscribes();
+        runTask(w.service.sendMessage("c1", {}, QString("second")));
+        QCOMPARE(subscribes(), before + 1);
+        QCOMPARE(w.backend().countOf("POST", "/api/chat/conversations/c1/messages"), 2);
+    }
+
+    void acknowledgementsAndTheirAbsence()
+    {
+        ScopedTimings timings(liveChatTimings());
+        ChatWorld w;
+        QVERIFY(readyWithConversation(w));
+        w.socket().script().withheld = {"MESSAGE_ACK", "MESSAGE_NEW"};
+
+        // No ack in time: failed, without an error text; a late ack without "id" still makes it
+        // sent and keeps its id.
+        runTask(w.service.sendMessage("c1", {}, QString("late")));
+        const QString key = *newest(w).idempotencyKey;
+        QVERIFY(waitUntil([&] { return newest(w).sendState == MessageSendState::failed; }));
+        QCOMPARE(newest(w).sendError, std::nullopt);
+        w.socket().sendToAll("MESSAGE_ACK", QJsonObject{{"idempotency_key", key}});
+        QVERIFY(waitUntil([&] { return newest(w).sendState == MessageSendState::sent; }));
+        QCOMPARE(newest(w).id, "pending_" + key);
+
+        // The server's ERROR for the key gives its text.
+        w.socket().script().errorForKey.insert("any", {4003, "nope"});
+        runTask(w.service.sendMessage("c1", {}, QString("refused")));
+        const QString refusedKey = *newest(w).idempotencyKey;
+        w.socket().sendToAll("ERROR", QJsonObject{{"code", 4003}, {"message", "Not allowed here"},
+                                                  {"idempotency_key", refusedKey}, {"conversation_id", "c1"}});
+        QVERIFY(waitUntil([&] { return newest(w).sendError == std::optional<QString>("Not allowed here"); }));
+        QCOMPARE(newest(w).sendState, MessageSendState::failed);
+
+        // Retry clears the old reason and sends the same key again.
+        w.socket().script().withheld.clear();
+        runTask(w.service.retrySend("c1", refusedKey));
+        QVERIFY(waitUntil([&] { return w.socket().framesOf("MESSAGE_CREATE").size() == 3; }));
+        QCOMPARE(w.socket().framesOf("MESSAGE_CREATE").constLast().value("idempotency_key").toString(), refusedKey);
+        QVERIFY(waitUntil([&] { return newest(w).sendState == MessageSendState::sent; }));
+        QCOMPARE(newest(w).sendError, std::nullopt);
+    }
+
+    void disconnectBeforeTheAckLeavesTheMessageFailed()
+    {
+        ScopedTimings timings(liveChatTimings());
+        ChatWorld w;
+        QVERIFY(readyWithConversation(w));
+        w.socket().script().withheld = {"MESSAGE_ACK", "MESSAGE_NEW"};
+        runTask(w.service.sendMessage("c1", {}, QString("cut off")));
+        QCOMPARE(newest(w).sendState, MessageSendState::sending);
+        runTask(w.service.disconnectSocket());
+        QCOMPARE(newest(w).sendState, MessageSendState::failed);
+        // The server did store it: the next load brings its copy, matched by key.
+        runTask(w.service.loadMessages("c1"));
+        QCOMPARE(newest(w).sendState, MessageSendState::sent);
+        QCOMPARE(w.service.getMessages("c1").size(), 2);
+    }
+
+    void editsAndDeletesWaitForTheServersWord()
+    {
+        ScopedTimings timings(liveChatTimings());
+        ChatWorld w;
+        w.chat.setConversations({StandInChat::conversation("c1", StandInChat::at(0))});
+        w.chat.setHistory("c1", {StandInChat::message("m1", "c1", StandInChat::at(1), "mine", "u1")});
+        runTask(w.service.loadConversations());
+        runTask(w.service.loadMessages("c1"));
+        QVERIFY(w.connectLive());
+        QVERIFY(waitUntil([&] { return !w.socket().framesOf("SUBSCRIBED", false).isEmpty(); }));
+
+        w.socket().script().withheld.insert("MESSAGE_UPDATED");
+        runTask(w.service.editMessage("m1", "edited"));
+        QTest::qWait(100);
+        QCOMPARE(newest(w).content, std::optional<QString>("mine"));
+        QCOMPARE(w.chat.history("c1").first().toObject().value("content").toString(), QString("edited"));
+
+        w.socket().script().withheld.clear();
+        runTask(w.service.editMessage("m1", "edited again"));
+        QVERIFY(waitUntil([&] { return newest(w).content == std::optional<QString>("edited again"); }));
+        runTask(w.service.deleteMessage("m1"));
+        QVERIFY(waitUntil([&] { return newest(w).deleted; }));
+        QCOMPARE(w.backend().countOf("PUT", "/api/chat/messages/m1"), 0);
+    }
+
+    void newMessagesCountOnceAndNotOwnOrInView()
+    {
+        ScopedTimings timings(liveChatTimings());
+        ChatWorld w;
+        w.service.setMentionKeys({"Ann"});
+        QVERIFY(readyWithConversation(w));
+        QSignalSpy arrived(&w.service, &ChatService::messageArrived);
+        const QJsonObject ping = StandInChat::message("m5", "c1", StandInChat::at(5), "hey @ann");
+        w.socket().sendToAll("MESSAGE_NEW", ping);
+        QVERIFY(waitUntil([&] { return arrived.count() == 1; }));
+        QCOMPARE(find(w.service.conversations(), "c1")->unreadCount, 1);
+        QCOMPARE(find(w.service.conversations(), "c1")->pingCount, 1);
+
+        // The same message again (or in a resume batch) is no news.
+        w.socket().sendToAll("MESSAGE_NEW", ping);
+        w.socket().sendToAll("RESUME_BATCH", QJsonObject{{"conversation_id", "c1"}, {"messages", QJsonArray{ping}}});
+        w.socket().sendToAll("MESSAGE_NEW", StandInChat::message("m6", "c1", StandInChat::at(6), "@ann mine", "u1"));
+        QVERIFY(waitUntil([&] { return w.service.getMessages("c1").size() == 3; }));
+        QTest::qWait(50);
+        QCOMPARE(find(w.service.conversations(), "c1")->unreadCount, 1);
+        QCOMPARE(find(w.service.conversations(), "c1")->pingCount, 1);
+        QCOMPARE(arrived.count(), 2); // m5 once, and the own m6
+
+        // In view: counters cleared and the read acknowledged at once.
+        w.service.setActiveConversationId(QString("c1"));
+        w.socket().sendToAll("MESSAGE_NEW", StandInChat::message("m7", "c1", StandInChat::at(7), "seen"));
+        QVERIFY(waitUntil([&] { return !w.socket().framesOf("READ_ACK").isEmpty(); }));
+        QCOMPARE(w.socket().framesOf("READ_ACK").constLast().value("message_id").toString(), QString("m7"));
+        QCOMPARE(find(w.service.conversations(), "c1")->unreadCount, 0);
+    }
+
+    void readAcknowledgementsAreThrottled()
+    {
+        ScopedTimings timings(liveChatTimings());
+        ScopedTestClock clock;
+        clock->set(DateTime::fromMicros(QDateTime::currentMSecsSinceEpoch() * 1000));
+        ChatWorld w;
+        QVERIFY(readyWithConversation(w));
+        runTask(w.service.markRead("c1", "m0"));
+        clock->advanceMs(500);
+        runTask(w.service.markRead("c1", "m1"));
+        QTest::qWait(50);
+        QCOMPARE(w.socket().framesOf("READ_ACK").size(), 1);
+        clock->advanceMs(600);
+        runTask(w.service.markRead("c1", "m1"));
+        QVERIFY(waitUntil([&] { return w.socket().framesOf("READ_ACK").size() == 2; }));
+    }
+
+    void typingOutIsThrottledAndTypingInExpires()
+    {
+        ScopedTimings timings(liveChatTimings());
+        ScopedTestClock clock;
+        clock->set(DateTime::fromMicros(QDateTime::currentMSecsSinceEpoch() * 1000));
+        ChatWorld w;
+        QVERIFY(readyWithConversation(w));
+        // A key every 100 ms for 5 seconds.
+        for (int i = 0; i < 50; ++i) {
+            w.service.startTyping("c1");
+            clock->advanceMs(100);
+        }
+        QTest::qWait(50);
+        QCOMPARE(w.socket().framesOf("TYPING_START").size(), 2);
+
+        // A teammate's signal; our own echo is ignored.
+        w.socket().sendToAll("TYPING", QJsonObject{{"conversation_id", "c1"}, {"user_id", "u1"}});
+        w.socket().sendToAll("TYPING", QJsonObject{{"conversation_id", "c1"}, {"user_id", "u2"}});
+        QVERIFY(waitUntil([&] { return w.service.getTypingUsers("c1").contains("u2"); }));
+        QCOMPARE(w.service.getTypingUsers("c1").size(), 1);
+        clock->advanceMs(7900);
+        QTest::qWait(60);
+        QVERIFY(w.service.getTypingUsers("c1").contains("u2"));
+        clock->advanceMs(200);
+        QVERIFY(waitUntil([&] { return w.service.getTypingUsers("c1").isEmpty(); }, 500));
+    }
+
+    void resetDropsTheAccountsChatButADropKeepsIt()
+    {
+        ScopedTimings timings(liveChatTimings());
+        ChatWorld w;
+        QVERIFY(readyWithConversation(w));
+        w.socket().dropAll();
+        QVERIFY(waitUntil([&] { return !w.service.isConnected(); }));
+        QVERIFY(waitUntil([&] { return w.service.isConnected(); }));
+        QCOMPARE(w.service.conversations().size(), 1);
+        QCOMPARE(w.service.getMessages("c1").size(), 1);
+
+        w.service.setKnownUserLabels({{"u2", "Bo"}});
+        w.socket().sendToAll("TYPING", QJsonObject{{"conversation_id", "c1"}, {"user_id", "u2"}});
+        QVERIFY(waitUntil([&] { return !w.service.getTypingUsers("c1").isEmpty(); }));
+        runTask(w.service.disconnectSocket());
+        w.service.reset();
+        QVERIFY(w.service.conversations().isEmpty());
+        QVERIFY(w.service.getMessages("c1").isEmpty());
+        QVERIFY(w.service.getTypingUsers("c1").isEmpty());
+        QVERIFY(w.service.knownUserLabels().isEmpty());
+        QVERIFY(!w.service.connection().resumePending());
+        // The next READY has nothing to resume.
+        w.socket().clearFrames();
+        QVERIFY(w.connectLive());
+        QTest::qWait(50);
+        QCOMPARE(w.socket().framesOf("RESUME").size(), 0);
+    }
+
+    void serverChecksTheTokenTheTeamAndTheAuthor()
+    {
+        ChatWorld w;
+        w.backend().sim().teams().addTeam("Others", "1111", "OTHER1", "team-other");
+        w.backend().sim().chat().addConversation("elsewhere", "team-other", "team_chat", StandInChat::at(0), {}, {});
+        w.chat.setConversations({StandInChat::conversation("c1", StandInChat::at(0))});
+
+        // A client of our own, saying what the application never would.
+        QWebSocket raw;
+        QStringList received;
+        connect(&raw, &QWebSocket::textMessageReceived, &raw, [&](const QString &t) { received.append(t); });
+        const auto sendRaw = [&](const QString &op, const QJsonObject &d) {
+            raw.sendTextMessage(QString::fromUtf8(QJsonDocument(QJsonObject{{"op", op}, {"d", d}}).toJson()));
+        };
+        const auto got = [&](const QString &op) {
+            return w.socket().framesOf(op, false).size();
+        };
+        raw.open(QUrl(QStringLiteral("ws://127.0.0.1:%1/ws").arg(w.backend().port())));
+        QVERIFY(waitUntil([&] { return got("HELLO") == 1 && raw.state() == QAbstractSocket::ConnectedState; }));
+
+        sendRaw("SUBSCRIBE", {{"conversation_id", "c1"}});
+        QVERIFY(waitUntil([&] { return got("ERROR") == 1; })); // not identified yet
+        sendRaw("IDENTIFY", {{"token", "forged"}});
+        QVERIFY(waitUntil([&] { return got("ERROR") == 2; }));
+        QCOMPARE(got("READY"), 0);
+        QVERIFY(waitUntil([&] { return raw.state() == QAbstractSocket::UnconnectedState; }));
+
+        raw.open(QUrl(QStringLiteral("ws://127.0.0.1:%1/ws").arg(w.backend().port())));
+        QVERIFY(waitUntil([&] { return got("HELLO") == 2 && raw.state() == QAbstractSocket::ConnectedState; }));
+        sendRaw("IDENTIFY", {{"token", *w.auth.auth.accessToken()}});
+        QVERIFY(waitUntil([&] { return got("READY") == 1; }));
+        sendRaw("SUBSCRIBE", {{"conversation_id", "elsewhere"}});
+        QVERIFY(waitUntil([&] { return got("UNSUBSCRIBED") == 1; }));
+        sendRaw("TYPING_START", {{"conversation_id", "elsewhere"}});
+        QVERIFY(waitUntil([&] { return got("ERROR") == 3; }));
+        sendRaw("MESSAGE_CREATE", {{"conversation_id", "elsewhere"}, {"idempotency_key", "k0"}, {"content", "in"}});
+        QVERIFY(waitUntil([&] { return got("ERROR") == 4; }));
+        QCOMPARE(w.socket().framesOf("ERROR", false).constLast().value("code").toInt(), 404);
+
+        sendRaw("MESSAGE_CREATE", {{"conversation_id", "c1"}, {"idempotency_key", "k1"}, {"content", "hi"},
+                                   {"author_id", "u2"}});
+        QVERIFY(waitUntil([&] { return got("MESSAGE_ACK") == 1; }));
+        QCOMPARE(w.chat.history("c1").last().toObject().value("author_id").toString(), QString("u1"));
+        QCOMPARE(w.backend().sim().chat().messages("elsewhere").size(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstChatServiceLive)
+#include "tst_chat_service_live.moc"
