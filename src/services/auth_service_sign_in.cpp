@@ -1,6 +1,7 @@
 // AuthService: sign-in with a password or with Google.
 #include "services/auth_service.h"
 
+#include "base/exception_text.h"
 #include "base/log.h"
 #include "services/auth_service_texts.h"
 #include "services/plain_http_client.h"
@@ -188,6 +189,8 @@ QCoro::Task<void> AuthService::signOutOfGoogle()
         co_await google_->signOut();
     } catch (...) {
         // Signing out of Google is a courtesy; the local sign-out goes on regardless.
+        qDebug().noquote() << QStringLiteral("Google sign-out failed: ")
+                                  + exceptionText(std::current_exception(), QStringLiteral("unknown error"));
     }
 }
 

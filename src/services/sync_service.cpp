@@ -6,10 +6,16 @@
 #include "services/auth_service.h"
 #include "services/jwt_authed_client.h"
 
+#include <QDebug>
 #include <QJsonArray>
 #include <QJsonDocument>
 
 namespace quorvel {
+
+void SyncService::logUnreadableReply(const std::exception &e)
+{
+    qDebug().noquote() << QStringLiteral("SyncService: unreadable reply: ") + QString::fromUtf8(e.what());
+}
 
 namespace {
 

@@ -115,11 +115,13 @@ private:
             return std::nullopt;
         try {
             return parse(*map);
-        } catch (const std::exception &) {
+        } catch (const std::exception &e) {
             // A reply that cannot be read is this call's failure value; the caller says nothing.
+            logUnreadableReply(e);
             return std::nullopt;
         }
     }
+    static void logUnreadableReply(const std::exception &e);
     template<typename T>
     static std::optional<T> readReply(const HttpResult &reply)
     {

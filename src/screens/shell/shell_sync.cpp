@@ -2,9 +2,12 @@
 #include "screens/shell/shell.h"
 
 #include "app/app_scope.h"
+#include "base/exception_text.h"
 #include "core/app_controller.h"
 #include "platform/timings.h"
 #include "services/loading_task_controller.h"
+
+#include <QDebug>
 
 namespace quorvel {
 
@@ -40,6 +43,8 @@ QCoro::Task<void> Shell::triggerSync()
         co_await controller_.syncRun().kick();
     } catch (...) {
         // The sync reports its own failures; the task must end either way.
+        qWarning().noquote() << QStringLiteral("Manual sync failed: ")
+                                    + exceptionText(std::current_exception(), QStringLiteral("unknown error"));
     }
     // Completed even when the shell is gone, or the title bar would stay busy.
     if (tasks)
