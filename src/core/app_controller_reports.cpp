@@ -13,6 +13,7 @@
 
 #include <QCoroFuture>
 #include <QCoroSignal>
+#include <QCoroTimer>
 #include <QElapsedTimer>
 #include <QPromise>
 #include <QTimer>
@@ -81,7 +82,7 @@ QCoro::Task<void> paceSlice(QElapsedTimer started)
     timer.setTimerType(Qt::PreciseTimer);
     timer.setSingleShot(true);
     timer.start(ceil<milliseconds>(remaining));
-    co_await qCoro(&timer, &QTimer::timeout);
+    co_await qCoro(timer).waitForTimeout();
 }
 
 template<typename Report>

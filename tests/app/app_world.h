@@ -15,12 +15,15 @@
 #include "services/loading_task_controller.h"
 #include "services/network_logger.h"
 
+#include <QPointer>
+
 #include <memory>
 
 namespace quorvel::test {
 
 class AppWorld : public ControllerWorld {
     std::unique_ptr<AppScope> scope_;
+    QPointer<AppController> scopeController_;
 
 public:
     NetworkLogger networkLogger;
@@ -50,8 +53,11 @@ public:
     // The scope the frame would put above the pages, over the current controller.
     AppScope &scope()
     {
-        if (!scope_ || &scope_->controller() != controller.get())
+        // A scope over a controller that was replaced is made again (its controller is gone).
+        if (!scope_ || !scopeController_ || scopeController_ != controller.get()) {
             scope_ = std::make_unique<AppScope>(*controller, services());
+            scopeController_ = controller.get();
+        }
         return *scope_;
     }
     Navigator &navigator() { return scope().navigator(); }

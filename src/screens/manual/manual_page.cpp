@@ -72,7 +72,14 @@ ManualPage::ManualPage(AppScope &scope, PdfCacheManager *pdfCache, QWidget *pare
     QTimer::singleShot(0, this, [this] { loadIndex(); });
 }
 
-ManualPage::~ManualPage() { completeDownloadTask(); }
+ManualPage::~ManualPage()
+{
+    // The viewer outlives this object's own part of the destruction; what it signals while
+    // being torn down must not reach a page that is half gone.
+    if (reader_)
+        reader_->viewer()->disconnect(this);
+    completeDownloadTask();
+}
 
 QString ManualPage::title() const
 {
