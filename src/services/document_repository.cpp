@@ -147,7 +147,7 @@ QCoro::Task<Fetched<QString>> download(std::shared_ptr<State> state, QUrl url, Q
 
 // One stored document: the young stored copy without a request; else the host's reply, stored
 // only once it reads; else the stored copy of any age; else the failure.
-struct DocumentSpec {
+struct DocumentFetch {
     QString key;
     qint64 ttl;
     QUrl url;
@@ -155,21 +155,21 @@ struct DocumentSpec {
 };
 
 template<typename T>
-QCoro::Task<Fetched<T>> fetchDocument(std::shared_ptr<State> state, DocumentSpec spec,
+QCoro::Task<Fetched<T>> fetchDocument(std::shared_ptr<State> state, DocumentFetch wanted,
                                       Fetched<T> (*parse)(const QString &))
 {
     CacheService &cache = state->cache;
-    if (cache.isFresh(spec.key, spec.ttl)) {
-        if (const auto entry = cache.getCachedEntry(spec.key))
+    if (cache.isFresh(wanted.key, wanted.ttl)) {
+        if (const auto entry = cache.getCachedEntry(wanted.key))
             co_return parse(entry->text);
     }
-    Fetched<T> fetched = Fetched<T>::failure(spec.statusError);
+    Fetched<T> fetched = Fetched<T>::failure(wanted.statusError);
     try {
-        const Fetched<QString> body = co_await download(state, spec.url, spec.statusError);
+        const Fetched<QString> body = co_await download(state, wanted.url, wanted.statusError);
         if (body.ok()) {
             fetched = parse(*body.value);
             if (fetched.ok())
-                cache.putCachedEntry(spec.key, *body.value);
+                cache.putCachedEntry(wanted.key, *body.value);
         } else {
             fetched = Fetched<T>::failure(body.error);
         }
@@ -178,8 +178,8 @@ QCoro::Task<Fetched<T>> fetchDocument(std::shared_ptr<State> state, DocumentSpec
     }
     if (fetched.ok())
         co_return fetched;
-    qCWarning(lcDocuments).noquote() << "[DocumentRepository]" << spec.key << "failed:" << fetched.error;
-    if (const auto entry = cache.getCachedEntry(spec.key))
+    qCWarning(lcDocuments).noquote() << "[DocumentRepository]" << wanted.key << "failed:" << fetched.error;
+    if (const auto entry = cache.getCachedEntry(wanted.key))
         co_return parse(entry->text);
     co_return fetched;
 }
@@ -191,7 +191,7 @@ QCoro::Task<Fetched<SeasonManifest>> missingManifest() { co_return Fetched<Seaso
 QCoro::Task<Fetched<QList<Season>>> DocumentRepository::fetchIndex()
 {
     return fetchDocument<QList<Season>>(
-        state_, DocumentSpec{indexKey, indexTtl, QUrl(state_->baseUrl + QStringLiteral("/index.json")), kIndexFailed},
+        state_, DocumentFetch{indexKey, indexTtl, QUrl(state_->baseUrl + QStringLiteral("/index.json")), kIndexFailed},
         &DocumentRepository::parseIndex);
 }
 
@@ -201,7 +201,7 @@ QCoro::Task<Fetched<SeasonManifest>> DocumentRepository::fetchManifest(QString m
     if (!address)
         return missingManifest();
     return fetchDocument<SeasonManifest>(
-        state_, DocumentSpec{manifestCacheKey(address->toString(QUrl::FullyEncoded)), manifestTtl, *address, kManifestFailed},
+        state_, DocumentFetch{manifestCacheKey(address->toString(QUrl::FullyEncoded)), manifestTtl, *address, kManifestFailed},
         &DocumentRepository::parseManifest);
 }
 
