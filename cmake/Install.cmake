@@ -3,6 +3,12 @@
 include(GNUInstallDirs)
 
 install(TARGETS quorvel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+if(QUORVEL_SHARED_LIBS)
+  # A build made with the tests carries its libraries along, in a folder of their own.
+  install(TARGETS quorvel_core quorvel_ui LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/quorvel)
+  set_target_properties(quorvel PROPERTIES INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}/quorvel")
+  set_target_properties(quorvel_ui PROPERTIES INSTALL_RPATH "$ORIGIN")
+endif()
 
 if(UNIX AND NOT APPLE)
   # The desktop database picks the scheme handler up from MimeType= when the package manager
