@@ -22,3 +22,6 @@ endif()
 # Tests and benchmarks need file and line in a backtrace, not full variable information; the
 # application keeps the build type's full debug information.
 set(QUORVEL_LIGHT_DEBUG_OPTIONS $<$<CONFIG:RelWithDebInfo,Debug>:-g1>)
+# Test programs are compiled with less optimisation as well: the code they test is the
+# libraries', built as for the application; benchmarks keep the full optimisation.
+set(QUORVEL_TEST_COMPILE_OPTIONS ${QUORVEL_LIGHT_DEBUG_OPTIONS} $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
