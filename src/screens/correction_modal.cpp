@@ -151,6 +151,7 @@ void CorrectionResolveModal::refresh()
     // The problem sections follow the working list; the old ones go once their signals are done.
     if (sections_) {
         sections_->hide();
+        sections_->setParent(nullptr);
         sections_->deleteLater();
     }
     sections_ = new QWidget(redCard_->parentWidget());

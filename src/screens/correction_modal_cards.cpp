@@ -186,6 +186,7 @@ void ScoreDistributionCard::rebuild(const QStringList &teams)
 {
     if (inner_) {
         inner_->hide();
+        inner_->setParent(nullptr);
         inner_->deleteLater();
     }
     notice_ = nullptr;
