@@ -64,10 +64,13 @@ QList<ScoutingReport> allianceReports(const FrcMatch &match, bool red, const QSt
         r.scoutName = kScoutName;
         r.timestamp = DateTime::fromMicros((nowSeconds() - (80 - match.matchNumber) * 600) * 1000000, true);
         r.alliance = red ? QStringLiteral("red") : QStringLiteral("blue");
-        r.autoTowerLevel = draw.below(3) == 0 ? 1 : 0;
-        r.teleopTowerLevel = draw.below(4);
-        const qint64 tower = (r.autoTowerLevel == 1 ? 15 : 0) + r.teleopTowerLevel * 10;
+        // Climbs that fit the robot's share, two autonomous ones at most, so the reports add up
+        // to the official score.
         const qint64 share = i == teams.size() - 1 ? left : score / teams.size() + draw.below(7) - 3;
+        r.autoTowerLevel = i < 2 && share >= 15 && draw.below(3) == 0 ? 1 : 0;
+        const qint64 room = std::max<qint64>(0, share - r.autoTowerLevel * 15);
+        r.teleopTowerLevel = draw.below(int(std::min<qint64>(3, room / 10)) + 1);
+        const qint64 tower = r.autoTowerLevel * 15 + r.teleopTowerLevel * 10;
         const qint64 fuel = std::max<qint64>(0, share - tower);
         r.autoFuelScored = fuel / 4;
         r.teleopFuelScored = fuel - r.autoFuelScored;

@@ -430,7 +430,7 @@ TeamOrgCard::TeamOrgCard(const QList<ScoutingReport> &wrong, const QList<Scoutin
     };
     for (const ScoutingReport &r : wrong) {
         QWidget *row = nullptr;
-        QHBoxLayout *line = addRow(QStringLiteral("swap_horiz"), QStringLiteral("Team ") + r.teamNumber +
+        QHBoxLayout *line = addRow(QStringLiteral("compare_arrows"), QStringLiteral("Team ") + r.teamNumber +
                                                                      QStringLiteral(" in wrong alliance"),
                                    QStringLiteral("Reported as ") + r.alliance + QStringLiteral(" but participates in ") +
                                        correctAlliance(match, r.teamNumber),
@@ -443,7 +443,7 @@ TeamOrgCard::TeamOrgCard(const QList<ScoutingReport> &wrong, const QList<Scoutin
     for (const ScoutingReport &r : outside) {
         const std::optional<QString> suggestion = similarTeam(match, r.teamNumber);
         QWidget *row = nullptr;
-        QHBoxLayout *line = addRow(QStringLiteral("person_off"),
+        QHBoxLayout *line = addRow(QStringLiteral("person_remove"),
                                    QStringLiteral("Team ") + r.teamNumber + QStringLiteral(" not in this match"),
                                    suggestion ? QStringLiteral("Did you mean Team ") + *suggestion + QStringLiteral("?")
                                               : QStringLiteral("No similar team found"),

@@ -246,8 +246,11 @@ void MatchGroupCard::setExpanded(bool expanded)
 {
     if (expanded && !built_)
         buildRows();
+    const bool changed = expanded != expanded_;
     expanded_ = expanded;
     content_->setVisible(expanded);
+    if (changed)
+        Q_EMIT expandedChanged(expanded);
 }
 
 void MatchGroupCard::buildRows()

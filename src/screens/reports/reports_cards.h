@@ -77,6 +77,7 @@ public:
 Q_SIGNALS:
     void markRequested();
     void resolveRequested();
+    void expandedChanged(bool expanded);
     void openRequested(const quorvel::ScoutingReport &report);
 
 protected:

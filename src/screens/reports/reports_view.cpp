@@ -166,6 +166,14 @@ void ReportsView::addMatchSection(QVBoxLayout *column)
         const QString number = group.matchNumber;
         connect(card, &MatchGroupCard::markRequested, this, [this, number] { markMatchForCorrection(number); });
         connect(card, &MatchGroupCard::resolveRequested, this, [this, number] { openCorrectionModal(number); });
+        if (expanded_.contains(number))
+            card->setExpanded(true);
+        connect(card, &MatchGroupCard::expandedChanged, this, [this, number](bool open) {
+            if (open)
+                expanded_.insert(number);
+            else
+                expanded_.remove(number);
+        });
         connect(card, &MatchGroupCard::openRequested, this, [this](const ScoutingReport &report) {
             showMatchReportSheet(this, report, controller_);
         });

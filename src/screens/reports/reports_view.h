@@ -4,6 +4,7 @@
 
 #include <QCoroTask>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QWidget>
 #include <optional>
@@ -53,6 +54,8 @@ private:
     QPointer<LoadingTaskController> tasks_;
     QString teamId_;
     std::optional<QString> filter_;
+    // Cards the member opened stay open when a notification rebuilds the list.
+    QSet<QString> expanded_;
     ReportsViewData data_;
     QScrollArea *scroll_ = nullptr;
     QWidget *column_ = nullptr;
