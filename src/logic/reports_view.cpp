@@ -1,6 +1,7 @@
 #include "logic/reports_view.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
 
@@ -13,60 +14,78 @@ qint64 matchNumberValue(const QString &matchNumber)
     return ok ? value : 0;
 }
 
+QList<ScoutingReport> ReportsViewData::reportsOf(const MatchGroup &group) const
+{
+    QList<ScoutingReport> out;
+    out.reserve(group.rows.size());
+    for (const qsizetype row : group.rows)
+        out.append(source.at(row));
+    return out;
+}
+
 ReportsViewData deriveReportsView(const QList<ScoutingReport> &matchReports, const QList<PitScoutingReport> &pitReports,
                                   const QString &teamId, const std::optional<QString> &eventFilter)
 {
     ReportsViewData out;
-    QList<const ScoutingReport *> team;
-    team.reserve(matchReports.size());
+    out.source = matchReports;
+    // A few distinct codes among thousands of reports: a set keeps the list short before sorting.
+    QSet<QString> codes;
     for (const ScoutingReport &r : matchReports) {
         if (r.teamId != teamId)
             continue;
-        team.append(&r);
+        out.hasMatchReports = true;
         if (r.isOutdated())
             out.outdatedMatch.append(r);
         if (r.eventCode && !r.eventCode->isEmpty())
-            out.eventCodes.append(*r.eventCode);
+            codes.insert(*r.eventCode);
     }
-    out.hasMatchReports = !team.isEmpty();
+    out.eventCodes = QStringList(codes.cbegin(), codes.cend());
     std::sort(out.eventCodes.begin(), out.eventCodes.end());
-    out.eventCodes.erase(std::unique(out.eventCodes.begin(), out.eventCodes.end()), out.eventCodes.end());
 
     // A filter whose last report went away falls back to every event.
-    if (eventFilter && out.eventCodes.contains(*eventFilter))
+    if (eventFilter && codes.contains(*eventFilter))
         out.eventFilter = eventFilter;
 
     struct Listed {
         qint64 number;
-        const ScoutingReport *report;
+        qsizetype row;
     };
     QList<Listed> listed;
-    listed.reserve(team.size());
-    for (const ScoutingReport *r : team)
-        if (!out.eventFilter || r->eventCode == out.eventFilter)
-            listed.append({matchNumberValue(r->matchNumber), r});
+    listed.reserve(matchReports.size());
+    for (qsizetype i = 0; i < matchReports.size(); ++i) {
+        const ScoutingReport &r = matchReports.at(i);
+        if (r.teamId == teamId && (!out.eventFilter || r.eventCode == out.eventFilter))
+            listed.append({matchNumberValue(r.matchNumber), i});
+    }
     std::stable_sort(listed.begin(), listed.end(), [](const Listed &a, const Listed &b) { return a.number < b.number; });
     out.listedCount = int(listed.size());
 
     QHash<QString, qsizetype> groupOf;
+    groupOf.reserve(listed.size());
     for (const Listed &l : listed) {
-        auto it = groupOf.constFind(l.report->matchNumber);
+        const QString &number = matchReports.at(l.row).matchNumber;
+        auto it = groupOf.constFind(number);
         if (it == groupOf.cend()) {
-            it = groupOf.insert(l.report->matchNumber, out.groups.size());
-            out.groups.append(MatchGroup{l.report->matchNumber, {}});
+            it = groupOf.insert(number, out.groups.size());
+            out.groups.append(MatchGroup{number, {}});
         }
-        out.groups[*it].reports.append(*l.report);
+        out.groups[*it].rows.append(l.row);
     }
 
-    for (const PitScoutingReport &p : pitReports) {
+    QList<qsizetype> pits;
+    for (qsizetype i = 0; i < pitReports.size(); ++i) {
+        const PitScoutingReport &p = pitReports.at(i);
         if (p.teamId != teamId)
             continue;
-        out.pitReports.append(p);
+        pits.append(i);
         if (p.isOutdated())
             out.outdatedPit.append(p);
     }
-    std::stable_sort(out.pitReports.begin(), out.pitReports.end(),
-                     [](const PitScoutingReport &a, const PitScoutingReport &b) { return a.timestamp > b.timestamp; });
+    std::stable_sort(pits.begin(), pits.end(),
+                     [&](qsizetype a, qsizetype b) { return pitReports.at(a).timestamp > pitReports.at(b).timestamp; });
+    out.pitReports.reserve(pits.size());
+    for (const qsizetype i : pits)
+        out.pitReports.append(pitReports.at(i));
     return out;
 }
 

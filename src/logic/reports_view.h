@@ -15,13 +15,14 @@ namespace quorvel {
 
 // What the Reports sub-tab shows of one team's reports, derived afresh on every rebuild.
 
-// The reports of one exact match number text, in listed order.
+// The reports of one exact match number text, in listed order, as positions in the source list.
 struct MatchGroup {
     QString matchNumber;
-    QList<ScoutingReport> reports;
+    QList<qsizetype> rows;
 };
 
 struct ReportsViewData {
+    QList<ScoutingReport> source;       // the list derived from (shared, not copied)
     bool hasMatchReports = false;       // the team has any match report (whatever the filter)
     QList<PitScoutingReport> pitReports; // the team's, newest first
     QStringList eventCodes;              // sorted by code unit, without repeats or empty codes
@@ -33,6 +34,7 @@ struct ReportsViewData {
 
     bool isEmpty() const { return !hasMatchReports && pitReports.isEmpty(); }
     int outdatedCount() const { return int(outdatedMatch.size() + outdatedPit.size()); }
+    QList<ScoutingReport> reportsOf(const MatchGroup &group) const;
 };
 
 ReportsViewData deriveReportsView(const QList<ScoutingReport> &matchReports, const QList<PitScoutingReport> &pitReports,

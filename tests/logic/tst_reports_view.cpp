@@ -57,7 +57,8 @@ private Q_SLOTS:
         const ReportsViewData d = deriveReportsView(reports, {}, QStringLiteral("t1"), std::nullopt);
         // Not a number sorts as 0; "05" and "5" are two groups; another team's report is absent.
         QCOMPARE(groupNumbers(d), (QStringList{"abc", "1", "2", "05", "5", "10"}));
-        QCOMPARE(d.groups[2].reports.size(), 2);
+        QCOMPARE(d.reportsOf(d.groups[2]).size(), 2);
+        QCOMPARE(d.reportsOf(d.groups[2]).last().id, QStringLiteral("g"));
         QCOMPARE(d.listedCount, 7);
     }
 

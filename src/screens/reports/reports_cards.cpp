@@ -12,6 +12,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QHash>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -33,23 +35,59 @@ QColor tint(const QColor &color, double alpha)
     return c;
 }
 
+// Hundreds of cards share a handful of icons: each is drawn once.
+QPixmap cachedIcon(const QString &name, int size, const QColor &color)
+{
+    static QHash<QString, QPixmap> cache;
+    const QString key = name + QLatin1Char('/') + QString::number(size) + QLatin1Char('/') + color.name(QColor::HexArgb);
+    auto it = cache.constFind(key);
+    if (it == cache.cend())
+        it = cache.insert(key, Icons::pixmap(name, size, color));
+    return *it;
+}
+
 QLabel *iconLabel(const QString &name, int size, const QColor &color, QWidget *parent)
 {
     auto *label = new QLabel(parent);
-    label->setPixmap(Icons::pixmap(name, size, color));
+    label->setPixmap(cachedIcon(name, size, color));
     label->setFixedSize(size, size);
     return label;
 }
 
-// A small square badge with short text.
+// A small square badge with short text, painted rather than styled: a style sheet per badge
+// costs more than the rest of a card.
+class Badge : public QLabel {
+public:
+    Badge(const QString &text, const QColor &background, QWidget *parent) : QLabel(text, parent), background_(background)
+    {
+        setTextFormat(Qt::PlainText);
+        setAlignment(Qt::AlignCenter);
+        setMinimumSize(40, 40);
+        setContentsMargins(4, 2, 4, 2);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(background_);
+        painter.drawRoundedRect(QRectF(rect()), 8, 8);
+        painter.end();
+        QLabel::paintEvent(event);
+    }
+
+private:
+    QColor background_;
+};
+
 QLabel *badge(const QString &text, const QColor &background, const QColor &foreground, QWidget *parent)
 {
-    auto *label = styledLabel(text, TextStyle::labelSmall, QFont::Bold, foreground, parent);
+    auto *label = new Badge(text, background, parent);
     label->setObjectName(QStringLiteral("badge"));
-    label->setAlignment(Qt::AlignCenter);
-    label->setMinimumSize(40, 40);
-    label->setStyleSheet(QStringLiteral("QLabel#badge { background: %1; border-radius: 8px; padding: 2px; }")
-                             .arg(cssColor(background)));
+    label->setFont(textFont(TextStyle::labelSmall, QFont::Bold));
+    setTextColor(label, foreground);
     return label;
 }
 
@@ -227,19 +265,6 @@ MatchGroupCard::MatchGroupCard(const QString &matchNumber, QList<ScoutingReport>
     content_->setObjectName(QStringLiteral("matchCardContent"));
     content_->hide();
     body()->addWidget(content_);
-
-    strip_ = new QWidget(this);
-    strip_->setObjectName(QStringLiteral("markStrip"));
-    strip_->setAttribute(Qt::WA_StyledBackground);
-    strip_->setStyleSheet(QStringLiteral("QWidget#markStrip { background: %1; border-radius: 10px; }")
-                              .arg(cssColor(scheme().errorContainer)));
-    auto *stripRow = new QHBoxLayout(strip_);
-    stripRow->setContentsMargins(8, 0, 12, 0);
-    stripRow->addStretch();
-    stripRow->addWidget(iconLabel(QStringLiteral("fact_check"), 20, scheme().onErrorContainer, strip_));
-    stripRow->addWidget(styledLabel(QStringLiteral("Mark"), TextStyle::labelSmall, QFont::Bold,
-                                    scheme().onErrorContainer, strip_));
-    strip_->hide();
 }
 
 void MatchGroupCard::setExpanded(bool expanded)
@@ -351,8 +376,23 @@ void MatchGroupCard::resizeEvent(QResizeEvent *event)
 void MatchGroupCard::placeStrip()
 {
     if (swipe_ <= 0) {
-        strip_->hide();
+        if (strip_)
+            strip_->hide();
         return;
+    }
+    if (!strip_) {
+        // Made on the first drag: most cards are never swiped.
+        strip_ = new QWidget(this);
+        strip_->setObjectName(QStringLiteral("markStrip"));
+        strip_->setAttribute(Qt::WA_StyledBackground);
+        strip_->setStyleSheet(QStringLiteral("QWidget#markStrip { background: %1; border-radius: 10px; }")
+                                  .arg(cssColor(scheme().errorContainer)));
+        auto *stripRow = new QHBoxLayout(strip_);
+        stripRow->setContentsMargins(8, 0, 12, 0);
+        stripRow->addStretch();
+        stripRow->addWidget(iconLabel(QStringLiteral("fact_check"), 20, scheme().onErrorContainer, strip_));
+        stripRow->addWidget(styledLabel(QStringLiteral("Mark"), TextStyle::labelSmall, QFont::Bold,
+                                        scheme().onErrorContainer, strip_));
     }
     const int w = std::min(swipe_, width());
     const int x = layoutDirection() == Qt::RightToLeft ? 0 : width() - w;

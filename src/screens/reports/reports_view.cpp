@@ -50,6 +50,10 @@ ReportsView::ReportsView(AppScope &scope, const QString &teamId, QWidget *parent
     scroll_->setFrameShape(QFrame::NoFrame);
     outer->addWidget(scroll_);
     connect(controller_, &AppController::changed, this, &ReportsView::scheduleRebuild);
+    connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        if (value >= scroll_->verticalScrollBar()->maximum() - scroll_->viewport()->height())
+            addMoreCards();
+    });
     rebuild();
 }
 
@@ -85,6 +89,11 @@ void ReportsView::rebuild()
     filter_ = data_.eventFilter;
 
     const int scrollY = column_ ? scroll_->verticalScrollBar()->value() : 0;
+    const qsizetype wanted = std::max<qsizetype>(kCardBatch, builtCards_ + builtPits_);
+    cards_ = nullptr;
+    pits_ = nullptr;
+    builtCards_ = 0;
+    builtPits_ = 0;
     column_ = new QWidget;
     column_->setObjectName(QStringLiteral("reportsColumn"));
     auto *column = new QVBoxLayout(column_);
@@ -104,9 +113,15 @@ void ReportsView::rebuild()
         if (!data_.pitReports.isEmpty())
             addPitSection(column);
         column->addStretch();
+        // As many cards and rows as were made before, the first batch at least.
+        for (qsizetype made = -1; builtCards_ + builtPits_ < wanted && made != builtCards_ + builtPits_;) {
+            made = builtCards_ + builtPits_;
+            addMoreCards();
+        }
     }
     scroll_->setWidget(column_); // deletes the former column
-    scroll_->verticalScrollBar()->setValue(scrollY);
+    // Once the new column is laid out, back to where the member was.
+    QTimer::singleShot(0, this, [this, scrollY] { scroll_->verticalScrollBar()->setValue(scrollY); });
 }
 
 QWidget *ReportsView::makeBanner()
@@ -155,14 +170,37 @@ void ReportsView::addMatchSection(QVBoxLayout *column)
     }
     column->addLayout(header);
 
+    cards_ = new QVBoxLayout;
+    cards_->setSpacing(8);
+    column->addLayout(cards_);
+}
+
+void ReportsView::addMoreCards()
+{
+    if (!controller_)
+        return;
+    if (!cards_ || builtCards_ >= data_.groups.size()) {
+        if (!pits_)
+            return;
+        const qsizetype end = std::min<qsizetype>(data_.pitReports.size(), builtPits_ + kCardBatch);
+        for (; builtPits_ < end; ++builtPits_) {
+            const PitScoutingReport &report = data_.pitReports.at(builtPits_);
+            auto *row = new PitReportRow(report, controller_->refusedReason(ReportKind::pit, report.id), column_);
+            connect(row, &PitReportRow::clicked, this, [this, report] { showPitReportSheet(this, report, controller_); });
+            pits_->addWidget(row);
+        }
+        return;
+    }
     const QList<MatchCorrection> corrections = controller_->corrections();
     QPointer<AppController> controller = controller_;
     const auto refused = [controller](const QString &id) -> std::optional<QString> {
         return controller ? controller->refusedReason(ReportKind::match, id) : std::nullopt;
     };
-    for (const MatchGroup &group : data_.groups) {
-        auto *card = new MatchGroupCard(group.matchNumber, group.reports, correctionFor(corrections, group.matchNumber),
-                                        refused, column_);
+    const qsizetype end = std::min<qsizetype>(data_.groups.size(), builtCards_ + kCardBatch);
+    for (; builtCards_ < end; ++builtCards_) {
+        const MatchGroup &group = data_.groups.at(builtCards_);
+        auto *card = new MatchGroupCard(group.matchNumber, data_.reportsOf(group),
+                                        correctionFor(corrections, group.matchNumber), refused, column_);
         const QString number = group.matchNumber;
         connect(card, &MatchGroupCard::markRequested, this, [this, number] { markMatchForCorrection(number); });
         connect(card, &MatchGroupCard::resolveRequested, this, [this, number] { openCorrectionModal(number); });
@@ -177,7 +215,7 @@ void ReportsView::addMatchSection(QVBoxLayout *column)
         connect(card, &MatchGroupCard::openRequested, this, [this](const ScoutingReport &report) {
             showMatchReportSheet(this, report, controller_);
         });
-        column->addWidget(card);
+        cards_->addWidget(card);
     }
 }
 
@@ -186,11 +224,9 @@ void ReportsView::addPitSection(QVBoxLayout *column)
     auto *title = sectionTitle(QStringLiteral("Pit Reports (%1)").arg(data_.pitReports.size()), column_);
     title->setObjectName(QStringLiteral("pitReportsTitle"));
     column->addWidget(title);
-    for (const PitScoutingReport &report : data_.pitReports) {
-        auto *row = new PitReportRow(report, controller_->refusedReason(ReportKind::pit, report.id), column_);
-        connect(row, &PitReportRow::clicked, this, [this, report] { showPitReportSheet(this, report, controller_); });
-        column->addWidget(row);
-    }
+    pits_ = new QVBoxLayout;
+    pits_->setSpacing(2);
+    column->addLayout(pits_);
 }
 
 void ReportsView::showMessage(const QString &text, bool error, int ms)

@@ -32,8 +32,10 @@ public:
     const std::optional<QString> &eventFilter() const { return filter_; }
     void setEventFilter(std::optional<QString> eventCode);
     const ReportsViewData &data() const { return data_; }
+    // The cards made so far (the first batches).
     QList<MatchGroupCard *> cards() const;
     int rebuildCount() const { return rebuilds_; }
+    static constexpr int kCardBatch = 40;
 
     // Derives and shows everything now.
     void rebuild();
@@ -49,6 +51,9 @@ private:
     void addMatchSection(QVBoxLayout *column);
     void addPitSection(QVBoxLayout *column);
     QWidget *makeBanner();
+    // Cards are made a batch at a time, the next batch when the list is scrolled near its end,
+    // so a rebuild costs what is on screen rather than every match of the season.
+    void addMoreCards();
 
     QPointer<AppController> controller_;
     QPointer<LoadingTaskController> tasks_;
@@ -59,6 +64,10 @@ private:
     ReportsViewData data_;
     QScrollArea *scroll_ = nullptr;
     QWidget *column_ = nullptr;
+    QVBoxLayout *cards_ = nullptr;
+    qsizetype builtCards_ = 0;
+    QVBoxLayout *pits_ = nullptr; // pit rows come in batches too, once every card is made
+    qsizetype builtPits_ = 0;
     bool pending_ = false;
     int rebuilds_ = 0;
 };
