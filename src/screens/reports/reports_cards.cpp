@@ -171,6 +171,11 @@ ReportRow::ReportRow(const ScoutingReport &report, const std::optional<QString> 
     row->addWidget(iconLabel(QStringLiteral("chevron_right"), 18, scheme().onSurfaceVariant, this));
 }
 
+void ReportRow::mousePressEvent(QMouseEvent *event)
+{
+    event->accept(); // the release is ours, not the card's below
+}
+
 void ReportRow::mouseReleaseEvent(QMouseEvent *event)
 {
     if (rect().contains(event->position().toPoint()))
@@ -212,6 +217,11 @@ PitReportRow::PitReportRow(const PitScoutingReport &report, const std::optional<
         row->addWidget(warning);
     }
     row->addWidget(iconLabel(QStringLiteral("chevron_right"), 18, scheme().onSurfaceVariant, this));
+}
+
+void PitReportRow::mousePressEvent(QMouseEvent *event)
+{
+    event->accept(); // the release is ours, not the card's below
 }
 
 void PitReportRow::mouseReleaseEvent(QMouseEvent *event)

@@ -3,6 +3,7 @@
 #include "screens/correction_modal.h"
 #include "screens/reports/reports_cards.h"
 #include "screens/reports/reports_view.h"
+#include "screens/scouting/match_report_modal.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -90,6 +91,11 @@ private Q_SLOTS:
                 order.append(labelTexts(row, QStringLiteral("reportScore")).join(QString()));
         }
         QCOMPARE(order, (QStringList{"Red Alliance", "77 pts", "Blue Alliance", "0 pts", "0 pts"}));
+
+        // A row opens its report's sheet; the card stays open.
+        QTest::mouseClick(c->findChildren<ReportRow *>().first(), Qt::LeftButton);
+        QTRY_VERIFY(world.window()->findChild<MatchReportModal *>());
+        QVERIFY(c->isExpanded());
     }
 
     void markingAndResolving()
@@ -210,6 +216,20 @@ private Q_SLOTS:
         QTRY_COMPARE(view->rebuildCount(), before + 1);
         QTest::qWait(20);
         QCOMPARE(view->rebuildCount(), before + 1);
+    }
+
+    void refusedReportIsMarked()
+    {
+        ScoutingWorld world;
+        ReportsView *view = open(world, {});
+        world.backend().setReply("POST", QStringLiteral("/api/reports/match"),
+                                 ScriptedReply::json(422, QByteArray("{\"detail\":\"match 12 is not played yet\"}")));
+        runTask(world.controller->addScoutingReport(report("r1", "12", "red")));
+        QTRY_VERIFY(world.controller->refusedReason(ReportKind::match, QStringLiteral("r1")));
+        QTRY_VERIFY(!view->cards().isEmpty());
+        view->cards().first()->setExpanded(true);
+        QCOMPARE(labelTexts(view, QStringLiteral("refusedMarker")),
+                 QStringList{"Refused by server: match 12 is not played yet"});
     }
 
     void pitRowsAndRefusals()
