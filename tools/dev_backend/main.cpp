@@ -6,6 +6,7 @@
 // is gone when the program ends. Once it listens, the program prints one line to standard
 // output: "listening on http://127.0.0.1:<port>".
 #include "backend_sim/content.h"
+#include "backend_sim/demo_reports.h"
 #include "backend_sim/demo_team.h"
 #include "backend_sim/events.h"
 #include "backend_sim/server.h"
@@ -99,6 +100,7 @@ int main(int argc, char *argv[])
         Events &events = server.simulation().events();
         server.simulation().loadSeason(demoSeason(), QDate::currentDate().year());
         DemoTeam::seed(server.simulation());
+        DemoReports::seed(server.simulation(), demoSeason());
         server.simulation().content().seedDemo(QDate::currentDate().year());
 
         const quint16 bound = server.listenOnLoopback(port);

@@ -1,14 +1,12 @@
 #include "screens/scouting/scouting_reports_view.h"
 
-#include "widgets/kit/empty_state.h"
+#include "screens/reports/reports_view.h"
 
 namespace quorvel {
 
-// Until the reports list arrives, the sub-tab says what it will hold.
-QWidget *makeScoutingReportsView(AppScope &, const QString &)
+QWidget *makeScoutingReportsView(AppScope &scope, const QString &teamId)
 {
-    auto *view = new EmptyState(QStringLiteral("assignment"), QStringLiteral("Reports"),
-                                QStringLiteral("The team's match and pit reports will be listed here."));
+    auto *view = new ReportsView(scope, teamId);
     view->setObjectName(QStringLiteral("scoutingReportsView"));
     return view;
 }

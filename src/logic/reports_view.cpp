@@ -1,0 +1,171 @@
+#include "logic/reports_view.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
+
+namespace quorvel {
+
+qint64 matchNumberValue(const QString &matchNumber)
+{
+    bool ok = false;
+    const qint64 value = matchNumber.toLongLong(&ok);
+    return ok ? value : 0;
+}
+
+QList<ScoutingReport> ReportsViewData::reportsOf(const MatchGroup &group) const
+{
+    QList<ScoutingReport> out;
+    out.reserve(group.rows.size());
+    for (const qsizetype row : group.rows)
+        out.append(source.at(row));
+    return out;
+}
+
+ReportsViewData deriveReportsView(const QList<ScoutingReport> &matchReports, const QList<PitScoutingReport> &pitReports,
+                                  const QString &teamId, const std::optional<QString> &eventFilter)
+{
+    ReportsViewData out;
+    out.source = matchReports;
+    // A few distinct codes among thousands of reports: a set keeps the list short before sorting.
+    QSet<QString> codes;
+    for (const ScoutingReport &r : matchReports) {
+        if (r.teamId != teamId)
+            continue;
+        out.hasMatchReports = true;
+        if (r.isOutdated())
+            out.outdatedMatch.append(r);
+        if (r.eventCode && !r.eventCode->isEmpty())
+            codes.insert(*r.eventCode);
+    }
+    out.eventCodes = QStringList(codes.cbegin(), codes.cend());
+    std::sort(out.eventCodes.begin(), out.eventCodes.end());
+
+    // A filter whose last report went away falls back to every event.
+    if (eventFilter && codes.contains(*eventFilter))
+        out.eventFilter = eventFilter;
+
+    struct Listed {
+        qint64 number;
+        qsizetype row;
+    };
+    QList<Listed> listed;
+    listed.reserve(matchReports.size());
+    for (qsizetype i = 0; i < matchReports.size(); ++i) {
+        const ScoutingReport &r = matchReports.at(i);
+        if (r.teamId == teamId && (!out.eventFilter || r.eventCode == out.eventFilter))
+            listed.append({matchNumberValue(r.matchNumber), i});
+    }
+    std::stable_sort(listed.begin(), listed.end(), [](const Listed &a, const Listed &b) { return a.number < b.number; });
+    out.listedCount = int(listed.size());
+
+    QHash<QString, qsizetype> groupOf;
+    groupOf.reserve(listed.size());
+    for (const Listed &l : listed) {
+        const QString &number = matchReports.at(l.row).matchNumber;
+        auto it = groupOf.constFind(number);
+        if (it == groupOf.cend()) {
+            it = groupOf.insert(number, out.groups.size());
+            out.groups.append(MatchGroup{number, {}});
+        }
+        out.groups[*it].rows.append(l.row);
+    }
+
+    QList<qsizetype> pits;
+    for (qsizetype i = 0; i < pitReports.size(); ++i) {
+        const PitScoutingReport &p = pitReports.at(i);
+        if (p.teamId != teamId)
+            continue;
+        pits.append(i);
+        if (p.isOutdated())
+            out.outdatedPit.append(p);
+    }
+    std::stable_sort(pits.begin(), pits.end(),
+                     [&](qsizetype a, qsizetype b) { return pitReports.at(a).timestamp > pitReports.at(b).timestamp; });
+    out.pitReports.reserve(pits.size());
+    for (const qsizetype i : pits)
+        out.pitReports.append(pitReports.at(i));
+    return out;
+}
+
+QString outdatedBannerText(int count)
+{
+    return QString::number(count) + QStringLiteral(" outdated ") +
+           (count == 1 ? QStringLiteral("report") : QStringLiteral("reports"));
+}
+
+QString updatingTaskLabel(int count)
+{
+    return QStringLiteral("Updating ") + QString::number(count) + QLatin1Char(' ') +
+           (count == 1 ? QStringLiteral("Report") : QStringLiteral("Reports"));
+}
+
+AllianceSide allianceSide(const QString &alliance)
+{
+    const QString lower = alliance.toLower();
+    if (lower == QLatin1String("red"))
+        return AllianceSide::red;
+    if (lower == QLatin1String("blue"))
+        return AllianceSide::blue;
+    return AllianceSide::none;
+}
+
+AllianceRows splitByAlliance(const QList<ScoutingReport> &reports)
+{
+    AllianceRows rows;
+    for (const ScoutingReport &r : reports) {
+        switch (allianceSide(r.alliance)) {
+        case AllianceSide::red: rows.red.append(r); break;
+        case AllianceSide::blue: rows.blue.append(r); break;
+        case AllianceSide::none: rows.other.append(r); break;
+        }
+    }
+    return rows;
+}
+
+QString reportDayText(const DateTime &time)
+{
+    const QDate day = time.toQDateTime().date();
+    return QString::number(day.month()) + QLatin1Char('/') + QString::number(day.day());
+}
+
+std::optional<MatchCorrection> correctionFor(const QList<MatchCorrection> &corrections, const QString &matchNumber)
+{
+    for (const MatchCorrection &c : corrections)
+        if (c.matchNumber == matchNumber)
+            return c;
+    return std::nullopt;
+}
+
+std::optional<FrcMatch> scheduledMatch(const QList<FrcMatch> &eventMatches, const QString &matchNumber)
+{
+    for (const FrcMatch &m : eventMatches)
+        if (QString::number(m.matchNumber) == matchNumber)
+            return m;
+    return std::nullopt;
+}
+
+std::optional<FrcMatch> correctionMatch(const QList<MatchCorrection> &corrections,
+                                        const QList<FrcMatch> &eventMatches, const QString &matchNumber)
+{
+    if (const auto mark = correctionFor(corrections, matchNumber)) {
+        for (const FrcMatch &m : eventMatches)
+            if (m.matchKey == mark->matchKey)
+                return m;
+    }
+    return scheduledMatch(eventMatches, matchNumber);
+}
+
+MarkResult markForCorrection(const QList<MatchCorrection> &corrections, const QList<FrcMatch> &eventMatches,
+                             const QString &matchNumber)
+{
+    if (correctionFor(corrections, matchNumber))
+        return {std::nullopt, QStringLiteral("Match #%1 is already marked for correction.").arg(matchNumber)};
+    const auto match = scheduledMatch(eventMatches, matchNumber);
+    QList<MatchCorrection> next = corrections;
+    next.append(MatchCorrection{match ? match->matchKey : QStringLiteral("manual_") + matchNumber, matchNumber});
+    return {next, QStringLiteral("Match #%1 marked for correction.").arg(matchNumber)};
+}
+
+} // namespace quorvel
