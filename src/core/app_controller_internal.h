@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <type_traits>
+#include <utility>
 #include <variant>
 
 namespace quorvel::controller_keys {
@@ -157,6 +158,32 @@ void AppController::saveList(const QString &key, const QList<T> &list)
         writeText(key, encodedPit_.assemble(list));
     else
         writeList(key, controller_detail::toJsonArray(list));
+}
+
+// A refused write leaves the list in memory as the store still has it: the change is undone
+// before the failure reaches the caller.
+template<typename T>
+void AppController::appendAndSave(const QString &key, QList<T> &list, const T &element)
+{
+    list.append(element);
+    try {
+        saveList(key, list);
+    } catch (...) {
+        list.removeLast();
+        throw;
+    }
+}
+
+template<typename T>
+void AppController::replaceAndSave(const QString &key, QList<T> &list, qsizetype index, const T &element)
+{
+    T former = std::exchange(list[index], element);
+    try {
+        saveList(key, list);
+    } catch (...) {
+        list[index] = std::move(former);
+        throw;
+    }
 }
 
 } // namespace quorvel

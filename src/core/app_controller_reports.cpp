@@ -115,8 +115,7 @@ QJsonObject AppController::serverBody(QJsonObject report) const
 
 QCoro::Task<void> AppController::addScoutingReport(ScoutingReport report)
 {
-    scoutingReports_.append(report);
-    saveList(keys::scoutingReports, scoutingReports_);
+    appendAndSave(keys::scoutingReports, scoutingReports_, report);
     outbox_->queue({PendingReportOp{ReportKind::match, ReportChange::create, report.id, serverBody(report.toJson())}});
     notifyListeners();
     co_return;
@@ -124,8 +123,7 @@ QCoro::Task<void> AppController::addScoutingReport(ScoutingReport report)
 
 QCoro::Task<void> AppController::addPitReport(PitScoutingReport report)
 {
-    pitReports_.append(report);
-    saveList(keys::pitReports, pitReports_);
+    appendAndSave(keys::pitReports, pitReports_, report);
     outbox_->queue({PendingReportOp{ReportKind::pit, ReportChange::create, report.id, serverBody(report.toJson())}});
     notifyListeners();
     co_return;
@@ -136,8 +134,7 @@ QCoro::Task<bool> AppController::updateScoutingReport(ScoutingReport report)
     const qsizetype index = indexOfId(scoutingReports_, report.id);
     if (index < 0)
         co_return false;
-    scoutingReports_[index] = report;
-    saveList(keys::scoutingReports, scoutingReports_);
+    replaceAndSave(keys::scoutingReports, scoutingReports_, index, report);
     outbox_->queue({PendingReportOp{ReportKind::match, ReportChange::update, report.id, serverBody(report.toJson())}});
     notifyListeners();
     co_return true;
@@ -148,8 +145,7 @@ QCoro::Task<bool> AppController::updatePitReport(PitScoutingReport report)
     const qsizetype index = indexOfId(pitReports_, report.id);
     if (index < 0)
         co_return false;
-    pitReports_[index] = report;
-    saveList(keys::pitReports, pitReports_);
+    replaceAndSave(keys::pitReports, pitReports_, index, report);
     outbox_->queue({PendingReportOp{ReportKind::pit, ReportChange::update, report.id, serverBody(report.toJson())}});
     notifyListeners();
     co_return true;

@@ -73,6 +73,7 @@ QCoro::Task<void> SyncRun::run()
     QPointer<SyncRun> self(this);
     std::exception_ptr failure;
     const quint64 repliesBefore = sync_ ? sync_->repliesReceived() : 0;
+    const quint64 cutBefore = sync_ ? sync_->repliesCut() : 0;
     try {
         // The event selection the pulled reports must still match when they arrive.
         quint64 pulledFor = selection_;
@@ -118,6 +119,8 @@ QCoro::Task<void> SyncRun::run()
         co_return;
     if (failure)
         publishStatus(false, exceptionText(failure, QStringLiteral("unknown failure")));
+    else if (sync_ && sync_->repliesCut() != cutBefore)
+        publishStatus(false, sync_->lastCut() == HttpResult::Cut::tooLarge ? tooLargeText() : tooLongText());
     else if (sync_ && sync_->repliesReceived() == repliesBefore)
         publishStatus(false, offlineText()); // nothing was synced: not a success
     else
