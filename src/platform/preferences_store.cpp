@@ -51,7 +51,8 @@ QStringList PreferencesStore::keys() const { return order_; }
 bool PreferencesStore::setString(const QString &key, const QString &value) { return write(key, Type::String, value); }
 bool PreferencesStore::setText(const QString &key, const QByteArray &utf8)
 {
-    return write(key, Type::String, utf8);
+    // Empty, not null: a null value would reach the storage as no value at all.
+    return write(key, Type::String, utf8.isNull() ? QByteArray("") : utf8);
 }
 bool PreferencesStore::setBool(const QString &key, bool value) { return write(key, Type::Bool, value); }
 bool PreferencesStore::setInt(const QString &key, qint64 value)
