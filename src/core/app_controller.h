@@ -270,11 +270,6 @@ private:
     // PreferencesWriteError when the store refuses.
     template<typename T>
     void saveList(const QString &key, const QList<T> &list);
-    // One element appended or replaced, then the list saved; a refused write undoes the change.
-    template<typename T>
-    void appendAndSave(const QString &key, QList<T> &list, const T &element);
-    template<typename T>
-    void replaceAndSave(const QString &key, QList<T> &list, qsizetype index, const T &element);
     // False, with a log line, while the stored lists have not been read.
     bool mayWriteList(const QString &key) const;
     void writeList(const QString &key, const QJsonArray &list);
@@ -290,8 +285,8 @@ private:
     // Outbox (app_controller_outbox.cpp): sent through the sync service, stored under
     // "pendingReportOps".
     std::unique_ptr<ReportOutbox> makeOutbox();
-    void writeOutbox(const QByteArray &storedText);
-    void writeRefusedReports(const QByteArray &storedText);
+    void writeOutbox(const QString &storedText);
+    void writeRefusedReports(const QString &storedText);
     void tellRefusal(ReportKind kind, const QString &id, const QString &reason);
 
     // Team and account (app_controller_team.cpp).
@@ -372,6 +367,8 @@ private:
     // The report lists' stored forms, a piece per report, so a change encodes only what changed.
     EncodedList<ScoutingReport> encodedMatch_;
     EncodedList<PitScoutingReport> encodedPit_;
+    // Size and hash of the text last written under each list key.
+    QHash<QString, QPair<qsizetype, size_t>> written_;
     // Last, so they go first: both use the controller's state until they are gone.
     std::unique_ptr<ReportOutbox> outbox_;
     std::unique_ptr<SyncRun> syncRun_;

@@ -145,6 +145,33 @@ QJsonArray toJsonArray(const QList<T> &list)
     }
 }
 
+// One element appended to, or replaced in, a list that is then saved. A refused write leaves
+// the list in memory as the store still has it: the change is undone before the failure
+// reaches the caller.
+template<typename T, typename Save>
+void appendThenSave(QList<T> &list, const T &element, Save save)
+{
+    list.append(element);
+    try {
+        save(list);
+    } catch (...) {
+        list.removeLast();
+        throw;
+    }
+}
+
+template<typename T, typename Save>
+void replaceThenSave(QList<T> &list, qsizetype index, const T &element, Save save)
+{
+    T former = std::exchange(list[index], element);
+    try {
+        save(list);
+    } catch (...) {
+        list[index] = std::move(former);
+        throw;
+    }
+}
+
 } // namespace controller_detail
 
 template<typename T>
@@ -158,32 +185,6 @@ void AppController::saveList(const QString &key, const QList<T> &list)
         writeText(key, encodedPit_.assemble(list));
     else
         writeList(key, controller_detail::toJsonArray(list));
-}
-
-// A refused write leaves the list in memory as the store still has it: the change is undone
-// before the failure reaches the caller.
-template<typename T>
-void AppController::appendAndSave(const QString &key, QList<T> &list, const T &element)
-{
-    list.append(element);
-    try {
-        saveList(key, list);
-    } catch (...) {
-        list.removeLast();
-        throw;
-    }
-}
-
-template<typename T>
-void AppController::replaceAndSave(const QString &key, QList<T> &list, qsizetype index, const T &element)
-{
-    T former = std::exchange(list[index], element);
-    try {
-        saveList(key, list);
-    } catch (...) {
-        list[index] = std::move(former);
-        throw;
-    }
 }
 
 } // namespace quorvel

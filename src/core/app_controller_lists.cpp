@@ -75,9 +75,6 @@ void AppController::loadAll(PreferencesStore &store)
     matches_ = loadList<MatchData>(store, keys::matches);
     scoutingReports_ = loadList<ScoutingReport>(store, keys::scoutingReports);
     pitReports_ = loadList<PitScoutingReport>(store, keys::pitReports);
-    // The first change after start reuses the stored text of every report it did not touch.
-    encodedMatch_.seed(scoutingReports_, store.getText(keys::scoutingReports).value_or(QByteArray()));
-    encodedPit_.seed(pitReports_, store.getText(keys::pitReports).value_or(QByteArray()));
     driveReminders_ = loadList<DriveReminder>(store, keys::driveReminders);
     roster_ = loadList<RosterMember>(store, keys::roster);
     events_ = loadList<EventData>(store, keys::events);

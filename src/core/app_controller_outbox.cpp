@@ -29,27 +29,27 @@ std::unique_ptr<ReportOutbox> AppController::makeOutbox()
     QPointer<SyncService> sync = sync_;
     auto outbox = std::make_unique<ReportOutbox>(
         [sync](PendingReportOp op) { return sendThrough(sync, std::move(op)); },
-        [this](const QByteArray &storedText) { writeOutbox(storedText); });
-    outbox->setRefusedWriter([this](const QByteArray &storedText) { writeRefusedReports(storedText); });
+        [this](const QByteArray &storedText) { writeOutbox(QString::fromUtf8(storedText)); });
+    outbox->setRefusedWriter([this](const QByteArray &storedText) { writeRefusedReports(QString::fromUtf8(storedText)); });
     connect(outbox.get(), &ReportOutbox::reportRefused, this, &AppController::tellRefusal);
     return outbox;
 }
 
-void AppController::writeOutbox(const QByteArray &storedText)
+void AppController::writeOutbox(const QString &storedText)
 {
     if (!mayWriteList(keys::pendingReportOps))
         return;
     PreferencesStore &store = prefs();
     // The operations stay in memory and are still sent; only a restart would lose them.
-    keys::noteWrite(store.setText(keys::pendingReportOps, storedText), store, keys::pendingReportOps);
+    keys::noteWrite(store.setString(keys::pendingReportOps, storedText), store, keys::pendingReportOps);
 }
 
-void AppController::writeRefusedReports(const QByteArray &storedText)
+void AppController::writeRefusedReports(const QString &storedText)
 {
     if (!mayWriteList(keys::refusedReports))
         return;
     PreferencesStore &store = prefs();
-    keys::noteWrite(store.setText(keys::refusedReports, storedText), store, keys::refusedReports);
+    keys::noteWrite(store.setString(keys::refusedReports, storedText), store, keys::refusedReports);
 }
 
 void AppController::tellRefusal(ReportKind kind, const QString &id, const QString &reason)

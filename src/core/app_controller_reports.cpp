@@ -115,7 +115,7 @@ QJsonObject AppController::serverBody(QJsonObject report) const
 
 QCoro::Task<void> AppController::addScoutingReport(ScoutingReport report)
 {
-    appendAndSave(keys::scoutingReports, scoutingReports_, report);
+    controller_detail::appendThenSave(scoutingReports_, report, [this](const auto &list) { saveList(keys::scoutingReports, list); });
     outbox_->queue({PendingReportOp{ReportKind::match, ReportChange::create, report.id, serverBody(report.toJson())}});
     notifyListeners();
     co_return;
@@ -123,7 +123,7 @@ QCoro::Task<void> AppController::addScoutingReport(ScoutingReport report)
 
 QCoro::Task<void> AppController::addPitReport(PitScoutingReport report)
 {
-    appendAndSave(keys::pitReports, pitReports_, report);
+    controller_detail::appendThenSave(pitReports_, report, [this](const auto &list) { saveList(keys::pitReports, list); });
     outbox_->queue({PendingReportOp{ReportKind::pit, ReportChange::create, report.id, serverBody(report.toJson())}});
     notifyListeners();
     co_return;
@@ -134,7 +134,8 @@ QCoro::Task<bool> AppController::updateScoutingReport(ScoutingReport report)
     const qsizetype index = indexOfId(scoutingReports_, report.id);
     if (index < 0)
         co_return false;
-    replaceAndSave(keys::scoutingReports, scoutingReports_, index, report);
+    controller_detail::replaceThenSave(scoutingReports_, index, report,
+                                       [this](const auto &list) { saveList(keys::scoutingReports, list); });
     outbox_->queue({PendingReportOp{ReportKind::match, ReportChange::update, report.id, serverBody(report.toJson())}});
     notifyListeners();
     co_return true;
@@ -145,7 +146,8 @@ QCoro::Task<bool> AppController::updatePitReport(PitScoutingReport report)
     const qsizetype index = indexOfId(pitReports_, report.id);
     if (index < 0)
         co_return false;
-    replaceAndSave(keys::pitReports, pitReports_, index, report);
+    controller_detail::replaceThenSave(pitReports_, index, report,
+                                       [this](const auto &list) { saveList(keys::pitReports, list); });
     outbox_->queue({PendingReportOp{ReportKind::pit, ReportChange::update, report.id, serverBody(report.toJson())}});
     notifyListeners();
     co_return true;

@@ -5,7 +5,6 @@
 #include <QHash>
 #include <QList>
 #include <QString>
-#include <optional>
 
 namespace quorvel {
 
@@ -16,20 +15,9 @@ namespace quorvel {
 template<typename Report>
 class EncodedList {
 public:
-    // The list as read at start together with the text it was read from. At the first change
-    // that text is cut into one piece per report, so the change does not encode the whole list.
-    // Each piece reads back as its report, since the report was read from it.
-    void seed(const QList<Report> &list, const QByteArray &storedText)
-    {
-        clear();
-        seededList_ = list;
-        seededText_ = storedText;
-    }
-
     // The stored form of the list; encodes only the reports not seen before.
     QByteArray assemble(const QList<Report> &list)
     {
-        takeSeed();
         QList<QByteArray> pieces;
         pieces.reserve(list.size());
         QHash<QString, qsizetype> byId;
@@ -73,8 +61,6 @@ public:
     {
         reports_.clear();
         pieces_.clear();
-        seededList_.clear();
-        seededText_.clear();
     }
 
     // How many reports were encoded so far: what the tests and the benchmark count.
@@ -89,77 +75,7 @@ public:
         return text.mid(1, text.size() - 2);
     }
 
-    // The elements of a JSON array's text, each as written; nothing when the text is not one
-    // array. Only brackets, braces and strings are followed: the reader has checked the rest.
-    static std::optional<QList<QByteArray>> splitArray(const QByteArray &text)
-    {
-        QList<QByteArray> elements;
-        const char *data = text.constData();
-        const qsizetype size = text.size();
-        const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
-        qsizetype i = 0;
-        while (i < size && blank(data[i]))
-            ++i;
-        if (i >= size || data[i] != '[')
-            return std::nullopt;
-        ++i;
-        int depth = 0;
-        bool inString = false;
-        qsizetype start = -1;
-        qsizetype end = -1; // one past the last byte of the element so far
-        for (; i < size; ++i) {
-            const char c = data[i];
-            if (inString) {
-                if (c == '\\')
-                    ++i;
-                else if (c == '"')
-                    inString = false;
-                end = i + 1;
-                continue;
-            }
-            if (blank(c))
-                continue;
-            if (depth == 0 && (c == ',' || c == ']')) {
-                if (start >= 0)
-                    elements.append(text.sliced(start, end - start));
-                else if (c == ',' || !elements.isEmpty())
-                    return std::nullopt; // an empty element
-                start = -1;
-                if (c == ']')
-                    break;
-                continue;
-            }
-            if (start < 0)
-                start = i;
-            if (c == '"')
-                inString = true;
-            else if (c == '[' || c == '{')
-                ++depth;
-            else if (c == ']' || c == '}')
-                --depth;
-            end = i + 1;
-        }
-        if (i >= size || depth != 0)
-            return std::nullopt;
-        return elements;
-    }
-
 private:
-    void takeSeed()
-    {
-        if (seededText_.isNull())
-            return;
-        std::optional<QList<QByteArray>> pieces = splitArray(seededText_);
-        if (pieces && pieces->size() == seededList_.size()) {
-            reports_ = std::move(seededList_);
-            pieces_ = std::move(*pieces);
-        }
-        seededList_.clear();
-        seededText_ = QByteArray();
-    }
-
-    QList<Report> seededList_;
-    QByteArray seededText_;
     QList<Report> reports_;
     QList<QByteArray> pieces_;
     quint64 encoded_ = 0;

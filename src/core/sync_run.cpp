@@ -8,6 +8,17 @@
 
 namespace quorvel {
 
+namespace {
+
+// The failure of a run in which a reply was cut off; nothing it carried was applied.
+QString cutReplyText(HttpResult::Cut cut)
+{
+    return cut == HttpResult::Cut::tooLarge ? QStringLiteral("Sync failed: the server's reply was too large.")
+                                            : QStringLiteral("Sync failed: the server took too long to reply.");
+}
+
+} // namespace
+
 SyncRun::SyncRun(SyncService &sync, AuthService &auth, SyncRunHost &host, QObject *parent)
     : QObject(parent)
     , sync_(&sync)
@@ -120,7 +131,7 @@ QCoro::Task<void> SyncRun::run()
     if (failure)
         publishStatus(false, exceptionText(failure, QStringLiteral("unknown failure")));
     else if (sync_ && sync_->repliesCut() != cutBefore)
-        publishStatus(false, sync_->lastCut() == HttpResult::Cut::tooLarge ? tooLargeText() : tooLongText());
+        publishStatus(false, cutReplyText(sync_->lastCut()));
     else if (sync_ && sync_->repliesReceived() == repliesBefore)
         publishStatus(false, offlineText()); // nothing was synced: not a success
     else

@@ -42,9 +42,6 @@ class SyncRun : public QObject {
 public:
     // The failure of a run in which no server answered at all.
     static QString offlineText() { return QStringLiteral("You are offline — connect to sync."); }
-    // The failure of a run in which a reply was cut off; nothing it carried was applied.
-    static QString tooLargeText() { return QStringLiteral("Sync failed: the server's reply was too large."); }
-    static QString tooLongText() { return QStringLiteral("Sync failed: the server took too long to reply."); }
 
     SyncRun(SyncService &sync, AuthService &auth, SyncRunHost &host, QObject *parent = nullptr);
     ~SyncRun() override;

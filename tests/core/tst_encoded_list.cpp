@@ -88,35 +88,6 @@ private Q_SLOTS:
         }
     }
 
-    // Seeded with the list read at start and its stored text, the first change encodes only
-    // what it touched and keeps every other report's stored bytes. Text that does not split into
-    // one piece per report is not used.
-    void firstChangeReusesTheStoredText()
-    {
-        const QByteArray stored(kStoredBefore);
-        const QList<ScoutingReport> read = ScoutingReport::listFromJson(QJsonDocument::fromJson(stored).array());
-        ScoutingReport added = bench::makeMatchReport(7);
-        EncodedList<ScoutingReport> encoded;
-        encoded.seed(read, stored);
-        QCOMPARE(encoded.assemble(read + QList<ScoutingReport>{added}),
-                 stored.chopped(1) + ',' + EncodedList<ScoutingReport>::encodeOne(added) + ']');
-        QCOMPARE(encoded.encodedCount(), quint64(1));
-
-        // Stored with blanks and escapes, as another writer may have: the pieces keep them.
-        const QByteArray spaced = " [ {\"id\" : \"a,]}\\\"\" } ,\n{\"id\":\"b\"}]";
-        const auto pieces = EncodedList<ScoutingReport>::splitArray(spaced);
-        QVERIFY(pieces);
-        QCOMPARE(*pieces, (QList<QByteArray>{"{\"id\" : \"a,]}\\\"\" }", "{\"id\":\"b\"}"}));
-        for (const char *bad : {"", "{}", "[1,]", "[,1]", "[[1]", "[1"})
-            QVERIFY2(!EncodedList<ScoutingReport>::splitArray(bad), bad);
-        QCOMPARE(EncodedList<ScoutingReport>::splitArray("[]")->size(), 0);
-
-        EncodedList<ScoutingReport> mismatched;
-        mismatched.seed(read.mid(0, 1), stored);
-        QCOMPARE(mismatched.assemble(read.mid(0, 1)), wholeEncode(read.mid(0, 1)));
-        QCOMPARE(mismatched.encodedCount(), quint64(1));
-    }
-
     void pitReportsToo()
     {
         PitScoutingReport pit;

@@ -205,12 +205,13 @@ private Q_SLOTS:
     // that answers nothing at all is still "offline".
     void cutReplyEndsWithItsOwnText_data()
     {
+        const QString kTooLarge = "Sync failed: the server's reply was too large.";
         QTest::addColumn<QString>("cut");
         QTest::addColumn<bool>("accountAnswers");
         QTest::addColumn<QString>("error");
-        QTest::newRow("too large, nothing else answered") << "large" << false << SyncRun::tooLargeText();
-        QTest::newRow("too large, account answered") << "large" << true << SyncRun::tooLargeText();
-        QTest::newRow("too long, account answered") << "long" << true << SyncRun::tooLongText();
+        QTest::newRow("too large, nothing else answered") << "large" << false << kTooLarge;
+        QTest::newRow("too large, account answered") << "large" << true << kTooLarge;
+        QTest::newRow("too long, account answered") << "long" << true << QString("Sync failed: the server took too long to reply.");
         QTest::newRow("no progress at all") << "silent" << false << SyncRun::offlineText();
     }
     void cutReplyEndsWithItsOwnText()
