@@ -203,8 +203,9 @@ double outboxDrain(int queued, int rounds)
 {
     World world(0);
     return msPer(rounds, [&](int) {
-        ReportOutbox outbox([](PendingReportOp op) { return accept(std::move(op)); },
-                            [&world](const QByteArray &text) { world.store.setText(QStringLiteral("pendingReportOps"), text); });
+        ReportOutbox outbox(
+            [](PendingReportOp op) { return accept(std::move(op)); },
+            [&world](const QByteArray &text) { world.store.setText(QStringLiteral("pendingReportOps"), text); });
         QList<PendingReportOp> ops;
         for (int i = 0; i < queued; ++i) {
             const ScoutingReport report = makeMatchReport(i);
@@ -229,7 +230,7 @@ void addArgs(benchmark::internal::Benchmark *b)
 } // namespace
 
 #define QUORVEL_BENCH(name, expr)                                                                                      \
-    static void name(benchmark::State &state)                                                                         \
+    static void name(benchmark::State &state)                                                                          \
     {                                                                                                                  \
         const int n = int(state.range(0));                                                                             \
         for (auto _ : state) {                                                                                         \

@@ -148,7 +148,13 @@ void BM_StartupToFirstPage(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_StartupToFirstPage)->Arg(0)->Arg(5000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
+BENCHMARK(BM_StartupToFirstPage)
+    ->Arg(0)
+    ->Arg(5000)
+    ->Arg(10000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(8);
 
 int main(int argc, char **argv)
 {

@@ -115,7 +115,8 @@ QJsonObject AppController::serverBody(QJsonObject report) const
 
 QCoro::Task<void> AppController::addScoutingReport(ScoutingReport report)
 {
-    controller_detail::appendThenSave(scoutingReports_, report, [this](const auto &list) { saveList(keys::scoutingReports, list); });
+    controller_detail::appendThenSave(scoutingReports_, report,
+                                      [this](const auto &list) { saveList(keys::scoutingReports, list); });
     outbox_->queue({PendingReportOp{ReportKind::match, ReportChange::create, report.id, serverBody(report.toJson())}});
     notifyListeners();
     co_return;
@@ -123,7 +124,8 @@ QCoro::Task<void> AppController::addScoutingReport(ScoutingReport report)
 
 QCoro::Task<void> AppController::addPitReport(PitScoutingReport report)
 {
-    controller_detail::appendThenSave(pitReports_, report, [this](const auto &list) { saveList(keys::pitReports, list); });
+    controller_detail::appendThenSave(pitReports_, report,
+                                      [this](const auto &list) { saveList(keys::pitReports, list); });
     outbox_->queue({PendingReportOp{ReportKind::pit, ReportChange::create, report.id, serverBody(report.toJson())}});
     notifyListeners();
     co_return;

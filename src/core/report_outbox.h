@@ -114,7 +114,7 @@ private:
     QList<Queued> queue_;
     QList<RefusedReport> refused_;
     quint64 nextSerial_ = 1;
-    quint64 inFlight_ = 0; // serial of the operation being sent, 0 when none
+    quint64 inFlight_ = 0;   // serial of the operation being sent, 0 when none
     int unsavedAnswers_ = 0; // answered operations the stored queue still holds
     QElapsedTimer unsavedSince_;
     SingleFlight<void> flight_;

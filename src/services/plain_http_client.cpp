@@ -47,7 +47,8 @@ QCoro::Task<HttpResult> exchange(QPointer<QNetworkAccessManager> nam, HttpReques
         co_return HttpResult::failed(QStringLiteral("HTTP client closed"));
     QNetworkReply *raw = sendRequest(*nam, request);
     QPointer<QNetworkReply> reply(raw);
-    const qint64 cap = std::min<qint64>(maxBody.value_or(Timings::current().replyCapBytes), Timings::current().replyCapBytes);
+    const qint64 cap =
+        std::min<qint64>(maxBody.value_or(Timings::current().replyCapBytes), Timings::current().replyCapBytes);
     ExchangeWatch watch(raw, bound, cap, true);
     co_await qCoro(&watch, &ExchangeWatch::ended);
 

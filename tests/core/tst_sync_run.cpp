@@ -211,7 +211,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("error");
         QTest::newRow("too large, nothing else answered") << "large" << false << kTooLarge;
         QTest::newRow("too large, account answered") << "large" << true << kTooLarge;
-        QTest::newRow("too long, account answered") << "long" << true << QString("Sync failed: the server took too long to reply.");
+        QTest::newRow("too long, account answered")
+            << "long" << true << QString("Sync failed: the server took too long to reply.");
         QTest::newRow("no progress at all") << "silent" << false << SyncRun::offlineText();
     }
     void cutReplyEndsWithItsOwnText()
