@@ -145,11 +145,15 @@ double updateOne(int n, int rounds)
     });
 }
 
+// What an add writes: the list of n + 1 reports over the list of n. The two are written in
+// turn, so each write replaces a stored value of another size; rewriting the very same bytes
+// would let SQLite skip the pages that did not change.
 double writeAlone(int n, int rounds)
 {
     World world(0);
-    const QString text = QString::fromUtf8(encodeWhole(reports(n + 1)));
-    return msPer(rounds, [&](int) { world.store.setString(QStringLiteral("benchBytes"), text); });
+    const QByteArray texts[2] = {encodeWhole(reports(n)), encodeWhole(reports(n + 1))};
+    world.store.setText(QStringLiteral("benchBytes"), texts[0]);
+    return msPer(rounds, [&](int i) { world.store.setText(QStringLiteral("benchBytes"), texts[(i + 1) % 2]); });
 }
 
 double encodeAlone(int n, int rounds)
@@ -199,8 +203,9 @@ double outboxDrain(int queued, int rounds)
 {
     World world(0);
     return msPer(rounds, [&](int) {
-        ReportOutbox outbox([](PendingReportOp op) { return accept(std::move(op)); },
-                            [&world](const QString &text) { world.store.setString(QStringLiteral("pendingReportOps"), text); });
+        ReportOutbox outbox(
+            [](PendingReportOp op) { return accept(std::move(op)); },
+            [&world](const QByteArray &text) { world.store.setText(QStringLiteral("pendingReportOps"), text); });
         QList<PendingReportOp> ops;
         for (int i = 0; i < queued; ++i) {
             const ScoutingReport report = makeMatchReport(i);
@@ -225,7 +230,7 @@ void addArgs(benchmark::internal::Benchmark *b)
 } // namespace
 
 #define QUORVEL_BENCH(name, expr)                                                                                      \
-    static void name(benchmark::State &state)                                                                         \
+    static void name(benchmark::State &state)                                                                          \
     {                                                                                                                  \
         const int n = int(state.range(0));                                                                             \
         for (auto _ : state) {                                                                                         \

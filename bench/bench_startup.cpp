@@ -1,6 +1,6 @@
 // Time from process start to the first page after the loading page (offscreen): the built
 // program is started with a private home folder and a prepared preferences file, once with
-// 5,000 stored match reports and once with an empty store. The program reports when that page
+// 5,000 and with 10,000 stored match reports and once with an empty store. The program reports when that page
 // has been laid out (QUORVEL_STARTUP_REPORT) and ends; the figure is the wall time until that
 // report, and the program's own count from main() is shown beside it.
 #include "bench_reports.h"
@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -114,6 +115,9 @@ Launch launchOnce(const PreparedHome &home)
     return result;
 }
 
+// Mean wall time per number of stored reports, for the ratio printed at the end.
+QMap<int, double> meanWallMs;
+
 void BM_StartupToFirstPage(benchmark::State &state)
 {
     const int reports = int(state.range(0));
@@ -124,6 +128,7 @@ void BM_StartupToFirstPage(benchmark::State &state)
     PreparedHome home(reports);
     launchOnce(home); // warms the file cache and the font cache
     double mainTotal = 0;
+    double wallTotal = 0;
     QString page;
     for (auto _ : state) {
         const Launch launch = launchOnce(home);
@@ -133,15 +138,23 @@ void BM_StartupToFirstPage(benchmark::State &state)
         }
         state.SetIterationTime(launch.wallMs / 1000.0);
         mainTotal += launch.mainMs;
+        wallTotal += launch.wallMs;
         page = launch.page;
     }
     state.counters["main_ms"] = benchmark::Counter(mainTotal / double(state.iterations()));
+    meanWallMs.insert(reports, wallTotal / double(state.iterations()));
     state.SetLabel(QStringLiteral("%1 reports, page %2").arg(reports).arg(page).toStdString());
 }
 
 } // namespace
 
-BENCHMARK(BM_StartupToFirstPage)->Arg(0)->Arg(5000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
+BENCHMARK(BM_StartupToFirstPage)
+    ->Arg(0)
+    ->Arg(5000)
+    ->Arg(10000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(8);
 
 int main(int argc, char **argv)
 {
@@ -149,5 +162,8 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    if (meanWallMs.contains(0) && meanWallMs.contains(10000) && meanWallMs.value(0) > 0)
+        std::printf("\nfirst page with 10,000 reports / with an empty store: %.2f (limit 1.3)\n",
+                    meanWallMs.value(10000) / meanWallMs.value(0));
     return 0;
 }

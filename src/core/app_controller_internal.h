@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <type_traits>
+#include <utility>
 #include <variant>
 
 namespace quorvel::controller_keys {
@@ -141,6 +142,33 @@ QJsonArray toJsonArray(const QList<T> &list)
         for (const T &element : list)
             array.append(element.toJson());
         return array;
+    }
+}
+
+// One element appended to, or replaced in, a list that is then saved. A refused write leaves
+// the list in memory as the store still has it: the change is undone before the failure
+// reaches the caller.
+template<typename T, typename Save>
+void appendThenSave(QList<T> &list, const T &element, Save save)
+{
+    list.append(element);
+    try {
+        save(list);
+    } catch (...) {
+        list.removeLast();
+        throw;
+    }
+}
+
+template<typename T, typename Save>
+void replaceThenSave(QList<T> &list, qsizetype index, const T &element, Save save)
+{
+    T former = std::exchange(list[index], element);
+    try {
+        save(list);
+    } catch (...) {
+        list[index] = std::move(former);
+        throw;
     }
 }
 

@@ -32,14 +32,14 @@ QList<T> readElements(const QJsonArray &array)
 }
 
 // The text of a list that cannot be read stays recoverable under its own key.
-void keepUnreadable(PreferencesStore &store, const QString &key, const std::optional<QString> &text)
+void keepUnreadable(PreferencesStore &store, const QString &key, const std::optional<QByteArray> &text)
 {
     if (!text)
         return;
     const QString copyKey = keys::unreadableCopy(key);
-    if (store.getString(copyKey) == text)
+    if (store.getText(copyKey) == text)
         return;
-    keys::noteWrite(store.setString(copyKey, *text), store, copyKey);
+    keys::noteWrite(store.setText(copyKey, *text), store, copyKey);
 }
 
 // A list that cannot be read, or holds one element that cannot be read, loads as empty.
@@ -48,12 +48,12 @@ QList<T> loadList(PreferencesStore &store, const QString &key)
 {
     if (!store.contains(key))
         return {};
-    const std::optional<QString> text = store.getString(key);
+    const std::optional<QByteArray> text = store.getText(key);
     try {
         if (!text)
             throw JsonReadError("the stored value is not text");
         QJsonParseError error;
-        const QJsonDocument doc = QJsonDocument::fromJson(text->toUtf8(), &error);
+        const QJsonDocument doc = QJsonDocument::fromJson(*text, &error);
         if (error.error != QJsonParseError::NoError)
             throw JsonReadError(
                 (error.errorString() + QStringLiteral(" at offset ") + QString::number(error.offset)).toStdString());
@@ -105,18 +105,15 @@ void AppController::writeList(const QString &key, const QJsonArray &list)
 void AppController::writeText(const QString &key, const QByteArray &text)
 {
     PreferencesStore &store = prefs();
-    const QPair<qsizetype, size_t> digest(text.size(), qHash(text));
-    // Unchanged bytes are not written again (a sync that changed nothing writes nothing); a key
-    // removed since, by whoever, is written whatever its digest.
-    const auto last = written_.constFind(key);
-    if (last != written_.cend() && *last == digest && store.contains(key))
+    // Bytes equal to what the store holds are not written again (a sync that changed nothing
+    // writes nothing). The store keeps the very bytes it was given, so this rarely compares more
+    // than two sizes.
+    if (store.getText(key) == text)
         return;
-    written_.remove(key);
-    if (!store.setString(key, QString::fromUtf8(text)))
+    if (!store.setText(key, text))
         throw PreferencesWriteError(QStringLiteral("AppController._save: failed to write \"%1\": %2")
                                         .arg(key, store.lastError())
                                         .toStdString());
-    written_.insert(key, digest);
 }
 
 QCoro::Task<void> AppController::removeListKeys(QStringList listKeys)

@@ -29,8 +29,9 @@ std::unique_ptr<ReportOutbox> AppController::makeOutbox()
     QPointer<SyncService> sync = sync_;
     auto outbox = std::make_unique<ReportOutbox>(
         [sync](PendingReportOp op) { return sendThrough(sync, std::move(op)); },
-        [this](const QString &storedText) { writeOutbox(storedText); });
-    outbox->setRefusedWriter([this](const QString &storedText) { writeRefusedReports(storedText); });
+        [this](const QByteArray &storedText) { writeOutbox(QString::fromUtf8(storedText)); });
+    outbox->setRefusedWriter(
+        [this](const QByteArray &storedText) { writeRefusedReports(QString::fromUtf8(storedText)); });
     connect(outbox.get(), &ReportOutbox::reportRefused, this, &AppController::tellRefusal);
     return outbox;
 }

@@ -115,8 +115,8 @@ QJsonObject AppController::serverBody(QJsonObject report) const
 
 QCoro::Task<void> AppController::addScoutingReport(ScoutingReport report)
 {
-    scoutingReports_.append(report);
-    saveList(keys::scoutingReports, scoutingReports_);
+    controller_detail::appendThenSave(scoutingReports_, report,
+                                      [this](const auto &list) { saveList(keys::scoutingReports, list); });
     outbox_->queue({PendingReportOp{ReportKind::match, ReportChange::create, report.id, serverBody(report.toJson())}});
     notifyListeners();
     co_return;
@@ -124,8 +124,8 @@ QCoro::Task<void> AppController::addScoutingReport(ScoutingReport report)
 
 QCoro::Task<void> AppController::addPitReport(PitScoutingReport report)
 {
-    pitReports_.append(report);
-    saveList(keys::pitReports, pitReports_);
+    controller_detail::appendThenSave(pitReports_, report,
+                                      [this](const auto &list) { saveList(keys::pitReports, list); });
     outbox_->queue({PendingReportOp{ReportKind::pit, ReportChange::create, report.id, serverBody(report.toJson())}});
     notifyListeners();
     co_return;
@@ -136,8 +136,8 @@ QCoro::Task<bool> AppController::updateScoutingReport(ScoutingReport report)
     const qsizetype index = indexOfId(scoutingReports_, report.id);
     if (index < 0)
         co_return false;
-    scoutingReports_[index] = report;
-    saveList(keys::scoutingReports, scoutingReports_);
+    controller_detail::replaceThenSave(scoutingReports_, index, report,
+                                       [this](const auto &list) { saveList(keys::scoutingReports, list); });
     outbox_->queue({PendingReportOp{ReportKind::match, ReportChange::update, report.id, serverBody(report.toJson())}});
     notifyListeners();
     co_return true;
@@ -148,8 +148,8 @@ QCoro::Task<bool> AppController::updatePitReport(PitScoutingReport report)
     const qsizetype index = indexOfId(pitReports_, report.id);
     if (index < 0)
         co_return false;
-    pitReports_[index] = report;
-    saveList(keys::pitReports, pitReports_);
+    controller_detail::replaceThenSave(pitReports_, index, report,
+                                       [this](const auto &list) { saveList(keys::pitReports, list); });
     outbox_->queue({PendingReportOp{ReportKind::pit, ReportChange::update, report.id, serverBody(report.toJson())}});
     notifyListeners();
     co_return true;

@@ -24,6 +24,11 @@ QString reportKey(const PendingReportOp &op) { return reportKindName(op.kind) + 
 // A server in trouble gets at most this many failing requests from one flush.
 constexpr int kFailuresPerFlush = 25;
 
+// Answered operations leave the stored queue once this many have gathered, or this long after
+// the first of them, and always when the drain ends.
+constexpr int kAnswersPerWrite = 25;
+constexpr qint64 kAnswerWriteMs = 500;
+
 template<typename Report>
 QList<Report> keepLocal(const QList<Report> &fetched, const QList<Report> &local, const QStringList &waitingIds)
 {
@@ -139,8 +144,21 @@ void ReportOutbox::dropChanges(ReportKind kind, const QStringList &ids)
         save();
 }
 
+void ReportOutbox::noteAnswered()
+{
+    // Writing the whole queue after every answer would make a long drain cost the square of its
+    // length. Until the group is written, a restart after a crash sends those few again, which
+    // the server takes as the same change once more; an operation not yet answered is never
+    // missing from the stored queue, since every addition is written at once.
+    if (unsavedAnswers_++ == 0)
+        unsavedSince_.start();
+    if (unsavedAnswers_ >= kAnswersPerWrite || unsavedSince_.hasExpired(kAnswerWriteMs))
+        save();
+}
+
 void ReportOutbox::save()
 {
+    unsavedAnswers_ = 0;
     if (!write_)
         return;
     qsizetype size = 2;
@@ -155,7 +173,7 @@ void ReportOutbox::save()
         text.append(queue_.at(i).json);
     }
     text.append(']');
-    write_(QString::fromUtf8(text));
+    write_(text);
 }
 
 QFuture<void> ReportOutbox::flush()
@@ -191,6 +209,8 @@ QCoro::Task<void> ReportOutbox::drain()
     retry_.stop();
     // Whatever way the drain ends, a curable failure starts the next wait.
     const auto finish = [this, &curable] {
+        if (unsavedAnswers_ > 0)
+            save();
         if (curable)
             backOff();
     };
@@ -240,7 +260,7 @@ QCoro::Task<void> ReportOutbox::drain()
                        .arg(result.statusCode.value_or(0));
         const qsizetype removed = queue_.removeIf([serial](const Queued &q) { return q.serial == serial; });
         if (removed > 0)
-            save();
+            noteAnswered();
         if (!result.accepted && op.change != ReportChange::remove)
             noteRefusal(op, result);
     }
@@ -285,7 +305,7 @@ void ReportOutbox::saveRefused()
     QJsonArray list;
     for (const RefusedReport &refused : refused_)
         list.append(refused.toJson());
-    writeRefused_(QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact)));
+    writeRefused_(QJsonDocument(list).toJson(QJsonDocument::Compact));
 }
 
 std::optional<QString> ReportOutbox::refusedReason(ReportKind kind, const QString &id) const

@@ -4,6 +4,7 @@
 #include "services/single_flight.h"
 
 #include <QCoroTask>
+#include <QElapsedTimer>
 #include <QFuture>
 #include <QList>
 #include <QObject>
@@ -21,14 +22,15 @@ struct ScoutingReport;
 // Report changes the server has not accepted yet. They are sent oldest first (at once, and
 // again at the start of every sync run); only a failure a retry can cure keeps one waiting. A
 // fetched report list never undoes a waiting change. After every change the whole queue is
-// handed to the writer in its stored form (a JSON list of {kind, op, id, body}).
+// handed to the writer in its stored form (a JSON list of {kind, op, id, body}); operations the
+// server has answered leave the stored form in groups (see noteAnswered).
 class ReportOutbox : public QObject {
     Q_OBJECT
 public:
     // Sends one operation; "no reply" (no status) when the server could not be reached.
     using Sender = std::function<QCoro::Task<ReportOpResult>(PendingReportOp)>;
     // Keeps the stored form of the whole queue.
-    using Writer = std::function<void(const QString &storedText)>;
+    using Writer = std::function<void(const QByteArray &storedText)>;
 
     ReportOutbox(Sender send, Writer write, QObject *parent = nullptr);
     ~ReportOutbox() override;
@@ -43,6 +45,7 @@ public:
     {
         queue_.clear();
         refused_.clear();
+        unsavedAnswers_ = 0;
     }
 
     // Reports the server refused for good: kept, with its reason, until edited or deleted. Their
@@ -91,6 +94,8 @@ private:
 
     Queued enqueue(const PendingReportOp &op);
     void save();
+    // An operation the server answered for good has left the queue; see the definition.
+    void noteAnswered();
     void saveRefused();
     QCoro::Task<void> drain();
     // The member changed or deleted the report: its refusal is over. An update of a report whose
@@ -109,7 +114,9 @@ private:
     QList<Queued> queue_;
     QList<RefusedReport> refused_;
     quint64 nextSerial_ = 1;
-    quint64 inFlight_ = 0; // serial of the operation being sent, 0 when none
+    quint64 inFlight_ = 0;   // serial of the operation being sent, 0 when none
+    int unsavedAnswers_ = 0; // answered operations the stored queue still holds
+    QElapsedTimer unsavedSince_;
     SingleFlight<void> flight_;
 };
 

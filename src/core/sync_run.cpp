@@ -8,6 +8,17 @@
 
 namespace quorvel {
 
+namespace {
+
+// The failure of a run in which a reply was cut off; nothing it carried was applied.
+QString cutReplyText(HttpResult::Cut cut)
+{
+    return cut == HttpResult::Cut::tooLarge ? QStringLiteral("Sync failed: the server's reply was too large.")
+                                            : QStringLiteral("Sync failed: the server took too long to reply.");
+}
+
+} // namespace
+
 SyncRun::SyncRun(SyncService &sync, AuthService &auth, SyncRunHost &host, QObject *parent)
     : QObject(parent)
     , sync_(&sync)
@@ -73,6 +84,7 @@ QCoro::Task<void> SyncRun::run()
     QPointer<SyncRun> self(this);
     std::exception_ptr failure;
     const quint64 repliesBefore = sync_ ? sync_->repliesReceived() : 0;
+    const quint64 cutBefore = sync_ ? sync_->repliesCut() : 0;
     try {
         // The event selection the pulled reports must still match when they arrive.
         quint64 pulledFor = selection_;
@@ -118,6 +130,8 @@ QCoro::Task<void> SyncRun::run()
         co_return;
     if (failure)
         publishStatus(false, exceptionText(failure, QStringLiteral("unknown failure")));
+    else if (sync_ && sync_->repliesCut() != cutBefore)
+        publishStatus(false, cutReplyText(sync_->lastCut()));
     else if (sync_ && sync_->repliesReceived() == repliesBefore)
         publishStatus(false, offlineText()); // nothing was synced: not a success
     else

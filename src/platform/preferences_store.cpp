@@ -7,7 +7,19 @@ std::optional<QString> PreferencesStore::getString(const QString &key) const
     const auto it = values_.constFind(key);
     if (it == values_.cend() || it->type != Type::String)
         return std::nullopt;
+    if (it->value.typeId() == QMetaType::QByteArray)
+        return QString::fromUtf8(it->value.toByteArray());
     return it->value.toString();
+}
+
+std::optional<QByteArray> PreferencesStore::getText(const QString &key) const
+{
+    const auto it = values_.constFind(key);
+    if (it == values_.cend() || it->type != Type::String)
+        return std::nullopt;
+    if (it->value.typeId() == QMetaType::QByteArray)
+        return it->value.toByteArray();
+    return it->value.toString().toUtf8();
 }
 
 std::optional<bool> PreferencesStore::getBool(const QString &key) const
@@ -37,6 +49,11 @@ std::optional<QStringList> PreferencesStore::getStringList(const QString &key) c
 QStringList PreferencesStore::keys() const { return order_; }
 
 bool PreferencesStore::setString(const QString &key, const QString &value) { return write(key, Type::String, value); }
+bool PreferencesStore::setText(const QString &key, const QByteArray &utf8)
+{
+    // Empty, not null: a null value would reach the storage as no value at all.
+    return write(key, Type::String, utf8.isNull() ? QByteArray("") : utf8);
+}
 bool PreferencesStore::setBool(const QString &key, bool value) { return write(key, Type::Bool, value); }
 bool PreferencesStore::setInt(const QString &key, qint64 value)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -18,6 +19,8 @@ public:
     virtual ~PreferencesStore() = default;
 
     std::optional<QString> getString(const QString &key) const;
+    // A text value as UTF-8 bytes; no conversion when it was stored with setText.
+    std::optional<QByteArray> getText(const QString &key) const;
     std::optional<bool> getBool(const QString &key) const;
     std::optional<qint64> getInt(const QString &key) const;
     std::optional<QStringList> getStringList(const QString &key) const;
@@ -25,6 +28,10 @@ public:
     QStringList keys() const; // in the order the keys were first written
 
     bool setString(const QString &key, const QString &value);
+    // A text value given as UTF-8 bytes (a long list's stored form): kept and written as the
+    // bytes they are, so a long text is not converted to UTF-16 and back on every write. It reads
+    // back as text like any other (getString, getText).
+    bool setText(const QString &key, const QByteArray &utf8);
     bool setBool(const QString &key, bool value);
     bool setInt(const QString &key, qint64 value);
     bool setStringList(const QString &key, const QStringList &value);

@@ -60,7 +60,11 @@ SqlitePreferencesStore::SqlitePreferencesStore(const QString &filePath)
         qCWarning(lcStore).noquote() << "[PreferencesStore] cannot open" << filePath << ":" << db.lastError().text();
         return;
     }
+    // A report list is one value of several megabytes. The cache holds its old pages, so
+    // replacing it does not read them back from the file, and the log is folded into the file
+    // (and synced) every 32 MB rather than every 4 MB, so not after each such write.
     open_ = exec(QStringLiteral("PRAGMA journal_mode=WAL")) && exec(QStringLiteral("PRAGMA synchronous=NORMAL"))
+        && exec(QStringLiteral("PRAGMA cache_size=-32768")) && exec(QStringLiteral("PRAGMA wal_autocheckpoint=8192"))
         && exec(QStringLiteral("CREATE TABLE IF NOT EXISTS preferences ("
                                "key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value TEXT NOT NULL)"));
     if (open_)
@@ -101,7 +105,7 @@ bool SqlitePreferencesStore::exec(const QString &sql, const QVariantList &values
 void SqlitePreferencesStore::loadAll()
 {
     QSqlQuery query(QSqlDatabase::database(connectionName_, false));
-    if (!query.exec(QStringLiteral("SELECT key, type, value FROM preferences ORDER BY rowid"))) {
+    if (!query.exec(QStringLiteral("SELECT key, type, CAST(value AS BLOB) FROM preferences ORDER BY rowid"))) {
         setError(query.lastError().text());
         return;
     }
@@ -109,7 +113,11 @@ void SqlitePreferencesStore::loadAll()
         const auto type = typeFromName(query.value(1).toString());
         if (!type)
             continue;
-        loadEntry(query.value(0).toString(), Entry{*type, decode(*type, query.value(2).toString())});
+        // Text stays the UTF-8 bytes the file holds: a long list is read without a detour
+        // through UTF-16, and converted only when asked for as a QString.
+        const QByteArray bytes = query.value(2).toByteArray();
+        loadEntry(query.value(0).toString(),
+                  Entry{*type, *type == Type::String ? QVariant(bytes) : decode(*type, QString::fromUtf8(bytes))});
     }
 }
 
@@ -119,7 +127,12 @@ bool SqlitePreferencesStore::persist(const QString &key, const Entry &entry)
         setError(QStringLiteral("preferences file is not open"));
         return false;
     }
-    // An upsert keeps the row, and so the key's place in the order.
+    // An upsert keeps the row, and so the key's place in the order. Text given as UTF-8 bytes is
+    // bound as they are and stored as the same TEXT value a QString would give.
+    if (entry.value.typeId() == QMetaType::QByteArray)
+        return exec(QStringLiteral("INSERT INTO preferences (key, type, value) VALUES (?, ?, CAST(? AS TEXT)) "
+                                   "ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value"),
+                    {key, typeName(entry.type), entry.value});
     return exec(QStringLiteral("INSERT INTO preferences (key, type, value) VALUES (?, ?, ?) "
                                "ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value"),
                 {key, typeName(entry.type), encode(entry.type, entry.value)});

@@ -47,7 +47,8 @@ QCoro::Task<HttpResult> exchange(QPointer<QNetworkAccessManager> nam, HttpReques
         co_return HttpResult::failed(QStringLiteral("HTTP client closed"));
     QNetworkReply *raw = sendRequest(*nam, request);
     QPointer<QNetworkReply> reply(raw);
-    const qint64 cap = std::min<qint64>(maxBody.value_or(Timings::current().replyCapBytes), Timings::current().replyCapBytes);
+    const qint64 cap =
+        std::min<qint64>(maxBody.value_or(Timings::current().replyCapBytes), Timings::current().replyCapBytes);
     ExchangeWatch watch(raw, bound, cap, true);
     co_await qCoro(&watch, &ExchangeWatch::ended);
 
@@ -55,9 +56,10 @@ QCoro::Task<HttpResult> exchange(QPointer<QNetworkAccessManager> nam, HttpReques
         co_return HttpResult::failed(QStringLiteral("HTTP client closed"));
     reply->deleteLater();
     if (watch.tooLarge())
-        co_return HttpResult::failed(QStringLiteral("reply too large"));
+        co_return HttpResult::cutOff(HttpResult::Cut::tooLarge, QStringLiteral("reply too large"));
     if (watch.pastDeadline())
-        co_return HttpResult::failed(QStringLiteral("timed out after %1 ms in all").arg(bound.count() * 4), true);
+        co_return HttpResult::cutOff(HttpResult::Cut::tooLong,
+                                     QStringLiteral("timed out after %1 ms in all").arg(bound.count() * 4));
     if (watch.timedOut())
         co_return HttpResult::failed(QStringLiteral("timed out after %1 ms without progress").arg(bound.count()), true);
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -93,6 +95,13 @@ HttpResult HttpResult::fromResponse(HttpResponse response)
 {
     HttpResult result;
     result.response_ = std::move(response);
+    return result;
+}
+
+HttpResult HttpResult::cutOff(Cut why, QString message)
+{
+    HttpResult result = failed(std::move(message), why == Cut::tooLong);
+    result.cut_ = why;
     return result;
 }
 

@@ -51,19 +51,25 @@ struct HttpResponse {
 // Either a response of any status, or the failure of the exchange (no connection, time-out).
 class HttpResult {
 public:
+    // A reply that did come but was cut off for breaking a bound of the exchange.
+    enum class Cut { none, tooLarge, tooLong };
+
     static HttpResult fromResponse(HttpResponse response);
     static HttpResult failed(QString message, bool timedOut = false);
+    static HttpResult cutOff(Cut why, QString message);
 
     bool ok() const { return response_.has_value(); }
     const HttpResponse &response() const { return *response_; }
     int statusCode() const { return response_ ? response_->statusCode : 0; }
     QString error() const { return error_; }
     bool timedOut() const { return timedOut_; }
+    Cut cut() const { return cut_; }
 
 private:
     std::optional<HttpResponse> response_;
     QString error_;
     bool timedOut_ = false;
+    Cut cut_ = Cut::none;
 };
 
 // An HTTP client without headers of its own. Every exchange is bounded as a whole: when the

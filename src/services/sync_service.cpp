@@ -126,6 +126,10 @@ QCoro::Task<HttpResult> SyncService::call(QByteArray method, QString path, Heade
     HttpResult reply = co_await client->send(std::move(request));
     if (self && reply.ok())
         ++repliesReceived_;
+    if (self && reply.cut() != HttpResult::Cut::none) {
+        ++repliesCut_;
+        lastCut_ = reply.cut();
+    }
     co_return reply;
 }
 

@@ -39,6 +39,10 @@ public:
     // How many exchanges so far got any reply from the server (whatever its status): a sync run
     // that got none reached nothing.
     quint64 repliesReceived() const { return repliesReceived_; }
+    // How many replies so far were cut off for being too large or too long, and why the last
+    // one was: a run that met one ends with its own message, not as offline.
+    quint64 repliesCut() const { return repliesCut_; }
+    HttpResult::Cut lastCut() const { return lastCut_; }
 
     // Server calls.
     QCoro::Task<std::optional<CompatibilityStatus>> checkCompatibility();
@@ -131,6 +135,8 @@ private:
     QPointer<AuthService> auth_;
     JwtAuthedClient *client_ = nullptr; // owned as a child
     quint64 repliesReceived_ = 0;
+    quint64 repliesCut_ = 0;
+    HttpResult::Cut lastCut_ = HttpResult::Cut::none;
 };
 
 } // namespace quorvel

@@ -117,6 +117,57 @@ private Q_SLOTS:
         QCOMPARE(body.value("team_code"), QJsonValue(QJsonValue::Null));
     }
 
+    // A store that refuses the write: the failure reaches the caller, and memory keeps what the
+    // store keeps, so the next accepted write does not carry the refused change.
+    void refusedWriteLeavesMemoryAsStored_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("match") << "match";
+        QTest::newRow("pit") << "pit";
+    }
+    void refusedWriteLeavesMemoryAsStored()
+    {
+        QFETCH(QString, kind);
+        ControllerWorld world;
+        world.signIn();
+        AppController &c = world.bootstrapped();
+        for (const QString id : {"a", "b"})
+            runTask(addReport(&c, kind, id));
+        QTRY_VERIFY(c.pendingReportOps().isEmpty());
+        const QString listKey = kind == "pit" ? "pitReports" : "scoutingReports";
+        const auto held = [&] {
+            QStringList out;
+            if (kind == "pit")
+                for (const PitScoutingReport &r : c.pitReports())
+                    out.append(r.id + "=" + r.notes);
+            else
+                for (const ScoutingReport &r : c.scoutingReports())
+                    out.append(r.id + "=" + r.notes);
+            return out;
+        };
+        const auto stored = [&] {
+            QStringList out;
+            for (const QJsonValue &r : world.storedArray(listKey))
+                out.append(r["id"].toString() + "=" + r["notes"].toString());
+            return out;
+        };
+        const QStringList before = held();
+        QCOMPARE(stored(), before);
+
+        QSignalSpy changed(&c, &AppController::changed);
+        world.prefs.failWrites = true;
+        QVERIFY_THROWS_EXCEPTION(PreferencesWriteError, runTask(updateReport(&c, kind, "b", "refused")));
+        QVERIFY_THROWS_EXCEPTION(PreferencesWriteError, runTask(addReport(&c, kind, "c")));
+        QCOMPARE(held(), before);
+        QCOMPARE(changed.count(), 0);
+        QVERIFY(c.pendingReportOps().isEmpty());
+
+        world.prefs.failWrites = false;
+        QVERIFY(runTask(updateReport(&c, kind, "a", "edited")));
+        QCOMPARE(held(), QStringList({"a=edited", before.at(1)}));
+        QCOMPARE(stored(), held());
+    }
+
     void deleteReachesEveryListHoldingTheId()
     {
         ControllerWorld world;

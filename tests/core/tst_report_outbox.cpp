@@ -51,8 +51,12 @@ ReportOpResult noReply() { return ReportOpResult{}; }
 struct OutboxWorld {
     FakeServer server;
     QStringList written;
+    QList<qsizetype> sentAtWrite; // how many operations the server had been sent at each write
     ReportOutbox outbox{[this](PendingReportOp op) { return answer(&server, std::move(op)); },
-                        [this](const QString &text) { written.append(text); }};
+                        [this](const QByteArray &text) {
+                            written.append(QString::fromUtf8(text));
+                            sentAtWrite.append(server.sent.size());
+                        }};
 
     void flush() { runTask(QCoro::Task<void>(flushTask())); }
     QCoro::Task<void> flushTask() { co_await outbox.flush(); }
@@ -252,6 +256,34 @@ private Q_SLOTS:
         w.outbox.dropChanges(match, {"b", "c"});
         QCOMPARE(w.pendingIds(), QStringList({"delete c", "create a", "delete a"}));
         QCOMPARE(w.written.size(), 5); // once per change of the queue
+    }
+
+    // A long drain does not rewrite the queue after every answer, yet every stored form holds
+    // each operation not answered when it was written: a restart from any of them loses nothing
+    // and sends again only a few answered ones.
+    void longDrainWritesInGroupsAndLosesNothing()
+    {
+        OutboxWorld w;
+        QList<PendingReportOp> ops;
+        for (int i = 0; i < 60; ++i)
+            ops.append(op(match, create, QString::number(i)));
+        w.outbox.queue(ops, false);
+        w.flush();
+        QVERIFY(w.outbox.isEmpty());
+        QCOMPARE(w.server.sent.size(), 60);
+        // The queueing, two groups of 25, and the end of the drain.
+        QVERIFY2(w.written.size() <= 4, qPrintable(QString::number(w.written.size())));
+        QCOMPARE(w.written.last(), QString("[]"));
+        for (qsizetype i = 0; i < w.written.size(); ++i) {
+            QStringList stored;
+            for (const QJsonValue &value : QJsonDocument::fromJson(w.written.at(i).toUtf8()).array())
+                stored.append(value["id"].toString());
+            QStringList unanswered;
+            for (qsizetype k = w.sentAtWrite.at(i); k < 60; ++k)
+                unanswered.append(QString::number(k));
+            QCOMPARE(stored.mid(stored.size() - unanswered.size()), unanswered);
+            QVERIFY(stored.size() - unanswered.size() < 25);
+        }
     }
 
     // The operation on its way is neither folded into nor dropped; callers share one flush.

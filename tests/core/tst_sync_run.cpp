@@ -3,6 +3,7 @@
 #include "core/sync_run.h"
 
 #include "log_capture.h"
+#include "platform/timings.h"
 #include "run_task.h"
 #include "services/sync_service.h"
 #include "stand_in_auth.h"
@@ -197,6 +198,53 @@ private Q_SLOTS:
         settle();
         QCOMPARE(statuses(spy), (QList<SyncStatus>{{true, std::nullopt}, {false, std::nullopt}}));
         QVERIFY(w.host.reports);
+    }
+
+    // A pull whose reply is cut off (too large, or trickling past its deadline) ends the run with
+    // its own text, also when the account sync answered, and nothing of it is applied. A peer
+    // that answers nothing at all is still "offline".
+    void cutReplyEndsWithItsOwnText_data()
+    {
+        const QString kTooLarge = "Sync failed: the server's reply was too large.";
+        QTest::addColumn<QString>("cut");
+        QTest::addColumn<bool>("accountAnswers");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("too large, nothing else answered") << "large" << false << kTooLarge;
+        QTest::newRow("too large, account answered") << "large" << true << kTooLarge;
+        QTest::newRow("too long, account answered")
+            << "long" << true << QString("Sync failed: the server took too long to reply.");
+        QTest::newRow("no progress at all") << "silent" << false << SyncRun::offlineText();
+    }
+    void cutReplyEndsWithItsOwnText()
+    {
+        QFETCH(QString, cut);
+        QFETCH(bool, accountAnswers);
+        QFETCH(QString, error);
+        Timings t;
+        t.requestTimeout = std::chrono::milliseconds(100);
+        t.replyCapBytes = 16 * 1024;
+        ScopedTimings timings(t);
+        RunWorld w;
+        ScriptedReply reply = ScriptedReply::json(200, j("{'reports':[]}"));
+        if (cut == QLatin1String("large")) {
+            reply.body = QByteArray(32 * 1024, ' ') + reply.body;
+        } else if (cut == QLatin1String("long")) {
+            reply.body = QByteArray(200, ' ') + reply.body;
+            reply.trickle = std::chrono::milliseconds(20);
+            reply.trickleBytes = 1;
+        } else {
+            reply.delay = std::chrono::milliseconds(1000);
+        }
+        for (const QString &path : {kMatch, kPit})
+            w.backend().setReply("GET", path, reply);
+        if (!accountAnswers)
+            w.backend().setReply("GET", kAccount, reply);
+        QSignalSpy spy(w.run.get(), &SyncRun::statusChanged);
+
+        runTask(w.run->kick(), std::chrono::milliseconds(5000));
+        settle();
+        QCOMPARE(statuses(spy), (QList<SyncStatus>{{true, std::nullopt}, {false, error}}));
+        QVERIFY(!w.host.reports);
     }
 
     // The reports step runs only when a list came back; a list not fetched stays absent.

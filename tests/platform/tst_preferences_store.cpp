@@ -1,6 +1,8 @@
 #include "memory_preferences_store.h"
 #include "temp_preferences.h"
 
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTest>
 
 using namespace quorvel;
@@ -35,6 +37,40 @@ private Q_SLOTS:
                               QStringLiteral("themeColorIndex"), QStringLiteral("enabledModules")}));
         // A value of another type is not handed out as this one.
         QVERIFY(!store.getString(QStringLiteral("compactMode")));
+    }
+
+    // Text handed over as UTF-8 bytes lands in the file as the same TEXT value a QString gives,
+    // so a reader that only knows setString/getString, or the file itself, cannot tell them apart.
+    void textGivenAsBytesIsStoredAsText()
+    {
+        const QString text = QStringLiteral("[{\"notes\":\"Équipe ✓ — \\\"fast\\\"\"}]");
+        test::TempPreferences prefs;
+        QVERIFY(prefs.store().setText(QStringLiteral("list"), text.toUtf8()));
+        QVERIFY(prefs.store().setString(QStringLiteral("plain"), text));
+        QCOMPARE(prefs.store().getString(QStringLiteral("list")), std::optional<QString>(text));
+        QCOMPARE(prefs.store().getText(QStringLiteral("plain")), std::optional<QByteArray>(text.toUtf8()));
+        QVERIFY(!prefs.store().getText(QStringLiteral("missing")));
+
+        prefs.reopen();
+        for (const QString key : {QStringLiteral("list"), QStringLiteral("plain")}) {
+            QCOMPARE(prefs.store().getString(key), std::optional<QString>(text));
+            QCOMPARE(prefs.store().getText(key), std::optional<QByteArray>(text.toUtf8()));
+        }
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("raw"));
+            db.setDatabaseName(prefs.path());
+            QVERIFY(db.open());
+            QSqlQuery query(db);
+            QVERIFY(query.exec(QStringLiteral("SELECT key, typeof(value), value FROM preferences ORDER BY rowid")));
+            int rows = 0;
+            while (query.next()) {
+                ++rows;
+                QCOMPARE(query.value(1).toString(), QStringLiteral("text"));
+                QCOMPARE(query.value(2).toString(), text);
+            }
+            QCOMPARE(rows, 2);
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("raw"));
     }
 
     void clearEmptiesTheFile()
