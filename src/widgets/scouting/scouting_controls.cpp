@@ -1,6 +1,7 @@
 #include "widgets/scouting/scouting_controls.h"
 
 #include "logic/scouting_forms.h"
+#include "platform/timings.h"
 #include "theme/app_theme.h"
 #include "widgets/kit/icons.h"
 #include "widgets/kit/text_style.h"
@@ -11,6 +12,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 #include <limits>
 
 namespace quorvel {
@@ -264,6 +266,11 @@ AllianceToggleChip::AllianceToggleChip(const QString &label, const QColor &color
     QFont f = font();
     f.setPixelSize(12);
     setFont(f);
+    animation_ = new QVariantAnimation(this);
+    connect(animation_, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        selection_ = value.toDouble();
+        update();
+    });
 }
 
 void AllianceToggleChip::setSelected(bool selected)
@@ -271,7 +278,18 @@ void AllianceToggleChip::setSelected(bool selected)
     if (selected_ == selected)
         return;
     selected_ = selected;
-    update();
+    const double end = selected ? 1.0 : 0.0;
+    animation_->stop();
+    const int duration = int(Timings::current().chipLookChange.count());
+    if (!isVisible() || duration <= 0) {
+        selection_ = end;
+        update();
+        return;
+    }
+    animation_->setDuration(duration);
+    animation_->setStartValue(selection_);
+    animation_->setEndValue(end);
+    animation_->start();
 }
 
 QSize AllianceToggleChip::sizeHint() const
@@ -284,8 +302,9 @@ QSize AllianceToggleChip::sizeHint() const
 void AllianceToggleChip::paintEvent(QPaintEvent *)
 {
     QFont f = font();
-    f.setBold(selected_);
-    paintPill(this, color_, selected_ ? PillLook{0.18, 1.0, 1.0} : PillLook{0, 0.3, 0.6}, text(), f);
+    f.setBold(selection_ >= 0.5);
+    const double t = selection_;
+    paintPill(this, color_, PillLook{0.18 * t, 0.3 + 0.7 * t, 0.6 + 0.4 * t}, text(), f);
 }
 
 QSize pillSize(const QString &text, const QFont &font)
