@@ -52,8 +52,6 @@ struct Timings {
     milliseconds signOutFlush{5000}; // the last attempt to send unsent reports before a sign-out
     milliseconds outboxBackoffFirst{2000};  // after a curable failure, before the outbox sends again
     milliseconds outboxBackoffMax{120000}; // the wait doubles up to this
-    milliseconds subTabSlide{300};    // the scouting page's slide between its sub-tabs
-    milliseconds chipLookChange{150}; // an alliance chip's change between selected and not
 
     // Not a duration, but shrunk by tests alike: a JSON reply larger than this fails the exchange.
     long long replyCapBytes = 64LL * 1024 * 1024;

@@ -6,7 +6,6 @@
 #include "screens/scouting/match_scouting_form.h"
 #include "screens/scouting/pit_scouting_form.h"
 #include "screens/scouting/scouting_reports_view.h"
-#include "platform/timings.h"
 #include "theme/app_theme.h"
 #include "widgets/kit/card.h"
 #include "widgets/kit/icons.h"
@@ -78,7 +77,6 @@ ScoutingPage::ScoutingPage(AppScope &scope, QWidget *parent)
 
     pager_ = new SlidingPager(this);
     pager_->setObjectName(QStringLiteral("scoutingPager"));
-    pager_->setDuration(int(Timings::current().subTabSlide.count()));
     for (int i = matchTab; i <= reportsTab; ++i)
         pager_->addPage(new QWidget);
     pager_->setSwipeRange(matchTab, reportsTab);

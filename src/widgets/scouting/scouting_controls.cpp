@@ -1,7 +1,6 @@
 #include "widgets/scouting/scouting_controls.h"
 
 #include "logic/scouting_forms.h"
-#include "platform/timings.h"
 #include "theme/app_theme.h"
 #include "widgets/kit/icons.h"
 #include "widgets/kit/text_style.h"
@@ -267,6 +266,7 @@ AllianceToggleChip::AllianceToggleChip(const QString &label, const QColor &color
     f.setPixelSize(12);
     setFont(f);
     animation_ = new QVariantAnimation(this);
+    animation_->setDuration(150);
     connect(animation_, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
         selection_ = value.toDouble();
         update();
@@ -280,13 +280,11 @@ void AllianceToggleChip::setSelected(bool selected)
     selected_ = selected;
     const double end = selected ? 1.0 : 0.0;
     animation_->stop();
-    const int duration = int(Timings::current().chipLookChange.count());
-    if (!isVisible() || duration <= 0) {
+    if (!isVisible()) {
         selection_ = end;
         update();
         return;
     }
-    animation_->setDuration(duration);
     animation_->setStartValue(selection_);
     animation_->setEndValue(end);
     animation_->start();
