@@ -7,11 +7,8 @@
 #include "core/app_controller.h"
 #include "logic/scouting_forms.h"
 #include "screens/scouting/report_sheet_parts.h"
-#include "services/loading_task_controller.h"
 #include "theme/app_theme.h"
-#include "widgets/kit/bottom_sheet.h"
 #include "widgets/kit/card.h"
-#include "widgets/kit/confirm.h"
 #include "widgets/kit/form_parts.h"
 #include "widgets/kit/icons.h"
 #include "widgets/kit/text_style.h"
@@ -20,8 +17,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
-#include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -142,76 +137,47 @@ QWidget *matchReportView(const ScoutingReport &report, QWidget *parent)
     return view;
 }
 
+namespace {
+
+// Adds or replaces the report; the failure text, none on success.
+QCoro::Task<std::optional<QString>> storeMatchReport(QPointer<AppController> controller, ScoutingReport saved,
+                                                     bool isNew)
+{
+    if (!controller)
+        co_return QStringLiteral("the application is closing");
+    if (isNew) {
+        co_await controller->addScoutingReport(saved);
+        co_return std::nullopt;
+    }
+    if (!co_await controller->updateScoutingReport(saved))
+        co_return QStringLiteral("the report no longer exists on this device");
+    co_return std::nullopt;
+}
+
+} // namespace
+
 MatchReportModal::MatchReportModal(ScoutingReport report, AppController &controller, bool isNew,
                                    std::function<void(const ScoutingReport &)> onSaved, QWidget *parent)
-    : QWidget(parent)
+    : ReportSheetBase(controller,
+                      {QStringLiteral("Saving Match Report"), QStringLiteral("Failed to save report: "),
+                       QStringLiteral("[MatchReportModal]")},
+                      parent)
     , report_(std::move(report))
-    , controller_(&controller)
     , isNew_(isNew)
     , onSaved_(std::move(onSaved))
 {
     setObjectName(QStringLiteral("matchReportModal"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    SheetHeader header = sheetHeader(
-        QStringLiteral("Match ") + report_.matchNumber + QStringLiteral(" — Team ") + report_.teamNumber, this);
     share_ = headerIconButton(QStringLiteral("share"), QStringLiteral("Share to Chat"), QStringLiteral("shareReport"),
-                              header.viewActions);
-    edit_ = headerIconButton(QStringLiteral("edit"), QStringLiteral("Edit"), QStringLiteral("editReport"),
-                             header.viewActions);
-    delete_ = headerIconButton(QStringLiteral("delete"), QStringLiteral("Delete"), QStringLiteral("deleteReport"),
-                               header.viewActions);
-    for (QToolButton *b : {share_, edit_, delete_})
-        header.viewActions->layout()->addWidget(b);
-    cancel_ = header.cancel;
-    save_ = header.save;
-    layout->addLayout(header.row);
-    layout->addWidget(new Divider(this));
-
-    pages_ = new QStackedWidget(this);
-    view_ = matchReportView(report_, nullptr);
-    pages_->addWidget(sheetScroll(view_, pages_));
-    auto *editHolder = new QWidget;
-    auto *editLayout = new QVBoxLayout(editHolder);
-    editLayout->setContentsMargins(16, 8, 16, 16);
-    editor_ = new MatchInputsEditor(true, editHolder);
-    editLayout->addWidget(editor_);
-    editLayout->addStretch(1);
-    pages_->addWidget(sheetScroll(editHolder, pages_));
-    layout->addWidget(pages_, 1);
-
-    viewActions_ = header.viewActions;
-    editActions_ = header.editActions;
-    connect(header.close, &QToolButton::clicked, this, &MatchReportModal::closeSheet);
-    connect(edit_, &QToolButton::clicked, this, [this] { setEditing(true); });
-    connect(cancel_, &QPushButton::clicked, this, &MatchReportModal::cancelEdit);
-    connect(save_, &QPushButton::clicked, this, [this] { runSave(this); });
+                              this);
+    editor_ = new MatchInputsEditor(true);
+    buildSheet(QStringLiteral("Match ") + report_.matchNumber + QStringLiteral(" — Team ") + report_.teamNumber,
+               matchReportView(report_, nullptr), editor_, {share_});
     connect(share_, &QToolButton::clicked, this, &MatchReportModal::share);
-    connect(delete_, &QToolButton::clicked, this, [this] { runDelete(this); });
     editor_->setInputs(matchInputsOf(report_));
     setEditing(isNew_);
 }
 
-void MatchReportModal::setEditing(bool editing)
-{
-    editing_ = editing;
-    viewActions_->setVisible(!editing_);
-    editActions_->setVisible(editing_);
-    pages_->setCurrentIndex(editing_ ? 1 : 0);
-}
-
-void MatchReportModal::cancelEdit()
-{
-    editor_->setInputs(matchInputsOf(report_));
-    setEditing(false);
-}
-
-void MatchReportModal::closeSheet()
-{
-    if (BottomSheet *sheet = BottomSheet::of(this))
-        sheet->closeWith();
-}
+void MatchReportModal::resetInputs() { editor_->setInputs(matchInputsOf(report_)); }
 
 void MatchReportModal::share()
 {
@@ -223,65 +189,31 @@ void MatchReportModal::share()
         navigator->navigateToChatWithEmbed(embed);
 }
 
-QCoro::Task<void> MatchReportModal::runSave(QPointer<MatchReportModal> self)
+QCoro::Task<std::optional<QString>> MatchReportModal::storeEdits()
 {
-    if (!self || !self->controller_ || self->saving_)
-        co_return;
-    QPointer<AppController> controller = self->controller_;
-    self->saving_ = true;
-    self->save_->setBusy(true);
-    self->save_->setEnabled(false);
-    AppScope *scope = AppScope::find(self);
-    QPointer<LoadingTaskController> tasks = scope ? &scope->services().loadingTasks : nullptr;
-    const QString taskId = tasks ? tasks->startTask(QStringLiteral("Saving Match Report")) : QString();
-    const ScoutingReport saved = savedMatchReport(self->report_, self->editor_->inputs());
-    const bool isNew = self->isNew_;
-    std::optional<QString> failure;
-    try {
-        if (isNew) {
-            co_await controller->addScoutingReport(saved);
-        } else if (!co_await controller->updateScoutingReport(saved)) {
-            failure = QStringLiteral("the report no longer exists on this device");
-        }
-    } catch (...) {
-        failure = exceptionText(std::current_exception(), QStringLiteral("unknown error"));
-        qCWarning(lcApp).noquote() << "[MatchReportModal] saving the report failed:" << *failure;
-    }
-    if (!failure && self && self->onSaved_) {
-        const auto onSaved = self->onSaved_;
-        try {
-            onSaved(saved);
-        } catch (...) {
-            failure = exceptionText(std::current_exception(), QStringLiteral("unknown error"));
-            qCWarning(lcApp).noquote() << "[MatchReportModal] after saving:" << *failure;
-        }
-    }
-    if (tasks)
-        tasks->completeTask(taskId);
-    if (!self)
-        co_return;
-    self->saving_ = false;
-    self->save_->setBusy(false);
-    self->save_->setEnabled(true);
-    if (failure)
-        showSaveFailure(self, QStringLiteral("Failed to save report: ") + *failure);
-    else
-        self->closeSheet();
+    stored_ = savedMatchReport(report_, editor_->inputs());
+    return storeMatchReport(controller(), *stored_, isNew_);
 }
 
-QCoro::Task<void> MatchReportModal::runDelete(QPointer<MatchReportModal> self)
+std::optional<QString> MatchReportModal::afterStored()
 {
-    if (!self)
-        co_return;
-    const ScoutingReport &r = self->report_;
-    const QString text = QStringLiteral("Delete match ") + r.matchNumber + QStringLiteral(" report for team ")
-        + r.teamNumber + QStringLiteral("? This cannot be undone.");
-    const bool yes = co_await confirmDialog(self, QStringLiteral("Delete Report?"), text, QStringLiteral("Delete"),
-                                            QStringLiteral("Cancel"), true);
-    if (!yes || !self || !self->controller_)
-        co_return;
-    deleteInBackground(self->controller_, self->report_.id);
-    self->closeSheet();
+    if (!onSaved_ || !stored_)
+        return std::nullopt;
+    const auto onSaved = onSaved_;
+    try {
+        onSaved(*stored_);
+    } catch (...) {
+        const QString failure = exceptionText(std::current_exception(), QStringLiteral("unknown error"));
+        qCWarning(lcApp).noquote() << "[MatchReportModal] after saving:" << failure;
+        return failure;
+    }
+    return std::nullopt;
+}
+
+QString MatchReportModal::deleteQuestion() const
+{
+    return QStringLiteral("Delete match ") + report_.matchNumber + QStringLiteral(" report for team ")
+        + report_.teamNumber + QStringLiteral("? This cannot be undone.");
 }
 
 } // namespace quorvel

@@ -1,16 +1,12 @@
 #include "screens/scouting/pit_report_modal.h"
 
-#include "app/app_scope.h"
 #include "base/exception_text.h"
 #include "base/log.h"
 #include "core/app_controller.h"
 #include "logic/pit_forms.h"
 #include "screens/scouting/report_sheet_parts.h"
-#include "services/loading_task_controller.h"
 #include "theme/app_theme.h"
-#include "widgets/kit/bottom_sheet.h"
 #include "widgets/kit/card.h"
-#include "widgets/kit/confirm.h"
 #include "widgets/kit/form_parts.h"
 #include "widgets/kit/text_style.h"
 #include "widgets/scouting/pit_inputs_editor.h"
@@ -20,8 +16,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
-#include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -153,115 +147,44 @@ QWidget *pitReportView(const PitScoutingReport &report, QWidget *parent)
     return view;
 }
 
+namespace {
+
+QCoro::Task<std::optional<QString>> storePitReport(QPointer<AppController> controller, PitScoutingReport saved)
+{
+    if (!controller)
+        co_return QStringLiteral("the application is closing");
+    if (!co_await controller->updatePitReport(saved))
+        co_return QStringLiteral("the report no longer exists on this device");
+    co_return std::nullopt;
+}
+
+} // namespace
+
 PitReportModal::PitReportModal(PitScoutingReport report, AppController &controller, QWidget *parent)
-    : QWidget(parent)
+    : ReportSheetBase(controller,
+                      {QStringLiteral("Saving Pit Report"), QStringLiteral("Failed to save pit report: "),
+                       QStringLiteral("[PitReportModal]")},
+                      parent)
     , report_(std::move(report))
-    , controller_(&controller)
 {
     setObjectName(QStringLiteral("pitReportModal"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    SheetHeader header = sheetHeader(QStringLiteral("Pit — Team ") + report_.teamNumber, this);
-    edit_ = headerIconButton(QStringLiteral("edit"), QStringLiteral("Edit"), QStringLiteral("editReport"),
-                             header.viewActions);
-    delete_ = headerIconButton(QStringLiteral("delete"), QStringLiteral("Delete"), QStringLiteral("deleteReport"),
-                               header.viewActions);
-    header.viewActions->layout()->addWidget(edit_);
-    header.viewActions->layout()->addWidget(delete_);
-    viewActions_ = header.viewActions;
-    editActions_ = header.editActions;
-    cancel_ = header.cancel;
-    save_ = header.save;
-    layout->addLayout(header.row);
-    layout->addWidget(new Divider(this));
-
-    pages_ = new QStackedWidget(this);
-    view_ = pitReportView(report_, nullptr);
-    pages_->addWidget(sheetScroll(view_, pages_));
-    auto *editHolder = new QWidget;
-    auto *editLayout = new QVBoxLayout(editHolder);
-    editLayout->setContentsMargins(16, 8, 16, 16);
-    editor_ = new PitInputsEditor(true, editHolder);
-    editLayout->addWidget(editor_);
-    editLayout->addStretch(1);
-    pages_->addWidget(sheetScroll(editHolder, pages_));
-    layout->addWidget(pages_, 1);
-
-    connect(header.close, &QToolButton::clicked, this, &PitReportModal::closeSheet);
-    connect(edit_, &QToolButton::clicked, this, [this] { setEditing(true); });
-    connect(cancel_, &QPushButton::clicked, this, &PitReportModal::cancelEdit);
-    connect(save_, &QPushButton::clicked, this, [this] { runSave(this); });
-    connect(delete_, &QToolButton::clicked, this, [this] { runDelete(this); });
+    editor_ = new PitInputsEditor(true);
+    buildSheet(QStringLiteral("Pit — Team ") + report_.teamNumber, pitReportView(report_, nullptr), editor_, {});
     editor_->setInputs(pitInputsOf(report_));
     setEditing(false);
 }
 
-void PitReportModal::setEditing(bool editing)
+void PitReportModal::resetInputs() { editor_->setInputs(pitInputsOf(report_)); }
+
+QCoro::Task<std::optional<QString>> PitReportModal::storeEdits()
 {
-    editing_ = editing;
-    viewActions_->setVisible(!editing_);
-    editActions_->setVisible(editing_);
-    pages_->setCurrentIndex(editing_ ? 1 : 0);
+    return storePitReport(controller(), savedPitReport(report_, editor_->inputs()));
 }
 
-void PitReportModal::cancelEdit()
+QString PitReportModal::deleteQuestion() const
 {
-    editor_->setInputs(pitInputsOf(report_));
-    setEditing(false);
-}
-
-void PitReportModal::closeSheet()
-{
-    if (BottomSheet *sheet = BottomSheet::of(this))
-        sheet->closeWith();
-}
-
-QCoro::Task<void> PitReportModal::runSave(QPointer<PitReportModal> self)
-{
-    if (!self || !self->controller_ || self->saving_)
-        co_return;
-    QPointer<AppController> controller = self->controller_;
-    self->saving_ = true;
-    self->save_->setBusy(true);
-    self->save_->setEnabled(false);
-    AppScope *scope = AppScope::find(self);
-    QPointer<LoadingTaskController> tasks = scope ? &scope->services().loadingTasks : nullptr;
-    const QString taskId = tasks ? tasks->startTask(QStringLiteral("Saving Pit Report")) : QString();
-    const PitScoutingReport saved = savedPitReport(self->report_, self->editor_->inputs());
-    std::optional<QString> failure;
-    try {
-        if (!co_await controller->updatePitReport(saved))
-            failure = QStringLiteral("the report no longer exists on this device");
-    } catch (...) {
-        failure = exceptionText(std::current_exception(), QStringLiteral("unknown error"));
-        qCWarning(lcApp).noquote() << "[PitReportModal] saving the pit report failed:" << *failure;
-    }
-    if (tasks)
-        tasks->completeTask(taskId);
-    if (!self)
-        co_return;
-    self->saving_ = false;
-    self->save_->setBusy(false);
-    self->save_->setEnabled(true);
-    if (failure)
-        showSaveFailure(self, QStringLiteral("Failed to save pit report: ") + *failure);
-    else
-        self->closeSheet();
-}
-
-QCoro::Task<void> PitReportModal::runDelete(QPointer<PitReportModal> self)
-{
-    if (!self)
-        co_return;
-    const QString text = QStringLiteral("Delete pit report for team ") + self->report_.teamNumber
+    return QStringLiteral("Delete pit report for team ") + report_.teamNumber
         + QStringLiteral("? This cannot be undone.");
-    const bool yes = co_await confirmDialog(self, QStringLiteral("Delete Report?"), text, QStringLiteral("Delete"),
-                                            QStringLiteral("Cancel"), true);
-    if (!yes || !self || !self->controller_)
-        co_return;
-    deleteInBackground(self->controller_, self->report_.id);
-    self->closeSheet();
 }
 
 } // namespace quorvel

@@ -9,11 +9,11 @@
 #include "theme/app_theme.h"
 #include "widgets/kit/card.h"
 #include "widgets/kit/icons.h"
+#include "widgets/kit/sliding_pager.h"
 #include "widgets/kit/text_style.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QStackedWidget>
 #include <QTabBar>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -75,12 +75,21 @@ ScoutingPage::ScoutingPage(AppScope &scope, QWidget *parent)
     tabCard_->body()->addWidget(tabBar_);
     layout->addWidget(tabCard_);
 
-    stack_ = new QStackedWidget(this);
-    layout->addWidget(stack_, 1);
+    pager_ = new SlidingPager(this);
+    pager_->setObjectName(QStringLiteral("scoutingPager"));
+    for (int i = matchTab; i <= reportsTab; ++i)
+        pager_->addPage(new QWidget);
+    pager_->setSwipeRange(matchTab, reportsTab);
+    layout->addWidget(pager_, 1);
 
     connect(tabBar_, &QTabBar::currentChanged, this, [this](int index) {
         if (index >= 0)
-            stack_->setCurrentIndex(index);
+            pager_->animateTo(index);
+    });
+    // A swipe of the body moves the tab bar along.
+    connect(pager_, &SlidingPager::currentChanged, this, [this](int index) {
+        const QSignalBlocker block(tabBar_);
+        tabBar_->setCurrentIndex(index);
     });
     connect(controller_, &AppController::changed, this, &ScoutingPage::rebuild);
     connect(navigator_, &Navigator::scoutingFormRequested, this, &ScoutingPage::rebuild);
@@ -100,7 +109,7 @@ void ScoutingPage::showSubTab(int index)
     if (index < matchTab || index > reportsTab)
         return;
     tabBar_->setCurrentIndex(index);
-    stack_->setCurrentIndex(index);
+    pager_->animateTo(index);
 }
 
 void ScoutingPage::switchLater(int index)
@@ -114,7 +123,7 @@ void ScoutingPage::rebuild()
     const bool hasTeam = controller_ && controller_->currentTeam().has_value();
     noTeam_->setVisible(!hasTeam);
     tabCard_->setVisible(hasTeam);
-    stack_->setVisible(hasTeam);
+    pager_->setVisible(hasTeam);
     noEvent_->setVisible(hasTeam && !controller_->selectedEventCode().has_value());
     if (!hasTeam)
         return; // requests wait for a team
@@ -153,15 +162,10 @@ void ScoutingPage::buildForms()
         if (navigator)
             navigator->clearPendingScoutingForm();
     };
-    const int current = stack_->currentIndex();
-    auto replace = [this](QPointer<QWidget> old, QWidget *fresh, int index) {
-        stack_->insertWidget(index, fresh);
-        if (old) {
-            // Later: the old form may be the one whose submission got us here.
-            stack_->removeWidget(old);
-            old->hide();
+    auto replace = [this](QWidget *fresh, int index) {
+        // Later: the old form may be the one whose submission got us here.
+        if (QWidget *old = pager_->replacePage(index, fresh))
             old->deleteLater();
-        }
     };
     const bool teamChanged = teamId != teamId_;
     teamId_ = teamId;
@@ -169,21 +173,20 @@ void ScoutingPage::buildForms()
         matchIdentity_ = matchIdentity;
         auto *form = new MatchScoutingForm(scope_, teamId, isPit ? std::nullopt : team, isPit ? std::nullopt : match,
                                            onSubmitted);
-        replace(matchForm_.data(), form, matchTab);
+        replace(form, matchTab);
         matchForm_ = form;
     }
     if (!pitForm_ || pitIdentity != pitIdentity_ || teamChanged) {
         pitIdentity_ = pitIdentity;
         auto *form = new PitScoutingForm(scope_, teamId, isPit ? team : std::nullopt, onSubmitted);
-        replace(pitForm_.data(), form, pitTab);
+        replace(form, pitTab);
         pitForm_ = form;
     }
     if (!reportsView_ || teamChanged) {
         QWidget *view = makeScoutingReportsView(scope_, teamId);
-        replace(reportsView_.data(), view, reportsTab);
+        replace(view, reportsTab);
         reportsView_ = view;
     }
-    stack_->setCurrentIndex(current < 0 ? tabBar_->currentIndex() : current);
 }
 
 } // namespace quorvel

@@ -6,7 +6,6 @@
 #include <optional>
 
 class QLabel;
-class QStackedWidget;
 class QTabBar;
 
 namespace quorvel {
@@ -17,6 +16,7 @@ class Card;
 class MatchScoutingForm;
 class Navigator;
 class PitScoutingForm;
+class SlidingPager;
 
 // The page behind the "scouting" tab: the Match, Pit and Reports sub-tabs. It takes the
 // navigator's scouting requests: a sub-tab to show, and a form target with which a form opens
@@ -30,7 +30,9 @@ public:
     ~ScoutingPage() override;
 
     int currentSubTab() const;
+    // Slides to the sub-tab; a tap on a tab or a horizontal swipe of the body does the same.
     void showSubTab(int index);
+    SlidingPager *pager() const { return pager_; }
     MatchScoutingForm *matchForm() const;
     PitScoutingForm *pitForm() const;
 
@@ -50,7 +52,7 @@ private:
     QWidget *noEvent_ = nullptr;
     Card *tabCard_ = nullptr;
     QTabBar *tabBar_ = nullptr;
-    QStackedWidget *stack_ = nullptr;
+    SlidingPager *pager_ = nullptr;
     QPointer<MatchScoutingForm> matchForm_;
     QPointer<PitScoutingForm> pitForm_;
     QPointer<QWidget> reportsView_;

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 #include <limits>
 
 namespace quorvel {
@@ -264,6 +265,12 @@ AllianceToggleChip::AllianceToggleChip(const QString &label, const QColor &color
     QFont f = font();
     f.setPixelSize(12);
     setFont(f);
+    animation_ = new QVariantAnimation(this);
+    animation_->setDuration(150);
+    connect(animation_, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        selection_ = value.toDouble();
+        update();
+    });
 }
 
 void AllianceToggleChip::setSelected(bool selected)
@@ -271,7 +278,16 @@ void AllianceToggleChip::setSelected(bool selected)
     if (selected_ == selected)
         return;
     selected_ = selected;
-    update();
+    const double end = selected ? 1.0 : 0.0;
+    animation_->stop();
+    if (!isVisible()) {
+        selection_ = end;
+        update();
+        return;
+    }
+    animation_->setStartValue(selection_);
+    animation_->setEndValue(end);
+    animation_->start();
 }
 
 QSize AllianceToggleChip::sizeHint() const
@@ -284,8 +300,9 @@ QSize AllianceToggleChip::sizeHint() const
 void AllianceToggleChip::paintEvent(QPaintEvent *)
 {
     QFont f = font();
-    f.setBold(selected_);
-    paintPill(this, color_, selected_ ? PillLook{0.18, 1.0, 1.0} : PillLook{0, 0.3, 0.6}, text(), f);
+    f.setBold(selection_ >= 0.5);
+    const double t = selection_;
+    paintPill(this, color_, PillLook{0.18 * t, 0.3 + 0.7 * t, 0.6 + 0.4 * t}, text(), f);
 }
 
 QSize pillSize(const QString &text, const QFont &font)

@@ -8,6 +8,7 @@
 class QCheckBox;
 class QLabel;
 class QLineEdit;
+class QVariantAnimation;
 
 namespace quorvel {
 
@@ -133,7 +134,10 @@ class AllianceToggleChip : public QPushButton {
 public:
     AllianceToggleChip(const QString &label, const QColor &color, QWidget *parent = nullptr);
     bool isSelected() const { return selected_; }
+    // Changes the look over a short animation (at once while the chip is hidden).
     void setSelected(bool selected);
+    // How far the look is from not selected (0) to selected (1).
+    double selection() const { return selection_; }
     QSize sizeHint() const override;
 
 protected:
@@ -142,6 +146,8 @@ protected:
 private:
     QColor color_;
     bool selected_ = false;
+    double selection_ = 0;
+    QVariantAnimation *animation_ = nullptr;
 };
 
 // A rounded pill in one colour: fill, border and text at the given strengths (0..1).

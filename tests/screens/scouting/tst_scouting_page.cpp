@@ -5,7 +5,11 @@
 #include "scouting_world.h"
 #include "widgets/scouting/pit_inputs_editor.h"
 
+#include "widgets/kit/sliding_pager.h"
+
 #include <QLabel>
+#include <QMouseEvent>
+#include <QTabBar>
 
 using namespace quorvel;
 using namespace quorvel::test;
@@ -56,6 +60,38 @@ private Q_SLOTS:
         Q_EMIT world.controller->changed();
         QTest::qWait(10);
         QCOMPARE(page->currentSubTab(), int(ScoutingPage::matchTab));
+    }
+
+    void swipeAndTapSlideBetweenSubTabs()
+    {
+        ScoutingWorld world;
+        world.restored();
+        auto *page = world.show(new ScoutingPage(world.scope()));
+        SlidingPager *pager = page->pager();
+        const auto swipe = [pager](int dx) {
+            const QPoint start(pager->width() / 2, pager->height() / 2);
+            QTest::mousePress(pager, Qt::LeftButton, {}, start);
+            QMouseEvent move(QEvent::MouseMove, QPointF(start + QPoint(dx, 0)),
+                             pager->mapToGlobal(QPointF(start + QPoint(dx, 0))), Qt::LeftButton, Qt::LeftButton,
+                             Qt::NoModifier);
+            QCoreApplication::sendEvent(pager, &move);
+            QTest::mouseRelease(pager, Qt::LeftButton, {}, start + QPoint(dx, 0));
+        };
+        // Right to left moves on a sub-tab, tab bar included; the form slides into view.
+        swipe(-pager->width() / 2);
+        QCOMPARE(page->currentSubTab(), int(ScoutingPage::pitTab));
+        QTRY_VERIFY(page->pitForm()->isVisible());
+        QTRY_VERIFY(!page->matchForm()->isVisible());
+        // Left to right goes back; nothing lies before Match.
+        swipe(pager->width() / 2);
+        QCOMPARE(page->currentSubTab(), int(ScoutingPage::matchTab));
+        swipe(pager->width() / 2);
+        QTRY_COMPARE(pager->offset(), double(ScoutingPage::matchTab));
+        QCOMPARE(page->currentSubTab(), int(ScoutingPage::matchTab));
+        // A tap on a tab slides too.
+        page->findChild<QTabBar *>(QStringLiteral("scoutingTabBar"))->setCurrentIndex(ScoutingPage::reportsTab);
+        QVERIFY(pager->isMoving());
+        QTRY_COMPARE(pager->offset(), double(ScoutingPage::reportsTab));
     }
 
     void noTeamShowsOnlyTheHint()

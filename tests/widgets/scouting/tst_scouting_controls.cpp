@@ -130,6 +130,20 @@ private Q_SLOTS:
         QCOMPARE(list.addableNames(), QStringList{QStringLiteral("Sensors")});
     }
 
+    void allianceChipEasesBetweenLooks()
+    {
+        AllianceToggleChip chip(QStringLiteral("Red"), redAllianceColor());
+        chip.setSelected(true); // hidden: at once
+        QCOMPARE(chip.selection(), 1.0);
+        chip.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&chip));
+        chip.setSelected(false);
+        QVERIFY(chip.selection() > 0.5); // not yet: it eases over 150 ms
+        QTRY_COMPARE(chip.selection(), 0.0);
+        chip.setSelected(true);
+        QTRY_COMPARE(chip.selection(), 1.0);
+    }
+
     void programCardBounds()
     {
         struct Case {

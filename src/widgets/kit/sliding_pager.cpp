@@ -1,4 +1,4 @@
-#include "screens/onboarding/onboarding_pager.h"
+#include "widgets/kit/sliding_pager.h"
 
 #include <QMouseEvent>
 #include <QPropertyAnimation>
@@ -22,17 +22,16 @@ QEasingCurve easeInOut()
 
 } // namespace
 
-OnboardingPager::OnboardingPager(QWidget *parent)
+SlidingPager::SlidingPager(QWidget *parent)
     : QWidget(parent)
 {
-    setObjectName(QStringLiteral("onboardingPager"));
     animation_ = new QPropertyAnimation(this, "offset", this);
     animation_->setDuration(300);
     animation_->setEasingCurve(easeInOut());
     connect(animation_, &QPropertyAnimation::finished, this, [this] { Q_EMIT settled(target_); });
 }
 
-int OnboardingPager::addPage(QWidget *page)
+int SlidingPager::addPage(QWidget *page)
 {
     page->setParent(this);
     pages_.append(page);
@@ -40,16 +39,33 @@ int OnboardingPager::addPage(QWidget *page)
     return count() - 1;
 }
 
-bool OnboardingPager::isMoving() const { return dragging_ || animation_->state() == QAbstractAnimation::Running; }
+QWidget *SlidingPager::replacePage(int index, QWidget *page)
+{
+    if (index < 0 || index >= count())
+        return nullptr;
+    QWidget *old = pages_.at(index);
+    page->setParent(this);
+    pages_[index] = page;
+    old->hide();
+    layoutPages();
+    return old;
+}
 
-void OnboardingPager::animateTo(int index)
+void SlidingPager::setDuration(int ms) { animation_->setDuration(std::max(0, ms)); }
+
+bool SlidingPager::isMoving() const { return dragging_ || animation_->state() == QAbstractAnimation::Running; }
+
+void SlidingPager::animateTo(int index)
 {
     if (pages_.isEmpty())
         return;
     index = std::clamp(index, 0, count() - 1);
+    const bool changed = index != target_;
     target_ = index;
+    if (changed)
+        Q_EMIT currentChanged(index);
     animation_->stop();
-    if (std::abs(offset_ - index) < 1e-9) {
+    if (std::abs(offset_ - index) < 1e-9 || animation_->duration() == 0) {
         setOffset(index);
         Q_EMIT settled(index);
         return;
@@ -59,19 +75,19 @@ void OnboardingPager::animateTo(int index)
     animation_->start();
 }
 
-void OnboardingPager::setSwipeRange(int first, int last)
+void SlidingPager::setSwipeRange(int first, int last)
 {
     swipeFirst_ = first;
     swipeLast_ = last;
 }
 
-void OnboardingPager::setOffset(double offset)
+void SlidingPager::setOffset(double offset)
 {
     offset_ = offset;
     layoutPages();
 }
 
-void OnboardingPager::layoutPages()
+void SlidingPager::layoutPages()
 {
     const int w = width();
     for (int i = 0; i < count(); ++i) {
@@ -85,13 +101,13 @@ void OnboardingPager::layoutPages()
     }
 }
 
-void OnboardingPager::resizeEvent(QResizeEvent *event)
+void SlidingPager::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     layoutPages();
 }
 
-void OnboardingPager::mousePressEvent(QMouseEvent *event)
+void SlidingPager::mousePressEvent(QMouseEvent *event)
 {
     // Presses that a page's controls did not take start a swipe, only on a page that may swipe.
     if (event->button() != Qt::LeftButton || target_ < swipeFirst_ || target_ > swipeLast_) {
@@ -107,7 +123,7 @@ void OnboardingPager::mousePressEvent(QMouseEvent *event)
     event->accept();
 }
 
-void OnboardingPager::mouseMoveEvent(QMouseEvent *event)
+void SlidingPager::mouseMoveEvent(QMouseEvent *event)
 {
     if (!dragging_ || width() <= 0) {
         QWidget::mouseMoveEvent(event);
@@ -122,7 +138,7 @@ void OnboardingPager::mouseMoveEvent(QMouseEvent *event)
     event->accept();
 }
 
-void OnboardingPager::mouseReleaseEvent(QMouseEvent *event)
+void SlidingPager::mouseReleaseEvent(QMouseEvent *event)
 {
     if (!dragging_) {
         QWidget::mouseReleaseEvent(event);

@@ -1,0 +1,138 @@
+#include "screens/scouting/report_sheet_base.h"
+
+#include "app/app_scope.h"
+#include "base/exception_text.h"
+#include "base/log.h"
+#include "core/app_controller.h"
+#include "screens/scouting/report_sheet_parts.h"
+#include "services/loading_task_controller.h"
+#include "widgets/kit/bottom_sheet.h"
+#include "widgets/kit/card.h"
+#include "widgets/kit/confirm.h"
+#include "widgets/kit/form_parts.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace quorvel {
+
+ReportSheetBase::ReportSheetBase(AppController &controller, SaveTexts texts, QWidget *parent)
+    : QWidget(parent)
+    , controller_(&controller)
+    , texts_(std::move(texts))
+{
+}
+
+AppController *ReportSheetBase::controller() const { return controller_; }
+
+void ReportSheetBase::buildSheet(const QString &title, QWidget *view, QWidget *editor,
+                                 const QList<QToolButton *> &leadingActions)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    SheetHeader header = sheetHeader(title, this);
+    viewActions_ = header.viewActions;
+    editActions_ = header.editActions;
+    edit_ = headerIconButton(QStringLiteral("edit"), QStringLiteral("Edit"), QStringLiteral("editReport"), viewActions_);
+    delete_ = headerIconButton(QStringLiteral("delete"), QStringLiteral("Delete"), QStringLiteral("deleteReport"),
+                               viewActions_);
+    for (QToolButton *b : leadingActions) {
+        b->setParent(viewActions_);
+        viewActions_->layout()->addWidget(b);
+    }
+    viewActions_->layout()->addWidget(edit_);
+    viewActions_->layout()->addWidget(delete_);
+    cancel_ = header.cancel;
+    save_ = header.save;
+    layout->addLayout(header.row);
+    layout->addWidget(new Divider(this));
+
+    pages_ = new QStackedWidget(this);
+    view_ = view;
+    pages_->addWidget(sheetScroll(view_, pages_));
+    auto *editHolder = new QWidget;
+    auto *editLayout = new QVBoxLayout(editHolder);
+    editLayout->setContentsMargins(16, 8, 16, 16);
+    editor->setParent(editHolder);
+    editLayout->addWidget(editor);
+    editLayout->addStretch(1);
+    pages_->addWidget(sheetScroll(editHolder, pages_));
+    layout->addWidget(pages_, 1);
+
+    connect(header.close, &QToolButton::clicked, this, &ReportSheetBase::closeSheet);
+    connect(edit_, &QToolButton::clicked, this, [this] { setEditing(true); });
+    connect(cancel_, &QPushButton::clicked, this, &ReportSheetBase::cancelEdit);
+    connect(save_, &QPushButton::clicked, this, [this] { runSave(this); });
+    connect(delete_, &QToolButton::clicked, this, [this] { runDelete(this); });
+}
+
+void ReportSheetBase::setEditing(bool editing)
+{
+    editing_ = editing;
+    viewActions_->setVisible(!editing_);
+    editActions_->setVisible(editing_);
+    pages_->setCurrentIndex(editing_ ? 1 : 0);
+}
+
+void ReportSheetBase::cancelEdit()
+{
+    resetInputs();
+    setEditing(false);
+}
+
+void ReportSheetBase::closeSheet()
+{
+    if (BottomSheet *sheet = BottomSheet::of(this))
+        sheet->closeWith();
+}
+
+QCoro::Task<void> ReportSheetBase::runSave(QPointer<ReportSheetBase> self)
+{
+    if (!self || !self->controller_ || self->saving_)
+        co_return;
+    self->saving_ = true;
+    self->save_->setBusy(true);
+    self->save_->setEnabled(false);
+    AppScope *scope = AppScope::find(self);
+    QPointer<LoadingTaskController> tasks = scope ? &scope->services().loadingTasks : nullptr;
+    const QString taskId = tasks ? tasks->startTask(self->texts_.task) : QString();
+    const SaveTexts texts = self->texts_;
+    std::optional<QString> failure;
+    try {
+        failure = co_await self->storeEdits();
+    } catch (...) {
+        failure = exceptionText(std::current_exception(), QStringLiteral("unknown error"));
+        qCWarning(lcApp).noquote() << texts.logTag << "saving the report failed:" << *failure;
+    }
+    if (!failure && self)
+        failure = self->afterStored();
+    if (tasks)
+        tasks->completeTask(taskId);
+    if (!self)
+        co_return;
+    self->saving_ = false;
+    self->save_->setBusy(false);
+    self->save_->setEnabled(true);
+    if (failure)
+        showSaveFailure(self, texts.failurePrefix + *failure);
+    else
+        self->closeSheet();
+}
+
+QCoro::Task<void> ReportSheetBase::runDelete(QPointer<ReportSheetBase> self)
+{
+    if (!self)
+        co_return;
+    const bool yes = co_await confirmDialog(self, QStringLiteral("Delete Report?"), self->deleteQuestion(),
+                                            QStringLiteral("Delete"), QStringLiteral("Cancel"), true);
+    if (!yes || !self || !self->controller_)
+        co_return;
+    deleteInBackground(self->controller_, self->reportId());
+    self->closeSheet();
+}
+
+} // namespace quorvel

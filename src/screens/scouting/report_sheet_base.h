@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+#include <optional>
+
+class QPushButton;
+class QStackedWidget;
+class QToolButton;
+
+namespace quorvel {
+
+class AppController;
+class BusyButton;
+
+// The frame both report sheets share: a header (close, title, the mode's actions), a view page and
+// an edit page, and the Edit / Cancel / Save / Delete flow. A subclass supplies the report's own
+// pages, how its edits are stored and what the delete question says.
+class ReportSheetBase : public QWidget {
+    Q_OBJECT
+public:
+    bool isEditing() const { return editing_; }
+    bool isSaving() const { return saving_; }
+    QWidget *viewPage() const { return view_; }
+    QToolButton *editButton() const { return edit_; }
+    QToolButton *deleteButton() const { return delete_; }
+    QPushButton *cancelButton() const { return cancel_; }
+    BusyButton *saveButton() const { return save_; }
+
+    void setEditing(bool editing);
+    void cancelEdit();
+    void save() { runSave(this); }
+    void askDelete() { runDelete(this); }
+
+protected:
+    // What the save flow shows: the progress task's name, the failure text's start, the log tag.
+    struct SaveTexts {
+        QString task;
+        QString failurePrefix;
+        QString logTag;
+    };
+
+    ReportSheetBase(AppController &controller, SaveTexts texts, QWidget *parent);
+
+    // Builds the header and both pages; `leadingActions` go before Edit and Delete in view mode.
+    void buildSheet(const QString &title, QWidget *view, QWidget *editor, const QList<QToolButton *> &leadingActions);
+    QWidget *actionsHost() const { return viewActions_; }
+    AppController *controller() const;
+    void closeSheet();
+
+    // Puts the stored report back into the editor.
+    virtual void resetInputs() = 0;
+    // Stores the edited report: the failure text, none on success. It returns a task that holds
+    // everything it needs by value, as the sheet may close while it waits.
+    virtual QCoro::Task<std::optional<QString>> storeEdits() = 0;
+    // Runs once the store succeeded, while the sheet is still there: the failure text, if any.
+    virtual std::optional<QString> afterStored() { return std::nullopt; }
+    virtual QString deleteQuestion() const = 0;
+    virtual QString reportId() const = 0;
+
+private:
+    static QCoro::Task<void> runSave(QPointer<ReportSheetBase> self);
+    static QCoro::Task<void> runDelete(QPointer<ReportSheetBase> self);
+
+    QPointer<AppController> controller_;
+    SaveTexts texts_;
+    bool editing_ = false;
+    bool saving_ = false;
+    QStackedWidget *pages_ = nullptr;
+    QWidget *viewActions_ = nullptr;
+    QWidget *editActions_ = nullptr;
+    QWidget *view_ = nullptr;
+    QToolButton *edit_ = nullptr;
+    QToolButton *delete_ = nullptr;
+    QPushButton *cancel_ = nullptr;
+    BusyButton *save_ = nullptr;
+};
+
+} // namespace quorvel
