@@ -103,7 +103,9 @@ QCoro::Task<void> ReportSheetBase::runSave(QPointer<ReportSheetBase> self)
     const SaveTexts texts = self->texts_;
     std::optional<QString> failure;
     try {
-        failure = co_await self->storeEdits();
+        // A named task: a temporary one awaited inside the assignment is never freed by this compiler.
+        QCoro::Task<std::optional<QString>> store = self->storeEdits();
+        failure = co_await std::move(store);
     } catch (...) {
         failure = exceptionText(std::current_exception(), QStringLiteral("unknown error"));
         qCWarning(lcApp).noquote() << texts.logTag << "saving the report failed:" << *failure;
