@@ -20,6 +20,7 @@
 #include "services/loading_task_controller.h"
 #include "services/network_logger.h"
 #include "services/notification_service.h"
+#include "app/tray_chat_notifier.h"
 #include "services/oac_service.h"
 #include "services/sync_service.h"
 #include "services/tile_loader.h"
@@ -83,7 +84,9 @@ int main(int argc, char *argv[])
     NetworkLogger networkLogger;
     SyncService sync(auth, networkLogger);
     ChatService chat(auth, &networkLogger);
-    NotificationService notifications;
+    TrayChatNotifier trayNotifier;
+    NotificationService notifications(&trayNotifier);
+    chat.setNotificationService(&notifications);
     DeepLinkService deepLinks;
     LoadingTaskController loadingTasks;
     SystemConnectivity connectivity;
