@@ -172,6 +172,17 @@ QCoro::Task<GuardedFetchResult> GuardedFetcher::get(QUrl url, GuardedFetchOption
             }
         };
         connect(reply, &QNetworkReply::readyRead, &waiter, take);
+        if (!options.keepTruncated) {
+            // A reply announced as larger than the cap is refused before its body is read.
+            connect(reply, &QNetworkReply::metaDataChanged, &waiter, [reply, capped, cap, w] {
+                const QVariant length = reply ? reply->header(QNetworkRequest::ContentLengthHeader) : QVariant();
+                if (length.isValid() && length.toLongLong() > cap && !*capped) {
+                    *capped = true;
+                    if (w)
+                        w->end();
+                }
+            });
+        }
         connect(reply, &QNetworkReply::finished, &waiter, [take, w] {
             take();
             if (w)

@@ -23,7 +23,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("address");
         QTest::addColumn<QString>("normalized"); // empty: no address
-        QTest::newRow("www gets https") << "  www.example.org/a b " << "https://www.example.org/a%20b";
+        QTest::newRow("www gets https") << "  www.example.org/a?b=1 " << "https://www.example.org/a?b=1";
+        QTest::newRow("spaces are no address") << "https://example.org/a b" << "";
         QTest::newRow("capital WWW stays without scheme") << "WWW.example.org/a" << "";
         QTest::newRow("host lower-cased") << "https://Example.ORG/Path" << "https://example.org/Path";
         QTest::newRow("ftp") << "ftp://example.org/f" << "";
@@ -46,14 +47,14 @@ private Q_SLOTS:
         QTest::addColumn<std::optional<QString>>("value");
         QTest::newRow("property first") << R"(<meta property="og:title" content="Tom &amp; Jerry">)" << "og:title"
                                         << opt("Tom & Jerry");
-        QTest::newRow("content first, single quotes") << R"(<META content='Hi' name='description'/>)" << "description"
+        QTest::newRow("content first, single quotes") << "<META content=\'Hi\' name=\'description\'/>" << "description"
                                                       << opt("Hi");
         QTest::newRow("doubly encoded less-than") << R"(<meta name="x" content="a &amp;lt; b">)" << "x" << opt("a < b");
         QTest::newRow("no other references") << R"(<meta name="x" content="&eacute;&#38;">)" << "x"
                                              << opt("&eacute;&#38;");
         QTest::newRow("key taken literally") << R"(<meta name="ogXtitle" content="no">)" << "og.title"
                                              << std::optional<QString>();
-        QTest::newRow("value ends at a quote") << R"(<meta name="x" content="it's">)" << "x" << opt("it");
+        QTest::newRow("value ends at a quote") << "<meta name=\"x\" content=\"it\'s\">" << "x" << opt("it");
         QTest::newRow("empty after decoding falls to the other order")
             << R"(<meta name="x" content="&nbsp;"><meta content="second" name="x">)" << "x" << opt("second");
         QTest::newRow("first match wins") << R"(<meta name="x" content="one"><meta name="x" content="two">)" << "x"

@@ -7,6 +7,7 @@
 #include "run_task.h"
 #include "services/chat_service.h"
 #include "stand_in_chat.h"
+#include "test_clock.h"
 
 #include <QGuiApplication>
 #include <QTest>

@@ -44,7 +44,7 @@ void installStandInPages(StandInBackend &backend)
     big += QByteArray(5 * 1024 * 1024, 'x');
     backend.setReply("GET", "/pages/big", html(big));
     ScriptedReply cookie = html("<title>Cookie page</title>");
-    cookie.headers.append({"Set-Cookie", "session=secret; Path=/"});
+    cookie.headers.append(qMakePair(QByteArray("Set-Cookie"), QByteArray("session=secret; Path=/")));
     backend.setReply("GET", "/pages/cookie", cookie);
     backend.setReply("GET", "/img/a.png", ScriptedReply::text(200, samplePng(), "image/png"));
     backend.setReply("GET", "/img/broken.png", ScriptedReply::text(200, "not a picture", "image/png"));
@@ -55,7 +55,7 @@ void installStandInPages(StandInBackend &backend)
 void setRedirect(StandInBackend &backend, const QString &target)
 {
     ScriptedReply moved = ScriptedReply::text(302, QByteArray());
-    moved.headers.append({"Location", target.toUtf8()});
+    moved.headers.append(qMakePair(QByteArray("Location"), target.toUtf8()));
     backend.setReply("GET", "/pages/redirect", moved);
 }
 

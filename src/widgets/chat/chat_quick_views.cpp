@@ -67,6 +67,7 @@ void QuickViewSheet::rebuild()
 
     build(header, content, footer);
     content->addStretch(1);
+    body_->show();
 }
 
 void QuickViewSheet::closeAndOpenScouting(std::optional<QString> teamNumber, std::optional<QString> matchNumber,

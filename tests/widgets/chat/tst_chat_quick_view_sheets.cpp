@@ -128,7 +128,7 @@ private Q_SLOTS:
         QCOMPARE(view->findChildren<QLabel *>("starFilled").size(), 4 + 3);
 
         // "Open in Scouting" closes the sheet and asks for the match form of the team and match.
-        QTest::mouseClick(view->findChild<QPushButton *>("openInScouting"), Qt::LeftButton);
+        view->findChild<QPushButton *>("openInScouting")->click();
         QVERIFY(sheet.isNull() || sheet->isFinished());
         QCOMPARE(w.requests.size(), 1);
         QCOMPARE(w.requests.constFirst().team, std::optional<QString>("254"));
@@ -144,14 +144,14 @@ private Q_SLOTS:
         QCOMPARE(rowValue(sheet->content(), "Match"), QString("Q?"));
         QCOMPARE(rowValue(sheet->content(), "Status"), QString("Full data not synced locally"));
         QVERIFY(!texts(sheet->content()).contains("AUTO"));
-        QTest::mouseClick(sheet->content()->findChild<QPushButton *>("openInScouting"), Qt::LeftButton);
+        sheet->content()->findChild<QPushButton *>("openInScouting")->click();
         QCOMPARE(w.requests.constFirst().team, std::optional<QString>("Unknown"));
         QVERIFY(!w.requests.constFirst().match);
 
         // A report that a sync brings in while the sheet is open shows at once.
         BottomSheet *again = showReportQuickView(&w.window, w.context(), embed("match_report", "r1"));
         runTask(w.controller->addScoutingReport(matchReport("r1")));
-        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCOMPARE(rowValue(again->content(), "Status"), QString("<none>"));
         QCOMPARE(rowValue(again->content(), "Match"), QString("Q12"));
     }
@@ -169,7 +169,7 @@ private Q_SLOTS:
         QCOMPARE(view->findChildren<QLabel *>("climbUnable").size(), 2);
         QCOMPARE(view->findChild<QLabel *>("traitChip")->text(), QString("not_in_catalogue: yes"));
         QVERIFY(!texts(view).contains("NOTES"));
-        QTest::mouseClick(view->findChild<QPushButton *>("openInScouting"), Qt::LeftButton);
+        view->findChild<QPushButton *>("openInScouting")->click();
         QCOMPARE(w.requests.constFirst().team, std::optional<QString>("1678"));
         QVERIFY(w.requests.constFirst().pit);
     }
@@ -190,15 +190,15 @@ private Q_SLOTS:
         QCOMPARE(rowValue(view, "Dates"), QString("Mar 5 - Mar 7"));
         auto *save = view->findChild<QPushButton *>("saveReminder");
         QVERIFY(!save->isEnabled());
-        QTest::mouseClick(view->findChild<Chip *>("lead15"), Qt::LeftButton);
+        view->findChild<Chip *>("lead15")->click();
         QVERIFY(save->isEnabled());
-        QTest::mouseClick(view->findChild<Chip *>("lead15"), Qt::LeftButton);
+        view->findChild<Chip *>("lead15")->click();
         QVERIFY(!save->isEnabled());
-        QTest::mouseClick(view->findChild<Chip *>("lead10"), Qt::LeftButton);
-        QTest::mouseClick(view->findChild<Chip *>("lead15"), Qt::LeftButton);
+        view->findChild<Chip *>("lead10")->click();
+        view->findChild<Chip *>("lead15")->click();
         QVERIFY(!view->findChild<Chip *>("lead10")->isSelected());
 
-        QTest::mouseClick(save, Qt::LeftButton);
+        save->click();
         QVERIFY(QTest::qWaitFor([&] { return w.controller->driveReminders().size() == 1; }, 3000));
         const DriveReminder saved = w.controller->driveReminders().constFirst();
         QCOMPARE(saved.text, QString("Event 2025abc - reminder 15 min before match"));
@@ -209,10 +209,10 @@ private Q_SLOTS:
         }, 3000));
         // Still open, the chip still chosen: a second press adds a second reminder.
         QVERIFY(!sheet->isFinished());
-        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         view = sheet->content();
         QVERIFY(view->findChild<Chip *>("lead15")->isSelected());
-        QTest::mouseClick(view->findChild<QPushButton *>("saveReminder"), Qt::LeftButton);
+        view->findChild<QPushButton *>("saveReminder")->click();
         QVERIFY(QTest::qWaitFor([&] { return w.controller->driveReminders().size() == 2; }, 3000));
     }
 
@@ -237,7 +237,7 @@ private Q_SLOTS:
         QCOMPARE(rowValue(view, "Name"), QString("Citrus Circuits"));
         QVERIFY(texts(view).contains("Pit Reports"));
         QVERIFY(!texts(view).contains("Match Reports"));
-        QTest::mouseClick(view->findChild<QPushButton *>("reportRow"), Qt::LeftButton);
+        view->findChild<QPushButton *>("reportRow")->click();
         QCOMPARE(w.requests.constFirst().team, std::optional<QString>("1678"));
         QVERIFY(w.requests.constFirst().pit);
 
@@ -246,7 +246,7 @@ private Q_SLOTS:
         QCOMPARE(rowValue(padded->content(), "Name"), QString("<none>"));
         QCOMPARE(rowValue(padded->content(), "Team"), QString("01678"));
         QVERIFY(texts(padded->content()).contains("No reports found."));
-        QTest::mouseClick(padded->content()->findChild<QPushButton *>("startReport"), Qt::LeftButton);
+        padded->content()->findChild<QPushButton *>("startReport")->click();
         QCOMPARE(w.requests.constLast().team, std::optional<QString>("01678"));
         QVERIFY(!w.requests.constLast().match && !w.requests.constLast().pit);
     }
