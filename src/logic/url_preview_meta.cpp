@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QRegularExpression>
+#include <algorithm>
 #include <initializer_list>
 
 namespace quorvel {
@@ -36,20 +37,37 @@ const MetaPatterns &patternsFor(const QString &key)
     return *it;
 }
 
-// The first match of the pattern, tried only where a "<meta" tag begins.
-std::optional<QString> firstMetaMatch(const QString &head, const QRegularExpression &pattern)
+// Where each "<meta" tag begins, found once per page.
+QList<qsizetype> metaTagStarts(const QString &head)
 {
     static const QString meta = QStringLiteral("<meta");
-    qsizetype at = head.indexOf(meta, 0, Qt::CaseInsensitive);
-    while (at >= 0) {
-        const QRegularExpressionMatch m =
-            pattern.match(head, at, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption);
+    QList<qsizetype> starts;
+    for (qsizetype at = head.indexOf(meta, 0, Qt::CaseInsensitive); at >= 0;
+         at = head.indexOf(meta, at + meta.size(), Qt::CaseInsensitive))
+        starts.append(at);
+    return starts;
+}
+
+// The first match of the pattern, tried only where a "<meta" tag begins. Each try sees the text
+// up to the next tag (at most 16,384 characters), so a page costs a few short matches per tag
+// rather than a pass over the whole page per tag.
+std::optional<QString> firstMetaMatch(const QString &head, const QList<qsizetype> &starts,
+                                      const QRegularExpression &pattern)
+{
+    constexpr qsizetype window = 16384;
+    for (qsizetype i = 0; i < starts.size(); ++i) {
+        const qsizetype at = starts.at(i);
+        const qsizetype end = std::min(i + 1 < starts.size() ? starts.at(i + 1) : head.size(), at + window);
+        const QRegularExpressionMatch m = pattern.match(QStringView(head).sliced(at, end - at), 0,
+                                                        QRegularExpression::NormalMatch,
+                                                        QRegularExpression::AnchorAtOffsetMatchOption);
         if (m.hasMatch())
             return m.captured(1);
-        at = head.indexOf(meta, at + meta.size(), Qt::CaseInsensitive);
     }
     return std::nullopt;
 }
+
+std::optional<QString> metaContent(const QString &head, const QList<qsizetype> &starts, const QString &key);
 
 std::optional<QString> nonEmpty(const std::optional<QString> &text)
 {
@@ -96,9 +114,16 @@ QString decodeHtmlEntities(const QString &text)
 
 std::optional<QString> extractMetaContent(const QString &head, const QString &key)
 {
+    return metaContent(head, metaTagStarts(head), key);
+}
+
+namespace {
+
+std::optional<QString> metaContent(const QString &head, const QList<qsizetype> &starts, const QString &key)
+{
     const MetaPatterns &patterns = patternsFor(key);
     for (const QRegularExpression *pattern : {&patterns.attributeFirst, &patterns.contentFirst}) {
-        const std::optional<QString> raw = firstMetaMatch(head, *pattern);
+        const std::optional<QString> raw = firstMetaMatch(head, starts, *pattern);
         if (!raw)
             continue;
         const QString decoded = decodeHtmlEntities(*raw);
@@ -107,6 +132,8 @@ std::optional<QString> extractMetaContent(const QString &head, const QString &ke
     }
     return std::nullopt;
 }
+
+} // namespace
 
 std::optional<QString> extractTitleTag(const QString &head)
 {
@@ -133,7 +160,8 @@ std::optional<QString> resolvePreviewImageUrl(const std::optional<QString> &valu
 std::optional<UrlPreviewData> parseUrlPreview(const QString &page, const QUrl &pageUrl)
 {
     const QString head = page.left(previewHeadChars);
-    const auto meta = [&head](const char *key) { return extractMetaContent(head, QLatin1String(key)); };
+    const QList<qsizetype> starts = metaTagStarts(head);
+    const auto meta = [&head, &starts](const char *key) { return metaContent(head, starts, QLatin1String(key)); };
     UrlPreviewData data;
     data.title = firstNonEmpty({meta("og:title"), meta("twitter:title"), extractTitleTag(head)});
     data.description = firstNonEmpty({meta("og:description"), meta("twitter:description"), meta("description")});

@@ -186,8 +186,7 @@ void buildPitContent(QVBoxLayout *content, QWidget *parent, const ReportQuickVie
             QLabel *chip = quickViewText(traitChipText(trait), 11, QFont::Normal, scheme.onSecondaryContainer, traits);
             chip->setObjectName(QStringLiteral("traitChip"));
             chip->setWordWrap(false);
-            chip->setContentsMargins(8, 3, 8, 3);
-            chip->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 8px; }")
+            chip->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 8px; padding: 3px 8px; }")
                                     .arg(scheme.secondaryContainer.name()));
             flow->addWidget(chip);
         }

@@ -84,8 +84,8 @@ QWidget *climbChip(int level, bool able, QWidget *parent)
     QLabel *chip = textLabel(QStringLiteral("L%1").arg(level), 12, QFont::Bold,
                              able ? scheme.onPrimaryContainer : scheme.onSurfaceVariant, parent);
     chip->setObjectName(able ? QStringLiteral("climbAble") : QStringLiteral("climbUnable"));
-    chip->setContentsMargins(12, 4, 12, 4);
-    chip->setStyleSheet(QStringLiteral("QLabel { background: %1; border: 0.75px solid %2; border-radius: 8px; }")
+    chip->setStyleSheet(QStringLiteral("QLabel { background: %1; border: 0.75px solid %2; border-radius: 8px;"
+                                       " padding: 4px 12px; }")
                             .arg((able ? scheme.primaryContainer : scheme.surfaceContainerLow).name(),
                                  (able ? scheme.primary : scheme.outlineVariant).name()));
     chip->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

@@ -50,8 +50,7 @@ QWidget *activeChip()
     QLabel *chip = quickViewText(QStringLiteral("Active"), 11, QFont::Bold, scheme.onPrimaryContainer);
     chip->setObjectName(QStringLiteral("activeChip"));
     chip->setWordWrap(false);
-    chip->setContentsMargins(8, 2, 8, 2);
-    chip->setStyleSheet(QStringLiteral("#activeChip { background: %1; border-radius: 8px; }")
+    chip->setStyleSheet(QStringLiteral("#activeChip { background: %1; border-radius: 8px; padding: 2px 8px; }")
                             .arg(scheme.primaryContainer.name()));
     return chip;
 }
@@ -62,7 +61,7 @@ QPushButton *reportRow(const QString &icon, const QString &title, const DateTime
     const ColorScheme &scheme = AppTheme::current().scheme;
     auto *button = new QPushButton(parent);
     button->setObjectName(QStringLiteral("reportRow"));
-    button->setFlat(true);
+    setButtonVariant(button, ButtonVariant::text);
     button->setCursor(Qt::PointingHandCursor);
     button->setAccessibleName(title);
     auto *row = new QHBoxLayout(button);
