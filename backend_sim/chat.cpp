@@ -124,6 +124,11 @@ Membership Chat::requireMember(const Caller &who, const QString &permission)
     return teams_.requirePermission(who.accountId, permission);
 }
 
+void Chat::requireConversationMember(const Caller &who, const QString &permission, const QString &conversationId)
+{
+    requireConversation(who, requireMember(who, permission), conversationId);
+}
+
 QString Chat::ensureTeamChat(const QString &teamId)
 {
     // Made lazily with the team's own creation time, as if it had come with the team.

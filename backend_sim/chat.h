@@ -20,8 +20,7 @@ struct Membership;
 // group and direct conversations with teammates. Messages live in the store; each member has a
 // read position per conversation. Only members of the conversation's team, and for group and
 // direct conversations only their members, may read or write; anyone else gets 404, so ids of
-// other teams' conversations reveal nothing. Media uploads are not offered (the client falls
-// back to its own embeds).
+// other teams' conversations reveal nothing. Media uploads live in ChatUploads.
 class Chat {
 public:
     Chat(Store &store, Router &router, Accounts &accounts, Teams &teams);
@@ -42,6 +41,9 @@ public:
     void clearMessages(const QString &conversationId);
     // The conversation's messages as the routes answer them, oldest first.
     QJsonArray messages(const QString &conversationId);
+    // For routes of other modules: HttpError (403 without the permission, 404 when the caller
+    // may not see the conversation) unless the caller is one of its members.
+    void requireConversationMember(const Caller &who, const QString &permission, const QString &conversationId);
 
 private:
     Reply listConversations(const Request &request);

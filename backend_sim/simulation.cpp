@@ -2,6 +2,7 @@
 
 #include "accounts.h"
 #include "chat.h"
+#include "chat_uploads.h"
 #include "compat_modules.h"
 #include "content.h"
 #include "devices.h"
@@ -34,6 +35,7 @@ Simulation::Simulation(Options options)
     reports_ = std::make_unique<Reports>(*store_, *router_, *accounts_, *teams_);
     compat_ = std::make_unique<CompatModules>(*store_, *router_, *accounts_, *teams_);
     chat_ = std::make_unique<Chat>(*store_, *router_, *accounts_, *teams_);
+    chatUploads_ = std::make_unique<ChatUploads>(*store_, *router_, *accounts_, *chat_);
     makerSite_ = std::make_unique<MakerSite>(*router_);
     content_ = std::make_unique<Content>(*router_);
 }

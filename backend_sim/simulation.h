@@ -10,6 +10,7 @@ namespace quorvel::sim {
 
 class Accounts;
 class Chat;
+class ChatUploads;
 class CompatModules;
 class Content;
 class Devices;
@@ -72,6 +73,7 @@ private:
     std::unique_ptr<Reports> reports_;
     std::unique_ptr<CompatModules> compat_;
     std::unique_ptr<Chat> chat_;
+    std::unique_ptr<ChatUploads> chatUploads_;
     std::unique_ptr<MakerSite> makerSite_;
     std::unique_ptr<Content> content_;
 };

@@ -2,6 +2,7 @@
 #include "app/app_services.h"
 #include "app/desktop_share_service.h"
 #include "app/bootstrap_app.h"
+#include "app/tray_chat_notifier.h"
 #include "widgets/file_picture_picker.h"
 #include "core/app_controller.h"
 #include "base/log.h"
@@ -83,7 +84,9 @@ int main(int argc, char *argv[])
     NetworkLogger networkLogger;
     SyncService sync(auth, networkLogger);
     ChatService chat(auth, &networkLogger);
-    NotificationService notifications;
+    TrayChatNotifier trayNotifier;
+    NotificationService notifications(&trayNotifier);
+    chat.setNotificationService(&notifications);
     DeepLinkService deepLinks;
     LoadingTaskController loadingTasks;
     SystemConnectivity connectivity;

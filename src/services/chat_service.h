@@ -23,6 +23,7 @@ class ChatConnection;
 class ChatRestClient;
 class SubscriptionWaiter;
 class NetworkLogger;
+class NotificationService;
 
 // The outcome of creating a conversation: the conversation, or why it was not made.
 struct ChatCreateResult {
@@ -30,6 +31,21 @@ struct ChatCreateResult {
     QString error; // the server's "detail", else "Failed to create conversation" or the network failure
 
     bool ok() const { return conversation.has_value(); }
+};
+
+// A file the member picked to attach: where it is, and its name as the picker reports it.
+struct ChatPickedFile {
+    QString path;
+    QString name;
+};
+
+// The outcome of an upload: the embed to attach, nothing (an empty file, or no address came
+// back), or the message to show.
+struct ChatUploadResult {
+    std::optional<ChatEmbed> embed;
+    std::optional<QString> error;
+
+    bool failed() const { return error.has_value(); }
 };
 
 // The team chat's one owner of state: the conversations in activity order, a bounded cache of
@@ -112,6 +128,16 @@ public:
     QCoro::Task<void> editMessage(QString messageId, QString content);
     QCoro::Task<void> deleteMessage(QString messageId);
 
+    // ---- Media (chat_service_media.cpp) ----
+    // Reads the file (refused over 30 MB before reading), asks for a ticket, PUTs the bytes and
+    // confirms; the only operation besides creating a conversation that reports its failure.
+    QCoro::Task<ChatUploadResult> uploadMediaAttachment(QString conversationId, ChatPickedFile file,
+                                                        ChatMediaKind kind);
+
+    // ---- Notifications ----
+    // Where MESSAGE_NEW raises its notifications; none: nothing is raised.
+    void setNotificationService(NotificationService *notifications);
+
     // ---- Read state and typing ----
     // Clears the counters and tells the server how far the member has read (at most once a
     // second per conversation).
@@ -184,6 +210,9 @@ private:
     void sweepTyping();
     QCoro::Task<void> sendTypingWhenSubscribed(QString conversationId);
 
+    // Notifications (chat_service_media.cpp)
+    void maybeNotifyForMessage(const ChatMessage &message);
+
     // Pings (chat_service_pings.cpp)
     bool isOwnMessage(const ChatMessage &message) const;
     bool isPingForUser(const ChatMessage &message) const;
@@ -195,6 +224,7 @@ private:
     void sendFrame(const QString &op, const QJsonObject &d);
 
     ChatRestClient *client_;
+    QPointer<NotificationService> notifications_;
     QPointer<AuthService> auth_;
     ChatConnection *connection_;
     QTimer *refreshTimer_;

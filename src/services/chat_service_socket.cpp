@@ -215,8 +215,10 @@ void ChatService::onMessageNew(const QJsonObject &d)
         typingUsers_[conversationId].remove(message.authorId);
     cancelAckTimer(message.idempotencyKey.value_or(QString()));
     notifyListeners();
-    if (!known)
+    if (!known) {
         Q_EMIT messageArrived(message, own);
+        maybeNotifyForMessage(message);
+    }
     if (!own && inView && !message.isPending())
         markRead(conversationId, message.id);
 }

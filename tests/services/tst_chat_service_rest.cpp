@@ -96,6 +96,7 @@ private Q_SLOTS:
         ticket.uploadUrl = w.backend().baseUrl().toString() + "/chat-uploads/up-1?sig=a%2Bb";
         ticket.uploadId = "up-1";
         ticket.headers = {{"content-type", "image/heic"}, {"x-upload-token", "t0k"}};
+        w.backend().setReply("PUT", "/chat-uploads/*", ScriptedReply::text(200, QByteArray()));
         QVERIFY(runTask(client.storeUpload(ticket, "BYTES", "image/jpeg")));
         RecordedRequest put = w.backend().requests().constFirst();
         QCOMPARE(put.method, QByteArray("PUT"));
@@ -181,9 +182,13 @@ private Q_SLOTS:
         QCOMPARE(confirmed->id, std::optional<QString>("77"));
         QCOMPARE(confirmed->thumbnailUrl, std::optional<QString>("https://cdn.example.org/v.jpg"));
 
-        // The stand-in's own route answers with an embed on the first path.
+        // The stand-in's own routes: a ticket, the bytes, then an embed on the first path.
+        const std::optional<ChatUploadTicket> ticket =
+            runTask(client.requestUpload("team-chat", "a.png", "image/png", 5, ChatMediaKind::image));
+        QVERIFY(ticket);
+        QVERIFY(runTask(client.storeUpload(*ticket, "BYTES", "image/png")));
         const std::optional<ChatUploadConfirmation> embedded =
-            runTask(client.confirmUpload("c1", "up-1", ChatMediaKind::image));
+            runTask(client.confirmUpload("team-chat", ticket->uploadId, ChatMediaKind::image));
         QVERIFY(embedded && embedded->embed);
         QCOMPARE(embedded->embed->mediaKind(), ChatMediaKind::image);
     }

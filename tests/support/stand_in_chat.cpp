@@ -47,25 +47,6 @@ StandInChat::StandInChat(StandInBackend &backend)
     if (!sim.chat().hasConversation(QStringLiteral("team-chat")))
         sim.chat().addConversation(QStringLiteral("team-chat"), kStandInTeamId, QStringLiteral("team_chat"), at(0),
                                    QString(), {});
-
-    const QString uploads = backend.baseUrl().toString() + QStringLiteral("/chat-uploads/");
-    backend.setHandler("POST", QStringLiteral("/api/chat/media/request-upload"), [uploads](const RecordedRequest &) {
-        return reply(200,
-                     QJsonObject{{"upload_url", uploads + QStringLiteral("up-1")},
-                                 {"upload_id", "up-1"},
-                                 {"public_url", "https://cdn.example.org/chat/up-1"},
-                                 {"content_type", ""},
-                                 {"headers", QJsonObject{}}});
-    });
-    backend.setReply("PUT", QStringLiteral("/chat-uploads/*"), ScriptedReply::text(200, QByteArray()));
-    backend.setHandler("POST", QStringLiteral("/api/chat/media/confirm-upload"), [](const RecordedRequest &) {
-        return reply(200,
-                     QJsonObject{{"embed",
-                                  QJsonObject{{"object_type", "image"},
-                                              {"object_id", "up-1"},
-                                              {"snapshot", QJsonObject{{"url", "https://cdn.example.org/chat/up-1"}}},
-                                              {"display_order", 0}}}});
-    });
 }
 
 void StandInChat::ensureConversation(const QString &id, const QString &createdAt, const QString &title)

@@ -21,8 +21,8 @@ namespace quorvel::test {
 //
 // A conversation list or unread counts a test sets are scripted documents in place of the
 // state's answers; their conversations also exist in the state (every member of the team in
-// them), so messages can be posted there. Media uploads, which the simulation does not offer,
-// are scripted: tickets point at "/chat-uploads/{id}" on the same backend. Other scripted
+// them), so messages can be posted there. Media uploads go through the simulation's routes
+// (tickets point at "/chat-uploads/{token}" on the same backend). Other scripted
 // replies (queueReply / setReply on the exact percent-encoded path, or on a "/*" route) take
 // precedence over the state. Install it on a started backend.
 class StandInChat {

@@ -235,6 +235,11 @@ private Q_SLOTS:
         QTest::newRow("chat: messages") << QByteArray("GET")
                                         << "/api/chat/conversations/" + teamChat_ + "/messages?limit=50"
                                         << QJsonObject{} << true << 200;
+        QTest::newRow("chat: upload of another kind")
+            << QByteArray("POST") << "/api/chat/media/request-upload"
+            << QJsonObject{{"conversation_id", teamChat_}, {"filename", "a.ogg"}, {"mime", "audio/ogg"},
+                           {"size_bytes", 3}, {"media_kind", "audio"}}
+            << true << 400;
         QTest::newRow("maker: issue report")
             << QByteArray("POST") << "/issue-reports"
             << QJsonObject{{"issue_type", "Network Issue"}, {"description", "Sync stalls"}} << false << 201;

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+
+class QHBoxLayout;
+class QLabel;
+class QWidget;
+
+namespace quorvel {
+
+// Pieces of the quick views' frames (not shared beyond them).
+QLabel *quickViewText(const QString &text, int pixels, QFont::Weight weight, const QColor &color,
+                      QWidget *parent = nullptr);
+// The rounded primary-container box holding the kind's icon.
+QWidget *quickViewIconBox(const QString &iconName, QWidget *parent = nullptr);
+QWidget *quickViewDivider(QWidget *parent = nullptr);
+
+} // namespace quorvel
