@@ -142,9 +142,13 @@ QCoro::Task<void> OptionsTab::generate(GenerateMode mode)
     QPointer<LoadingTaskController> tasks(&scope_->services().loadingTasks);
     const auto &team = controller->currentTeam();
     QPointer<GenerateDialog> dialog(new GenerateDialog(mode, team.has_value(), team ? team->teamNumber : QString(), this));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
     const int answer = co_await qCoro(dialog.data(), &QDialog::finished);
+    // Read before it goes; it is deleted here rather than on close, which may come first.
+    const std::unique_ptr<GenerateDialog, void (*)(GenerateDialog *)> done(dialog.data(), [](GenerateDialog *d) {
+        if (d)
+            d->deleteLater();
+    });
     if (!self || !controller || !dialog || answer != QDialog::Accepted)
         co_return;
 

@@ -3,6 +3,7 @@
 #include "screenshots.h"
 
 #include "screens/devtools/devtools_page.h"
+#include "screens/devtools/generate_dialog.h"
 #include "screens/devtools/network_tab.h"
 #include "screens/devtools/options_tab.h"
 #include "screens/devtools/performance_tab.h"
@@ -19,6 +20,8 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -327,6 +330,38 @@ private Q_SLOTS:
         QTRY_VERIFY(world.snackIsError());
         QVERIFY(world.snackText().startsWith(QStringLiteral("Clearing Event Cache failed: ")));
         QVERIFY(log.contains(QStringLiteral("[DevTools] Clearing Event Cache failed: ")));
+        QVERIFY(world.loadingTasks.tasks().isEmpty());
+    }
+
+    // Against the stand-in: the event is selected first, pit reports go before match reports,
+    // each carries the team's code, and the snack counts what was made.
+    void generatedReportsReachTheServerInOrder()
+    {
+        DevWorld world;
+        world.seedMember(kAllViews, sampleTeam());
+        auto *tab = world.show<OptionsTab>([](AppScope &s) { return new OptionsTab(s); });
+        tab->setSeed(17);
+        world.backend().clearRequests();
+        tab->tap(QStringLiteral("Generate All Reports"));
+        GenerateDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = tab->findChild<GenerateDialog *>()) != nullptr);
+        dialog->teamsField()->setText(QStringLiteral("1"));
+        dialog->matchesField()->setText(QStringLiteral("abc")); // not a number: keeps 6
+        dialog->matchesField()->setText(QStringLiteral("0"));   // taken, clamped to 1 afterwards
+        dialog->findChild<QPushButton *>(QStringLiteral("generate"))->click();
+        QTRY_COMPARE_WITH_TIMEOUT(world.snackText(), QStringLiteral("Generated 6 match reports, 1 pit report"), 5000);
+
+        QStringList order;
+        for (const RecordedRequest &r : world.backend().requests()) {
+            if (r.method == "PUT" && r.path == QStringLiteral("/api/events/selection"))
+                order.append(QStringLiteral("select"));
+            if (r.method == "POST" && r.path.startsWith(QStringLiteral("/api/reports/"))) {
+                order.append(r.path.section(QLatin1Char('/'), -1));
+                QCOMPARE(QJsonDocument::fromJson(r.body).object().value("team_code").toString(), QStringLiteral("JOIN99"));
+            }
+        }
+        QCOMPARE(order, (QStringList{"select", "pit", "match", "match", "match", "match", "match", "match"}));
+        QCOMPARE(world.controller->selectedEventCode(), std::optional<QString>(QStringLiteral("XXXX")));
         QVERIFY(world.loadingTasks.tasks().isEmpty());
     }
 
