@@ -365,6 +365,26 @@ private Q_SLOTS:
         QVERIFY(world.loadingTasks.tasks().isEmpty());
     }
 
+    // The server stress test asks for the address before it runs against another machine.
+    void loopbackBackends_data()
+    {
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<bool>("loopback");
+        QTest::newRow("127.0.0.1") << QStringLiteral("http://127.0.0.1:8787") << true;
+        QTest::newRow("127.0.0.2") << QStringLiteral("http://127.0.0.2") << true;
+        QTest::newRow("localhost") << QStringLiteral("http://LOCALHOST:8787") << true;
+        QTest::newRow("::1") << QStringLiteral("http://[::1]:8787") << true;
+        QTest::newRow("remote name") << QStringLiteral("https://api.quorvel.app") << false;
+        QTest::newRow("name starting like loopback") << QStringLiteral("https://127.0.0.1.example.org") << false;
+        QTest::newRow("lan address") << QStringLiteral("http://192.168.1.10") << false;
+    }
+    void loopbackBackends()
+    {
+        QFETCH(QString, base);
+        QFETCH(bool, loopback);
+        QCOMPARE(isLoopbackBackend(QUrl(base)), loopback);
+    }
+
     void optionRowsFollowTheController()
     {
         DevWorld world;
