@@ -19,6 +19,8 @@
 #include "screens/options/settings_page.h"
 #include "screens/shell/shell.h"
 #include "screenshots.h"
+#include "stand_in_auth.h"
+#include "test_clock.h"
 #include "services/chat_service.h"
 #include "services/deep_link_service.h"
 #include "services/loading_task_controller.h"
