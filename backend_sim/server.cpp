@@ -117,20 +117,23 @@ bool Server::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket
         requests_.append(r);
     Q_EMIT requestReceived(r);
 
+    inFlight_.begin();
     const Reply reply = answer(r);
     if (requestLog_)
         std::fprintf(stderr, "%s %s -> %d\n", r.method.constData(), qPrintable(r.path),
                      reply.neverAnswer ? 0 : reply.status);
     if (reply.neverAnswer)
-        return true;
+        return true; // stays in flight: it is never answered
     if (reply.delay.count() > 0) {
         QPointer<QTcpSocket> guard(socket);
         QTimer::singleShot(reply.delay, this, [this, guard, reply] {
+            inFlight_.end();
             if (guard)
                 respond(guard, reply);
         });
         return true;
     }
+    inFlight_.end();
     respond(socket, reply);
     return true;
 }

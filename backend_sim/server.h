@@ -1,6 +1,7 @@
 #pragma once
 
 #include "http.h"
+#include "in_flight.h"
 #include "script.h"
 #include "simulation.h"
 
@@ -62,6 +63,10 @@ public:
     QList<Request> requestsTo(const QByteArray &method, const QString &path) const;
     int countOf(const QByteArray &method, const QString &path) const { return int(requestsTo(method, path).size()); }
     void clearRequests() { requests_.clear(); }
+    // The most requests answered at once since the start or the last reset.
+    int maxInFlight() const { return inFlight_.highest(); }
+    int inFlight() const { return inFlight_.current(); }
+    void resetMaxInFlight() { inFlight_.resetHighest(); }
 
 Q_SIGNALS:
     void requestReceived(const quorvel::sim::Request &request);
@@ -81,6 +86,7 @@ private:
     quint16 port_ = 0;
     bool requestLog_ = false;
     bool recording_ = false;
+    InFlightGauge inFlight_;
 };
 
 } // namespace quorvel::sim

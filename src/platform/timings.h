@@ -52,6 +52,10 @@ struct Timings {
     milliseconds signOutFlush{5000}; // the last attempt to send unsent reports before a sign-out
     milliseconds outboxBackoffFirst{2000};  // after a curable failure, before the outbox sends again
     milliseconds outboxBackoffMax{120000}; // the wait doubles up to this
+    milliseconds devToolsRefresh{250};     // the performance tab redraws this often while shown
+    milliseconds demoSingleTick{400};      // the developer tools' progress demonstrations
+    milliseconds demoMultiTick{350};
+    milliseconds testDataPushPause{200};   // between posts of generated test reports
 
     // Not a duration, but shrunk by tests alike: a JSON reply larger than this fails the exchange.
     long long replyCapBytes = 64LL * 1024 * 1024;

@@ -51,6 +51,14 @@ QCoro::Task<void> LocalStore::clearEventData(QString eventCode)
             co_await remove(key);
 }
 
+QCoro::Task<void> LocalStore::clearOwned()
+{
+    const QStringList keys = store().keys();
+    for (const QString &key : keys)
+        if (key.startsWith(QStringLiteral("event:")))
+            co_await remove(key);
+}
+
 QCoro::Task<void> LocalStore::clear()
 {
     check(store().clear(), store(), "clear");

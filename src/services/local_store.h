@@ -30,6 +30,9 @@ public:
     QCoro::Task<void> remove(QString key);
     QCoro::Task<void> clearEventData(QString eventCode);
     QCoro::Task<void> clear();
+    // Removes only what this store writes for events: every "event:" key with its time stamp.
+    // Settings, the team, onboarding state and the report lists stay.
+    QCoro::Task<void> clearOwned();
 
     static QString eventKey(const QString &eventCode, const QString &key);
 

@@ -2,6 +2,7 @@
 
 #include "core/app_controller.h"
 #include "screens/dashboard/dashboard_page.h"
+#include "screens/devtools/devtools_page.h"
 #include "screens/drive_team/drive_team_mode_page.h"
 #include "screens/event/event_page.h"
 #include "screens/manual/manual_page.h"
@@ -49,7 +50,7 @@ const QList<ShellTab> &allShellTabs()
         pageTab<ManualPage>("manual", "Manual", "menu_book"),
         pageTab<RosterPage>("roster", "Roster", "group"),
         pageTab<SettingsPage>("settings", "Options", "settings"),
-        tab("devtools", "Dev Tools", "developer_mode"),
+        pageTab<DevToolsPage>("devtools", "Dev Tools", "developer_mode"),
     };
     return tabs;
 }

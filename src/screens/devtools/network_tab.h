@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QPointer>
+#include <QSet>
+#include <QWidget>
+
+class QLabel;
+class QListWidget;
+class QStackedWidget;
+
+namespace quorvel {
+
+class AppController;
+class MetricRow;
+class NetworkLogger;
+struct NetworkEntry;
+
+// The authenticated client's request log, newest first; a tap on an entry shows its details.
+// Credentials never show: the log masks them when it records an entry, and the tab masks the
+// headers again before showing them.
+class NetworkTab : public QWidget {
+    Q_OBJECT
+public:
+    NetworkTab(AppController &controller, NetworkLogger &logger, QWidget *parent = nullptr);
+
+    void refresh();
+    void toggle(const QString &entryId);
+
+    // For tests.
+    QString countText() const;
+    bool isExpanded(const QString &entryId) const { return expanded_.contains(entryId); }
+    QWidget *tileFor(const QString &entryId) const;
+
+private:
+    QPointer<AppController> controller_;
+    QPointer<NetworkLogger> logger_;
+    QSet<QString> expanded_;
+    QLabel *count_ = nullptr;
+    MetricRow *online_ = nullptr;
+    MetricRow *syncs_ = nullptr;
+    QLabel *syncError_ = nullptr;
+    QStackedWidget *stack_ = nullptr;
+    QListWidget *list_ = nullptr;
+};
+
+// One entry's tile: method badge, short path, outcome, duration, chevron, and when expanded its
+// detail sections. Exposed for tests.
+QWidget *makeNetworkEntryTile(const NetworkEntry &entry, bool expanded);
+
+} // namespace quorvel

@@ -1,0 +1,407 @@
+#include "../shell/shell_world.h"
+#include "log_capture.h"
+#include "screenshots.h"
+
+#include "screens/devtools/devtools_page.h"
+#include "screens/devtools/generate_dialog.h"
+#include "screens/devtools/network_tab.h"
+#include "screens/devtools/options_tab.h"
+#include "screens/devtools/performance_tab.h"
+#include "screens/devtools/sandbox_checks.h"
+#include "screens/devtools/sandbox_tab.h"
+#include "screens/options/settings_parts.h"
+#include "services/performance_monitor.h"
+#include "services/progress_demo.h"
+#include "theme/app_theme.h"
+#include "theme/theme_seeds.h"
+#include "widgets/kit/snack_bar.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVBoxLayout>
+
+using namespace quorvel;
+using namespace quorvel::test;
+
+namespace {
+
+// The world of the shell tests with the page (or one tab) alone in a window.
+class DevWorld : public ShellWorld {
+public:
+    std::unique_ptr<QWidget> window;
+
+    DevWorld()
+    {
+        AppTheme::apply(*qApp, AppTheme::buildLight(false, false, seedColorForIndex(0)));
+        Timings t = shellTimings();
+        t.devToolsRefresh = std::chrono::milliseconds(20);
+        t.demoSingleTick = std::chrono::milliseconds(5);
+        t.demoMultiTick = std::chrono::milliseconds(5);
+        t.testDataPushPause = std::chrono::milliseconds(1);
+        Timings::set(t);
+    }
+    ~DevWorld()
+    {
+        window.reset();
+        QApplication::processEvents();
+    }
+
+    template<typename W>
+    W *show(std::function<W *(AppScope &)> make, QSize size = QSize(720, 900))
+    {
+        if (!controller)
+            restored();
+        window = std::make_unique<QWidget>();
+        auto *layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        W *w = make(scope());
+        layout->addWidget(w);
+        window->resize(size);
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window.get()))
+            throw std::runtime_error("not shown");
+        return w;
+    }
+    QString snackText() const
+    {
+        SnackBarHost *host = SnackBarHost::of(window.get());
+        return host && host->current() ? host->current()->text() : QString();
+    }
+    bool snackIsError() const
+    {
+        SnackBarHost *host = SnackBarHost::of(window.get());
+        return host && host->current() && host->current()->isError();
+    }
+};
+
+FrameTiming frame(double buildMs, double rasterMs)
+{
+    return FrameTiming{0, qint64(buildMs * 1000), 0, qint64(rasterMs * 1000)};
+}
+
+QString sectionBody(QWidget *tile, const QString &title)
+{
+    auto *section = tile->findChild<QWidget *>(QStringLiteral("detail:") + title);
+    return section ? section->findChild<QLabel *>(QStringLiteral("body"))->text() : QString();
+}
+
+NetworkEntry entry(const QString &id, std::optional<int> status, std::optional<QString> error = std::nullopt)
+{
+    NetworkEntry e;
+    e.id = id;
+    e.method = QStringLiteral("GET");
+    e.url = QUrl(QStringLiteral("http://127.0.0.1/api/reports/match"));
+    e.startedAt = DateTime::fromMicros(1000000);
+    e.statusCode = status;
+    e.error = error;
+    if (status || error)
+        e.endedAt = DateTime::fromMicros(1000000 + 42900);
+    return e;
+}
+
+} // namespace
+
+class TestDevToolsPage : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    // Four tabs; a tab's state goes when another is selected (an expanded entry is collapsed).
+    void tabsAndFreshState()
+    {
+        DevWorld world;
+        world.restored();
+        world.networkLogger.beginRequest(QStringLiteral("GET"), QUrl(QStringLiteral("http://127.0.0.1/a")), {}, {});
+        auto *page = world.show<DevToolsPage>([](AppScope &s) { return new DevToolsPage(s); });
+        QCOMPARE(page->tabBar()->count(), 4);
+        QStringList labels;
+        for (int i = 0; i < 4; ++i)
+            labels.append(page->tabBar()->tabText(i));
+        QCOMPARE(labels, (QStringList{"Performance", "Network", "Sandbox", "Options"}));
+        QVERIFY(qobject_cast<PerformanceTab *>(page->currentView()));
+        QVERIFY(PerformanceMonitor::exists());
+
+        page->selectTab(1);
+        auto *network = qobject_cast<NetworkTab *>(page->currentView());
+        QVERIFY(network);
+        const QString id = world.networkLogger.entries().first().id;
+        network->toggle(id);
+        QVERIFY(network->isExpanded(id));
+        page->selectTab(2);
+        page->selectTab(1);
+        QVERIFY(!qobject_cast<NetworkTab *>(page->currentView())->isExpanded(id));
+    }
+
+    // The real source: a page shown offscreen and repainted records frames.
+    void shownPageRecordsFrames()
+    {
+        DevWorld world;
+        auto *page = world.show<DevToolsPage>([](AppScope &s) { return new DevToolsPage(s); });
+        PerformanceMonitor &monitor = PerformanceMonitor::instance();
+        const qint64 before = monitor.totalFrames();
+        for (int i = 0; i < 5; ++i) {
+            page->update();
+            QTest::qWait(20);
+        }
+        QTRY_VERIFY(monitor.totalFrames() > before);
+        QVERIFY(!monitor.recentFrameMs().isEmpty());
+        auto *tab = qobject_cast<PerformanceTab *>(page->currentView());
+        QTRY_VERIFY(tab->fpsText() != QStringLiteral("0.0"));
+    }
+
+    void performanceFigures()
+    {
+        DevWorld world;
+        PerformanceMonitor monitor;
+        auto *tab = world.show<PerformanceTab>(
+            [&monitor](AppScope &s) { return new PerformanceTab(s.controller(), monitor); });
+        // Nothing measured yet.
+        QCOMPARE(tab->fpsText(), QStringLiteral("0.0"));
+        QCOMPARE(tab->worstText(), QStringLiteral("0.0 ms"));
+        QCOMPARE(tab->jankText(), QStringLiteral("0 (0.0%)"));
+        QVERIFY(!tab->chartShown());
+        QVERIFY(tab->spikeRows().isEmpty());
+        QCOMPARE(tab->metric(QStringLiteral("Uptime")).right(1), QStringLiteral("s"));
+        QCOMPARE(tab->metric(QStringLiteral("Modules loaded")), QString::number(world.engine.manifest().size()));
+
+        // 3 jank frames out of 40, then 25 spikes: the 20 newest are listed, newest on top.
+        QList<FrameTiming> batch;
+        for (int i = 0; i < 40; ++i)
+            batch.append(i < 3 ? frame(12.34, 8.06) : frame(4, 4));
+        monitor.onFrameTimings(batch);
+        tab->refresh();
+        QCOMPARE(tab->jankText(), QStringLiteral("3 (7.5%)"));
+        QVERIFY(tab->chartShown());
+        QCOMPARE(tab->spikeRows().size(), 3);
+        QVERIFY(tab->spikeRows().first().endsWith(QStringLiteral("build 12.3 ms  raster 8.1 ms  → 20.4 ms")));
+        QList<FrameTiming> spikes;
+        for (int i = 0; i < 22; ++i)
+            spikes.append(frame(20 + i, 0));
+        monitor.onFrameTimings(spikes);
+        tab->refresh();
+        QCOMPARE(tab->spikeRows().size(), 20);
+        QVERIFY(tab->spikeRows().first().contains(QStringLiteral("build 41.0 ms")));
+
+        // Reset shows the cleared figures at the next redraw.
+        monitor.reset();
+        QTRY_COMPARE(tab->jankText(), QStringLiteral("0 (0.0%)"));
+    }
+
+    void networkTiles()
+    {
+        DevWorld world;
+        auto *tab = world.show<NetworkTab>(
+            [&world](AppScope &s) { return new NetworkTab(s.controller(), world.networkLogger); });
+        QCOMPARE(tab->countText(), QStringLiteral("0 requests"));
+        world.networkLogger.beginRequest(QStringLiteral("GET"), QUrl(QStringLiteral("http://127.0.0.1/a")), {}, {});
+        QTRY_COMPARE(tab->countText(), QStringLiteral("1 requests"));
+
+        // A token that reached an entry unmasked is still masked on display.
+        NetworkEntry e = entry(QStringLiteral("e1"), 200);
+        e.requestHeaders = {{QStringLiteral("authorization"), QStringLiteral("Bearer secret.token.value")},
+                            {QStringLiteral("Accept"), QStringLiteral("application/json")}};
+        e.responseBody = QString(2001, QLatin1Char('x'));
+        std::unique_ptr<QWidget> tile(makeNetworkEntryTile(e, true));
+        const QString headers = sectionBody(tile.get(), QStringLiteral("Request Headers"));
+        QVERIFY(headers.contains(QStringLiteral("authorization: Bearer ••••••••")));
+        QVERIFY(!headers.contains(QStringLiteral("secret")));
+        QVERIFY(headers.contains(QStringLiteral("Accept: application/json")));
+        QCOMPARE(sectionBody(tile.get(), QStringLiteral("Response Body")),
+                 QString(2000, QLatin1Char('x')) + QStringLiteral("\n… (truncated)"));
+        QCOMPARE(tile->findChild<QLabel *>(QStringLiteral("duration"))->text(), QStringLiteral("42 ms"));
+
+        // Status colours.
+        const ColorScheme &s = AppTheme::current().scheme;
+        const auto colourOf = [](const NetworkEntry &n) {
+            std::unique_ptr<QWidget> t(makeNetworkEntryTile(n, false));
+            auto *outcome = t->findChild<QLabel *>(QStringLiteral("outcome"));
+            return qMakePair(outcome->text(), outcome->property("statusColor").value<QColor>());
+        };
+        QCOMPARE(colourOf(entry("a", 204)).second, QColor(0x2e, 0x7d, 0x32));
+        QCOMPARE(colourOf(entry("b", 404)).second, QColor(0xef, 0x6c, 0x00));
+        QCOMPARE(colourOf(entry("c", 500)).second, s.error);
+        QCOMPARE(colourOf(entry("d", 302)).second, s.error);
+        QCOMPARE(colourOf(entry("e", std::nullopt, QStringLiteral("timed out"))),
+                 qMakePair(QStringLiteral("ERR"), s.error));
+        // Pending: a busy indicator, no duration; expanded shows only URL and the request headers.
+        std::unique_ptr<QWidget> pending(makeNetworkEntryTile(entry("p", std::nullopt), true));
+        QVERIFY(pending->findChild<QWidget *>(QStringLiteral("busy")));
+        QVERIFY(!pending->findChild<QLabel *>(QStringLiteral("duration")));
+        QVERIFY(!pending->findChild<QWidget *>(QStringLiteral("detail:Response Body")));
+        QVERIFY(pending->findChild<QWidget *>(QStringLiteral("detail:URL")));
+    }
+
+    void sandboxChecks()
+    {
+        DevWorld world;
+        auto *tab = world.show<SandboxTab>([](AppScope &s) { return new SandboxTab(s); });
+        QCOMPARE(tab->checks().size(), 6);
+        tab->runOne(0);
+        QCOMPARE(tab->checks().at(0).status, CheckStatus::pass);
+        QCOMPARE(tab->checks().at(1).status, CheckStatus::idle); // only that row changed
+        tab->runAll();
+        for (const SelfCheck &c : tab->checks())
+            QVERIFY2(c.status == CheckStatus::pass, qPrintable(c.title));
+
+        QList<SelfCheck> checks = makeSelfChecks(&world.networkLogger);
+        for (SelfCheck &c : checks)
+            runSelfCheck(c, *world.controller, QString());
+        QCOMPARE(checks.at(5).title, QStringLiteral("User identity present"));
+        QCOMPARE(checks.at(5).status, CheckStatus::fail);
+        QCOMPARE(checks.at(5).lastError, std::optional<QString>(QStringLiteral("userId is empty")));
+        for (int i = 0; i < 5; ++i)
+            QCOMPARE(checks.at(i).status, CheckStatus::pass);
+    }
+
+    // A new demo completes the tasks of the one before; closing the tab completes them too.
+    void progressDemosLeaveNoTaskBehind()
+    {
+        DevWorld world;
+        world.restored();
+        LoadingTaskController &tasks = world.loadingTasks;
+        ProgressDemo::startSingle(tasks);
+        QCOMPARE(tasks.tasks().size(), 1);
+        ProgressDemo::startMulti(tasks);
+        QCOMPARE(tasks.tasks().size(), 2);
+        QCOMPARE(tasks.tasks().first().label, QStringLiteral("Downloading Matches"));
+        QTRY_VERIFY(tasks.tasks().isEmpty()); // runs to its end
+
+        auto *tab = world.show<SandboxTab>([](AppScope &s) { return new SandboxTab(s); });
+        tab->openPopup(QStringLiteral("Loading Bar (single)"));
+        QCOMPARE(tasks.tasks().size(), 1);
+        delete tab;
+        QVERIFY(tasks.tasks().isEmpty());
+    }
+
+    void clearPdfCacheKeepsOtherFiles()
+    {
+        QTemporaryDir dir;
+        for (const char *name : {"2025.pdf", "2026.pdf", "2026.pdf.tmp", "notes.pdf", "old/2024.pdf"}) {
+            QDir(dir.path()).mkpath(QFileInfo(dir.filePath(name)).path());
+            QFile f(dir.filePath(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        DevWorld world;
+        auto *tab = world.show<OptionsTab>([](AppScope &s) { return new OptionsTab(s); });
+        tab->setManualFolder(dir.path());
+        tab->tap(QStringLiteral("Clear PDF Cache"));
+        QTRY_COMPARE(world.snackText(), QStringLiteral("Cleared 2 PDF files"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), (QStringList{"2026.pdf.tmp", "notes.pdf"}));
+        QVERIFY(QFile::exists(dir.filePath("old/2024.pdf")));
+        QVERIFY(world.loadingTasks.tasks().isEmpty());
+    }
+
+    void clearAllCachedDataKeepsWhatTheStoreDoesNotOwn()
+    {
+        DevWorld world;
+        world.prefs.setString(QStringLiteral("event:2026abc:teams"), QStringLiteral("[]"));
+        world.prefs.setString(QStringLiteral("event:2026abc:teams__ts"), QStringLiteral("2026-01-01T00:00:00"));
+        world.prefs.setString(QStringLiteral("currentTeam"), compactJson(QJsonDocument(sampleTeam().toJson())));
+        world.prefs.setBool(QStringLiteral("onboardingComplete"), true);
+        world.prefs.setBool(QStringLiteral("devToolsEnabled"), true);
+        world.storeJson(QStringLiteral("scoutingReports"), QJsonArray{matchReport("r1").toJson()});
+        auto *tab = world.show<OptionsTab>([](AppScope &s) { return new OptionsTab(s); });
+        world.controller->setOnline(false); // no sync afterwards
+        const QStringList before = world.prefs.keys();
+        tab->tap(QStringLiteral("Clear All Cached Data"));
+        QTRY_COMPARE(world.snackText(), QStringLiteral("Local cache cleared"));
+        QStringList expected = before;
+        expected.removeAll(QStringLiteral("event:2026abc:teams"));
+        expected.removeAll(QStringLiteral("event:2026abc:teams__ts"));
+        QCOMPARE(world.prefs.keys(), expected);
+        QVERIFY(world.prefs.contains(QStringLiteral("scoutingReports")));
+    }
+
+    // A failing row logs what failed, completes its task and says so in an error snack.
+    void failingRowIsCaught()
+    {
+        DevWorld world;
+        world.prefs.setString(QStringLiteral("selectedEventCode"), QStringLiteral("2026abc"));
+        world.prefs.setString(QStringLiteral("event:2026abc:teams"), QStringLiteral("[]"));
+        auto *tab = world.show<OptionsTab>([](AppScope &s) { return new OptionsTab(s); });
+        LogCapture log;
+        world.prefs.failWrites = true;
+        tab->tap(QStringLiteral("Clear Event Cache"));
+        QTRY_VERIFY(world.snackIsError());
+        QVERIFY(world.snackText().startsWith(QStringLiteral("Clearing Event Cache failed: ")));
+        QVERIFY(log.contains(QStringLiteral("[DevTools] Clearing Event Cache failed: ")));
+        QVERIFY(world.loadingTasks.tasks().isEmpty());
+    }
+
+    // Against the stand-in: the event is selected first, pit reports go before match reports,
+    // each carries the team's code, and the snack counts what was made.
+    void generatedReportsReachTheServerInOrder()
+    {
+        DevWorld world;
+        world.seedMember(kAllViews, sampleTeam());
+        auto *tab = world.show<OptionsTab>([](AppScope &s) { return new OptionsTab(s); });
+        tab->setSeed(17);
+        world.backend().clearRequests();
+        tab->tap(QStringLiteral("Generate All Reports"));
+        GenerateDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = tab->findChild<GenerateDialog *>()) != nullptr);
+        dialog->teamsField()->setText(QStringLiteral("1"));
+        dialog->matchesField()->setText(QStringLiteral("abc")); // not a number: keeps 6
+        dialog->matchesField()->setText(QStringLiteral("0"));   // taken, clamped to 1 afterwards
+        dialog->findChild<QPushButton *>(QStringLiteral("generate"))->click();
+        QTRY_COMPARE_WITH_TIMEOUT(world.snackText(), QStringLiteral("Generated 6 match reports, 1 pit report"), 5000);
+
+        QStringList order;
+        for (const RecordedRequest &r : world.backend().requests()) {
+            if (r.method == "PUT" && r.path == QStringLiteral("/api/events/selection"))
+                order.append(QStringLiteral("select"));
+            if (r.method == "POST" && r.path.startsWith(QStringLiteral("/api/reports/"))) {
+                order.append(r.path.section(QLatin1Char('/'), -1));
+                QCOMPARE(QJsonDocument::fromJson(r.body).object().value("team_code").toString(), QStringLiteral("JOIN99"));
+            }
+        }
+        QCOMPARE(order, (QStringList{"select", "pit", "match", "match", "match", "match", "match", "match"}));
+        QCOMPARE(world.controller->selectedEventCode(), std::optional<QString>(QStringLiteral("XXXX")));
+        QVERIFY(world.loadingTasks.tasks().isEmpty());
+    }
+
+    // The server stress test asks for the address before it runs against another machine.
+    void loopbackBackends_data()
+    {
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<bool>("loopback");
+        QTest::newRow("127.0.0.1") << QStringLiteral("http://127.0.0.1:8787") << true;
+        QTest::newRow("127.0.0.2") << QStringLiteral("http://127.0.0.2") << true;
+        QTest::newRow("localhost") << QStringLiteral("http://LOCALHOST:8787") << true;
+        QTest::newRow("::1") << QStringLiteral("http://[::1]:8787") << true;
+        QTest::newRow("remote name") << QStringLiteral("https://api.quorvel.app") << false;
+        QTest::newRow("name starting like loopback") << QStringLiteral("https://127.0.0.1.example.org") << false;
+        QTest::newRow("lan address") << QStringLiteral("http://192.168.1.10") << false;
+    }
+    void loopbackBackends()
+    {
+        QFETCH(QString, base);
+        QFETCH(bool, loopback);
+        QCOMPARE(isLoopbackBackend(QUrl(base)), loopback);
+    }
+
+    void optionRowsFollowTheController()
+    {
+        DevWorld world;
+        world.storeJson(QStringLiteral("scoutingReports"), QJsonArray{matchReport("r1").toJson()});
+        auto *tab = world.show<OptionsTab>([](AppScope &s) { return new OptionsTab(s); });
+        QCOMPARE(tab->row(QStringLiteral("Clear Scouting Reports"))->subtitle(),
+                 QStringLiteral("Remove 1 local match report — server copies unaffected"));
+        QVERIFY(tab->row(QStringLiteral("Clear Scouting Reports"))->isEnabled());
+        QVERIFY(!tab->row(QStringLiteral("Clear Pit Reports"))->isEnabled());
+        QVERIFY(!tab->row(QStringLiteral("Clear Event Cache"))->isEnabled()); // no event selected
+        QCOMPARE(tab->row(QStringLiteral("Access Test Event"))->subtitle(),
+                 QStringLiteral("Switch to event XXXX (test data event)"));
+        QVERIFY(!tab->row(QStringLiteral("Terms of Service Not Accepted"))->isEnabled());
+        tab->tap(QStringLiteral("Disable Developer Tools"));
+        QVERIFY(!world.controller->devToolsEnabled());
+    }
+};
+
+QTEST_MAIN(TestDevToolsPage)
+#include "tst_devtools_page.moc"
