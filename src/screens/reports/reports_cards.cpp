@@ -1,5 +1,7 @@
 #include "screens/reports/reports_cards.h"
 
+#include "screens/scouting/report_sheet_parts.h"
+
 #include "logic/reports_view.h"
 #include "theme/app_theme.h"
 #include "theme/style_sheet.h"
@@ -88,15 +90,6 @@ QLabel *badge(const QString &text, const QColor &background, const QColor &foreg
     label->setObjectName(QStringLiteral("badge"));
     label->setFont(textFont(TextStyle::labelSmall, QFont::Bold));
     setTextColor(label, foreground);
-    return label;
-}
-
-QLabel *refusedMarker(const QString &reason, QWidget *parent)
-{
-    auto *label = styledLabel(QStringLiteral("Refused by server: ") + reason, TextStyle::labelSmall, QFont::DemiBold,
-                              scheme().error, parent);
-    label->setObjectName(QStringLiteral("refusedMarker"));
-    label->setWordWrap(true);
     return label;
 }
 

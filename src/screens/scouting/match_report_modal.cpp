@@ -171,7 +171,8 @@ MatchReportModal::MatchReportModal(ScoutingReport report, AppController &control
                               this);
     editor_ = new MatchInputsEditor(true);
     buildSheet(QStringLiteral("Match ") + report_.matchNumber + QStringLiteral(" — Team ") + report_.teamNumber,
-               matchReportView(report_, nullptr), editor_, {share_});
+               matchReportView(report_, nullptr), editor_, {share_},
+               isNew_ ? std::nullopt : controller.refusedReason(ReportKind::match, report_.id));
     connect(share_, &QToolButton::clicked, this, &MatchReportModal::share);
     editor_->setInputs(matchInputsOf(report_));
     setEditing(isNew_);

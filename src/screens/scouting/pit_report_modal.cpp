@@ -169,7 +169,8 @@ PitReportModal::PitReportModal(PitScoutingReport report, AppController &controll
 {
     setObjectName(QStringLiteral("pitReportModal"));
     editor_ = new PitInputsEditor(true);
-    buildSheet(QStringLiteral("Pit — Team ") + report_.teamNumber, pitReportView(report_, nullptr), editor_, {});
+    buildSheet(QStringLiteral("Pit — Team ") + report_.teamNumber, pitReportView(report_, nullptr), editor_, {},
+               controller.refusedReason(ReportKind::pit, report_.id));
     editor_->setInputs(pitInputsOf(report_));
     setEditing(false);
 }

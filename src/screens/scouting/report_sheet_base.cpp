@@ -12,6 +12,7 @@
 #include "widgets/kit/form_parts.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -29,7 +30,7 @@ ReportSheetBase::ReportSheetBase(AppController &controller, SaveTexts texts, QWi
 AppController *ReportSheetBase::controller() const { return controller_; }
 
 void ReportSheetBase::buildSheet(const QString &title, QWidget *view, QWidget *editor,
-                                 const QList<QToolButton *> &leadingActions)
+                                 const QList<QToolButton *> &leadingActions, const std::optional<QString> &refused)
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -50,6 +51,11 @@ void ReportSheetBase::buildSheet(const QString &title, QWidget *view, QWidget *e
     save_ = header.save;
     layout->addLayout(header.row);
     layout->addWidget(new Divider(this));
+    if (refused) {
+        QLabel *marker = refusedMarker(*refused, this);
+        marker->setContentsMargins(16, 8, 16, 0);
+        layout->addWidget(marker);
+    }
 
     pages_ = new QStackedWidget(this);
     view_ = view;

@@ -45,7 +45,9 @@ protected:
     ReportSheetBase(AppController &controller, SaveTexts texts, QWidget *parent);
 
     // Builds the header and both pages; `leadingActions` go before Edit and Delete in view mode.
-    void buildSheet(const QString &title, QWidget *view, QWidget *editor, const QList<QToolButton *> &leadingActions);
+    // `refused`: the server's reason for turning the report down, shown under the header.
+    void buildSheet(const QString &title, QWidget *view, QWidget *editor, const QList<QToolButton *> &leadingActions,
+                    const std::optional<QString> &refused = std::nullopt);
     QWidget *actionsHost() const { return viewActions_; }
     AppController *controller() const;
     void closeSheet();

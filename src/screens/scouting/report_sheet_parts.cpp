@@ -20,6 +20,15 @@
 
 namespace quorvel {
 
+QLabel *refusedMarker(const QString &reason, QWidget *parent)
+{
+    auto *label = styledLabel(QStringLiteral("Refused by server: ") + reason, TextStyle::labelSmall, QFont::DemiBold,
+                              AppTheme::current().scheme.error, parent);
+    label->setObjectName(QStringLiteral("refusedMarker"));
+    label->setWordWrap(true);
+    return label;
+}
+
 QToolButton *headerIconButton(const QString &iconName, const QString &toolTip, const QString &name, QWidget *parent)
 {
     auto *button = new QToolButton(parent);

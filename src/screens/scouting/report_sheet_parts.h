@@ -3,6 +3,7 @@
 #include <QString>
 
 class QHBoxLayout;
+class QLabel;
 class QPushButton;
 class QToolButton;
 class QWidget;
@@ -27,6 +28,8 @@ class AppController;
 void deleteInBackground(AppController *controller, QString id);
 // A scroll area for a sheet's body.
 QWidget *sheetScroll(QWidget *content, QWidget *parent);
+// "Refused by server: <reason>" on the error colour, for a report the server turned down.
+QLabel *refusedMarker(const QString &reason, QWidget *parent);
 // The failure text of a save; the sheet stays open.
 void showSaveFailure(QWidget *anyWidget, const QString &text);
 

@@ -230,6 +230,13 @@ private Q_SLOTS:
         view->cards().first()->setExpanded(true);
         QCOMPARE(labelTexts(view, QStringLiteral("refusedMarker")),
                  QStringList{"Refused by server: match 12 is not played yet"});
+
+        // Its sheet says so too.
+        QTest::mouseClick(view->cards().first()->findChildren<ReportRow *>().first(), Qt::LeftButton);
+        MatchReportModal *sheet = nullptr;
+        QTRY_VERIFY((sheet = world.window()->findChild<MatchReportModal *>()));
+        QCOMPARE(labelTexts(sheet, QStringLiteral("refusedMarker")),
+                 QStringList{"Refused by server: match 12 is not played yet"});
     }
 
     void pitRowsAndRefusals()
