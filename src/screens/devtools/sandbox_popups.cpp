@@ -1,7 +1,9 @@
 #include "screens/devtools/sandbox_popups.h"
 
 #include "app/app_scope.h"
+#include "app/navigator.h"
 #include "core/app_controller.h"
+#include "logic/sandbox_embeds.h"
 #include "screens/login/login_page.h"
 #include "services/loading_task_controller.h"
 #include "services/progress_demo.h"
@@ -13,6 +15,7 @@
 #include "widgets/kit/segmented_button.h"
 #include "widgets/kit/snack_bar.h"
 #include "widgets/kit/text_style.h"
+#include "widgets/chat/chat_quick_views.h"
 #include "widgets/team_setup_page.h"
 
 #include <QClipboard>
@@ -250,6 +253,16 @@ QDialog *openSampleDialog(QWidget *anchor, const QString &title, const QString &
     return dialog;
 }
 
+// The quick views' own "Open in Scouting" goes through the navigator, as from a chat message.
+static QuickViewContext quickViewContext(AppScope &scope)
+{
+    QPointer<Navigator> navigator = &scope.navigator();
+    return {&scope.controller(), [navigator](std::optional<QString> team, std::optional<QString> match, bool isPit) {
+                if (navigator)
+                    navigator->navigateToScoutingForm(std::move(team), std::move(match), isPit);
+            }};
+}
+
 QList<PopupRow> sandboxPopupRows()
 {
     const auto snack = [](QWidget *anchor, const QString &text, bool error) {
@@ -324,6 +337,22 @@ QList<PopupRow> sandboxPopupRows()
              openSampleDialog(a, QStringLiteral("Custom Subteam"), QString(),
                               {{QStringLiteral("Cancel")}, {QStringLiteral("Add"), true}}, QString(), true, name);
              name->setFocus();
+         }},
+        {QStringLiteral("Report Quick View"), QStringLiteral("Bottom sheet — first local report or mock"),
+         QStringLiteral("assignment"),
+         [](QWidget *a, AppScope &scope) {
+             showReportQuickView(a, quickViewContext(scope), sandboxReportEmbed(scope.controller().scoutingReports()));
+         }},
+        {QStringLiteral("Event Quick View"), QStringLiteral("Bottom sheet — selected/first event or mock"),
+         QStringLiteral("event"),
+         [](QWidget *a, AppScope &scope) {
+             const AppController &c = scope.controller();
+             showEventQuickView(a, quickViewContext(scope), sandboxEventEmbed(c.events(), c.selectedEventCode()));
+         }},
+        {QStringLiteral("Team Ref Quick View"), QStringLiteral("Bottom sheet — first event team or mock"),
+         QStringLiteral("groups"),
+         [](QWidget *a, AppScope &scope) {
+             showTeamRefQuickView(a, quickViewContext(scope), sandboxTeamRefEmbed(scope.controller().eventTeams()));
          }},
         {QStringLiteral("Error Dialog"), QStringLiteral("Dialog — error icon + dismiss"), QStringLiteral("error_outline"),
          [](QWidget *a, AppScope &) {

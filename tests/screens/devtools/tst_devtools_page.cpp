@@ -14,6 +14,7 @@
 #include "services/progress_demo.h"
 #include "theme/app_theme.h"
 #include "theme/theme_seeds.h"
+#include "widgets/chat/chat_quick_views.h"
 #include "widgets/kit/snack_bar.h"
 
 #include <QApplication>
@@ -276,6 +277,19 @@ private Q_SLOTS:
         QCOMPARE(tasks.tasks().size(), 1);
         delete tab;
         QVERIFY(tasks.tasks().isEmpty());
+    }
+
+    // With nothing stored, each quick-view row opens its sheet on the made-up sample.
+    void quickViewRowsOpenTheirSheets()
+    {
+        DevWorld world;
+        auto *tab = world.show<SandboxTab>([](AppScope &s) { return new SandboxTab(s); });
+        tab->openPopup(QStringLiteral("Report Quick View"));
+        QTRY_VERIFY(world.window->findChild<ReportQuickViewSheet *>());
+        tab->openPopup(QStringLiteral("Event Quick View"));
+        QTRY_VERIFY(world.window->findChild<EventQuickViewSheet *>());
+        tab->openPopup(QStringLiteral("Team Ref Quick View"));
+        QTRY_VERIFY(world.window->findChild<TeamRefQuickViewSheet *>());
     }
 
     void clearPdfCacheKeepsOtherFiles()
