@@ -10,7 +10,7 @@ namespace {
 
 QString snap(const ChatEmbed &e, const char *key) { return e.snapshot->value(QLatin1String(key)).toString(); }
 
-EventData event(const QString &code, int fromDay, int toDay)
+EventData sampleEvent(const QString &code, int fromDay, int toDay)
 {
     EventData e;
     e.eventCode = code;
@@ -51,7 +51,7 @@ private Q_SLOTS:
         QTest::newRow("event: selected code only")
             << sandboxEventEmbed({}, QStringLiteral("2026abc")) << "event" << "2026abc"
             << QStringList{"name", "Sandbox Event", "dateRange", "Mar 1 – Mar 3"};
-        QTest::newRow("event: first stored") << sandboxEventEmbed({event("2026lake", 1, 3)}, QStringLiteral("x"))
+        QTest::newRow("event: first stored") << sandboxEventEmbed({sampleEvent("2026lake", 1, 3)}, QStringLiteral("x"))
                                              << "event" << "2026lake"
                                              << QStringList{"name", "Lake Event", "dateRange", "3/1 – 3/3"};
         QTest::newRow("team: none") << sandboxTeamRefEmbed({}) << "team_ref" << "254"
