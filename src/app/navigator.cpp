@@ -1,5 +1,7 @@
 #include "app/navigator.h"
 
+#include "app/tab_visibility.h"
+
 #include "core/app_controller.h"
 
 #include <utility>
@@ -14,7 +16,7 @@ std::optional<int> visiblePosition(const AppController &controller, const QStrin
 {
     int position = 0;
     for (const QString &id : Navigator::tabIds()) {
-        if (!controller.canAccessTab(id))
+        if (!isTabShown(controller, id))
             continue;
         if (id == tabId)
             return position;
@@ -43,7 +45,7 @@ const QStringList &Navigator::tabIds()
     static const QStringList ids{QStringLiteral("dashboard"), QStringLiteral("scouting"),   QStringLiteral("analytics"),
                                  QStringLiteral("event"),     QStringLiteral("scoreboard"), QStringLiteral("drive"),
                                  QStringLiteral("chat"),      QStringLiteral("manual"),     QStringLiteral("roster"),
-                                 QStringLiteral("settings")};
+                                 QStringLiteral("settings"),  kDevToolsTabId};
     return ids;
 }
 

@@ -125,6 +125,20 @@ private Q_SLOTS:
         QCOMPARE(requested.first().first().toInt(), index);
     }
 
+    // The developer tools count as the shell shows them: while developer mode is on.
+    void navigateToDevToolsOnceUnlocked()
+    {
+        ControllerWorld world;
+        AppController &c = controllerWith(world, allTabPermissions());
+        Navigator n(c);
+        n.setTabIndex(1);
+        n.navigateToTab(QStringLiteral("devtools"));
+        QCOMPARE(n.tabIndex(), 1);
+        c.setDevToolsEnabled(true);
+        n.navigateToTab(QStringLiteral("devtools"));
+        QCOMPARE(n.tabIndex(), 10);
+    }
+
     // The permissions are read at each request: a change of role moves the same id.
     void navigateToTabFollowsThePermissions()
     {

@@ -59,8 +59,7 @@ QList<ShellTab> visibleShellTabs(const AppController &controller)
 {
     QList<ShellTab> visible;
     for (const ShellTab &t : allShellTabs()) {
-        const bool shown = t.id == kDevToolsTabId ? controller.devToolsEnabled() : controller.canAccessTab(t.id);
-        if (shown)
+        if (isTabShown(controller, t.id))
             visible.append(t);
     }
     return visible;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/tab_visibility.h"
+
 #include <QList>
 #include <QString>
 
@@ -20,8 +22,6 @@ struct ShellTab {
     QString selectedIcon;
     std::function<QWidget *(AppScope &)> makePage;
 };
-
-inline const QString kDevToolsTabId = QStringLiteral("devtools");
 
 // Every tab in its fixed order, the developer tools last.
 const QList<ShellTab> &allShellTabs();
