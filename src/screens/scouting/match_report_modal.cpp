@@ -137,25 +137,6 @@ QWidget *matchReportView(const ScoutingReport &report, QWidget *parent)
     return view;
 }
 
-namespace {
-
-// Adds or replaces the report; the failure text, none on success.
-QCoro::Task<std::optional<QString>> storeMatchReport(QPointer<AppController> controller, ScoutingReport saved,
-                                                     bool isNew)
-{
-    if (!controller)
-        co_return QStringLiteral("the application is closing");
-    if (isNew) {
-        co_await controller->addScoutingReport(saved);
-        co_return std::nullopt;
-    }
-    if (!co_await controller->updateScoutingReport(saved))
-        co_return QStringLiteral("the report no longer exists on this device");
-    co_return std::nullopt;
-}
-
-} // namespace
-
 MatchReportModal::MatchReportModal(ScoutingReport report, AppController &controller, bool isNew,
                                    std::function<void(const ScoutingReport &)> onSaved, QWidget *parent)
     : ReportSheetBase(controller,
@@ -190,10 +171,10 @@ void MatchReportModal::share()
         navigator->navigateToChatWithEmbed(embed);
 }
 
-QCoro::Task<std::optional<QString>> MatchReportModal::storeEdits()
+ReportSheetBase::Edits MatchReportModal::edits()
 {
     stored_ = savedMatchReport(report_, editor_->inputs());
-    return storeMatchReport(controller(), *stored_, isNew_);
+    return {stored_, std::nullopt, isNew_};
 }
 
 std::optional<QString> MatchReportModal::afterStored()

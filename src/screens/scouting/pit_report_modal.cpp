@@ -147,19 +147,6 @@ QWidget *pitReportView(const PitScoutingReport &report, QWidget *parent)
     return view;
 }
 
-namespace {
-
-QCoro::Task<std::optional<QString>> storePitReport(QPointer<AppController> controller, PitScoutingReport saved)
-{
-    if (!controller)
-        co_return QStringLiteral("the application is closing");
-    if (!co_await controller->updatePitReport(saved))
-        co_return QStringLiteral("the report no longer exists on this device");
-    co_return std::nullopt;
-}
-
-} // namespace
-
 PitReportModal::PitReportModal(PitScoutingReport report, AppController &controller, QWidget *parent)
     : ReportSheetBase(controller,
                       {QStringLiteral("Saving Pit Report"), QStringLiteral("Failed to save pit report: "),
@@ -177,9 +164,9 @@ PitReportModal::PitReportModal(PitScoutingReport report, AppController &controll
 
 void PitReportModal::resetInputs() { editor_->setInputs(pitInputsOf(report_)); }
 
-QCoro::Task<std::optional<QString>> PitReportModal::storeEdits()
+ReportSheetBase::Edits PitReportModal::edits()
 {
-    return storePitReport(controller(), savedPitReport(report_, editor_->inputs()));
+    return {std::nullopt, savedPitReport(report_, editor_->inputs()), false};
 }
 
 QString PitReportModal::deleteQuestion() const

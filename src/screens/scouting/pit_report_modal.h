@@ -19,7 +19,7 @@ public:
 
 protected:
     void resetInputs() override;
-    QCoro::Task<std::optional<QString>> storeEdits() override;
+    Edits edits() override;
     QString deleteQuestion() const override;
     QString reportId() const override { return report_.id; }
 

@@ -109,9 +109,18 @@ QCoro::Task<void> ReportSheetBase::runSave(QPointer<ReportSheetBase> self)
     const SaveTexts texts = self->texts_;
     std::optional<QString> failure;
     try {
-        // A named task: a temporary one awaited inside the assignment is never freed by this compiler.
-        QCoro::Task<std::optional<QString>> store = self->storeEdits();
-        failure = co_await std::move(store);
+        // Awaited here, not through a coroutine of its own: that extra frame was never freed.
+        const Edits edits = self->edits();
+        const QPointer<AppController> controller = self->controller_;
+        const QString gone = QStringLiteral("the report no longer exists on this device");
+        if (!controller)
+            failure = QStringLiteral("the application is closing");
+        else if (edits.match && edits.isNew)
+            co_await controller->addScoutingReport(*edits.match);
+        else if (edits.match && !co_await controller->updateScoutingReport(*edits.match))
+            failure = gone;
+        else if (edits.pit && !co_await controller->updatePitReport(*edits.pit))
+            failure = gone;
     } catch (...) {
         failure = exceptionText(std::current_exception(), QStringLiteral("unknown error"));
         qCWarning(lcApp).noquote() << texts.logTag << "saving the report failed:" << *failure;

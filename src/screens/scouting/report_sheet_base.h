@@ -1,5 +1,8 @@
 #pragma once
 
+#include "models/pit_scouting_report.h"
+#include "models/scouting_report.h"
+
 #include <QCoroTask>
 #include <QList>
 #include <QPointer>
@@ -54,9 +57,14 @@ protected:
 
     // Puts the stored report back into the editor.
     virtual void resetInputs() = 0;
-    // Stores the edited report: the failure text, none on success. It returns a task that holds
-    // everything it needs by value, as the sheet may close while it waits.
-    virtual QCoro::Task<std::optional<QString>> storeEdits() = 0;
+    // The edited report, ready to store: a match report (new, or replacing the stored one) or a
+    // pit report replacing the stored one.
+    struct Edits {
+        std::optional<ScoutingReport> match;
+        std::optional<PitScoutingReport> pit;
+        bool isNew = false;
+    };
+    virtual Edits edits() = 0;
     // Runs once the store succeeded, while the sheet is still there: the failure text, if any.
     virtual std::optional<QString> afterStored() { return std::nullopt; }
     virtual QString deleteQuestion() const = 0;
