@@ -11,6 +11,8 @@
 #include "theme/theme_seeds.h"
 #include "widgets/chat/remote_image.h"
 #include "widgets/kit/elided_label.h"
+
+#include <algorithm>
 #include "widgets/kit/snack_bar.h"
 
 #include <QApplication>
@@ -131,6 +133,9 @@ private Q_SLOTS:
         UrlPreviewCard *second = w.card(pageUrl(w.backend, "article"));
         QVERIFY(CardWorld::settled(first) && CardWorld::settled(second));
         QCOMPARE(w.backend.countOf("GET", "/pages/article"), 1);
+        // The cards' pictures finish loading before the loader goes away with the world.
+        QTRY_VERIFY(std::ranges::none_of(w.window.findChildren<RemoteImage *>(),
+                                         [](RemoteImage *i) { return i->state() == RemoteImage::State::loading; }));
     }
 
     void brokenPicturesShowTheBrokenBoxOrNothing()
