@@ -271,32 +271,18 @@ QCoro::Task<void> CorrectionResolveModal::fixTeam(ScoutingReport report, QString
     ReportPatch patch;
     patch.teamNumber = team;
     patch.alliance = correctAlliance(match_, team);
-    const ScoutingReport fixed = withChanges(report, patch);
-    QPointer<CorrectionResolveModal> self(this);
-    QPointer<AppController> controller = controller_;
-    if (!controller)
-        co_return;
-    bool saved = false;
-    try {
-        saved = co_await controller->updateScoutingReport(fixed);
-    } catch (...) {
-        if (self)
-            self->failed(failureText());
-        co_return;
-    }
-    if (!self)
-        co_return;
-    if (!saved)
-        co_return reportGone();
-    replaceReport(fixed);
-    refresh();
+    return storeFix(withChanges(report, patch));
 }
 
 QCoro::Task<void> CorrectionResolveModal::fixAlliance(ScoutingReport report)
 {
     ReportPatch patch;
     patch.alliance = correctAlliance(match_, report.teamNumber);
-    const ScoutingReport fixed = withChanges(report, patch);
+    return storeFix(withChanges(report, patch));
+}
+
+QCoro::Task<void> CorrectionResolveModal::storeFix(ScoutingReport fixed)
+{
     QPointer<CorrectionResolveModal> self(this);
     QPointer<AppController> controller = controller_;
     if (!controller)

@@ -50,6 +50,8 @@ public:
     QCoro::Task<void> removeReport(ScoutingReport report);
     QCoro::Task<void> fixTeam(ScoutingReport report, QString team);
     QCoro::Task<void> fixAlliance(ScoutingReport report);
+    // Stores a report with its team or alliance corrected, then shows it.
+    QCoro::Task<void> storeFix(ScoutingReport fixed);
     void addReport(const ScoutingReport &report);
     // True when the whole group was merged.
     QCoro::Task<bool> mergeGroup(ScoutingReport merged, QStringList deleteIds);
