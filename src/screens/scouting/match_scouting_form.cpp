@@ -45,6 +45,8 @@ QLineEdit *numberField(const QString &label, const QString &name, QWidget *paren
 
 } // namespace
 
+namespace {
+
 QWidget *scrollingFormCard(QWidget *content, QWidget *parent)
 {
     auto *scroll = new QScrollArea(parent);
@@ -63,6 +65,29 @@ QWidget *scrollingFormCard(QWidget *content, QWidget *parent)
     outer->addStretch(1);
     scroll->setWidget(holder);
     return scroll;
+}
+
+} // namespace
+
+FormButtons finishScoutingForm(QWidget *form, QWidget *content, QVBoxLayout *layout, const QString &prefix)
+{
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(12);
+    FormButtons made;
+    made.clear = makeButton(QStringLiteral("Clear"), ButtonVariant::outlined, content);
+    made.clear->setObjectName(prefix + QStringLiteral("Clear"));
+    made.submit = new BusyButton(QStringLiteral("Submit"), content);
+    made.submit->setObjectName(prefix + QStringLiteral("Submit"));
+    setButtonVariant(made.submit, ButtonVariant::filled);
+    buttons->addWidget(made.clear, 1);
+    buttons->addWidget(made.submit, 2);
+    layout->addSpacing(8);
+    layout->addLayout(buttons);
+
+    auto *outer = new QVBoxLayout(form);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(scrollingFormCard(content, form));
+    return made;
 }
 
 MatchScoutingForm::MatchScoutingForm(AppScope &scope, QString teamId, std::optional<QString> initialTeam,
@@ -87,21 +112,9 @@ MatchScoutingForm::MatchScoutingForm(AppScope &scope, QString teamId, std::optio
     editor_ = new MatchInputsEditor(false, content);
     layout->addWidget(editor_);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(12);
-    clear_ = makeButton(QStringLiteral("Clear"), ButtonVariant::outlined, content);
-    clear_->setObjectName(QStringLiteral("matchClear"));
-    submit_ = new BusyButton(QStringLiteral("Submit"), content);
-    submit_->setObjectName(QStringLiteral("matchSubmit"));
-    setButtonVariant(submit_, ButtonVariant::filled);
-    buttons->addWidget(clear_, 1);
-    buttons->addWidget(submit_, 2);
-    layout->addSpacing(8);
-    layout->addLayout(buttons);
-
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(scrollingFormCard(content, this));
+    const FormButtons buttons = finishScoutingForm(this, content, layout, QStringLiteral("match"));
+    clear_ = buttons.clear;
+    submit_ = buttons.submit;
 
     // The initial numbers are not a change.
     team_->setText(initialTeam.value_or(QString()));

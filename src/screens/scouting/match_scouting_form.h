@@ -10,6 +10,7 @@
 
 class QLineEdit;
 class QPushButton;
+class QVBoxLayout;
 
 namespace quorvel {
 
@@ -60,7 +61,12 @@ private:
     QString lastAutofilledPair_;
 };
 
-// The scrolling card the scouting forms sit in; `content` is laid into it.
-QWidget *scrollingFormCard(QWidget *content, QWidget *parent);
+// The end both scouting forms share: "Clear" and "Submit" under `layout`, named `<prefix>Clear`
+// and `<prefix>Submit`, then `content` laid into the scrolling card that fills `form`.
+struct FormButtons {
+    QPushButton *clear = nullptr;
+    BusyButton *submit = nullptr;
+};
+FormButtons finishScoutingForm(QWidget *form, QWidget *content, QVBoxLayout *layout, const QString &prefix);
 
 } // namespace quorvel

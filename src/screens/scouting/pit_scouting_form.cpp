@@ -47,21 +47,9 @@ PitScoutingForm::PitScoutingForm(AppScope &scope, QString teamId, std::optional<
     editor_ = new PitInputsEditor(false, content);
     layout->addWidget(editor_);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(12);
-    clear_ = makeButton(QStringLiteral("Clear"), ButtonVariant::outlined, content);
-    clear_->setObjectName(QStringLiteral("pitClear"));
-    submit_ = new BusyButton(QStringLiteral("Submit"), content);
-    submit_->setObjectName(QStringLiteral("pitSubmit"));
-    setButtonVariant(submit_, ButtonVariant::filled);
-    buttons->addWidget(clear_, 1);
-    buttons->addWidget(submit_, 2);
-    layout->addSpacing(8);
-    layout->addLayout(buttons);
-
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(scrollingFormCard(content, this));
+    const FormButtons buttons = finishScoutingForm(this, content, layout, QStringLiteral("pit"));
+    clear_ = buttons.clear;
+    submit_ = buttons.submit;
 
     connect(clear_, &QPushButton::clicked, this, &PitScoutingForm::clear);
     connect(submit_, &QPushButton::clicked, this, [this] { runSubmit(this); });
