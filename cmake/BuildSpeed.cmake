@@ -25,3 +25,32 @@ set(QUORVEL_LIGHT_DEBUG_OPTIONS $<$<CONFIG:RelWithDebInfo,Debug>:-g1>)
 # Test programs are compiled with less optimisation as well: the code they test is the
 # libraries', built as for the application; benchmarks keep the full optimisation.
 set(QUORVEL_TEST_COMPILE_OPTIONS ${QUORVEL_LIGHT_DEBUG_OPTIONS} $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
+
+# Every target with AUTOMOC under `dir` runs moc through a launcher that leaves out the system
+# include directories (see moc-project-headers.sh.in). Called once every target exists.
+function(quorvel_use_project_moc dir)
+  if(NOT TARGET Qt6::moc)
+    return()
+  endif()
+  get_target_property(QUORVEL_MOC Qt6::moc LOCATION)
+  set(launcher ${CMAKE_BINARY_DIR}/moc-project-headers.sh)
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/moc-project-headers.sh.in ${launcher}
+    FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE
+    @ONLY)
+  set(pending ${dir})
+  while(pending)
+    list(POP_FRONT pending current)
+    get_property(targets DIRECTORY ${current} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target IN LISTS targets)
+      get_target_property(type ${target} TYPE)
+      if(NOT type STREQUAL "INTERFACE_LIBRARY" AND NOT type STREQUAL "UTILITY")
+        get_target_property(automoc ${target} AUTOMOC)
+        if(automoc)
+          set_property(TARGET ${target} PROPERTY AUTOMOC_EXECUTABLE ${launcher})
+        endif()
+      endif()
+    endforeach()
+    get_property(subdirs DIRECTORY ${current} PROPERTY SUBDIRECTORIES)
+    list(APPEND pending ${subdirs})
+  endwhile()
+endfunction()
