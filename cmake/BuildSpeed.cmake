@@ -54,3 +54,42 @@ function(quorvel_use_project_moc dir)
     list(APPEND pending ${subdirs})
   endwhile()
 endfunction()
+
+# Each folder's sources of a library are compiled together, a few files per unit: the Qt and
+# QCoro templates they share are then parsed, instantiated and optimised once per unit instead of
+# once per file (a third to a half of a cold build). Units are formed inside one folder, in name
+# order, so a new file reshuffles only its own folder's units and the compile cache keeps the rest.
+# Off with -DQUORVEL_UNITY_BUILD=OFF. A file that keeps file-local names spelled like another
+# file's of its folder is marked SKIP_UNITY_BUILD_INCLUSION where its target is defined.
+option(QUORVEL_UNITY_BUILD "Compile each folder's library sources in units of a few files" ON)
+set(QUORVEL_UNITY_FILES_PER_UNIT 8)
+
+# quorvel_unity_by_folder(<target>)
+function(quorvel_unity_by_folder target)
+  if(NOT QUORVEL_UNITY_BUILD)
+    return()
+  endif()
+  get_target_property(sources ${target} SOURCES)
+  list(FILTER sources INCLUDE REGEX "\\.cpp$")
+  list(SORT sources)
+  set(counts)
+  foreach(source IN LISTS sources)
+    get_source_file_property(skip ${source} SKIP_UNITY_BUILD_INCLUSION)
+    get_source_file_property(generated ${source} GENERATED)
+    if(skip OR generated)
+      continue()
+    endif()
+    get_filename_component(folder ${source} DIRECTORY ABSOLUTE)
+    file(RELATIVE_PATH folder ${CMAKE_CURRENT_SOURCE_DIR} ${folder})
+    string(MAKE_C_IDENTIFIER "${folder}" key)
+    if(NOT DEFINED count_${key})
+      set(count_${key} 0)
+    endif()
+    math(EXPR unit "${count_${key}} / ${QUORVEL_UNITY_FILES_PER_UNIT}")
+    math(EXPR count_${key} "${count_${key}} + 1")
+    set_source_files_properties(${source} PROPERTIES UNITY_GROUP "${key}_${unit}")
+  endforeach()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+  # Coroutine frames of one file name the file-local types of another once they share a unit.
+  target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+endfunction()

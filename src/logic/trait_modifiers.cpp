@@ -9,16 +9,16 @@ namespace quorvel {
 
 namespace {
 
-enum class Group { autonomous, teleop, climb, defense, resistance, reliability, yesNo };
+enum class ModifierGroup { autonomous, teleop, climb, defense, resistance, reliability, yesNo };
 
 struct Entry {
-    Group group;
+    ModifierGroup group;
     QHash<QString, double> values; // for yesNo: "Yes" and the amount of every other answer under ""
 };
 
 using Values = std::initializer_list<std::pair<const char16_t *, double>>;
 
-Entry entry(Group group, Values values)
+Entry entry(ModifierGroup group, Values values)
 {
     Entry e{group, {}};
     for (const auto &[text, value] : values)
@@ -32,9 +32,9 @@ const QHash<QString, Entry> &table()
 {
     static const QHash<QString, Entry> t = [] {
         QHash<QString, Entry> m;
-        const auto add = [&m](const char16_t *id, Group g, Values v) { m.insert(QString::fromUtf16(id), entry(g, v)); };
-        const Group A = Group::autonomous, T = Group::teleop, C = Group::climb, D = Group::defense,
-                    R = Group::resistance, L = Group::reliability;
+        const auto add = [&m](const char16_t *id, ModifierGroup g, Values v) { m.insert(QString::fromUtf16(id), entry(g, v)); };
+        const ModifierGroup A = ModifierGroup::autonomous, T = ModifierGroup::teleop, C = ModifierGroup::climb, D = ModifierGroup::defense,
+                    R = ModifierGroup::resistance, L = ModifierGroup::reliability;
 
         // clang-format off
         add(u"auto_consistency", A, {{u"Very Consistent", 0.15}, {u"Consistent", 0.05}, {u"Inconsistent", -0.15}, {u"Very Inconsistent", -0.28}});
@@ -73,8 +73,8 @@ const QHash<QString, Entry> &table()
         add(u"climb_reliability", C, {{u"Very Reliable", 0.18}, {u"Reliable", 0.07}, {u"Inconsistent", -0.2}, {u"Unreliable", -0.42}});
         add(u"climb_speed", C, {{u"Very Fast (<5s)", 0.1}, {u"Fast (5–10s)", 0.05}, {u"Moderate (10–20s)", 0.0}, {u"Slow (>20s)", -0.12}, {u"Cannot Climb", -1.0}});
         add(u"endgame_priority", C, {{u"Always Climbs", 0.12}, {u"Climbs If Possible", 0.05}, {u"Scores First Then Climbs", 0.0}, {u"Rarely Climbs", -0.25}});
-        add(u"level3_capable", Group::yesNo, {{u"Yes", 0.12}, {u"", -0.06}});
-        add(u"level2_capable", Group::yesNo, {{u"Yes", 0.06}, {u"", -0.04}});
+        add(u"level3_capable", ModifierGroup::yesNo, {{u"Yes", 0.12}, {u"", -0.06}});
+        add(u"level2_capable", ModifierGroup::yesNo, {{u"Yes", 0.06}, {u"", -0.04}});
         add(u"traversal_rp", C, {{u"Always (50+ pts)", 0.1}, {u"Usually", 0.05}, {u"Rarely", -0.05}, {u"Cannot Contribute", -0.12}});
         add(u"climb_start_timing", C, {{u"Early (>30s left)", 0.08}, {u"At Endgame (30s)", 0.0}, {u"Late (<15s)", -0.1}, {u"Does Not Climb", -0.3}});
 
@@ -111,13 +111,13 @@ TraitModifiers computeTraitModifiers(const QList<RobotTrait> &traits)
             continue;
         const Entry &e = *found;
         switch (e.group) {
-        case Group::autonomous: m.autoMul += e.values.value(trait.value, 0.0); break;
-        case Group::teleop: m.teleopMul += e.values.value(trait.value, 0.0); break;
-        case Group::climb: m.climbMul += e.values.value(trait.value, 0.0); break;
-        case Group::defense: m.defenseMul += e.values.value(trait.value, 0.0); break;
-        case Group::reliability: m.reliabilityAdd += e.values.value(trait.value, 0.0); break;
-        case Group::resistance: m.defenseResistance *= e.values.value(trait.value, 1.0); break;
-        case Group::yesNo:
+        case ModifierGroup::autonomous: m.autoMul += e.values.value(trait.value, 0.0); break;
+        case ModifierGroup::teleop: m.teleopMul += e.values.value(trait.value, 0.0); break;
+        case ModifierGroup::climb: m.climbMul += e.values.value(trait.value, 0.0); break;
+        case ModifierGroup::defense: m.defenseMul += e.values.value(trait.value, 0.0); break;
+        case ModifierGroup::reliability: m.reliabilityAdd += e.values.value(trait.value, 0.0); break;
+        case ModifierGroup::resistance: m.defenseResistance *= e.values.value(trait.value, 1.0); break;
+        case ModifierGroup::yesNo:
             m.climbMul +=
                 trait.value == QLatin1String("Yes") ? e.values.value(QStringLiteral("Yes")) : e.values.value(QString());
             break;

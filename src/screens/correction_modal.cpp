@@ -27,8 +27,6 @@ const QString kRed = QStringLiteral("red");
 const QString kBlue = QStringLiteral("blue");
 const QString kGone = QStringLiteral("Failed to save report: the report no longer exists on this device");
 
-const ColorScheme &scheme() { return AppTheme::current().scheme; }
-
 QString failureText()
 {
     return exceptionText(std::current_exception(), QStringLiteral("unknown error"));

@@ -27,8 +27,6 @@ QColor of(bool isRed) { return isRed ? red() : blue(); }
 
 namespace {
 
-const ColorScheme &scheme() { return AppTheme::current().scheme; }
-
 QColor tint(const QColor &color, double alpha)
 {
     QColor c = color;

@@ -1,4 +1,5 @@
 #include "services/chat_service.h"
+#include "services/chat_log.h"
 
 #include "base/log.h"
 #include "services/auth_service.h"
@@ -11,11 +12,6 @@ namespace quorvel {
 namespace {
 
 const QString kCreateFailed = QStringLiteral("Failed to create conversation");
-
-void logFailure(const QString &what, const QString &error)
-{
-    qCWarning(lcChat).noquote() << QStringLiteral("[ChatService] ") + what + error;
-}
 
 } // namespace
 
@@ -30,7 +26,7 @@ QCoro::Task<void> ChatService::loadConversations()
     if (!self || generation != resetGeneration_)
         co_return;
     if (reply.failed()) {
-        logFailure(QStringLiteral("Failed to load conversations: "), *reply.failure);
+        logChatFailure(QStringLiteral("Failed to load conversations: "), *reply.failure);
         co_return;
     }
     if (!reply.accepted())
@@ -54,7 +50,7 @@ QCoro::Task<void> ChatService::loadUnread()
     if (!self || generation != resetGeneration_)
         co_return;
     if (reply.failed()) {
-        logFailure(QStringLiteral("Failed to load unread: "), *reply.failure);
+        logChatFailure(QStringLiteral("Failed to load unread: "), *reply.failure);
         co_return;
     }
     if (!reply.accepted())
@@ -81,7 +77,7 @@ QCoro::Task<void> ChatService::loadMessages(QString conversationId, std::optiona
     if (!self || generation != resetGeneration_)
         co_return;
     if (reply.failed()) {
-        logFailure(QStringLiteral("Failed to load messages: "), *reply.failure);
+        logChatFailure(QStringLiteral("Failed to load messages: "), *reply.failure);
         co_return;
     }
     if (!reply.accepted())
@@ -167,7 +163,7 @@ QCoro::Task<ChatCreateResult> ChatService::createConversation(QString kind, QStr
         result.error = text.isEmpty() ? kCreateFailed : text;
     }
     if (!reply.accepted()) {
-        logFailure(QStringLiteral("Failed to create conversation: "), result.error);
+        logChatFailure(QStringLiteral("Failed to create conversation: "), result.error);
         co_return result;
     }
 

@@ -1,4 +1,5 @@
 #include "services/chat_service.h"
+#include "services/chat_log.h"
 
 #include "base/log.h"
 #include "platform/clock.h"
@@ -14,11 +15,6 @@
 namespace quorvel {
 
 namespace {
-
-void logFailure(const QString &what, const QString &error)
-{
-    qCWarning(lcChat).noquote() << QStringLiteral("[ChatService] ") + what + error;
-}
 
 qsizetype indexWhere(const QList<ChatMessage> &list, const std::function<bool(const ChatMessage &)> &matches)
 {
@@ -119,7 +115,7 @@ QCoro::Task<void> ChatService::postByRest(ChatMessage message)
         co_return;
 
     if (reply.failed()) {
-        logFailure(QStringLiteral("HTTP send failed: "), *reply.failure);
+        logChatFailure(QStringLiteral("HTTP send failed: "), *reply.failure);
         markMessageFailed(conversationId, key);
     } else if (!reply.accepted()) {
         markMessageFailed(conversationId, key, reply.detail());
@@ -224,7 +220,7 @@ QCoro::Task<void> ChatService::editMessage(QString messageId, QString content)
     if (!self)
         co_return;
     if (reply.failed()) {
-        logFailure(QStringLiteral("Edit failed: "), *reply.failure);
+        logChatFailure(QStringLiteral("Edit failed: "), *reply.failure);
         co_return;
     }
     if (!reply.accepted())
@@ -255,7 +251,7 @@ QCoro::Task<void> ChatService::deleteMessage(QString messageId)
     if (!self)
         co_return;
     if (reply.failed()) {
-        logFailure(QStringLiteral("Delete failed: "), *reply.failure);
+        logChatFailure(QStringLiteral("Delete failed: "), *reply.failure);
         co_return;
     }
     if (!reply.accepted())

@@ -62,4 +62,7 @@ private:
     static Theme build(Brightness brightness, bool compact, bool highContrast, QRgb seed);
 };
 
+// The colours of the theme last applied, for widgets that paint or style themselves.
+inline const ColorScheme &scheme() { return AppTheme::current().scheme; }
+
 } // namespace quorvel

@@ -27,8 +27,6 @@ namespace {
 
 constexpr int kLeadingWidth = 36;
 
-const ColorScheme &scheme() { return AppTheme::current().scheme; }
-
 QColor mix(const QColor &from, const QColor &to, double t)
 {
     return QColor::fromRgbF(float(from.redF() + (to.redF() - from.redF()) * t),

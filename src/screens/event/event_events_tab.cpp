@@ -41,8 +41,6 @@ namespace {
 
 constexpr int kToolSize = 36;
 
-const ColorScheme &scheme() { return AppTheme::current().scheme; }
-
 int currentYear() { return Clock::instance().now().toQDateTime().date().year(); }
 
 QToolButton *toolButton(const QString &objectName, const QString &iconName, const QString &tooltip, QWidget *parent)

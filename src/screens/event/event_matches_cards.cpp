@@ -32,8 +32,6 @@ QColor tint(const QColor &color, double alpha)
 
 namespace {
 
-const ColorScheme &scheme() { return AppTheme::current().scheme; }
-
 QLabel *iconLabel(const QString &name, int size, const QColor &color, QWidget *parent)
 {
     auto *label = new QLabel(parent);

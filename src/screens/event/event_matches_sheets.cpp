@@ -20,8 +20,6 @@ namespace quorvel {
 
 namespace {
 
-const ColorScheme &scheme() { return AppTheme::current().scheme; }
-
 QWidget *sheetContent(const QString &objectName, QVBoxLayout *&layout)
 {
     auto *content = new QWidget;

@@ -15,11 +15,6 @@
 
 namespace quorvel {
 
-namespace {
-
-const ColorScheme &scheme() { return AppTheme::current().scheme; }
-
-} // namespace
 
 QWidget *sectionHeader(const QString &iconName, const QString &title, const QColor &color)
 {

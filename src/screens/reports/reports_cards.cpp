@@ -28,8 +28,6 @@ QColor blue() { return QColor::fromRgba(0xFF1976D2); }
 
 namespace {
 
-const ColorScheme &scheme() { return AppTheme::current().scheme; }
-
 QColor tint(const QColor &color, double alpha)
 {
     QColor c = color;

@@ -30,8 +30,6 @@ namespace quorvel {
 
 namespace {
 
-const ColorScheme &scheme() { return AppTheme::current().scheme; }
-
 QLabel *sectionTitle(const QString &text, QWidget *parent)
 {
     return styledLabel(text, TextStyle::titleMedium, QFont::Bold, QColor(), parent);

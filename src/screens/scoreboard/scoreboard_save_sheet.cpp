@@ -21,8 +21,6 @@ namespace quorvel {
 
 namespace {
 
-const ColorScheme &scheme() { return AppTheme::current().scheme; }
-
 // A labelled field for a number: the label above, a field that asks for a digit keyboard.
 QLineEdit *numberField(const QString &label, const QString &objectName, QWidget *content, QHBoxLayout *row)
 {

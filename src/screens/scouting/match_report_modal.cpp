@@ -24,8 +24,6 @@ namespace quorvel {
 
 namespace {
 
-const ColorScheme &scheme() { return AppTheme::current().scheme; }
-
 QHBoxLayout *statRow(QVBoxLayout *layout)
 {
     auto *row = new QHBoxLayout;

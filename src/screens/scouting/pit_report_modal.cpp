@@ -23,8 +23,6 @@ namespace quorvel {
 
 namespace {
 
-const ColorScheme &scheme() { return AppTheme::current().scheme; }
-
 QString orDash(const QString &text) { return text.isEmpty() ? QStringLiteral("—") : text; }
 
 QString argb(QColor c, double alpha)

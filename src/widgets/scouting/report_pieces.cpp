@@ -16,8 +16,6 @@ namespace quorvel {
 
 namespace {
 
-const ColorScheme &scheme() { return AppTheme::current().scheme; }
-
 QString argb(QColor c, double alpha)
 {
     c.setAlphaF(alpha);

@@ -18,8 +18,6 @@ namespace quorvel {
 
 namespace {
 
-const ColorScheme &scheme() { return AppTheme::current().scheme; }
-
 QLabel *rowLabel(const QString &text, QWidget *parent)
 {
     QLabel *label = styledLabel(text, TextStyle::body, QFont::Normal, QColor(), parent);

@@ -25,8 +25,6 @@ namespace quorvel {
 
 namespace {
 
-const ColorScheme &scheme() { return AppTheme::current().scheme; }
-
 // The rounded primary-container box of trait rows and chips, painted (style sheets per box cost
 // too much in long lists).
 void paintPrimaryBox(QWidget *box, int radius)
