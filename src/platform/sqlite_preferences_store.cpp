@@ -169,10 +169,9 @@ bool SqlitePreferencesStore::persist(const QString &key, const Entry &entry)
     }
     // A value replacing an array takes its rows with it, in the same transaction.
     if (positions_.contains(key)) {
-        Entry text = entry;
         if (!inTransaction([&] {
                 return exec(QStringLiteral("DELETE FROM array_elements WHERE key = ?"), {key})
-                    && persistText(key, text);
+                    && persistText(key, entry);
             }))
             return false;
         positions_.remove(key);
