@@ -128,6 +128,8 @@ bool SqlitePreferencesStore::inTransaction(const std::function<bool()> &writes)
 void SqlitePreferencesStore::loadAll()
 {
     QSqlQuery query(QSqlDatabase::database(connectionName_, false));
+    // Read once, front to back: tens of thousands of element rows are not cached a second time.
+    query.setForwardOnly(true);
     QHash<QString, QList<QByteArray>> arrays;
     if (!query.exec(QStringLiteral("SELECT key, pos, CAST(element AS BLOB) FROM array_elements ORDER BY key, pos"))) {
         setError(query.lastError().text());
