@@ -5,6 +5,7 @@
 #include "bench_reports.h"
 #include "base/api_config.h"
 #include "core/app_controller.h"
+#include "core/encoded_list.h"
 #include "core/report_outbox.h"
 #include "modules/module_engine.h"
 #include "platform/sqlite_preferences_store.h"
@@ -101,9 +102,13 @@ struct World {
     Services services;
     std::unique_ptr<AppController> controller;
 
-    explicit World(int stored)
+    // The list stored as the previous version left it (one text), or as one element per report.
+    explicit World(int stored, bool asElements = false)
     {
-        if (stored > 0)
+        if (stored > 0 && asElements)
+            store.setArrayText(QStringLiteral("scoutingReports"),
+                               *EncodedList<ScoutingReport>::splitArray(encodeWhole(reports(stored))));
+        else if (stored > 0)
             store.setString(QStringLiteral("scoutingReports"), QString::fromUtf8(encodeWhole(reports(stored))));
         controller = restore();
     }
@@ -127,16 +132,18 @@ double msPer(int rounds, const std::function<void(int)> &step)
 
 // ---- The figures, one function each, used by the benchmarks and by the table ----
 
+// The list stored as this version writes it, so converting the older form (and the log
+// checkpoint that follows it) is not counted in an add.
 double addOne(int n, int rounds)
 {
-    World world(n);
+    World world(n, true);
     world.controller->addScoutingReport(makeMatchReport(n + 100000)); // the first save builds the pieces
     return msPer(rounds, [&](int i) { world.controller->addScoutingReport(makeMatchReport(n + i)); });
 }
 
 double updateOne(int n, int rounds)
 {
-    World world(n);
+    World world(n, true);
     ScoutingReport report = world.controller->scoutingReports().at(n / 2);
     world.controller->updateScoutingReport(report);
     return msPer(rounds, [&](int i) {
@@ -154,6 +161,19 @@ double writeAlone(int n, int rounds)
     const QByteArray texts[2] = {encodeWhole(reports(n)), encodeWhole(reports(n + 1))};
     world.store.setText(QStringLiteral("benchBytes"), texts[0]);
     return msPer(rounds, [&](int i) { world.store.setText(QStringLiteral("benchBytes"), texts[(i + 1) % 2]); });
+}
+
+// What an add stores now: one element appended to the stored array of n.
+double writeElementAlone(int n, int rounds)
+{
+    World world(0);
+    QList<QByteArray> elements = *EncodedList<ScoutingReport>::splitArray(encodeWhole(reports(n + rounds)));
+    QList<QByteArray> stored = elements.mid(0, n);
+    world.store.setArrayText(QStringLiteral("benchBytes"), stored);
+    return msPer(rounds, [&](int i) {
+        stored.append(elements.at(n + i));
+        world.store.setArrayText(QStringLiteral("benchBytes"), stored);
+    });
 }
 
 double encodeAlone(int n, int rounds)
@@ -191,9 +211,9 @@ double decodeAlone(int n, int rounds)
     });
 }
 
-double restore(int n, int rounds)
+double restore(int n, int rounds, bool asElements = false)
 {
-    World world(n);
+    World world(n, asElements);
     return msPer(rounds, [&](int) { benchmark::DoNotOptimize(world.restore()); });
 }
 
@@ -243,11 +263,13 @@ void addArgs(benchmark::internal::Benchmark *b)
 QUORVEL_BENCH(BM_AddOneReport, addOne(n, 10))
 QUORVEL_BENCH(BM_UpdateOneReport, updateOne(n, 10))
 QUORVEL_BENCH(BM_WriteStoredBytesAlone, writeAlone(n, 10))
+QUORVEL_BENCH(BM_WriteOneElementAlone, writeElementAlone(n, 10))
 QUORVEL_BENCH(BM_EncodeWholeList, encodeAlone(n, 3))
 QUORVEL_BENCH(BM_SyncApplyNothingChanged, syncApply(n, 3, 0))
 QUORVEL_BENCH(BM_SyncApplyOnePercentChanged, syncApply(n, 3, 1))
 QUORVEL_BENCH(BM_DecodeReplyAlone, decodeAlone(n, 3))
 QUORVEL_BENCH(BM_RestoreAtStart, restore(n, 3))
+QUORVEL_BENCH(BM_RestoreAtStartFromElements, restore(n, 3, true))
 
 static void BM_OutboxDrain500(benchmark::State &state)
 {
@@ -269,19 +291,22 @@ static void printTargets()
     };
     const auto add = row("add one report", [](int n) { return addOne(n, 20); });
     row("update one report", [](int n) { return updateOne(n, 20); });
-    const auto write = row("write the stored bytes alone", [](int n) { return writeAlone(n, 20); });
+    const auto write = row("write the whole list's bytes alone", [](int n) { return writeAlone(n, 20); });
+    const auto element = row("write one element alone (what an add stores)", [](int n) { return writeElementAlone(n, 20); });
     row("encode the whole list (for comparison)", [](int n) { return encodeAlone(n, 3); });
     const auto same = row("sync apply, nothing changed", [](int n) { return syncApply(n, 5, 0); });
     row("sync apply, 1% changed", [](int n) { return syncApply(n, 5, 1); });
     const auto decode = row("decode the reply alone", [](int n) { return decodeAlone(n, 5); });
-    const auto restored = row("restore at start", [](int n) { return restore(n, 5); });
+    const auto restored = row("restore at start (one stored text)", [](int n) { return restore(n, 5); });
+    row("restore at start (stored as elements)", [](int n) { return restore(n, 5, true); });
     const double empty = restore(0, 5);
     std::printf("%-44s %10.2f\n", "restore at start, empty store", empty);
     std::printf("%-44s %10.2f\n", "outbox drain of 500 queued operations", outboxDrain(500, 3));
 
     std::printf("\nTargets at 10,000 stored:\n");
-    std::printf("  add one / write alone      %.2f (limit 3.0); add one %.2f ms (limit 20 ms)\n", add[2] / write[2],
-                add[2]);
+    std::printf("  add one / write the whole list alone  %.2f (limit 3.0); add one %.2f ms (limit 20 ms)\n",
+                add[2] / write[2], add[2]);
+    std::printf("  add one / write one element alone     %.2f\n", add[2] / element[2]);
     std::printf("  sync apply unchanged / decode alone  %.2f (limit 1.2)\n", same[2] / decode[2]);
     std::printf("  restore 10,000 / restore empty       %.2f (limit 1.3; the whole first page: bench_startup)\n",
                 restored[2] / empty);

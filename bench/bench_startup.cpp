@@ -4,6 +4,7 @@
 // has been laid out (QUORVEL_STARTUP_REPORT) and ends; the figure is the wall time until that
 // report, and the program's own count from main() is shown beside it.
 #include "bench_reports.h"
+#include "core/encoded_list.h"
 #include "platform/sqlite_preferences_store.h"
 
 #include <QCoreApplication>
@@ -52,8 +53,9 @@ public:
             QJsonArray list;
             for (int i = 0; i < reports; ++i)
                 list.append(makeMatchReport(i).toJson());
-            store.setString(QStringLiteral("scoutingReports"),
-                            QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact)));
+            // As this version stores a report list: one element per report.
+            store.setArrayText(QStringLiteral("scoutingReports"),
+                               *EncodedList<ScoutingReport>::splitArray(QJsonDocument(list).toJson(QJsonDocument::Compact)));
         }
     }
 

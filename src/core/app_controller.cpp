@@ -35,6 +35,7 @@ AppController::AppController(ModuleEngine &moduleEngine, LocalStore localStore, 
     , notifications_(notifications)
     , preferences_(preferences)
     , startedAt_(Clock::instance().now())
+    , encoded_(std::make_unique<EncodedReportLists>())
     , outbox_(makeOutbox())
     , syncRun_(std::make_unique<SyncRun>(syncService, auth, static_cast<SyncRunHost &>(*this)))
 {}

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/app_controller_types.h"
-#include "core/encoded_list.h"
 #include "core/event_list_memory.h"
 #include "base/date_time.h"
 #include "core/permissions.h"
@@ -44,6 +43,7 @@ class ModuleEngine;
 class NotificationService;
 class PreferencesStore;
 class ReportOutbox;
+struct EncodedReportLists;
 class SyncService;
 
 // The one observable application state: settings, sign-in state, the local lists, the sync and
@@ -275,6 +275,7 @@ private:
     void writeList(const QString &key, const QJsonArray &list);
     // Writes the stored form unless the store already holds exactly these bytes.
     void writeText(const QString &key, const QByteArray &text);
+    void writeArray(const QString &key, const QList<QByteArray> &elements);
     QCoro::Task<void> removeListKeys(QStringList keys);
 
     // Reports (app_controller_reports.cpp).
@@ -365,10 +366,7 @@ private:
 
     bool listsLoaded_ = false;
     // The report lists' stored forms, a piece per report, so a change encodes only what changed.
-    EncodedList<ScoutingReport> encodedMatch_;
-    EncodedList<PitScoutingReport> encodedPit_;
-    // Size and hash of the text last written under each list key.
-    QHash<QString, QPair<qsizetype, size_t>> written_;
+    std::unique_ptr<EncodedReportLists> encoded_;
     // Last, so they go first: both use the controller's state until they are gone.
     std::unique_ptr<ReportOutbox> outbox_;
     std::unique_ptr<SyncRun> syncRun_;

@@ -4,6 +4,7 @@
 // controller's implementation files.
 
 #include "core/app_controller.h"
+#include "core/encoded_list.h"
 #include "base/log.h"
 #include "platform/preferences_store.h"
 
@@ -172,7 +173,34 @@ void replaceThenSave(QList<T> &list, qsizetype index, const T &element, Save sav
     }
 }
 
+// The elements under one id removed from a list that is then saved. A refused write puts them
+// back where they were before the failure reaches the caller.
+template<typename T, typename Save>
+bool removeThenSave(QList<T> &list, const QString &id, Save save)
+{
+    QList<std::pair<qsizetype, T>> removed;
+    for (qsizetype i = list.size() - 1; i >= 0; --i)
+        if (list.at(i).id == id)
+            removed.prepend({i, list.takeAt(i)});
+    if (removed.isEmpty())
+        return false;
+    try {
+        save(list);
+    } catch (...) {
+        for (auto &[index, element] : removed)
+            list.insert(index, std::move(element));
+        throw;
+    }
+    return true;
+}
+
 } // namespace controller_detail
+
+// The report lists' stored forms, a piece per report.
+struct EncodedReportLists {
+    EncodedList<ScoutingReport> match;
+    EncodedList<PitScoutingReport> pit;
+};
 
 template<typename T>
 void AppController::saveList(const QString &key, const QList<T> &list)
@@ -180,9 +208,9 @@ void AppController::saveList(const QString &key, const QList<T> &list)
     if (!mayWriteList(key))
         return;
     if constexpr (std::is_same_v<T, ScoutingReport>)
-        writeText(key, encodedMatch_.assemble(list));
+        writeArray(key, encoded_->match.pieces(list));
     else if constexpr (std::is_same_v<T, PitScoutingReport>)
-        writeText(key, encodedPit_.assemble(list));
+        writeArray(key, encoded_->pit.pieces(list));
     else
         writeList(key, controller_detail::toJsonArray(list));
 }

@@ -68,6 +68,16 @@ QList<T> loadList(PreferencesStore &store, const QString &key)
     }
 }
 
+template<typename Report>
+void seedEncoded(EncodedList<Report> &encoded, const QList<Report> &list, const PreferencesStore &store,
+                 const QString &key)
+{
+    if (std::optional<QList<QByteArray>> elements = store.getArrayElements(key))
+        encoded.seed(list, *elements);
+    else
+        encoded.seed(list, store.getText(key).value_or(QByteArray()));
+}
+
 } // namespace
 
 void AppController::loadAll(PreferencesStore &store)
@@ -75,6 +85,9 @@ void AppController::loadAll(PreferencesStore &store)
     matches_ = loadList<MatchData>(store, keys::matches);
     scoutingReports_ = loadList<ScoutingReport>(store, keys::scoutingReports);
     pitReports_ = loadList<PitScoutingReport>(store, keys::pitReports);
+    // The first change after start reuses the stored text of every report it did not touch.
+    seedEncoded(encoded_->match, scoutingReports_, store, keys::scoutingReports);
+    seedEncoded(encoded_->pit, pitReports_, store, keys::pitReports);
     driveReminders_ = loadList<DriveReminder>(store, keys::driveReminders);
     roster_ = loadList<RosterMember>(store, keys::roster);
     events_ = loadList<EventData>(store, keys::events);
@@ -111,6 +124,16 @@ void AppController::writeText(const QString &key, const QByteArray &text)
     if (store.getText(key) == text)
         return;
     if (!store.setText(key, text))
+        throw PreferencesWriteError(QStringLiteral("AppController._save: failed to write \"%1\": %2")
+                                        .arg(key, store.lastError())
+                                        .toStdString());
+}
+
+void AppController::writeArray(const QString &key, const QList<QByteArray> &elements)
+{
+    // The store writes only the elements that changed, and nothing when none did.
+    PreferencesStore &store = prefs();
+    if (!store.setArrayText(key, elements))
         throw PreferencesWriteError(QStringLiteral("AppController._save: failed to write \"%1\": %2")
                                         .arg(key, store.lastError())
                                         .toStdString());

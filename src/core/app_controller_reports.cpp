@@ -157,16 +157,25 @@ QCoro::Task<bool> AppController::updatePitReport(PitScoutingReport report)
 
 QCoro::Task<void> AppController::deleteReport(QString id)
 {
-    const bool inMatch = indexOfId(scoutingReports_, id) >= 0;
-    const bool inPit = indexOfId(pitReports_, id) >= 0;
-    scoutingReports_.removeIf([&id](const ScoutingReport &r) { return r.id == id; });
-    pitReports_.removeIf([&id](const PitScoutingReport &r) { return r.id == id; });
-    saveList(keys::scoutingReports, scoutingReports_);
-    saveList(keys::pitReports, pitReports_);
-    if (inMatch)
-        outbox_->queue({PendingReportOp{ReportKind::match, ReportChange::remove, id, {}}});
-    if (inPit)
-        outbox_->queue({PendingReportOp{ReportKind::pit, ReportChange::remove, id, {}}});
+    // Each list leaves memory only once the store has it without the report: a refused write
+    // keeps the report, and queues nothing for the server.
+    bool removed = false;
+    try {
+        if (controller_detail::removeThenSave(scoutingReports_, id,
+                                              [this](const auto &list) { saveList(keys::scoutingReports, list); })) {
+            outbox_->queue({PendingReportOp{ReportKind::match, ReportChange::remove, id, {}}});
+            removed = true;
+        }
+        if (controller_detail::removeThenSave(pitReports_, id,
+                                              [this](const auto &list) { saveList(keys::pitReports, list); })) {
+            outbox_->queue({PendingReportOp{ReportKind::pit, ReportChange::remove, id, {}}});
+            removed = true;
+        }
+    } catch (...) {
+        if (removed) // the match list lost the report, the pit list kept it
+            notifyListeners();
+        throw;
+    }
     notifyListeners();
     co_return;
 }

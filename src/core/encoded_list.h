@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <optional>
 
 namespace quorvel {
 
@@ -15,45 +16,94 @@ namespace quorvel {
 template<typename Report>
 class EncodedList {
 public:
+    // The list as read at start together with its stored pieces (one per report, as stored), or
+    // the whole text they were read from, cut into pieces at the first change. Either way the
+    // first change does not encode the whole list: each piece reads back as its report, since
+    // the report was read from it.
+    void seed(const QList<Report> &list, const QList<QByteArray> &storedPieces)
+    {
+        clear();
+        seededList_ = list;
+        seededPieces_ = storedPieces;
+        seeded_ = true;
+    }
+    void seed(const QList<Report> &list, const QByteArray &storedText)
+    {
+        clear();
+        seededList_ = list;
+        seededText_ = storedText;
+        seeded_ = true;
+    }
+
     // The stored form of the list; encodes only the reports not seen before.
     QByteArray assemble(const QList<Report> &list)
     {
+        const QList<QByteArray> parts = pieces(list);
+        qsizetype size = 2 + parts.size();
+        for (const QByteArray &part : parts)
+            size += part.size();
+        QByteArray text;
+        text.reserve(size);
+        text.append('[');
+        for (qsizetype i = 0; i < parts.size(); ++i) {
+            if (i > 0)
+                text.append(',');
+            text.append(parts.at(i));
+        }
+        text.append(']');
+        return text;
+    }
+
+    // The list's elements in stored form, one per report; a piece not re-encoded is the very
+    // piece given before (shared), so the store can tell it unchanged by its address.
+    QList<QByteArray> pieces(const QList<Report> &list)
+    {
+        takeSeed();
         QList<QByteArray> pieces;
         pieces.reserve(list.size());
         QHash<QString, qsizetype> byId;
         bool indexed = false;
-        qsizetype size = 2;
+        const qsizetype before = reports_.size();
+        // While every earlier report is where it was, a report past the old end is new (the
+        // usual add): the old pieces are all taken, so looking them up by id is not needed.
+        bool inPlace = true;
+        QList<qsizetype> moved; // places whose report is not the one held there
         for (qsizetype i = 0; i < list.size(); ++i) {
             const Report &report = list.at(i);
             qsizetype known = -1;
-            if (i < reports_.size() && reports_.at(i) == report) {
+            if (i < before && reports_.at(i) == report) {
                 known = i;
             } else {
-                if (!indexed) {
-                    byId.reserve(reports_.size());
-                    for (qsizetype j = 0; j < reports_.size(); ++j)
+                moved.append(i);
+                // A report changed where it stands cannot reuse a piece; one moved, inserted or
+                // past a removal may find its own under its id.
+                const bool sameId = i < before && reports_.at(i).id == report.id;
+                if (i < before && !sameId)
+                    inPlace = false;
+                if (!sameId && !inPlace && !indexed) {
+                    byId.reserve(before);
+                    for (qsizetype j = 0; j < before; ++j)
                         byId.insert(reports_.at(j).id, j);
                     indexed = true;
                 }
-                const qsizetype j = byId.value(report.id, -1);
+                const qsizetype j = !sameId && indexed ? byId.value(report.id, -1) : -1;
                 if (j >= 0 && reports_.at(j) == report)
                     known = j;
             }
             pieces.append(known >= 0 ? pieces_.at(known) : encodeOne(report, &encoded_));
-            size += pieces.last().size() + 1;
         }
-        QByteArray text;
-        text.reserve(size);
-        text.append('[');
-        for (qsizetype i = 0; i < pieces.size(); ++i) {
-            if (i > 0)
-                text.append(',');
-            text.append(pieces.at(i));
+        // The reports are kept as a copy of their own, changed only where the list changed, so
+        // the caller's next change to its list does not copy the whole list.
+        if (list.size() < before)
+            reports_.resize(list.size());
+        for (const qsizetype i : moved) {
+            if (i < reports_.size())
+                reports_[i] = list.at(i);
+            else
+                reports_.append(list.at(i));
         }
-        text.append(']');
-        reports_ = list;
-        pieces_ = std::move(pieces);
-        return text;
+        pieces_ = pieces;
+        return pieces;
     }
 
     // Forgets every piece (after the stored list was removed or replaced from elsewhere).
@@ -61,6 +111,10 @@ public:
     {
         reports_.clear();
         pieces_.clear();
+        seededList_.clear();
+        seededPieces_.clear();
+        seededText_.clear();
+        seeded_ = false;
     }
 
     // How many reports were encoded so far: what the tests and the benchmark count.
@@ -75,7 +129,82 @@ public:
         return text.mid(1, text.size() - 2);
     }
 
+    // The elements of a JSON array's text, each as written; nothing when the text is not one
+    // array. Only brackets, braces and strings are followed: the reader has checked the rest.
+    static std::optional<QList<QByteArray>> splitArray(const QByteArray &text)
+    {
+        QList<QByteArray> elements;
+        const char *data = text.constData();
+        const qsizetype size = text.size();
+        const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+        qsizetype i = 0;
+        while (i < size && blank(data[i]))
+            ++i;
+        if (i >= size || data[i] != '[')
+            return std::nullopt;
+        ++i;
+        int depth = 0;
+        bool inString = false;
+        qsizetype start = -1;
+        qsizetype end = -1; // one past the last byte of the element so far
+        for (; i < size; ++i) {
+            const char c = data[i];
+            if (inString) {
+                if (c == '\\')
+                    ++i;
+                else if (c == '"')
+                    inString = false;
+                end = i + 1;
+                continue;
+            }
+            if (blank(c))
+                continue;
+            if (depth == 0 && (c == ',' || c == ']')) {
+                if (start >= 0)
+                    elements.append(text.sliced(start, end - start));
+                else if (c == ',' || !elements.isEmpty())
+                    return std::nullopt; // an empty element
+                start = -1;
+                if (c == ']')
+                    break;
+                continue;
+            }
+            if (start < 0)
+                start = i;
+            if (c == '"')
+                inString = true;
+            else if (c == '[' || c == '{')
+                ++depth;
+            else if (c == ']' || c == '}')
+                --depth;
+            end = i + 1;
+        }
+        if (i >= size || depth != 0)
+            return std::nullopt;
+        return elements;
+    }
+
 private:
+    void takeSeed()
+    {
+        if (!seeded_)
+            return;
+        std::optional<QList<QByteArray>> pieces =
+            seededText_.isNull() ? std::optional<QList<QByteArray>>(seededPieces_) : splitArray(seededText_);
+        if (pieces && pieces->size() == seededList_.size()) {
+            reports_ = std::move(seededList_);
+            pieces_ = std::move(*pieces);
+        }
+        seededList_.clear();
+        seededPieces_.clear();
+        seededText_ = QByteArray();
+        seeded_ = false;
+    }
+
+    bool seeded_ = false;
+    QList<Report> seededList_;
+    QList<QByteArray> seededPieces_;
+    QByteArray seededText_;
     QList<Report> reports_;
     QList<QByteArray> pieces_;
     quint64 encoded_ = 0;

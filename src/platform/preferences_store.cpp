@@ -9,6 +9,8 @@ std::optional<QString> PreferencesStore::getString(const QString &key) const
         return std::nullopt;
     if (it->value.typeId() == QMetaType::QByteArray)
         return QString::fromUtf8(it->value.toByteArray());
+    if (it->value.typeId() == QMetaType::QByteArrayList)
+        return QString::fromUtf8(joinArray(it->value.value<QList<QByteArray>>()));
     return it->value.toString();
 }
 
@@ -19,7 +21,17 @@ std::optional<QByteArray> PreferencesStore::getText(const QString &key) const
         return std::nullopt;
     if (it->value.typeId() == QMetaType::QByteArray)
         return it->value.toByteArray();
+    if (it->value.typeId() == QMetaType::QByteArrayList)
+        return joinArray(it->value.value<QList<QByteArray>>());
     return it->value.toString().toUtf8();
+}
+
+std::optional<QList<QByteArray>> PreferencesStore::getArrayElements(const QString &key) const
+{
+    const auto it = values_.constFind(key);
+    if (it == values_.cend() || it->type != Type::String || it->value.typeId() != QMetaType::QByteArrayList)
+        return std::nullopt;
+    return it->value.value<QList<QByteArray>>();
 }
 
 std::optional<bool> PreferencesStore::getBool(const QString &key) const
@@ -54,6 +66,56 @@ bool PreferencesStore::setText(const QString &key, const QByteArray &utf8)
     // Empty, not null: a null value would reach the storage as no value at all.
     return write(key, Type::String, utf8.isNull() ? QByteArray("") : utf8);
 }
+bool PreferencesStore::setArrayText(const QString &key, const QList<QByteArray> &elements)
+{
+    const auto it = values_.constFind(key);
+    const bool heldArray =
+        it != values_.cend() && it->type == Type::String && it->value.typeId() == QMetaType::QByteArrayList;
+    const QList<QByteArray> stored = heldArray ? it->value.value<QList<QByteArray>>() : QList<QByteArray>();
+    // Equal to what is stored: nothing to write. Shared pieces compare by their address first.
+    if (heldArray && sameElements(stored, elements))
+        return true;
+    if (!heldArray && it != values_.cend() && it->type == Type::String && getText(key) == joinArray(elements))
+        return true;
+    if (!persistArray(key, heldArray ? &stored : nullptr, elements))
+        return false;
+    lastError_.clear();
+    loadArray(key, elements);
+    return true;
+}
+
+bool PreferencesStore::persistArray(const QString &key, const QList<QByteArray> *, const QList<QByteArray> &elements)
+{
+    return persist(key, Entry{Type::String, joinArray(elements)});
+}
+
+bool PreferencesStore::sameElements(const QList<QByteArray> &a, const QList<QByteArray> &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (!sameElement(a.at(i), b.at(i)))
+            return false;
+    return true;
+}
+
+QByteArray PreferencesStore::joinArray(const QList<QByteArray> &elements)
+{
+    qsizetype size = 2 + elements.size();
+    for (const QByteArray &element : elements)
+        size += element.size();
+    QByteArray text;
+    text.reserve(size);
+    text.append('[');
+    for (qsizetype i = 0; i < elements.size(); ++i) {
+        if (i > 0)
+            text.append(',');
+        text.append(elements.at(i));
+    }
+    text.append(']');
+    return text;
+}
+
 bool PreferencesStore::setBool(const QString &key, bool value) { return write(key, Type::Bool, value); }
 bool PreferencesStore::setInt(const QString &key, qint64 value)
 {
@@ -101,6 +163,11 @@ void PreferencesStore::loadEntry(const QString &key, const Entry &entry)
     if (!values_.contains(key))
         order_.append(key);
     values_.insert(key, entry);
+}
+
+void PreferencesStore::loadArray(const QString &key, const QList<QByteArray> &elements)
+{
+    loadEntry(key, Entry{Type::String, QVariant::fromValue(elements)});
 }
 
 QString PreferencesStore::typeName(Type type)

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -32,6 +33,14 @@ public:
     // bytes they are, so a long text is not converted to UTF-16 and back on every write. It reads
     // back as text like any other (getString, getText).
     bool setText(const QString &key, const QByteArray &utf8);
+    // A JSON array's text given as its elements (a report list, one piece per report). It reads
+    // back as the text "[e1,e2,...]" (getText, getString). A storage that keeps the elements
+    // apart writes only those that differ from what it holds, so adding one element to a long
+    // array does not rewrite the array. Elements equal to the stored ones are not written again,
+    // and an array equal to what is stored writes nothing.
+    bool setArrayText(const QString &key, const QList<QByteArray> &elements);
+    // The elements of a value stored with setArrayText; nothing for any other value.
+    std::optional<QList<QByteArray>> getArrayElements(const QString &key) const;
     bool setBool(const QString &key, bool value);
     bool setInt(const QString &key, qint64 value);
     bool setStringList(const QString &key, const QStringList &value);
@@ -51,10 +60,22 @@ protected:
     virtual bool persist(const QString &key, const Entry &entry) = 0;
     virtual bool persistRemove(const QString &key) = 0;
     virtual bool persistClear() = 0;
+    // Stores an array given by its elements. `stored` holds the elements the key held, or is
+    // null when it held another value or none. The default stores the assembled text.
+    virtual bool persistArray(const QString &key, const QList<QByteArray> *stored, const QList<QByteArray> &elements);
 
     void setError(const QString &error) { lastError_ = error; }
     // Fills the memory copy from storage at open, without writing.
     void loadEntry(const QString &key, const Entry &entry);
+    void loadArray(const QString &key, const QList<QByteArray> &elements);
+    // "[e1,e2,...]"
+    static QByteArray joinArray(const QList<QByteArray> &elements);
+    // Equal elements; pieces shared with the stored ones compare by address, not byte by byte.
+    static bool sameElement(const QByteArray &a, const QByteArray &b)
+    {
+        return a.size() == b.size() && (a.constData() == b.constData() || a == b);
+    }
+    static bool sameElements(const QList<QByteArray> &a, const QList<QByteArray> &b);
 
     static QString typeName(Type type);
     static std::optional<Type> typeFromName(const QString &name);

@@ -16,6 +16,12 @@ namespace quorvel {
 
 namespace {
 
+// The preferences row of an array value; its elements are in array_elements. An older reader
+// does not know the type and passes over the key.
+constexpr char kArrayType[] = "array";
+// Room left between two elements' positions, for elements inserted between them later.
+constexpr qint64 kGap = qint64(1) << 20;
+
 QString encode(PreferencesStore::Type type, const QVariant &value)
 {
     switch (type) {
@@ -66,7 +72,9 @@ SqlitePreferencesStore::SqlitePreferencesStore(const QString &filePath)
     open_ = exec(QStringLiteral("PRAGMA journal_mode=WAL")) && exec(QStringLiteral("PRAGMA synchronous=NORMAL"))
         && exec(QStringLiteral("PRAGMA cache_size=-32768")) && exec(QStringLiteral("PRAGMA wal_autocheckpoint=8192"))
         && exec(QStringLiteral("CREATE TABLE IF NOT EXISTS preferences ("
-                               "key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value TEXT NOT NULL)"));
+                               "key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value TEXT NOT NULL)"))
+        && exec(QStringLiteral("CREATE TABLE IF NOT EXISTS array_elements ("
+                               "key TEXT NOT NULL, pos INTEGER NOT NULL, element TEXT NOT NULL, PRIMARY KEY (key, pos))"));
     if (open_)
         loadAll();
 }
@@ -102,15 +110,49 @@ bool SqlitePreferencesStore::exec(const QString &sql, const QVariantList &values
     return true;
 }
 
+bool SqlitePreferencesStore::inTransaction(const std::function<bool()> &writes)
+{
+    QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+    if (!db.transaction()) {
+        setError(db.lastError().text());
+        return false;
+    }
+    if (writes() && db.commit())
+        return true;
+    if (db.lastError().isValid())
+        setError(db.lastError().text());
+    db.rollback();
+    return false;
+}
+
 void SqlitePreferencesStore::loadAll()
 {
     QSqlQuery query(QSqlDatabase::database(connectionName_, false));
+    // Read once, front to back: tens of thousands of element rows are not cached a second time.
+    query.setForwardOnly(true);
+    QHash<QString, QList<QByteArray>> arrays;
+    if (!query.exec(QStringLiteral("SELECT key, pos, CAST(element AS BLOB) FROM array_elements ORDER BY key, pos"))) {
+        setError(query.lastError().text());
+        return;
+    }
+    while (query.next()) {
+        const QString key = query.value(0).toString();
+        arrays[key].append(query.value(2).toByteArray());
+        positions_[key].append(query.value(1).toLongLong());
+    }
     if (!query.exec(QStringLiteral("SELECT key, type, CAST(value AS BLOB) FROM preferences ORDER BY rowid"))) {
         setError(query.lastError().text());
         return;
     }
     while (query.next()) {
-        const auto type = typeFromName(query.value(1).toString());
+        const QString typeText = query.value(1).toString();
+        if (typeText == QLatin1String(kArrayType)) {
+            const QString key = query.value(0).toString();
+            loadArray(key, arrays.value(key));
+            positions_[key]; // an empty array has no rows
+            continue;
+        }
+        const auto type = typeFromName(typeText);
         if (!type)
             continue;
         // Text stays the UTF-8 bytes the file holds: a long list is read without a detour
@@ -127,6 +169,21 @@ bool SqlitePreferencesStore::persist(const QString &key, const Entry &entry)
         setError(QStringLiteral("preferences file is not open"));
         return false;
     }
+    // A value replacing an array takes its rows with it, in the same transaction.
+    if (positions_.contains(key)) {
+        if (!inTransaction([&] {
+                return exec(QStringLiteral("DELETE FROM array_elements WHERE key = ?"), {key})
+                    && persistText(key, entry);
+            }))
+            return false;
+        positions_.remove(key);
+        return true;
+    }
+    return persistText(key, entry);
+}
+
+bool SqlitePreferencesStore::persistText(const QString &key, const Entry &entry)
+{
     // An upsert keeps the row, and so the key's place in the order. Text given as UTF-8 bytes is
     // bound as they are and stored as the same TEXT value a QString would give.
     if (entry.value.typeId() == QMetaType::QByteArray)
@@ -144,7 +201,13 @@ bool SqlitePreferencesStore::persistRemove(const QString &key)
         setError(QStringLiteral("preferences file is not open"));
         return false;
     }
-    return exec(QStringLiteral("DELETE FROM preferences WHERE key = ?"), {key});
+    if (!inTransaction([&] {
+            return exec(QStringLiteral("DELETE FROM preferences WHERE key = ?"), {key})
+                && exec(QStringLiteral("DELETE FROM array_elements WHERE key = ?"), {key});
+        }))
+        return false;
+    positions_.remove(key);
+    return true;
 }
 
 bool SqlitePreferencesStore::persistClear()
@@ -153,7 +216,116 @@ bool SqlitePreferencesStore::persistClear()
         setError(QStringLiteral("preferences file is not open"));
         return false;
     }
-    return exec(QStringLiteral("DELETE FROM preferences"));
+    if (!inTransaction([&] {
+            return exec(QStringLiteral("DELETE FROM preferences")) && exec(QStringLiteral("DELETE FROM array_elements"));
+        }))
+        return false;
+    positions_.clear();
+    return true;
+}
+
+bool SqlitePreferencesStore::persistArray(const QString &key, const QList<QByteArray> *stored,
+                                          const QList<QByteArray> &elements)
+{
+    if (!open_) {
+        setError(QStringLiteral("preferences file is not open"));
+        return false;
+    }
+    const auto known = positions_.constFind(key);
+    const bool inRows = stored && known != positions_.cend() && known->size() == stored->size();
+    QList<qint64> written;
+    const bool ok = inTransaction([&] {
+        if (inRows)
+            return writeElements(key, *stored, *known, elements, &written);
+        // The key held text or nothing: its row becomes the array's, and every element is written.
+        return rewriteElements(key, elements, &written)
+            && exec(QStringLiteral("INSERT INTO preferences (key, type, value) VALUES (?, ?, '') "
+                                   "ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value"),
+                    {key, QString::fromLatin1(kArrayType)});
+    });
+    if (ok)
+        positions_.insert(key, written);
+    return ok;
+}
+
+// Only the elements between the unchanged start and the unchanged end are written: replaced in
+// place when the length is the same, otherwise deleted and inserted between their neighbours.
+bool SqlitePreferencesStore::writeElements(const QString &key, const QList<QByteArray> &stored,
+                                           const QList<qint64> &positions, const QList<QByteArray> &elements,
+                                           QList<qint64> *written)
+{
+    const qsizetype n = stored.size();
+    const qsizetype m = elements.size();
+    qsizetype head = 0;
+    while (head < n && head < m && sameElement(stored.at(head), elements.at(head)))
+        ++head;
+    qsizetype tail = 0;
+    while (tail < n - head && tail < m - head && sameElement(stored.at(n - 1 - tail), elements.at(m - 1 - tail)))
+        ++tail;
+
+    if (n == m) {
+        for (qsizetype i = head; i < n - tail; ++i) {
+            if (sameElement(stored.at(i), elements.at(i)))
+                continue;
+            if (!exec(QStringLiteral("UPDATE array_elements SET element = CAST(? AS TEXT) WHERE key = ? AND pos = ?"),
+                      {elements.at(i), key, positions.at(i)}))
+                return false;
+        }
+        *written = positions;
+        return true;
+    }
+
+    const qsizetype count = m - head - tail;
+    const qint64 low = head > 0 ? positions.at(head - 1) : 0;
+    qint64 step = kGap;
+    if (tail > 0)
+        step = (positions.at(n - tail) - low) / (count + 1);
+    if (step < 1)
+        return rewriteElements(key, elements, written); // no room between the neighbours
+    if (n - tail > head
+        && !exec(QStringLiteral("DELETE FROM array_elements WHERE key = ? AND pos >= ? AND pos <= ?"),
+                 {key, positions.at(head), positions.at(n - tail - 1)}))
+        return false;
+    written->reserve(m);
+    *written = positions.mid(0, head);
+    QSqlQuery insert(QSqlDatabase::database(connectionName_, false));
+    insert.prepare(QStringLiteral("INSERT INTO array_elements (key, pos, element) VALUES (?, ?, CAST(? AS TEXT))"));
+    for (qsizetype k = 0; k < count; ++k) {
+        const qint64 pos = low + step * (k + 1);
+        insert.bindValue(0, key);
+        insert.bindValue(1, pos);
+        insert.bindValue(2, elements.at(head + k));
+        if (!insert.exec()) {
+            setError(insert.lastError().text());
+            return false;
+        }
+        written->append(pos);
+    }
+    written->append(positions.mid(n - tail));
+    return true;
+}
+
+bool SqlitePreferencesStore::rewriteElements(const QString &key, const QList<QByteArray> &elements,
+                                             QList<qint64> *written)
+{
+    if (!exec(QStringLiteral("DELETE FROM array_elements WHERE key = ?"), {key}))
+        return false;
+    written->clear();
+    written->reserve(elements.size());
+    QSqlQuery insert(QSqlDatabase::database(connectionName_, false));
+    insert.prepare(QStringLiteral("INSERT INTO array_elements (key, pos, element) VALUES (?, ?, CAST(? AS TEXT))"));
+    for (qsizetype i = 0; i < elements.size(); ++i) {
+        const qint64 pos = kGap * (i + 1);
+        insert.bindValue(0, key);
+        insert.bindValue(1, pos);
+        insert.bindValue(2, elements.at(i));
+        if (!insert.exec()) {
+            setError(insert.lastError().text());
+            return false;
+        }
+        written->append(pos);
+    }
+    return true;
 }
 
 } // namespace quorvel

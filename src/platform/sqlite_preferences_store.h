@@ -2,11 +2,16 @@
 
 #include "platform/preferences_store.h"
 
+#include <QHash>
+#include <QList>
 #include <QString>
+#include <functional>
 
 namespace quorvel {
 
 // Preferences in one SQLite table (key, type, value) in WAL mode, read once into memory at open.
+// An array value (setArrayText) keeps one row per element in a second table, in order, so a
+// change writes the rows that changed rather than the whole array.
 class SqlitePreferencesStore final : public PreferencesStore {
 public:
     // Opens (creating when needed) the file; check isOpen() / lastError() afterwards.
@@ -26,14 +31,23 @@ protected:
     bool persist(const QString &key, const Entry &entry) override;
     bool persistRemove(const QString &key) override;
     bool persistClear() override;
+    bool persistArray(const QString &key, const QList<QByteArray> *stored, const QList<QByteArray> &elements) override;
 
 private:
     bool exec(const QString &sql, const QVariantList &values = {});
+    bool persistText(const QString &key, const Entry &entry);
+    // Runs the writes in one transaction: all of them are stored, or none.
+    bool inTransaction(const std::function<bool()> &writes);
+    bool writeElements(const QString &key, const QList<QByteArray> &stored, const QList<qint64> &positions,
+                       const QList<QByteArray> &elements, QList<qint64> *written);
+    bool rewriteElements(const QString &key, const QList<QByteArray> &elements, QList<qint64> *written);
     void loadAll();
 
     QString connectionName_;
     QString filePath_;
     bool open_ = false;
+    // Where each element of an array value sits in its table, in the array's order.
+    QHash<QString, QList<qint64>> positions_;
 };
 
 } // namespace quorvel

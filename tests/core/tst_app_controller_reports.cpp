@@ -117,8 +117,9 @@ private Q_SLOTS:
         QCOMPARE(body.value("team_code"), QJsonValue(QJsonValue::Null));
     }
 
-    // A store that refuses the write: the failure reaches the caller, and memory keeps what the
-    // store keeps, so the next accepted write does not carry the refused change.
+    // A store that refuses the write of an add, an update or a delete: the failure reaches the
+    // caller, and memory keeps what the store keeps, so the next accepted write does not carry
+    // the refused change.
     void refusedWriteLeavesMemoryAsStored_data()
     {
         QTest::addColumn<QString>("kind");
@@ -158,6 +159,7 @@ private Q_SLOTS:
         world.prefs.failWrites = true;
         QVERIFY_THROWS_EXCEPTION(PreferencesWriteError, runTask(updateReport(&c, kind, "b", "refused")));
         QVERIFY_THROWS_EXCEPTION(PreferencesWriteError, runTask(addReport(&c, kind, "c")));
+        QVERIFY_THROWS_EXCEPTION(PreferencesWriteError, runTask(c.deleteReport("a")));
         QCOMPARE(held(), before);
         QCOMPARE(changed.count(), 0);
         QVERIFY(c.pendingReportOps().isEmpty());
@@ -165,6 +167,9 @@ private Q_SLOTS:
         world.prefs.failWrites = false;
         QVERIFY(runTask(updateReport(&c, kind, "a", "edited")));
         QCOMPARE(held(), QStringList({"a=edited", before.at(1)}));
+        QCOMPARE(stored(), held());
+        runTask(c.deleteReport("b"));
+        QCOMPARE(held(), QStringList({"a=edited"}));
         QCOMPARE(stored(), held());
     }
 

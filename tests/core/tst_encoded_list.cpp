@@ -88,6 +88,43 @@ private Q_SLOTS:
         }
     }
 
+    // Seeded with the list read at start and its stored text (or the store's pieces), the first
+    // change encodes only what it touched and keeps every other report's stored bytes. Text that
+    // does not split into one piece per report is not used.
+    void firstChangeReusesTheStoredText()
+    {
+        const QByteArray stored(kStoredBefore);
+        const QList<ScoutingReport> read = ScoutingReport::listFromJson(QJsonDocument::fromJson(stored).array());
+        const ScoutingReport added = bench::makeMatchReport(7);
+        const QByteArray expected = stored.chopped(1) + ',' + EncodedList<ScoutingReport>::encodeOne(added) + ']';
+        EncodedList<ScoutingReport> fromText;
+        fromText.seed(read, stored);
+        QCOMPARE(fromText.assemble(read + QList<ScoutingReport>{added}), expected);
+        QCOMPARE(fromText.encodedCount(), quint64(1));
+
+        const QList<QByteArray> pieces = *EncodedList<ScoutingReport>::splitArray(stored);
+        EncodedList<ScoutingReport> fromPieces;
+        fromPieces.seed(read, pieces);
+        const QList<QByteArray> now = fromPieces.pieces(read + QList<ScoutingReport>{added});
+        QCOMPARE(fromPieces.encodedCount(), quint64(1));
+        QCOMPARE("[" + now.join(',') + "]", expected);
+        QCOMPARE(now.at(0).constData(), pieces.at(0).constData()); // the stored piece itself
+
+        // Stored with blanks and escapes, as another writer may have: the pieces keep them.
+        const QByteArray spaced = " [ {\"id\" : \"a,]}\\\"\" } ,\n{\"id\":\"b\"}]";
+        const auto split = EncodedList<ScoutingReport>::splitArray(spaced);
+        QVERIFY(split);
+        QCOMPARE(*split, (QList<QByteArray>{"{\"id\" : \"a,]}\\\"\" }", "{\"id\":\"b\"}"}));
+        for (const char *bad : {"", "{}", "[1,]", "[,1]", "[[1]", "[1"})
+            QVERIFY2(!EncodedList<ScoutingReport>::splitArray(bad), bad);
+        QCOMPARE(EncodedList<ScoutingReport>::splitArray("[]")->size(), 0);
+
+        EncodedList<ScoutingReport> mismatched;
+        mismatched.seed(read.mid(0, 1), stored);
+        QCOMPARE(mismatched.assemble(read.mid(0, 1)), wholeEncode(read.mid(0, 1)));
+        QCOMPARE(mismatched.encodedCount(), quint64(1));
+    }
+
     void pitReportsToo()
     {
         PitScoutingReport pit;

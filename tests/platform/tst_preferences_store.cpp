@@ -3,12 +3,17 @@
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 
 using namespace quorvel;
 
 class TstPreferencesStore : public QObject {
     Q_OBJECT
+    // Each element row's rowid, by its text: a row written anew gets a new one.
+    static QHash<QByteArray, qint64> elementRows(const QString &path);
+
 private Q_SLOTS:
     void valuesSurviveReopening()
     {
@@ -73,6 +78,122 @@ private Q_SLOTS:
         QSqlDatabase::removeDatabase(QStringLiteral("raw"));
     }
 
+    // An array value keeps one row per element: each change leaves the rows of the elements it
+    // did not touch as they were, and the value always reads back as the whole array's text,
+    // in memory and after a reopen.
+    void arrayWritesOnlyTheElementsThatChanged()
+    {
+        test::TempPreferences prefs;
+        const QString key = QStringLiteral("scoutingReports");
+        QList<QByteArray> list;
+        for (int i = 0; i < 5; ++i)
+            list.append(QByteArray("{\"id\":\"r") + QByteArray::number(i) + "\"}");
+        const QByteArray added = "{\"id\":\"new\",\"notes\":\"Équipe, ✓\"}";
+        struct Step {
+            const char *what;
+            std::function<void(QList<QByteArray> &)> change;
+            int rewritten; // rows written anew
+        };
+        const QList<Step> steps{
+            {"first write", [](QList<QByteArray> &) {}, 5},
+            {"append", [&](QList<QByteArray> &l) { l.append(added); }, 1},
+            {"update in the middle", [](QList<QByteArray> &l) { l[2] = "{\"id\":\"r2\",\"x\":1}"; }, 1},
+            {"delete one", [](QList<QByteArray> &l) { l.removeAt(1); }, 0},
+            {"insert at the front", [](QList<QByteArray> &l) { l.prepend("{\"id\":\"first\"}"); }, 1},
+            {"insert between two", [](QList<QByteArray> &l) { l.insert(3, "{\"id\":\"mid\"}"); }, 1},
+            {"equal copies", [](QList<QByteArray> &l) {
+                 for (QByteArray &e : l)
+                     e = QByteArray(e.constData(), e.size());
+             }, 0},
+            {"emptied", [](QList<QByteArray> &l) { l.clear(); }, 0},
+            {"filled again", [&](QList<QByteArray> &l) { l = {added}; }, 1},
+        };
+        QHash<QByteArray, qint64> rowids;
+        for (const Step &step : steps) {
+            step.change(list);
+            QVERIFY2(prefs.store().setArrayText(key, list), step.what);
+            const QByteArray text = "[" + list.join(',') + "]";
+            QCOMPARE(prefs.store().getText(key), std::optional<QByteArray>(text));
+            prefs.reopen();
+            QCOMPARE(prefs.store().getText(key), std::optional<QByteArray>(text));
+            QCOMPARE(prefs.store().getString(key), std::optional<QString>(QString::fromUtf8(text)));
+            const QHash<QByteArray, qint64> now = elementRows(prefs.path());
+            QCOMPARE(now.size(), list.size());
+            int rewritten = 0;
+            for (auto it = now.cbegin(); it != now.cend(); ++it)
+                rewritten += rowids.value(it.key(), -1) != it.value();
+            QVERIFY2(rewritten == step.rewritten, step.what);
+            rowids = now;
+        }
+        QVERIFY(prefs.store().setString(key, QStringLiteral("[]")));
+        prefs.reopen();
+        QCOMPARE(prefs.store().getText(key), std::optional<QByteArray>("[]"));
+        QVERIFY(elementRows(prefs.path()).isEmpty());
+    }
+
+    // A file as the previous version wrote it (one text row per key, no table of elements) reads
+    // unchanged; the first array write over such a list keeps the rest and reads back whole.
+    void previousFileReadsUnchanged()
+    {
+        const QByteArray stored = "[{\"id\":\"a\",\"notes\":\"Équipe\"},{\"id\":\"b\"}]";
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("old.sqlite"));
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("old"));
+            db.setDatabaseName(path);
+            QVERIFY(db.open());
+            QSqlQuery query(db);
+            QVERIFY(query.exec(QStringLiteral("PRAGMA journal_mode=WAL")));
+            QVERIFY(query.exec(QStringLiteral("CREATE TABLE preferences (key TEXT PRIMARY KEY NOT NULL, "
+                                              "type TEXT NOT NULL, value TEXT NOT NULL)")));
+            QVERIFY(query.exec(QStringLiteral("INSERT INTO preferences VALUES ('username', 'string', 'ada'), "
+                                              "('scoutingReports', 'string', '%1')")
+                                   .arg(QString::fromUtf8(stored))));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("old"));
+        const QString key = QStringLiteral("scoutingReports");
+        {
+            SqlitePreferencesStore store(path);
+            QCOMPARE(store.getText(key), std::optional<QByteArray>(stored));
+            QVERIFY(!store.getArrayElements(key));
+            QVERIFY(store.setArrayText(key, {"{\"id\":\"a\",\"notes\":\"Équipe\"}", "{\"id\":\"b\"}", "{\"id\":\"c\"}"}));
+        }
+        SqlitePreferencesStore store(path);
+        QCOMPARE(store.getText(key), std::optional<QByteArray>(stored.chopped(1) + ",{\"id\":\"c\"}]"));
+        QCOMPARE(store.getString(QStringLiteral("username")), std::optional<QString>(QStringLiteral("ada")));
+        QCOMPARE(store.keys(), (QStringList{QStringLiteral("username"), key}));
+    }
+
+    // A write the file refuses half way through leaves neither memory nor the file with a cut
+    // array: the rows already written in that transaction are undone.
+    void refusedArrayWriteLeavesTheArrayWhole()
+    {
+        test::TempPreferences prefs;
+        const QString key = QStringLiteral("scoutingReports");
+        const QList<QByteArray> before{"{\"id\":\"a\"}", "{\"id\":\"b\"}", "{\"id\":\"c\"}"};
+        QVERIFY(prefs.store().setArrayText(key, before));
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("raw"));
+            db.setDatabaseName(prefs.path());
+            QVERIFY(db.open());
+            QSqlQuery query(db);
+            QVERIFY(query.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON array_elements "
+                                              "WHEN NEW.element LIKE '%refused%' BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("raw"));
+        // The old middle is deleted and two rows inserted; the second insert is refused.
+        const QList<QByteArray> after{"{\"id\":\"a\"}", "{\"id\":\"x\"}", "{\"id\":\"refused\"}",
+                                      "{\"id\":\"y\"}", "{\"id\":\"c\"}"};
+        QVERIFY(!prefs.store().setArrayText(key, after));
+        QVERIFY(!prefs.store().lastError().isEmpty());
+        const QByteArray whole = "[" + before.join(',') + "]";
+        QCOMPARE(prefs.store().getText(key), std::optional<QByteArray>(whole));
+        // The next write starts from what is stored.
+        QVERIFY(prefs.store().setArrayText(key, before.mid(0, 2)));
+        prefs.reopen();
+        QCOMPARE(prefs.store().getText(key), std::optional<QByteArray>("[" + before.mid(0, 2).join(',') + "]"));
+    }
+
     void clearEmptiesTheFile()
     {
         test::TempPreferences prefs;
@@ -104,6 +225,23 @@ private Q_SLOTS:
         QVERIFY(!store.contains(QStringLiteral("a")));
     }
 };
+
+QHash<QByteArray, qint64> TstPreferencesStore::elementRows(const QString &path)
+{
+    QHash<QByteArray, qint64> rows;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("rows"));
+        db.setDatabaseName(path);
+        if (db.open()) {
+            QSqlQuery query(db);
+            query.exec(QStringLiteral("SELECT CAST(element AS BLOB), rowid FROM array_elements"));
+            while (query.next())
+                rows.insert(query.value(0).toByteArray(), query.value(1).toLongLong());
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("rows"));
+    return rows;
+}
 
 QTEST_GUILESS_MAIN(TstPreferencesStore)
 #include "tst_preferences_store.moc"
