@@ -10,6 +10,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPushButton>
+#include <QSlider>
 #include <QToolButton>
 
 using namespace quorvel;
@@ -67,8 +68,10 @@ private Q_SLOTS:
         QCOMPARE(picker->listedNumbers(), QStringList({"25", "254", "1257"}));
         typeInto(picker->searchField(), "DEFENSE"); // roles in any case
         QCOMPARE(picker->listedNumbers(), QStringList({"25", "1257", "971", "7"}));
-        typeInto(picker->searchField(), "");
+        picker->searchField()->clear();
+        QCoreApplication::processEvents();
         QStringList subtitles = labelsIn(picker, "pickerSubtitle");
+        QCOMPARE(subtitles.size(), 8);
         QVERIFY(subtitles[6].endsWith(" · pit only"));
         QVERIFY(subtitles[7].endsWith(" · 1 matches"));
         for (QWidget *line : picker->findChildren<QWidget *>("pickerLine"))
@@ -119,7 +122,7 @@ private Q_SLOTS:
         QCOMPARE(saved[0].blueTotal, expected.prediction.blueTotal());
         QCOMPARE(saved[0].redWinProb, expected.prediction.redWinProb());
         // Stored as the list's first entry.
-        const QJsonArray stored = QJsonDocument::fromJson(world.prefs.getText("savedPredictions")).array();
+        const QJsonArray stored = QJsonDocument::fromJson(world.prefs.getText("savedPredictions").value_or(QByteArray())).array();
         QCOMPARE(stored.first().toObject().value("id").toString(), saved[0].id);
 
         BottomSheet *sheet = world.openSheet();
