@@ -4,6 +4,7 @@
 // 10,000 saved predictions (< 16 ms), and saving one prediction to 10,000 (< 100 ms).
 #include "bench_reports.h"
 #include "core/app_controller.h"
+#include "logic/alliance_recommendation.h"
 #include "logic/statistics_list.h"
 #include "modules/module_engine.h"
 #include "platform/sqlite_preferences_store.h"
@@ -134,6 +135,28 @@ static void BM_RebuildWithAllianceShown(benchmark::State &state)
     state.counters["teams"] = kTeams;
 }
 BENCHMARK(BM_RebuildWithAllianceShown)->Unit(benchmark::kMillisecond);
+
+// The parts of that rebuild side by side: the statistics list alone, and the scoring alone.
+static void BM_StatisticsListOnly(benchmark::State &state)
+{
+    World world;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(buildAllStats(kTeamId, world.matches, world.pits));
+}
+BENCHMARK(BM_StatisticsListOnly)->Unit(benchmark::kMillisecond);
+
+static void BM_AllianceScoringOnly(benchmark::State &state)
+{
+    World world;
+    const AnalyticsInputs in = world.inputs();
+    const TeamStats mine = in.stats.first();
+    const QList<TeamStats> candidates = in.stats.mid(1);
+    for (auto _ : state) {
+        const QList<RankingEntry> rankings = buildRankings(mine, candidates, in.stats);
+        benchmark::DoNotOptimize(computeRecommended(mine, rankings, in.stats));
+    }
+}
+BENCHMARK(BM_AllianceScoringOnly)->Unit(benchmark::kMillisecond);
 
 static void BM_TuningSliderStep(benchmark::State &state)
 {

@@ -174,6 +174,11 @@ void replaceThenSave(QList<T> &list, qsizetype index, const T &element, Save sav
 
 } // namespace controller_detail
 
+namespace controller_detail {
+// The stored form of the saved predictions; a save re-encodes only the records not seen before.
+QByteArray encodedPredictions(const QList<SavedPrediction> &list);
+} // namespace controller_detail
+
 template<typename T>
 void AppController::saveList(const QString &key, const QList<T> &list)
 {
@@ -183,6 +188,8 @@ void AppController::saveList(const QString &key, const QList<T> &list)
         writeText(key, encodedMatch_.assemble(list));
     else if constexpr (std::is_same_v<T, PitScoutingReport>)
         writeText(key, encodedPit_.assemble(list));
+    else if constexpr (std::is_same_v<T, SavedPrediction>)
+        writeText(key, controller_detail::encodedPredictions(list));
     else
         writeList(key, controller_detail::toJsonArray(list));
 }

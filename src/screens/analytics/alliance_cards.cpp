@@ -259,6 +259,7 @@ QWidget *makeBackupList(int slot, const QList<PickEntry> &backups, const QString
 AllianceCard::AllianceCard(const RankingEntry &entry, int rank, bool pitScouted, QWidget *parent)
     : QFrame(parent)
     , entry_(entry)
+    , rank_(rank)
     , pitScouted_(pitScouted)
 {
     const ColorScheme &cs = analyticsScheme();
@@ -313,6 +314,12 @@ AllianceCard::AllianceCard(const RankingEntry &entry, int rank, bool pitScouted,
     arrow_ = hueIcon(QStringLiteral("expand_more"), 20, cs.onSurfaceVariant, header_);
     row->addWidget(arrow_);
     column->addWidget(header_);
+}
+
+bool AllianceCard::shows(const RankingEntry &entry, int rank, bool pitScouted) const
+{
+    return rank == rank_ && pitScouted == pitScouted_ && entry.score == entry_.score && entry.grade == entry_.grade
+           && entry.breakdown == entry_.breakdown && entry.stats == entry_.stats;
 }
 
 void AllianceCard::setExpanded(bool expanded)

@@ -55,6 +55,8 @@ public:
 
     bool isExpanded() const { return expanded_; }
     void setExpanded(bool expanded);
+    // Whether the card already shows exactly this (a rebuild keeps such a card as it is).
+    bool shows(const RankingEntry &entry, int rank, bool pitScouted) const;
 
 Q_SIGNALS:
     void pitReportRequested();
@@ -69,6 +71,7 @@ private:
     void buildBody();
 
     RankingEntry entry_;
+    int rank_;
     bool pitScouted_;
     QWidget *header_ = nullptr;
     QWidget *body_ = nullptr;

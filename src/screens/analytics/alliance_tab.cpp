@@ -31,91 +31,122 @@ AllianceTab::AllianceTab(AppController &controller, QWidget *parent)
     };
 }
 
-void AllianceTab::clearContent()
+void AllianceTab::showEmpty(Mode mode, const QString &title, const QString &message)
 {
+    recommendation_.reset();
+    swaps_ = PickSwaps();
+    if (mode_ == mode)
+        return;
+    mode_ = mode;
     if (content_) {
         content_->hide();
         content_->deleteLater();
     }
-    content_ = new QWidget(this);
+    recommendationHost_ = nullptr;
+    cards_ = nullptr;
+    cardByTeam_.clear();
+    content_ = new EmptyState(QStringLiteral("handshake"), title, message, QString(), this);
     column_->addWidget(content_);
 }
 
 void AllianceTab::setInputs(const AnalyticsInputs &inputs)
 {
     inputs_ = inputs;
-    clearContent();
-    recommendationHost_ = nullptr;
-
     const QString &own = inputs.ownTeamNumber;
     const auto mine = std::find_if(inputs.stats.cbegin(), inputs.stats.cend(),
                                    [&own](const TeamStats &t) { return t.teamNumber == own; });
-    auto *column = new QVBoxLayout(content_);
-    column->setContentsMargins(0, 0, 0, 0);
-    if (own.isEmpty() || mine == inputs.stats.cend()) {
-        recommendation_.reset();
-        swaps_ = PickSwaps();
-        column->addWidget(new EmptyState(QStringLiteral("handshake"), QStringLiteral("Alliance rankings unavailable"),
-                                         QStringLiteral("Your team needs at least one scouting report to unlock "
-                                                        "alliance rankings"),
-                                         QString(), content_));
-        return;
-    }
+    if (own.isEmpty() || mine == inputs.stats.cend())
+        return showEmpty(Mode::unavailable, QStringLiteral("Alliance rankings unavailable"),
+                         QStringLiteral("Your team needs at least one scouting report to unlock alliance rankings"));
     mine_ = *mine;
     QList<TeamStats> candidates;
     for (const TeamStats &t : inputs.stats)
         if (t.teamNumber != own)
             candidates.append(t);
-    if (candidates.isEmpty()) {
-        recommendation_.reset();
-        swaps_ = PickSwaps();
-        column->addWidget(new EmptyState(QStringLiteral("handshake"), QStringLiteral("No alliance candidates yet"),
-                                         QStringLiteral("Scout other teams to see alliance rankings"), QString(),
-                                         content_));
-        return;
-    }
+    if (candidates.isEmpty())
+        return showEmpty(Mode::noCandidates, QStringLiteral("No alliance candidates yet"),
+                         QStringLiteral("Scout other teams to see alliance rankings"));
 
     const QList<RankingEntry> rankings = buildRankings(mine_, candidates, inputs.stats);
     recommendation_ = computeRecommended(mine_, rankings, inputs.stats);
-    if (recommendation_) {
+    if (recommendation_)
         swaps_.dropClashes(*recommendation_);
-    } else {
+    else
         swaps_ = PickSwaps(); // the card goes, and its choices with it
-    }
+    showRankings(rankings);
+}
 
-    recommendationHost_ = new QVBoxLayout;
-    recommendationHost_->setContentsMargins(12, 12, 12, 0);
-    column->addLayout(recommendationHost_);
+void AllianceTab::showRankings(const QList<RankingEntry> &rankings)
+{
+    if (mode_ != Mode::rankings) {
+        mode_ = Mode::rankings;
+        if (content_) {
+            content_->hide();
+            content_->deleteLater();
+        }
+        cardByTeam_.clear();
+        content_ = new QWidget(this);
+        auto *column = new QVBoxLayout(content_);
+        column->setContentsMargins(0, 0, 0, 0);
+        recommendationHost_ = new QVBoxLayout;
+        recommendationHost_->setContentsMargins(12, 12, 12, 0);
+        column->addLayout(recommendationHost_);
+        auto *scroll = new QScrollArea(content_);
+        scroll->setObjectName(QStringLiteral("allianceRankings"));
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        auto *list = new QWidget(scroll);
+        cards_ = new QVBoxLayout(list);
+        cards_->setContentsMargins(12, 8, 12, 12);
+        cards_->setSpacing(8);
+        cards_->addStretch();
+        scroll->setWidget(list);
+        column->addWidget(scroll, 1);
+        column_->addWidget(content_);
+    }
     showRecommendation();
 
-    auto *scroll = new QScrollArea(content_);
-    scroll->setObjectName(QStringLiteral("allianceRankings"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *list = new QWidget(scroll);
-    auto *cards = new QVBoxLayout(list);
-    cards->setContentsMargins(12, 8, 12, 12);
-    cards->setSpacing(8);
+    // Cards that already show their entry stay as they are (and stay open); the rest are made anew.
     QSet<QString> pitScouted;
-    for (const PitScoutingReport &pit : inputs.pitReports)
+    for (const PitScoutingReport &pit : inputs_.pitReports)
         pitScouted.insert(pit.teamNumber);
+    QWidget *list = cards_->parentWidget();
+    QHash<QString, AllianceCard *> kept;
+    QList<AllianceCard *> ordered;
     for (qsizetype i = 0; i < rankings.size(); ++i) {
-        const QString number = rankings.at(i).stats.teamNumber;
-        auto *card = new AllianceCard(rankings.at(i), int(i) + 1, pitScouted.contains(number), list);
-        connect(card, &AllianceCard::pitReportRequested, this, [this, number] { openPitReport(number); });
-        cards->addWidget(card);
+        const RankingEntry &entry = rankings.at(i);
+        const QString number = entry.stats.teamNumber;
+        const bool pit = pitScouted.contains(number);
+        AllianceCard *card = cardByTeam_.take(number);
+        if (!card || !card->shows(entry, int(i) + 1, pit)) {
+            if (card) {
+                card->hide();
+                card->deleteLater();
+            }
+            card = new AllianceCard(entry, int(i) + 1, pit, list);
+            connect(card, &AllianceCard::pitReportRequested, this, [this, number] { openPitReport(number); });
+        }
+        kept.insert(number, card);
+        ordered.append(card);
     }
-    cards->addStretch();
-    scroll->setWidget(list);
-    column->addWidget(scroll, 1);
+    for (AllianceCard *gone : std::as_const(cardByTeam_)) {
+        gone->hide();
+        gone->deleteLater();
+    }
+    cardByTeam_ = kept;
+    while (cards_->count() > 0)
+        delete cards_->takeAt(0);
+    for (AllianceCard *card : ordered)
+        cards_->addWidget(card);
+    cards_->addStretch();
 }
 
 void AllianceTab::showRecommendation()
 {
     if (!recommendationHost_)
         return;
-    if (recommendationCard_)
-        delete recommendationCard_.data();
+    // Never called from the card's own handlers, so it can go at once.
+    delete recommendationCard_.data();
     if (!recommendation_)
         return;
     recommendationCard_ = new RecommendationCard(mine_, *recommendation_, swaps_, content_);

@@ -3,6 +3,7 @@
 #include "logic/alliance_view.h"
 #include "screens/analytics/analytics_tab.h"
 
+#include <QHash>
 #include <QPointer>
 #include <functional>
 #include <optional>
@@ -13,6 +14,7 @@ class QScrollArea;
 namespace quorvel {
 
 class AppController;
+class AllianceCard;
 class RecommendationCard;
 
 // The "Alliance" tab: the recommended alliance, each pick swappable for a backup, above every
@@ -36,7 +38,9 @@ public:
     void openSwap(int slot);
 
 private:
-    void clearContent();
+    enum class Mode { none, unavailable, noCandidates, rankings };
+    void showEmpty(Mode mode, const QString &title, const QString &message);
+    void showRankings(const QList<RankingEntry> &rankings);
     void showRecommendation();
     void openPitReport(const QString &teamNumber);
 
@@ -44,6 +48,9 @@ private:
     PitReportOpener pitOpener_;
     QVBoxLayout *column_ = nullptr;
     QWidget *content_ = nullptr;
+    Mode mode_ = Mode::none;
+    QVBoxLayout *cards_ = nullptr;
+    QHash<QString, AllianceCard *> cardByTeam_; // the cards shown, kept across rebuilds
     QVBoxLayout *recommendationHost_ = nullptr;
     QPointer<RecommendationCard> recommendationCard_;
 
