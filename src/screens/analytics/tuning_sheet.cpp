@@ -54,6 +54,7 @@ QPushButton *tuneChip(const QString &label, QWidget *parent)
     chip->setObjectName(QStringLiteral("tuneChip"));
     chip->setCursor(Qt::PointingHandCursor);
     chip->setProperty("label", label);
+    chip->setMinimumHeight(28); // a row of chips never squeezes them below their text
     return chip;
 }
 
@@ -63,7 +64,7 @@ void paintChip(QPushButton *chip, bool highlighted)
     const QColor ink = highlighted ? cs.primary : cs.onSurfaceVariant;
     chip->setProperty("highlighted", highlighted);
     chip->setStyleSheet(QStringLiteral("QPushButton#tuneChip { background: %1; border: 1px solid %2; color: %3;"
-                                       " border-radius: 8px; padding: 4px 10px; min-height: 0; }")
+                                       " border-radius: 8px; padding: 3px 10px; min-height: 18px; }")
                             .arg(cssColor(highlighted ? faded(cs.primary, 0.14) : cs.surfaceContainerHigh),
                                  cssColor(highlighted ? cs.primary : cs.outlineVariant), cssColor(ink)));
 }
