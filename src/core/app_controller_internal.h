@@ -202,6 +202,11 @@ struct EncodedReportLists {
     EncodedList<PitScoutingReport> pit;
 };
 
+namespace controller_detail {
+// The stored form of the saved predictions; a save re-encodes only the records not seen before.
+QByteArray encodedPredictions(const QList<SavedPrediction> &list);
+} // namespace controller_detail
+
 template<typename T>
 void AppController::saveList(const QString &key, const QList<T> &list)
 {
@@ -211,6 +216,8 @@ void AppController::saveList(const QString &key, const QList<T> &list)
         writeArray(key, encoded_->match.pieces(list));
     else if constexpr (std::is_same_v<T, PitScoutingReport>)
         writeArray(key, encoded_->pit.pieces(list));
+    else if constexpr (std::is_same_v<T, SavedPrediction>)
+        writeText(key, controller_detail::encodedPredictions(list));
     else
         writeList(key, controller_detail::toJsonArray(list));
 }

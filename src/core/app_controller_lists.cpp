@@ -100,6 +100,37 @@ void AppController::loadAll(PreferencesStore &store)
     listsLoaded_ = true;
 }
 
+namespace controller_detail {
+
+namespace {
+
+// The encoded list's element type: a saved prediction with the list writer it needs.
+struct StoredPrediction : SavedPrediction {
+    static QJsonArray listToJson(const QList<StoredPrediction> &list)
+    {
+        QJsonArray array;
+        for (const StoredPrediction &p : list)
+            array.append(p.toJson());
+        return array;
+    }
+};
+
+} // namespace
+
+QByteArray encodedPredictions(const QList<SavedPrediction> &list)
+{
+    // One cache for the process: it reuses a piece only for a record equal to the one it was made
+    // from, so what it writes is right whichever controller asks.
+    static EncodedList<StoredPrediction> cache;
+    QList<StoredPrediction> stored;
+    stored.reserve(list.size());
+    for (const SavedPrediction &p : list)
+        stored.append(StoredPrediction{p});
+    return cache.assemble(stored);
+}
+
+} // namespace controller_detail
+
 bool AppController::mayWriteList(const QString &key) const
 {
     if (listsLoaded_)
