@@ -43,11 +43,16 @@ AnalyticsBarChart::AnalyticsBarChart(QWidget *parent)
     axisX_->setGridLineVisible(false);
     axisX_->setLineVisible(false);
     axisX_->setLabelsColor(scheme.onSurfaceVariant);
+    // Ten team numbers side by side: a small font keeps them whole.
+    QFont small = axisX_->labelsFont();
+    small.setPointSizeF(std::max(6.0, small.pointSizeF() * 0.8));
+    axisX_->setLabelsFont(small);
     axisY_ = new QValueAxis;
     axisY_->setLabelFormat(QStringLiteral("%.0f"));
     axisY_->setTickCount(6);
     axisY_->setLineVisible(false);
     axisY_->setLabelsColor(scheme.onSurfaceVariant);
+    axisY_->setLabelsFont(small);
     QColor grid = scheme.outlineVariant;
     grid.setAlphaF(0.5f);
     axisY_->setGridLineColor(grid);

@@ -66,6 +66,11 @@ AnalyticsPage::AnalyticsPage(AppScope &scope, QWidget *parent)
     tabBar_->setExpanding(true);
     tabBar_->setDrawBase(false);
     tabBar_->setShape(QTabBar::RoundedSouth);
+    // Five labels share a phone-wide strip: no scroll arrows, tighter padding.
+    tabBar_->setUsesScrollButtons(false);
+    tabBar_->setElideMode(Qt::ElideNone);
+    tabBar_->setIconSize(QSize(16, 16));
+    tabBar_->setStyleSheet(QStringLiteral("QTabBar::tab { padding-left: 4px; padding-right: 4px; }"));
     const ColorScheme &scheme = AppTheme::current().scheme;
     const QColor muted = scheme.onSurfaceVariant;
     const std::pair<const char *, const char *> labels[] = {{"bar_chart", "Overview"},
@@ -118,6 +123,7 @@ void AnalyticsPage::showTab(int index)
         view_ = makeTab(tabIndex_);
         viewIndex_ = tabIndex_;
         viewHolder_->addWidget(view_);
+        view_->show();
         view_->setInputs(inputs_);
     }
 }
@@ -174,6 +180,7 @@ void AnalyticsPage::rebuild()
         view_ = makeTab(tabIndex_);
         viewIndex_ = tabIndex_;
         viewHolder_->addWidget(view_);
+        view_->show();
     }
     view_->setInputs(inputs_);
 }

@@ -107,6 +107,8 @@ TeamChip::TeamChip(const TeamStats &stats, const QColor &colour, QWidget *parent
     close_ = close;
 }
 
+void TeamChip::mousePressEvent(QMouseEvent *event) { event->accept(); }
+
 void TeamChip::mouseReleaseEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))

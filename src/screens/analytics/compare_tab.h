@@ -36,6 +36,7 @@ Q_SIGNALS:
     void closeClicked();
 
 protected:
+    void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:

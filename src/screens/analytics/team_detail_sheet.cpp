@@ -10,8 +10,8 @@
 #include "widgets/kit/bottom_sheet.h"
 #include "widgets/kit/icons.h"
 #include "widgets/kit/text_style.h"
+#include "widgets/scouting/flow_layout.h"
 
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
@@ -192,13 +192,11 @@ void addTraits(const TeamStats &stats, QVBoxLayout *layout, QWidget *parent)
 {
     const ColorScheme &scheme = AppTheme::current().scheme;
     layout->addWidget(sectionHeader(QStringLiteral("Traits"), QStringLiteral("label"), parent));
-    // Chips wrap: a grid of three per line keeps them readable on a narrow sheet.
-    auto *grid = new QGridLayout;
-    grid->setSpacing(6);
-    int i = 0;
+    auto *chips = new QWidget(parent);
+    auto *flow = new FlowLayout(chips, 6, 6);
     for (const RobotTrait &trait : stats.traits) {
         const std::optional<RobotTraitTemplate> entry = findRobotTraitTemplate(trait.templateId);
-        auto *chip = new QFrame(parent);
+        auto *chip = new QFrame(chips);
         chip->setObjectName(QStringLiteral("traitChip"));
         chip->setAttribute(Qt::WA_StyledBackground);
         chip->setStyleSheet(QStringLiteral("#traitChip { background: %1; border-radius: 8px; }")
@@ -212,11 +210,10 @@ void addTraits(const TeamStats &stats, QVBoxLayout *layout, QWidget *parent)
         chipRow->addWidget(label);
         QLabel *value = styledLabel(trait.value, TextStyle::bodySmall, QFont::DemiBold, scheme.primary, chip);
         value->setObjectName(QStringLiteral("traitValue"));
-        chipRow->addWidget(value, 1);
-        grid->addWidget(chip, i / 2, i % 2);
-        ++i;
+        chipRow->addWidget(value);
+        flow->addWidget(chip);
     }
-    layout->addLayout(grid);
+    layout->addWidget(chips);
 }
 
 } // namespace
