@@ -92,6 +92,7 @@ private Q_SLOTS:
         QVERIFY(teams);
         QCOMPARE(teams->cards().size(), page->inputs().stats.size());
         QCOMPARE(teams->cards().first()->stats().teamNumber, page->inputs().stats.first().teamNumber);
+        QTest::qWait(200); // let the list's layout settle before the picture
         QVERIFY(saveScreenshot(&shell, QStringLiteral("dev-backend"), QStringLiteral("analytics-teams")));
     }
 };

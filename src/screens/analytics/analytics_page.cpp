@@ -68,9 +68,9 @@ AnalyticsPage::AnalyticsPage(AppScope &scope, QWidget *parent)
     tabBar_->setShape(QTabBar::RoundedSouth);
     // Five labels share a phone-wide strip: no scroll arrows, tighter padding.
     tabBar_->setUsesScrollButtons(false);
-    tabBar_->setElideMode(Qt::ElideNone);
+    tabBar_->setElideMode(Qt::ElideRight);
     tabBar_->setIconSize(QSize(16, 16));
-    tabBar_->setStyleSheet(QStringLiteral("QTabBar::tab { padding-left: 4px; padding-right: 4px; }"));
+    tabBar_->setStyleSheet(QStringLiteral("QTabBar::tab { padding-left: 2px; padding-right: 2px; font-size: 11px; }"));
     const ColorScheme &scheme = AppTheme::current().scheme;
     const QColor muted = scheme.onSurfaceVariant;
     const std::pair<const char *, const char *> labels[] = {{"bar_chart", "Overview"},

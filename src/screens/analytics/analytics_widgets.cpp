@@ -72,7 +72,7 @@ QLabel *smallPill(const QString &text, const QColor &background, const QColor &f
 {
     QLabel *pill = styledLabel(text, TextStyle::labelSmall, QFont::DemiBold, foreground, parent);
     pill->setObjectName(QStringLiteral("smallPill"));
-    pill->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 9px; padding: 1px 8px;")
+    pill->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 6px; padding: 1px 8px;")
                             .arg(cssColor(background), cssColor(foreground)));
     pill->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     return pill;

@@ -156,7 +156,7 @@ CompareTab::CompareTab(CompareSelection selection, CompareToggle toggle, QWidget
     strip->setWidgetResizable(true);
     strip->setFrameShape(QFrame::NoFrame);
     strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    strip->setFixedHeight(52);
+    strip->setFixedHeight(64); // room for the chips and a scroll bar under them
     auto *chips = new QWidget(strip);
     chipRow_ = new QHBoxLayout(chips);
     chipRow_->setContentsMargins(12, 8, 12, 8);

@@ -15,56 +15,91 @@
 
 namespace quorvel {
 
+namespace {
+
+struct CardFonts {
+    QFont badge = textFont(TextStyle::labelSmall, QFont::Bold);
+    QFont title = textFont(TextStyle::titleMedium, QFont::Bold);
+    QFont pill = textFont(TextStyle::labelSmall, QFont::DemiBold);
+    QFont subtitle = textFont(TextStyle::bodySmall);
+};
+
+// Made once per application font.
+const CardFonts &fonts()
+{
+    static QFont base;
+    static CardFonts made;
+    if (!(base == QFont())) {
+        base = QFont();
+        made = CardFonts();
+    }
+    return made;
+}
+
+} // namespace
+
 TeamListCard::TeamListCard(const TeamStats &stats, qsizetype rank, bool isMine, QWidget *parent)
     : Card(parent)
     , stats_(stats)
     , rank_(rank)
     , isMine_(isMine)
 {
+    // The looks come from the Teams tab's one style sheet (keyed on object names): sixty cards
+    // with style sheets of their own cost several times as much to build.
     setObjectName(QStringLiteral("teamListCard"));
     setClickable(true);
-    const ColorScheme &scheme = AppTheme::current().scheme;
-    if (isMine)
-        setStyleSheet(QStringLiteral("#teamListCard { background: %1; }").arg(cssColor(faded(scheme.primaryContainer, 0.12))));
+    setProperty("mine", isMine);
     body()->setContentsMargins(12, 10, 12, 10);
 
     auto *row = new QHBoxLayout;
     row->setSpacing(12);
-    QLabel *badge = styledLabel(QStringLiteral("#") + QString::number(rank), TextStyle::labelSmall, QFont::Bold,
-                                scheme.onPrimaryContainer, this);
+    auto *badge = new QLabel(QStringLiteral("#") + QString::number(rank), this);
     badge->setObjectName(QStringLiteral("rankBadge"));
+    badge->setTextFormat(Qt::PlainText);
     badge->setAlignment(Qt::AlignCenter);
     badge->setFixedSize(40, 40);
-    badge->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 8px;")
-                             .arg(cssColor(scheme.primaryContainer), cssColor(scheme.onPrimaryContainer)));
+    badge->setFont(fonts().badge);
     row->addWidget(badge);
 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(3);
     auto *first = new QHBoxLayout;
     first->setSpacing(6);
-    QLabel *title = styledLabel(QStringLiteral("Team ") + stats.teamNumber, TextStyle::titleMedium, QFont::Bold,
-                                QColor(), this);
+    auto *title = new QLabel(QStringLiteral("Team ") + stats.teamNumber, this);
     title->setObjectName(QStringLiteral("teamCardTitle"));
+    title->setTextFormat(Qt::PlainText);
+    title->setFont(fonts().title);
     first->addWidget(title);
+    const auto pill = [this, first](const QString &text, const QString &name) {
+        auto *label = new QLabel(text, this);
+        label->setObjectName(name);
+        label->setTextFormat(Qt::PlainText);
+        label->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+        label->setFont(fonts().pill);
+        first->addWidget(label);
+    };
     if (!stats.preferredRole.isEmpty())
-        first->addWidget(smallPill(analytics::capitalised(stats.preferredRole), scheme.secondaryContainer,
-                                   scheme.onSecondaryContainer, this));
-    if (isMine) {
-        QLabel *you = smallPill(QStringLiteral("You"), faded(scheme.primary, 0.15), scheme.primary, this);
-        you->setObjectName(QStringLiteral("youPill"));
-        first->addWidget(you);
-    }
+        pill(analytics::capitalised(stats.preferredRole), QStringLiteral("rolePill"));
+    if (isMine)
+        pill(QStringLiteral("You"), QStringLiteral("youPill"));
     first->addStretch(1);
     texts->addLayout(first);
-    QLabel *subtitle = styledLabel(analytics::teamCardSubtitle(stats), TextStyle::bodySmall, QFont::Normal,
-                                   scheme.onSurfaceVariant, this);
+    auto *subtitle = new QLabel(analytics::teamCardSubtitle(stats), this);
     subtitle->setObjectName(QStringLiteral("teamCardSubtitle"));
+    subtitle->setTextFormat(Qt::PlainText);
+    subtitle->setFont(fonts().subtitle);
     texts->addWidget(subtitle);
     row->addLayout(texts, 1);
 
     auto *chevron = new QLabel(this);
-    chevron->setPixmap(Icons::pixmap(QStringLiteral("chevron_right"), 20, scheme.onSurfaceVariant));
+    static QPixmap arrow;
+    static QRgb arrowColour = 0;
+    const QColor muted = AppTheme::current().scheme.onSurfaceVariant;
+    if (arrow.isNull() || arrowColour != muted.rgba()) {
+        arrow = Icons::pixmap(QStringLiteral("chevron_right"), 20, muted);
+        arrowColour = muted.rgba();
+    }
+    chevron->setPixmap(arrow);
     row->addWidget(chevron);
     body()->addLayout(row);
 
@@ -75,6 +110,16 @@ TeamsTab::TeamsTab(QWidget *parent)
     : AnalyticsTab(parent)
 {
     setObjectName(QStringLiteral("teamsTab"));
+    const ColorScheme &scheme = AppTheme::current().scheme;
+    setStyleSheet(QStringLiteral("#teamListCard[mine=\"true\"] { background: %1; }"
+                                 "#rankBadge { background: %2; color: %3; border-radius: 8px; }"
+                                 "#rolePill { background: %4; color: %5; border-radius: 6px; padding: 1px 8px; }"
+                                 "#youPill { background: %6; color: %7; border-radius: 6px; padding: 1px 8px; }"
+                                 "#teamCardSubtitle { color: %8; }")
+                      .arg(cssColor(faded(scheme.primaryContainer, 0.12)), cssColor(scheme.primaryContainer),
+                           cssColor(scheme.onPrimaryContainer), cssColor(scheme.secondaryContainer),
+                           cssColor(scheme.onSecondaryContainer), cssColor(faded(scheme.primary, 0.15)),
+                           cssColor(scheme.primary), cssColor(scheme.onSurfaceVariant)));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto *scroll = new QScrollArea(this);
