@@ -1,6 +1,7 @@
 #include "screens/shell/shell_tabs.h"
 
 #include "core/app_controller.h"
+#include "screens/analytics/analytics_page.h"
 #include "screens/dashboard/dashboard_page.h"
 #include "screens/devtools/devtools_page.h"
 #include "screens/drive_team/drive_team_mode_page.h"
@@ -42,7 +43,7 @@ const QList<ShellTab> &allShellTabs()
     static const QList<ShellTab> tabs{
         pageTab<DashboardPage>("dashboard", "Dashboard", "dashboard"),
         pageTab<ScoutingPage>("scouting", "Scouting", "assignment"),
-        tab("analytics", "Analytics", "analytics"),
+        pageTab<AnalyticsPage>("analytics", "Analytics", "analytics"),
         pageTab<EventPage>("event", "Event", "event"),
         pageTab<ScoreboardPage>("scoreboard", "Scoreboard", "scoreboard"),
         pageTab<DriveTeamModePage>("drive", "Drive Coach", "timer"),

@@ -1,61 +1,70 @@
 #pragma once
 
-// What the Alliance and Predict tab tests share: a member of "team-1" (number 9999) and a tab
-// shown alone in the scope's window, fed inputs by hand as the analytics page feeds them.
+// The analytics page over a controller world: a member of team "9999" (id "team-1") and the
+// reports a test stores before the controller starts.
 
-#include "../scouting/scouting_world.h"
-#include "screens/analytics/analytics_tab.h"
+#include "../shell/shell_world.h"
+#include "models/pit_scouting_report.h"
+#include "models/scouting_report.h"
+#include "screens/analytics/analytics_page.h"
 
-#include <QLabel>
+#include <memory>
 
 namespace quorvel::test {
 
-inline TeamStats statsOf(const QString &number, const QString &role, double defense, double skill, qint64 climb,
-                         double teleop, double expected, QList<AutoProgram> programs = TeamStats::defaultAutoPrograms())
+// A match report worth `teleop` points (no auto fuel, no climb).
+inline ScoutingReport matchReport(const QString &teamNumber, qint64 teleop, double defense = 0,
+                                  const QString &teamId = QStringLiteral("team-1"))
 {
-    TeamStats t;
-    t.teamNumber = number;
-    t.preferredRole = role;
-    t.avgDefense = defense;
-    t.avgDriverSkill = skill;
-    t.maxClimbLevel = climb;
-    t.avgTeleopFuel = teleop;
-    t.expectedScore = expected;
-    t.matchCount = 3;
-    t.autoPrograms = std::move(programs);
-    return t;
+    static int serial = 0;
+    ScoutingReport r;
+    r.id = QStringLiteral("m-%1").arg(++serial);
+    r.teamId = teamId;
+    r.teamNumber = teamNumber;
+    r.matchNumber = QString::number(serial);
+    r.teleopFuelScored = teleop;
+    r.defenseRating = defense;
+    return r;
 }
 
-inline AutoProgram programAt(qint64 position, const QString &target, const QString &alliance = QStringLiteral("red"))
+inline PitScoutingReport pitReport(const QString &teamNumber, qint64 teleopEstimate,
+                                   const QString &teamId = QStringLiteral("team-1"))
 {
-    AutoProgram p;
-    p.alliance = alliance;
-    p.startingPosition = position;
-    p.target = target;
+    static int serial = 0;
+    PitScoutingReport p;
+    p.id = QStringLiteral("p-%1").arg(++serial);
+    p.teamId = teamId;
+    p.teamNumber = teamNumber;
+    p.estimatedTeleopFuel = teleopEstimate;
+    p.drivetrainType = QStringLiteral("Swerve");
     return p;
 }
 
-class AnalyticsWorld : public ScoutingWorld {
-public:
-    AnalyticsWorld() { restored(); }
+struct AnalyticsWorld : ShellWorld {
+    std::unique_ptr<AnalyticsPage> page;
 
-    template<typename Tab>
-    Tab *showTab(AnalyticsTab *(*make)(AppScope &, QWidget *), const AnalyticsInputs &inputs,
-                 QSize size = QSize(560, 900))
+    AnalyticsWorld(const QList<ScoutingReport> &matches, const QList<PitScoutingReport> &pits = {}, bool withTeam = true)
     {
-        auto *tab = dynamic_cast<Tab *>(make(scope(), nullptr));
-        tab->setInputs(inputs);
-        return show(tab, size);
+        seedMember(kAllViews, withTeam ? std::optional<TeamData>(sampleTeam()) : std::nullopt);
+        storeJson(QStringLiteral("scoutingReports"), ScoutingReport::listToJson(matches));
+        storeJson(QStringLiteral("pitReports"), PitScoutingReport::listToJson(pits));
+        restored();
+    }
+    ~AnalyticsWorld() { page.reset(); }
+
+    AnalyticsPage &open()
+    {
+        page = std::make_unique<AnalyticsPage>(scope());
+        page->resize(480, 860);
+        page->show();
+        return *page;
+    }
+    template<typename Tab>
+    Tab *showTab(int index)
+    {
+        page->showTab(index);
+        return qobject_cast<Tab *>(page->currentView());
     }
 };
-
-inline QStringList labelsIn(QWidget *root, const QString &name = QString())
-{
-    QStringList out;
-    for (QLabel *l : root->findChildren<QLabel *>(name))
-        if (l->isVisibleTo(root))
-            out.append(l->text());
-    return out;
-}
 
 } // namespace quorvel::test

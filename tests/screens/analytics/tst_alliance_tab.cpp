@@ -1,6 +1,6 @@
 // The Alliance tab: empty states, the recommendation and its swaps, the ranking cards and the
 // long press that opens a pit report.
-#include "analytics_world.h"
+#include "analytics_tab_world.h"
 #include "platform/timings.h"
 #include "screens/analytics/alliance_cards.h"
 #include "screens/analytics/alliance_tab.h"
@@ -77,7 +77,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, own);
         QFETCH(QStringList, numbers);
-        AnalyticsWorld world;
+        AnalyticsTabWorld world;
         AnalyticsInputs in;
         in.ownTeamNumber = own;
         for (const QString &n : numbers)
@@ -90,7 +90,7 @@ private Q_SLOTS:
 
     void rankingsAndRecommendation()
     {
-        AnalyticsWorld world;
+        AnalyticsTabWorld world;
         auto *tab = world.showTab<AllianceTab>(&makeAllianceTab, fixture());
         QVERIFY(tab->findChild<RecommendationCard *>());
         QCOMPARE(pickNumber(tab, "pick1"), "Team 111");
@@ -116,7 +116,7 @@ private Q_SLOTS:
 
     void noRecommendationUnderTwoGoodCandidates()
     {
-        AnalyticsWorld world;
+        AnalyticsTabWorld world;
         AnalyticsInputs in = fixture(false);
         in.stats.removeIf([](const TeamStats &t) { return t.teamNumber == "222"; });
         auto *tab = world.showTab<AllianceTab>(&makeAllianceTab, in);
@@ -126,7 +126,7 @@ private Q_SLOTS:
 
     void swaps()
     {
-        AnalyticsWorld world;
+        AnalyticsTabWorld world;
         auto *tab = world.showTab<AllianceTab>(&makeAllianceTab, fixture());
         QTest::mouseClick(tab->findChild<QWidget *>("pick1"), Qt::LeftButton);
         BottomSheet *sheet = world.openSheet();
@@ -167,7 +167,7 @@ private Q_SLOTS:
 
     void longPressOpensPitReport()
     {
-        AnalyticsWorld world;
+        AnalyticsTabWorld world;
         Timings t = Timings::current();
         t.pitReportHold = std::chrono::milliseconds(40);
         Timings::set(t);
@@ -197,7 +197,7 @@ private Q_SLOTS:
     void pictures()
     {
         QUORVEL_PICTURES_ON_DEMAND();
-        AnalyticsWorld world;
+        AnalyticsTabWorld world;
         auto *tab = world.showTab<AllianceTab>(&makeAllianceTab, fixture());
         cardOf(tab, "111")->setExpanded(true);
         saveScreenshot(world.window(), "analytics", "alliance_tab");

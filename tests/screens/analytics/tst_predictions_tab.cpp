@@ -1,6 +1,6 @@
 // The Predict tab: slots and the picker, the run and its record, the history sheet and the
 // tuning sheet.
-#include "analytics_world.h"
+#include "analytics_tab_world.h"
 #include "core/app_controller.h"
 #include "memory_preferences_store.h"
 #include "screens/analytics/prediction_sheets.h"
@@ -52,7 +52,7 @@ class TstPredictionsTab : public QObject {
 private Q_SLOTS:
     void barAndPicker()
     {
-        AnalyticsWorld world;
+        AnalyticsTabWorld world;
         const AnalyticsInputs in = eightTeams();
         auto *tab = world.showTab<PredictionsTab>(&makePredictionsTab, in);
         QCOMPARE(toGo(tab), "6 more teams to go");
@@ -107,7 +107,7 @@ private Q_SLOTS:
 
     void runSavesOneRecordFirst()
     {
-        AnalyticsWorld world;
+        AnalyticsTabWorld world;
         const AnalyticsInputs in = eightTeams();
         auto *tab = world.showTab<PredictionsTab>(&makePredictionsTab, in);
         fill(tab, in);
@@ -140,7 +140,7 @@ private Q_SLOTS:
 
     void refusedSaveStillShowsResult()
     {
-        AnalyticsWorld world;
+        AnalyticsTabWorld world;
         const AnalyticsInputs in = eightTeams();
         auto *tab = world.showTab<PredictionsTab>(&makePredictionsTab, in);
         fill(tab, in);
@@ -154,7 +154,7 @@ private Q_SLOTS:
 
     void historySwipeDeletesOnlyThatId()
     {
-        AnalyticsWorld world;
+        AnalyticsTabWorld world;
         TestClock &clock = *world.clock;
         for (const char *id : {"1", "2", "3"}) {
             SavedPrediction p;
@@ -203,7 +203,7 @@ private Q_SLOTS:
 
     void tuning()
     {
-        AnalyticsWorld world;
+        AnalyticsTabWorld world;
         AnalyticsInputs in = eightTeams();
         auto *tab = world.showTab<PredictionsTab>(&makePredictionsTab, in);
         tab->applyTuning("7", TeamOverride{12.0, {}, {}, {}, {}}); // a team in no slot
@@ -258,7 +258,7 @@ private Q_SLOTS:
 
     void noTeamsToTune()
     {
-        AnalyticsWorld world;
+        AnalyticsTabWorld world;
         auto *tab = world.showTab<PredictionsTab>(&makePredictionsTab, eightTeams());
         QTest::mouseClick(tab->findChild<QToolButton *>("tuneButton"), Qt::LeftButton);
         QCOMPARE(labelsIn(world.openSheet(), "noTeamsToTune"), QStringList{"Add teams to tune"});
@@ -267,7 +267,7 @@ private Q_SLOTS:
     void pictures()
     {
         QUORVEL_PICTURES_ON_DEMAND();
-        AnalyticsWorld world;
+        AnalyticsTabWorld world;
         const AnalyticsInputs in = eightTeams();
         auto *tab = world.showTab<PredictionsTab>(&makePredictionsTab, in);
         tab->setSlot(true, 0, in.stats[0]);

@@ -1,0 +1,88 @@
+// Figures for the analytics page: one rebuild of the whole page (statistics list and the shown
+// tab) over 60 teams, 5,000 match reports and 60 pit reports, with each tab shown.
+#include "bench_reports.h"
+
+#include "../tests/screens/analytics/analytics_world.h"
+#include "screens/analytics/analytics_page.h"
+#include "theme/app_theme.h"
+
+#include <QApplication>
+#include <benchmark/benchmark.h>
+
+using namespace quorvel;
+using namespace quorvel::test;
+
+namespace {
+
+constexpr int kMatchReports = 5000;
+
+// The page's data: 5,000 match reports over 60 teams and one pit report for each of them.
+struct AnalyticsFixture {
+    QList<ScoutingReport> matches;
+    QList<PitScoutingReport> pits;
+};
+
+AnalyticsFixture analyticsFixture()
+{
+    AnalyticsFixture f;
+    f.matches.reserve(kMatchReports);
+    for (int i = 0; i < kMatchReports; ++i) {
+        ScoutingReport r = bench::makeMatchReport(i);
+        r.teamId = QStringLiteral("team-1");
+        r.defenseRating = double(i % 6);
+        r.driverSkillRating = double(i % 5 + 1);
+        r.disabled = i % 23 == 0;
+        f.matches.append(r);
+    }
+    for (int t = 0; t < 60; ++t) {
+        PitScoutingReport p;
+        p.id = QStringLiteral("pit-%1").arg(t);
+        p.teamId = QStringLiteral("team-1");
+        p.teamNumber = QString::number(100 + t * 37);
+        p.drivetrainType = t % 2 ? QStringLiteral("Swerve") : QStringLiteral("Tank");
+        p.preferredRole = t % 5 == 0 ? QStringLiteral("defense") : QStringLiteral("offense");
+        p.canClimbLevel2 = t % 3 == 0;
+        p.traits = {RobotTrait{QStringLiteral("intake_power"), QStringLiteral("Powerful")}};
+        p.autoPrograms = {AutoProgram().withAlliance(QStringLiteral("red")),
+                          AutoProgram().withAlliance(QStringLiteral("blue")).withStartingPosition(2)};
+        f.pits.append(p);
+    }
+    return f;
+}
+
+// The page with the tab shown; each round rebuilds it and lets the replaced widgets go.
+void rebuildWithTab(benchmark::State &state, int tab)
+{
+    const AnalyticsFixture f = analyticsFixture();
+    AnalyticsWorld world(f.matches, f.pits);
+    AnalyticsPage &page = world.open();
+    page.showTab(tab);
+    QCoreApplication::processEvents();
+    for (auto _ : state) {
+        page.rebuild();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+    state.counters["teams"] = double(page.inputs().stats.size());
+    state.counters["match_reports"] = double(page.inputs().matchReports.size());
+    state.counters["pit_reports"] = double(page.inputs().pitReports.size());
+}
+
+void BM_AnalyticsRebuildOverview(benchmark::State &state) { rebuildWithTab(state, AnalyticsPage::overviewTab); }
+BENCHMARK(BM_AnalyticsRebuildOverview)->Unit(benchmark::kMillisecond);
+
+void BM_AnalyticsRebuildTeams(benchmark::State &state) { rebuildWithTab(state, AnalyticsPage::teamsTab); }
+BENCHMARK(BM_AnalyticsRebuildTeams)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    AppTheme::apply(app, AppTheme::buildLight(false, false, 0xFF0066B3));
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+#include <QWidget>
+
+class QLabel;
+
+namespace quorvel {
+
+// A thin rounded bar filled to a fraction (held in 0..1) over a faint track.
+class FillBar : public QWidget {
+    Q_OBJECT
+public:
+    FillBar(double fill, const QColor &colour, const QColor &track, QWidget *parent = nullptr);
+    double fill() const { return fill_; }
+    QSize sizeHint() const override { return {80, 8}; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    double fill_;
+    QColor colour_;
+    QColor track_;
+};
+
+// A row of the Overview's lists: the team number in a fixed-width column, a bar filled to the
+// fraction in the colour, and the value text in the colour.
+class LevelBarRow : public QWidget {
+    Q_OBJECT
+public:
+    LevelBarRow(const QString &teamNumber, double fill, const QColor &colour, const QString &valueText,
+                QWidget *parent = nullptr);
+    QString teamNumber() const;
+    QString valueText() const;
+    FillBar *bar() const { return bar_; }
+
+private:
+    QLabel *team_ = nullptr;
+    QLabel *value_ = nullptr;
+    FillBar *bar_ = nullptr;
+};
+
+// A small fully rounded label in small semi-bold type.
+QLabel *smallPill(const QString &text, const QColor &background, const QColor &foreground, QWidget *parent = nullptr);
+
+QColor faded(QColor colour, double opacity);
+
+} // namespace quorvel

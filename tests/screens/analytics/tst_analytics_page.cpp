@@ -1,0 +1,145 @@
+// The analytics page: empty states, the tab strip, the Compare request, one rebuild per turn of
+// the event loop, only the shown tab alive and the Compare selection kept by the page.
+#include "analytics_world.h"
+#include "screens/analytics/compare_tab.h"
+#include "screens/analytics/overview_tab.h"
+#include "screens/analytics/teams_tab.h"
+#include "screenshots.h"
+#include "theme/app_theme.h"
+#include "widgets/kit/empty_state.h"
+
+#include <QLabel>
+#include <QTabBar>
+#include <QTest>
+
+using namespace quorvel;
+using namespace quorvel::test;
+
+class TstAnalyticsPage : public QObject {
+    Q_OBJECT
+
+    static QString emptyTitle(AnalyticsPage &page)
+    {
+        auto *empty = page.findChild<EmptyState *>(QStringLiteral("analyticsEmpty"));
+        return empty && empty->isVisible() ? empty->findChild<QLabel *>(QStringLiteral("emptyStateTitle"))->text()
+                                           : QString();
+    }
+    static QString emptyMessage(AnalyticsPage &page)
+    {
+        auto *label = page.findChild<EmptyState *>(QStringLiteral("analyticsEmpty"))
+                          ->findChild<QLabel *>(QStringLiteral("emptyStateMessage"));
+        return label->isVisible() ? label->text() : QString();
+    }
+
+private Q_SLOTS:
+    void initTestCase() { AppTheme::apply(*qApp, AppTheme::buildLight(false, false, 0xFF0066B3)); }
+
+    void withoutATeamOnlyAskToJoin()
+    {
+        AnalyticsWorld world({matchReport("254", 10)}, {}, false);
+        AnalyticsPage &page = world.open();
+        QCOMPARE(emptyTitle(page), QStringLiteral("Join a team first"));
+        QCOMPARE(emptyMessage(page), QString());
+        QVERIFY(!page.tabBar()->isVisible());
+        QVERIFY(!page.currentView());
+    }
+
+    void reportsOfAnotherTeamShowNoData()
+    {
+        AnalyticsWorld world({matchReport("254", 10, 0, QStringLiteral("team-2"))},
+                             {pitReport("118", 5, QStringLiteral("team-2"))});
+        AnalyticsPage &page = world.open();
+        QCOMPARE(emptyTitle(page), QStringLiteral("No scouting data yet"));
+        QCOMPARE(emptyMessage(page), QStringLiteral("Submit match or pit reports to see analytics"));
+        QVERIFY(!page.tabBar()->isVisible());
+        QVERIFY(saveScreenshot(&page, QStringLiteral("analytics"), QStringLiteral("no-data")));
+    }
+
+    void theFiveTabsWithTheStripAtTheBottom()
+    {
+        AnalyticsWorld world({matchReport("254", 10), matchReport("118", 20, 0, QStringLiteral("team-2"))});
+        AnalyticsPage &page = world.open();
+        QCOMPARE(emptyTitle(page), QString());
+        QStringList labels;
+        for (int i = 0; i < page.tabBar()->count(); ++i)
+            labels.append(page.tabBar()->tabText(i));
+        QCOMPARE(labels, (QStringList{"Overview", "Alliance", "Compare", "Teams", "Predict"}));
+        QVERIFY(page.tabBar()->mapTo(&page, QPoint(0, 0)).y() > page.height() / 2);
+        QVERIFY(qobject_cast<OverviewTab *>(page.currentView()));
+        // Only this team's reports reach the tabs.
+        QCOMPARE(page.inputs().matchReports.size(), 1);
+        QCOMPARE(page.inputs().ownTeamNumber, QStringLiteral("9999"));
+    }
+
+    void compareRequestMovesToTabTwoAfterTheFrameAndIsCleared()
+    {
+        AnalyticsWorld world({matchReport("254", 10)});
+        AnalyticsPage &page = world.open();
+        world.navigator().navigateToAnalyticsCompare();
+        QVERIFY(!world.navigator().analyticsSubTabRequest());
+        QCOMPARE(page.currentTab(), int(AnalyticsPage::overviewTab));
+        QTRY_COMPARE(page.currentTab(), int(AnalyticsPage::compareTab));
+        QVERIFY(qobject_cast<CompareTab *>(page.currentView()));
+        QCOMPARE(page.tabBar()->currentIndex(), 2);
+
+        // A request made before the page exists applies once it is built.
+        page.showTab(AnalyticsPage::overviewTab);
+        world.page.reset();
+        world.navigator().navigateToAnalyticsCompare();
+        AnalyticsPage &again = world.open();
+        QVERIFY(!world.navigator().analyticsSubTabRequest());
+        QTRY_COMPARE(again.currentTab(), int(AnalyticsPage::compareTab));
+    }
+
+    // While "Join a team first" shows, a request still moves the selected tab.
+    void requestWithoutDataStillMovesTheTab()
+    {
+        AnalyticsWorld world({}, {}, false);
+        AnalyticsPage &page = world.open();
+        world.navigator().navigateToAnalyticsCompare();
+        QTRY_COMPARE(page.currentTab(), int(AnalyticsPage::compareTab));
+        QVERIFY(!page.currentView());
+    }
+
+    void notificationsInOneTurnRebuildOnce()
+    {
+        AnalyticsWorld world({matchReport("254", 10)});
+        AnalyticsPage &page = world.open();
+        const int before = page.rebuildCount();
+        for (int i = 0; i < 3; ++i)
+            Q_EMIT world.controller->changed();
+        QCOMPARE(page.rebuildCount(), before);
+        QTRY_COMPARE(page.rebuildCount(), before + 1);
+        QTest::qWait(20);
+        QCOMPARE(page.rebuildCount(), before + 1);
+    }
+
+    void onlyTheShownTabLivesAndTheSelectionOutlivesIt()
+    {
+        AnalyticsWorld world({matchReport("10", 50), matchReport("30", 30)});
+        AnalyticsPage &page = world.open();
+        QPointer<QWidget> overview = page.currentView();
+        auto *compare = world.showTab<CompareTab>(AnalyticsPage::compareTab);
+        QVERIFY(compare);
+        QTRY_VERIFY(!overview);
+        page.toggleCompareTeam(QStringLiteral("30"));
+        QTRY_COMPARE(compare->chips().size(), 1);
+
+        QPointer<QWidget> left = compare;
+        QVERIFY(world.showTab<TeamsTab>(AnalyticsPage::teamsTab));
+        QTRY_VERIFY(!left);
+        compare = world.showTab<CompareTab>(AnalyticsPage::compareTab);
+        QCOMPARE(compare->chips().size(), 1);
+        QCOMPARE(compare->chips().first()->teamNumber(), QStringLiteral("30"));
+
+        // New reports: the selection stays and the tab shows the new figures.
+        page.toggleCompareTeam(QStringLiteral("10"));
+        runTask(world.controller->addScoutingReport(matchReport("20", 40)));
+        QTRY_COMPARE(page.inputs().stats.size(), 3);
+        QCOMPARE(page.compareTeams(), (QStringList{"30", "10"}));
+        QTRY_COMPARE(compare->chips().size(), 2);
+    }
+};
+
+QTEST_MAIN(TstAnalyticsPage)
+#include "tst_analytics_page.moc"
