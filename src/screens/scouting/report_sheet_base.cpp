@@ -29,8 +29,8 @@ ReportSheetBase::ReportSheetBase(AppController &controller, SaveTexts texts, QWi
 
 AppController *ReportSheetBase::controller() const { return controller_; }
 
-void ReportSheetBase::buildSheet(const QString &title, QWidget *view, QWidget *editor,
-                                 const QList<QToolButton *> &leadingActions, const std::optional<QString> &refused)
+void ReportSheetBase::buildSheet(const QString &title, QWidget *view, const QList<QToolButton *> &leadingActions,
+                                 const std::optional<QString> &refused)
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -60,13 +60,6 @@ void ReportSheetBase::buildSheet(const QString &title, QWidget *view, QWidget *e
     pages_ = new QStackedWidget(this);
     view_ = view;
     pages_->addWidget(sheetScroll(view_, pages_));
-    auto *editHolder = new QWidget;
-    auto *editLayout = new QVBoxLayout(editHolder);
-    editLayout->setContentsMargins(16, 8, 16, 16);
-    editor->setParent(editHolder);
-    editLayout->addWidget(editor);
-    editLayout->addStretch(1);
-    pages_->addWidget(sheetScroll(editHolder, pages_));
     layout->addWidget(pages_, 1);
 
     connect(header.close, &QToolButton::clicked, this, &ReportSheetBase::closeSheet);
@@ -76,8 +69,26 @@ void ReportSheetBase::buildSheet(const QString &title, QWidget *view, QWidget *e
     connect(delete_, &QToolButton::clicked, this, [this] { runDelete(this); });
 }
 
+void ReportSheetBase::ensureEditPage()
+{
+    if (editPageBuilt_)
+        return;
+    editPageBuilt_ = true;
+    auto *editHolder = new QWidget;
+    auto *editLayout = new QVBoxLayout(editHolder);
+    editLayout->setContentsMargins(16, 8, 16, 16);
+    // The page is in place before the editor is built in it: moving a built editor into the sheet
+    // would restyle every widget in it once more.
+    pages_->addWidget(sheetScroll(editHolder, pages_));
+    QWidget *editor = buildEditor(editHolder);
+    editLayout->addWidget(editor);
+    editLayout->addStretch(1);
+}
+
 void ReportSheetBase::setEditing(bool editing)
 {
+    if (editing)
+        ensureEditPage();
     editing_ = editing;
     viewActions_->setVisible(!editing_);
     editActions_->setVisible(editing_);
@@ -86,7 +97,8 @@ void ReportSheetBase::setEditing(bool editing)
 
 void ReportSheetBase::cancelEdit()
 {
-    resetInputs();
+    if (editPageBuilt_)
+        resetInputs();
     setEditing(false);
 }
 
