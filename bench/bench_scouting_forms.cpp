@@ -160,8 +160,16 @@ static void BM_TraitFilterKeystroke(benchmark::State &state)
 }
 BENCHMARK(BM_TraitFilterKeystroke)->Unit(benchmark::kMicrosecond);
 
-// What opening takes before the first frame: built, inputs set, and polished (the style sheet's
-// rules matched for every widget). Deleting is left out of the figures.
+// "Built": constructed, inputs set and polished (the style sheet's rules matched for every
+// widget). The summary also shows the first frame: that, laid out, shown and painted once.
+// Deleting is left out of the figures.
+static void showOnce(QWidget *built)
+{
+    built->resize(560, 900);
+    built->show();
+    QCoreApplication::processEvents();
+}
+
 template <typename Build>
 static void runBuilt(benchmark::State &state, Build build)
 {
@@ -252,33 +260,43 @@ static void printSubmitRatio()
 
     // Median of several builds each, so one slow round on a busy machine does not decide.
     const PitScoutingReport big = bigPitReport();
+    struct Figures {
+        double built;
+        double firstFrame;
+    };
     const auto median = [](auto build) {
-        QList<double> times;
+        QList<double> built;
+        QList<double> frame;
         for (int i = 0; i < 9; ++i) {
             QElapsedTimer t;
             t.start();
-            QWidget *built = build();
-            built->ensurePolished();
-            times.append(double(t.nsecsElapsed()) / 1e6);
-            delete built;
+            QWidget *w = build();
+            w->ensurePolished();
+            built.append(double(t.nsecsElapsed()) / 1e6);
+            showOnce(w);
+            frame.append(double(t.nsecsElapsed()) / 1e6);
+            delete w;
         }
-        std::sort(times.begin(), times.end());
-        return times.at(times.size() / 2);
+        std::sort(built.begin(), built.end());
+        std::sort(frame.begin(), frame.end());
+        return Figures{built.at(built.size() / 2), frame.at(frame.size() / 2)};
     };
-    const double pitForm = median([&world, &big] {
+    const Figures pitForm = median([&world, &big] {
         auto *f = new PitScoutingForm(*world.scope, QStringLiteral("team-1"), QStringLiteral("254"), {});
         f->editor()->setInputs(pitInputsOf(big));
         return f;
     });
-    const double sheet = median([&world, &big] { return new PitReportModal(big, *world.controller); });
-    const double sheetEdit = median([&world, &big] {
+    const Figures sheet = median([&world, &big] { return new PitReportModal(big, *world.controller); });
+    const Figures sheetEdit = median([&world, &big] {
         auto *m = new PitReportModal(big, *world.controller);
         m->setEditing(true);
         return m;
     });
-    std::printf("20 programs and 40 traits, built and polished (median of 9; limit 30 ms each):\n"
-                "  pit form %.2f ms | pit sheet opened %.2f ms | pit sheet opened and switched to edit %.2f ms\n",
-                pitForm, sheet, sheetEdit);
+    std::printf("20 programs and 40 traits (median of 9), built (limit 30 ms) / up to the first frame:\n"
+                "  pit form %.2f / %.2f ms | pit sheet opened %.2f / %.2f ms | opened and switched to edit %.2f / "
+                "%.2f ms\n",
+                pitForm.built, pitForm.firstFrame, sheet.built, sheet.firstFrame, sheetEdit.built,
+                sheetEdit.firstFrame);
 }
 
 int main(int argc, char **argv)

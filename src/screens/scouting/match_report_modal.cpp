@@ -151,7 +151,7 @@ MatchReportModal::MatchReportModal(ScoutingReport report, AppController &control
     share_ = headerIconButton(QStringLiteral("share"), QStringLiteral("Share to Chat"), QStringLiteral("shareReport"),
                               this);
     buildSheet(QStringLiteral("Match ") + report_.matchNumber + QStringLiteral(" — Team ") + report_.teamNumber,
-               matchReportView(report_, nullptr), {share_},
+               [this](QWidget *parent) { return matchReportView(report_, parent); }, {share_},
                isNew_ ? std::nullopt : controller.refusedReason(ReportKind::match, report_.id));
     connect(share_, &QToolButton::clicked, this, &MatchReportModal::share);
     setEditing(isNew_);

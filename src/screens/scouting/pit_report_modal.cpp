@@ -155,7 +155,7 @@ PitReportModal::PitReportModal(PitScoutingReport report, AppController &controll
     , report_(std::move(report))
 {
     setObjectName(QStringLiteral("pitReportModal"));
-    buildSheet(QStringLiteral("Pit — Team ") + report_.teamNumber, pitReportView(report_, nullptr), {},
+    buildSheet(QStringLiteral("Pit — Team ") + report_.teamNumber, [this](QWidget *parent) { return pitReportView(report_, parent); }, {},
                controller.refusedReason(ReportKind::pit, report_.id));
     setEditing(false);
 }

@@ -29,8 +29,8 @@ ReportSheetBase::ReportSheetBase(AppController &controller, SaveTexts texts, QWi
 
 AppController *ReportSheetBase::controller() const { return controller_; }
 
-void ReportSheetBase::buildSheet(const QString &title, QWidget *view, const QList<QToolButton *> &leadingActions,
-                                 const std::optional<QString> &refused)
+void ReportSheetBase::buildSheet(const QString &title, const std::function<QWidget *(QWidget *)> &makeView,
+                                 const QList<QToolButton *> &leadingActions, const std::optional<QString> &refused)
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -58,8 +58,12 @@ void ReportSheetBase::buildSheet(const QString &title, QWidget *view, const QLis
     }
 
     pages_ = new QStackedWidget(this);
-    view_ = view;
-    pages_->addWidget(sheetScroll(view_, pages_));
+    auto *viewHolder = new QWidget;
+    auto *viewLayout = new QVBoxLayout(viewHolder);
+    viewLayout->setContentsMargins(0, 0, 0, 0);
+    pages_->addWidget(sheetScroll(viewHolder, pages_));
+    view_ = makeView(viewHolder);
+    viewLayout->addWidget(view_);
     layout->addWidget(pages_, 1);
 
     connect(header.close, &QToolButton::clicked, this, &ReportSheetBase::closeSheet);

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 #include <optional>
 
 class QPushButton;
@@ -51,7 +52,9 @@ protected:
     // `refused`: the server's reason for turning the report down, shown under the header.
     // The edit page is built from buildEditor() the first time it is needed: most sheets are only
     // read, and a pit report's inputs take as long to build as the rest of the sheet.
-    void buildSheet(const QString &title, QWidget *view, const QList<QToolButton *> &leadingActions,
+    // `makeView` builds the view page in the parent it is given (built in place, not moved there).
+    void buildSheet(const QString &title, const std::function<QWidget *(QWidget *)> &makeView,
+                    const QList<QToolButton *> &leadingActions,
                     const std::optional<QString> &refused = std::nullopt);
     void ensureEditPage();
     QWidget *actionsHost() const { return viewActions_; }
