@@ -51,8 +51,20 @@ void DropDown::forgetHint() const
 QSize DropDown::sizeHint() const
 {
     followModel();
-    if (hint_.isValid())
-        return hint_;
+    if (!hint_.isValid())
+        hint_ = measure();
+    return hint_;
+}
+
+QSize DropDown::minimumSizeHint() const
+{
+    if (!minimumHint_.isValid())
+        minimumHint_ = measure();
+    return minimumHint_;
+}
+
+QSize DropDown::measure() const
+{
     // The longest item (with its icon), or seven x's when empty, and the placeholder.
     const QFontMetrics fm = fontMetrics();
     const QSize icon = iconSize();
@@ -73,16 +85,15 @@ QSize DropDown::sizeHint() const
         text.setHeight(std::max(text.height(), icon.height() + 2));
     QStyleOptionComboBox option;
     initStyleOption(&option);
-    hint_ = style()->sizeFromContents(QStyle::CT_ComboBox, &option, text, this);
-    return hint_;
+    return style()->sizeFromContents(QStyle::CT_ComboBox, &option, text, this);
 }
-
-QSize DropDown::minimumSizeHint() const { return sizeHint(); }
 
 void DropDown::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::StyleChange || event->type() == QEvent::FontChange)
+    if (event->type() == QEvent::StyleChange || event->type() == QEvent::FontChange) {
         hint_ = QSize();
+        minimumHint_ = QSize();
+    }
     QComboBox::changeEvent(event);
 }
 

@@ -25,8 +25,11 @@ protected:
 private:
     void followModel() const;
     void forgetHint() const;
+    QSize measure() const;
 
     mutable QSize hint_;
+    // Like a combo box's, measured on first use and kept until the style or font changes.
+    mutable QSize minimumHint_;
     mutable QPointer<QAbstractItemModel> followed_;
 };
 
