@@ -1,7 +1,7 @@
 // Figures for the scouting forms, offscreen, with 5,000 stored match reports: a Submit of the
 // match form to its success message against addScoutingReport alone (side by side, limit 1.2x),
-// the trait picker's filter per keystroke (limit 50 us), and a pit sheet with 20 programs and 40
-// traits built, view and edit mode both (limit 30 ms).
+// the trait picker's filter per keystroke (limit 50 us), and with 20 programs and 40 traits the
+// pit form built, the pit sheet opened and its first switch to edit mode (limit 30 ms each).
 #include "app/app_scope.h"
 #include "bench_reports.h"
 #include "core/app_controller.h"
@@ -12,6 +12,7 @@
 #include "platform/sqlite_preferences_store.h"
 #include "screens/scouting/match_scouting_form.h"
 #include "screens/scouting/pit_report_modal.h"
+#include "screens/scouting/pit_scouting_form.h"
 #include "services/auth_service.h"
 #include "services/chat_service.h"
 #include "services/deep_link_service.h"
@@ -31,6 +32,7 @@
 #include <QJsonDocument>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <memory>
@@ -158,29 +160,66 @@ static void BM_TraitFilterKeystroke(benchmark::State &state)
 }
 BENCHMARK(BM_TraitFilterKeystroke)->Unit(benchmark::kMicrosecond);
 
-static void BM_PitSheet20Programs40Traits(benchmark::State &state)
+// "Built": constructed, inputs set and polished (the style sheet's rules matched for every
+// widget). The summary also shows the first frame: that, laid out, shown and painted once.
+// Deleting is left out of the figures.
+static void showOnce(QWidget *built)
+{
+    built->resize(560, 900);
+    built->show();
+    QCoreApplication::processEvents();
+}
+
+template <typename Build>
+static void runBuilt(benchmark::State &state, Build build)
+{
+    for (auto _ : state) {
+        QWidget *built = build();
+        built->ensurePolished();
+        state.PauseTiming();
+        delete built;
+        state.ResumeTiming();
+    }
+}
+
+static void BM_PitFormBuilt(benchmark::State &state)
+{
+    World world;
+    const PitInputs inputs = pitInputsOf(bigPitReport());
+    runBuilt(state, [&world, &inputs] {
+        auto *form = new PitScoutingForm(*world.scope, QStringLiteral("team-1"), QStringLiteral("254"), {});
+        form->editor()->setInputs(inputs);
+        return form;
+    });
+}
+BENCHMARK(BM_PitFormBuilt)->Name("PitFormBuilt/programs:20/traits:40")->Unit(benchmark::kMillisecond);
+
+static void BM_PitSheetOpened(benchmark::State &state)
+{
+    World world;
+    const PitScoutingReport report = bigPitReport();
+    runBuilt(state, [&world, &report] { return new PitReportModal(report, *world.controller); });
+}
+BENCHMARK(BM_PitSheetOpened)->Name("PitSheetOpened/programs:20/traits:40")->Unit(benchmark::kMillisecond);
+
+// The first Edit of an open sheet builds its edit page.
+static void BM_PitSheetFirstEdit(benchmark::State &state)
 {
     World world;
     const PitScoutingReport report = bigPitReport();
     for (auto _ : state) {
+        state.PauseTiming();
         auto *modal = new PitReportModal(report, *world.controller);
-        modal->resize(560, 900);
         modal->ensurePolished();
+        state.ResumeTiming();
+        modal->setEditing(true);
+        modal->ensurePolished();
+        state.PauseTiming();
         delete modal;
+        state.ResumeTiming();
     }
 }
-BENCHMARK(BM_PitSheet20Programs40Traits)->Unit(benchmark::kMillisecond);
-
-static void BM_PitFormEditor20Programs40Traits(benchmark::State &state)
-{
-    const PitInputs inputs = pitInputsOf(bigPitReport());
-    for (auto _ : state) {
-        auto *editor = new PitInputsEditor(false);
-        editor->setInputs(inputs);
-        delete editor;
-    }
-}
-BENCHMARK(BM_PitFormEditor20Programs40Traits)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PitSheetFirstEdit)->Name("PitSheetFirstEdit/programs:20/traits:40")->Unit(benchmark::kMillisecond);
 
 // Submit and the bare add, measured alternately in one run so the ratio is one figure.
 static void printSubmitRatio()
@@ -219,19 +258,45 @@ static void printSubmitRatio()
                 qint64(robotTraitTemplates().size()), double(timer.nsecsElapsed()) / filters / 1e3);
     Q_UNUSED(found);
 
+    // Median of several builds each, so one slow round on a busy machine does not decide.
     const PitScoutingReport big = bigPitReport();
-    timer.restart();
-    auto *modal = new PitReportModal(big, *world.controller);
-    modal->ensurePolished();
-    const double sheet = double(timer.nsecsElapsed()) / 1e6;
-    delete modal;
-    timer.restart();
-    auto *editor = new PitInputsEditor(false);
-    editor->setInputs(pitInputsOf(big));
-    const double formEditor = double(timer.nsecsElapsed()) / 1e6;
-    delete editor;
-    std::printf("Pit sheet with 20 programs and 40 traits built: %.2f ms; pit form inputs: %.2f ms (limit 30)\n", sheet,
-                formEditor);
+    struct Figures {
+        double built;
+        double firstFrame;
+    };
+    const auto median = [](auto build) {
+        QList<double> built;
+        QList<double> frame;
+        for (int i = 0; i < 9; ++i) {
+            QElapsedTimer t;
+            t.start();
+            QWidget *w = build();
+            w->ensurePolished();
+            built.append(double(t.nsecsElapsed()) / 1e6);
+            showOnce(w);
+            frame.append(double(t.nsecsElapsed()) / 1e6);
+            delete w;
+        }
+        std::sort(built.begin(), built.end());
+        std::sort(frame.begin(), frame.end());
+        return Figures{built.at(built.size() / 2), frame.at(frame.size() / 2)};
+    };
+    const Figures pitForm = median([&world, &big] {
+        auto *f = new PitScoutingForm(*world.scope, QStringLiteral("team-1"), QStringLiteral("254"), {});
+        f->editor()->setInputs(pitInputsOf(big));
+        return f;
+    });
+    const Figures sheet = median([&world, &big] { return new PitReportModal(big, *world.controller); });
+    const Figures sheetEdit = median([&world, &big] {
+        auto *m = new PitReportModal(big, *world.controller);
+        m->setEditing(true);
+        return m;
+    });
+    std::printf("20 programs and 40 traits (median of 9), built (limit 30 ms) / up to the first frame:\n"
+                "  pit form %.2f / %.2f ms | pit sheet opened %.2f / %.2f ms | opened and switched to edit %.2f / "
+                "%.2f ms\n",
+                pitForm.built, pitForm.firstFrame, sheet.built, sheet.firstFrame, sheetEdit.built,
+                sheetEdit.firstFrame);
 }
 
 int main(int argc, char **argv)
@@ -239,9 +304,14 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     AppTheme::apply(app, AppTheme::buildLight(false, false, 0xFF0066B3));
+    // A filtered run (profiling one figure) skips the side-by-side summary.
+    bool filtered = false;
+    for (int i = 1; i < argc; ++i)
+        filtered = filtered || QByteArray(argv[i]).startsWith("--benchmark_filter");
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    printSubmitRatio();
+    if (!filtered)
+        printSubmitRatio();
     return 0;
 }

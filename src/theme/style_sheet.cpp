@@ -78,6 +78,7 @@ QLineEdit[error="true"]:focus, QTextEdit[error="true"]:focus, QPlainTextEdit[err
 QSpinBox[error="true"]:focus, QComboBox[error="true"]:focus { border: ${focusedErrorBorder}; }
 QLineEdit:disabled, QTextEdit:disabled, QPlainTextEdit:disabled, QComboBox:disabled { color: ${disabledText}; }
 QComboBox::drop-down { border: none; width: 28px; }
+quorvel--DropDown { padding: 4px 28px 4px 10px; border-radius: 8px; }
 QComboBox QAbstractItemView { background: ${surfaceContainer}; color: ${onSurface}; border: ${baseLine};
   selection-background-color: ${secondaryContainer}; selection-color: ${onSecondaryContainer}; }
 

@@ -3,10 +3,13 @@
 #include "widgets/kit/chat_notification_dot.h"
 #include "widgets/kit/chip.h"
 #include "widgets/kit/drawer.h"
+#include "widgets/kit/drop_down.h"
 #include "widgets/kit/empty_state.h"
 #include "widgets/kit/icons.h"
 #include "widgets/kit/segmented_button.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QSignalSpy>
@@ -168,6 +171,50 @@ private Q_SLOTS:
         QTest::mouseClick(empty->actionButton(), Qt::LeftButton);
         QCOMPARE(action.count(), 1);
         QCOMPARE(empty->findChild<QLabel *>(QStringLiteral("emptyStateTitle"))->textFormat(), Qt::PlainText);
+    }
+
+    // A drop-down is as wide as its longest item, the way a combo box that adjusts to its contents
+    // with the drop-down's own padding is (minimum size included: measured once, as the combo box
+    // does), and builds its popup list only when it is opened.
+    void dropDownFollowsItsItems()
+    {
+        auto *list = new DropDown(window_.get());
+        auto *reference = new QComboBox(window_.get());
+        reference->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        reference->setStyleSheet(QStringLiteral("QComboBox { padding: 4px 28px 4px 10px; border-radius: 8px; }"));
+        window_->layout()->addWidget(list);
+        window_->layout()->addWidget(reference);
+        const auto same = [list, reference](const char *step) {
+            QVERIFY2(list->sizeHint() == reference->sizeHint(), step);
+            QVERIFY2(list->minimumSizeHint() == reference->minimumSizeHint(), step);
+        };
+        same("empty");
+        const QStringList first{QStringLiteral("Tank"), QStringLiteral("Swerve")};
+        list->addItems(first);
+        reference->addItems(first);
+        same("two items");
+        const int narrow = list->sizeHint().width();
+        list->addItem(QStringLiteral("Mecanum with omni wheels"));
+        reference->addItem(QStringLiteral("Mecanum with omni wheels"));
+        same("a longer item");
+        QVERIFY(list->sizeHint().width() > narrow);
+        list->setItemText(2, QStringLiteral("X"));
+        reference->setItemText(2, QStringLiteral("X"));
+        same("renamed shorter");
+        QCOMPARE(list->sizeHint().width(), narrow);
+        list->setPlaceholderText(QStringLiteral("Select a drivetrain…"));
+        reference->setPlaceholderText(QStringLiteral("Select a drivetrain…"));
+        list->clear();
+        reference->clear();
+        same("cleared, with a placeholder");
+
+        list->addItems(first);
+        QCoreApplication::processEvents();
+        QVERIFY(list->findChildren<QAbstractItemView *>().isEmpty());
+        list->showPopup();
+        QVERIFY(list->view()->isVisible());
+        QCOMPARE(list->view()->model()->rowCount(), 2);
+        list->hidePopup();
     }
 
     void drawerChoosesAndCloses()

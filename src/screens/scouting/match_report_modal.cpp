@@ -148,13 +148,18 @@ MatchReportModal::MatchReportModal(ScoutingReport report, AppController &control
     setObjectName(QStringLiteral("matchReportModal"));
     share_ = headerIconButton(QStringLiteral("share"), QStringLiteral("Share to Chat"), QStringLiteral("shareReport"),
                               this);
-    editor_ = new MatchInputsEditor(true);
     buildSheet(QStringLiteral("Match ") + report_.matchNumber + QStringLiteral(" — Team ") + report_.teamNumber,
-               matchReportView(report_, nullptr), editor_, {share_},
+               [this](QWidget *parent) { return matchReportView(report_, parent); }, {share_},
                isNew_ ? std::nullopt : controller.refusedReason(ReportKind::match, report_.id));
     connect(share_, &QToolButton::clicked, this, &MatchReportModal::share);
-    editor_->setInputs(matchInputsOf(report_));
     setEditing(isNew_);
+}
+
+QWidget *MatchReportModal::buildEditor(QWidget *parent)
+{
+    editor_ = new MatchInputsEditor(true, parent);
+    editor_->setInputs(matchInputsOf(report_));
+    return editor_;
 }
 
 void MatchReportModal::resetInputs() { editor_->setInputs(matchInputsOf(report_)); }
@@ -171,7 +176,7 @@ void MatchReportModal::share()
 
 ReportSheetBase::Edits MatchReportModal::edits()
 {
-    stored_ = savedMatchReport(report_, editor_->inputs());
+    stored_ = savedMatchReport(report_, editor()->inputs());
     return {stored_, std::nullopt, isNew_};
 }
 

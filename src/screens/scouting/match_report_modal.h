@@ -22,11 +22,16 @@ public:
                      std::function<void(const ScoutingReport &)> onSaved = {}, QWidget *parent = nullptr);
 
     const ScoutingReport &report() const { return report_; }
-    MatchInputsEditor *editor() const { return editor_; }
+    MatchInputsEditor *editor()
+    {
+        ensureEditPage();
+        return editor_;
+    }
     QToolButton *shareButton() const { return share_; }
     void share();
 
 protected:
+    QWidget *buildEditor(QWidget *parent) override;
     void resetInputs() override;
     Edits edits() override;
     std::optional<QString> afterStored() override;

@@ -153,18 +153,23 @@ PitReportModal::PitReportModal(PitScoutingReport report, AppController &controll
     , report_(std::move(report))
 {
     setObjectName(QStringLiteral("pitReportModal"));
-    editor_ = new PitInputsEditor(true);
-    buildSheet(QStringLiteral("Pit — Team ") + report_.teamNumber, pitReportView(report_, nullptr), editor_, {},
+    buildSheet(QStringLiteral("Pit — Team ") + report_.teamNumber, [this](QWidget *parent) { return pitReportView(report_, parent); }, {},
                controller.refusedReason(ReportKind::pit, report_.id));
-    editor_->setInputs(pitInputsOf(report_));
     setEditing(false);
+}
+
+QWidget *PitReportModal::buildEditor(QWidget *parent)
+{
+    editor_ = new PitInputsEditor(true, parent);
+    editor_->setInputs(pitInputsOf(report_));
+    return editor_;
 }
 
 void PitReportModal::resetInputs() { editor_->setInputs(pitInputsOf(report_)); }
 
 ReportSheetBase::Edits PitReportModal::edits()
 {
-    return {std::nullopt, savedPitReport(report_, editor_->inputs()), false};
+    return {std::nullopt, savedPitReport(report_, editor()->inputs()), false};
 }
 
 QString PitReportModal::deleteQuestion() const

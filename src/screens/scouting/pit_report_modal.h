@@ -15,9 +15,14 @@ class PitReportModal : public ReportSheetBase {
 public:
     PitReportModal(PitScoutingReport report, AppController &controller, QWidget *parent = nullptr);
 
-    PitInputsEditor *editor() const { return editor_; }
+    PitInputsEditor *editor()
+    {
+        ensureEditPage();
+        return editor_;
+    }
 
 protected:
+    QWidget *buildEditor(QWidget *parent) override;
     void resetInputs() override;
     Edits edits() override;
     QString deleteQuestion() const override;

@@ -1,24 +1,19 @@
 #pragma once
 
-#include <QCoroTask>
-#include <QPointer>
+#include "screens/scouting/scouting_form_base.h"
+
 #include <QWidget>
 #include <functional>
 #include <optional>
 
 class QLineEdit;
-class QPushButton;
 
 namespace quorvel {
 
-class AppController;
-class AppScope;
-class BusyButton;
-class LoadingTaskController;
 class PitInputsEditor;
 
 // The Pit sub-tab: one team's robot as seen in the pits. Submit adds a new pit report.
-class PitScoutingForm : public QWidget {
+class PitScoutingForm : public ScoutingFormBase {
     Q_OBJECT
 public:
     PitScoutingForm(AppScope &scope, QString teamId, std::optional<QString> initialTeam,
@@ -26,28 +21,17 @@ public:
 
     QLineEdit *teamField() const { return team_; }
     PitInputsEditor *editor() const { return editor_; }
-    QPushButton *clearButton() const { return clear_; }
-    BusyButton *submitButton() const { return submit_; }
-    bool isSubmitting() const { return submitting_; }
     int resetCount() const { return resetCount_; }
 
-    void clear();
-    void submit() { runSubmit(this); }
+    void clear() override;
+
+protected:
+    std::optional<QString> submitProblem() const override;
+    Submission submission(const ReportAuthor &author) const override;
 
 private:
-    static QCoro::Task<void> runSubmit(QPointer<PitScoutingForm> self);
-    void showMessage(const QString &text, bool error = false);
-    void setSubmitting(bool on);
-
-    QPointer<AppController> controller_;
-    QPointer<LoadingTaskController> tasks_;
-    QString teamId_;
-    std::function<void()> onSubmitted_;
     QLineEdit *team_ = nullptr;
     PitInputsEditor *editor_ = nullptr;
-    QPushButton *clear_ = nullptr;
-    BusyButton *submit_ = nullptr;
-    bool submitting_ = false;
     int resetCount_ = 0;
 };
 

@@ -29,7 +29,7 @@ ReportSheetBase::ReportSheetBase(AppController &controller, SaveTexts texts, QWi
 
 AppController *ReportSheetBase::controller() const { return controller_; }
 
-void ReportSheetBase::buildSheet(const QString &title, QWidget *view, QWidget *editor,
+void ReportSheetBase::buildSheet(const QString &title, const std::function<QWidget *(QWidget *)> &makeView,
                                  const QList<QToolButton *> &leadingActions, const std::optional<QString> &refused)
 {
     auto *layout = new QVBoxLayout(this);
@@ -58,15 +58,12 @@ void ReportSheetBase::buildSheet(const QString &title, QWidget *view, QWidget *e
     }
 
     pages_ = new QStackedWidget(this);
-    view_ = view;
-    pages_->addWidget(sheetScroll(view_, pages_));
-    auto *editHolder = new QWidget;
-    auto *editLayout = new QVBoxLayout(editHolder);
-    editLayout->setContentsMargins(16, 8, 16, 16);
-    editor->setParent(editHolder);
-    editLayout->addWidget(editor);
-    editLayout->addStretch(1);
-    pages_->addWidget(sheetScroll(editHolder, pages_));
+    auto *viewHolder = new QWidget;
+    auto *viewLayout = new QVBoxLayout(viewHolder);
+    viewLayout->setContentsMargins(0, 0, 0, 0);
+    pages_->addWidget(sheetScroll(viewHolder, pages_));
+    view_ = makeView(viewHolder);
+    viewLayout->addWidget(view_);
     layout->addWidget(pages_, 1);
 
     connect(header.close, &QToolButton::clicked, this, &ReportSheetBase::closeSheet);
@@ -76,8 +73,26 @@ void ReportSheetBase::buildSheet(const QString &title, QWidget *view, QWidget *e
     connect(delete_, &QToolButton::clicked, this, [this] { runDelete(this); });
 }
 
+void ReportSheetBase::ensureEditPage()
+{
+    if (editPageBuilt_)
+        return;
+    editPageBuilt_ = true;
+    auto *editHolder = new QWidget;
+    auto *editLayout = new QVBoxLayout(editHolder);
+    editLayout->setContentsMargins(16, 8, 16, 16);
+    // The page is in place before the editor is built in it: moving a built editor into the sheet
+    // would restyle every widget in it once more.
+    pages_->addWidget(sheetScroll(editHolder, pages_));
+    QWidget *editor = buildEditor(editHolder);
+    editLayout->addWidget(editor);
+    editLayout->addStretch(1);
+}
+
 void ReportSheetBase::setEditing(bool editing)
 {
+    if (editing)
+        ensureEditPage();
     editing_ = editing;
     viewActions_->setVisible(!editing_);
     editActions_->setVisible(editing_);
@@ -86,7 +101,8 @@ void ReportSheetBase::setEditing(bool editing)
 
 void ReportSheetBase::cancelEdit()
 {
-    resetInputs();
+    if (editPageBuilt_)
+        resetInputs();
     setEditing(false);
 }
 

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 #include <optional>
 
 class QPushButton;
@@ -47,15 +48,22 @@ protected:
 
     ReportSheetBase(AppController &controller, SaveTexts texts, QWidget *parent);
 
-    // Builds the header and both pages; `leadingActions` go before Edit and Delete in view mode.
+    // Builds the header and the view page; `leadingActions` go before Edit and Delete in view mode.
     // `refused`: the server's reason for turning the report down, shown under the header.
-    void buildSheet(const QString &title, QWidget *view, QWidget *editor, const QList<QToolButton *> &leadingActions,
+    // The edit page is built from buildEditor() the first time it is needed: most sheets are only
+    // read, and a pit report's inputs take as long to build as the rest of the sheet.
+    // `makeView` builds the view page in the parent it is given (built in place, not moved there).
+    void buildSheet(const QString &title, const std::function<QWidget *(QWidget *)> &makeView,
+                    const QList<QToolButton *> &leadingActions,
                     const std::optional<QString> &refused = std::nullopt);
+    void ensureEditPage();
     QWidget *actionsHost() const { return viewActions_; }
     AppController *controller() const;
     void closeSheet();
 
-    // Puts the stored report back into the editor.
+    // The inputs of the stored report, built in `parent` for the edit page.
+    virtual QWidget *buildEditor(QWidget *parent) = 0;
+    // Puts the stored report back into the editor (only called once it is built).
     virtual void resetInputs() = 0;
     // The edited report, ready to store: a match report (new, or replacing the stored one) or a
     // pit report replacing the stored one.
@@ -82,6 +90,7 @@ private:
     QWidget *viewActions_ = nullptr;
     QWidget *editActions_ = nullptr;
     QWidget *view_ = nullptr;
+    bool editPageBuilt_ = false;
     QToolButton *edit_ = nullptr;
     QToolButton *delete_ = nullptr;
     QPushButton *cancel_ = nullptr;

@@ -3,7 +3,11 @@
 #include "theme/app_theme.h"
 #include "widgets/kit/icons.h"
 
+#include <QEvent>
 #include <QPainter>
+#include <QStyleOptionComboBox>
+#include <QtMath>
+#include <algorithm>
 
 namespace quorvel {
 
@@ -14,8 +18,83 @@ constexpr int kArrowSize = 20;
 DropDown::DropDown(QWidget *parent)
     : QComboBox(parent)
 {
-    setStyleSheet(QStringLiteral("QComboBox { padding: 4px 28px 4px 10px; border-radius: 8px; }"));
-    setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    // Its padding and corners come from the application's style sheet: a style sheet of its own
+    // would make every drop-down build its popup list at once.
+    followModel();
+}
+
+void DropDown::followModel() const
+{
+    QAbstractItemModel *current = model();
+    if (followed_ == current)
+        return;
+    if (followed_)
+        disconnect(followed_, nullptr, this, nullptr);
+    followed_ = current;
+    hint_ = QSize();
+    if (!current)
+        return;
+    auto *self = const_cast<DropDown *>(this);
+    connect(current, &QAbstractItemModel::rowsInserted, self, [self] { self->forgetHint(); });
+    connect(current, &QAbstractItemModel::rowsRemoved, self, [self] { self->forgetHint(); });
+    connect(current, &QAbstractItemModel::dataChanged, self, [self] { self->forgetHint(); });
+    connect(current, &QAbstractItemModel::modelReset, self, [self] { self->forgetHint(); });
+    connect(current, &QAbstractItemModel::layoutChanged, self, [self] { self->forgetHint(); });
+}
+
+void DropDown::forgetHint() const
+{
+    hint_ = QSize();
+    const_cast<DropDown *>(this)->updateGeometry();
+}
+
+QSize DropDown::sizeHint() const
+{
+    followModel();
+    if (!hint_.isValid())
+        hint_ = measure();
+    return hint_;
+}
+
+QSize DropDown::minimumSizeHint() const
+{
+    if (!minimumHint_.isValid())
+        minimumHint_ = measure();
+    return minimumHint_;
+}
+
+QSize DropDown::measure() const
+{
+    // The longest item (with its icon), or seven x's when empty, and the placeholder.
+    const QFontMetrics fm = fontMetrics();
+    const QSize icon = iconSize();
+    QSize text;
+    bool hasIcon = false;
+    for (int i = 0; i < count(); ++i) {
+        const bool withIcon = !itemIcon(i).isNull();
+        hasIcon = hasIcon || withIcon;
+        text.setWidth(std::max(text.width(),
+                               fm.boundingRect(itemText(i)).width() + (withIcon ? icon.width() + 4 : 0)));
+    }
+    if (count() == 0)
+        text.setWidth(7 * fm.horizontalAdvance(QLatin1Char('x')));
+    if (!placeholderText().isEmpty())
+        text.setWidth(std::max(text.width(), fm.boundingRect(placeholderText()).width()));
+    text.setHeight(std::max(qCeil(QFontMetricsF(fm).height()), 14) + 2);
+    if (hasIcon)
+        text.setHeight(std::max(text.height(), icon.height() + 2));
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    return style()->sizeFromContents(QStyle::CT_ComboBox, &option, text, this);
+}
+
+void DropDown::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::StyleChange || event->type() == QEvent::FontChange) {
+        hint_ = QSize();
+        minimumHint_ = QSize();
+    }
+    QComboBox::changeEvent(event);
 }
 
 void DropDown::paintEvent(QPaintEvent *event)

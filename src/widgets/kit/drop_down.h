@@ -1,18 +1,36 @@
 #pragma once
 
 #include <QComboBox>
+#include <QPointer>
 
 namespace quorvel {
 
 // A compact drop-down. The theme's style sheet draws no arrow in combo boxes, so this one paints
 // its own, in the theme's muted text colour, and keeps room for it on the right.
+// It is as wide as its longest item, like QComboBox::AdjustToContents, but measures that itself:
+// with that policy every drop-down builds its popup list as soon as it gets an item, which makes
+// forms with dozens of them slow to open.
 class DropDown : public QComboBox {
     Q_OBJECT
 public:
     explicit DropDown(QWidget *parent = nullptr);
 
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void followModel() const;
+    void forgetHint() const;
+    QSize measure() const;
+
+    mutable QSize hint_;
+    // Like a combo box's, measured on first use and kept until the style or font changes.
+    mutable QSize minimumHint_;
+    mutable QPointer<QAbstractItemModel> followed_;
 };
 
 } // namespace quorvel

@@ -246,6 +246,7 @@ private Q_SLOTS:
         QVERIFY(saveScreenshot(world.window(), QStringLiteral("scouting"), QStringLiteral("pit-report-sheet")));
 
         m->editButton()->click();
+        QVERIFY(saveScreenshot(world.window(), QStringLiteral("scouting"), QStringLiteral("pit-report-sheet-edit")));
         QCOMPARE(m->editor()->inputs().climbLevel, 2);
         m->editor()->mirrorButton()->click();
         QCOMPARE(m->editor()->inputs().programs.size(), 5);

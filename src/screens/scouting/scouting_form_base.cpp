@@ -1,0 +1,140 @@
+#include "screens/scouting/scouting_form_base.h"
+
+#include "app/app_scope.h"
+#include "base/exception_text.h"
+#include "base/log.h"
+#include "core/app_controller.h"
+#include "logic/scouting_forms.h"
+#include "platform/clock.h"
+#include "services/loading_task_controller.h"
+#include "widgets/kit/card.h"
+#include "widgets/kit/form_parts.h"
+#include "widgets/kit/kit_style.h"
+#include "widgets/kit/snack_bar.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QUuid>
+#include <QVBoxLayout>
+
+namespace quorvel {
+
+ScoutingFormBase::ScoutingFormBase(AppScope &scope, QString teamId, std::function<void()> onSubmitted,
+                                   SubmitTexts texts, QWidget *parent)
+    : QWidget(parent)
+    , controller_(&scope.controller())
+    , tasks_(&scope.services().loadingTasks)
+    , teamId_(std::move(teamId))
+    , onSubmitted_(std::move(onSubmitted))
+    , texts_(std::move(texts))
+{
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    outer->addWidget(scroll);
+    auto *holder = new QWidget;
+    auto *holderLayout = new QVBoxLayout(holder);
+    holderLayout->setContentsMargins(8, 8, 8, 16);
+    scroll->setWidget(holder);
+    auto *card = new Card(holder);
+    card->body()->setContentsMargins(16, 12, 16, 16);
+    holderLayout->addWidget(card);
+    holderLayout->addStretch(1);
+    content_ = new QWidget(card);
+    // Never squeezed below its natural height: the scroll area scrolls instead.
+    content_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    card->body()->addWidget(content_);
+    contentLayout_ = new QVBoxLayout(content_);
+    contentLayout_->setContentsMargins(0, 0, 0, 0);
+    contentLayout_->setSpacing(8);
+}
+
+AppController *ScoutingFormBase::controller() const { return controller_; }
+
+void ScoutingFormBase::addButtons()
+{
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(12);
+    clear_ = makeButton(QStringLiteral("Clear"), ButtonVariant::outlined, content_);
+    clear_->setObjectName(texts_.namePrefix + QStringLiteral("Clear"));
+    submit_ = new BusyButton(QStringLiteral("Submit"), content_);
+    submit_->setObjectName(texts_.namePrefix + QStringLiteral("Submit"));
+    setButtonVariant(submit_, ButtonVariant::filled);
+    buttons->addWidget(clear_, 1);
+    buttons->addWidget(submit_, 2);
+    contentLayout_->addSpacing(8);
+    contentLayout_->addLayout(buttons);
+    connect(clear_, &QPushButton::clicked, this, &ScoutingFormBase::clear);
+    connect(submit_, &QPushButton::clicked, this, [this] { runSubmit(this); });
+}
+
+void ScoutingFormBase::showMessage(const QString &text, bool error)
+{
+    SnackBarOptions options;
+    options.error = error;
+    SnackBarHost::ensure(this)->show(text, options);
+}
+
+void ScoutingFormBase::setSubmitting(bool on)
+{
+    submitting_ = on;
+    submit_->setBusy(on);
+    submit_->setEnabled(!on);
+}
+
+QCoro::Task<void> ScoutingFormBase::runSubmit(QPointer<ScoutingFormBase> self)
+{
+    if (!self || !self->controller_)
+        co_return;
+    QPointer<AppController> controller = self->controller_;
+    if (const std::optional<QString> problem = self->submitProblem()) {
+        self->showMessage(*problem);
+        co_return;
+    }
+    if (self->submitting_)
+        co_return;
+    self->setSubmitting(true);
+    const SubmitTexts texts = self->texts_;
+    QPointer<LoadingTaskController> tasks = self->tasks_;
+    const QString taskId = tasks ? tasks->startTask(texts.task) : QString();
+    const ReportAuthor author{QUuid::createUuid().toString(QUuid::WithoutBraces),
+                              self->teamId_,
+                              controller->selectedEventCode(),
+                              controller->userId(),
+                              controller->username(),
+                              Clock::instance().now()};
+    const Submission made = self->submission(author);
+    std::optional<QString> failure;
+    try {
+        // Awaited here, not through a coroutine of its own (see the report sheets' save).
+        if (made.match)
+            co_await controller->addScoutingReport(*made.match);
+        else if (made.pit)
+            co_await controller->addPitReport(*made.pit);
+    } catch (...) {
+        failure = exceptionText(std::current_exception(), QStringLiteral("unknown error"));
+        qCWarning(lcApp).noquote() << texts.logTag << "saving the report failed:" << *failure;
+    }
+    if (self) {
+        if (failure) {
+            self->showMessage(texts.failurePrefix + *failure, true);
+        } else {
+            self->showMessage(made.saved);
+            self->clear();
+            // A copy: the callback may replace this form.
+            const std::function<void()> onSubmitted = self->onSubmitted_;
+            if (onSubmitted)
+                onSubmitted();
+        }
+    }
+    if (tasks)
+        tasks->completeTask(taskId);
+    if (self)
+        self->setSubmitting(false);
+}
+
+} // namespace quorvel
