@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -228,10 +229,13 @@ void NewChatSheet::refreshChoice()
         delete item->widget();
         delete item;
     }
+    int chipHeight = 0;
     for (const RosterMember &member : std::as_const(offered_)) {
         if (!chosen_.contains(member.id))
             continue;
         auto *chip = new Chip(newchat::memberLabel(member));
+        chip->ensurePolished();
+        chipHeight = std::max(chipHeight, chip->sizeHint().height());
         chip->setObjectName(QStringLiteral("newChatChip"));
         chip->setSelectable(false);
         chip->setCloseable(true);
@@ -240,7 +244,9 @@ void NewChatSheet::refreshChoice()
     }
     chips_->addStretch(1);
     chipArea_->setHidden(chosen_.isEmpty());
-    chipArea_->setFixedHeight(chips_->sizeHint().height() + 4);
+    // Room for the chips and for the scroll bar that a long row brings.
+    auto *area = static_cast<QScrollArea *>(chipArea_);
+    chipArea_->setFixedHeight(chipHeight + area->horizontalScrollBar()->sizeHint().height() + 4);
 
     create_->setText(newchat::groupButtonLabel(chosen_.size()));
     create_->setEnabled(newchat::canCreateGroup(chosen_.size()));
