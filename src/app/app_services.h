@@ -17,9 +17,11 @@ class NotificationService;
 class OacService;
 class PicturePicker;
 class PreferencesStore;
+class RemoteImageLoader;
 class ShareService;
 class SyncService;
 class TileLoader;
+class UrlPreviewService;
 
 // Every service of the program, each built once: by main for the program, by each test for
 // itself. The start-up works on them, and the frame hands them down to the pages through its
@@ -45,6 +47,11 @@ struct AppServices {
     GeoLocator *geoLocator = nullptr;
     IssueReportSender *issueReports = nullptr;
     TileLoader *tiles = nullptr;
+    // Link previews and pictures in chat messages, shared by every chat screen of the run so a
+    // page fetched once is not fetched again; none: links stay plain and pictures show their
+    // substitute.
+    UrlPreviewService *urlPreviews = nullptr;
+    RemoteImageLoader *remoteImages = nullptr;
 };
 
 } // namespace quorvel

@@ -235,10 +235,11 @@ private Q_SLOTS:
         drawer->openDrawer();
         QVERIFY(drawer->isOpen());
         QTRY_COMPARE(drawer->panel()->x(), 0);
-        // The badge sits over the icon's upper right corner.
+        // The badge sits over the icon's upper right corner, reaching 2 pixels past it.
         const QRect icon(16, (chat->height() - 24) / 2, 24, 24);
         QVERIFY(dot->isVisible());
         QVERIFY(dot->geometry().contains(icon.topRight() + QPoint(-1, 1)));
+        QCOMPARE(dot->geometry().topRight(), icon.topRight() + QPoint(2, -2));
 
         QSignalSpy chosen(drawer, &Drawer::destinationChosen);
         QTest::mouseClick(chat, Qt::LeftButton);

@@ -2,6 +2,7 @@
 
 #include "core/app_controller.h"
 #include "screens/analytics/analytics_page.h"
+#include "screens/chat/chat_page.h"
 #include "screens/dashboard/dashboard_page.h"
 #include "screens/devtools/devtools_page.h"
 #include "screens/drive_team/drive_team_mode_page.h"
@@ -29,9 +30,9 @@ ShellTab tab(const char *id, const char *label, const char *icon, const char *se
 }
 
 template<typename Page>
-ShellTab pageTab(const char *id, const char *label, const char *icon)
+ShellTab pageTab(const char *id, const char *label, const char *icon, const char *selectedIcon = nullptr)
 {
-    ShellTab t = tab(id, label, icon);
+    ShellTab t = tab(id, label, icon, selectedIcon);
     t.makePage = [](AppScope &scope) -> QWidget * { return new Page(scope); };
     return t;
 }
@@ -47,7 +48,7 @@ const QList<ShellTab> &allShellTabs()
         pageTab<EventPage>("event", "Event", "event"),
         pageTab<ScoreboardPage>("scoreboard", "Scoreboard", "scoreboard"),
         pageTab<DriveTeamModePage>("drive", "Drive Coach", "timer"),
-        tab("chat", "Chat", "chat_bubble_outline", "chat_bubble"),
+        pageTab<ChatPage>("chat", "Chat", "chat_bubble_outline", "chat_bubble"),
         pageTab<ManualPage>("manual", "Manual", "menu_book"),
         pageTab<RosterPage>("roster", "Roster", "group"),
         pageTab<SettingsPage>("settings", "Options", "settings"),

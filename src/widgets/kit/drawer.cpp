@@ -22,6 +22,7 @@ namespace {
 constexpr int kPanelWidth = 304;
 constexpr int kIconSize = 24;
 constexpr int kPadding = 16;
+constexpr int kBadgeOverhang = 2; // how far the icon badge reaches past the icon
 constexpr int kSlideMs = 200;
 
 } // namespace
@@ -83,7 +84,8 @@ void DrawerItem::placeChildren()
     const QRect icon = iconRect();
     if (badge_) {
         badge_->adjustSize();
-        badge_->move(icon.right() + 1 - badge_->width() / 2 - 1, icon.top() - badge_->height() / 3);
+        // The badge's top right corner 2 pixels beyond the icon's.
+        badge_->move(icon.right() + 1 + kBadgeOverhang - badge_->width(), icon.top() - kBadgeOverhang);
     }
     if (trailing_) {
         trailing_->adjustSize();

@@ -1,0 +1,457 @@
+#include "screens/chat/chat_page.h"
+
+#include "app/app_scope.h"
+#include "core/app_controller.h"
+#include "logic/chat_page.h"
+#include "screens/chat/conversation_list_panel.h"
+#include "screens/chat/new_chat_sheet.h"
+#include "services/auth_service.h"
+#include "services/chat_service.h"
+#include "theme/app_theme.h"
+#include "widgets/chat/message_view_panel_factory.h"
+#include "widgets/kit/icons.h"
+#include "widgets/kit/kit_style.h"
+#include "widgets/kit/progress_indicators.h"
+#include "widgets/kit/snack_bar.h"
+#include "widgets/kit/text_style.h"
+#include "widgets/kit/theme_follow.h"
+#include "widgets/legal_web_view_modal.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedLayout>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace quorvel {
+
+namespace {
+
+// The conversation last opened on any chat page; the run forgets it on exit.
+std::optional<QString> &remembered()
+{
+    static std::optional<QString> id;
+    return id;
+}
+
+QLabel *centredText(const QString &text, const char *name, QWidget *parent)
+{
+    QLabel *label = styledLabel(text, TextStyle::body, QFont::Normal, QColor(), parent);
+    label->setObjectName(QLatin1String(name));
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    return label;
+}
+
+} // namespace
+
+QString chatConversationTitle(AppScope &scope, const QString &conversationId)
+{
+    for (const ChatConversation &c : scope.services().chat.conversations())
+        if (c.id == conversationId)
+            return c.displayTitle();
+    return QStringLiteral("Conversation");
+}
+
+std::optional<QString> ChatPage::rememberedConversationId() { return remembered(); }
+void ChatPage::forgetRememberedConversation() { remembered().reset(); }
+
+ChatPage::ChatPage(AppScope &scope, QWidget *parent)
+    : QWidget(parent)
+    , scope_(&scope)
+    , controller_(&scope.controller())
+    , chat_(&scope.services().chat)
+{
+    setObjectName(QStringLiteral("chatPage"));
+    views_ = new QStackedLayout(this);
+    views_->setContentsMargins(0, 0, 0, 0);
+
+    noTeam_ = centredText(QStringLiteral("Join or create a team to use chat."), "chatNoTeam", this);
+    views_->addWidget(noTeam_);
+
+    loading_ = new QWidget(this);
+    loading_->setObjectName(QStringLiteral("chatLoading"));
+    auto *loadingLayout = new QVBoxLayout(loading_);
+    loadingLayout->addWidget(new ProgressSpinner(36, loading_), 0, Qt::AlignCenter);
+    views_->addWidget(loading_);
+
+    terms_ = buildTermsNotice();
+    views_->addWidget(terms_);
+    chatLayout_ = buildChatLayout();
+    views_->addWidget(chatLayout_);
+
+    connect(chat_, &ChatService::changed, this, &ChatPage::onChatUpdate);
+    connect(controller_, &AppController::changed, this, &ChatPage::redraw);
+    redraw();
+    // The opening sequence starts after the first frame, and only while the page exists.
+    QTimer::singleShot(0, this, [this] { init(); });
+}
+
+ChatPage::~ChatPage()
+{
+    if (chat_)
+        chat_->setActiveConversationId(std::nullopt);
+}
+
+QWidget *ChatPage::buildTermsNotice()
+{
+    auto *notice = new QWidget(this);
+    notice->setObjectName(QStringLiteral("chatTermsNotice"));
+    auto *column = new QVBoxLayout(notice);
+    column->setContentsMargins(32, 24, 32, 24);
+    column->setSpacing(12);
+    column->addStretch(1);
+    auto *icon = new QLabel(notice);
+    icon->setAlignment(Qt::AlignCenter);
+    column->addWidget(icon);
+    QLabel *title = styledLabel(QStringLiteral("Terms of Service Required"), TextStyle::titleLarge, QFont::Bold,
+                                QColor(), notice);
+    title->setObjectName(QStringLiteral("chatTermsTitle"));
+    title->setAlignment(Qt::AlignCenter);
+    column->addWidget(title);
+    QLabel *line = centredText(QStringLiteral("You must accept the Terms of Service to use chat."), "chatTermsLine",
+                               notice);
+    column->addWidget(line);
+    QPushButton *review = makeButton(QStringLiteral("Review & Accept Terms"), ButtonVariant::filled, notice);
+    review->setObjectName(QStringLiteral("chatReviewTerms"));
+    connect(review, &QPushButton::clicked, this, [this] { reviewTerms(); });
+    column->addSpacing(8);
+    column->addWidget(review, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    followTheme(notice, [icon, line, review] {
+        const ColorScheme &s = AppTheme::current().scheme;
+        icon->setPixmap(Icons::pixmap(QStringLiteral("policy"), 56, s.primary));
+        setTextColor(line, s.onSurfaceVariant);
+        review->setIcon(Icons::icon(QStringLiteral("article"), s.onPrimary));
+    });
+    return notice;
+}
+
+QWidget *ChatPage::buildChatLayout()
+{
+    auto *layout = new QWidget(this);
+    layout->setObjectName(QStringLiteral("chatLayout"));
+    auto *row = new QHBoxLayout(layout);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+
+    list_ = new ConversationListPanel(layout);
+    // The list lives inside the page, so the page is there whenever the list refreshes.
+    list_->setRefreshAction([this] { return refreshConversations(); });
+    connect(list_, &ConversationListPanel::conversationSelected, this, &ChatPage::selectConversation);
+    connect(list_, &ConversationListPanel::newDirectMessageRequested, this,
+            [this] { showNewChatSheet(NewChatMode::directMessage); });
+    connect(list_, &ConversationListPanel::newGroupChatRequested, this,
+            [this] { showNewChatSheet(NewChatMode::groupChat); });
+    row->addWidget(list_);
+
+    divider_ = new QWidget(layout);
+    divider_->setObjectName(QStringLiteral("chatPaneDivider"));
+    divider_->setFixedWidth(1);
+    divider_->setAttribute(Qt::WA_StyledBackground);
+    followTheme(divider_, [this] {
+        divider_->setStyleSheet(
+            QStringLiteral("background: %1;").arg(AppTheme::current().scheme.outlineVariant.name(QColor::HexArgb)));
+    });
+    row->addWidget(divider_);
+
+    detail_ = new QWidget(layout);
+    detail_->setObjectName(QStringLiteral("chatDetailPane"));
+    auto *detailLayout = new QVBoxLayout(detail_);
+    detailLayout->setContentsMargins(0, 0, 0, 0);
+    detailLayout->setSpacing(0);
+    selectPrompt_ = centredText(QStringLiteral("Select a conversation"), "chatSelectPrompt", detail_);
+    detailLayout->addWidget(selectPrompt_, 1);
+    row->addWidget(detail_, 1);
+    return layout;
+}
+
+ChatPage::View ChatPage::view() const
+{
+    QWidget *current = views_->currentWidget();
+    if (current == noTeam_)
+        return View::noTeam;
+    if (current == loading_)
+        return View::loading;
+    if (current == terms_)
+        return View::terms;
+    return View::chat;
+}
+
+bool ChatPage::listShown() const { return view() == View::chat && !list_->isHidden(); }
+
+QCoro::Task<void> ChatPage::init()
+{
+    QPointer<ChatPage> self(this);
+    QPointer<AppScope> scope = scope_;
+    QPointer<ChatService> chat = chat_;
+    if (!scope)
+        co_return;
+    termsAccepted_ = LegalWebViewModal::hasAccepted(scope->services().preferences);
+    if (!termsAccepted_) {
+        const bool accepted = co_await LegalWebViewModal::show(this);
+        // Kept even when the page went meanwhile: the member did accept.
+        if (accepted && scope && !LegalWebViewModal::setAccepted(scope->services().preferences))
+            qWarning("[ChatPage] could not store the accepted terms");
+        if (!self)
+            co_return;
+        termsAccepted_ = accepted;
+        redraw();
+        if (!accepted) {
+            initialized_ = true;
+            redraw();
+            co_return;
+        }
+    }
+    if (chat)
+        co_await chat->connectSocket();
+    if (chat)
+        co_await chat->loadConversations();
+    if (chat)
+        co_await chat->loadUnread();
+    if (!self)
+        co_return;
+    syncSelectionWithConversations();
+    initialized_ = true;
+    redraw();
+}
+
+QCoro::Task<void> ChatPage::reviewTerms()
+{
+    QPointer<ChatPage> self(this);
+    QPointer<AppScope> scope = scope_;
+    const bool accepted = co_await LegalWebViewModal::show(this);
+    if (!accepted)
+        co_return;
+    if (scope && !LegalWebViewModal::setAccepted(scope->services().preferences))
+        qWarning("[ChatPage] could not store the accepted terms");
+    if (!self)
+        co_return;
+    termsAccepted_ = true;
+    initialized_ = false;
+    redraw();
+    init();
+}
+
+void ChatPage::onChatUpdate()
+{
+    syncSelectionWithConversations();
+    redraw();
+}
+
+void ChatPage::redraw()
+{
+    if (!controller_)
+        return;
+    QWidget *target = !controller_->currentTeam() ? noTeam_
+        : !initialized_                          ? loading_
+        : termsAccepted_                         ? chatLayout_
+                                                 : terms_;
+    views_->setCurrentWidget(target);
+    if (target == chatLayout_)
+        applyChatLayout();
+    else
+        dropPanel();
+    scheduleMentionKeys();
+}
+
+void ChatPage::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (view() == View::chat && chatpage::usesTwoPanes(width()) != wide_)
+        applyChatLayout();
+}
+
+void ChatPage::applyChatLayout()
+{
+    wide_ = chatpage::usesTwoPanes(width());
+    const QList<ChatConversation> conversations = chat_ ? chat_->conversations() : QList<ChatConversation>();
+    if (wide_ && !selectedId_ && !conversations.isEmpty())
+        scheduleSelectionSync();
+    list_->setConversations(conversations, selectedId_);
+    if (wide_) {
+        list_->setFixedWidth(chatpage::kListPaneWidth);
+        list_->show();
+        divider_->show();
+        detail_->show();
+    } else {
+        list_->setMinimumWidth(0);
+        list_->setMaximumWidth(QWIDGETSIZE_MAX);
+        divider_->hide();
+        list_->setVisible(!selectedId_);
+        detail_->setVisible(selectedId_.has_value());
+    }
+    selectPrompt_->setVisible(!selectedId_);
+    if (selectedId_)
+        showPanel(*selectedId_, !wide_);
+    else
+        dropPanel();
+}
+
+void ChatPage::showPanel(const QString &conversationId, bool withBack)
+{
+    if (panel_ && panelId_ == conversationId && panelHasBack_ == withBack)
+        return;
+    dropPanel();
+    if (!scope_)
+        return;
+    std::function<void()> onBack;
+    if (withBack)
+        onBack = [self = QPointer<ChatPage>(this)] {
+            if (self)
+                self->goBack();
+        };
+    panel_ = makeMessageViewPanel(*scope_, conversationId, std::move(onBack), detail_);
+    panel_->setAccessibleName(chatConversationTitle(*scope_, conversationId));
+    panelId_ = conversationId;
+    panelHasBack_ = withBack;
+    static_cast<QVBoxLayout *>(detail_->layout())->addWidget(panel_, 1);
+    panel_->show();
+}
+
+void ChatPage::dropPanel()
+{
+    if (!panel_)
+        return;
+    // Later, not now: the panel's own back button may be what led here.
+    panel_->hide();
+    panel_->deleteLater();
+    panel_ = nullptr;
+    panelId_.clear();
+}
+
+void ChatPage::syncSelectionWithConversations()
+{
+    if (!chat_)
+        return;
+    using Kind = chatpage::SelectionChange::Kind;
+    const chatpage::SelectionChange change = chatpage::syncSelection(
+        chat_->conversations(), chatpage::SelectionState{selectedId_, showingList_, wide_, remembered()});
+    switch (change.kind) {
+    case Kind::open:
+        showingList_ = false;
+        openConversation(change.conversationId);
+        break;
+    case Kind::clear: clearSelection(); break;
+    case Kind::keep:
+    case Kind::nothing: break;
+    }
+}
+
+void ChatPage::scheduleSelectionSync()
+{
+    if (selectionSyncScheduled_)
+        return;
+    selectionSyncScheduled_ = true;
+    QTimer::singleShot(0, this, [this] {
+        selectionSyncScheduled_ = false;
+        const std::optional<QString> before = selectedId_;
+        syncSelectionWithConversations();
+        if (selectedId_ != before)
+            redraw();
+    });
+}
+
+void ChatPage::selectConversation(const QString &conversationId)
+{
+    showingList_ = false;
+    selectedId_ = conversationId;
+    remembered() = conversationId;
+    redraw();
+    if (chat_) {
+        chat_->setActiveConversationId(conversationId);
+        chat_->loadMessages(conversationId);
+    }
+}
+
+void ChatPage::openConversation(const QString &conversationId)
+{
+    selectedId_ = conversationId;
+    remembered() = conversationId;
+    chat_->setActiveConversationId(conversationId);
+    chat_->loadMessages(conversationId);
+}
+
+void ChatPage::clearSelection()
+{
+    selectedId_.reset();
+    if (chat_)
+        chat_->setActiveConversationId(std::nullopt);
+}
+
+void ChatPage::goBack()
+{
+    showingList_ = true;
+    selectedId_.reset();
+    redraw();
+    if (chat_)
+        chat_->setActiveConversationId(std::nullopt);
+}
+
+QCoro::Task<void> ChatPage::refreshConversations()
+{
+    QPointer<ChatService> chat = chat_;
+    if (chat)
+        co_await chat->loadConversations();
+    if (chat)
+        co_await chat->loadUnread();
+}
+
+QCoro::Task<void> ChatPage::showNewChatSheet(NewChatMode mode)
+{
+    QPointer<ChatPage> self(this);
+    QPointer<ChatService> chat = chat_;
+    if (!scope_ || !controller_ || !chat)
+        co_return;
+    const QList<RosterMember> candidates =
+        chatpage::newChatCandidates(controller_->roster(), scope_->services().auth.userId());
+    if (candidates.isEmpty()) {
+        SnackBarHost::ensure(this)->show(QStringLiteral("No teammate usernames available yet."));
+        co_return;
+    }
+    const std::optional<NewChatDraft> draft = co_await NewChatSheet::open(this, mode, candidates);
+    if (!self || !draft || !chat)
+        co_return;
+    ChatCreateResult created;
+    if (draft->mode == NewChatMode::directMessage)
+        created = co_await chat->createDirectMessage(draft->memberIds.value(0));
+    else
+        created = co_await chat->createGroupChat(draft->memberIds, draft->groupName);
+    if (!self)
+        co_return;
+    if (!created.ok()) {
+        SnackBarOptions options;
+        options.error = true;
+        SnackBarHost::ensure(this)->show(chatpage::failureText(created.error), options);
+        co_return;
+    }
+    selectConversation(created.conversation->id);
+}
+
+void ChatPage::scheduleMentionKeys()
+{
+    if (mentionPassScheduled_)
+        return;
+    mentionPassScheduled_ = true;
+    QTimer::singleShot(0, this, [this] {
+        mentionPassScheduled_ = false;
+        updateMentionKeys();
+    });
+}
+
+void ChatPage::updateMentionKeys()
+{
+    if (!controller_ || !scope_ || !chat_)
+        return;
+    const AuthService &auth = scope_->services().auth;
+    const QList<RosterMember> roster = controller_->roster();
+    const QSet<QString> keys = chatpage::mentionKeys(auth.email(), controller_->username(), auth.userId(), roster);
+    chat_->setKnownUserLabels(chatpage::knownUserLabels(roster));
+    if (keys != lastMentionKeys_) {
+        lastMentionKeys_ = keys;
+        chat_->setMentionKeys(QStringList(keys.begin(), keys.end()));
+    }
+}
+
+} // namespace quorvel

@@ -1,0 +1,322 @@
+// The chat page: the team and terms gates, the opening sequence against the stand-in, one or
+// two panes by width, which conversation is open, the new-chat flow and what it shows on failure,
+// and the mention keys and labels handed to the chat.
+#include "chat_page_world.h"
+
+#include "services/chat_connection.h"
+
+#include <QPushButton>
+#include <QToolButton>
+
+using namespace quorvel;
+using namespace quorvel::test;
+
+namespace {
+
+QWidget *panelOf(ChatPage *page) { return page->messagePanel(); }
+QString panelId(ChatPage *page)
+{
+    return page->messagePanel() ? page->messagePanel()->property("conversationId").toString() : QString();
+}
+bool promptShown(ChatPage *page)
+{
+    auto *prompt = page->findChild<QLabel *>(QStringLiteral("chatSelectPrompt"));
+    return prompt && prompt->isVisible();
+}
+
+// Two conversations of the team besides its team chat: "older" and "newer" (latest message).
+void seedTwoConversations(ChatPageWorld &w)
+{
+    QJsonObject older = StandInChat::conversation(QStringLiteral("older"), StandInChat::at(1), "group_chat");
+    older.insert(QStringLiteral("title"), QStringLiteral("Pit crew"));
+    older.insert(QStringLiteral("last_message"),
+                 StandInChat::message(QStringLiteral("m1"), QStringLiteral("older"), StandInChat::at(2), "hello"));
+    QJsonObject newer = StandInChat::conversation(QStringLiteral("newer"), StandInChat::at(3), "direct_message");
+    newer.insert(QStringLiteral("last_message"),
+                 StandInChat::message(QStringLiteral("m2"), QStringLiteral("newer"), StandInChat::at(9), "latest"));
+    w.chat.setConversations({newer, older});
+}
+
+} // namespace
+
+class TstChatPage : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void declinedTermsConnectNothingUntilAccepted()
+    {
+        ChatPageWorld w;
+        w.member(false);
+        ChatPage *page = w.openPage(800);
+        QCOMPARE(page->view(), ChatPage::View::loading);
+        QVERIFY(w.answerTerms("legalDecline"));
+        QTRY_COMPARE(page->view(), ChatPage::View::terms);
+        QVERIFY(page->isInitialized());
+        QVERIFY(!LegalWebViewModal::hasAccepted(w.prefs));
+        QTest::qWait(50);
+        QCOMPARE(w.chatRequests(), QStringList());
+        QCOMPARE(w.backend().chatSocket().connectionCount(), 0);
+        QVERIFY(!w.chatService.connection().hasSocket());
+        QVERIFY(page->findChild<QLabel *>(QStringLiteral("chatTermsTitle"))->isVisible());
+
+        // "Review & Accept Terms": accepted, stored, and the page opens the chat.
+        page->findChild<QPushButton *>(QStringLiteral("chatReviewTerms"))->click();
+        QVERIFY(w.answerTerms("legalAccept"));
+        QVERIFY(LegalWebViewModal::hasAccepted(w.prefs));
+        QVERIFY(ChatPageWorld::opened(page));
+        QCOMPARE(page->view(), ChatPage::View::chat);
+        // Then the open conversation's messages may follow.
+        QCOMPARE(w.chatRequests().mid(0, 2), (QStringList{"GET /api/chat/conversations", "GET /api/chat/unread"}));
+        QTRY_VERIFY(w.chatService.isConnected());
+        QCOMPARE(w.backend().chatSocket().connectionCount(), 1);
+    }
+
+    void acceptedOnOpeningConnectsThenLoadsConversationsThenUnread()
+    {
+        ChatPageWorld w;
+        w.member(false);
+        // Whether the socket was already opening when each chat request came.
+        QStringList seen;
+        const auto watch = QObject::connect(&w.backend(), &sim::Server::requestReceived, &w.backend(),
+                                            [&](const sim::Request &r) {
+            if (r.path.startsWith(QLatin1String("/api/chat")))
+                seen.append(r.path + (w.chatService.connection().hasSocket() ? " after connect" : " before connect"));
+        });
+        ChatPage *page = w.openPage(800);
+        QVERIFY(w.answerTerms("legalAccept"));
+        QVERIFY(ChatPageWorld::opened(page));
+        QVERIFY(LegalWebViewModal::hasAccepted(w.prefs));
+        QCOMPARE(seen.mid(0, 2),
+                 (QStringList{"/api/chat/conversations after connect", "/api/chat/unread after connect"}));
+        QCOMPARE(page->view(), ChatPage::View::chat);
+        QVERIFY(page->listShown());
+        QTRY_VERIFY(page->conversationList()->listView()->tileFor(QStringLiteral("team-chat")));
+        QObject::disconnect(watch);
+    }
+
+    void withoutTeamOnlyTheNoticeYetTheTermsStillAsk()
+    {
+        ChatPageWorld w;
+        w.member(false, false);
+        ChatPage *page = w.openPage(800);
+        QCOMPARE(page->view(), ChatPage::View::noTeam);
+        QVERIFY(page->findChild<QLabel *>(QStringLiteral("chatNoTeam"))->isVisible());
+        QCOMPARE(page->findChild<QLabel *>(QStringLiteral("chatNoTeam"))->text(),
+                 QStringLiteral("Join or create a team to use chat."));
+        QVERIFY(w.answerTerms("legalDecline"));
+        QTRY_VERIFY(page->isInitialized());
+        QCOMPARE(page->view(), ChatPage::View::noTeam);
+    }
+
+    void panesByWidth_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("wide");
+        QTest::newRow("600 gives two panes") << 600 << true;
+        QTest::newRow("599 gives one") << 599 << false;
+    }
+    void panesByWidth()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, wide);
+        ChatPageWorld w;
+        w.member(true);
+        seedTwoConversations(w);
+        ChatPage *page = w.openPage(width);
+        QVERIFY(ChatPageWorld::opened(page));
+        QCOMPARE(page->isWide(), wide);
+        QVERIFY(page->listShown());
+        if (wide) {
+            // Two panes: the most recently active conversation opens, highlighted in the list.
+            QTRY_COMPARE(panelId(page), QStringLiteral("newer"));
+            QTRY_COMPARE(page->conversationList()->width(), 300);
+            QVERIFY(page->findChild<QWidget *>(QStringLiteral("chatPaneDivider"))->isVisible());
+            QVERIFY(!panelOf(page)->findChild<QToolButton *>(QStringLiteral("messagePanelBack")));
+            QTRY_VERIFY(page->conversationList()->listView()->tileFor(QStringLiteral("newer"))->isSelected());
+            QCOMPARE(w.chatService.activeConversationId(), std::optional<QString>(QStringLiteral("newer")));
+        } else {
+            // One pane: the list alone, nothing open until a row is tapped.
+            QTest::qWait(20);
+            QVERIFY(!panelOf(page));
+            QCOMPARE(page->selectedConversationId(), std::nullopt);
+            QCOMPARE(w.chatService.activeConversationId(), std::nullopt);
+        }
+    }
+
+    void twoPanesWithoutConversationsAskToSelect()
+    {
+        ChatPageWorld w;
+        w.member(true);
+        w.chat.setConversations({});
+        ChatPage *page = w.openPage(900);
+        QVERIFY(ChatPageWorld::opened(page));
+        QVERIFY(page->isWide());
+        QVERIFY(promptShown(page));
+        QCOMPARE(page->findChild<QLabel *>(QStringLiteral("chatSelectPrompt"))->text(),
+                 QStringLiteral("Select a conversation"));
+        QVERIFY(page->conversationList()->showsEmptyView());
+        QVERIFY(!panelOf(page));
+    }
+
+    void onePaneOpensOnTapAndGoesBack()
+    {
+        ChatPageWorld w;
+        w.member(true);
+        seedTwoConversations(w);
+        ChatPage *page = w.openPage(480);
+        QVERIFY(ChatPageWorld::opened(page));
+        QTRY_VERIFY(page->conversationList()->listView()->tileFor(QStringLiteral("older")));
+        ConversationTile *tile = page->conversationList()->listView()->tileFor(QStringLiteral("older"));
+        QTest::mouseClick(tile, Qt::LeftButton);
+        QCOMPARE(panelId(page), QStringLiteral("older"));
+        QVERIFY(!page->listShown());
+        QCOMPARE(w.chatService.activeConversationId(), std::optional<QString>(QStringLiteral("older")));
+        auto *back = panelOf(page)->findChild<QToolButton *>(QStringLiteral("messagePanelBack"));
+        QVERIFY(back);
+        back->click();
+        QVERIFY(page->listShown());
+        QCOMPARE(page->selectedConversationId(), std::nullopt);
+        QCOMPARE(w.chatService.activeConversationId(), std::nullopt);
+
+        // Widening the window opens a conversation: the one remembered.
+        w.window->resize(900, 700);
+        QTRY_COMPARE(panelId(page), QStringLiteral("older"));
+        // Narrowing again keeps it open, now with a way back.
+        w.window->resize(480, 700);
+        QTRY_VERIFY(panelOf(page) && panelOf(page)->findChild<QToolButton *>(QStringLiteral("messagePanelBack")));
+        QCOMPARE(panelId(page), QStringLiteral("older"));
+    }
+
+    void returningReopensTheRememberedOnlyWithTwoPanes()
+    {
+        ChatPageWorld w;
+        w.member(true);
+        seedTwoConversations(w);
+        ChatPage *page = w.openPage(900);
+        QVERIFY(ChatPageWorld::opened(page));
+        QTRY_COMPARE(panelId(page), QStringLiteral("newer"));
+        page->selectConversation(QStringLiteral("older"));
+        QCOMPARE(panelId(page), QStringLiteral("older"));
+
+        page = w.openPage(900); // the tab chosen again: a new page
+        QVERIFY(ChatPageWorld::opened(page));
+        QTRY_COMPARE(panelId(page), QStringLiteral("older"));
+
+        page = w.openPage(480);
+        QVERIFY(ChatPageWorld::opened(page));
+        QTest::qWait(20);
+        QVERIFY(page->listShown());
+        QVERIFY(!panelOf(page));
+    }
+
+    void openConversationLeavingTheListOpensTheLatest()
+    {
+        ChatPageWorld w;
+        w.member(true);
+        seedTwoConversations(w);
+        ChatPage *page = w.openPage(480);
+        QVERIFY(ChatPageWorld::opened(page));
+        page->selectConversation(QStringLiteral("older"));
+        // The next load no longer lists it.
+        QJsonObject newer = StandInChat::conversation(QStringLiteral("newer"), StandInChat::at(3), "direct_message");
+        w.chat.setConversations({newer, StandInChat::conversation(QStringLiteral("team-chat"), StandInChat::at(0))});
+        runTask(page->refreshConversations());
+        QTRY_COMPARE(panelId(page), QStringLiteral("newer"));
+    }
+
+    void noTeammatesNoSheet_data()
+    {
+        QTest::addColumn<QList<RosterMember>>("roster");
+        QTest::newRow("only the member") << QList<RosterMember>{ChatPageWorld::defaultRoster().first()};
+        QTest::newRow("others without names")
+            << QList<RosterMember>{ChatPageWorld::defaultRoster().first(),
+                                   rosterEntry(QStringLiteral("u2"), QStringLiteral(" "), QString())};
+    }
+    void noTeammatesNoSheet()
+    {
+        QFETCH(QList<RosterMember>, roster);
+        ChatPageWorld w;
+        w.member(true, true, roster);
+        ChatPage *page = w.openPage(800);
+        QVERIFY(ChatPageWorld::opened(page));
+        page->showNewChatSheet(NewChatMode::groupChat);
+        QTRY_COMPARE(w.snackText(), QStringLiteral("No teammate usernames available yet."));
+        QVERIFY(!w.newChatSheet());
+    }
+
+    void newDirectMessageOpensIt()
+    {
+        ChatPageWorld w;
+        w.member(true);
+        ChatPage *page = w.openPage(800);
+        QVERIFY(ChatPageWorld::opened(page));
+        page->showNewChatSheet(NewChatMode::directMessage);
+        QTRY_VERIFY(w.newChatSheet());
+        NewChatSheet *sheet = w.newChatSheet();
+        // The member themself is not offered.
+        QCOMPARE(sheet->shownMemberIds(), (QStringList{"u2", "u3"}));
+        sheet->tapMember(QStringLiteral("u3"));
+        QTRY_COMPARE(page->selectedConversationId(), std::optional<QString>(QStringLiteral("conv-1")));
+        QCOMPARE(panelId(page), QStringLiteral("conv-1"));
+        const auto posts = w.backend().requestsTo("POST", QStringLiteral("/api/chat/conversations"));
+        QCOMPARE(posts.size(), 1);
+        QCOMPARE(posts.first().jsonObject()->value(QStringLiteral("kind")).toString(),
+                 QStringLiteral("direct_message"));
+        QTRY_VERIFY(page->conversationList()->listView()->tileFor(QStringLiteral("conv-1")));
+    }
+
+    void failedCreationShowsItsTextWithoutExceptionPrefix()
+    {
+        ChatPageWorld w;
+        w.member(true);
+        ChatPage *page = w.openPage(800);
+        QVERIFY(ChatPageWorld::opened(page));
+        QTRY_VERIFY(page->selectedConversationId());
+        const std::optional<QString> before = page->selectedConversationId();
+        w.backend().setReply("POST", QStringLiteral("/api/chat/conversations"),
+                             ScriptedReply::json(400, QByteArray("{\"detail\":\"Exception: Members must be teammates\"}")));
+        page->showNewChatSheet(NewChatMode::groupChat);
+        QTRY_VERIFY(w.newChatSheet());
+        NewChatSheet *sheet = w.newChatSheet();
+        sheet->tapMember(QStringLiteral("u2"));
+        sheet->tapMember(QStringLiteral("u3"));
+        sheet->groupNameField()->setText(QStringLiteral("   "));
+        sheet->submitGroup();
+        QTRY_COMPARE(w.snackText(), QStringLiteral("Members must be teammates"));
+        QCOMPARE(page->selectedConversationId(), before);
+        const auto posts = w.backend().requestsTo("POST", QStringLiteral("/api/chat/conversations"));
+        QCOMPARE(posts.size(), 1);
+        const QJsonObject body = *posts.first().jsonObject();
+        QVERIFY2(!body.contains(QStringLiteral("title")) || body.value(QStringLiteral("title")).isNull(),
+                 posts.first().body.constData());
+    }
+
+    void mentionKeysOnlyWhenChangedLabelsEveryTime()
+    {
+        ChatPageWorld w;
+        AppController &controller = w.member(true);
+        ChatPage *page = w.openPage(800);
+        QVERIFY(ChatPageWorld::opened(page));
+        QTRY_COMPARE(w.chatService.knownUserLabels().value(QStringLiteral("u2")), QStringLiteral("Bo"));
+        QStringList keys = w.chatService.mentionKeys();
+        keys.sort();
+        QCOMPARE(keys, (QStringList{"ann.lee", "ann_lee"}));
+
+        // Someone else sets other keys; redraws with an unchanged set leave them alone.
+        w.chatService.setMentionKeys({QStringLiteral("other")});
+        QCoreApplication::processEvents();
+        RosterMember bo = ChatPageWorld::defaultRoster().at(1);
+        bo.displayName = QStringLiteral("Bo Renamed");
+        runTask(controller.addRosterMember(bo));
+        QTRY_COMPARE(w.chatService.knownUserLabels().value(QStringLiteral("u2")), QStringLiteral("Bo Renamed"));
+        QCOMPARE(w.chatService.mentionKeys(), QStringList{"other"});
+
+        // A changed own entry changes the keys, and they are handed over.
+        RosterMember me = ChatPageWorld::defaultRoster().at(0);
+        me.displayName = QStringLiteral("Annie");
+        runTask(controller.addRosterMember(me));
+        QTRY_VERIFY(w.chatService.mentionKeys().contains(QStringLiteral("annie")));
+    }
+};
+
+QTEST_MAIN(TstChatPage)
+#include "tst_chat_page.moc"
