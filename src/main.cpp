@@ -23,7 +23,9 @@
 #include "services/notification_service.h"
 #include "services/oac_service.h"
 #include "services/sync_service.h"
+#include "services/remote_image_loader.h"
 #include "services/tile_loader.h"
+#include "services/url_preview_service.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -96,6 +98,8 @@ int main(int argc, char *argv[])
     QtGeoLocator geoLocator;
     IssueReportSender issueReports(IssueReportSender::defaultBase());
     TileLoader tiles(TileLoader::defaultBase(), TileLoader::defaultCacheDir());
+    UrlPreviewService linkPreviews;
+    RemoteImageLoader chatImages;
     const AppServices services{.preferences = preferences,
                                .deviceKeys = deviceKeys,
                                .oac = oac,
@@ -113,7 +117,9 @@ int main(int argc, char *argv[])
                                .share = &share,
                                .geoLocator = &geoLocator,
                                .issueReports = &issueReports,
-                               .tiles = &tiles};
+                               .tiles = &tiles,
+                               .linkPreviews = &linkPreviews,
+                               .chatImages = &chatImages};
 
     int exitCode = 0;
     {

@@ -17,9 +17,11 @@ class NotificationService;
 class OacService;
 class PicturePicker;
 class PreferencesStore;
+class RemoteImageLoader;
 class ShareService;
 class SyncService;
 class TileLoader;
+class UrlPreviewService;
 
 // Every service of the program, each built once: by main for the program, by each test for
 // itself. The start-up works on them, and the frame hands them down to the pages through its
@@ -45,6 +47,10 @@ struct AppServices {
     GeoLocator *geoLocator = nullptr;
     IssueReportSender *issueReports = nullptr;
     TileLoader *tiles = nullptr;
+    // The chat's link previews and pictures in messages; none: previews show the plain link and
+    // pictures stay unloaded.
+    UrlPreviewService *linkPreviews = nullptr;
+    RemoteImageLoader *chatImages = nullptr;
 };
 
 } // namespace quorvel
