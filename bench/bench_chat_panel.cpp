@@ -1,12 +1,16 @@
 // Figures for the message panel, offscreen, on the test stand-in:
 //  - the panel of a 200-message conversation (the cache's cap; 50 messages with addresses whose
-//    previews are known, 30 with embed cards) built and drawn once (goal: under 200 ms);
+//    previews were fetched before, 30 with embed cards) built and drawn once (goal: under 200 ms);
 //  - 2,000 messages arriving one by one over the socket in the open conversation, the panel's
 //    update of each (goal: each under 16 ms; the slowest is reported);
 //  - one scroll step of 40 pixels up and back (goal: under 16 ms).
 #include "../tests/screens/chat/chat_panel_world.h"
 
 #include "backend_sim/chat_socket.h"
+#include "logic/chat_format.h"
+#include "services/remote_image_loader.h"
+#include "services/url_preview_service.h"
+#include "stand_in_pages.h"
 #include "theme/app_theme.h"
 #include "theme/theme_seeds.h"
 
@@ -19,11 +23,11 @@ using namespace quorvel::test;
 
 namespace {
 
-QJsonObject messageJson(int i, const DateTime &at)
+QJsonObject messageJson(int i, const DateTime &at, const QString &page = QString())
 {
     QString text = QStringLiteral("Message %1 about the next match, the climb and the intake.").arg(i);
-    if (i % 4 == 0) // 50 of 200
-        text += QStringLiteral(" https://example.org/notes/%1").arg(i);
+    if (i % 4 == 0 && !page.isEmpty()) // 50 of 200
+        text += QStringLiteral(" ") + page + QStringLiteral("?n=%1").arg(i);
     QJsonObject m = StandInChat::message(QStringLiteral("m%1").arg(i), "c1", at.toUtc().toIsoString(), text,
                                          i % 3 ? "u2" : "u1");
     if (i % 7 == 1 && i <= 210) { // 30 of 200
@@ -35,19 +39,31 @@ QJsonObject messageJson(int i, const DateTime &at)
     return m;
 }
 
-QJsonArray history(int count)
+QJsonArray history(int count, const QString &page)
 {
     QJsonArray list;
     const DateTime start = *DateTime::parse(StandInChat::at(0));
     for (int i = 1; i <= count; ++i)
-        list.append(messageJson(i, start.addMicros(qint64(i) * 20'000'000)));
+        list.append(messageJson(i, start.addMicros(qint64(i) * 20'000'000), page));
     return list;
 }
 
+// The conversation's 200 messages cached, their 50 link previews fetched once (warm).
 struct BenchWorld : ChatPanelWorld {
+    const AddressPolicy policy = AddressPolicy::admittingForTests({QHostAddress(QHostAddress::LocalHost)});
+    UrlPreviewService previews{policy};
+    RemoteImageLoader images{policy};
+
     BenchWorld()
     {
-        chat.setHistory("c1", history(200));
+        installStandInPages(backend());
+        linkPreviews = &previews;
+        chatImages = &images;
+        const QJsonArray messages = history(200, pageUrl(backend(), "article"));
+        for (const QJsonValue &m : messages)
+            for (const QString &address : extractUrls(m.toObject().value("content").toString()))
+                runTask(previews.fetch(address));
+        chat.setHistory("c1", messages);
         runTask(chatService.loadMessages("c1"));
         while (chatService.getMessages("c1").size() < 200)
             runTask(chatService.loadMessages("c1", chatService.getMessages("c1").first().id));

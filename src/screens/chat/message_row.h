@@ -6,10 +6,13 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 namespace quorvel {
 
-// What a message row may do; each action is offered only when set.
+struct ChatCardContext;
+
+// What a message row may do; each action is offered only when set (reply always is).
 struct MessageRowActions {
     std::function<void(const ChatMessage &)> reply;
     std::function<void(const ChatMessage &)> edit;
@@ -20,6 +23,7 @@ struct MessageRowActions {
 
 // One row of the message list: the day separator when the row opens a day, then the bubble.
 QWidget *buildMessageRow(const MessageRowModel &row, const QList<RosterMember> &roster,
-                         const MessageRowActions &actions, QWidget *parent);
+                         const MessageRowActions &actions, std::shared_ptr<const ChatCardContext> context,
+                         QWidget *parent);
 
 } // namespace quorvel

@@ -1,6 +1,7 @@
 #include "screens/chat/message_view_panel.h"
 
 #include "app/app_scope.h"
+#include "app/chat_card_scope.h"
 #include "core/app_controller.h"
 #include "core/chat_mentions.h"
 #include "logic/chat_embeds.h"
@@ -275,7 +276,9 @@ QWidget *MessageViewPanel::makeRow(const QString &key, QWidget *parent)
     if (it->message.sendState == MessageSendState::failed)
         actions.retry = [self](const ChatMessage &m) { if (self) self->retry(m); };
     actions.openReply = [self](const QString &id) { if (self) self->jumpToReplyMessage(id); };
-    return buildMessageRow(*it, controller_.roster(), actions, parent);
+    if (!cardContext_)
+        cardContext_ = makeChatCardContext(*scope_);
+    return buildMessageRow(*it, controller_.roster(), actions, cardContext_, parent);
 }
 
 // ---- Viewport ----

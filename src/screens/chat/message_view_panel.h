@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QLabel;
@@ -18,6 +19,7 @@ class QToolButton;
 namespace quorvel {
 
 class AppController;
+struct ChatCardContext;
 class AppScope;
 class ChatAppBar;
 class ChatService;
@@ -116,6 +118,7 @@ private:
     void addTypedEmbed(const QString &title, const QString &hint, bool manual);
 
     QPointer<AppScope> scope_;
+    std::shared_ptr<const ChatCardContext> cardContext_; // shared by every bubble
     AppController &controller_;
     ChatService &chat_;
     QString conversationId_;

@@ -10,7 +10,7 @@ namespace quorvel {
 
 namespace {
 constexpr int kMaxLines = 5;
-constexpr int kPadding = 10; // above and below the text
+constexpr int kPadding = 7; // the style sheet's padding above and below the text, and a pixel
 } // namespace
 
 ComposeField::ComposeField(int maxChars, QWidget *parent) : QPlainTextEdit(parent), maxChars_(maxChars)
@@ -19,7 +19,7 @@ ComposeField::ComposeField(int maxChars, QWidget *parent) : QPlainTextEdit(paren
     setTabChangesFocus(true);
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setFrameShape(QFrame::NoFrame);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     document()->setDocumentMargin(4);
@@ -92,12 +92,15 @@ int ComposeField::visibleLines() const
 
 QSize ComposeField::sizeHint() const
 {
-    const int lineHeight = fontMetrics().lineSpacing();
-    return QSize(200, visibleLines() * lineHeight + 2 * kPadding);
+    // Lines, the document's margins, the style sheet's padding and the frame.
+    const int text = visibleLines() * fontMetrics().lineSpacing() + int(2 * document()->documentMargin());
+    return QSize(200, text + 2 * kPadding + 2 * frameWidth());
 }
 
 void ComposeField::fitHeight()
 {
+    // Past five lines the text scrolls.
+    setVerticalScrollBarPolicy(visibleLines() >= kMaxLines ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     const int h = sizeHint().height();
     if (height() != h)
         setFixedHeight(h);

@@ -101,12 +101,13 @@ private Q_SLOTS:
         w.chat.setHistory("c1", ChatPanelWorld::history(80));
         MessageViewPanel &panel = w.open(ChatPanelWorld::history(80));
         QCOMPARE(panel.rows().size(), 50); // the newest page
-        panel.messageList()->setOffset(panel.messageList()->maxOffset());
-        QTRY_COMPARE(panel.rows().size(), 80);
+        // Scrolling up until the oldest end (row heights become known on the way).
+        QTRY_VERIFY_WITH_TIMEOUT((panel.messageList()->setOffset(panel.messageList()->maxOffset()),
+                                  panel.rows().size() == 80), 5000);
         const auto gets = requests(w.backend(), "GET", "/api/chat/conversations/c1/messages");
         QVERIFY(!gets.isEmpty());
         QCOMPARE(gets.first().queryValue("before"), QStringLiteral("m31"));
-        QVERIFY(!panel.isLoadingOlder());
+        QTRY_VERIFY(!panel.isLoadingOlder());
     }
 
     void sendTakesTextAndAttachmentsAtOnceAndAFailureKeepsThem()
@@ -134,7 +135,7 @@ private Q_SLOTS:
         QVERIFY(!failed.canEdit && !failed.canDelete);
         QWidget *row = panel.messageList()->builtRow(failed.message.id);
         QVERIFY(row);
-        auto *retry = row->findChild<QPushButton *>("retryButton");
+        auto *retry = row->findChild<QAbstractButton *>("retryButton");
         QVERIFY(retry);
         w.backend().clearReply("POST", "/api/chat/conversations/c1/messages");
         retry->click();
