@@ -39,7 +39,7 @@ QJsonObject messageJson(int i, const DateTime &at, const QString &page = QString
     return m;
 }
 
-QJsonArray history(int count, const QString &page)
+QJsonArray benchHistory(int count, const QString &page)
 {
     QJsonArray list;
     const DateTime start = *DateTime::parse(StandInChat::at(0));
@@ -59,7 +59,7 @@ struct BenchWorld : ChatPanelWorld {
         installStandInPages(backend());
         linkPreviews = &previews;
         chatImages = &images;
-        const QJsonArray messages = history(200, pageUrl(backend(), "article"));
+        const QJsonArray messages = benchHistory(200, pageUrl(backend(), "article"));
         for (const QJsonValue &m : messages)
             for (const QString &address : extractUrls(m.toObject().value("content").toString()))
                 runTask(previews.fetch(address));
@@ -116,7 +116,10 @@ void BM_MessagesArriving2000(benchmark::State &state)
     QObject guard;
     QObject::connect(&world.chatService, &ChatService::changed, &guard, [&] { timer.start(); });
     MessageViewPanel *panel = world.build();
+    qint64 redrawNs = 0;
+    double redrawTotal = 0;
     QObject::connect(&world.chatService, &ChatService::changed, &guard, [&] {
+        redrawNs = timer.nsecsElapsed();
         world.window->repaint();
         lastNs = timer.nsecsElapsed();
     });
@@ -133,7 +136,9 @@ void BM_MessagesArriving2000(benchmark::State &state)
         state.SetIterationTime(double(lastNs) / 1e9);
         worst = std::max(worst, lastNs);
         total += double(lastNs);
+        redrawTotal += double(redrawNs);
     }
+    state.counters["mean_redraw_ms"] = redrawTotal / 1e6 / std::max(1, i - 1000);
     state.counters["messages"] = double(i - 1000);
     state.counters["worst_ms"] = double(worst) / 1e6;
     state.counters["mean_ms"] = total / 1e6 / std::max(1, i - 1000);

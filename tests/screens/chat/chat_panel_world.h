@@ -13,6 +13,7 @@
 #include "widgets/chat/message_list_view.h"
 
 #include <QTemporaryDir>
+#include <QVBoxLayout>
 
 namespace quorvel::test {
 
