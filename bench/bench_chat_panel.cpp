@@ -2,7 +2,8 @@
 //  - the panel of a 200-message conversation (the cache's cap; 50 messages with addresses whose
 //    previews were fetched before, 30 with embed cards) built and drawn once (goal: under 200 ms);
 //  - 2,000 messages arriving one by one over the socket in the open conversation, the panel's
-//    update of each (goal: each under 16 ms; the slowest is reported);
+//    update of each, from the service's notification to the list drawn again (goal: each under
+//    16 ms; the mean, the 99th percentile and the slowest are reported);
 //  - one scroll step of 40 pixels up and back (goal: under 16 ms).
 #include "../tests/screens/chat/chat_panel_world.h"
 
@@ -15,6 +16,8 @@
 #include "theme/theme_seeds.h"
 
 #include <QApplication>
+#include <algorithm>
+#include <vector>
 #include <QElapsedTimer>
 #include <benchmark/benchmark.h>
 
@@ -110,17 +113,19 @@ void BM_MessagesArriving2000(benchmark::State &state)
         return;
     }
     // An update: from the service's notification, through the panel's redraw (its listener runs
-    // between these two), to the window drawn again.
+    // between these two), to the list drawn again.
     QElapsedTimer timer;
     qint64 lastNs = 0;
     QObject guard;
     QObject::connect(&world.chatService, &ChatService::changed, &guard, [&] { timer.start(); });
     MessageViewPanel *panel = world.build();
+    std::vector<qint64> all;
     qint64 redrawNs = 0;
     double redrawTotal = 0;
     QObject::connect(&world.chatService, &ChatService::changed, &guard, [&] {
         redrawNs = timer.nsecsElapsed();
-        world.window->repaint();
+        // What moved: the list (the header and the compose bar stay as they were).
+        panel->messageList()->viewport()->repaint();
         lastNs = timer.nsecsElapsed();
     });
     const DateTime start = DateTime::parse(StandInChat::at(0))->addMicros(qint64(10'000) * 1'000'000);
@@ -137,7 +142,11 @@ void BM_MessagesArriving2000(benchmark::State &state)
         worst = std::max(worst, lastNs);
         total += double(lastNs);
         redrawTotal += double(redrawNs);
+        all.push_back(lastNs);
     }
+    std::sort(all.begin(), all.end());
+    if (!all.empty())
+        state.counters["p99_ms"] = double(all[all.size() * 99 / 100]) / 1e6;
     state.counters["mean_redraw_ms"] = redrawTotal / 1e6 / std::max(1, i - 1000);
     state.counters["messages"] = double(i - 1000);
     state.counters["worst_ms"] = double(worst) / 1e6;

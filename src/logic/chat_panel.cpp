@@ -1,7 +1,7 @@
 #include "logic/chat_panel.h"
 
 #include "core/chat_mentions.h"
-#include "logic/chat_format.h"
+#include <QDateTime>
 
 namespace quorvel {
 
@@ -54,10 +54,17 @@ QString typingLine(const QStringList &names)
     return names.join(QStringLiteral(", ")) + QStringLiteral(" are typing...");
 }
 
+qint64 localDayNumber(const DateTime &time)
+{
+    return QDateTime::fromMSecsSinceEpoch(time.msecsSinceEpoch(), Qt::LocalTime).date().toJulianDay();
+}
+
 QList<MessageRowModel> buildMessageRows(const QList<ChatMessage> &oldestFirst, const QString &memberId,
                                         const MessagePermissions &permissions,
-                                        const std::function<bool(const ChatMessage &)> &isPing)
+                                        const std::function<bool(const ChatMessage &)> &isPing,
+                                        const std::function<qint64(const ChatMessage &)> &dayOf)
 {
+    const auto day = [&](const ChatMessage &m) { return dayOf ? dayOf(m) : localDayNumber(m.createdAt); };
     QList<MessageRowModel> rows;
     rows.reserve(oldestFirst.size());
     for (qsizetype i = oldestFirst.size() - 1; i >= 0; --i) {
@@ -65,7 +72,7 @@ QList<MessageRowModel> buildMessageRows(const QList<ChatMessage> &oldestFirst, c
         const ChatMessage *older = i > 0 ? &oldestFirst.at(i - 1) : nullptr;
         MessageRowModel row;
         row.message = m;
-        row.daySeparator = !older || !isSameDay(older->createdAt, m.createdAt);
+        row.daySeparator = !older || day(*older) != day(m);
         row.showAuthor = showsAuthorLine(older, m);
         row.own = m.authorId == memberId;
         row.ping = isPing ? isPing(m) : false;

@@ -56,11 +56,16 @@ struct MessagePermissions {
     bool deleteOthers = false;
 };
 
+// The local calendar day of a time, as a day number (equal numbers: the same day).
+qint64 localDayNumber(const DateTime &time);
+
 // The rows for messages given oldest first, newest row first. Edit and delete are never offered
-// on a pending message; `isPing` decides the ping mark of each message.
+// on a pending message; `isPing` decides the ping mark of each message; `dayOf` gives a
+// message's local day (localDayNumber of its creation when not given; a caller may remember them).
 QList<MessageRowModel> buildMessageRows(const QList<ChatMessage> &oldestFirst, const QString &memberId,
                                         const MessagePermissions &permissions,
-                                        const std::function<bool(const ChatMessage &)> &isPing);
+                                        const std::function<bool(const ChatMessage &)> &isPing,
+                                        const std::function<qint64(const ChatMessage &)> &dayOf = {});
 
 // The newest / oldest cached message that is not pending; absent when there is none.
 std::optional<QString> newestConfirmedId(const QList<ChatMessage> &oldestFirst);

@@ -73,7 +73,8 @@ MessageViewPanel::MessageViewPanel(AppScope &scope, QString conversationId, std:
     connect(&controller_, &AppController::changed, this, [this] {
         takePendingEmbed();
         refreshCompose();
-        rebuildRows(); // permissions and names may have changed
+        dayMemo_.clear(); // the time zone may have changed
+        rebuildRows();    // permissions and names may have changed
     });
     connect(&scope.navigator(), &Navigator::chatEmbedRequested, this, &MessageViewPanel::takePendingEmbed);
     connect(list_, &MessageListView::scrolled, this, &MessageViewPanel::onScroll);
@@ -214,13 +215,37 @@ void MessageViewPanel::rebuildRows()
 {
     const QList<ChatMessage> messages = chat_.getMessages(conversationId_);
     const QStringList keyList = chat_.mentionKeys();
+    if (keyList != pingKeys_) {
+        pingKeys_ = keyList;
+        pingMemo_.clear();
+    }
     const QSet<QString> keys(keyList.cbegin(), keyList.cend());
     const QString me = memberId();
-    QList<MessageRowModel> rows =
-        buildMessageRows(messages, me, permissions(), [&](const ChatMessage &m) {
-            return !(!me.isEmpty() && m.authorId == me)
-                   && (messageHasMention(m.content, keys) || messageRepliesToUser(m.embeds, me));
-        });
+    if (me != pingMember_) {
+        pingMember_ = me;
+        pingMemo_.clear();
+    }
+    // A message's ping mark and local day are worked out once; the rows are made on every change.
+    const auto isPing = [&](const ChatMessage &m) {
+        const PingMemo memo{m.content, m.embeds.size(), false};
+        const auto it = pingMemo_.constFind(m.id);
+        if (it != pingMemo_.cend() && it->content == memo.content && it->embedCount == memo.embedCount)
+            return it->ping;
+        const bool ping = !(!me.isEmpty() && m.authorId == me)
+                          && (messageHasMention(m.content, keys) || messageRepliesToUser(m.embeds, me));
+        pingMemo_.insert(m.id, PingMemo{m.content, m.embeds.size(), ping});
+        return ping;
+    };
+    const auto dayOf = [this](const ChatMessage &m) {
+        const qint64 at = m.createdAt.microsSinceEpoch();
+        const auto it = dayMemo_.constFind(at);
+        if (it != dayMemo_.cend())
+            return *it;
+        if (dayMemo_.size() > 4096)
+            dayMemo_.clear();
+        return *dayMemo_.insert(at, localDayNumber(m.createdAt));
+    };
+    QList<MessageRowModel> rows = buildMessageRows(messages, me, permissions(), isPing, dayOf);
     // Only rows whose content changed are built again.
     QHash<QString, qsizetype> previous;
     previous.reserve(rows_.size());

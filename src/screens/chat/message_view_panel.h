@@ -4,6 +4,7 @@
 #include "models/chat_models.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QJsonObject>
 #include <QPointer>
 #include <QWidget>
@@ -134,6 +135,15 @@ private:
     ComposeBar *compose_ = nullptr;
 
     QList<MessageRowModel> rows_;
+    struct PingMemo {
+        std::optional<QString> content;
+        qsizetype embedCount = 0;
+        bool ping = false;
+    };
+    QHash<QString, PingMemo> pingMemo_; // by message id
+    QStringList pingKeys_;
+    QString pingMember_;
+    QHash<qint64, qint64> dayMemo_; // creation time -> local day
     QList<ChatEmbed> pendingEmbeds_;
     std::optional<QString> editingMessageId_;
     QString editText_;
