@@ -98,8 +98,8 @@ int main(int argc, char *argv[])
     QtGeoLocator geoLocator;
     IssueReportSender issueReports(IssueReportSender::defaultBase());
     TileLoader tiles(TileLoader::defaultBase(), TileLoader::defaultCacheDir());
-    UrlPreviewService urlPreviews;
-    RemoteImageLoader remoteImages;
+    UrlPreviewService linkPreviews;
+    RemoteImageLoader chatImages;
     const AppServices services{.preferences = preferences,
                                .deviceKeys = deviceKeys,
                                .oac = oac,
@@ -118,8 +118,8 @@ int main(int argc, char *argv[])
                                .geoLocator = &geoLocator,
                                .issueReports = &issueReports,
                                .tiles = &tiles,
-                               .urlPreviews = &urlPreviews,
-                               .remoteImages = &remoteImages};
+                               .linkPreviews = &linkPreviews,
+                               .chatImages = &chatImages};
 
     int exitCode = 0;
     {

@@ -47,11 +47,10 @@ struct AppServices {
     GeoLocator *geoLocator = nullptr;
     IssueReportSender *issueReports = nullptr;
     TileLoader *tiles = nullptr;
-    // Link previews and pictures in chat messages, shared by every chat screen of the run so a
-    // page fetched once is not fetched again; none: links stay plain and pictures show their
-    // substitute.
-    UrlPreviewService *urlPreviews = nullptr;
-    RemoteImageLoader *remoteImages = nullptr;
+    // The chat's link previews and pictures in messages; none: previews show the plain link and
+    // pictures stay unloaded.
+    UrlPreviewService *linkPreviews = nullptr;
+    RemoteImageLoader *chatImages = nullptr;
 };
 
 } // namespace quorvel

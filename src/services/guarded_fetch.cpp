@@ -222,6 +222,19 @@ QCoro::Task<GuardedFetchResult> GuardedFetcher::get(QUrl url, GuardedFetchOption
     co_return failure(QStringLiteral("too many redirects"));
 }
 
+QCoro::Task<bool> admitsAddress(QUrl url, AddressPolicy policy, std::optional<QUrl> trustedOrigin,
+                                std::chrono::milliseconds bound)
+{
+    if (!AddressPolicy::isWebAddress(url))
+        co_return false;
+    if (trustedOrigin && sameOrigin(url, *trustedOrigin))
+        co_return true;
+    if (!policy.allowsHostName(url.host()))
+        co_return false;
+    const Lookup lookup = co_await resolve(url.host(), bound);
+    co_return lookup.error.isEmpty() && policy.allowsAll(lookup.addresses);
+}
+
 } // namespace quorvel
 
 #include "guarded_fetch.moc"

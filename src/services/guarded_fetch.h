@@ -57,4 +57,10 @@ private:
     QPointer<QNetworkAccessManager> nam_;
 };
 
+// Whether an address someone else chose may be handed to a component that connects by itself
+// (the video player): http(s) with a host, and either of the trusted origin or naming only
+// machines the policy admits. The name is resolved here, within `bound`.
+QCoro::Task<bool> admitsAddress(QUrl url, AddressPolicy policy, std::optional<QUrl> trustedOrigin,
+                                std::chrono::milliseconds bound);
+
 } // namespace quorvel

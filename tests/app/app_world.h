@@ -32,6 +32,8 @@ public:
     FakeConnectivity connectivity;
     AvatarLoader avatars{QString()}; // no disk cache
     PicturePicker *picturePicker = nullptr;
+    UrlPreviewService *linkPreviews = nullptr; // none: no link previews
+    RemoteImageLoader *chatImages = nullptr;   // none: chat pictures stay unloaded
 
     AppServices services()
     {
@@ -47,7 +49,9 @@ public:
                            .loadingTasks = loadingTasks,
                            .connectivity = connectivity,
                            .avatars = &avatars,
-                           .picturePicker = picturePicker};
+                           .picturePicker = picturePicker,
+                           .linkPreviews = linkPreviews,
+                           .chatImages = chatImages};
     }
 
     // The scope the frame would put above the pages, over the current controller.

@@ -1,0 +1,109 @@
+// The panel's send, edit, delete, retry and reply-jump flows.
+#include "screens/chat/message_view_panel.h"
+
+#include "services/chat_service.h"
+#include "widgets/chat/message_list_view.h"
+#include "widgets/kit/confirm.h"
+
+#include <QCoroTimer>
+#include <QDebug>
+#include <QTimer>
+
+namespace quorvel {
+
+QCoro::Task<void> MessageViewPanel::handleSend(QString text)
+{
+    QPointer<MessageViewPanel> self(this);
+    QPointer<ChatService> chat(&chat_);
+    if (editingMessageId_) {
+        const QString messageId = *editingMessageId_;
+        co_await chat->editMessage(messageId, text);
+        // The edit ends only if the member has not switched to another one meanwhile.
+        if (self && editingMessageId_ == messageId)
+            cancelEdit();
+        co_return;
+    }
+    // The attachments leave with the message at once: anything added while it is on its way
+    // belongs to the next one, and a failure keeps them on the failed message for Retry.
+    const QList<ChatEmbed> embeds = pendingEmbeds_;
+    pendingEmbeds_.clear();
+    refreshCompose();
+    const QString conversation = conversationId_;
+    const std::optional<QString> content = text.isEmpty() ? std::nullopt : std::optional<QString>(text);
+    QCoro::Task<void> sending = chat->sendMessage(conversation, embeds, content);
+    // The message shows as pending before the first wait of the send.
+    scrollToBottom();
+    co_await std::move(sending);
+    if (!self)
+        co_return;
+    queueViewportReport();
+}
+
+void MessageViewPanel::startEdit(const ChatMessage &message)
+{
+    editingMessageId_ = message.id;
+    editText_ = message.content.value_or(QString());
+    refreshCompose();
+}
+
+void MessageViewPanel::cancelEdit()
+{
+    editingMessageId_.reset();
+    editText_.clear();
+    refreshCompose();
+}
+
+QCoro::Task<void> MessageViewPanel::confirmDelete(ChatMessage message)
+{
+    QPointer<MessageViewPanel> self(this);
+    QPointer<ChatService> chat(&chat_);
+    const bool confirmed = co_await confirmDialog(
+        this, QStringLiteral("Delete Message"),
+        QStringLiteral("This message will be removed for everyone. This cannot be undone."), QStringLiteral("Delete"),
+        QStringLiteral("Cancel"), true);
+    if (!self || !chat || !confirmed)
+        co_return;
+    chat->deleteMessage(message.id);
+}
+
+void MessageViewPanel::retry(const ChatMessage &message)
+{
+    if (message.idempotencyKey)
+        chat_.retrySend(conversationId_, *message.idempotencyKey);
+}
+
+QCoro::Task<void> MessageViewPanel::jumpToReplyMessage(QString messageId)
+{
+    QPointer<MessageViewPanel> self(this);
+    QPointer<ChatService> chat(&chat_);
+    const QString conversation = conversationId_;
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        if (!self || !chat)
+            co_return;
+        const QList<ChatMessage> cached = chat->getMessages(conversation);
+        const bool known = std::any_of(cached.cbegin(), cached.cend(), [&](const ChatMessage &m) { return m.id == messageId; });
+        if (known) {
+            co_await QCoro::sleepFor(std::chrono::milliseconds(40));
+            if (!self)
+                co_return;
+            if (list_->visibleRow(messageId) || list_->builtRow(messageId)) {
+                if (const std::optional<double> target = list_->offsetShowing(messageId, 0.3)) {
+                    list_->animateOffset(*target, 260, QEasingCurve::OutCubic);
+                    co_return;
+                }
+            }
+            // Not built yet: move to where it will be, so it is built for the next attempt.
+            if (const std::optional<double> target = list_->offsetShowing(messageId, 0.3))
+                list_->setOffset(*target);
+            continue;
+        }
+        const std::optional<QString> oldest = oldestConfirmedId(cached);
+        if (!oldest)
+            break;
+        co_await chat->loadMessages(conversation, *oldest);
+    }
+    if (self)
+        showSnack(QStringLiteral("Replied-to message was not found locally."), 4);
+}
+
+} // namespace quorvel

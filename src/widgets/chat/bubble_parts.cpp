@@ -1,0 +1,125 @@
+#include "widgets/chat/bubble_parts.h"
+
+#include "theme/app_theme.h"
+#include "widgets/kit/bottom_sheet.h"
+#include "widgets/kit/icons.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace quorvel {
+
+namespace {
+
+constexpr int kShadowOffset = 4;
+constexpr int kShadowBlur = 12;
+
+} // namespace
+
+BubbleFrame::BubbleFrame(BubbleLook look, QWidget *parent)
+    : QWidget(parent)
+    , look_(std::move(look))
+{
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
+}
+
+QMargins BubbleFrame::contentMargins() const
+{
+    const int below = look_.shadow.isValid() ? kShadowOffset : 0;
+    return QMargins(12, 8, 12, 8 + below);
+}
+
+void BubbleFrame::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QRectF body = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    if (look_.shadow.isValid()) {
+        body.adjust(0, 0, 0, -kShadowOffset);
+        // A soft shadow from a few widening, fading outlines rather than a blur effect per bubble.
+        painter.setPen(Qt::NoPen);
+        const int steps = 4;
+        for (int i = steps; i >= 1; --i) {
+            QColor color = look_.shadow;
+            color.setAlphaF(look_.shadow.alphaF() / steps);
+            painter.setBrush(color);
+            const qreal grow = kShadowBlur / 2.0 * i / steps;
+            painter.drawRoundedRect(body.translated(0, kShadowOffset).adjusted(-grow / 2, -grow / 4, grow / 2, grow / 2),
+                                    look_.radius + grow / 2, look_.radius + grow / 2);
+        }
+    }
+    painter.setBrush(look_.fill);
+    QPen pen(look_.border);
+    pen.setWidthF(look_.borderWidth);
+    painter.setPen(pen);
+    painter.drawRoundedRect(body, look_.radius, look_.radius);
+}
+
+BubbleAvatar::BubbleAvatar(QString initials, QWidget *parent)
+    : QWidget(parent)
+    , initials_(std::move(initials))
+{
+    setFixedSize(28, 28);
+}
+
+void BubbleAvatar::paintEvent(QPaintEvent *)
+{
+    if (initials_.isEmpty())
+        return;
+    const ColorScheme &scheme = AppTheme::current().scheme;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(scheme.surfaceContainer);
+    painter.drawEllipse(rect());
+    QFont small = font();
+    small.setPointSize(11);
+    painter.setFont(small);
+    painter.setPen(scheme.onSurfaceVariant);
+    painter.drawText(rect(), Qt::AlignCenter, initials_);
+}
+
+void openBubbleMenu(QWidget *anchor, const QStringList &labels, std::function<void(const QString &)> picked)
+{
+    const ColorScheme &scheme = AppTheme::current().scheme;
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("bubbleMenu"));
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 8);
+    column->setSpacing(0);
+    static const QHash<QString, QString> icons{{QStringLiteral("Reply"), QStringLiteral("reply")},
+                                               {QStringLiteral("Edit"), QStringLiteral("edit")},
+                                               {QStringLiteral("Delete"), QStringLiteral("delete")},
+                                               {QStringLiteral("Copy Text"), QStringLiteral("content_copy")}};
+    QList<QPushButton *> rows;
+    for (const QString &label : labels) {
+        const bool danger = label == QLatin1String("Delete");
+        const QColor color = danger ? scheme.error : scheme.onSurface;
+        auto *row = new QPushButton(Icons::icon(icons.value(label), color), label, content);
+        row->setObjectName(QStringLiteral("menu_") + QString(label).remove(QLatin1Char(' ')));
+        row->setIconSize(QSize(22, 22));
+        row->setFlat(true);
+        row->setCursor(Qt::PointingHandCursor);
+        row->setMinimumHeight(48);
+        row->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 0 20px; border: none; color: %1; }"
+                                          "QPushButton:hover { background: %2; }")
+                               .arg(color.name(), scheme.surfaceContainerHigh.name()));
+        column->addWidget(row);
+        rows << row;
+    }
+    BottomSheet *sheet = BottomSheet::open(anchor, content);
+    for (QPushButton *row : rows) {
+        const QString label = row->text();
+        QObject::connect(row, &QPushButton::clicked, sheet, [sheet, label] { sheet->closeWith(label); });
+    }
+    QObject::connect(sheet, &BottomSheet::finished, anchor, [picked = std::move(picked)](const QVariant &value) {
+        if (value.isValid() && picked)
+            picked(value.toString());
+    });
+}
+
+} // namespace quorvel

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QColor>
+#include <QMargins>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <functional>
+
+namespace quorvel {
+
+// The pieces of a message bubble, painted by hand rather than styled: a panel shows hundreds.
+
+struct BubbleLook {
+    QColor fill;
+    QColor border;
+    qreal borderWidth = 0.5;
+    QColor shadow; // invalid: no shadow
+    int radius = 16;
+};
+
+// The rounded body of a bubble; its content sits 12 pixels in from the sides and 8 from top and
+// bottom (plus room for the shadow below when there is one).
+class BubbleFrame : public QWidget {
+    Q_OBJECT
+public:
+    BubbleFrame(BubbleLook look, QWidget *parent = nullptr);
+    const BubbleLook &look() const { return look_; }
+    QMargins contentMargins() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    BubbleLook look_;
+};
+
+// The round avatar left of another member's message: initials on the surface-container colour,
+// or an empty column of the same width when the initials are empty (the rest of a group).
+class BubbleAvatar : public QWidget {
+    Q_OBJECT
+public:
+    BubbleAvatar(QString initials, QWidget *parent = nullptr);
+    QString initials() const { return initials_; }
+    QSize sizeHint() const override { return QSize(28, 28); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString initials_;
+};
+
+// The bubble's menu as a bottom sheet: one row per label ("Reply", "Edit", "Delete",
+// "Copy Text"), each with its icon, "Delete" in the error colour. Picking a row closes the sheet,
+// then calls `picked`.
+void openBubbleMenu(QWidget *anchor, const QStringList &labels, std::function<void(const QString &)> picked);
+
+} // namespace quorvel

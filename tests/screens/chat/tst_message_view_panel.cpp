@@ -1,0 +1,222 @@
+// The message panel over the stand-in: what it shows, the viewport it reports, older pages,
+// sending, editing, deleting and retrying, and jumping to a replied-to message.
+#include "chat_panel_world.h"
+#include "screenshots.h"
+
+#include "backend_sim/chat_socket.h"
+#include "widgets/chat/chat_app_bar.h"
+#include "widgets/chat/compose_bar.h"
+#include "widgets/chat/compose_field.h"
+#include "widgets/kit/confirm.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+
+using namespace quorvel;
+using namespace quorvel::test;
+
+namespace {
+
+QList<RecordedRequest> requests(StandInBackend &backend, const QByteArray &method, const QString &pathStart)
+{
+    QList<RecordedRequest> out;
+    for (const RecordedRequest &r : backend.requests())
+        if (r.method == method && r.path.startsWith(pathStart))
+            out.append(r);
+    return out;
+}
+
+} // namespace
+
+class TstMessageViewPanel : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void emptyConversation()
+    {
+        ChatPanelWorld w;
+        MessageViewPanel &panel = w.open();
+        QVERIFY(panel.emptyState()->isVisible());
+        QVERIFY(panel.isShowingLatestMessages());
+        QVERIFY(!panel.jumpButton()->isVisible());
+        QVERIFY(requests(w.backend(), "POST", "/api/chat/conversations/c1/read").isEmpty());
+        QCOMPARE(panel.appBar()->title(), w.chatService.conversations().first().displayTitle());
+        QVERIFY(!panel.reconnectingBanner()->isVisible());
+        QVERIFY(panel.composeBar()->isVisible());
+    }
+
+    void rowsAreBuiltAsTheyComeOnScreen()
+    {
+        ChatPanelWorld w;
+        MessageViewPanel &panel = w.open(ChatPanelWorld::history(50));
+        QCOMPARE(panel.rows().size(), 50);
+        const int built = panel.messageList()->builtCount();
+        QVERIFY2(built > 3 && built < 40, qPrintable(QString::number(built)));
+        // The newest is lowest; the oldest opens its day with a separator.
+        QVERIFY(panel.messageList()->visibleRow("m50"));
+        QVERIFY(!panel.messageList()->visibleRow("m1"));
+        QVERIFY(panel.rows().last().daySeparator);
+        // Another message changes one row, not the others.
+        QPointer<QWidget> m49 = panel.messageList()->builtRow("m49");
+        w.chat.setHistory("c1", ChatPanelWorld::history(51));
+        runTask(w.chatService.loadMessages("c1", std::nullopt, QStringLiteral("m50")));
+        QTRY_COMPARE(panel.rows().size(), 51);
+        QVERIFY(m49 && panel.messageList()->builtRow("m49") == m49.data());
+        QVERIFY(panel.messageList()->visibleRow("m51"));
+    }
+
+    void viewportAndReadAcks()
+    {
+        ChatPanelWorld w;
+        w.chatService.connectSocket();
+        QVERIFY(waitUntil([&] { return w.chatService.isConnected(); }));
+        MessageViewPanel &panel = w.open(ChatPanelWorld::history(60), false);
+        // Scrolled up before the first frame: nothing is marked read.
+        panel.messageList()->setOffset(49);
+        QTest::qWait(20);
+        QVERIFY(panel.jumpButton()->isVisible());
+        QVERIFY(!w.chatService.activeShowsLatest());
+        w.backend().chatSocket().clearFrames();
+        QVERIFY(w.backend().chatSocket().framesOf("READ_ACK").isEmpty());
+        panel.messageList()->setOffset(48);
+        QVERIFY(!panel.jumpButton()->isVisible());
+        QVERIFY(w.chatService.activeShowsLatest());
+        QTRY_COMPARE(w.backend().chatSocket().framesOf("READ_ACK").size(), 1);
+        QCOMPARE(w.backend().chatSocket().framesOf("READ_ACK").first().value("message_id").toString(), QString("m60"));
+
+        // Typing teammates, by their roster names, in the service's order.
+        for (const char *user : {"u2", "u3", "u9-long-id"})
+            w.backend().chatSocket().sendToAll("TYPING", {{"conversation_id", "c1"}, {"user_id", user}});
+        QTRY_VERIFY(panel.typingLine()->isVisible());
+        QVERIFY(panel.typingLine()->text().endsWith(" are typing..."));
+        for (const char *name : {"Bo", "Cy", "u9-long-"})
+            QVERIFY2(panel.typingLine()->text().contains(name), qPrintable(panel.typingLine()->text()));
+        QCOMPARE(panel.typingLine()->text().count(", "), 2);
+        w.chatService.disconnectSocket();
+    }
+
+    void olderPagesAtTheOldestEnd()
+    {
+        ChatPanelWorld w;
+        w.chat.setHistory("c1", ChatPanelWorld::history(80));
+        MessageViewPanel &panel = w.open(ChatPanelWorld::history(80));
+        QCOMPARE(panel.rows().size(), 50); // the newest page
+        // Scrolling up until the oldest end (row heights become known on the way).
+        QTRY_VERIFY_WITH_TIMEOUT((panel.messageList()->setOffset(panel.messageList()->maxOffset()),
+                                  panel.rows().size() == 80), 5000);
+        const auto gets = requests(w.backend(), "GET", "/api/chat/conversations/c1/messages");
+        QVERIFY(!gets.isEmpty());
+        QCOMPARE(gets.first().queryValue("before"), QStringLiteral("m31"));
+        QTRY_VERIFY(!panel.isLoadingOlder());
+    }
+
+    void sendTakesTextAndAttachmentsAtOnceAndAFailureKeepsThem()
+    {
+        ChatPanelWorld w;
+        MessageViewPanel &panel = w.open(ChatPanelWorld::history(3));
+        const ChatMessage quoted = w.chatService.getMessages("c1").first();
+        panel.addReplyEmbed(quoted);
+        w.backend().setReply("POST", "/api/chat/conversations/c1/messages", ScriptedReply::json(500, QByteArray("{}")));
+        ComposeBar *bar = panel.composeBar();
+        QTest::keyClicks(bar->field(), "hello");
+        bar->send();
+        QCOMPARE(bar->text(), QString());
+        QVERIFY(panel.pendingEmbeds().isEmpty());
+        QTest::keyClicks(bar->field(), "typed meanwhile");
+        QTRY_VERIFY(!bar->isSending());
+        QCOMPARE(bar->text(), QStringLiteral("typed meanwhile"));
+        const auto pending = std::find_if(panel.rows().cbegin(), panel.rows().cend(),
+                                          [](const MessageRowModel &r) { return r.message.isPending(); });
+        QVERIFY(pending != panel.rows().cend());
+        const MessageRowModel failed = *pending;
+        QCOMPARE(failed.message.sendState, MessageSendState::failed);
+        QCOMPARE(failed.message.content, std::optional<QString>("hello"));
+        QCOMPARE(failed.message.embeds.size(), 1);
+        QVERIFY(!failed.canEdit && !failed.canDelete);
+        QWidget *row = panel.messageList()->builtRow(failed.message.id);
+        QVERIFY(row);
+        auto *retry = row->findChild<QAbstractButton *>("retryButton");
+        QVERIFY(retry);
+        w.backend().clearReply("POST", "/api/chat/conversations/c1/messages");
+        retry->click();
+        QTRY_VERIFY(std::none_of(panel.rows().cbegin(), panel.rows().cend(),
+                                 [](const MessageRowModel &r) { return r.message.isPending(); }));
+        QCOMPARE(w.chatService.getMessages("c1").size(), 4);
+    }
+
+    void editAndDelete()
+    {
+        ChatPanelWorld w;
+        MessageViewPanel &panel = w.open(ChatPanelWorld::history(4));
+        const MessageRowModel own = panel.rows().first(); // m4, Ann's
+        QVERIFY(own.own && own.canEdit && own.canDelete);
+        QVERIFY(!panel.rows().at(1).canEdit && !panel.rows().at(1).canDelete); // Bo's
+        panel.startEdit(own.message);
+        ComposeBar *bar = panel.composeBar();
+        QCOMPARE(bar->text(), own.message.content.value());
+        QVERIFY(!bar->attachButton()->isVisible());
+        bar->field()->selectAll();
+        QTest::keyClicks(bar->field(), "fixed");
+        runTask(bar->send());
+        QCOMPARE(requests(w.backend(), "PUT", "/api/chat/messages/m4").size(), 1);
+        QVERIFY(!panel.editingMessageId());
+        QCOMPARE(bar->text(), QString());
+
+        panel.confirmDelete(own.message);
+        ConfirmDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = w.window->findChild<ConfirmDialog *>()));
+        QVERIFY(dialog->findChild<QLabel *>()); // the texts are plain labels
+        QPushButton *remove = nullptr;
+        for (QPushButton *b : dialog->findChildren<QPushButton *>())
+            if (b->text() == "Delete")
+                remove = b;
+        QVERIFY(remove);
+        remove->click();
+        QTRY_COMPARE(requests(w.backend(), "DELETE", "/api/chat/messages/m4").size(), 1);
+    }
+
+    void withoutSendPermissionThereIsNoComposeBar()
+    {
+        ChatPanelWorld w({QStringLiteral("delete_others_messages")});
+        MessageViewPanel &panel = w.open(ChatPanelWorld::history(2));
+        QVERIFY(!panel.composeBar()->isVisible());
+        // Deleting others' messages covers the member's own too.
+        QVERIFY(panel.rows().at(0).canDelete && panel.rows().at(1).canDelete);
+        QVERIFY(!panel.rows().at(0).canEdit);
+    }
+
+    void jumpToAReply()
+    {
+        ChatPanelWorld w;
+        MessageViewPanel &panel = w.open(ChatPanelWorld::history(50, 120));
+        QVERIFY(!panel.messageList()->visibleRow("m2"));
+        runTask(panel.jumpToReplyMessage("m2"));
+        QTRY_VERIFY(panel.messageList()->visibleRow("m2"));
+        QVERIFY(panel.showsJumpToLatest());
+        runTask(panel.jumpToReplyMessage("gone"));
+        QCOMPARE(w.windowSnack(), QStringLiteral("Replied-to message was not found locally."));
+    }
+
+    void pictures()
+    {
+        QUORVEL_PICTURES_ON_DEMAND();
+        ChatPanelWorld w;
+        QJsonArray list = ChatPanelWorld::history(12, 60);
+        QJsonObject mention = list.at(10).toObject();
+        mention.insert("content", "@ann can you check <b>the</b> climb & intake before Q12?");
+        list.replace(10, mention);
+        MessageViewPanel &panel = w.open(list);
+        w.window->resize(520, 720);
+        panel.addReplyEmbed(w.chatService.getMessages("c1").at(9));
+        QTest::keyClicks(panel.composeBar()->field(), "Looks good, see the reply");
+        saveScreenshot(w.window.get(), "chat", "message_panel");
+        panel.startEdit(panel.rows().at(1).message);
+        saveScreenshot(w.window.get(), "chat", "message_panel_edit");
+        panel.cancelEdit();
+        panel.messageList()->setOffset(300);
+        saveScreenshot(w.window.get(), "chat", "message_panel_scrolled");
+    }
+};
+
+QTEST_MAIN(TstMessageViewPanel)
+#include "tst_message_view_panel.moc"
