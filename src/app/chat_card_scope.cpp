@@ -2,6 +2,7 @@
 
 #include "app/app_scope.h"
 #include "app/navigator.h"
+#include "core/app_controller.h"
 
 namespace quorvel {
 

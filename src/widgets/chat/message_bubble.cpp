@@ -14,7 +14,6 @@
 #include "widgets/kit/snack_bar.h"
 
 #include <QContextMenuEvent>
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -103,12 +102,12 @@ void MessageBubble::buildDeleted()
 {
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 2, 0, 2);
+    // Half opacity through the colour rather than an effect: a panel may hold many of these.
+    QColor muted = AppTheme::current().scheme.onSurface;
+    muted.setAlphaF(0.5);
     QLabel *label = plainLabel(QStringLiteral("[message deleted]"), sizedFont(font(), font().pointSize(), QFont::Normal, true),
-                               AppTheme::current().scheme.onSurface, this);
+                               muted, this);
     label->setObjectName(QStringLiteral("deletedText"));
-    auto *opacity = new QGraphicsOpacityEffect(label);
-    opacity->setOpacity(0.5);
-    label->setGraphicsEffect(opacity);
     row->addWidget(label, 0, options_.isOwn ? Qt::AlignRight : Qt::AlignLeft);
 }
 
