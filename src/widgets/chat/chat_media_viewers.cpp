@@ -202,7 +202,7 @@ VideoPlayerDialog::VideoPlayerDialog(QWidget *anyWidget, QString title, QString 
     QPushButton *copy = roundButton(QStringLiteral("content_copy"), QStringLiteral("copyButton"), QStringLiteral("Copy link"), page_);
     connect(copy, &QPushButton::clicked, this, &VideoPlayerDialog::copyUrl);
     top->addWidget(close);
-    top->addWidget(titleLabel, 1);
+    top->addWidget(titleLabel, 1, Qt::AlignVCenter);
     top->addWidget(copy);
     column->addLayout(top);
 
@@ -233,6 +233,9 @@ VideoPlayerDialog::VideoPlayerDialog(QWidget *anyWidget, QString title, QString 
     play_->setObjectName(QStringLiteral("playButton"));
     play_->setMinimumHeight(44);
     play_->setCursor(Qt::PointingHandCursor);
+    play_->setStyleSheet(QStringLiteral("QPushButton { color: white; background: rgba(255,255,255,40); border: none;"
+                                        " border-radius: 22px; font-weight: 600; }"
+                                        "QPushButton:hover { background: rgba(255,255,255,70); }"));
     connect(play_, &QPushButton::clicked, this, &VideoPlayerDialog::togglePlay);
     auto *bottom = new QHBoxLayout;
     bottom->setContentsMargins(16, 8, 16, 0);

@@ -28,10 +28,11 @@ namespace {
 constexpr int kFarSide = 48;
 constexpr double kColumnShare = 0.78;
 
-QFont sizedFont(const QFont &base, int points, QFont::Weight weight = QFont::Normal, bool italic = false)
+// Sizes in pixels, as the chat's other cards.
+QFont sizedFont(const QFont &base, int pixels, QFont::Weight weight = QFont::Normal, bool italic = false)
 {
     QFont font = base;
-    font.setPointSize(points);
+    font.setPixelSize(pixels);
     font.setWeight(weight);
     font.setItalic(italic);
     return font;
@@ -105,7 +106,7 @@ void MessageBubble::buildDeleted()
     // Half opacity through the colour rather than an effect: a panel may hold many of these.
     QColor muted = AppTheme::current().scheme.onSurface;
     muted.setAlphaF(0.5);
-    QLabel *label = plainLabel(QStringLiteral("[message deleted]"), sizedFont(font(), font().pointSize(), QFont::Normal, true),
+    QLabel *label = plainLabel(QStringLiteral("[message deleted]"), sizedFont(font(), 14, QFont::Normal, true),
                                muted, this);
     label->setObjectName(QStringLiteral("deletedText"));
     row->addWidget(label, 0, options_.isOwn ? Qt::AlignRight : Qt::AlignLeft);
@@ -186,6 +187,7 @@ QWidget *MessageBubble::buildBubbleBody()
         content->addWidget(buildLinkPreview(address, frame));
     if (!shownText_.isEmpty()) {
         auto *text = new MentionText(shownText_, textColor, mentionColor, frame);
+        text->setFont(sizedFont(font(), 14));
         text->setObjectName(QStringLiteral("messageText"));
         content->addWidget(text);
     }
