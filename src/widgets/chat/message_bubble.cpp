@@ -14,6 +14,7 @@
 #include "widgets/kit/snack_bar.h"
 
 #include <QContextMenuEvent>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -324,7 +325,11 @@ void MessageBubble::mousePressEvent(QMouseEvent *event)
         longPress_ = new QTimer(this);
         longPress_->setSingleShot(true);
         longPress_->setInterval(500);
-        connect(longPress_, &QTimer::timeout, this, &MessageBubble::showContextMenu);
+        // A child (a card) may take the release, so the button's state decides, not our release.
+        connect(longPress_, &QTimer::timeout, this, [this] {
+            if (QGuiApplication::mouseButtons() & Qt::LeftButton)
+                showContextMenu();
+        });
     }
     pressPos_ = event->position().toPoint();
     longPress_->start();
