@@ -20,6 +20,7 @@
 #include <QPinchGesture>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -85,6 +86,8 @@ private:
 };
 
 namespace {
+
+constexpr std::chrono::seconds kInitialisationBound{30};
 
 QPushButton *roundButton(const QString &icon, const QString &name, const QString &tip, QWidget *parent)
 {
@@ -285,6 +288,13 @@ QCoro::Task<void> VideoPlayerDialog::start()
     connect(player_.get(), &VideoPlayer::failed, this, [this] { setPhase(Phase::failed); });
     connect(player_.get(), &VideoPlayer::playingChanged, this, &VideoPlayerDialog::updatePlayButton);
     player_->open(address);
+    // A player that never answers (a stalled stream) ends on the fallback too.
+    QTimer::singleShot(kInitialisationBound, this, [this] {
+        if (phase_ == Phase::initialising) {
+            qCWarning(lcChat) << "Video player did not initialise in time";
+            setPhase(Phase::failed);
+        }
+    });
 }
 
 void VideoPlayerDialog::setPhase(Phase phase)
