@@ -199,9 +199,13 @@ QWidget *MessageBubble::buildLinkPreview(const QString &address, QWidget *parent
 {
     if (const auto local = localLinkEmbed(address))
         return new EmbedCard(*local, context_, {}, parent);
-    auto *card = new UrlPreviewCard(context_->previews, context_->images, address, context_->links, parent);
-    card->setContentsMargins(0, 0, 0, 4);
-    return card;
+    // The preview card draws its frame to its edges; the gap below it, as below every card, is
+    // the holder's.
+    auto *holder = new QWidget(parent);
+    auto *layout = new QVBoxLayout(holder);
+    layout->setContentsMargins(0, 0, 0, 4);
+    layout->addWidget(new UrlPreviewCard(context_->previews, context_->images, address, context_->links, holder));
+    return holder;
 }
 
 QWidget *MessageBubble::buildFooter()
