@@ -77,7 +77,7 @@ void BubbleAvatar::paintEvent(QPaintEvent *)
     painter.setBrush(scheme.surfaceContainer);
     painter.drawEllipse(rect());
     QFont small = font();
-    small.setPointSize(11);
+    small.setPixelSize(11);
     painter.setFont(small);
     painter.setPen(scheme.onSurfaceVariant);
     painter.drawText(rect(), Qt::AlignCenter, initials_);

@@ -20,6 +20,7 @@
 #include <QPinchGesture>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -85,6 +86,8 @@ private:
 };
 
 namespace {
+
+constexpr std::chrono::seconds kInitialisationBound{30};
 
 QPushButton *roundButton(const QString &icon, const QString &name, const QString &tip, QWidget *parent)
 {
@@ -202,7 +205,7 @@ VideoPlayerDialog::VideoPlayerDialog(QWidget *anyWidget, QString title, QString 
     QPushButton *copy = roundButton(QStringLiteral("content_copy"), QStringLiteral("copyButton"), QStringLiteral("Copy link"), page_);
     connect(copy, &QPushButton::clicked, this, &VideoPlayerDialog::copyUrl);
     top->addWidget(close);
-    top->addWidget(titleLabel, 1);
+    top->addWidget(titleLabel, 1, Qt::AlignVCenter);
     top->addWidget(copy);
     column->addLayout(top);
 
@@ -233,6 +236,9 @@ VideoPlayerDialog::VideoPlayerDialog(QWidget *anyWidget, QString title, QString 
     play_->setObjectName(QStringLiteral("playButton"));
     play_->setMinimumHeight(44);
     play_->setCursor(Qt::PointingHandCursor);
+    play_->setStyleSheet(QStringLiteral("QPushButton { color: white; background: rgba(255,255,255,40); border: none;"
+                                        " border-radius: 22px; font-weight: 600; }"
+                                        "QPushButton:hover { background: rgba(255,255,255,70); }"));
     connect(play_, &QPushButton::clicked, this, &VideoPlayerDialog::togglePlay);
     auto *bottom = new QHBoxLayout;
     bottom->setContentsMargins(16, 8, 16, 0);
@@ -282,6 +288,13 @@ QCoro::Task<void> VideoPlayerDialog::start()
     connect(player_.get(), &VideoPlayer::failed, this, [this] { setPhase(Phase::failed); });
     connect(player_.get(), &VideoPlayer::playingChanged, this, &VideoPlayerDialog::updatePlayButton);
     player_->open(address);
+    // A player that never answers (a stalled stream) ends on the fallback too.
+    QTimer::singleShot(kInitialisationBound, this, [this] {
+        if (phase_ == Phase::initialising) {
+            qCWarning(lcChat) << "Video player did not initialise in time";
+            setPhase(Phase::failed);
+        }
+    });
 }
 
 void VideoPlayerDialog::setPhase(Phase phase)

@@ -23,12 +23,12 @@ namespace {
 
 constexpr int kSpaceBelow = 4;
 
-ElidedLabel *line(const QString &text, int points, QFont::Weight weight, const QColor &color, int maxLines,
+ElidedLabel *line(const QString &text, int pixels, QFont::Weight weight, const QColor &color, int maxLines,
                   QWidget *parent)
 {
     auto *label = new ElidedLabel(text, maxLines, parent);
     QFont font = label->font();
-    font.setPointSize(points);
+    font.setPixelSize(pixels);
     font.setWeight(weight);
     label->setFont(font);
     label->setColor(color);
@@ -131,11 +131,11 @@ void EmbedCard::buildReply()
     auto *header = new QHBoxLayout;
     header->setSpacing(4);
     header->addWidget(icon(QStringLiteral("reply"), 14, scheme.primary, this));
-    ElidedLabel *title = line(text.header, 10, QFont::Bold, scheme.primary, 1, this);
+    ElidedLabel *title = line(text.header, 12, QFont::Bold, scheme.primary, 1, this);
     title->setObjectName(QStringLiteral("replyHeader"));
     header->addWidget(title, 1);
     column->addLayout(header);
-    ElidedLabel *quoted = line(text.quoted, 10, QFont::Normal, scheme.onSurfaceVariant, 2, this);
+    ElidedLabel *quoted = line(text.quoted, 12, QFont::Normal, scheme.onSurfaceVariant, 2, this);
     quoted->setObjectName(QStringLiteral("replyQuoted"));
     column->addWidget(quoted);
 }

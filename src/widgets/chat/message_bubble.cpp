@@ -14,7 +14,7 @@
 #include "widgets/kit/snack_bar.h"
 
 #include <QContextMenuEvent>
-#include <QGraphicsOpacityEffect>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -29,10 +29,11 @@ namespace {
 constexpr int kFarSide = 48;
 constexpr double kColumnShare = 0.78;
 
-QFont sizedFont(const QFont &base, int points, QFont::Weight weight = QFont::Normal, bool italic = false)
+// Sizes in pixels, as the chat's other cards.
+QFont sizedFont(const QFont &base, int pixels, QFont::Weight weight = QFont::Normal, bool italic = false)
 {
     QFont font = base;
-    font.setPointSize(points);
+    font.setPixelSize(pixels);
     font.setWeight(weight);
     font.setItalic(italic);
     return font;
@@ -103,12 +104,12 @@ void MessageBubble::buildDeleted()
 {
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 2, 0, 2);
-    QLabel *label = plainLabel(QStringLiteral("[message deleted]"), sizedFont(font(), font().pointSize(), QFont::Normal, true),
-                               AppTheme::current().scheme.onSurface, this);
+    // Half opacity through the colour rather than an effect: a panel may hold many of these.
+    QColor muted = AppTheme::current().scheme.onSurface;
+    muted.setAlphaF(0.5);
+    QLabel *label = plainLabel(QStringLiteral("[message deleted]"), sizedFont(font(), 14, QFont::Normal, true),
+                               muted, this);
     label->setObjectName(QStringLiteral("deletedText"));
-    auto *opacity = new QGraphicsOpacityEffect(label);
-    opacity->setOpacity(0.5);
-    label->setGraphicsEffect(opacity);
     row->addWidget(label, 0, options_.isOwn ? Qt::AlignRight : Qt::AlignLeft);
 }
 
@@ -187,6 +188,7 @@ QWidget *MessageBubble::buildBubbleBody()
         content->addWidget(buildLinkPreview(address, frame));
     if (!shownText_.isEmpty()) {
         auto *text = new MentionText(shownText_, textColor, mentionColor, frame);
+        text->setFont(sizedFont(font(), 14));
         text->setObjectName(QStringLiteral("messageText"));
         content->addWidget(text);
     }
@@ -197,9 +199,13 @@ QWidget *MessageBubble::buildLinkPreview(const QString &address, QWidget *parent
 {
     if (const auto local = localLinkEmbed(address))
         return new EmbedCard(*local, context_, {}, parent);
-    auto *card = new UrlPreviewCard(context_->previews, context_->images, address, context_->links, parent);
-    card->setContentsMargins(0, 0, 0, 4);
-    return card;
+    // The preview card draws its frame to its edges; the gap below it, as below every card, is
+    // the holder's.
+    auto *holder = new QWidget(parent);
+    auto *layout = new QVBoxLayout(holder);
+    layout->setContentsMargins(0, 0, 0, 4);
+    layout->addWidget(new UrlPreviewCard(context_->previews, context_->images, address, context_->links, holder));
+    return holder;
 }
 
 QWidget *MessageBubble::buildFooter()
@@ -323,7 +329,11 @@ void MessageBubble::mousePressEvent(QMouseEvent *event)
         longPress_ = new QTimer(this);
         longPress_->setSingleShot(true);
         longPress_->setInterval(500);
-        connect(longPress_, &QTimer::timeout, this, &MessageBubble::showContextMenu);
+        // A child (a card) may take the release, so the button's state decides, not our release.
+        connect(longPress_, &QTimer::timeout, this, [this] {
+            if (QGuiApplication::mouseButtons() & Qt::LeftButton)
+                showContextMenu();
+        });
     }
     pressPos_ = event->position().toPoint();
     longPress_->start();
