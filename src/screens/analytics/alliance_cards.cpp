@@ -32,9 +32,9 @@ QLabel *plain(const QString &text, TextStyle style, QFont::Weight weight, const 
 QWidget *pill(const QString &text, bool good, QWidget *parent)
 {
     const QColor color = hueColor(good ? Hue::green : Hue::orange);
-    QFrame *box = tintedFrame(faded(color, 0.15), QColor(), 10, parent);
+    QFrame *box = tintedFrame(withOpacity(color, 0.15), QColor(), 10, parent);
     box->setObjectName(QStringLiteral("pill"));
-    tintFrame(box, faded(color, 0.15), QColor(), 10);
+    tintFrame(box, withOpacity(color, 0.15), QColor(), 10);
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(8, 3, 10, 3);
     row->setSpacing(4);
@@ -115,7 +115,7 @@ RecommendationCard::RecommendationCard(const TeamStats &mine, const Recommendati
 {
     const ColorScheme &cs = analyticsScheme();
     setObjectName(QStringLiteral("recommendationCard"));
-    tintFrame(this, faded(cs.primaryContainer, 0.25), faded(cs.primary, 0.2), 14);
+    tintFrame(this, withOpacity(cs.primaryContainer, 0.25), withOpacity(cs.primary, 0.2), 14);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(14, 12, 14, 12);
     column->setSpacing(2);
@@ -177,7 +177,7 @@ public:
         setProperty("recommended", recommended);
         setProperty("current", current);
         setCursor(Qt::PointingHandCursor);
-        tintFrame(this, current ? faded(cs.primaryContainer, 0.3) : QColor(Qt::transparent), QColor(), 10);
+        tintFrame(this, current ? withOpacity(cs.primaryContainer, 0.3) : QColor(Qt::transparent), QColor(), 10);
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(12, 8, 12, 8);
         row->setSpacing(12);
@@ -372,7 +372,7 @@ void AllianceCard::buildBody()
         QLabel *name = plain(factor.name, TextStyle::labelSmall, QFont::Normal, cs.onSurfaceVariant, body_);
         name->setFixedWidth(92);
         line->addWidget(name);
-        auto *bar = new FillBar(factor.value, hueColor(qualityHue(factor.value)), body_);
+        auto *bar = new FactorBar(factor.value, hueColor(qualityHue(factor.value)), body_);
         bar->setObjectName(QStringLiteral("factorBar"));
         line->addWidget(bar, 1);
         column->addLayout(line);

@@ -1,5 +1,6 @@
 #include "screens/analytics/analytics_bar_chart.h"
 
+#include "screens/analytics/analytics_widgets.h"
 #include "theme/app_theme.h"
 #include "theme/style_sheet.h"
 
@@ -12,11 +13,6 @@
 
 namespace quorvel {
 
-namespace {
-
-QColor argb(quint32 value) { return QColor::fromRgba(value); }
-
-} // namespace
 
 AnalyticsBarChart::AnalyticsBarChart(QWidget *parent)
     : QChartView(parent)

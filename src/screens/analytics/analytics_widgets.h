@@ -46,5 +46,7 @@ private:
 QLabel *smallPill(const QString &text, const QColor &background, const QColor &foreground, QWidget *parent = nullptr);
 
 QColor faded(QColor colour, double opacity);
+// A colour given as 0xAARRGGBB, as the pure chart and colour models hold them.
+inline QColor argb(quint32 value) { return QColor::fromRgba(value); }
 
 } // namespace quorvel

@@ -26,7 +26,6 @@ namespace quorvel {
 
 namespace {
 
-QColor argb(quint32 value) { return QColor::fromRgba(value); }
 
 QLabel *dot(const QColor &colour, QWidget *parent)
 {

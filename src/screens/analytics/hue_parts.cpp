@@ -20,7 +20,7 @@ QColor hueColor(Hue hue)
     return QColor::fromRgba(hueRgb(hue));
 }
 
-QColor faded(QColor color, double opacity)
+QColor withOpacity(QColor color, double opacity)
 {
     color.setAlphaF(float(std::clamp(opacity, 0.0, 1.0)));
     return color;
@@ -60,7 +60,7 @@ QLabel *gradeBadge(const QString &grade, double tintOpacity, int size, QWidget *
     badge->setAlignment(Qt::AlignCenter);
     badge->setFixedSize(size, size);
     badge->setStyleSheet(QStringLiteral("QLabel#gradeBadge { background: %1; border-radius: 8px; color: %2; }")
-                             .arg(cssColor(faded(color, tintOpacity)), cssColor(color)));
+                             .arg(cssColor(withOpacity(color, tintOpacity)), cssColor(color)));
     return badge;
 }
 
@@ -84,11 +84,11 @@ void SplitBar::paintEvent(QPaintEvent *)
     QPainterPath clip;
     clip.addRoundedRect(rect(), height() / 2.0, height() / 2.0);
     p.setClipPath(clip);
-    p.fillRect(QRectF(0, 0, redWidth, height()), faded(hueColor(Hue::allianceRed), opacity_));
-    p.fillRect(QRectF(redWidth, 0, width() - redWidth, height()), faded(hueColor(Hue::allianceBlue), opacity_));
+    p.fillRect(QRectF(0, 0, redWidth, height()), withOpacity(hueColor(Hue::allianceRed), opacity_));
+    p.fillRect(QRectF(redWidth, 0, width() - redWidth, height()), withOpacity(hueColor(Hue::allianceBlue), opacity_));
 }
 
-FillBar::FillBar(double fraction, const QColor &color, QWidget *parent)
+FactorBar::FactorBar(double fraction, const QColor &color, QWidget *parent)
     : QWidget(parent)
     , fraction_(std::clamp(fraction, 0.0, 1.0))
     , color_(color)
@@ -97,13 +97,13 @@ FillBar::FillBar(double fraction, const QColor &color, QWidget *parent)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
-void FillBar::paintEvent(QPaintEvent *)
+void FactorBar::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
     const double r = height() / 2.0;
-    p.setBrush(faded(color_, 0.15));
+    p.setBrush(withOpacity(color_, 0.15));
     p.drawRoundedRect(rect(), r, r);
     if (fraction_ > 0) {
         p.setBrush(color_);
@@ -127,7 +127,7 @@ void ProgressRing::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF ring = QRectF(rect()).adjusted(6, 6, -6, -6);
-    p.setPen(QPen(faded(color_, 0.15), 7, Qt::SolidLine, Qt::RoundCap));
+    p.setPen(QPen(withOpacity(color_, 0.15), 7, Qt::SolidLine, Qt::RoundCap));
     p.drawEllipse(ring);
     p.setPen(QPen(color_, 7, Qt::SolidLine, Qt::RoundCap));
     p.drawArc(ring, 90 * 16, -int(fraction_ * 360 * 16));

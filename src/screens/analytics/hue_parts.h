@@ -14,7 +14,7 @@ const ColorScheme &analyticsScheme();
 
 // A hue as a colour of the current theme (`muted` is the theme's muted text colour).
 QColor hueColor(Hue hue);
-QColor faded(QColor color, double opacity);
+QColor withOpacity(QColor color, double opacity);
 
 // An icon glyph as a label of `size` pixels.
 QLabel *hueIcon(const QString &name, int size, const QColor &color, QWidget *parent);
@@ -45,9 +45,9 @@ private:
 };
 
 // A thin bar filled to a fraction in one colour over a faint track.
-class FillBar : public QWidget {
+class FactorBar : public QWidget {
 public:
-    FillBar(double fraction, const QColor &color, QWidget *parent = nullptr);
+    FactorBar(double fraction, const QColor &color, QWidget *parent = nullptr);
     QSize sizeHint() const override { return QSize(80, 8); }
     double fraction() const { return fraction_; }
 

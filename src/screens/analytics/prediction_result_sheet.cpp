@@ -87,7 +87,7 @@ void autoAnalysis(QVBoxLayout *column, QWidget *parent, const QString &name, con
         QLabel *t = text(tag, TextStyle::labelSmall, QFont::Bold, orange, parent);
         t->setObjectName(QStringLiteral("penaltyTag"));
         t->setStyleSheet(QStringLiteral("QLabel#penaltyTag { background: %1; border-radius: 6px; padding: 1px 6px; }")
-                             .arg(cssColor(faded(orange, 0.14))));
+                             .arg(cssColor(withOpacity(orange, 0.14))));
         head->addWidget(t);
     }
     head->addStretch();
@@ -116,9 +116,9 @@ void autoAnalysis(QVBoxLayout *column, QWidget *parent, const QString &name, con
     }
     for (const AutoConflict &conflict : conflicts) {
         const QColor c = hueColor(conflictHue(conflict.severity));
-        QFrame *tile = tintedFrame(faded(c, 0.1), QColor(), 8, parent);
+        QFrame *tile = tintedFrame(withOpacity(c, 0.1), QColor(), 8, parent);
         tile->setObjectName(QStringLiteral("conflictTile"));
-        tintFrame(tile, faded(c, 0.1), QColor(), 8);
+        tintFrame(tile, withOpacity(c, 0.1), QColor(), 8);
         auto *row = new QHBoxLayout(tile);
         row->setContentsMargins(8, 5, 8, 5);
         row->addWidget(hueIcon(QStringLiteral("warning"), 16, c, tile));
@@ -154,9 +154,9 @@ void contributions(QVBoxLayout *column, QWidget *parent, const QString &name, co
     column->addLayout(head);
     const QColor purple = hueColor(Hue::purple);
     for (const TeamPhaseResult &team : phases) {
-        QFrame *tile = tintedFrame(faded(color, 0.06), faded(color, 0.2), 10, parent);
+        QFrame *tile = tintedFrame(withOpacity(color, 0.06), withOpacity(color, 0.2), 10, parent);
         tile->setObjectName(QStringLiteral("contributionTile"));
-        tintFrame(tile, faded(color, 0.06), faded(color, 0.2), 10);
+        tintFrame(tile, withOpacity(color, 0.06), withOpacity(color, 0.2), 10);
         auto *body = new QVBoxLayout(tile);
         body->setContentsMargins(10, 8, 10, 8);
         body->setSpacing(6);
@@ -167,7 +167,7 @@ void contributions(QVBoxLayout *column, QWidget *parent, const QString &name, co
             QLabel *def = text(QStringLiteral("DEF"), TextStyle::labelSmall, QFont::Bold, purple, tile);
             def->setObjectName(QStringLiteral("defTag"));
             def->setStyleSheet(QStringLiteral("QLabel#defTag { background: %1; border-radius: 5px; padding: 0 5px; }")
-                                   .arg(cssColor(faded(purple, 0.14))));
+                                   .arg(cssColor(withOpacity(purple, 0.14))));
             first->addWidget(def);
         }
         first->addStretch();
@@ -217,9 +217,9 @@ QWidget *riskTile(const RiskFactor &risk, QWidget *parent)
         break;
     }
     const QColor c = hueColor(hue);
-    QFrame *tile = tintedFrame(faded(c, 0.08), QColor(), 8, parent);
+    QFrame *tile = tintedFrame(withOpacity(c, 0.08), QColor(), 8, parent);
     tile->setObjectName(QStringLiteral("riskTile"));
-    tintFrame(tile, faded(c, 0.08), QColor(), 8);
+    tintFrame(tile, withOpacity(c, 0.08), QColor(), 8);
     auto *row = new QHBoxLayout(tile);
     row->setContentsMargins(10, 6, 10, 6);
     row->setSpacing(8);
@@ -253,7 +253,7 @@ PredictionResultSheet::PredictionResultSheet(const MatchPrediction &prediction, 
     const QColor accent = hueColor(head.accent);
     QFrame *summary = new QFrame(list);
     summary->setObjectName(QStringLiteral("resultSummary"));
-    tintFrame(summary, faded(accent, head.tie ? 0.07 : 0.11), faded(accent, 0.28), 16);
+    tintFrame(summary, withOpacity(accent, head.tie ? 0.07 : 0.11), withOpacity(accent, 0.28), 16);
     auto *sumColumn = new QVBoxLayout(summary);
     sumColumn->setContentsMargins(16, 14, 16, 0);
     sumColumn->setSpacing(10);
@@ -268,7 +268,7 @@ PredictionResultSheet::PredictionResultSheet(const MatchPrediction &prediction, 
                        summary);
     win->setObjectName(QStringLiteral("winPill"));
     win->setStyleSheet(QStringLiteral("QLabel#winPill { background: %1; border-radius: 10px; padding: 3px 10px; }")
-                           .arg(cssColor(faded(accent, 0.16))));
+                           .arg(cssColor(withOpacity(accent, 0.16))));
     titleRow->addWidget(win);
     sumColumn->addLayout(titleRow);
     auto *scores = new QHBoxLayout;

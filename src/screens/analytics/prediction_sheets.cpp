@@ -64,7 +64,7 @@ public:
         badge->setAlignment(Qt::AlignCenter);
         badge->setFixedSize(48, 40);
         badge->setStyleSheet(QStringLiteral("QLabel#pickerBadge { background: %1; border-radius: 8px; }")
-                                 .arg(cssColor(current ? faded(cs.primary, 0.14) : cs.surfaceContainerHigh)));
+                                 .arg(cssColor(current ? withOpacity(cs.primary, 0.14) : cs.surfaceContainerHigh)));
         row->addWidget(badge);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(1);
@@ -162,7 +162,7 @@ QWidget *miniTeams(const QStringList &numbers, const QColor &color, QWidget *par
         QLabel *chip = styledLabel(number, TextStyle::labelSmall, QFont::Bold, color, box);
         chip->setObjectName(QStringLiteral("miniTeam"));
         chip->setStyleSheet(QStringLiteral("QLabel#miniTeam { background: %1; border-radius: 5px; padding: 1px 5px; }")
-                                .arg(cssColor(faded(color, 0.12))));
+                                .arg(cssColor(withOpacity(color, 0.12))));
         row->addWidget(chip);
     }
     return box;
@@ -177,7 +177,7 @@ RecentPredictionRow::RecentPredictionRow(const SavedPrediction &prediction, QWid
     const ColorScheme &cs = analyticsScheme();
     setObjectName(QStringLiteral("recentRow"));
     setFixedHeight(58);
-    behind_ = tintedFrame(faded(hueColor(Hue::allianceRed), 0.18), QColor(), 10, this);
+    behind_ = tintedFrame(withOpacity(hueColor(Hue::allianceRed), 0.18), QColor(), 10, this);
     auto *behindRow = new QHBoxLayout(behind_);
     behindRow->setContentsMargins(12, 0, 16, 0);
     behindRow->addStretch();

@@ -94,7 +94,7 @@ TeamSlot::TeamSlot(const std::optional<TeamStats> &stats, const QColor &color, Q
     const ColorScheme &cs = analyticsScheme();
     setObjectName(QStringLiteral("teamSlot"));
     setCursor(Qt::PointingHandCursor);
-    tintFrame(this, faded(color, 0.05), faded(color, 0.25), 10);
+    tintFrame(this, withOpacity(color, 0.05), withOpacity(color, 0.25), 10);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(10, 4, 6, 4);
     row->setSpacing(10);
@@ -104,7 +104,7 @@ TeamSlot::TeamSlot(const std::optional<TeamStats> &stats, const QColor &color, Q
     badge->setAlignment(Qt::AlignCenter);
     badge->setFixedSize(46, 30);
     badge->setStyleSheet(QStringLiteral("QLabel#slotBadge { background: %1; border-radius: 8px; }")
-                             .arg(cssColor(faded(color, 0.14))));
+                             .arg(cssColor(withOpacity(color, 0.14))));
     row->addWidget(badge);
     if (!stats) {
         row->addWidget(styledLabel(QStringLiteral("Pick a team"), TextStyle::body, QFont::Normal, cs.onSurfaceVariant, this),
@@ -215,9 +215,9 @@ bool PredictionsTab::allFilled() const
 QWidget *PredictionsTab::allianceBox(bool red)
 {
     const QColor color = sideColor(red);
-    QFrame *box = tintedFrame(faded(color, 0.03), color, 12, this);
+    QFrame *box = tintedFrame(withOpacity(color, 0.03), color, 12, this);
     box->setObjectName(red ? QStringLiteral("redAlliance") : QStringLiteral("blueAlliance"));
-    tintFrame(box, faded(color, 0.03), color, 12);
+    tintFrame(box, withOpacity(color, 0.03), color, 12);
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(1, 1, 1, 8);
     column->setSpacing(5);

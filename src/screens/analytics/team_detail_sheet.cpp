@@ -27,7 +27,6 @@ struct StatCell {
     QColor colour;
 };
 
-QColor argb(quint32 value) { return QColor::fromRgba(value); }
 
 QWidget *sectionHeader(const QString &title, const QString &icon, QWidget *parent)
 {

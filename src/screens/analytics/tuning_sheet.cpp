@@ -65,7 +65,7 @@ void paintChip(QPushButton *chip, bool highlighted)
     chip->setProperty("highlighted", highlighted);
     chip->setStyleSheet(QStringLiteral("QPushButton#tuneChip { background: %1; border: 1px solid %2; color: %3;"
                                        " border-radius: 8px; padding: 3px 10px; min-height: 18px; }")
-                            .arg(cssColor(highlighted ? faded(cs.primary, 0.14) : cs.surfaceContainerHigh),
+                            .arg(cssColor(highlighted ? withOpacity(cs.primary, 0.14) : cs.surfaceContainerHigh),
                                  cssColor(highlighted ? cs.primary : cs.outlineVariant), cssColor(ink)));
 }
 
@@ -118,7 +118,7 @@ public:
         const QColor color = side(team.red);
         setObjectName(QStringLiteral("tuningSection"));
         setProperty("teamNumber", team.stats.teamNumber);
-        tintFrame(this, faded(color, 0.04), faded(color, 0.35), 12);
+        tintFrame(this, withOpacity(color, 0.04), withOpacity(color, 0.35), 12);
         auto *column = new QVBoxLayout(this);
         column->setContentsMargins(12, 10, 12, 12);
         column->setSpacing(10);
@@ -135,7 +135,7 @@ public:
                                   QFont::Bold, color, this);
         tag->setObjectName(QStringLiteral("sideTag"));
         tag->setStyleSheet(QStringLiteral("QLabel#sideTag { background: %1; border-radius: 6px; padding: 1px 6px; }")
-                               .arg(cssColor(faded(color, 0.14))));
+                               .arg(cssColor(withOpacity(color, 0.14))));
         head->addWidget(tag);
         headDot_ = dot(this);
         head->addWidget(headDot_);

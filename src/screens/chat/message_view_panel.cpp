@@ -68,6 +68,8 @@ MessageViewPanel::MessageViewPanel(AppScope &scope, QString conversationId, std:
       conversationId_(std::move(conversationId))
 {
     setObjectName(QStringLiteral("messageViewPanel"));
+    // The page finds which conversation a panel shows without knowing the panel's type.
+    setProperty("conversationId", conversationId_);
     buildLayout(std::move(onBack));
     connect(&chat_, &ChatService::changed, this, &MessageViewPanel::redraw);
     connect(&controller_, &AppController::changed, this, [this] {

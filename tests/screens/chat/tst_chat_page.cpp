@@ -130,7 +130,7 @@ private Q_SLOTS:
             QTRY_COMPARE(panelId(page), QStringLiteral("newer"));
             QTRY_COMPARE(page->conversationList()->width(), 300);
             QVERIFY(page->findChild<QWidget *>(QStringLiteral("chatPaneDivider"))->isVisible());
-            QVERIFY(!panelOf(page)->findChild<QToolButton *>(QStringLiteral("messagePanelBack")));
+            QVERIFY(!panelOf(page)->findChild<QToolButton *>(QStringLiteral("chatBack")));
             QTRY_VERIFY(page->conversationList()->listView()->tileFor(QStringLiteral("newer"))->isSelected());
             QCOMPARE(w.chatService.activeConversationId(), std::optional<QString>(QStringLiteral("newer")));
         } else {
@@ -170,7 +170,7 @@ private Q_SLOTS:
         QCOMPARE(panelId(page), QStringLiteral("older"));
         QVERIFY(!page->listShown());
         QCOMPARE(w.chatService.activeConversationId(), std::optional<QString>(QStringLiteral("older")));
-        auto *back = panelOf(page)->findChild<QToolButton *>(QStringLiteral("messagePanelBack"));
+        auto *back = panelOf(page)->findChild<QToolButton *>(QStringLiteral("chatBack"));
         QVERIFY(back);
         back->click();
         QVERIFY(page->listShown());
@@ -182,7 +182,7 @@ private Q_SLOTS:
         QTRY_COMPARE(panelId(page), QStringLiteral("older"));
         // Narrowing again keeps it open, now with a way back.
         w.window->resize(480, 700);
-        QTRY_VERIFY(panelOf(page) && panelOf(page)->findChild<QToolButton *>(QStringLiteral("messagePanelBack")));
+        QTRY_VERIFY(panelOf(page) && panelOf(page)->findChild<QToolButton *>(QStringLiteral("chatBack")));
         QCOMPARE(panelId(page), QStringLiteral("older"));
     }
 
