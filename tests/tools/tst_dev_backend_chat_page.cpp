@@ -15,6 +15,7 @@
 #include "screenshots.h"
 #include "stand_in_auth.h"
 #include "theme/app_theme.h"
+#include "widgets/chat/message_bubble.h"
 #include "widgets/kit/bottom_sheet.h"
 #include "widgets/legal_web_content.h"
 #include "widgets/legal_web_view_modal.h"
@@ -163,6 +164,15 @@ private Q_SLOTS:
         QTest::mouseClick(tileFor(theirs, direct), Qt::LeftButton);
         QCOMPARE(theirs->selectedConversationId(), std::optional<QString>(direct));
         QVERIFY(!theirs->listShown());
+        // The open conversation shows the captain's message in the message panel.
+        const auto shownTexts = [&] {
+            QStringList texts;
+            if (QWidget *panel = theirs->messagePanel())
+                for (MessageBubble *bubble : panel->findChildren<MessageBubble *>())
+                    texts.append(bubble->message().content.value_or(QString()));
+            return texts;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(shownTexts().contains(QStringLiteral("Welcome aboard, Ada!")), kLong);
         QVERIFY(saveScreenshot(narrow.shell.window(), QStringLiteral("dev-backend"), QStringLiteral("chat_one_pane_open")));
     }
 };
