@@ -11,6 +11,7 @@
 #include "widgets/kit/card.h"
 #include "widgets/kit/empty_state.h"
 #include "widgets/kit/icons.h"
+#include "widgets/kit/sliding_pager.h"
 
 #include <QTabBar>
 #include <QTimer>
@@ -54,9 +55,14 @@ AnalyticsPage::AnalyticsPage(AppScope &scope, QWidget *parent)
     auto *tabsLayout = new QVBoxLayout(tabs_);
     tabsLayout->setContentsMargins(0, 0, 0, 0);
     tabsLayout->setSpacing(0);
-    viewHolder_ = new QVBoxLayout;
-    viewHolder_->setContentsMargins(0, 0, 0, 0);
-    tabsLayout->addLayout(viewHolder_, 1);
+    // One slot per tab; only the shown tab's slot holds the tab, the others stay empty.
+    pager_ = new SlidingPager(tabs_);
+    pager_->setObjectName(QStringLiteral("analyticsPager"));
+    for (int i = overviewTab; i <= predictTab; ++i)
+        pager_->addPage(new QWidget);
+    pager_->setSwipeRange(overviewTab, predictTab);
+    tabsLayout->addWidget(pager_, 1);
+    connect(pager_, &SlidingPager::currentChanged, this, &AnalyticsPage::showTab);
 
     // The strip sits in a full-width bar at the bottom.
     tabCard_ = new Card(tabs_);
@@ -118,12 +124,9 @@ void AnalyticsPage::showTab(int index)
         const QSignalBlocker block(tabBar_);
         tabBar_->setCurrentIndex(index);
     }
+    pager_->animateTo(index);
     if (emptyKind_ == notEmpty && !inputs_.stats.isEmpty()) {
-        dropView();
-        view_ = makeTab(tabIndex_);
-        viewIndex_ = tabIndex_;
-        viewHolder_->addWidget(view_);
-        view_->show();
+        placeView(tabIndex_);
         view_->setInputs(inputs_);
     }
 }
@@ -175,13 +178,10 @@ void AnalyticsPage::rebuild()
         const QSignalBlocker block(tabBar_);
         tabBar_->setCurrentIndex(tabIndex_);
     }
-    if (!view_ || viewIndex_ != tabIndex_) {
-        dropView();
-        view_ = makeTab(tabIndex_);
-        viewIndex_ = tabIndex_;
-        viewHolder_->addWidget(view_);
-        view_->show();
-    }
+    if (!view_ || viewIndex_ != tabIndex_)
+        placeView(tabIndex_);
+    if (pager_->currentIndex() != tabIndex_)
+        pager_->animateTo(tabIndex_);
     view_->setInputs(inputs_);
 }
 
@@ -213,12 +213,20 @@ void AnalyticsPage::dropView()
 {
     // Later, not now: the tab may be the caller.
     if (view_) {
-        viewHolder_->removeWidget(view_);
-        view_->hide();
-        view_->deleteLater();
+        QWidget *old = pager_->replacePage(viewIndex_, new QWidget);
+        old->deleteLater();
     }
     view_ = nullptr;
     viewIndex_ = -1;
+}
+
+void AnalyticsPage::placeView(int index)
+{
+    dropView();
+    view_ = makeTab(index);
+    viewIndex_ = index;
+    pager_->replacePage(index, view_)->deleteLater();
+    view_->show();
 }
 
 AnalyticsTab *AnalyticsPage::makeTab(int index)

@@ -16,6 +16,7 @@ class AppScope;
 class Card;
 class EmptyState;
 class Navigator;
+class SlidingPager;
 
 // The page behind the "analytics" tab: the Overview, Alliance, Compare, Teams and Predict tabs
 // over one statistics list, with the tab strip at the bottom. Only the shown tab exists; the page
@@ -35,6 +36,8 @@ public:
     void showTab(int index);
     AnalyticsTab *currentView() const { return view_; }
     QTabBar *tabBar() const { return tabBar_; }
+    // The tabs' content; a horizontal swipe on it moves to the next or previous tab.
+    SlidingPager *pager() const { return pager_; }
 
     const QStringList &compareTeams() const { return compareTeams_; }
     // Removes the number from the Compare selection when it holds it, appends it otherwise.
@@ -51,6 +54,7 @@ private:
     void showEmpty(int kind);
     AnalyticsTab *makeTab(int index);
     void dropView();
+    void placeView(int index);
 
     AppScope &scope_;
     QPointer<AppController> controller_;
@@ -63,7 +67,7 @@ private:
     int rebuildCount_ = 0;
     EmptyState *empty_ = nullptr;
     QWidget *tabs_ = nullptr;
-    QVBoxLayout *viewHolder_ = nullptr;
+    SlidingPager *pager_ = nullptr;
     Card *tabCard_ = nullptr;
     QTabBar *tabBar_ = nullptr;
     QPointer<AnalyticsTab> view_;

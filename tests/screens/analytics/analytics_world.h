@@ -7,6 +7,9 @@
 #include "models/pit_scouting_report.h"
 #include "models/scouting_report.h"
 #include "screens/analytics/analytics_page.h"
+#include "widgets/kit/sliding_pager.h"
+
+#include <QTest>
 
 #include <memory>
 
@@ -63,6 +66,8 @@ struct AnalyticsWorld : ShellWorld {
     Tab *showTab(int index)
     {
         page->showTab(index);
+        // The content slides to the tab; pages out of view are hidden until it rests.
+        QTest::qWaitFor([&] { return !page->pager()->isMoving(); });
         return qobject_cast<Tab *>(page->currentView());
     }
 };

@@ -7,8 +7,11 @@
 #include "screenshots.h"
 #include "theme/app_theme.h"
 #include "widgets/kit/empty_state.h"
+#include "widgets/kit/sliding_pager.h"
 
 #include <QLabel>
+#include <QMouseEvent>
+#include <QPointer>
 #include <QTabBar>
 #include <QTest>
 
@@ -69,6 +72,37 @@ private Q_SLOTS:
         // Only this team's reports reach the tabs.
         QCOMPARE(page.inputs().matchReports.size(), 1);
         QCOMPARE(page.inputs().ownTeamNumber, QStringLiteral("9999"));
+    }
+
+    void swipeMovesBetweenNeighbouringTabs()
+    {
+        AnalyticsWorld world({matchReport("254", 10), matchReport("118", 20)});
+        AnalyticsPage &page = world.open();
+        SlidingPager *pager = page.pager();
+        const auto swipe = [pager](int dx) {
+            const QPoint start(pager->width() / 2, pager->height() / 2);
+            QTest::mousePress(pager, Qt::LeftButton, {}, start);
+            QMouseEvent move(QEvent::MouseMove, QPointF(start + QPoint(dx, 0)),
+                             pager->mapToGlobal(QPointF(start + QPoint(dx, 0))), Qt::LeftButton, Qt::LeftButton,
+                             Qt::NoModifier);
+            QCoreApplication::sendEvent(pager, &move);
+            QTest::mouseRelease(pager, Qt::LeftButton, {}, start + QPoint(dx, 0));
+        };
+        // Right to left: the next tab, with the strip following; the tab left behind is gone.
+        QPointer<AnalyticsTab> overview = page.currentView();
+        swipe(-pager->width() / 2);
+        QCOMPARE(page.currentTab(), int(AnalyticsPage::allianceTab));
+        QCOMPARE(page.tabBar()->currentIndex(), int(AnalyticsPage::allianceTab));
+        QVERIFY(page.currentView() && page.currentView() != overview);
+        QTRY_VERIFY(!overview);
+        QTRY_COMPARE(pager->offset(), double(AnalyticsPage::allianceTab));
+        // Left to right goes back; nothing lies before Overview.
+        swipe(pager->width() / 2);
+        QCOMPARE(page.currentTab(), int(AnalyticsPage::overviewTab));
+        QVERIFY(qobject_cast<OverviewTab *>(page.currentView()));
+        swipe(pager->width() / 2);
+        QTRY_COMPARE(pager->offset(), double(AnalyticsPage::overviewTab));
+        QCOMPARE(page.currentTab(), int(AnalyticsPage::overviewTab));
     }
 
     void compareRequestMovesToTabTwoAfterTheFrameAndIsCleared()
