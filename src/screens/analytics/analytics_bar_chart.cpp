@@ -81,9 +81,13 @@ void AnalyticsBarChart::setModel(analytics::BarChartModel model)
     const bool sameShape = model.series.size() == model_.series.size() && model.groupLabels.size() == model_.groupLabels.size();
     model_ = std::move(model);
     axisY_->setRange(0, model_.axisTop);
-    if (axisX_->categories() != model_.groupLabels) {
+    // Qt Charts lays axis labels out as rich text: team numbers are shown as typed, never as markup.
+    QStringList categories;
+    for (const QString &label : model_.groupLabels)
+        categories.append(label.toHtmlEscaped());
+    if (axisX_->categories() != categories) {
         axisX_->clear();
-        axisX_->append(model_.groupLabels);
+        axisX_->append(categories);
     }
     if (sameShape && !sets_.isEmpty()) {
         // Same bars, new heights: the change animates.
