@@ -11,6 +11,7 @@
 #include "theme/app_theme.h"
 #include "widgets/kit/bottom_sheet.h"
 
+#include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QLabel>
@@ -80,6 +81,19 @@ private Q_SLOTS:
         QVERIFY(!overview->chartCard());
         QVERIFY(overview->findChild<QWidget *>(QStringLiteral("climbCard"))->isVisible());
         QVERIFY(overview->findChild<QWidget *>(QStringLiteral("defendersCard"))->isVisible());
+    }
+
+    void chartShowsTeamNumbersAsTyped()
+    {
+        // A team number with markup reaches the axis escaped, since the axis lays out rich text.
+        AnalyticsWorld world({matchReport(QStringLiteral("<b>7</b>"), 30), matchReport("254", 10)});
+        AnalyticsPage &page = world.open();
+        TopTeamsChart *chart = qobject_cast<OverviewTab *>(page.currentView())->chart();
+        auto *axis = qobject_cast<QBarCategoryAxis *>(chart->chart()->axes(Qt::Horizontal).value(0));
+        QVERIFY(axis);
+        QCOMPARE(axis->categories(), (QStringList{"&lt;b&gt;7&lt;/b&gt;", "254"}));
+        Q_EMIT chart->series()->hovered(true, 0, chart->series()->barSets().first());
+        QCOMPARE(chart->tooltip()->text(), QStringLiteral("<b>&lt;b&gt;7&lt;/b&gt;</b><br>30.0"));
     }
 
     void overviewChartShowsTheTenBestAndFollowsTheHover()
