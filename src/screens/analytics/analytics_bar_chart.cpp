@@ -57,7 +57,10 @@ AnalyticsBarChart::AnalyticsBarChart(QWidget *parent)
     chart->addAxis(axisY_, Qt::AlignLeft);
     series_->attachAxis(axisX_);
     series_->attachAxis(axisY_);
+    // The view made a chart of its own and lets go of it, undeleted, when given another.
+    QChart *own = this->chart();
     setChart(chart);
+    delete own;
 
     tooltip_ = new QLabel(this);
     tooltip_->setObjectName(QStringLiteral("chartTooltip"));

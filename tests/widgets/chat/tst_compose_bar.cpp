@@ -49,6 +49,12 @@ struct Bar {
         window.show();
     }
     void type(const QString &text) { QTest::keyClicks(bar->field(), text); }
+    // Lets the waiting send finish; the awaiter resumes from the event loop.
+    void release()
+    {
+        Q_EMIT gate.open();
+        QCoreApplication::processEvents();
+    }
 };
 
 } // namespace
@@ -102,7 +108,7 @@ private Q_SLOTS:
         QVERIFY(!b.bar->sendButton()->isEnabled()); // one send at a time
         QTest::keyClick(b.bar->field(), Qt::Key_Return, Qt::ControlModifier);
         QCOMPARE(b.gate.sent.size(), 1);
-        Q_EMIT b.gate.open();
+        b.release();
         QTRY_VERIFY(!b.bar->isSending());
         QCOMPARE(b.bar->text(), QStringLiteral("next"));
         // Plain Enter is a new line.
@@ -129,7 +135,7 @@ private Q_SLOTS:
         b.bar->send();
         QCOMPARE(b.gate.sent, QStringList{"old text"});
         QCOMPARE(b.bar->text(), QStringLiteral("old text")); // an edit keeps its text until saved
-        Q_EMIT b.gate.open();
+        b.release();
         b.bar->setEditing(std::nullopt);
         QCOMPARE(b.bar->text(), QString());
         QCOMPARE(b.bar->sendButton()->toolTip(), QStringLiteral("Send"));

@@ -8,6 +8,7 @@
 #include "theme/app_theme.h"
 #include "theme/theme_seeds.h"
 #include "widgets/chat/chat_media_viewers.h"
+#include "widgets/chat/remote_image.h"
 #include "widgets/kit/elided_label.h"
 #include "widgets/kit/snack_bar.h"
 
@@ -93,6 +94,18 @@ struct CardWorld {
         context->videoPlayers = [this] { return std::make_unique<FakeVideoPlayer>(playerWorks, &opened); };
         window.resize(480, 700);
         window.show();
+    }
+    ~CardWorld()
+    {
+        // A picture still loading keeps its fetch until that fetch's own deadline: let each settle.
+        QTest::qWaitFor(
+            [this] {
+                for (RemoteImage *image : window.findChildren<RemoteImage *>())
+                    if (image->state() == RemoteImage::State::loading)
+                        return false;
+                return true;
+            },
+            5000);
     }
     EmbedCard *card(const QString &type, const QString &id, std::optional<QJsonObject> snapshot = std::nullopt,
                     std::function<void(const QString &)> onOpenReply = {})
