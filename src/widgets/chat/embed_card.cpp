@@ -5,6 +5,7 @@
 #include "theme/app_theme.h"
 #include "widgets/chat/chat_media_viewers.h"
 #include "widgets/chat/remote_image.h"
+#include "widgets/chat/url_preview_card.h"
 #include "widgets/kit/elided_label.h"
 #include "widgets/kit/icons.h"
 #include "widgets/kit/snack_bar.h"
@@ -22,26 +23,6 @@ namespace quorvel {
 namespace {
 
 constexpr int kSpaceBelow = 4;
-
-ElidedLabel *line(const QString &text, int pixels, QFont::Weight weight, const QColor &color, int maxLines,
-                  QWidget *parent)
-{
-    auto *label = new ElidedLabel(text, maxLines, parent);
-    QFont font = label->font();
-    font.setPixelSize(pixels);
-    font.setWeight(weight);
-    label->setFont(font);
-    label->setColor(color);
-    return label;
-}
-
-QLabel *icon(const QString &name, int size, const QColor &color, QWidget *parent)
-{
-    auto *label = new QLabel(parent);
-    label->setPixmap(Icons::pixmap(name, size, color));
-    label->setFixedSize(size, size);
-    return label;
-}
 
 // A video's 16:9 preview: the thumbnail (or a dark gradient), a light veil and a play sign.
 class VideoPreview : public QWidget {
@@ -130,12 +111,12 @@ void EmbedCard::buildReply()
     column->setSpacing(2);
     auto *header = new QHBoxLayout;
     header->setSpacing(4);
-    header->addWidget(icon(QStringLiteral("reply"), 14, scheme.primary, this));
-    ElidedLabel *title = line(text.header, 12, QFont::Bold, scheme.primary, 1, this);
+    header->addWidget(chatCardIcon(QStringLiteral("reply"), 14, scheme.primary, this));
+    ElidedLabel *title = chatCardLine(text.header, 12, QFont::Bold, scheme.primary, 1, this);
     title->setObjectName(QStringLiteral("replyHeader"));
     header->addWidget(title, 1);
     column->addLayout(header);
-    ElidedLabel *quoted = line(text.quoted, 12, QFont::Normal, scheme.onSurfaceVariant, 2, this);
+    ElidedLabel *quoted = chatCardLine(text.quoted, 12, QFont::Normal, scheme.onSurfaceVariant, 2, this);
     quoted->setObjectName(QStringLiteral("replyQuoted"));
     column->addWidget(quoted);
 }
@@ -173,17 +154,17 @@ void EmbedCard::buildCard()
 
     auto *row = new QHBoxLayout;
     row->setSpacing(8);
-    row->addWidget(icon(text.leadingIcon, isTeam ? 28 : 18, scheme.primary, this), 0, Qt::AlignTop);
+    row->addWidget(chatCardIcon(text.leadingIcon, isTeam ? 28 : 18, scheme.primary, this), 0, Qt::AlignTop);
     auto *lines = new QVBoxLayout;
     lines->setSpacing(2);
-    ElidedLabel *title = line(text.title, isTeam ? 15 : 13, isTeam ? QFont::Bold : QFont::DemiBold, scheme.primary,
+    ElidedLabel *title = chatCardLine(text.title, isTeam ? 15 : 13, isTeam ? QFont::Bold : QFont::DemiBold, scheme.primary,
                               text.titleLines, this);
     title->setObjectName(QStringLiteral("cardTitle"));
     if (isImage && !text.subtitle.isEmpty()) {
         // The size sits at the end of the title's row.
         auto *titleRow = new QHBoxLayout;
         titleRow->addWidget(title, 1);
-        ElidedLabel *size = line(text.subtitle, 11, QFont::Normal, scheme.onSurfaceVariant, 1, this);
+        ElidedLabel *size = chatCardLine(text.subtitle, 11, QFont::Normal, scheme.onSurfaceVariant, 1, this);
         size->setObjectName(QStringLiteral("cardSubtitle"));
         size->setFixedWidth(size->fontMetrics().horizontalAdvance(text.subtitle) + 4);
         titleRow->addWidget(size, 0, Qt::AlignTop);
@@ -195,14 +176,14 @@ void EmbedCard::buildCard()
             QString subtitle = text.subtitle;
             if (isVideo)
                 subtitle.replace(QStringLiteral(" | "), QStringLiteral("  "));
-            ElidedLabel *second = line(subtitle, 11, QFont::Normal, scheme.onSurfaceVariant, text.subtitleLines, this);
+            ElidedLabel *second = chatCardLine(subtitle, 11, QFont::Normal, scheme.onSurfaceVariant, text.subtitleLines, this);
             second->setObjectName(QStringLiteral("cardSubtitle"));
             lines->addWidget(second);
         }
     }
     row->addLayout(lines, 1);
     if (!text.trailingIcon.isEmpty())
-        row->addWidget(icon(text.trailingIcon, 16, scheme.onSurfaceVariant, this), 0, Qt::AlignVCenter);
+        row->addWidget(chatCardIcon(text.trailingIcon, 16, scheme.onSurfaceVariant, this), 0, Qt::AlignVCenter);
     column->addLayout(row);
 }
 

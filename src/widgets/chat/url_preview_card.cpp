@@ -19,11 +19,8 @@
 
 namespace quorvel {
 
-namespace {
-
-// Plain text (never markup) in a size, weight and colour, at most `maxLines` lines with an ellipsis.
-ElidedLabel *plainLabel(const QString &text, int pixels, QFont::Weight weight, const QColor &color, int maxLines,
-                        QWidget *parent)
+ElidedLabel *chatCardLine(const QString &text, int pixels, QFont::Weight weight, const QColor &color, int maxLines,
+                          QWidget *parent)
 {
     auto *label = new ElidedLabel(text, maxLines, parent);
     QFont font = label->font();
@@ -34,7 +31,7 @@ ElidedLabel *plainLabel(const QString &text, int pixels, QFont::Weight weight, c
     return label;
 }
 
-QWidget *iconLabel(const QString &name, int size, const QColor &color, QWidget *parent)
+QLabel *chatCardIcon(const QString &name, int size, const QColor &color, QWidget *parent)
 {
     auto *icon = new QLabel(parent);
     icon->setPixmap(Icons::pixmap(name, size, color));
@@ -42,6 +39,9 @@ QWidget *iconLabel(const QString &name, int size, const QColor &color, QWidget *
     return icon;
 }
 
+namespace {
+
+// Plain text (never markup) in a size, weight and colour, at most `maxLines` lines with an ellipsis.
 } // namespace
 
 LinkActions LinkActions::desktop()
@@ -114,7 +114,7 @@ void UrlPreviewCard::showLoading()
     row->setContentsMargins(10, 10, 10, 10);
     row->setSpacing(8);
     row->addWidget(new ProgressSpinner(14, content_));
-    row->addWidget(plainLabel(QStringLiteral("Loading link preview..."), 12, QFont::Normal, scheme.onSurfaceVariant, 1,
+    row->addWidget(chatCardLine(QStringLiteral("Loading link preview..."), 12, QFont::Normal, scheme.onSurfaceVariant, 1,
                               content_),
                    1);
 }
@@ -126,8 +126,8 @@ void UrlPreviewCard::showPlainLink()
     auto *row = new QHBoxLayout(content_);
     row->setContentsMargins(10, 10, 10, 10);
     row->setSpacing(6);
-    row->addWidget(iconLabel(QStringLiteral("link"), 14, scheme.onSurfaceVariant, content_), 0, Qt::AlignTop);
-    ElidedLabel *link = plainLabel(url_, 12, QFont::Normal, scheme.primary, 2, content_);
+    row->addWidget(chatCardIcon(QStringLiteral("link"), 14, scheme.onSurfaceVariant, content_), 0, Qt::AlignTop);
+    ElidedLabel *link = chatCardLine(url_, 12, QFont::Normal, scheme.primary, 2, content_);
     link->setObjectName(QStringLiteral("plainLink"));
     row->addWidget(link, 1);
     setState(State::plainLink);
@@ -151,20 +151,20 @@ void UrlPreviewCard::showPreview(const UrlPreviewData &data)
     text->setContentsMargins(10, 8, 10, 10);
     text->setSpacing(0);
     const QString site = data.siteName.value_or(data.host);
-    ElidedLabel *heading = plainLabel(data.title.value_or(site), 13, QFont::Bold, scheme.primary, 2, content_);
+    ElidedLabel *heading = chatCardLine(data.title.value_or(site), 13, QFont::Bold, scheme.primary, 2, content_);
     heading->setObjectName(QStringLiteral("previewTitle"));
     text->addWidget(heading);
     if (data.description && !data.description->isEmpty()) {
         text->addSpacing(4);
-        ElidedLabel *description = plainLabel(*data.description, 12, QFont::Normal, scheme.onSurfaceVariant, 2, content_);
+        ElidedLabel *description = chatCardLine(*data.description, 12, QFont::Normal, scheme.onSurfaceVariant, 2, content_);
         description->setObjectName(QStringLiteral("previewDescription"));
         text->addWidget(description);
     }
     text->addSpacing(5);
     auto *siteRow = new QHBoxLayout();
     siteRow->setSpacing(4);
-    siteRow->addWidget(iconLabel(QStringLiteral("link"), 12, scheme.onSurfaceVariant, content_));
-    ElidedLabel *siteLabel = plainLabel(site, 11, QFont::Normal, scheme.onSurfaceVariant, 1, content_);
+    siteRow->addWidget(chatCardIcon(QStringLiteral("link"), 12, scheme.onSurfaceVariant, content_));
+    ElidedLabel *siteLabel = chatCardLine(site, 11, QFont::Normal, scheme.onSurfaceVariant, 1, content_);
     siteLabel->setObjectName(QStringLiteral("previewSite"));
     siteRow->addWidget(siteLabel, 1);
     text->addLayout(siteRow);

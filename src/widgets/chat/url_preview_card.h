@@ -2,17 +2,27 @@
 
 #include "logic/url_preview_meta.h"
 
+#include <QColor>
 #include <QCoroTask>
+#include <QFont>
 #include <QFrame>
 #include <QPointer>
 #include <QUrl>
 #include <functional>
 #include <optional>
 
+class QLabel;
+
 namespace quorvel {
 
+class ElidedLabel;
 class RemoteImageLoader;
 class UrlPreviewService;
+
+// Pieces the chat's cards share: a plain-text line of `maxLines` in a pixel size, and an icon.
+ElidedLabel *chatCardLine(const QString &text, int pixels, QFont::Weight weight, const QColor &color, int maxLines,
+                          QWidget *parent);
+QLabel *chatCardIcon(const QString &name, int size, const QColor &color, QWidget *parent);
 
 // How a tapped link leaves the application: opened by the desktop (false when nothing took it),
 // else copied.
