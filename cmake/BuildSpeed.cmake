@@ -59,12 +59,17 @@ endfunction()
 # QCoro templates they share are then parsed, instantiated and optimised once per unit instead of
 # once per file (a third to a half of a cold build). Units are formed inside one folder, in name
 # order, so a new file reshuffles only its own folder's units and the compile cache keeps the rest.
+# The unit files are written here rather than by CMake's own unity build, which includes each
+# source by its absolute path: a clone in another folder would then miss the compile cache for
+# every unit. Ours include the sources relative to the target's folder.
 # Off with -DQUORVEL_UNITY_BUILD=OFF. A file that keeps file-local names spelled like another
-# file's of its folder is marked SKIP_UNITY_BUILD_INCLUSION where its target is defined.
+# file's of its folder is marked SKIP_UNITY_BUILD_INCLUSION where its target is defined; a file
+# that includes its own moc output stays alone too, as moc must see it compiled.
 option(QUORVEL_UNITY_BUILD "Compile each folder's library sources in units of a few files" ON)
 set(QUORVEL_UNITY_FILES_PER_UNIT 8)
 
-# quorvel_unity_by_folder(<target>)
+# quorvel_unity_by_folder(<target>): the target's sources must lie under the calling folder,
+# which is on the target's include path.
 function(quorvel_unity_by_folder target)
   if(NOT QUORVEL_UNITY_BUILD)
     return()
@@ -72,24 +77,43 @@ function(quorvel_unity_by_folder target)
   get_target_property(sources ${target} SOURCES)
   list(FILTER sources INCLUDE REGEX "\\.cpp$")
   list(SORT sources)
-  set(counts)
+  set(units)
   foreach(source IN LISTS sources)
     get_source_file_property(skip ${source} SKIP_UNITY_BUILD_INCLUSION)
     get_source_file_property(generated ${source} GENERATED)
     if(skip OR generated)
       continue()
     endif()
-    get_filename_component(folder ${source} DIRECTORY ABSOLUTE)
-    file(RELATIVE_PATH folder ${CMAKE_CURRENT_SOURCE_DIR} ${folder})
+    get_filename_component(path ${source} ABSOLUTE)
+    file(STRINGS ${path} own_moc REGEX "^#include \"[^\"]*\\.moc\"")
+    if(own_moc)
+      continue()
+    endif()
+    file(RELATIVE_PATH relative ${CMAKE_CURRENT_SOURCE_DIR} ${path})
+    get_filename_component(folder ${relative} DIRECTORY)
     string(MAKE_C_IDENTIFIER "${folder}" key)
     if(NOT DEFINED count_${key})
       set(count_${key} 0)
     endif()
     math(EXPR unit "${count_${key}} / ${QUORVEL_UNITY_FILES_PER_UNIT}")
     math(EXPR count_${key} "${count_${key}} + 1")
-    set_source_files_properties(${source} PROPERTIES UNITY_GROUP "${key}_${unit}")
+    set(name "${key}_${unit}")
+    if(NOT DEFINED unit_${name})
+      list(APPEND units ${name})
+      set(unit_${name} "")
+    endif()
+    string(APPEND unit_${name} "#include \"${relative}\"\n")
+    set_source_files_properties(${source} PROPERTIES HEADER_FILE_ONLY ON)
   endforeach()
-  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+  set(unit_files)
+  foreach(name IN LISTS units)
+    set(file ${CMAKE_CURRENT_BINARY_DIR}/unity/${target}_${name}.cpp)
+    # Rewritten only when its list changes, so an unchanged unit is not rebuilt.
+    file(CONFIGURE OUTPUT ${file} CONTENT "${unit_${name}}" @ONLY)
+    list(APPEND unit_files ${file})
+  endforeach()
+  set_source_files_properties(${unit_files} PROPERTIES SKIP_AUTOGEN ON)
+  target_sources(${target} PRIVATE ${unit_files})
   # Coroutine frames of one file name the file-local types of another once they share a unit.
   target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
 endfunction()
