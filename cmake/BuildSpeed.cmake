@@ -47,6 +47,13 @@ function(quorvel_use_project_moc dir)
         get_target_property(automoc ${target} AUTOMOC)
         if(automoc)
           set_property(TARGET ${target} PROPERTY AUTOMOC_EXECUTABLE ${launcher})
+          # A program's moc output is included by its own source, which leaves the collected
+          # file empty; with the precompiled header forced in, that empty file took seconds.
+          if(type STREQUAL "EXECUTABLE")
+            get_target_property(binary_dir ${target} BINARY_DIR)
+            set_source_files_properties(${binary_dir}/${target}_autogen/mocs_compilation.cpp
+              TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+          endif()
         endif()
       endif()
     endforeach()

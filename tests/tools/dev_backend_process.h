@@ -17,7 +17,11 @@ class DevBackendProcess {
 public:
     explicit DevBackendProcess(const QStringList &arguments)
     {
-        process_.setProgram(QStringLiteral(QUORVEL_DEV_BACKEND_PATH));
+        // ctest names the built program; run by hand, set it the same way.
+        const QString program = qEnvironmentVariable("QUORVEL_DEV_BACKEND_PATH");
+        if (program.isEmpty())
+            qWarning("QUORVEL_DEV_BACKEND_PATH is not set: run this test through ctest");
+        process_.setProgram(program);
         process_.setArguments(QStringList{QStringLiteral("0")} + arguments);
         process_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
         process_.start();

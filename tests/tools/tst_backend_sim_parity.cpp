@@ -34,7 +34,7 @@ QByteArray compact(const QJsonObject &body)
 
 QByteArray demoSeason()
 {
-    QFile file(QStringLiteral(QUORVEL_DEMO_SEASON_PATH));
+    QFile file(qEnvironmentVariable("QUORVEL_DEMO_SEASON_PATH"));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
