@@ -4,6 +4,7 @@
 #include "theme/app_theme.h"
 #include "widgets/chat/chat_sheet_parts.h"
 #include "widgets/kit/bottom_sheet.h"
+#include "widgets/kit/capped_scroll_area.h"
 #include "widgets/kit/chip.h"
 #include "widgets/kit/icons.h"
 #include "widgets/kit/kit_style.h"
@@ -28,40 +29,6 @@ namespace {
 
 // The member list never takes more than this share of the window's height.
 constexpr double kListHeightShare = 0.5;
-
-// As tall as its rows, up to a share of the window's height; scrolls beyond.
-class MemberList : public QScrollArea {
-public:
-    MemberList(QWidget *window, QWidget *parent)
-        : QScrollArea(parent)
-        , window_(window)
-    {
-        setObjectName(QStringLiteral("newChatMemberList"));
-        setWidgetResizable(true);
-        setFrameShape(QFrame::NoFrame);
-        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        if (window_)
-            window_->installEventFilter(this);
-    }
-
-    QSize sizeHint() const override
-    {
-        const int rows = widget() ? widget()->sizeHint().height() : 0;
-        const int cap = window_ ? int(window_->height() * kListHeightShare) : rows;
-        return {QScrollArea::sizeHint().width(), std::max(0, std::min(rows, cap))};
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (watched == window_ && event->type() == QEvent::Resize)
-            updateGeometry();
-        return QScrollArea::eventFilter(watched, event);
-    }
-
-private:
-    QPointer<QWidget> window_;
-};
 
 QLineEdit *iconField(const QString &icon, const QString &hint, const char *name, QWidget *parent)
 {
@@ -114,7 +81,8 @@ NewChatSheet::NewChatSheet(NewChatMode mode, QList<RosterMember> members, QWidge
         chipArea_ = chipScroll;
     }
 
-    auto *list = new MemberList(parent ? parent->window() : nullptr, this);
+    auto *list = new CappedScrollArea(parent ? parent->window() : nullptr, kListHeightShare, this);
+    list->setObjectName(QStringLiteral("newChatMemberList"));
     auto *rows = new QWidget(list);
     rowsLayout_ = new QVBoxLayout(rows);
     rowsLayout_->setContentsMargins(0, 0, 0, 0);

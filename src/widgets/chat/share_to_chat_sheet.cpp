@@ -5,6 +5,7 @@
 #include "theme/app_theme.h"
 #include "theme/style_sheet.h"
 #include "widgets/kit/bottom_sheet.h"
+#include "widgets/kit/capped_scroll_area.h"
 #include "widgets/kit/card.h"
 #include "widgets/kit/icons.h"
 #include "widgets/kit/snack_bar.h"
@@ -16,7 +17,6 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPointer>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -137,40 +137,6 @@ private:
     bool pressed_ = false;
 };
 
-// As tall as its rows, but never more than a share of the window's height.
-class ConversationList : public QScrollArea {
-public:
-    ConversationList(QWidget *window, QWidget *parent)
-        : QScrollArea(parent)
-        , window_(window)
-    {
-        setObjectName(QStringLiteral("shareConversationList"));
-        setWidgetResizable(true);
-        setFrameShape(QFrame::NoFrame);
-        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        if (window_)
-            window_->installEventFilter(this);
-    }
-
-    QSize sizeHint() const override
-    {
-        const int rows = widget() ? widget()->sizeHint().height() : 0;
-        const int cap = window_ ? int(window_->height() * kListHeightShare) : rows;
-        return {QScrollArea::sizeHint().width(), std::min(rows, cap)};
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (watched == window_ && event->type() == QEvent::Resize)
-            updateGeometry();
-        return QScrollArea::eventFilter(watched, event);
-    }
-
-private:
-    QPointer<QWidget> window_;
-};
-
 QWidget *shareSheetContent(const QList<ChatConversation> &conversations, QWidget *window)
 {
     const ColorScheme &scheme = AppTheme::current().scheme;
@@ -193,7 +159,8 @@ QWidget *shareSheetContent(const QList<ChatConversation> &conversations, QWidget
     layout->addLayout(header);
     layout->addWidget(new Divider(content));
 
-    auto *list = new ConversationList(window, content);
+    auto *list = new CappedScrollArea(window, kListHeightShare, content);
+    list->setObjectName(QStringLiteral("shareConversationList"));
     auto *rows = new QWidget(list);
     auto *rowsLayout = new QVBoxLayout(rows);
     rowsLayout->setContentsMargins(8, 4, 8, 4);
