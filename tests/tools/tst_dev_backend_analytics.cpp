@@ -35,14 +35,8 @@ private Q_SLOTS:
 
         DevBackendApp app;
         AppController &controller = app.controller;
-        runTask(controller.bootstrap());
-        const AuthResult signedIn =
-            runTask(app.member.auth.login(sim::DemoTeam::ownerLogin, sim::DemoTeam::ownerPassword));
-        QCOMPARE(int(signedIn.type), int(AuthResultType::success));
-        runTask(controller.performAuthSync());
-        runTask(controller.selectEvent(QStringLiteral("QVDEMO")));
-        runTask(controller.syncRun().kick());
-        QVERIFY(QTest::qWaitFor([&] { return !controller.syncRun().isRunning(); }, 20000));
+        const QString opened = app.openDemoEvent();
+        QVERIFY2(opened.isEmpty(), qPrintable(opened));
         QVERIFY(controller.currentTeam());
         QSet<QString> scouted;
         for (const ScoutingReport &r : controller.scoutingReports())

@@ -4,10 +4,7 @@
 #include "app/app_scope.h"
 #include "app/navigator.h"
 #include "core/app_controller.h"
-#include "dev_backend_world.h"
-#include "fake_connectivity.h"
-#include "memory_preferences_store.h"
-#include "modules/module_engine.h"
+#include "dev_backend_app.h"
 #include "platform/timings.h"
 #include "screens/devtools/devtools_page.h"
 #include "screens/devtools/generate_dialog.h"
@@ -21,11 +18,6 @@
 #include "screenshots.h"
 #include "stand_in_auth.h"
 #include "test_clock.h"
-#include "services/chat_service.h"
-#include "services/deep_link_service.h"
-#include "services/loading_task_controller.h"
-#include "services/network_logger.h"
-#include "services/notification_service.h"
 #include "theme/app_theme.h"
 #include "widgets/kit/snack_bar.h"
 
@@ -52,34 +44,14 @@ private Q_SLOTS:
         QVERIFY2(server.ready(), "the stand-in backend did not start");
         ScopedApiBase base(server.base());
 
-        DevBackendMember member;
-        MemoryPreferencesStore prefs;
-        NetworkLogger networkLogger;
-        ChatService chat(member.auth, &networkLogger);
-        NotificationService notifications;
-        DeepLinkService deepLinks;
-        LoadingTaskController loadingTasks;
-        FakeConnectivity connectivity;
-        ModuleEngine engine(member.sync);
-        AppController controller(engine, LocalStore(prefs), member.sync, member.auth, chat, notifications, prefs);
-        runTask(controller.bootstrap());
-        const AuthResult registered = runTask(
-            member.auth.registerAccount(QStringLiteral("devi@example.org"), QStringLiteral("Tidewater-Gears-2026")));
-        QCOMPARE(int(registered.type), int(AuthResultType::success));
-        const auto created = runTask(controller.createTeam(QStringLiteral("Tidewater Gears"), QStringLiteral("8123")));
-        QVERIFY2(!created, qPrintable(created.value_or(QString())));
+        DevBackendApp app;
+        AppController &controller = app.controller;
+        const QString founded = app.registerWithNewTeam(
+            QStringLiteral("devi@example.org"), QStringLiteral("Tidewater-Gears-2026"),
+            QStringLiteral("Tidewater Gears"), QStringLiteral("8123"));
+        QVERIFY2(founded.isEmpty(), qPrintable(founded));
 
-        AppScope scope(controller, AppServices{.preferences = prefs,
-                                               .deviceKeys = member.keys,
-                                               .oac = member.oac,
-                                               .auth = member.auth,
-                                               .networkLogger = networkLogger,
-                                               .sync = member.sync,
-                                               .chat = chat,
-                                               .notifications = notifications,
-                                               .deepLinks = deepLinks,
-                                               .loadingTasks = loadingTasks,
-                                               .connectivity = connectivity});
+        AppScope &scope = app.scope;
         Shell shell(scope);
         shell.resize(1000, 900);
         shell.show();
@@ -127,11 +99,11 @@ private Q_SLOTS:
         // Network: the exchanges just made, credentials masked.
         page->selectTab(1);
         auto *network = qobject_cast<NetworkTab *>(page->currentView());
-        QTRY_VERIFY(!networkLogger.entries().isEmpty());
-        const NetworkEntry newest = networkLogger.entries().first();
+        QTRY_VERIFY(!app.networkLogger.entries().isEmpty());
+        const NetworkEntry newest = app.networkLogger.entries().first();
         network->toggle(newest.id);
         QVERIFY(saveScreenshot(&shell, QStringLiteral("dev-backend"), QStringLiteral("devtools_network")));
-        for (const NetworkEntry &e : networkLogger.entries())
+        for (const NetworkEntry &e : app.networkLogger.entries())
             for (auto it = e.requestHeaders.cbegin(); it != e.requestHeaders.cend(); ++it)
                 if (it.key().compare(QStringLiteral("authorization"), Qt::CaseInsensitive) == 0)
                     QCOMPARE(it.value(), QStringLiteral("Bearer ••••••••"));

@@ -28,14 +28,11 @@ private Q_SLOTS:
         ScopedApiBase base(server.base());
 
         DevBackendApp app;
-        DevBackendMember &member = app.member;
         AppController &controller = app.controller;
-        runTask(controller.bootstrap());
-        const AuthResult registered = runTask(
-            member.auth.registerAccount(QStringLiteral("robin@example.org"), QStringLiteral("Tidewater-Gears-2026")));
-        QCOMPARE(int(registered.type), int(AuthResultType::success));
-        const auto created = runTask(controller.createTeam(QStringLiteral("Tidewater Gears"), QStringLiteral("8123")));
-        QVERIFY2(!created, qPrintable(created.value_or(QString())));
+        const QString founded = app.registerWithNewTeam(QStringLiteral("robin@example.org"),
+                                                        QStringLiteral("Tidewater-Gears-2026"),
+                                                        QStringLiteral("Tidewater Gears"), QStringLiteral("8123"));
+        QVERIFY2(founded.isEmpty(), qPrintable(founded));
 
         AppScope scope(controller, app.services());
         Shell shell(scope);

@@ -59,14 +59,11 @@ private Q_SLOTS:
         ScopedApiBase base(server.base());
 
         DevBackendApp app;
-        DevBackendMember &member = app.member;
         AppController &controller = app.controller;
         AvatarLoader avatars{QString()};
         OnePicture picker;
-        runTask(controller.bootstrap());
-        const AuthResult signedIn = runTask(member.auth.login(sim::DemoTeam::ownerLogin, sim::DemoTeam::ownerPassword));
-        QCOMPARE(int(signedIn.type), int(AuthResultType::success));
-        runTask(controller.performAuthSync());
+        const QString signedIn = app.signInAsDemoOwner();
+        QVERIFY2(signedIn.isEmpty(), qPrintable(signedIn));
         QVERIFY(controller.currentTeam());
         QCOMPARE(controller.currentTeam()->teamNumber, QStringLiteral("9042"));
         QCOMPARE(controller.roster().size(), 12);

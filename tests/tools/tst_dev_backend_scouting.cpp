@@ -4,11 +4,8 @@
 #include "app/app_scope.h"
 #include "app/navigator.h"
 #include "core/app_controller.h"
-#include "dev_backend_world.h"
-#include "fake_connectivity.h"
+#include "dev_backend_app.h"
 #include "logic/tower_level.h"
-#include "memory_preferences_store.h"
-#include "modules/module_engine.h"
 #include "screens/scouting/match_report_modal.h"
 #include "screens/scouting/match_scouting_form.h"
 #include "screens/scouting/pit_report_modal.h"
@@ -17,11 +14,6 @@
 #include "screens/scouting/scouting_page.h"
 #include "screens/shell/shell.h"
 #include "screenshots.h"
-#include "services/chat_service.h"
-#include "services/deep_link_service.h"
-#include "services/loading_task_controller.h"
-#include "services/network_logger.h"
-#include "services/notification_service.h"
 #include "stand_in_auth.h"
 #include "theme/app_theme.h"
 #include "widgets/kit/form_parts.h"
@@ -66,23 +58,13 @@ private Q_SLOTS:
         QVERIFY2(server.ready(), "the stand-in backend did not start");
         ScopedApiBase base(server.base());
 
-        DevBackendMember member;
-        MemoryPreferencesStore prefs;
-        NetworkLogger networkLogger;
-        ChatService chat(member.auth, &networkLogger);
-        NotificationService notifications;
-        DeepLinkService deepLinks;
-        LoadingTaskController loadingTasks;
-        FakeConnectivity connectivity;
-        ModuleEngine engine(member.sync);
-        AppController controller(engine, LocalStore(prefs), member.sync, member.auth, chat, notifications, prefs);
-        runTask(controller.bootstrap());
-        const AuthResult registered = runTask(
-            member.auth.registerAccount(QStringLiteral("morgan@example.org"), QStringLiteral("Riverside-Bolts-2026")));
-        QCOMPARE(int(registered.type), int(AuthResultType::success));
-        controller.setUsername(QStringLiteral("morgan"));
-        const auto created = runTask(controller.createTeam(QStringLiteral("Riverside Bolts"), QStringLiteral("7312")));
-        QVERIFY2(!created, qPrintable(created.value_or(QString())));
+        DevBackendApp app;
+        DevBackendMember &member = app.member;
+        AppController &controller = app.controller;
+        const QString founded =
+            app.registerWithNewTeam(QStringLiteral("morgan@example.org"), QStringLiteral("Riverside-Bolts-2026"),
+                                    QStringLiteral("Riverside Bolts"), QStringLiteral("7312"), QStringLiteral("morgan"));
+        QVERIFY2(founded.isEmpty(), qPrintable(founded));
         runTask(controller.selectEvent(QStringLiteral("QVDEMO")));
         QVERIFY(waitUntil([&] { return !controller.syncRun().isRunning(); }));
 
@@ -108,18 +90,7 @@ private Q_SLOTS:
         const QString team = QString::number(pick->team);
         const QString match = QString::number(pick->match.matchNumber);
 
-        AppScope scope(controller,
-                       AppServices{.preferences = prefs,
-                                   .deviceKeys = member.keys,
-                                   .oac = member.oac,
-                                   .auth = member.auth,
-                                   .networkLogger = networkLogger,
-                                   .sync = member.sync,
-                                   .chat = chat,
-                                   .notifications = notifications,
-                                   .deepLinks = deepLinks,
-                                   .loadingTasks = loadingTasks,
-                                   .connectivity = connectivity});
+        AppScope &scope = app.scope;
         auto *shell = new Shell(scope);
         scope.setContent(shell);
         scope.resize(900, 1100);
