@@ -365,16 +365,21 @@ private Q_SLOTS:
         dialog->findChild<QPushButton *>(QStringLiteral("generate"))->click();
         QTRY_COMPARE_WITH_TIMEOUT(world.snackText(), QStringLiteral("Generated 6 match reports, 1 pit report"), 5000);
 
-        QStringList order;
-        for (const RecordedRequest &r : world.backend().requests()) {
-            if (r.method == "PUT" && r.path == QStringLiteral("/api/events/selection"))
-                order.append(QStringLiteral("select"));
-            if (r.method == "POST" && r.path.startsWith(QStringLiteral("/api/reports/"))) {
-                order.append(r.path.section(QLatin1Char('/'), -1));
-                QCOMPARE(QJsonDocument::fromJson(r.body).object().value("team_code").toString(), QStringLiteral("JOIN99"));
+        // The snack comes once the reports are stored; the outbox may still be sending the last ones.
+        const auto order = [&world] {
+            QStringList seen;
+            for (const RecordedRequest &r : world.backend().requests()) {
+                if (r.method == "PUT" && r.path == QStringLiteral("/api/events/selection"))
+                    seen.append(QStringLiteral("select"));
+                if (r.method == "POST" && r.path.startsWith(QStringLiteral("/api/reports/")))
+                    seen.append(r.path.section(QLatin1Char('/'), -1));
             }
-        }
-        QCOMPARE(order, (QStringList{"select", "pit", "match", "match", "match", "match", "match", "match"}));
+            return seen;
+        };
+        QTRY_COMPARE(order(), (QStringList{"select", "pit", "match", "match", "match", "match", "match", "match"}));
+        for (const RecordedRequest &r : world.backend().requests())
+            if (r.method == "POST" && r.path.startsWith(QStringLiteral("/api/reports/")))
+                QCOMPARE(QJsonDocument::fromJson(r.body).object().value("team_code").toString(), QStringLiteral("JOIN99"));
         QCOMPARE(world.controller->selectedEventCode(), std::optional<QString>(QStringLiteral("XXXX")));
         QVERIFY(world.loadingTasks.tasks().isEmpty());
     }
