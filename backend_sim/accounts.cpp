@@ -45,7 +45,7 @@ std::pair<QString, QString> credentials(const QJsonObject &body)
     return {identifier.toString().trimmed(), password.toString()};
 }
 
-QVariant textOrNull(const QString &text)
+QVariant nullIfEmpty(const QString &text)
 {
     return text.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(text);
 }
@@ -172,7 +172,7 @@ Reply Accounts::registerAccount(const Request &request)
     }
     const bool taken = store_
                            .one(QStringLiteral("SELECT id FROM accounts WHERE email = ? OR username_key = ?"),
-                                {textOrNull(email), textOrNull(username.toLower())})
+                                {nullIfEmpty(email), nullIfEmpty(username.toLower())})
                            .has_value();
     if (taken)
         return Reply::detail(409, QStringLiteral("An account with this e-mail address or user name exists"));
@@ -183,7 +183,7 @@ Reply Accounts::registerAccount(const Request &request)
     const QJsonObject reply = store_.inTransaction([&] {
         store_.exec(QStringLiteral("INSERT INTO accounts (id, username, username_key, email, password_hash,"
                                    " display_name, created_at) VALUES (?, ?, ?, ?, ?, ?, ?)"),
-                    {accountId, textOrNull(username), textOrNull(username.toLower()), textOrNull(email), hash,
+                    {accountId, nullIfEmpty(username), nullIfEmpty(username.toLower()), nullIfEmpty(email), hash,
                      displayName, nowText()});
         return startSession(accountId);
     });
@@ -256,15 +256,15 @@ void Accounts::addAccount(const QString &accountId, const QString &username, con
     // a user name or address another account had now signs in here.
     store_.exec(
         QStringLiteral("UPDATE accounts SET username = NULL, username_key = NULL WHERE username_key = ? AND id <> ?"),
-        {textOrNull(username.toLower()), accountId});
+        {nullIfEmpty(username.toLower()), accountId});
     store_.exec(QStringLiteral("UPDATE accounts SET email = NULL WHERE email = ? AND id <> ?"),
-                {textOrNull(email.toLower()), accountId});
+                {nullIfEmpty(email.toLower()), accountId});
     store_.exec(QStringLiteral("INSERT INTO accounts (id, username, username_key, email, password_hash, display_name,"
                                " created_at) VALUES (?, ?, ?, ?, ?, ?, ?) ON CONFLICT (id) DO UPDATE SET"
                                " username = excluded.username, username_key = excluded.username_key,"
                                " email = excluded.email, password_hash = excluded.password_hash,"
                                " display_name = excluded.display_name"),
-                {accountId, textOrNull(username), textOrNull(username.toLower()), textOrNull(email.toLower()),
+                {accountId, nullIfEmpty(username), nullIfEmpty(username.toLower()), nullIfEmpty(email.toLower()),
                  crypto::hashPassword(password, options_.passwordIterations), displayName, nowText()});
 }
 

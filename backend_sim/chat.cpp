@@ -35,21 +35,7 @@ const char *const schema[] = {
     " last_seq INTEGER NOT NULL, PRIMARY KEY (conversation_id, account_id))",
 };
 
-QJsonValue textOrNull(const QVariant &value)
-{
-    return value.isNull() ? QJsonValue(QJsonValue::Null) : QJsonValue(value.toString());
-}
-
 QString text(const QVariantMap &row, const char *key) { return row.value(QLatin1String(key)).toString(); }
-
-// The request's JSON object body; HttpError 400 when it is not one.
-QJsonObject bodyOf(const Request &request)
-{
-    const auto body = request.jsonObject();
-    if (!body)
-        throw HttpError{400, QStringLiteral("The body must be a JSON object")};
-    return *body;
-}
 
 // Embeds as the client sends them, kept in a form every reader accepts.
 QJsonArray readEmbeds(const QJsonValue &value)

@@ -30,7 +30,7 @@ QString textOf(const QJsonObject &d, const char *key)
     return v.isString() ? v.toString() : (v.isDouble() ? QString::number(v.toInteger()) : QString());
 }
 
-QString nowText() { return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs); }
+QString wallClockText() { return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs); }
 
 bool isMessagesPath(const QString &path)
 {
@@ -136,7 +136,7 @@ void ChatSocket::sendToAll(const QString &op, const QJsonObject &d)
 {
     // What a test sends itself is not held back by the knobs.
     const QString text = QString::fromUtf8(
-        QJsonDocument(QJsonObject{{"op", op}, {"d", d}, {"ts", nowText()}}).toJson(QJsonDocument::Compact));
+        QJsonDocument(QJsonObject{{"op", op}, {"d", d}, {"ts", wallClockText()}}).toJson(QJsonDocument::Compact));
     for (Session *s : std::as_const(sessions_)) {
         frames_.append(ChatSocketFrame{false, op, d, text});
         s->socket->sendTextMessage(text);
@@ -148,7 +148,7 @@ void ChatSocket::send(Session *session, const QString &op, const QJsonObject &d)
     if (script_.withheld.contains(op))
         return;
     const QString text = QString::fromUtf8(
-        QJsonDocument(QJsonObject{{"op", op}, {"d", d}, {"ts", nowText()}}).toJson(QJsonDocument::Compact));
+        QJsonDocument(QJsonObject{{"op", op}, {"d", d}, {"ts", wallClockText()}}).toJson(QJsonDocument::Compact));
     const auto deliver = [this, op, d, text](QWebSocket *socket) {
         frames_.append(ChatSocketFrame{false, op, d, text});
         socket->sendTextMessage(text);

@@ -26,14 +26,6 @@ QString baseOf(const Request &request)
     return QStringLiteral("http://") + (host.isEmpty() ? QStringLiteral("127.0.0.1") : QString::fromLatin1(host));
 }
 
-QJsonObject bodyOf(const Request &request)
-{
-    const auto body = request.jsonObject();
-    if (!body)
-        throw HttpError{400, QStringLiteral("The body must be a JSON object")};
-    return *body;
-}
-
 // "image/..." for pictures, "video/..." for videos.
 bool typeFitsKind(const QString &mime, const QString &kind)
 {

@@ -51,4 +51,12 @@ Reply Reply::silent()
 
 Reply Reply::detail(int status, const QString &text) { return json(status, QJsonObject{{"detail", text}}); }
 
+QJsonObject bodyOf(const Request &request)
+{
+    const auto body = request.jsonObject();
+    if (!body)
+        throw HttpError{400, QStringLiteral("The body must be a JSON object")};
+    return *body;
+}
+
 } // namespace quorvel::sim

@@ -64,4 +64,7 @@ struct HttpError {
     QString detail;
 };
 
+// The request's JSON object body; HttpError 400 when it is not one.
+QJsonObject bodyOf(const Request &request);
+
 } // namespace quorvel::sim

@@ -35,11 +35,6 @@ QJsonObject reportBody(const Request &request)
     return *body;
 }
 
-QJsonValue textOrNull(const QVariant &value)
-{
-    return value.isNull() ? QJsonValue(QJsonValue::Null) : QJsonValue(value.toString());
-}
-
 } // namespace
 
 Reports::Reports(Store &store, Router &router, Accounts &accounts, Teams &teams)

@@ -15,11 +15,6 @@ namespace {
 
 using quorvel::AppRole;
 
-QJsonValue textOrNull(const QVariant &value)
-{
-    return value.isNull() ? QJsonValue(QJsonValue::Null) : QJsonValue(value.toString());
-}
-
 int rankOf(AppRole role) { return quorvel::appRoleRank(role); }
 
 } // namespace

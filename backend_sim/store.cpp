@@ -151,4 +151,9 @@ void Store::commit()
 
 void Store::rollback() { db_.rollback(); }
 
+QJsonValue textOrNull(const QVariant &value)
+{
+    return value.isNull() ? QJsonValue(QJsonValue::Null) : QJsonValue(value.toString());
+}
+
 } // namespace quorvel::sim

@@ -2,6 +2,7 @@
 
 #include "ids.h"
 
+#include <QJsonValue>
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
@@ -74,5 +75,8 @@ private:
     QSqlDatabase db_;
     Ids ids_;
 };
+
+// A text column as JSON: null stays null.
+QJsonValue textOrNull(const QVariant &value);
 
 } // namespace quorvel::sim

@@ -75,11 +75,15 @@ endfunction()
 option(QUORVEL_UNITY_BUILD "Compile each folder's library sources in units of a few files" ON)
 set(QUORVEL_UNITY_FILES_PER_UNIT 8)
 
-# quorvel_unity_by_folder(<target>): the target's sources must lie under the calling folder,
-# which is on the target's include path.
+# quorvel_unity_by_folder(<target> [BASE <folder>]): the units include the target's sources
+# relative to <folder> (by default the calling folder), which must be on the target's include path.
 function(quorvel_unity_by_folder target)
   if(NOT QUORVEL_UNITY_BUILD)
     return()
+  endif()
+  cmake_parse_arguments(ARG "" "BASE" "" ${ARGN})
+  if(NOT ARG_BASE)
+    set(ARG_BASE ${CMAKE_CURRENT_SOURCE_DIR})
   endif()
   get_target_property(sources ${target} SOURCES)
   list(FILTER sources INCLUDE REGEX "\\.cpp$")
@@ -96,7 +100,7 @@ function(quorvel_unity_by_folder target)
     if(own_moc)
       continue()
     endif()
-    file(RELATIVE_PATH relative ${CMAKE_CURRENT_SOURCE_DIR} ${path})
+    file(RELATIVE_PATH relative ${ARG_BASE} ${path})
     get_filename_component(folder ${relative} DIRECTORY)
     string(MAKE_C_IDENTIFIER "${folder}" key)
     if(NOT DEFINED count_${key})

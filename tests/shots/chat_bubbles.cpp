@@ -112,11 +112,11 @@ int main(int argc, char **argv)
     ChatMessage failed = messageOf("pending_b", std::nullopt, "me", 1);
     failed.sendState = MessageSendState::failed;
     failed.embeds = {embedOf("team_ref", "254", {{"title", "Team 254"}, {"nickname", "The Cheesy Poofs"}})};
-    add(failed, {.isOwn = true, .canRetry = true});
+    add(failed, {.isOwn = true, .roster = {}, .canRetry = true});
     ChatMessage failedText = messageOf("pending_c", "Where is the drill?", "me", 1);
     failedText.sendState = MessageSendState::failed;
     failedText.sendError = "Socket closed before the server answered";
-    add(failedText, {.isOwn = true, .canRetry = true});
+    add(failedText, {.isOwn = true, .roster = {}, .canRetry = true});
     column->addStretch(1);
     bubbles.show();
     save(&bubbles, out, "bubbles");
