@@ -86,7 +86,19 @@ int main(int argc, char **argv)
     auto *column = new QVBoxLayout(&bubbles);
     column->setContentsMargins(12, 12, 12, 12);
     column->setSpacing(0);
-    const auto add = [&](const ChatMessage &m, MessageBubbleOptions o) {
+    // The bubble's look without its roster, which every bubble here shares.
+    struct Look {
+        bool isOwn = false;
+        bool isPing = false;
+        bool showHeader = false;
+        bool canRetry = false;
+    };
+    const auto add = [&](const ChatMessage &m, Look look) {
+        MessageBubbleOptions o;
+        o.isOwn = look.isOwn;
+        o.isPing = look.isPing;
+        o.showHeader = look.showHeader;
+        o.canRetry = look.canRetry;
         o.roster = roster;
         column->addWidget(new MessageBubble(m, o, context, &bubbles));
     };
@@ -112,11 +124,11 @@ int main(int argc, char **argv)
     ChatMessage failed = messageOf("pending_b", std::nullopt, "me", 1);
     failed.sendState = MessageSendState::failed;
     failed.embeds = {embedOf("team_ref", "254", {{"title", "Team 254"}, {"nickname", "The Cheesy Poofs"}})};
-    add(failed, {.isOwn = true, .roster = {}, .canRetry = true});
+    add(failed, {.isOwn = true, .canRetry = true});
     ChatMessage failedText = messageOf("pending_c", "Where is the drill?", "me", 1);
     failedText.sendState = MessageSendState::failed;
     failedText.sendError = "Socket closed before the server answered";
-    add(failedText, {.isOwn = true, .roster = {}, .canRetry = true});
+    add(failedText, {.isOwn = true, .canRetry = true});
     column->addStretch(1);
     bubbles.show();
     save(&bubbles, out, "bubbles");
