@@ -142,7 +142,7 @@ int main(int argc, char **argv)
                                   pages.baseUrl().toString() + "/media/clip.mp4");
     linkColumn->addWidget(new MessageBubble(messageOf("l1", four, "u-ada", 5), {.showHeader = true, .roster = roster},
                                             context, &links));
-    linkColumn->addWidget(new MessageBubble(messageOf("l2", pageUrl(pages, "titled"), "me", 4), {.isOwn = true},
+    linkColumn->addWidget(new MessageBubble(messageOf("l2", pageUrl(pages, "titled"), "me", 4), {.isOwn = true, .roster = {}},
                                             context, &links));
     linkColumn->addStretch(1);
     links.show();
@@ -180,12 +180,13 @@ int main(int argc, char **argv)
     host.resize(480, 640);
     host.show();
     auto *viewer = openPictureViewer(&host, *context, imageUrl(pages, "a.png"));
-    QTest::qWaitFor([viewer] { return viewer->state() != PictureViewer::State::loading; }, 5000);
+    // A picture still loading is pictured as it is.
+    (void)QTest::qWaitFor([viewer] { return viewer->state() != PictureViewer::State::loading; }, 5000);
     save(&host, out, "picture_viewer");
     viewer->deleteLater();
     QTest::qWait(50);
     auto *video = openVideoDialog(&host, context, "auto-run.mp4", "http://10.1.2.3/v.mp4", std::nullopt);
-    QTest::qWaitFor([video] { return video->phase() != VideoPlayerDialog::Phase::initialising; }, 5000);
+    (void)QTest::qWaitFor([video] { return video->phase() != VideoPlayerDialog::Phase::initialising; }, 5000);
     save(&host, out, "video_dialog_failed");
     video->deleteLater();
     QTest::qWait(50);
