@@ -93,8 +93,8 @@ private Q_SLOTS:
         QCOMPARE(puts.size(), 1);
         QCOMPARE(puts.first().header("content-type"), QByteArray("image/png"));
         QCOMPARE(puts.first().body, kPng);
-        for (const QByteArray &absent : {"authorization", "x-client-schema-version", "x-client-version", "cookie"})
-            QVERIFY2(!puts.first().hasHeader(absent), absent.constData());
+        for (const char *absent : {"authorization", "x-client-schema-version", "x-client-version", "cookie"})
+            QVERIFY2(!puts.first().hasHeader(absent), absent);
         QVERIFY(puts.first().header("accept") != "application/json");
         // The ticket and the confirmation are in the request log; the PUT is not.
         QStringList logged;

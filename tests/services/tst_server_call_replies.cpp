@@ -153,7 +153,7 @@ private Q_SLOTS:
             return; // the PUT itself is the upload tests' business
         ProfilePictureUpload upload(sync);
         const PictureUploadOutcome outcome =
-            runTask(upload.upload(PickedPicture{QStringLiteral("me.png"), QByteArray("\x89PNG\r\n\x1a\n1234")}));
+            runTask(upload.upload(PickedPicture{QStringLiteral("me.png"), QByteArray("\x89PNG\r\n\x1a\n1234"), std::nullopt}));
         QCOMPARE(outcome.error, address.isEmpty()
                      ? QStringLiteral("Could not get upload URL from server. Check your connection.")
                      : QStringLiteral("Upload error: invalid upload address"));

@@ -129,7 +129,7 @@ int main(int argc, char **argv)
     column->addWidget(broken);
     column->addStretch(1);
     window.show();
-    QTest::qWaitFor([&] { return shown->state() != RemoteImage::State::loading; }, 10000);
+    (void)QTest::qWaitFor([&] { return shown->state() != RemoteImage::State::loading; }, 10000);
     QTest::qWait(800);
     bool ok = save(&window, out, "media_and_previews");
 

@@ -67,7 +67,7 @@ struct AnalyticsWorld : ShellWorld {
     {
         page->showTab(index);
         // The content slides to the tab; pages out of view are hidden until it rests.
-        QTest::qWaitFor([&] { return !page->pager()->isMoving(); });
+        (void)QTest::qWaitFor([&] { return !page->pager()->isMoving(); });
         return qobject_cast<Tab *>(page->currentView());
     }
 };

@@ -43,7 +43,7 @@ QList<RecordedRequest> uploadPuts(StandInBackend &backend)
 EmbedInputDialog *openDialog(QWidget *window)
 {
     EmbedInputDialog *dialog = nullptr;
-    QTest::qWaitFor([&] { return (dialog = window->findChild<EmbedInputDialog *>()) != nullptr; }, 2000);
+    (void)QTest::qWaitFor([&] { return (dialog = window->findChild<EmbedInputDialog *>()) != nullptr; }, 2000);
     return dialog;
 }
 

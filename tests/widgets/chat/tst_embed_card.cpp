@@ -98,7 +98,7 @@ struct CardWorld {
     ~CardWorld()
     {
         // A picture still loading keeps its fetch until that fetch's own deadline: let each settle.
-        QTest::qWaitFor(
+        (void)QTest::qWaitFor(
             [this] {
                 for (RemoteImage *image : window.findChildren<RemoteImage *>())
                     if (image->state() == RemoteImage::State::loading)
