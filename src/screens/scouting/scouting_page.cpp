@@ -3,6 +3,7 @@
 #include "app/app_scope.h"
 #include "app/navigator.h"
 #include "core/app_controller.h"
+#include "platform/timings.h"
 #include "screens/scouting/match_scouting_form.h"
 #include "screens/scouting/pit_scouting_form.h"
 #include "screens/scouting/scouting_reports_view.h"
@@ -77,6 +78,7 @@ ScoutingPage::ScoutingPage(AppScope &scope, QWidget *parent)
 
     pager_ = new SlidingPager(this);
     pager_->setObjectName(QStringLiteral("scoutingPager"));
+    pager_->setDuration(int(Timings::current().subTabSlide.count()));
     for (int i = matchTab; i <= reportsTab; ++i)
         pager_->addPage(new QWidget);
     pager_->setSwipeRange(matchTab, reportsTab);

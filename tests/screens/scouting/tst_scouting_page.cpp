@@ -5,6 +5,7 @@
 #include "scouting_world.h"
 #include "widgets/scouting/pit_inputs_editor.h"
 
+#include "platform/timings.h"
 #include "widgets/kit/sliding_pager.h"
 
 #include <QLabel>
@@ -65,6 +66,10 @@ private Q_SLOTS:
     void swipeAndTapSlideBetweenSubTabs()
     {
         ScoutingWorld world;
+        // The slides are waited for: short ones.
+        Timings timings = Timings::current();
+        timings.subTabSlide = std::chrono::milliseconds(20);
+        Timings::set(timings);
         world.restored();
         auto *page = world.show(new ScoutingPage(world.scope()));
         SlidingPager *pager = page->pager();
