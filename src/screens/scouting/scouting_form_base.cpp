@@ -79,9 +79,8 @@ void ScoutingFormBase::showMessage(const QString &text, bool error)
     SnackBarHost::ensure(this)->show(text, options);
 }
 
-void ScoutingFormBase::setSubmitting(bool on)
+void ScoutingFormBase::setBusyLook(bool on)
 {
-    submitting_ = on;
     submit_->setBusy(on);
     submit_->setEnabled(!on);
 }
@@ -97,10 +96,9 @@ QCoro::Task<void> ScoutingFormBase::runSubmit(QPointer<ScoutingFormBase> self)
     }
     if (self->submitting_)
         co_return;
-    self->setSubmitting(true);
+    self->submitting_ = true;
     const SubmitTexts texts = self->texts_;
     QPointer<LoadingTaskController> tasks = self->tasks_;
-    const QString taskId = tasks ? tasks->startTask(texts.task) : QString();
     const ReportAuthor author{QUuid::createUuid().toString(QUuid::WithoutBraces),
                               self->teamId_,
                               controller->selectedEventCode(),
@@ -109,12 +107,20 @@ QCoro::Task<void> ScoutingFormBase::runSubmit(QPointer<ScoutingFormBase> self)
                               Clock::instance().now()};
     const Submission made = self->submission(author);
     std::optional<QString> failure;
+    QString taskId;
     try {
+        QCoro::Task<void> store =
+            made.match ? controller->addScoutingReport(*made.match) : controller->addPitReport(made.pit.value());
+        // The spinner and the progress task only while the store has to wait: a store done at
+        // once would show and take them back before any frame, and make the title bar and the
+        // shell rebuild twice for nothing.
+        if (!store.isReady()) {
+            self->setBusyLook(true);
+            if (tasks)
+                taskId = tasks->startTask(texts.task);
+        }
         // Awaited here, not through a coroutine of its own (see the report sheets' save).
-        if (made.match)
-            co_await controller->addScoutingReport(*made.match);
-        else if (made.pit)
-            co_await controller->addPitReport(*made.pit);
+        co_await store;
     } catch (...) {
         failure = exceptionText(std::current_exception(), QStringLiteral("unknown error"));
         qCWarning(lcApp).noquote() << texts.logTag << "saving the report failed:" << *failure;
@@ -131,10 +137,12 @@ QCoro::Task<void> ScoutingFormBase::runSubmit(QPointer<ScoutingFormBase> self)
                 onSubmitted();
         }
     }
-    if (tasks)
+    if (tasks && !taskId.isEmpty())
         tasks->completeTask(taskId);
-    if (self)
-        self->setSubmitting(false);
+    if (self) {
+        self->submitting_ = false;
+        self->setBusyLook(false);
+    }
 }
 
 } // namespace quorvel

@@ -66,7 +66,8 @@ protected:
 private:
     static QCoro::Task<void> runSubmit(QPointer<ScoutingFormBase> self);
     void showMessage(const QString &text, bool error = false);
-    void setSubmitting(bool on);
+    // The Submit button turning and disabled while a store waits.
+    void setBusyLook(bool on);
 
     QPointer<AppController> controller_;
     QPointer<LoadingTaskController> tasks_;

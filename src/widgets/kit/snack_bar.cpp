@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QToolButton>
 
 #include <algorithm>
@@ -125,14 +126,19 @@ SnackBarHost *SnackBarHost::ensure(QWidget *anyWidget)
 
 SnackBar *SnackBarHost::show(const QString &text, SnackBarOptions options)
 {
-    removeAll();
+    {
+        // The host stays shown while one message replaces another: hiding and showing it again
+        // would lay out and repaint the window's overlays for nothing.
+        const QScopedValueRollback<bool> replacing(replacing_, true);
+        removeAll();
+    }
     auto *snack = new SnackBar(text, std::move(options), this);
     current_ = snack;
     auto *layout = this->layout() ? this->layout() : new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(snack);
     connect(snack, &SnackBar::closed, this, [this, snack] {
-        if (current_ == snack || !current_) {
+        if (!replacing_ && (current_ == snack || !current_)) {
             current_ = nullptr;
             hide();
         }

@@ -85,6 +85,7 @@ protected:
 
 private:
     QPointer<SnackBar> current_;
+    bool replacing_ = false;
 };
 
 } // namespace quorvel
