@@ -151,6 +151,14 @@ double addOnce(World &world, int i)
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
+// What the application's event loop does between two clicks: the posted events, and the
+// deletions they asked for (processEvents alone leaves those to a running loop).
+void settle()
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 double median(QList<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -251,8 +259,8 @@ static void BM_PitSheetFirstEdit(benchmark::State &state)
 BENCHMARK(BM_PitSheetFirstEdit)->Name("PitSheetFirstEdit/programs:20/traits:40")->Unit(benchmark::kMillisecond);
 
 // Submit and the bare add of the same report into the same store, measured alternately in one run
-// so the ratio is one figure. Each side goes first every other round, after the events the other
-// left have run, and one untimed round of each comes first: the store's first write (it turns the
+// so the ratio is one figure. Each side goes first every other round, after the events and
+// deletions the other left have run, and one untimed round of each comes first: the store's first write (it turns the
 // stored text into rows) and the window's first message are paid once, by neither side.
 static void printSubmitRatio()
 {
@@ -261,23 +269,23 @@ static void printSubmitRatio()
     auto *form = new MatchScoutingForm(*world.scope, QStringLiteral("team-1"), std::nullopt, std::nullopt, {});
     world.scope->setContent(form);
     world.scope->show();
-    QCoreApplication::processEvents();
+    settle();
     submitOnce(form, 0);
     addOnce(world, 0);
-    QCoreApplication::processEvents();
+    settle();
     QList<double> submit;
     QList<double> alone;
     for (int i = 1; i <= rounds; ++i) {
         if (i % 2) {
             submit.append(submitOnce(form, i));
-            QCoreApplication::processEvents();
+            settle();
             alone.append(addOnce(world, i));
         } else {
             alone.append(addOnce(world, i));
-            QCoreApplication::processEvents();
+            settle();
             submit.append(submitOnce(form, i));
         }
-        QCoreApplication::processEvents();
+        settle();
     }
     std::printf("Submit to the success message with %d stored (median of %d): %.2f ms; addScoutingReport alone, "
                 "same report: %.2f ms; ratio %.2f (limit 1.2)\n",
