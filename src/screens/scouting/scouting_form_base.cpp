@@ -15,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QUuid>
 #include <QVBoxLayout>
 
@@ -31,15 +32,15 @@ ScoutingFormBase::ScoutingFormBase(AppScope &scope, QString teamId, std::functio
 {
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    outer->addWidget(scroll);
+    scroll_ = new QScrollArea(this);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setWidgetResizable(true);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    outer->addWidget(scroll_);
     auto *holder = new QWidget;
     auto *holderLayout = new QVBoxLayout(holder);
     holderLayout->setContentsMargins(8, 8, 8, 16);
-    scroll->setWidget(holder);
+    scroll_->setWidget(holder);
     auto *card = new Card(holder);
     card->body()->setContentsMargins(16, 12, 16, 16);
     holderLayout->addWidget(card);
@@ -54,6 +55,8 @@ ScoutingFormBase::ScoutingFormBase(AppScope &scope, QString teamId, std::functio
 }
 
 AppController *ScoutingFormBase::controller() const { return controller_; }
+
+void ScoutingFormBase::scrollToTop() { scroll_->verticalScrollBar()->setValue(0); }
 
 void ScoutingFormBase::addButtons()
 {

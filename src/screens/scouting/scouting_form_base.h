@@ -10,6 +10,7 @@
 #include <optional>
 
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace quorvel {
@@ -32,6 +33,7 @@ public:
 
     virtual void clear() = 0;
     void submit() { runSubmit(this); }
+    void scrollToTop();
 
 protected:
     // The progress task's name, the failure text's start, the log tag, the buttons' name prefix.
@@ -74,6 +76,7 @@ private:
     QString teamId_;
     std::function<void()> onSubmitted_;
     SubmitTexts texts_;
+    QScrollArea *scroll_ = nullptr;
     QWidget *content_ = nullptr;
     QVBoxLayout *contentLayout_ = nullptr;
     QPushButton *clear_ = nullptr;
