@@ -5,9 +5,11 @@
 #include "app/app_scope.h"
 #include "bench_reports.h"
 #include "core/app_controller.h"
+#include "logic/scouting_forms.h"
 #include "logic/pit_forms.h"
 #include "models/robot_trait_templates.h"
 #include "modules/module_engine.h"
+#include "platform/clock.h"
 #include "platform/connectivity.h"
 #include "platform/sqlite_preferences_store.h"
 #include "screens/scouting/match_scouting_form.h"
@@ -32,6 +34,7 @@
 #include <QJsonDocument>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QUuid>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -113,7 +116,8 @@ struct World {
     }
 };
 
-// One Submit, from the click to the success message (the form empties itself then).
+// One Submit of the numbers `i` stands for, from the click to the success message (the form
+// empties itself then).
 double submitOnce(MatchScoutingForm *form, int i)
 {
     form->teamField()->setText(QString::number(100 + i));
@@ -126,6 +130,39 @@ double submitOnce(MatchScoutingForm *form, int i)
     if (!form->teamField()->text().isEmpty())
         std::printf("the submit did not end\n");
     return double(timer.nsecsElapsed()) / 1e6;
+}
+
+// The same report a Submit of the empty form with the numbers `i` stands for stores, stored
+// through addScoutingReport alone.
+double addOnce(World &world, int i)
+{
+    AppController &c = *world.controller;
+    const ReportAuthor author{QUuid::createUuid().toString(QUuid::WithoutBraces),
+                              QStringLiteral("team-1"),
+                              c.selectedEventCode(),
+                              c.userId(),
+                              c.username(),
+                              Clock::instance().now()};
+    const ScoutingReport report =
+        buildMatchReport(MatchInputs(), QString::number(100 + i), QString::number(1 + i), author);
+    QElapsedTimer timer;
+    timer.start();
+    c.addScoutingReport(report);
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+// What the application's event loop does between two clicks: the posted events, and the
+// deletions they asked for (processEvents alone leaves those to a running loop).
+void settle()
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.at(values.size() / 2);
 }
 
 PitScoutingReport bigPitReport()
@@ -221,30 +258,38 @@ static void BM_PitSheetFirstEdit(benchmark::State &state)
 }
 BENCHMARK(BM_PitSheetFirstEdit)->Name("PitSheetFirstEdit/programs:20/traits:40")->Unit(benchmark::kMillisecond);
 
-// Submit and the bare add, measured alternately in one run so the ratio is one figure.
+// Submit and the bare add of the same report into the same store, measured alternately in one run
+// so the ratio is one figure. Each side goes first every other round, after the events and
+// deletions the other left have run, and one untimed round of each comes first: the store's first write (it turns the
+// stored text into rows) and the window's first message are paid once, by neither side.
 static void printSubmitRatio()
 {
-    constexpr int rounds = 20;
+    constexpr int rounds = 60;
     World world;
     auto *form = new MatchScoutingForm(*world.scope, QStringLiteral("team-1"), std::nullopt, std::nullopt, {});
     world.scope->setContent(form);
     world.scope->show();
-    QCoreApplication::processEvents();
-    double submit = 0;
-    double alone = 0;
-    for (int i = 0; i < rounds; ++i) {
-        submit += submitOnce(form, i);
-        QElapsedTimer timer;
-        timer.start();
-        world.controller->addScoutingReport(makeMatchReport(kStored + 1000 + i));
-        alone += double(timer.nsecsElapsed()) / 1e6;
-        QCoreApplication::processEvents();
+    settle();
+    submitOnce(form, 0);
+    addOnce(world, 0);
+    settle();
+    QList<double> submit;
+    QList<double> alone;
+    for (int i = 1; i <= rounds; ++i) {
+        if (i % 2) {
+            submit.append(submitOnce(form, i));
+            settle();
+            alone.append(addOnce(world, i));
+        } else {
+            alone.append(addOnce(world, i));
+            settle();
+            submit.append(submitOnce(form, i));
+        }
+        settle();
     }
-    submit /= rounds;
-    alone /= rounds;
-    std::printf("Submit to the success message with %d stored: %.2f ms; addScoutingReport alone: %.2f ms; "
-                "ratio %.2f (limit 1.2)\n",
-                kStored, submit, alone, submit / alone);
+    std::printf("Submit to the success message with %d stored (median of %d): %.2f ms; addScoutingReport alone, "
+                "same report: %.2f ms; ratio %.2f (limit 1.2)\n",
+                kStored, rounds, median(submit), median(alone), median(submit) / median(alone));
 
     QElapsedTimer timer;
     timer.start();
@@ -264,7 +309,7 @@ static void printSubmitRatio()
         double built;
         double firstFrame;
     };
-    const auto median = [](auto build) {
+    const auto medianBuild = [](auto build) {
         QList<double> built;
         QList<double> frame;
         for (int i = 0; i < 9; ++i) {
@@ -277,17 +322,15 @@ static void printSubmitRatio()
             frame.append(double(t.nsecsElapsed()) / 1e6);
             delete w;
         }
-        std::sort(built.begin(), built.end());
-        std::sort(frame.begin(), frame.end());
-        return Figures{built.at(built.size() / 2), frame.at(frame.size() / 2)};
+        return Figures{median(built), median(frame)};
     };
-    const Figures pitForm = median([&world, &big] {
+    const Figures pitForm = medianBuild([&world, &big] {
         auto *f = new PitScoutingForm(*world.scope, QStringLiteral("team-1"), QStringLiteral("254"), {});
         f->editor()->setInputs(pitInputsOf(big));
         return f;
     });
-    const Figures sheet = median([&world, &big] { return new PitReportModal(big, *world.controller); });
-    const Figures sheetEdit = median([&world, &big] {
+    const Figures sheet = medianBuild([&world, &big] { return new PitReportModal(big, *world.controller); });
+    const Figures sheetEdit = medianBuild([&world, &big] {
         auto *m = new PitReportModal(big, *world.controller);
         m->setEditing(true);
         return m;

@@ -57,6 +57,8 @@ struct Timings {
     milliseconds demoSingleTick{400};      // the developer tools' progress demonstrations
     milliseconds demoMultiTick{350};
     milliseconds testDataPushPause{200};   // between posts of generated test reports
+    milliseconds allianceChipEase{150};    // the alliance chip easing between its looks
+    milliseconds subTabSlide{300};         // the scouting page's sub-tabs sliding to another tab
 
     // Not a duration, but shrunk by tests alike: a JSON reply larger than this fails the exchange.
     long long replyCapBytes = 64LL * 1024 * 1024;

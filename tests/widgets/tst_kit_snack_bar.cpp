@@ -77,6 +77,39 @@ private Q_SLOTS:
         QVERIFY(host_->isVisible());
     }
 
+    // A replacing message ends the shown one once, for its listeners only; its own end and look
+    // are its own, whether or not it reuses the shown widget.
+    void replacedMessageEndsOnce()
+    {
+        Timings t;
+        t.snackBar = 40ms;
+        test::ScopedTimings scoped(t);
+        SnackBar *first = host_->show(QStringLiteral("One"));
+        QSignalSpy firstClosed(first, &SnackBar::closed);
+        SnackBar *second = host_->show(QStringLiteral("Two"));
+        QSignalSpy secondClosed(second, &SnackBar::closed);
+        QCOMPARE(firstClosed.count(), 1);
+        QTRY_COMPARE(secondClosed.count(), 1);
+        QCOMPARE(secondClosed.at(0).at(0).value<SnackBar::ClosedReason>(), SnackBar::ClosedReason::timeout);
+        QCOMPARE(firstClosed.count(), 1);
+        QVERIFY(!host_->current());
+        QVERIFY(!host_->isVisible());
+
+        SnackBarOptions persistent;
+        persistent.persistent = true;
+        host_->show(QStringLiteral("Saved"), persistent);
+        SnackBarOptions error;
+        error.error = true;
+        SnackBar *failed = host_->show(QStringLiteral("Failed"), error);
+        QVERIFY(failed->isError());
+        QCOMPARE(failed->text(), QStringLiteral("Failed"));
+        SnackBar *plain = host_->show(QStringLiteral("Saved again"));
+        QVERIFY(!plain->isError());
+        QTRY_VERIFY(!host_->current()); // the persistent message's wait did not carry over
+        flushDeletes();
+        QCOMPARE(visibleSnackBars(window_.get()), 0);
+    }
+
     void removeAllClearsTheHost()
     {
         SnackBar *snack = host_->show(QStringLiteral("Saved"));

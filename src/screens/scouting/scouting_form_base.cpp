@@ -15,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QUuid>
 #include <QVBoxLayout>
 
@@ -31,15 +32,15 @@ ScoutingFormBase::ScoutingFormBase(AppScope &scope, QString teamId, std::functio
 {
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    outer->addWidget(scroll);
+    scroll_ = new QScrollArea(this);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setWidgetResizable(true);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    outer->addWidget(scroll_);
     auto *holder = new QWidget;
     auto *holderLayout = new QVBoxLayout(holder);
     holderLayout->setContentsMargins(8, 8, 8, 16);
-    scroll->setWidget(holder);
+    scroll_->setWidget(holder);
     auto *card = new Card(holder);
     card->body()->setContentsMargins(16, 12, 16, 16);
     holderLayout->addWidget(card);
@@ -54,6 +55,8 @@ ScoutingFormBase::ScoutingFormBase(AppScope &scope, QString teamId, std::functio
 }
 
 AppController *ScoutingFormBase::controller() const { return controller_; }
+
+void ScoutingFormBase::scrollToTop() { scroll_->verticalScrollBar()->setValue(0); }
 
 void ScoutingFormBase::addButtons()
 {
@@ -79,9 +82,8 @@ void ScoutingFormBase::showMessage(const QString &text, bool error)
     SnackBarHost::ensure(this)->show(text, options);
 }
 
-void ScoutingFormBase::setSubmitting(bool on)
+void ScoutingFormBase::setBusyLook(bool on)
 {
-    submitting_ = on;
     submit_->setBusy(on);
     submit_->setEnabled(!on);
 }
@@ -97,10 +99,9 @@ QCoro::Task<void> ScoutingFormBase::runSubmit(QPointer<ScoutingFormBase> self)
     }
     if (self->submitting_)
         co_return;
-    self->setSubmitting(true);
+    self->submitting_ = true;
     const SubmitTexts texts = self->texts_;
     QPointer<LoadingTaskController> tasks = self->tasks_;
-    const QString taskId = tasks ? tasks->startTask(texts.task) : QString();
     const ReportAuthor author{QUuid::createUuid().toString(QUuid::WithoutBraces),
                               self->teamId_,
                               controller->selectedEventCode(),
@@ -109,12 +110,20 @@ QCoro::Task<void> ScoutingFormBase::runSubmit(QPointer<ScoutingFormBase> self)
                               Clock::instance().now()};
     const Submission made = self->submission(author);
     std::optional<QString> failure;
+    QString taskId;
     try {
+        QCoro::Task<void> store =
+            made.match ? controller->addScoutingReport(*made.match) : controller->addPitReport(made.pit.value());
+        // The spinner and the progress task only while the store has to wait: a store done at
+        // once would show and take them back before any frame, and make the title bar and the
+        // shell rebuild twice for nothing.
+        if (!store.isReady()) {
+            self->setBusyLook(true);
+            if (tasks)
+                taskId = tasks->startTask(texts.task);
+        }
         // Awaited here, not through a coroutine of its own (see the report sheets' save).
-        if (made.match)
-            co_await controller->addScoutingReport(*made.match);
-        else if (made.pit)
-            co_await controller->addPitReport(*made.pit);
+        co_await store;
     } catch (...) {
         failure = exceptionText(std::current_exception(), QStringLiteral("unknown error"));
         qCWarning(lcApp).noquote() << texts.logTag << "saving the report failed:" << *failure;
@@ -131,10 +140,12 @@ QCoro::Task<void> ScoutingFormBase::runSubmit(QPointer<ScoutingFormBase> self)
                 onSubmitted();
         }
     }
-    if (tasks)
+    if (tasks && !taskId.isEmpty())
         tasks->completeTask(taskId);
-    if (self)
-        self->setSubmitting(false);
+    if (self) {
+        self->submitting_ = false;
+        self->setBusyLook(false);
+    }
 }
 
 } // namespace quorvel

@@ -10,6 +10,7 @@
 #include <optional>
 
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace quorvel {
@@ -32,6 +33,7 @@ public:
 
     virtual void clear() = 0;
     void submit() { runSubmit(this); }
+    void scrollToTop();
 
 protected:
     // The progress task's name, the failure text's start, the log tag, the buttons' name prefix.
@@ -66,13 +68,15 @@ protected:
 private:
     static QCoro::Task<void> runSubmit(QPointer<ScoutingFormBase> self);
     void showMessage(const QString &text, bool error = false);
-    void setSubmitting(bool on);
+    // The Submit button turning and disabled while a store waits.
+    void setBusyLook(bool on);
 
     QPointer<AppController> controller_;
     QPointer<LoadingTaskController> tasks_;
     QString teamId_;
     std::function<void()> onSubmitted_;
     SubmitTexts texts_;
+    QScrollArea *scroll_ = nullptr;
     QWidget *content_ = nullptr;
     QVBoxLayout *contentLayout_ = nullptr;
     QPushButton *clear_ = nullptr;

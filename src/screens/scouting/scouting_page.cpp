@@ -3,6 +3,7 @@
 #include "app/app_scope.h"
 #include "app/navigator.h"
 #include "core/app_controller.h"
+#include "platform/timings.h"
 #include "screens/scouting/match_scouting_form.h"
 #include "screens/scouting/pit_scouting_form.h"
 #include "screens/scouting/scouting_reports_view.h"
@@ -77,6 +78,7 @@ ScoutingPage::ScoutingPage(AppScope &scope, QWidget *parent)
 
     pager_ = new SlidingPager(this);
     pager_->setObjectName(QStringLiteral("scoutingPager"));
+    pager_->setDuration(int(Timings::current().subTabSlide.count()));
     for (int i = matchTab; i <= reportsTab; ++i)
         pager_->addPage(new QWidget);
     pager_->setSwipeRange(matchTab, reportsTab);
@@ -147,6 +149,15 @@ void ScoutingPage::takeRequests()
     }
 }
 
+void ScoutingPage::formSubmitted(int tab)
+{
+    if (!navigator_)
+        return;
+    emptiedTab_ = tab;
+    navigator_->clearPendingScoutingForm();
+    emptiedTab_ = -1;
+}
+
 void ScoutingPage::buildForms()
 {
     const QString teamId = controller_->currentTeam()->id;
@@ -157,10 +168,12 @@ void ScoutingPage::buildForms()
         + (isPit ? QString() : numberPart(match));
     const QString pitIdentity = isPit ? QStringLiteral("pit-") + numberPart(team) : QStringLiteral("pit");
 
-    QPointer<Navigator> navigator = navigator_;
-    auto onSubmitted = [navigator] {
-        if (navigator)
-            navigator->clearPendingScoutingForm();
+    QPointer<ScoutingPage> page = this;
+    const auto onSubmitted = [page](int tab) {
+        return [page, tab] {
+            if (page)
+                page->formSubmitted(tab);
+        };
     };
     auto replace = [this](QWidget *fresh, int index) {
         // Later: the old form may be the one whose submission got us here.
@@ -169,18 +182,30 @@ void ScoutingPage::buildForms()
     };
     const bool teamChanged = teamId != teamId_;
     teamId_ = teamId;
+    // A form that has just emptied itself after its Submit is what a fresh one without target
+    // would be: it is kept (back at its top, as a fresh one starts) instead of built again.
+    const auto keepEmptied = [this, teamChanged](ScoutingFormBase *form, int tab) {
+        if (!form || teamChanged || emptiedTab_ != tab)
+            return false;
+        form->scrollToTop();
+        return true;
+    };
     if (!matchForm_ || matchIdentity != matchIdentity_ || teamChanged) {
         matchIdentity_ = matchIdentity;
-        auto *form = new MatchScoutingForm(scope_, teamId, isPit ? std::nullopt : team, isPit ? std::nullopt : match,
-                                           onSubmitted);
-        replace(form, matchTab);
-        matchForm_ = form;
+        if (!keepEmptied(matchForm_, matchTab)) {
+            auto *form = new MatchScoutingForm(scope_, teamId, isPit ? std::nullopt : team,
+                                               isPit ? std::nullopt : match, onSubmitted(matchTab));
+            replace(form, matchTab);
+            matchForm_ = form;
+        }
     }
     if (!pitForm_ || pitIdentity != pitIdentity_ || teamChanged) {
         pitIdentity_ = pitIdentity;
-        auto *form = new PitScoutingForm(scope_, teamId, isPit ? team : std::nullopt, onSubmitted);
-        replace(form, pitTab);
-        pitForm_ = form;
+        if (!keepEmptied(pitForm_, pitTab)) {
+            auto *form = new PitScoutingForm(scope_, teamId, isPit ? team : std::nullopt, onSubmitted(pitTab));
+            replace(form, pitTab);
+            pitForm_ = form;
+        }
     }
     if (!reportsView_ || teamChanged) {
         QWidget *view = makeScoutingReportsView(scope_, teamId);

@@ -20,7 +20,8 @@ class SlidingPager;
 
 // The page behind the "scouting" tab: the Match, Pit and Reports sub-tabs. It takes the
 // navigator's scouting requests: a sub-tab to show, and a form target with which a form opens
-// pre-filled. A form starts afresh whenever its identity (the pending numbers) changes.
+// pre-filled. A form starts afresh whenever its identity (the pending numbers) changes; one that
+// has just emptied itself after its Submit is kept instead, being what a fresh one would be.
 class ScoutingPage : public QWidget {
     Q_OBJECT
 public:
@@ -44,6 +45,8 @@ private:
     void takeRequests();
     void buildForms();
     void switchLater(int index);
+    // What a form's Submit does last: drops the target, keeping the form (see buildForms).
+    void formSubmitted(int tab);
 
     AppScope &scope_;
     QPointer<AppController> controller_;
@@ -60,6 +63,8 @@ private:
     QString pitIdentity_;
     QString teamId_;
     QString lastTargetKey_;
+    // The sub-tab whose form has just emptied itself after a Submit, or -1.
+    int emptiedTab_ = -1;
 };
 
 } // namespace quorvel

@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QToolButton>
 
 #include <algorithm>
@@ -86,6 +87,26 @@ SnackBar::SnackBar(const QString &text, SnackBarOptions options, QWidget *parent
 
 QString SnackBar::text() const { return label_->text(); }
 
+bool SnackBar::looksLike(const SnackBarOptions &options) const
+{
+    const auto plain = [](const SnackBarOptions &o) {
+        return o.actionLabel.isEmpty() && !o.showCloseIcon && !o.background.isValid();
+    };
+    return !closed_ && plain(options_) && plain(options) && options_.error == options.error;
+}
+
+void SnackBar::restart(const QString &text, SnackBarOptions options)
+{
+    timer_.stop();
+    // The message shown so far ends for whoever listened to it; the next one starts afresh.
+    Q_EMIT closed(ClosedReason::removed);
+    disconnect(this, &SnackBar::closed, nullptr, nullptr);
+    options_ = std::move(options);
+    label_->setText(text);
+    if (!options_.persistent)
+        timer_.start(options_.duration.value_or(Timings::current().snackBar));
+}
+
 void SnackBar::finish(ClosedReason reason)
 {
     if (closed_)
@@ -125,19 +146,29 @@ SnackBarHost *SnackBarHost::ensure(QWidget *anyWidget)
 
 SnackBar *SnackBarHost::show(const QString &text, SnackBarOptions options)
 {
-    removeAll();
-    auto *snack = new SnackBar(text, std::move(options), this);
-    current_ = snack;
-    auto *layout = this->layout() ? this->layout() : new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(snack);
+    // While one message replaces another the host stays shown: hiding it and showing it again
+    // would lay it out anew for nothing.
+    const QScopedValueRollback<bool> replacing(replacing_, true);
+    SnackBar *snack = current_;
+    if (snack && snack->looksLike(options)) {
+        // Only the text differs: the shown widget takes the new message instead of a new one
+        // being styled and laid out from scratch.
+        snack->restart(text, std::move(options));
+    } else {
+        removeAll();
+        snack = new SnackBar(text, std::move(options), this);
+        current_ = snack;
+        auto *layout = this->layout() ? this->layout() : new QHBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(snack);
+        snack->show();
+    }
     connect(snack, &SnackBar::closed, this, [this, snack] {
-        if (current_ == snack || !current_) {
+        if (!replacing_ && (current_ == snack || !current_)) {
             current_ = nullptr;
             hide();
         }
     });
-    snack->show();
     reposition();
     QWidget::show();
     raise();

@@ -48,6 +48,10 @@ private:
     friend class SnackBarHost;
     SnackBar(const QString &text, SnackBarOptions options, QWidget *parent);
     void finish(ClosedReason reason);
+    // Whether a message with `options` would look the same, only its text differing.
+    bool looksLike(const SnackBarOptions &options) const;
+    // Ends the message shown and shows `text` in its place.
+    void restart(const QString &text, SnackBarOptions options);
 
     SnackBarOptions options_;
     QLabel *label_ = nullptr;
@@ -56,7 +60,8 @@ private:
 };
 
 // The message host of a window: it shows one message at a time, a new one replacing the one
-// shown, floating above the bottom edge and above sheets.
+// shown, floating above the bottom edge and above sheets. A new message that looks like the one
+// shown takes over its widget (the old message still ends, as removed).
 class SnackBarHost : public QWidget {
     Q_OBJECT
 public:
@@ -85,6 +90,7 @@ protected:
 
 private:
     QPointer<SnackBar> current_;
+    bool replacing_ = false;
 };
 
 } // namespace quorvel

@@ -1,6 +1,7 @@
 #include "widgets/scouting/scouting_controls.h"
 
 #include "logic/scouting_forms.h"
+#include "platform/timings.h"
 #include "theme/app_theme.h"
 #include "widgets/kit/icons.h"
 #include "widgets/kit/text_style.h"
@@ -264,7 +265,7 @@ AllianceToggleChip::AllianceToggleChip(const QString &label, const QColor &color
     f.setPixelSize(12);
     setFont(f);
     animation_ = new QVariantAnimation(this);
-    animation_->setDuration(150);
+    animation_->setDuration(int(Timings::current().allianceChipEase.count()));
     connect(animation_, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
         selection_ = value.toDouble();
         update();

@@ -5,10 +5,13 @@
 #include "scouting_world.h"
 #include "widgets/scouting/pit_inputs_editor.h"
 
+#include "platform/timings.h"
 #include "widgets/kit/sliding_pager.h"
 
 #include <QLabel>
 #include <QMouseEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabBar>
 
 using namespace quorvel;
@@ -65,6 +68,10 @@ private Q_SLOTS:
     void swipeAndTapSlideBetweenSubTabs()
     {
         ScoutingWorld world;
+        // The slides are waited for: short ones.
+        Timings timings = Timings::current();
+        timings.subTabSlide = std::chrono::milliseconds(20);
+        Timings::set(timings);
         world.restored();
         auto *page = world.show(new ScoutingPage(world.scope()));
         SlidingPager *pager = page->pager();
@@ -92,6 +99,38 @@ private Q_SLOTS:
         page->findChild<QTabBar *>(QStringLiteral("scoutingTabBar"))->setCurrentIndex(ScoutingPage::reportsTab);
         QVERIFY(pager->isMoving());
         QTRY_COMPARE(pager->offset(), double(ScoutingPage::reportsTab));
+    }
+
+    // After its Submit a form drops the target and stays, empty and back at its top; asking for
+    // the same target again fills the form.
+    void submittedFormStaysForTheNextTarget()
+    {
+        ScoutingWorld world;
+        world.restored();
+        auto *page = world.show(new ScoutingPage(world.scope()), QSize(560, 600));
+        for (const bool pit : {false, true}) {
+            const std::optional<QString> match = pit ? std::nullopt : std::optional(QStringLiteral("12"));
+            const auto form = [page, pit]() -> ScoutingFormBase * {
+                return pit ? static_cast<ScoutingFormBase *>(page->pitForm()) : page->matchForm();
+            };
+            const auto team = [page, pit] { return (pit ? page->pitForm()->teamField() : page->matchForm()->teamField())->text(); };
+            world.navigator().navigateToScoutingForm(QStringLiteral("254"), match, pit);
+            QTRY_COMPARE(page->currentSubTab(), int(pit ? ScoutingPage::pitTab : ScoutingPage::matchTab));
+            QCOMPARE(team(), QStringLiteral("254"));
+            ScoutingFormBase *submitted = form();
+            QScrollBar *bar = submitted->findChild<QScrollArea *>()->verticalScrollBar();
+            bar->setValue(bar->maximum());
+            QVERIFY(bar->value() > 0);
+            submitted->submit();
+            QTRY_COMPARE(world.snackText(), (pit ? QStringLiteral("Pit report saved for Team 254")
+                                                 : QStringLiteral("Saved report for Team 254")));
+            QVERIFY(!world.navigator().pendingScoutTeamNumber());
+            QCOMPARE(form(), submitted);
+            QCOMPARE(team(), QString());
+            QCOMPARE(bar->value(), 0);
+            world.navigator().navigateToScoutingForm(QStringLiteral("254"), match, pit);
+            QCOMPARE(team(), QStringLiteral("254"));
+        }
     }
 
     void noTeamShowsOnlyTheHint()

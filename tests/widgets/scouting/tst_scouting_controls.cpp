@@ -1,5 +1,6 @@
 // The scouting inputs: number field, counters, switch, broken parts, the program card and the
 // trait pieces. Each reports values; none changes its own value.
+#include "test_clock.h"
 #include "theme/app_theme.h"
 #include "theme/theme_seeds.h"
 #include "widgets/kit/chip.h"
@@ -132,13 +133,16 @@ private Q_SLOTS:
 
     void allianceChipEasesBetweenLooks()
     {
+        Timings timings;
+        timings.allianceChipEase = std::chrono::milliseconds(20);
+        const test::ScopedTimings shortEase(timings);
         AllianceToggleChip chip(QStringLiteral("Red"), redAllianceColor());
         chip.setSelected(true); // hidden: at once
         QCOMPARE(chip.selection(), 1.0);
         chip.show();
         QVERIFY(QTest::qWaitForWindowExposed(&chip));
         chip.setSelected(false);
-        QVERIFY(chip.selection() > 0.5); // not yet: it eases over 150 ms
+        QVERIFY(chip.selection() > 0.5); // not yet: it eases
         QTRY_COMPARE(chip.selection(), 0.0);
         chip.setSelected(true);
         QTRY_COMPARE(chip.selection(), 1.0);
