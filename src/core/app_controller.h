@@ -5,6 +5,7 @@
 #include "base/date_time.h"
 #include "core/permissions.h"
 #include "core/sync_run.h"
+#include "platform/list_change.h"
 #include "models/chat_models.h"
 #include "models/drive_reminder.h"
 #include "models/event_data.h"
@@ -268,14 +269,15 @@ private:
     void loadAll(PreferencesStore &store);
     // Writes a whole list under its key (defined in app_controller_internal.h); throws
     // PreferencesWriteError when the store refuses.
+    // `change`: what the caller changed in a report list since it was last stored (see ListChange).
     template<typename T>
-    void saveList(const QString &key, const QList<T> &list);
+    void saveList(const QString &key, const QList<T> &list, ListChange change = {});
     // False, with a log line, while the stored lists have not been read.
     bool mayWriteList(const QString &key) const;
     void writeList(const QString &key, const QJsonArray &list);
     // Writes the stored form unless the store already holds exactly these bytes.
     void writeText(const QString &key, const QByteArray &text);
-    void writeArray(const QString &key, const QList<QByteArray> &elements);
+    void writeArray(const QString &key, const QList<QByteArray> &elements, ListChange change);
     QCoro::Task<void> removeListKeys(QStringList keys);
 
     // Reports (app_controller_reports.cpp).

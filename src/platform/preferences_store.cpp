@@ -66,8 +66,10 @@ bool PreferencesStore::setText(const QString &key, const QByteArray &utf8)
     // Empty, not null: a null value would reach the storage as no value at all.
     return write(key, Type::String, utf8.isNull() ? QByteArray("") : utf8);
 }
-bool PreferencesStore::setArrayText(const QString &key, const QList<QByteArray> &elements)
+bool PreferencesStore::setArrayText(const QString &key, const QList<QByteArray> &elements, ListChange change)
 {
+    if (const std::optional<bool> written = writeChange(key, elements, change))
+        return *written;
     const auto it = values_.constFind(key);
     const bool heldArray =
         it != values_.cend() && it->type == Type::String && it->value.typeId() == QMetaType::QByteArrayList;
@@ -87,6 +89,63 @@ bool PreferencesStore::setArrayText(const QString &key, const QList<QByteArray> 
 bool PreferencesStore::persistArray(const QString &key, const QList<QByteArray> *, const QList<QByteArray> &elements)
 {
     return persist(key, Entry{Type::String, joinArray(elements)});
+}
+
+PreferencesStore::ChangeWritten PreferencesStore::persistArrayChange(const QString &, qsizetype, ListChange,
+                                                                     const QByteArray &)
+{
+    return ChangeWritten::whole;
+}
+
+std::optional<bool> PreferencesStore::writeChange(const QString &key, const QList<QByteArray> &elements,
+                                                  ListChange change)
+{
+    const auto it = values_.find(key);
+    if (it == values_.end() || it->type != Type::String || it->value.typeId() != QMetaType::QByteArrayList)
+        return std::nullopt;
+    // Changed in place: the held list is not shared, so adding to a long array copies nothing.
+    auto &held = *static_cast<QList<QByteArray> *>(it->value.data());
+    const qsizetype i = change.index;
+    if (!change.fits(held.size(), elements.size()))
+        return std::nullopt;
+    // The elements beside the change must be the held ones: a caller whose idea of the stored
+    // array went stale gets the full comparison.
+    const auto besideIs = [&](qsizetype given, qsizetype stored) {
+        return given < 0 || stored >= held.size() || sameElement(elements.at(given), held.at(stored));
+    };
+    QByteArray element;
+    switch (change.kind) {
+    case ListChange::Kind::appended:
+        if (!besideIs(elements.size() - 2, held.size() - 1))
+            return std::nullopt;
+        element = elements.last();
+        break;
+    case ListChange::Kind::replaced:
+        if (!besideIs(i - 1, i - 1) || !besideIs(i + 1 < elements.size() ? i + 1 : -1, i + 1))
+            return std::nullopt;
+        if (sameElement(held.at(i), elements.at(i)))
+            return true; // equal to what is stored
+        element = elements.at(i);
+        break;
+    case ListChange::Kind::removed:
+        if (!besideIs(i - 1, i - 1) || !besideIs(i < elements.size() ? i : -1, i + 1))
+            return std::nullopt;
+        break;
+    case ListChange::Kind::unknown: return std::nullopt;
+    }
+    switch (persistArrayChange(key, held.size(), change, element)) {
+    case ChangeWritten::whole: return std::nullopt;
+    case ChangeWritten::failed: return false;
+    case ChangeWritten::written: break;
+    }
+    lastError_.clear();
+    if (change.kind == ListChange::Kind::appended)
+        held.append(element);
+    else if (change.kind == ListChange::Kind::replaced)
+        held[i] = element;
+    else
+        held.removeAt(i);
+    return true;
 }
 
 bool PreferencesStore::sameElements(const QList<QByteArray> &a, const QList<QByteArray> &b)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/list_change.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QList>
@@ -38,7 +40,10 @@ public:
     // apart writes only those that differ from what it holds, so adding one element to a long
     // array does not rewrite the array. Elements equal to the stored ones are not written again,
     // and an array equal to what is stored writes nothing.
-    bool setArrayText(const QString &key, const QList<QByteArray> &elements);
+    // `change` says what the caller changed since it last gave this key's elements: the one element
+    // is written without comparing the others. A change that does not fit what is held (another
+    // length, elements beside it that are not the held ones) is compared in full.
+    bool setArrayText(const QString &key, const QList<QByteArray> &elements, ListChange change = {});
     // The elements of a value stored with setArrayText; nothing for any other value.
     std::optional<QList<QByteArray>> getArrayElements(const QString &key) const;
     bool setBool(const QString &key, bool value);
@@ -63,6 +68,12 @@ protected:
     // Stores an array given by its elements. `stored` holds the elements the key held, or is
     // null when it held another value or none. The default stores the assembled text.
     virtual bool persistArray(const QString &key, const QList<QByteArray> *stored, const QList<QByteArray> &elements);
+    // Stores one change to the array the key holds (`heldSize` elements); `element` is the one
+    // appended or put in place. `whole` when the storage keeps no elements apart: the whole array
+    // is then written with persistArray.
+    enum class ChangeWritten { written, failed, whole };
+    virtual ChangeWritten persistArrayChange(const QString &key, qsizetype heldSize, ListChange change,
+                                             const QByteArray &element);
 
     void setError(const QString &error) { lastError_ = error; }
     // Fills the memory copy from storage at open, without writing.
@@ -82,6 +93,8 @@ protected:
 
 private:
     bool write(const QString &key, Type type, const QVariant &value);
+    // The change written to the held elements in place; nothing when it does not fit them.
+    std::optional<bool> writeChange(const QString &key, const QList<QByteArray> &elements, ListChange change);
 
     QHash<QString, Entry> values_;
     QStringList order_;

@@ -7,10 +7,12 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QUuid>
+#include <sqlite3.h>
 
 namespace quorvel {
 
@@ -127,19 +129,11 @@ bool SqlitePreferencesStore::inTransaction(const std::function<bool()> &writes)
 
 void SqlitePreferencesStore::loadAll()
 {
-    QSqlQuery query(QSqlDatabase::database(connectionName_, false));
-    // Read once, front to back: tens of thousands of element rows are not cached a second time.
-    query.setForwardOnly(true);
     QHash<QString, QList<QByteArray>> arrays;
-    if (!query.exec(QStringLiteral("SELECT key, pos, CAST(element AS BLOB) FROM array_elements ORDER BY key, pos"))) {
-        setError(query.lastError().text());
+    if (!loadElements(arrays))
         return;
-    }
-    while (query.next()) {
-        const QString key = query.value(0).toString();
-        arrays[key].append(query.value(2).toByteArray());
-        positions_[key].append(query.value(1).toLongLong());
-    }
+    QSqlQuery query(QSqlDatabase::database(connectionName_, false));
+    query.setForwardOnly(true);
     if (!query.exec(QStringLiteral("SELECT key, type, CAST(value AS BLOB) FROM preferences ORDER BY rowid"))) {
         setError(query.lastError().text());
         return;
@@ -161,6 +155,52 @@ void SqlitePreferencesStore::loadAll()
         loadEntry(query.value(0).toString(),
                   Entry{*type, *type == Type::String ? QVariant(bytes) : decode(*type, QString::fromUtf8(bytes))});
     }
+}
+
+// The element rows are read straight from SQLite: through QSqlQuery each of tens of thousands of
+// rows would cost several QVariants and its key converted to UTF-16.
+bool SqlitePreferencesStore::loadElements(QHash<QString, QList<QByteArray>> &arrays)
+{
+    const QVariant handle = QSqlDatabase::database(connectionName_, false).driver()->handle();
+    sqlite3 *db = handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0
+        ? *static_cast<sqlite3 *const *>(handle.constData())
+        : nullptr;
+    if (!db) {
+        setError(QStringLiteral("the preferences file has no SQLite handle"));
+        return false;
+    }
+    sqlite3_stmt *statement = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT key, pos, element FROM array_elements ORDER BY key, pos", -1, &statement,
+                           nullptr)
+        != SQLITE_OK) {
+        setError(QString::fromUtf8(sqlite3_errmsg(db)));
+        sqlite3_finalize(statement);
+        return false;
+    }
+    QByteArray keyBytes;
+    QList<QByteArray> *elements = nullptr;
+    QList<qint64> *positions = nullptr;
+    int step;
+    while ((step = sqlite3_step(statement)) == SQLITE_ROW) {
+        const auto *key = reinterpret_cast<const char *>(sqlite3_column_text(statement, 0));
+        const QByteArrayView keyView(key, sqlite3_column_bytes(statement, 0));
+        if (!elements || keyView != keyBytes) {
+            // Rows come ordered by key: the hashes grow only here, so the pointers stay valid.
+            keyBytes = keyView.toByteArray();
+            const QString name = QString::fromUtf8(keyBytes);
+            elements = &arrays[name];
+            positions = &positions_[name];
+        }
+        // A TEXT column's bytes as stored (UTF-8), without a conversion.
+        const auto *element = static_cast<const char *>(sqlite3_column_blob(statement, 2));
+        const int size = sqlite3_column_bytes(statement, 2);
+        elements->append(element ? QByteArray(element, size) : QByteArray(""));
+        positions->append(sqlite3_column_int64(statement, 1));
+    }
+    if (step != SQLITE_DONE)
+        setError(QString::fromUtf8(sqlite3_errmsg(db)));
+    sqlite3_finalize(statement);
+    return step == SQLITE_DONE;
 }
 
 bool SqlitePreferencesStore::persist(const QString &key, const Entry &entry)
@@ -246,6 +286,39 @@ bool SqlitePreferencesStore::persistArray(const QString &key, const QList<QByteA
     if (ok)
         positions_.insert(key, written);
     return ok;
+}
+
+// One row written for the change; its neighbours' positions are not looked at.
+PreferencesStore::ChangeWritten SqlitePreferencesStore::persistArrayChange(const QString &key, qsizetype heldSize,
+                                                                           ListChange change, const QByteArray &element)
+{
+    const auto known = positions_.find(key);
+    if (!open_ || known == positions_.end() || known->size() != heldSize)
+        return ChangeWritten::whole;
+    QList<qint64> &positions = *known;
+    const qsizetype i = change.index;
+    switch (change.kind) {
+    case ListChange::Kind::appended: {
+        const qint64 pos = positions.isEmpty() ? kGap : positions.last() + kGap;
+        if (!exec(QStringLiteral("INSERT INTO array_elements (key, pos, element) VALUES (?, ?, CAST(? AS TEXT))"),
+                  {key, pos, element}))
+            return ChangeWritten::failed;
+        positions.append(pos);
+        return ChangeWritten::written;
+    }
+    case ListChange::Kind::replaced:
+        return exec(QStringLiteral("UPDATE array_elements SET element = CAST(? AS TEXT) WHERE key = ? AND pos = ?"),
+                    {element, key, positions.at(i)})
+            ? ChangeWritten::written
+            : ChangeWritten::failed;
+    case ListChange::Kind::removed:
+        if (!exec(QStringLiteral("DELETE FROM array_elements WHERE key = ? AND pos = ?"), {key, positions.at(i)}))
+            return ChangeWritten::failed;
+        positions.removeAt(i);
+        return ChangeWritten::written;
+    case ListChange::Kind::unknown: break;
+    }
+    return ChangeWritten::whole;
 }
 
 // Only the elements between the unchanged start and the unchanged end are written: replaced in

@@ -32,6 +32,8 @@ protected:
     bool persistRemove(const QString &key) override;
     bool persistClear() override;
     bool persistArray(const QString &key, const QList<QByteArray> *stored, const QList<QByteArray> &elements) override;
+    ChangeWritten persistArrayChange(const QString &key, qsizetype heldSize, ListChange change,
+                                     const QByteArray &element) override;
 
 private:
     bool exec(const QString &sql, const QVariantList &values = {});
@@ -42,6 +44,7 @@ private:
                        const QList<QByteArray> &elements, QList<qint64> *written);
     bool rewriteElements(const QString &key, const QList<QByteArray> &elements, QList<qint64> *written);
     void loadAll();
+    bool loadElements(QHash<QString, QList<QByteArray>> &arrays);
 
     QString connectionName_;
     QString filePath_;
