@@ -6,6 +6,7 @@
 #include "core/permissions.h"
 #include "core/sync_run.h"
 #include "platform/list_change.h"
+#include "platform/preferences_store.h"
 #include "models/chat_models.h"
 #include "models/drive_reminder.h"
 #include "models/event_data.h"
@@ -42,7 +43,6 @@ class AuthService;
 class ChatService;
 class ModuleEngine;
 class NotificationService;
-class PreferencesStore;
 class ReportOutbox;
 struct EncodedReportLists;
 class SyncService;
@@ -71,6 +71,8 @@ public:
     // The settings and lists from the preferences store, without the network: the first part of
     // bootstrap, and all that a controller of the fallback start does.
     void restoreLocalState();
+    // For the store to decode the report lists while it reads them, before the lists are restored.
+    static PreferencesStore::ArrayDecoders storedListDecoders();
     // Whether the stored lists were read; until then no list is written, so a controller that
     // never read them cannot overwrite them.
     bool listsLoaded() const { return listsLoaded_; }

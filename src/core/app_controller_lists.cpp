@@ -83,8 +83,13 @@ QList<T> loadList(PreferencesStore &store, const QString &key)
     if (!store.contains(key))
         return {};
     if constexpr (requires(const QList<QByteArray> &e) { T::listFromElements(e, 0, 0); }) {
-        // When an element cannot be read the whole text is read below, for the same outcome and
-        // the same message as before.
+        // Decoded while the store read it (storedListDecoders), else read here. When an element
+        // cannot be read the whole text is read below, for the same outcome and the same message
+        // as before.
+        if (std::optional<std::any> decoded = store.takeDecoded(key)) {
+            if (auto *list = std::any_cast<std::optional<QList<T>>>(&*decoded); list && *list)
+                return std::move(**list);
+        }
         if (const std::optional<QList<QByteArray>> elements = store.getArrayElements(key)) {
             if (std::optional<QList<T>> list = readStoredElements<T>(*elements))
                 return std::move(*list);
@@ -121,6 +126,14 @@ void seedEncoded(EncodedList<Report> &encoded, const QList<Report> &list, const 
 }
 
 } // namespace
+
+PreferencesStore::ArrayDecoders AppController::storedListDecoders()
+{
+    return {
+        {keys::scoutingReports, [](const QList<QByteArray> &e) { return std::any(readStoredElements<ScoutingReport>(e)); }},
+        {keys::pitReports, [](const QList<QByteArray> &e) { return std::any(readStoredElements<PitScoutingReport>(e)); }},
+    };
+}
 
 void AppController::loadAll(PreferencesStore &store)
 {

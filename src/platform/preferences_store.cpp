@@ -4,6 +4,7 @@ namespace quorvel {
 
 std::optional<QString> PreferencesStore::getString(const QString &key) const
 {
+    ready(&key);
     const auto it = values_.constFind(key);
     if (it == values_.cend() || it->type != Type::String)
         return std::nullopt;
@@ -16,6 +17,7 @@ std::optional<QString> PreferencesStore::getString(const QString &key) const
 
 std::optional<QByteArray> PreferencesStore::getText(const QString &key) const
 {
+    ready(&key);
     const auto it = values_.constFind(key);
     if (it == values_.cend() || it->type != Type::String)
         return std::nullopt;
@@ -28,6 +30,7 @@ std::optional<QByteArray> PreferencesStore::getText(const QString &key) const
 
 std::optional<QList<QByteArray>> PreferencesStore::getArrayElements(const QString &key) const
 {
+    ready(&key);
     const auto it = values_.constFind(key);
     if (it == values_.cend() || it->type != Type::String || it->value.typeId() != QMetaType::QByteArrayList)
         return std::nullopt;
@@ -36,6 +39,7 @@ std::optional<QList<QByteArray>> PreferencesStore::getArrayElements(const QStrin
 
 std::optional<bool> PreferencesStore::getBool(const QString &key) const
 {
+    ready(&key);
     const auto it = values_.constFind(key);
     if (it == values_.cend() || it->type != Type::Bool)
         return std::nullopt;
@@ -44,6 +48,7 @@ std::optional<bool> PreferencesStore::getBool(const QString &key) const
 
 std::optional<qint64> PreferencesStore::getInt(const QString &key) const
 {
+    ready(&key);
     const auto it = values_.constFind(key);
     if (it == values_.cend() || it->type != Type::Int)
         return std::nullopt;
@@ -52,13 +57,29 @@ std::optional<qint64> PreferencesStore::getInt(const QString &key) const
 
 std::optional<QStringList> PreferencesStore::getStringList(const QString &key) const
 {
+    ready(&key);
     const auto it = values_.constFind(key);
     if (it == values_.cend() || it->type != Type::StringList)
         return std::nullopt;
     return it->value.toStringList();
 }
 
-QStringList PreferencesStore::keys() const { return order_; }
+QStringList PreferencesStore::keys() const
+{
+    ready();
+    return order_;
+}
+
+std::optional<std::any> PreferencesStore::takeDecoded(const QString &key)
+{
+    ready(&key);
+    const auto it = decoded_.find(key);
+    if (it == decoded_.end())
+        return std::nullopt;
+    std::any value = std::move(*it);
+    decoded_.erase(it);
+    return value;
+}
 
 bool PreferencesStore::setString(const QString &key, const QString &value) { return write(key, Type::String, value); }
 bool PreferencesStore::setText(const QString &key, const QByteArray &utf8)
@@ -68,6 +89,8 @@ bool PreferencesStore::setText(const QString &key, const QByteArray &utf8)
 }
 bool PreferencesStore::setArrayText(const QString &key, const QList<QByteArray> &elements, ListChange change)
 {
+    ready(&key);
+    decoded_.remove(key);
     if (const std::optional<bool> written = writeChange(key, elements, change))
         return *written;
     const auto it = values_.constFind(key);
@@ -187,6 +210,8 @@ bool PreferencesStore::setStringList(const QString &key, const QStringList &valu
 
 bool PreferencesStore::write(const QString &key, Type type, const QVariant &value)
 {
+    ready(&key);
+    decoded_.remove(key);
     const Entry entry{type, value};
     if (!persist(key, entry))
         return false;
@@ -199,6 +224,8 @@ bool PreferencesStore::write(const QString &key, Type type, const QVariant &valu
 
 bool PreferencesStore::remove(const QString &key)
 {
+    ready(&key);
+    decoded_.remove(key);
     if (!persistRemove(key))
         return false;
     lastError_.clear();
@@ -209,6 +236,8 @@ bool PreferencesStore::remove(const QString &key)
 
 bool PreferencesStore::clear()
 {
+    ready();
+    decoded_.clear();
     if (!persistClear())
         return false;
     lastError_.clear();

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <any>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -18,6 +20,10 @@ namespace quorvel {
 class PreferencesStore {
 public:
     enum class Type { String, Bool, Int, StringList };
+    // Turns an array value's elements into what its reader wants (a report list), so a storage
+    // that reads its arrays in the background can have them decoded there too (see takeDecoded).
+    using ArrayDecoder = std::function<std::any(const QList<QByteArray> &elements)>;
+    using ArrayDecoders = QHash<QString, ArrayDecoder>;
 
     virtual ~PreferencesStore() = default;
 
@@ -27,7 +33,11 @@ public:
     std::optional<bool> getBool(const QString &key) const;
     std::optional<qint64> getInt(const QString &key) const;
     std::optional<QStringList> getStringList(const QString &key) const;
-    bool contains(const QString &key) const { return values_.contains(key); }
+    bool contains(const QString &key) const
+    {
+        ready(&key);
+        return values_.contains(key);
+    }
     QStringList keys() const; // in the order the keys were first written
 
     bool setString(const QString &key, const QString &value);
@@ -51,6 +61,9 @@ public:
     bool setStringList(const QString &key, const QStringList &value);
     bool remove(const QString &key);
     bool clear();
+    // What the key's decoder made of its elements as they were read, handed over once; nothing
+    // when there is no decoder for it, or the key was written since.
+    std::optional<std::any> takeDecoded(const QString &key);
 
     // The reason of the last failed write, empty after a successful one.
     QString lastError() const { return lastError_; }
@@ -76,6 +89,16 @@ protected:
                                              const QByteArray &element);
 
     void setError(const QString &error) { lastError_ = error; }
+    // A storage still reading some values in the background names their keys here; settle() then
+    // runs once, before any of them (or the list of keys) is read or written, and puts them in
+    // place (loadArray, keepDecoded). Other keys are served meanwhile.
+    void setSettling(const QStringList &keys)
+    {
+        settlingKeys_ = keys;
+        settling_ = !keys.isEmpty();
+    }
+    virtual void settle() {}
+    void keepDecoded(const QString &key, std::any value) { decoded_.insert(key, std::move(value)); }
     // Fills the memory copy from storage at open, without writing.
     void loadEntry(const QString &key, const Entry &entry);
     void loadArray(const QString &key, const QList<QByteArray> &elements);
@@ -92,6 +115,16 @@ protected:
     static std::optional<Type> typeFromName(const QString &name);
 
 private:
+    // Settles first when `key` (or, without one, any key) is still being read.
+    void ready(const QString *key = nullptr) const
+    {
+        if (!settling_ || (key && !settlingKeys_.contains(*key)))
+            return;
+        auto *self = const_cast<PreferencesStore *>(this);
+        self->settling_ = false;
+        self->settlingKeys_.clear();
+        self->settle();
+    }
     bool write(const QString &key, Type type, const QVariant &value);
     // The change written to the held elements in place; nothing when it does not fit them.
     std::optional<bool> writeChange(const QString &key, const QList<QByteArray> &elements, ListChange change);
@@ -99,6 +132,9 @@ private:
     QHash<QString, Entry> values_;
     QStringList order_;
     QString lastError_;
+    bool settling_ = false;
+    QStringList settlingKeys_;
+    QHash<QString, std::any> decoded_;
 };
 
 } // namespace quorvel

@@ -1,18 +1,18 @@
 #include "platform/sqlite_preferences_store.h"
 
 #include "base/log.h"
+#include "platform/sqlite_array_reader.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSqlDatabase>
-#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QUuid>
-#include <sqlite3.h>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace quorvel {
 
@@ -56,7 +56,7 @@ QVariant decode(PreferencesStore::Type type, const QString &text)
 
 } // namespace
 
-SqlitePreferencesStore::SqlitePreferencesStore(const QString &filePath)
+SqlitePreferencesStore::SqlitePreferencesStore(const QString &filePath, const ArrayDecoders &decoders)
     : connectionName_(QStringLiteral("prefs-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
     , filePath_(filePath)
 {
@@ -78,11 +78,13 @@ SqlitePreferencesStore::SqlitePreferencesStore(const QString &filePath)
         && exec(QStringLiteral("CREATE TABLE IF NOT EXISTS array_elements ("
                                "key TEXT NOT NULL, pos INTEGER NOT NULL, element TEXT NOT NULL, PRIMARY KEY (key, pos))"));
     if (open_)
-        loadAll();
+        loadAll(decoders);
 }
 
 SqlitePreferencesStore::~SqlitePreferencesStore()
 {
+    if (arrays_.isValid()) // not once its result was taken: waiting on it then never ends
+        arrays_.waitForFinished();
     {
         QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
         if (db.isOpen())
@@ -127,11 +129,8 @@ bool SqlitePreferencesStore::inTransaction(const std::function<bool()> &writes)
     return false;
 }
 
-void SqlitePreferencesStore::loadAll()
+void SqlitePreferencesStore::loadAll(const ArrayDecoders &decoders)
 {
-    QHash<QString, QList<QByteArray>> arrays;
-    if (!loadElements(arrays))
-        return;
     QSqlQuery query(QSqlDatabase::database(connectionName_, false));
     query.setForwardOnly(true);
     if (!query.exec(QStringLiteral("SELECT key, type, CAST(value AS BLOB) FROM preferences ORDER BY rowid"))) {
@@ -141,9 +140,10 @@ void SqlitePreferencesStore::loadAll()
     while (query.next()) {
         const QString typeText = query.value(1).toString();
         if (typeText == QLatin1String(kArrayType)) {
+            // Its place in the order now; its elements when they have been read.
             const QString key = query.value(0).toString();
-            loadArray(key, arrays.value(key));
-            positions_[key]; // an empty array has no rows
+            loadArray(key, {});
+            arrayKeys_.append(key);
             continue;
         }
         const auto type = typeFromName(typeText);
@@ -155,52 +155,29 @@ void SqlitePreferencesStore::loadAll()
         loadEntry(query.value(0).toString(),
                   Entry{*type, *type == Type::String ? QVariant(bytes) : decode(*type, QString::fromUtf8(bytes))});
     }
+    if (arrayKeys_.isEmpty())
+        return;
+    // Tens of thousands of element rows (a season's reports) are read, and decoded, on another
+    // thread while the program carries on starting; the first use of the store waits for them.
+    arrays_ = QtConcurrent::run(readStoredArrays, filePath_, decoders);
+    setSettling(arrayKeys_);
 }
 
-// The element rows are read straight from SQLite: through QSqlQuery each of tens of thousands of
-// rows would cost several QVariants and its key converted to UTF-16.
-bool SqlitePreferencesStore::loadElements(QHash<QString, QList<QByteArray>> &arrays)
+void SqlitePreferencesStore::settle()
 {
-    const QVariant handle = QSqlDatabase::database(connectionName_, false).driver()->handle();
-    sqlite3 *db = handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0
-        ? *static_cast<sqlite3 *const *>(handle.constData())
-        : nullptr;
-    if (!db) {
-        setError(QStringLiteral("the preferences file has no SQLite handle"));
-        return false;
+    StoredArrays arrays = arrays_.takeResult();
+    if (!arrays.error.isEmpty()) {
+        setError(arrays.error);
+        qCWarning(lcStore).noquote() << "[PreferencesStore] cannot read the array values:" << arrays.error;
     }
-    sqlite3_stmt *statement = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT key, pos, element FROM array_elements ORDER BY key, pos", -1, &statement,
-                           nullptr)
-        != SQLITE_OK) {
-        setError(QString::fromUtf8(sqlite3_errmsg(db)));
-        sqlite3_finalize(statement);
-        return false;
+    for (const QString &key : std::as_const(arrayKeys_)) {
+        loadArray(key, arrays.elements.value(key));
+        positions_.insert(key, arrays.positions.value(key)); // an empty array has no rows
+        const auto decoded = arrays.decoded.find(key);
+        if (decoded != arrays.decoded.end())
+            keepDecoded(key, std::move(*decoded));
     }
-    QByteArray keyBytes;
-    QList<QByteArray> *elements = nullptr;
-    QList<qint64> *positions = nullptr;
-    int step;
-    while ((step = sqlite3_step(statement)) == SQLITE_ROW) {
-        const auto *key = reinterpret_cast<const char *>(sqlite3_column_text(statement, 0));
-        const QByteArrayView keyView(key, sqlite3_column_bytes(statement, 0));
-        if (!elements || keyView != keyBytes) {
-            // Rows come ordered by key: the hashes grow only here, so the pointers stay valid.
-            keyBytes = keyView.toByteArray();
-            const QString name = QString::fromUtf8(keyBytes);
-            elements = &arrays[name];
-            positions = &positions_[name];
-        }
-        // A TEXT column's bytes as stored (UTF-8), without a conversion.
-        const auto *element = static_cast<const char *>(sqlite3_column_blob(statement, 2));
-        const int size = sqlite3_column_bytes(statement, 2);
-        elements->append(element ? QByteArray(element, size) : QByteArray(""));
-        positions->append(sqlite3_column_int64(statement, 1));
-    }
-    if (step != SQLITE_DONE)
-        setError(QString::fromUtf8(sqlite3_errmsg(db)));
-    sqlite3_finalize(statement);
-    return step == SQLITE_DONE;
+    arrayKeys_.clear();
 }
 
 bool SqlitePreferencesStore::persist(const QString &key, const Entry &entry)
