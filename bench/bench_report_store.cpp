@@ -289,8 +289,8 @@ static void printTargets()
         std::printf("%-44s %10.2f %10.2f %10.2f\n", name, values[0], values[1], values[2]);
         return std::array<double, 3>{values[0], values[1], values[2]};
     };
-    const auto add = row("add one report", [](int n) { return addOne(n, 20); });
-    row("update one report", [](int n) { return updateOne(n, 20); });
+    const auto add = row("add one report", [](int n) { return addOne(n, 100); });
+    row("update one report", [](int n) { return updateOne(n, 100); });
     const auto write = row("write the whole list's bytes alone", [](int n) { return writeAlone(n, 20); });
     const auto element = row("write one element alone (what an add stores)", [](int n) { return writeElementAlone(n, 20); });
     row("encode the whole list (for comparison)", [](int n) { return encodeAlone(n, 3); });

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build ccache mold pkg-config git
-  qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6opengl6-dev
+  qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libsqlite3-dev libqt6opengl6-dev
   qt6-websockets-dev qt6-httpserver-dev qt6-charts-dev qt6-pdf-dev libqt6pdf6 libqt6pdfwidgets6
   qt6-multimedia-dev qt6-positioning-dev libqt6positioning6-plugins qt6-svg-dev qt6-l10n-tools
   qt6-qpa-plugins libgl-dev

@@ -78,7 +78,8 @@ int main(int argc, char *argv[])
     // Every service, once, for the whole run; the window and everything in it are handed them.
     // The preferences file closes with its store, before the database layer goes with the
     // application object.
-    SqlitePreferencesStore preferences(SqlitePreferencesStore::defaultFilePath());
+    // The report lists are read and decoded in the background while the window is built.
+    SqlitePreferencesStore preferences(SqlitePreferencesStore::defaultFilePath(), AppController::storedListDecoders());
     KeychainSecureStorage secureStorage;
     DeviceKeyService deviceKeys(secureStorage);
     OacService oac(secureStorage, deviceKeys);

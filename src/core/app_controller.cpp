@@ -249,6 +249,9 @@ QCoro::Task<void> AppController::factoryReset()
     matches_ = {};
     scoutingReports_ = {};
     pitReports_ = {};
+    // Emptied without a save: the next change compares the whole list.
+    encoded_->match.distrust();
+    encoded_->pit.distrust();
     driveReminders_ = {};
     roster_ = {};
     events_ = {};

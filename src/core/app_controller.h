@@ -5,6 +5,8 @@
 #include "base/date_time.h"
 #include "core/permissions.h"
 #include "core/sync_run.h"
+#include "platform/list_change.h"
+#include "platform/preferences_store.h"
 #include "models/chat_models.h"
 #include "models/drive_reminder.h"
 #include "models/event_data.h"
@@ -41,7 +43,6 @@ class AuthService;
 class ChatService;
 class ModuleEngine;
 class NotificationService;
-class PreferencesStore;
 class ReportOutbox;
 struct EncodedReportLists;
 class SyncService;
@@ -70,6 +71,8 @@ public:
     // The settings and lists from the preferences store, without the network: the first part of
     // bootstrap, and all that a controller of the fallback start does.
     void restoreLocalState();
+    // For the store to decode the report lists while it reads them, before the lists are restored.
+    static PreferencesStore::ArrayDecoders storedListDecoders();
     // Whether the stored lists were read; until then no list is written, so a controller that
     // never read them cannot overwrite them.
     bool listsLoaded() const { return listsLoaded_; }
@@ -268,14 +271,15 @@ private:
     void loadAll(PreferencesStore &store);
     // Writes a whole list under its key (defined in app_controller_internal.h); throws
     // PreferencesWriteError when the store refuses.
+    // `change`: what the caller changed in a report list since it was last stored (see ListChange).
     template<typename T>
-    void saveList(const QString &key, const QList<T> &list);
+    void saveList(const QString &key, const QList<T> &list, ListChange change = {});
     // False, with a log line, while the stored lists have not been read.
     bool mayWriteList(const QString &key) const;
     void writeList(const QString &key, const QJsonArray &list);
     // Writes the stored form unless the store already holds exactly these bytes.
     void writeText(const QString &key, const QByteArray &text);
-    void writeArray(const QString &key, const QList<QByteArray> &elements);
+    void writeArray(const QString &key, const QList<QByteArray> &elements, ListChange change);
     QCoro::Task<void> removeListKeys(QStringList keys);
 
     // Reports (app_controller_reports.cpp).

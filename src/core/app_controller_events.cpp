@@ -171,6 +171,9 @@ QCoro::Task<void> AppController::selectEvent(QString eventCode)
     }
     scoutingReports_ = {};
     pitReports_ = {};
+    // Emptied without a save: the next change compares the whole list.
+    encoded_->match.distrust();
+    encoded_->pit.distrust();
     QStringList removed{keys::scoutingReports, keys::pitReports};
     if (otherEvent)
         removed << keys::eventTeams << keys::eventMatches;

@@ -154,7 +154,7 @@ void appendThenSave(QList<T> &list, const T &element, Save save)
 {
     list.append(element);
     try {
-        save(list);
+        save(list, ListChange::appended());
     } catch (...) {
         list.removeLast();
         throw;
@@ -166,7 +166,7 @@ void replaceThenSave(QList<T> &list, qsizetype index, const T &element, Save sav
 {
     T former = std::exchange(list[index], element);
     try {
-        save(list);
+        save(list, ListChange::replacedAt(index));
     } catch (...) {
         list[index] = std::move(former);
         throw;
@@ -185,7 +185,7 @@ bool removeThenSave(QList<T> &list, const QString &id, Save save)
     if (removed.isEmpty())
         return false;
     try {
-        save(list);
+        save(list, removed.size() == 1 ? ListChange::removedAt(removed.first().first) : ListChange{});
     } catch (...) {
         for (auto &[index, element] : removed)
             list.insert(index, std::move(element));
@@ -200,6 +200,15 @@ bool removeThenSave(QList<T> &list, const QString &id, Save save)
 struct EncodedReportLists {
     EncodedList<ScoutingReport> match;
     EncodedList<PitScoutingReport> pit;
+
+    template<typename T>
+    EncodedList<T> &of()
+    {
+        if constexpr (std::is_same_v<T, ScoutingReport>)
+            return match;
+        else
+            return pit;
+    }
 };
 
 namespace controller_detail {
@@ -208,18 +217,29 @@ QByteArray encodedPredictions(const QList<SavedPrediction> &list);
 } // namespace controller_detail
 
 template<typename T>
-void AppController::saveList(const QString &key, const QList<T> &list)
+void AppController::saveList(const QString &key, const QList<T> &list, ListChange change)
 {
-    if (!mayWriteList(key))
+    if constexpr (std::is_same_v<T, ScoutingReport> || std::is_same_v<T, PitScoutingReport>) {
+        EncodedList<T> &encoded = encoded_->template of<T>();
+        // A list not stored, or refused, is no longer what the encoder holds: its next change
+        // compares the whole list.
+        if (!mayWriteList(key)) {
+            encoded.distrust();
+            return;
+        }
+        try {
+            writeArray(key, encoded.pieces(list, change), change);
+        } catch (...) {
+            encoded.distrust();
+            throw;
+        }
+    } else if (!mayWriteList(key)) {
         return;
-    if constexpr (std::is_same_v<T, ScoutingReport>)
-        writeArray(key, encoded_->match.pieces(list));
-    else if constexpr (std::is_same_v<T, PitScoutingReport>)
-        writeArray(key, encoded_->pit.pieces(list));
-    else if constexpr (std::is_same_v<T, SavedPrediction>)
+    } else if constexpr (std::is_same_v<T, SavedPrediction>) {
         writeText(key, controller_detail::encodedPredictions(list));
-    else
+    } else {
         writeList(key, controller_detail::toJsonArray(list));
+    }
 }
 
 } // namespace quorvel

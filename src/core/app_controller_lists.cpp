@@ -6,7 +6,11 @@
 #include "base/json_read.h"
 #include "services/local_store.h"
 
+#include <QFuture>
 #include <QJsonDocument>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
 
 namespace quorvel {
 
@@ -42,12 +46,55 @@ void keepUnreadable(PreferencesStore &store, const QString &key, const std::opti
     keys::noteWrite(store.setText(copyKey, *text), store, copyKey);
 }
 
+// A report list stored one element per report, read without assembling its text: the elements
+// are read on their own, so chunks of them are read in parallel, each with its own reader, and
+// put together in order. Nothing when an element cannot be read.
+template<typename T>
+std::optional<QList<T>> readStoredElements(const QList<QByteArray> &elements)
+{
+    constexpr qsizetype kLeastPerChunk = 512;
+    const qsizetype n = elements.size();
+    const qsizetype chunks =
+        std::clamp<qsizetype>(n / kLeastPerChunk, 1, std::max(1, QThreadPool::globalInstance()->maxThreadCount()));
+    // The first chunk is read here while the others are read in the pool.
+    QList<QFuture<std::optional<QList<T>>>> others;
+    for (qsizetype c = 1; c < chunks; ++c) {
+        const qsizetype from = n * c / chunks;
+        const qsizetype count = n * (c + 1) / chunks - from;
+        others.append(QtConcurrent::run([&elements, from, count] { return T::listFromElements(elements, from, count); }));
+    }
+    std::optional<QList<T>> list = T::listFromElements(elements, 0, n / chunks);
+    if (list)
+        list->reserve(n);
+    for (QFuture<std::optional<QList<T>>> &part : others) {
+        std::optional<QList<T>> read = part.takeResult();
+        if (list && read)
+            list->append(std::move(*read));
+        else
+            list.reset();
+    }
+    return list;
+}
+
 // A list that cannot be read, or holds one element that cannot be read, loads as empty.
 template<typename T>
 QList<T> loadList(PreferencesStore &store, const QString &key)
 {
     if (!store.contains(key))
         return {};
+    if constexpr (requires(const QList<QByteArray> &e) { T::listFromElements(e, 0, 0); }) {
+        // Decoded while the store read it (storedListDecoders), else read here. When an element
+        // cannot be read the whole text is read below, for the same outcome and the same message
+        // as before.
+        if (std::optional<std::any> decoded = store.takeDecoded(key)) {
+            if (auto *list = std::any_cast<std::optional<QList<T>>>(&*decoded); list && *list)
+                return std::move(**list);
+        }
+        if (const std::optional<QList<QByteArray>> elements = store.getArrayElements(key)) {
+            if (std::optional<QList<T>> list = readStoredElements<T>(*elements))
+                return std::move(*list);
+        }
+    }
     const std::optional<QByteArray> text = store.getText(key);
     try {
         if (!text)
@@ -79,6 +126,14 @@ void seedEncoded(EncodedList<Report> &encoded, const QList<Report> &list, const 
 }
 
 } // namespace
+
+PreferencesStore::ArrayDecoders AppController::storedListDecoders()
+{
+    return {
+        {keys::scoutingReports, [](const QList<QByteArray> &e) { return std::any(readStoredElements<ScoutingReport>(e)); }},
+        {keys::pitReports, [](const QList<QByteArray> &e) { return std::any(readStoredElements<PitScoutingReport>(e)); }},
+    };
+}
 
 void AppController::loadAll(PreferencesStore &store)
 {
@@ -160,11 +215,11 @@ void AppController::writeText(const QString &key, const QByteArray &text)
                                         .toStdString());
 }
 
-void AppController::writeArray(const QString &key, const QList<QByteArray> &elements)
+void AppController::writeArray(const QString &key, const QList<QByteArray> &elements, ListChange change)
 {
     // The store writes only the elements that changed, and nothing when none did.
     PreferencesStore &store = prefs();
-    if (!store.setArrayText(key, elements))
+    if (!store.setArrayText(key, elements, change))
         throw PreferencesWriteError(QStringLiteral("AppController._save: failed to write \"%1\": %2")
                                         .arg(key, store.lastError())
                                         .toStdString());
@@ -186,6 +241,7 @@ QCoro::Task<void> AppController::removeListKeys(QStringList listKeys)
 QCoro::Task<void> AppController::clearLocalScoutingReports()
 {
     scoutingReports_ = {};
+    encoded_->match.distrust(); // emptied without a save
     const QStringList removed{keys::scoutingReports};
     co_await removeListKeys(removed);
     notifyListeners();
@@ -194,6 +250,7 @@ QCoro::Task<void> AppController::clearLocalScoutingReports()
 QCoro::Task<void> AppController::clearLocalPitReports()
 {
     pitReports_ = {};
+    encoded_->pit.distrust(); // emptied without a save
     const QStringList removed{keys::pitReports};
     co_await removeListKeys(removed);
     notifyListeners();

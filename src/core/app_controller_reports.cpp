@@ -116,7 +116,7 @@ QJsonObject AppController::serverBody(QJsonObject report) const
 QCoro::Task<void> AppController::addScoutingReport(ScoutingReport report)
 {
     controller_detail::appendThenSave(scoutingReports_, report,
-                                      [this](const auto &list) { saveList(keys::scoutingReports, list); });
+                                      [this](const auto &list, ListChange change) { saveList(keys::scoutingReports, list, change); });
     outbox_->queue({PendingReportOp{ReportKind::match, ReportChange::create, report.id, serverBody(report.toJson())}});
     notifyListeners();
     co_return;
@@ -125,7 +125,7 @@ QCoro::Task<void> AppController::addScoutingReport(ScoutingReport report)
 QCoro::Task<void> AppController::addPitReport(PitScoutingReport report)
 {
     controller_detail::appendThenSave(pitReports_, report,
-                                      [this](const auto &list) { saveList(keys::pitReports, list); });
+                                      [this](const auto &list, ListChange change) { saveList(keys::pitReports, list, change); });
     outbox_->queue({PendingReportOp{ReportKind::pit, ReportChange::create, report.id, serverBody(report.toJson())}});
     notifyListeners();
     co_return;
@@ -137,7 +137,7 @@ QCoro::Task<bool> AppController::updateScoutingReport(ScoutingReport report)
     if (index < 0)
         co_return false;
     controller_detail::replaceThenSave(scoutingReports_, index, report,
-                                       [this](const auto &list) { saveList(keys::scoutingReports, list); });
+                                       [this](const auto &list, ListChange change) { saveList(keys::scoutingReports, list, change); });
     outbox_->queue({PendingReportOp{ReportKind::match, ReportChange::update, report.id, serverBody(report.toJson())}});
     notifyListeners();
     co_return true;
@@ -149,7 +149,7 @@ QCoro::Task<bool> AppController::updatePitReport(PitScoutingReport report)
     if (index < 0)
         co_return false;
     controller_detail::replaceThenSave(pitReports_, index, report,
-                                       [this](const auto &list) { saveList(keys::pitReports, list); });
+                                       [this](const auto &list, ListChange change) { saveList(keys::pitReports, list, change); });
     outbox_->queue({PendingReportOp{ReportKind::pit, ReportChange::update, report.id, serverBody(report.toJson())}});
     notifyListeners();
     co_return true;
@@ -162,12 +162,12 @@ QCoro::Task<void> AppController::deleteReport(QString id)
     bool removed = false;
     try {
         if (controller_detail::removeThenSave(scoutingReports_, id,
-                                              [this](const auto &list) { saveList(keys::scoutingReports, list); })) {
+                                              [this](const auto &list, ListChange change) { saveList(keys::scoutingReports, list, change); })) {
             outbox_->queue({PendingReportOp{ReportKind::match, ReportChange::remove, id, {}}});
             removed = true;
         }
         if (controller_detail::removeThenSave(pitReports_, id,
-                                              [this](const auto &list) { saveList(keys::pitReports, list); })) {
+                                              [this](const auto &list, ListChange change) { saveList(keys::pitReports, list, change); })) {
             outbox_->queue({PendingReportOp{ReportKind::pit, ReportChange::remove, id, {}}});
             removed = true;
         }

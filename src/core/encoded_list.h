@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/list_change.h"
+
 #include <QByteArray>
 #include <QJsonDocument>
 #include <QHash>
@@ -55,56 +57,20 @@ public:
     }
 
     // The list's elements in stored form, one per report; a piece not re-encoded is the very
-    // piece given before (shared), so the store can tell it unchanged by its address.
-    QList<QByteArray> pieces(const QList<Report> &list)
+    // piece given before (shared), so the store can tell it unchanged by its address. `change`
+    // says what the caller changed since the last pieces it stored: only that report is looked
+    // at. Without it, or when it does not fit what is held, every report is compared.
+    QList<QByteArray> pieces(const QList<Report> &list, ListChange change = {})
     {
         takeSeed();
-        QList<QByteArray> pieces;
-        pieces.reserve(list.size());
-        QHash<QString, qsizetype> byId;
-        bool indexed = false;
-        const qsizetype before = reports_.size();
-        // While every earlier report is where it was, a report past the old end is new (the
-        // usual add): the old pieces are all taken, so looking them up by id is not needed.
-        bool inPlace = true;
-        QList<qsizetype> moved; // places whose report is not the one held there
-        for (qsizetype i = 0; i < list.size(); ++i) {
-            const Report &report = list.at(i);
-            qsizetype known = -1;
-            if (i < before && reports_.at(i) == report) {
-                known = i;
-            } else {
-                moved.append(i);
-                // A report changed where it stands cannot reuse a piece; one moved, inserted or
-                // past a removal may find its own under its id.
-                const bool sameId = i < before && reports_.at(i).id == report.id;
-                if (i < before && !sameId)
-                    inPlace = false;
-                if (!sameId && !inPlace && !indexed) {
-                    byId.reserve(before);
-                    for (qsizetype j = 0; j < before; ++j)
-                        byId.insert(reports_.at(j).id, j);
-                    indexed = true;
-                }
-                const qsizetype j = !sameId && indexed ? byId.value(report.id, -1) : -1;
-                if (j >= 0 && reports_.at(j) == report)
-                    known = j;
-            }
-            pieces.append(known >= 0 ? pieces_.at(known) : encodeOne(report, &encoded_));
-        }
-        // The reports are kept as a copy of their own, changed only where the list changed, so
-        // the caller's next change to its list does not copy the whole list.
-        if (list.size() < before)
-            reports_.resize(list.size());
-        for (const qsizetype i : moved) {
-            if (i < reports_.size())
-                reports_[i] = list.at(i);
-            else
-                reports_.append(list.at(i));
-        }
-        pieces_ = pieces;
-        return pieces;
+        if (trusted_ && change.fits(reports_.size(), list.size()))
+            return applyChange(list, change);
+        return compareAll(list);
     }
+
+    // The last pieces were not stored, or the caller changed its list without asking for them:
+    // the next change compares every report, whatever it says it changed.
+    void distrust() { trusted_ = false; }
 
     // Forgets every piece (after the stored list was removed or replaced from elsewhere).
     void clear()
@@ -115,6 +81,7 @@ public:
         seededPieces_.clear();
         seededText_.clear();
         seeded_ = false;
+        trusted_ = false;
     }
 
     // How many reports were encoded so far: what the tests and the benchmark count.
@@ -185,6 +152,79 @@ public:
     }
 
 private:
+    QList<QByteArray> applyChange(const QList<Report> &list, ListChange change)
+    {
+        const qsizetype i = change.index;
+        switch (change.kind) {
+        case ListChange::Kind::appended:
+            pieces_.append(encodeOne(list.last(), &encoded_));
+            reports_.append(list.last());
+            break;
+        case ListChange::Kind::replaced:
+            if (!(reports_.at(i) == list.at(i))) {
+                pieces_[i] = encodeOne(list.at(i), &encoded_);
+                reports_[i] = list.at(i);
+            }
+            break;
+        case ListChange::Kind::removed:
+            pieces_.removeAt(i);
+            reports_.removeAt(i);
+            break;
+        case ListChange::Kind::unknown: break;
+        }
+        return pieces_;
+    }
+
+    QList<QByteArray> compareAll(const QList<Report> &list)
+    {
+        QList<QByteArray> pieces;
+        pieces.reserve(list.size());
+        QHash<QString, qsizetype> byId;
+        bool indexed = false;
+        const qsizetype before = reports_.size();
+        // While every earlier report is where it was, a report past the old end is new (the
+        // usual add): the old pieces are all taken, so looking them up by id is not needed.
+        bool inPlace = true;
+        QList<qsizetype> moved; // places whose report is not the one held there
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            const Report &report = list.at(i);
+            qsizetype known = -1;
+            if (i < before && reports_.at(i) == report) {
+                known = i;
+            } else {
+                moved.append(i);
+                // A report changed where it stands cannot reuse a piece; one moved, inserted or
+                // past a removal may find its own under its id.
+                const bool sameId = i < before && reports_.at(i).id == report.id;
+                if (i < before && !sameId)
+                    inPlace = false;
+                if (!sameId && !inPlace && !indexed) {
+                    byId.reserve(before);
+                    for (qsizetype j = 0; j < before; ++j)
+                        byId.insert(reports_.at(j).id, j);
+                    indexed = true;
+                }
+                const qsizetype j = !sameId && indexed ? byId.value(report.id, -1) : -1;
+                if (j >= 0 && reports_.at(j) == report)
+                    known = j;
+            }
+            pieces.append(known >= 0 ? pieces_.at(known) : encodeOne(report, &encoded_));
+        }
+        // The reports are kept as a copy of their own, changed only where the list changed, so
+        // the caller's next change to its list does not copy the whole list.
+        if (list.size() < before)
+            reports_.resize(list.size());
+        for (const qsizetype i : moved) {
+            if (i < reports_.size())
+                reports_[i] = list.at(i);
+            else
+                reports_.append(list.at(i));
+        }
+        pieces_ = pieces;
+        trusted_ = true;
+        return pieces;
+    }
+
     void takeSeed()
     {
         if (!seeded_)
@@ -194,6 +234,7 @@ private:
         if (pieces && pieces->size() == seededList_.size()) {
             reports_ = std::move(seededList_);
             pieces_ = std::move(*pieces);
+            trusted_ = true;
         }
         seededList_.clear();
         seededPieces_.clear();
@@ -202,6 +243,7 @@ private:
     }
 
     bool seeded_ = false;
+    bool trusted_ = false; // what is held is the list as last stored
     QList<Report> seededList_;
     QList<QByteArray> seededPieces_;
     QByteArray seededText_;

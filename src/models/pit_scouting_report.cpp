@@ -163,6 +163,12 @@ QList<PitScoutingReport> PitScoutingReport::listFromJson(const QJsonArray &array
     return detail::readReportList<PitScoutingReport>(array, "a pit report is not a JSON object", read);
 }
 
+std::optional<QList<PitScoutingReport>> PitScoutingReport::listFromElements(const QList<QByteArray> &elements, qsizetype from,
+                                                           qsizetype count)
+{
+    return detail::readReportElements<PitScoutingReport>(elements, from, count, read);
+}
+
 QJsonArray PitScoutingReport::listToJson(const QList<PitScoutingReport> &reports)
 {
     return detail::writeReportList(reports, write);

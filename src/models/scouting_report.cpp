@@ -177,6 +177,12 @@ QList<ScoutingReport> ScoutingReport::listFromJson(const QJsonArray &array)
     return detail::readReportList<ScoutingReport>(array, "a match report is not a JSON object", read);
 }
 
+std::optional<QList<ScoutingReport>> ScoutingReport::listFromElements(const QList<QByteArray> &elements, qsizetype from,
+                                                           qsizetype count)
+{
+    return detail::readReportElements<ScoutingReport>(elements, from, count, read);
+}
+
 QJsonArray ScoutingReport::listToJson(const QList<ScoutingReport> &reports)
 {
     return detail::writeReportList(reports, write);

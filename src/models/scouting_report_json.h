@@ -8,7 +8,9 @@
 #include "base/json_read.h"
 
 #include <QHash>
+#include <QByteArray>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QList>
 #include <QJsonValue>
@@ -130,6 +132,30 @@ QList<Report> readReportList(const QJsonArray &array, const char *notAnObject, R
         if (!element.isObject())
             throw JsonReadError(notAnObject);
         reports.append(read(element.toObject(), &codec));
+    }
+    return reports;
+}
+
+// Part of a stored list given as its elements' texts, [from, from + count), with one time codec
+// for them. Nothing when an element is not a JSON object or cannot be read: the caller then reads
+// the whole list's text, which reports the fault as a whole read does.
+template<typename Report, typename Read>
+std::optional<QList<Report>> readReportElements(const QList<QByteArray> &elements, qsizetype from, qsizetype count,
+                                                Read read)
+{
+    QList<Report> reports;
+    reports.reserve(count);
+    ReportTimeCodec codec;
+    for (qsizetype i = from; i < from + count; ++i) {
+        QJsonParseError error;
+        const QJsonDocument doc = QJsonDocument::fromJson(elements.at(i), &error);
+        if (error.error != QJsonParseError::NoError || !doc.isObject())
+            return std::nullopt;
+        try {
+            reports.append(read(doc.object(), &codec));
+        } catch (const std::exception &) {
+            return std::nullopt; // the whole text is read again, and that read logs the reason
+        }
     }
     return reports;
 }

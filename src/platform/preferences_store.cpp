@@ -4,6 +4,7 @@ namespace quorvel {
 
 std::optional<QString> PreferencesStore::getString(const QString &key) const
 {
+    ready(&key);
     const auto it = values_.constFind(key);
     if (it == values_.cend() || it->type != Type::String)
         return std::nullopt;
@@ -16,6 +17,7 @@ std::optional<QString> PreferencesStore::getString(const QString &key) const
 
 std::optional<QByteArray> PreferencesStore::getText(const QString &key) const
 {
+    ready(&key);
     const auto it = values_.constFind(key);
     if (it == values_.cend() || it->type != Type::String)
         return std::nullopt;
@@ -28,6 +30,7 @@ std::optional<QByteArray> PreferencesStore::getText(const QString &key) const
 
 std::optional<QList<QByteArray>> PreferencesStore::getArrayElements(const QString &key) const
 {
+    ready(&key);
     const auto it = values_.constFind(key);
     if (it == values_.cend() || it->type != Type::String || it->value.typeId() != QMetaType::QByteArrayList)
         return std::nullopt;
@@ -36,6 +39,7 @@ std::optional<QList<QByteArray>> PreferencesStore::getArrayElements(const QStrin
 
 std::optional<bool> PreferencesStore::getBool(const QString &key) const
 {
+    ready(&key);
     const auto it = values_.constFind(key);
     if (it == values_.cend() || it->type != Type::Bool)
         return std::nullopt;
@@ -44,6 +48,7 @@ std::optional<bool> PreferencesStore::getBool(const QString &key) const
 
 std::optional<qint64> PreferencesStore::getInt(const QString &key) const
 {
+    ready(&key);
     const auto it = values_.constFind(key);
     if (it == values_.cend() || it->type != Type::Int)
         return std::nullopt;
@@ -52,13 +57,29 @@ std::optional<qint64> PreferencesStore::getInt(const QString &key) const
 
 std::optional<QStringList> PreferencesStore::getStringList(const QString &key) const
 {
+    ready(&key);
     const auto it = values_.constFind(key);
     if (it == values_.cend() || it->type != Type::StringList)
         return std::nullopt;
     return it->value.toStringList();
 }
 
-QStringList PreferencesStore::keys() const { return order_; }
+QStringList PreferencesStore::keys() const
+{
+    ready();
+    return order_;
+}
+
+std::optional<std::any> PreferencesStore::takeDecoded(const QString &key)
+{
+    ready(&key);
+    const auto it = decoded_.find(key);
+    if (it == decoded_.end())
+        return std::nullopt;
+    std::any value = std::move(*it);
+    decoded_.erase(it);
+    return value;
+}
 
 bool PreferencesStore::setString(const QString &key, const QString &value) { return write(key, Type::String, value); }
 bool PreferencesStore::setText(const QString &key, const QByteArray &utf8)
@@ -66,8 +87,12 @@ bool PreferencesStore::setText(const QString &key, const QByteArray &utf8)
     // Empty, not null: a null value would reach the storage as no value at all.
     return write(key, Type::String, utf8.isNull() ? QByteArray("") : utf8);
 }
-bool PreferencesStore::setArrayText(const QString &key, const QList<QByteArray> &elements)
+bool PreferencesStore::setArrayText(const QString &key, const QList<QByteArray> &elements, ListChange change)
 {
+    ready(&key);
+    decoded_.remove(key);
+    if (const std::optional<bool> written = writeChange(key, elements, change))
+        return *written;
     const auto it = values_.constFind(key);
     const bool heldArray =
         it != values_.cend() && it->type == Type::String && it->value.typeId() == QMetaType::QByteArrayList;
@@ -87,6 +112,63 @@ bool PreferencesStore::setArrayText(const QString &key, const QList<QByteArray> 
 bool PreferencesStore::persistArray(const QString &key, const QList<QByteArray> *, const QList<QByteArray> &elements)
 {
     return persist(key, Entry{Type::String, joinArray(elements)});
+}
+
+PreferencesStore::ChangeWritten PreferencesStore::persistArrayChange(const QString &, qsizetype, ListChange,
+                                                                     const QByteArray &)
+{
+    return ChangeWritten::whole;
+}
+
+std::optional<bool> PreferencesStore::writeChange(const QString &key, const QList<QByteArray> &elements,
+                                                  ListChange change)
+{
+    const auto it = values_.find(key);
+    if (it == values_.end() || it->type != Type::String || it->value.typeId() != QMetaType::QByteArrayList)
+        return std::nullopt;
+    // Changed in place: the held list is not shared, so adding to a long array copies nothing.
+    auto &held = *static_cast<QList<QByteArray> *>(it->value.data());
+    const qsizetype i = change.index;
+    if (!change.fits(held.size(), elements.size()))
+        return std::nullopt;
+    // The elements beside the change must be the held ones: a caller whose idea of the stored
+    // array went stale gets the full comparison.
+    const auto besideIs = [&](qsizetype given, qsizetype stored) {
+        return given < 0 || stored >= held.size() || sameElement(elements.at(given), held.at(stored));
+    };
+    QByteArray element;
+    switch (change.kind) {
+    case ListChange::Kind::appended:
+        if (!besideIs(elements.size() - 2, held.size() - 1))
+            return std::nullopt;
+        element = elements.last();
+        break;
+    case ListChange::Kind::replaced:
+        if (!besideIs(i - 1, i - 1) || !besideIs(i + 1 < elements.size() ? i + 1 : -1, i + 1))
+            return std::nullopt;
+        if (sameElement(held.at(i), elements.at(i)))
+            return true; // equal to what is stored
+        element = elements.at(i);
+        break;
+    case ListChange::Kind::removed:
+        if (!besideIs(i - 1, i - 1) || !besideIs(i < elements.size() ? i : -1, i + 1))
+            return std::nullopt;
+        break;
+    case ListChange::Kind::unknown: return std::nullopt;
+    }
+    switch (persistArrayChange(key, held.size(), change, element)) {
+    case ChangeWritten::whole: return std::nullopt;
+    case ChangeWritten::failed: return false;
+    case ChangeWritten::written: break;
+    }
+    lastError_.clear();
+    if (change.kind == ListChange::Kind::appended)
+        held.append(element);
+    else if (change.kind == ListChange::Kind::replaced)
+        held[i] = element;
+    else
+        held.removeAt(i);
+    return true;
 }
 
 bool PreferencesStore::sameElements(const QList<QByteArray> &a, const QList<QByteArray> &b)
@@ -128,6 +210,8 @@ bool PreferencesStore::setStringList(const QString &key, const QStringList &valu
 
 bool PreferencesStore::write(const QString &key, Type type, const QVariant &value)
 {
+    ready(&key);
+    decoded_.remove(key);
     const Entry entry{type, value};
     if (!persist(key, entry))
         return false;
@@ -140,6 +224,8 @@ bool PreferencesStore::write(const QString &key, Type type, const QVariant &valu
 
 bool PreferencesStore::remove(const QString &key)
 {
+    ready(&key);
+    decoded_.remove(key);
     if (!persistRemove(key))
         return false;
     lastError_.clear();
@@ -150,6 +236,8 @@ bool PreferencesStore::remove(const QString &key)
 
 bool PreferencesStore::clear()
 {
+    ready();
+    decoded_.clear();
     if (!persistClear())
         return false;
     lastError_.clear();

@@ -1,11 +1,15 @@
 #pragma once
 
+#include "platform/list_change.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <any>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -16,6 +20,10 @@ namespace quorvel {
 class PreferencesStore {
 public:
     enum class Type { String, Bool, Int, StringList };
+    // Turns an array value's elements into what its reader wants (a report list), so a storage
+    // that reads its arrays in the background can have them decoded there too (see takeDecoded).
+    using ArrayDecoder = std::function<std::any(const QList<QByteArray> &elements)>;
+    using ArrayDecoders = QHash<QString, ArrayDecoder>;
 
     virtual ~PreferencesStore() = default;
 
@@ -25,7 +33,11 @@ public:
     std::optional<bool> getBool(const QString &key) const;
     std::optional<qint64> getInt(const QString &key) const;
     std::optional<QStringList> getStringList(const QString &key) const;
-    bool contains(const QString &key) const { return values_.contains(key); }
+    bool contains(const QString &key) const
+    {
+        ready(&key);
+        return values_.contains(key);
+    }
     QStringList keys() const; // in the order the keys were first written
 
     bool setString(const QString &key, const QString &value);
@@ -38,7 +50,10 @@ public:
     // apart writes only those that differ from what it holds, so adding one element to a long
     // array does not rewrite the array. Elements equal to the stored ones are not written again,
     // and an array equal to what is stored writes nothing.
-    bool setArrayText(const QString &key, const QList<QByteArray> &elements);
+    // `change` says what the caller changed since it last gave this key's elements: the one element
+    // is written without comparing the others. A change that does not fit what is held (another
+    // length, elements beside it that are not the held ones) is compared in full.
+    bool setArrayText(const QString &key, const QList<QByteArray> &elements, ListChange change = {});
     // The elements of a value stored with setArrayText; nothing for any other value.
     std::optional<QList<QByteArray>> getArrayElements(const QString &key) const;
     bool setBool(const QString &key, bool value);
@@ -46,6 +61,9 @@ public:
     bool setStringList(const QString &key, const QStringList &value);
     bool remove(const QString &key);
     bool clear();
+    // What the key's decoder made of its elements as they were read, handed over once; nothing
+    // when there is no decoder for it, or the key was written since.
+    std::optional<std::any> takeDecoded(const QString &key);
 
     // The reason of the last failed write, empty after a successful one.
     QString lastError() const { return lastError_; }
@@ -63,8 +81,24 @@ protected:
     // Stores an array given by its elements. `stored` holds the elements the key held, or is
     // null when it held another value or none. The default stores the assembled text.
     virtual bool persistArray(const QString &key, const QList<QByteArray> *stored, const QList<QByteArray> &elements);
+    // Stores one change to the array the key holds (`heldSize` elements); `element` is the one
+    // appended or put in place. `whole` when the storage keeps no elements apart: the whole array
+    // is then written with persistArray.
+    enum class ChangeWritten { written, failed, whole };
+    virtual ChangeWritten persistArrayChange(const QString &key, qsizetype heldSize, ListChange change,
+                                             const QByteArray &element);
 
     void setError(const QString &error) { lastError_ = error; }
+    // A storage still reading some values in the background names their keys here; settle() then
+    // runs once, before any of them (or the list of keys) is read or written, and puts them in
+    // place (loadArray, keepDecoded). Other keys are served meanwhile.
+    void setSettling(const QStringList &keys)
+    {
+        settlingKeys_ = keys;
+        settling_ = !keys.isEmpty();
+    }
+    virtual void settle() {}
+    void keepDecoded(const QString &key, std::any value) { decoded_.insert(key, std::move(value)); }
     // Fills the memory copy from storage at open, without writing.
     void loadEntry(const QString &key, const Entry &entry);
     void loadArray(const QString &key, const QList<QByteArray> &elements);
@@ -81,11 +115,26 @@ protected:
     static std::optional<Type> typeFromName(const QString &name);
 
 private:
+    // Settles first when `key` (or, without one, any key) is still being read.
+    void ready(const QString *key = nullptr) const
+    {
+        if (!settling_ || (key && !settlingKeys_.contains(*key)))
+            return;
+        auto *self = const_cast<PreferencesStore *>(this);
+        self->settling_ = false;
+        self->settlingKeys_.clear();
+        self->settle();
+    }
     bool write(const QString &key, Type type, const QVariant &value);
+    // The change written to the held elements in place; nothing when it does not fit them.
+    std::optional<bool> writeChange(const QString &key, const QList<QByteArray> &elements, ListChange change);
 
     QHash<QString, Entry> values_;
     QStringList order_;
     QString lastError_;
+    bool settling_ = false;
+    QStringList settlingKeys_;
+    QHash<QString, std::any> decoded_;
 };
 
 } // namespace quorvel

@@ -1,6 +1,7 @@
 #include "platform/sqlite_preferences_store.h"
 
 #include "base/log.h"
+#include "platform/sqlite_array_reader.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -11,6 +12,7 @@
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QUuid>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace quorvel {
 
@@ -54,7 +56,7 @@ QVariant decode(PreferencesStore::Type type, const QString &text)
 
 } // namespace
 
-SqlitePreferencesStore::SqlitePreferencesStore(const QString &filePath)
+SqlitePreferencesStore::SqlitePreferencesStore(const QString &filePath, const ArrayDecoders &decoders)
     : connectionName_(QStringLiteral("prefs-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
     , filePath_(filePath)
 {
@@ -76,11 +78,13 @@ SqlitePreferencesStore::SqlitePreferencesStore(const QString &filePath)
         && exec(QStringLiteral("CREATE TABLE IF NOT EXISTS array_elements ("
                                "key TEXT NOT NULL, pos INTEGER NOT NULL, element TEXT NOT NULL, PRIMARY KEY (key, pos))"));
     if (open_)
-        loadAll();
+        loadAll(decoders);
 }
 
 SqlitePreferencesStore::~SqlitePreferencesStore()
 {
+    if (arrays_.isValid()) // not once its result was taken: waiting on it then never ends
+        arrays_.waitForFinished();
     {
         QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
         if (db.isOpen())
@@ -125,21 +129,10 @@ bool SqlitePreferencesStore::inTransaction(const std::function<bool()> &writes)
     return false;
 }
 
-void SqlitePreferencesStore::loadAll()
+void SqlitePreferencesStore::loadAll(const ArrayDecoders &decoders)
 {
     QSqlQuery query(QSqlDatabase::database(connectionName_, false));
-    // Read once, front to back: tens of thousands of element rows are not cached a second time.
     query.setForwardOnly(true);
-    QHash<QString, QList<QByteArray>> arrays;
-    if (!query.exec(QStringLiteral("SELECT key, pos, CAST(element AS BLOB) FROM array_elements ORDER BY key, pos"))) {
-        setError(query.lastError().text());
-        return;
-    }
-    while (query.next()) {
-        const QString key = query.value(0).toString();
-        arrays[key].append(query.value(2).toByteArray());
-        positions_[key].append(query.value(1).toLongLong());
-    }
     if (!query.exec(QStringLiteral("SELECT key, type, CAST(value AS BLOB) FROM preferences ORDER BY rowid"))) {
         setError(query.lastError().text());
         return;
@@ -147,9 +140,10 @@ void SqlitePreferencesStore::loadAll()
     while (query.next()) {
         const QString typeText = query.value(1).toString();
         if (typeText == QLatin1String(kArrayType)) {
+            // Its place in the order now; its elements when they have been read.
             const QString key = query.value(0).toString();
-            loadArray(key, arrays.value(key));
-            positions_[key]; // an empty array has no rows
+            loadArray(key, {});
+            arrayKeys_.append(key);
             continue;
         }
         const auto type = typeFromName(typeText);
@@ -161,6 +155,29 @@ void SqlitePreferencesStore::loadAll()
         loadEntry(query.value(0).toString(),
                   Entry{*type, *type == Type::String ? QVariant(bytes) : decode(*type, QString::fromUtf8(bytes))});
     }
+    if (arrayKeys_.isEmpty())
+        return;
+    // Tens of thousands of element rows (a season's reports) are read, and decoded, on another
+    // thread while the program carries on starting; the first use of the store waits for them.
+    arrays_ = QtConcurrent::run(readStoredArrays, filePath_, decoders);
+    setSettling(arrayKeys_);
+}
+
+void SqlitePreferencesStore::settle()
+{
+    StoredArrays arrays = arrays_.takeResult();
+    if (!arrays.error.isEmpty()) {
+        setError(arrays.error);
+        qCWarning(lcStore).noquote() << "[PreferencesStore] cannot read the array values:" << arrays.error;
+    }
+    for (const QString &key : std::as_const(arrayKeys_)) {
+        loadArray(key, arrays.elements.value(key));
+        positions_.insert(key, arrays.positions.value(key)); // an empty array has no rows
+        const auto decoded = arrays.decoded.find(key);
+        if (decoded != arrays.decoded.end())
+            keepDecoded(key, std::move(*decoded));
+    }
+    arrayKeys_.clear();
 }
 
 bool SqlitePreferencesStore::persist(const QString &key, const Entry &entry)
@@ -246,6 +263,39 @@ bool SqlitePreferencesStore::persistArray(const QString &key, const QList<QByteA
     if (ok)
         positions_.insert(key, written);
     return ok;
+}
+
+// One row written for the change; its neighbours' positions are not looked at.
+PreferencesStore::ChangeWritten SqlitePreferencesStore::persistArrayChange(const QString &key, qsizetype heldSize,
+                                                                           ListChange change, const QByteArray &element)
+{
+    const auto known = positions_.find(key);
+    if (!open_ || known == positions_.end() || known->size() != heldSize)
+        return ChangeWritten::whole;
+    QList<qint64> &positions = *known;
+    const qsizetype i = change.index;
+    switch (change.kind) {
+    case ListChange::Kind::appended: {
+        const qint64 pos = positions.isEmpty() ? kGap : positions.last() + kGap;
+        if (!exec(QStringLiteral("INSERT INTO array_elements (key, pos, element) VALUES (?, ?, CAST(? AS TEXT))"),
+                  {key, pos, element}))
+            return ChangeWritten::failed;
+        positions.append(pos);
+        return ChangeWritten::written;
+    }
+    case ListChange::Kind::replaced:
+        return exec(QStringLiteral("UPDATE array_elements SET element = CAST(? AS TEXT) WHERE key = ? AND pos = ?"),
+                    {element, key, positions.at(i)})
+            ? ChangeWritten::written
+            : ChangeWritten::failed;
+    case ListChange::Kind::removed:
+        if (!exec(QStringLiteral("DELETE FROM array_elements WHERE key = ? AND pos = ?"), {key, positions.at(i)}))
+            return ChangeWritten::failed;
+        positions.removeAt(i);
+        return ChangeWritten::written;
+    case ListChange::Kind::unknown: break;
+    }
+    return ChangeWritten::whole;
 }
 
 // Only the elements between the unchanged start and the unchanged end are written: replaced in

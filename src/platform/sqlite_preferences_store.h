@@ -1,7 +1,9 @@
 #pragma once
 
 #include "platform/preferences_store.h"
+#include "platform/sqlite_array_reader.h"
 
+#include <QFuture>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -15,7 +17,8 @@ namespace quorvel {
 class SqlitePreferencesStore final : public PreferencesStore {
 public:
     // Opens (creating when needed) the file; check isOpen() / lastError() afterwards.
-    explicit SqlitePreferencesStore(const QString &filePath);
+    // `decoders`: what to make of array values while they are read (see takeDecoded).
+    explicit SqlitePreferencesStore(const QString &filePath, const ArrayDecoders &decoders = {});
     ~SqlitePreferencesStore() override;
 
     SqlitePreferencesStore(const SqlitePreferencesStore &) = delete;
@@ -32,6 +35,8 @@ protected:
     bool persistRemove(const QString &key) override;
     bool persistClear() override;
     bool persistArray(const QString &key, const QList<QByteArray> *stored, const QList<QByteArray> &elements) override;
+    ChangeWritten persistArrayChange(const QString &key, qsizetype heldSize, ListChange change,
+                                     const QByteArray &element) override;
 
 private:
     bool exec(const QString &sql, const QVariantList &values = {});
@@ -41,13 +46,17 @@ private:
     bool writeElements(const QString &key, const QList<QByteArray> &stored, const QList<qint64> &positions,
                        const QList<QByteArray> &elements, QList<qint64> *written);
     bool rewriteElements(const QString &key, const QList<QByteArray> &elements, QList<qint64> *written);
-    void loadAll();
+    void loadAll(const ArrayDecoders &decoders);
+    void settle() override;
 
     QString connectionName_;
     QString filePath_;
     bool open_ = false;
     // Where each element of an array value sits in its table, in the array's order.
     QHash<QString, QList<qint64>> positions_;
+    // The array values being read in the background, and the keys they are awaited under.
+    QFuture<StoredArrays> arrays_;
+    QStringList arrayKeys_;
 };
 
 } // namespace quorvel

@@ -85,17 +85,29 @@ private Q_SLOTS:
     void unreadableListIsEmptyLoggedAndKept_data()
     {
         QTest::addColumn<QString>("text");
-        QTest::newRow("not JSON") << "[{\"id\":";
-        QTest::newRow("not an array") << "{\"id\":\"r1\"}";
-        QTest::newRow("element not an object") << "[{\"id\":\"r1\"}, 7]";
-        QTest::newRow("element of the wrong kind") << "[{\"id\":\"r1\"}, {\"id\": 5}]";
+        QTest::addColumn<QList<QByteArray>>("elements"); // stored one element per report
+        QTest::newRow("not JSON") << "[{\"id\":" << QList<QByteArray>{};
+        QTest::newRow("not an array") << "{\"id\":\"r1\"}" << QList<QByteArray>{};
+        QTest::newRow("element not an object") << "[{\"id\":\"r1\"}, 7]" << QList<QByteArray>{};
+        QTest::newRow("element of the wrong kind") << "[{\"id\":\"r1\"}, {\"id\": 5}]" << QList<QByteArray>{};
+        // Stored as elements, a bad one makes the whole list read as its text reads.
+        QTest::newRow("elements: one not JSON") << "[{\"id\":\"r1\"},{\"id\":]"
+                                                << QList<QByteArray>{"{\"id\":\"r1\"}", "{\"id\":"};
+        QTest::newRow("elements: one not an object") << "[{\"id\":\"r1\"},7]"
+                                                     << QList<QByteArray>{"{\"id\":\"r1\"}", "7"};
+        QTest::newRow("elements: one of the wrong kind") << "[{\"id\":\"r1\"},{\"id\":5}]"
+                                                         << QList<QByteArray>{"{\"id\":\"r1\"}", "{\"id\":5}"};
     }
     void unreadableListIsEmptyLoggedAndKept()
     {
         QFETCH(QString, text);
+        QFETCH(QList<QByteArray>, elements);
         ControllerWorld world;
         storeOneOfEach(world);
-        world.prefs.setString("scoutingReports", text);
+        if (elements.isEmpty())
+            world.prefs.setString("scoutingReports", text);
+        else
+            world.prefs.setArrayText("scoutingReports", elements);
         LogCapture log;
         AppController &c = world.make();
         c.restoreLocalState();

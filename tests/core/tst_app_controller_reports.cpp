@@ -273,6 +273,53 @@ private Q_SLOTS:
         QCOMPARE(world.backend().requests().size(), sent);
     }
 
+    // Whichever way a list changes (an add, update or delete telling the encoder what it changed,
+    // a batch, a delete-all or a local clear comparing the whole list), what is stored is the
+    // held list encoded whole.
+    void everyChangeStoresTheListAsHeld()
+    {
+        ControllerWorld world;
+        world.signIn();
+        AppController &c = world.bootstrapped();
+        const auto edited = [](const QString &id, const QString &notes) {
+            ScoutingReport r = matchReport(id);
+            r.notes = notes;
+            return r;
+        };
+        const struct {
+            const char *what;
+            std::function<void()> change;
+        } steps[] = {
+            {"add", [&] { runTask(c.addScoutingReport(matchReport("a"))); }},
+            {"add more", [&] { for (const QString id : {"b", "c", "d"}) runTask(c.addScoutingReport(matchReport(id))); }},
+            {"update in the middle", [&] { runTask(c.updateScoutingReport(edited("b", "one"))); }},
+            {"update the last", [&] { runTask(c.updateScoutingReport(edited("d", "two"))); }},
+            {"delete the first", [&] { runTask(c.deleteReport("a")); }},
+            {"delete in the middle", [&] { runTask(c.deleteReport("c")); }},
+            {"batch", [&] { runTask(c.saveScoutingReportsBatch({matchReport("e"), matchReport("f")})); }},
+            {"update after the batch", [&] { runTask(c.updateScoutingReport(edited("e", "three"))); }},
+            {"local clear, then add", [&] {
+                 runTask(c.clearLocalScoutingReports());
+                 runTask(c.addScoutingReport(matchReport("g")));
+             }},
+            {"delete all, then add", [&] {
+                 runTask(c.deleteAllMatchReports({}));
+                 runTask(c.addScoutingReport(matchReport("h")));
+             }},
+            {"delete the only one, then add", [&] {
+                 runTask(c.deleteReport("h"));
+                 runTask(c.addScoutingReport(matchReport("i")));
+             }},
+        };
+        for (const auto &step : steps) {
+            step.change();
+            const QByteArray whole =
+                QJsonDocument(ScoutingReport::listToJson(c.scoutingReports())).toJson(QJsonDocument::Compact);
+            QVERIFY2(world.prefs.getText("scoutingReports") == whole, step.what);
+        }
+        QCOMPARE(idsOf(c.scoutingReports()), QStringList{"i"});
+    }
+
     void batchesAreLocalOnly()
     {
         ControllerWorld world;

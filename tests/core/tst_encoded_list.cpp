@@ -5,8 +5,12 @@
 #include "../../bench/bench_reports.h"
 #include "models/pit_scouting_report.h"
 #include "models/scouting_report.h"
+#include "platform/sqlite_preferences_store.h"
 
 #include <QJsonDocument>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace quorvel;
@@ -38,6 +42,26 @@ const char *kStoredBefore =
     R"("humanPlayerRating":3,"id":"r2","matchNumber":"13","notes":"","report_version":6,"schemaVersion":"1.0",)"
     R"("scoutId":null,"scoutName":null,"supportRating":3,"teamId":"t1","teamNumber":"1678","teleopFuelScored":0,)"
     R"("teleopTowerLevel":0,"timestamp":"2026-03-13T09:05:00.000"}])";
+
+// The elements of an array key in the file, in their order.
+QList<QByteArray> rowsOf(const QString &path, const QString &key)
+{
+    QList<QByteArray> rows;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("rows"));
+        db.setDatabaseName(path);
+        if (db.open()) {
+            QSqlQuery query(db);
+            query.prepare(QStringLiteral("SELECT CAST(element AS BLOB) FROM array_elements WHERE key = ? ORDER BY pos"));
+            query.addBindValue(key);
+            query.exec();
+            while (query.next())
+                rows.append(query.value(0).toByteArray());
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("rows"));
+    return rows;
+}
 
 } // namespace
 
@@ -123,6 +147,101 @@ private Q_SLOTS:
         mismatched.seed(read.mid(0, 1), stored);
         QCOMPARE(mismatched.assemble(read.mid(0, 1)), wholeEncode(read.mid(0, 1)));
         QCOMPARE(mismatched.encodedCount(), quint64(1));
+    }
+
+    // Changes told to the encoder and the store (appended, replaced at i, removed at i) touch one
+    // report, yet the stored text equals a whole encode and the file's rows equal a fresh write of
+    // the list, after every step and after reopening. A told change that does not fit what is held,
+    // or one after a refused write, falls back to the full comparison and stores the list whole.
+    void toldChangesStoreWhatAWholeWriteStores()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("p.sqlite"));
+        const QString key = QStringLiteral("scoutingReports");
+        auto store = std::make_unique<SqlitePreferencesStore>(path);
+        QList<ScoutingReport> list = reports(1);
+        EncodedList<ScoutingReport> encoded;
+        QVERIFY(store->setArrayText(key, encoded.pieces(list)));
+        int next = 100;
+
+        using Kind = ListChange::Kind;
+        const struct {
+            const char *what;
+            Kind kind;
+            int index; // -1: the end
+            bool told; // the change given as it was made
+            quint64 encodes;
+        } steps[] = {
+            {"append", Kind::appended, -1, true, 1},
+            {"append again", Kind::appended, -1, true, 1},
+            {"replace in the middle", Kind::replaced, 1, true, 1},
+            {"replace the first", Kind::replaced, 0, true, 1},
+            {"replace the last", Kind::replaced, -1, true, 1},
+            {"remove in the middle", Kind::removed, 1, true, 0},
+            {"remove the first", Kind::removed, 0, true, 0},
+            {"remove the only one", Kind::removed, -1, true, 0},
+            {"append to the empty list", Kind::appended, -1, true, 1},
+            {"told a removal that was an append", Kind::appended, -1, false, 1},
+            {"told a replace, yet the list grew too", Kind::replaced, 1, false, 1},
+            {"remove the last", Kind::removed, -1, true, 0},
+        };
+        for (const auto &step : steps) {
+            const qsizetype at = step.index < 0 ? list.size() - (step.kind == Kind::appended ? 0 : 1) : step.index;
+            ListChange change;
+            switch (step.kind) {
+            case Kind::appended:
+                list.append(bench::makeMatchReport(next++));
+                change = step.told ? ListChange::appended() : ListChange::removedAt(0);
+                break;
+            case Kind::replaced:
+                list[at].notes = QStringLiteral("edit %1").arg(next++);
+                change = ListChange::replacedAt(at);
+                break;
+            case Kind::removed:
+                list.removeAt(at);
+                change = ListChange::removedAt(at);
+                break;
+            case Kind::unknown: break;
+            }
+            if (!step.told && step.kind == Kind::replaced) { // the list really grew at its end
+                list.append(bench::makeMatchReport(next++));
+                change = ListChange::replacedAt(1);
+            }
+            const quint64 before = encoded.encodedCount();
+            QVERIFY2(store->setArrayText(key, encoded.pieces(list, change), change), step.what);
+            QVERIFY2(encoded.encodedCount() - before == step.encodes + (!step.told && step.kind == Kind::replaced),
+                     step.what);
+            const QByteArray whole = wholeEncode(list);
+            QVERIFY2(store->getText(key) == whole, step.what);
+            QVERIFY2(rowsOf(path, key) == *EncodedList<ScoutingReport>::splitArray(whole), step.what);
+        }
+
+        // A refused write leaves the store as it was; the encoder, told nothing more, compares
+        // the whole list at the next change.
+        QVERIFY(QSqlQuery(QSqlDatabase::database(QSqlDatabase::connectionNames().first()))
+                    .exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON array_elements "
+                                         "WHEN NEW.element LIKE '%refused%' BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+        QList<ScoutingReport> refused = list;
+        refused[1].notes = QStringLiteral("refused");
+        QVERIFY(!store->setArrayText(key, encoded.pieces(refused, ListChange::replacedAt(1)), ListChange::replacedAt(1)));
+        encoded.distrust();
+        list[0].notes = QStringLiteral("after the refusal");
+        const QList<QByteArray> pieces = encoded.pieces(list, ListChange::replacedAt(0));
+        QCOMPARE("[" + pieces.join(',') + "]", wholeEncode(list));
+        QVERIFY(store->setArrayText(key, pieces, ListChange::replacedAt(0)));
+        QCOMPARE(store->getText(key), wholeEncode(list));
+        QCOMPARE(rowsOf(path, key), *EncodedList<ScoutingReport>::splitArray(wholeEncode(list)));
+
+        store.reset();
+        SqlitePreferencesStore reopened(path);
+        QCOMPARE(reopened.getText(key), wholeEncode(list));
+        QTemporaryDir freshDir;
+        const QString freshPath = freshDir.filePath(QStringLiteral("p.sqlite"));
+        {
+            SqlitePreferencesStore fresh(freshPath);
+            QVERIFY(fresh.setArrayText(key, EncodedList<ScoutingReport>().pieces(list)));
+        }
+        QCOMPARE(rowsOf(path, key), rowsOf(freshPath, key));
     }
 
     void pitReportsToo()

@@ -164,6 +164,49 @@ private Q_SLOTS:
         QCOMPARE(store.keys(), (QStringList{QStringLiteral("username"), key}));
     }
 
+    // Array values are read, and decoded, in the background at open while other keys are served;
+    // any use of an array key (or of the whole store) waits for them. A decoded value is handed
+    // over once, and not at all after its key was written.
+    void arraysAreReadAndDecodedInTheBackground()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("p.sqlite"));
+        {
+            SqlitePreferencesStore store(path);
+            QVERIFY(store.setString(QStringLiteral("a"), QStringLiteral("x")));
+            QVERIFY(store.setArrayText(QStringLiteral("list"), {"1", "2", "3"}));
+            QVERIFY(store.setArrayText(QStringLiteral("other"), {"9"}));
+            QVERIFY(store.setArrayText(QStringLiteral("empty"), {}));
+            QVERIFY(store.setString(QStringLiteral("b"), QStringLiteral("y")));
+        }
+        const PreferencesStore::ArrayDecoders decoders{
+            {QStringLiteral("list"), [](const QList<QByteArray> &e) { return std::any(e.join('+')); }},
+            {QStringLiteral("empty"), [](const QList<QByteArray> &e) { return std::any(e.join('+')); }},
+        };
+        {
+            SqlitePreferencesStore store(path, decoders);
+            QCOMPARE(store.getString(QStringLiteral("b")), std::optional<QString>(QStringLiteral("y")));
+            QCOMPARE(store.keys(), (QStringList{"a", "list", "other", "empty", "b"}));
+            const std::optional<std::any> decoded = store.takeDecoded(QStringLiteral("list"));
+            QVERIFY(decoded);
+            QCOMPARE(std::any_cast<QByteArray>(*decoded), QByteArray("1+2+3"));
+            QVERIFY(!store.takeDecoded(QStringLiteral("list")));
+            QVERIFY(!store.takeDecoded(QStringLiteral("other"))); // no decoder
+            QVERIFY(!store.takeDecoded(QStringLiteral("empty"))); // no rows to decode
+            QCOMPARE(store.getText(QStringLiteral("list")), std::optional<QByteArray>("[1,2,3]"));
+            QCOMPARE(store.getText(QStringLiteral("empty")), std::optional<QByteArray>("[]"));
+            // The rows' places came with them: a told append after the open lands at the end.
+            QVERIFY(store.setArrayText(QStringLiteral("list"), {"1", "2", "3", "4"}, ListChange::appended()));
+        }
+        SqlitePreferencesStore store(path, decoders);
+        QCOMPARE(store.getText(QStringLiteral("list")), std::optional<QByteArray>("[1,2,3,4]"));
+        QVERIFY(store.setArrayText(QStringLiteral("list"), {"5"}));
+        QVERIFY(!store.takeDecoded(QStringLiteral("list")));
+        QCOMPARE(store.getText(QStringLiteral("other")), std::optional<QByteArray>("[9]"));
+        SqlitePreferencesStore again(path);
+        QCOMPARE(again.getText(QStringLiteral("list")), std::optional<QByteArray>("[5]"));
+    }
+
     // A write the file refuses half way through leaves neither memory nor the file with a cut
     // array: the rows already written in that transaction are undone.
     void refusedArrayWriteLeavesTheArrayWhole()
