@@ -19,4 +19,9 @@ function(quorvel_add_qt_test name)
   set_tests_properties(${name} PROPERTIES
     TIMEOUT ${ARG_TIMEOUT}
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_LOGGING_RULES=qt.*.debug=false;HOME=${CMAKE_CURRENT_BINARY_DIR}/home-${name};XDG_DATA_HOME=${CMAKE_CURRENT_BINARY_DIR}/home-${name}/data;XDG_CONFIG_HOME=${CMAKE_CURRENT_BINARY_DIR}/home-${name}/config")
+  if(QUORVEL_SANITIZE)
+    # Qt's own leaks at exit are listed there; ours are still reported.
+    set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT
+      "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizer/lsan.supp")
+  endif()
 endfunction()
