@@ -1,5 +1,6 @@
 // The analytics page: empty states, the tab strip, the Compare request, one rebuild per turn of
 // the event loop, only the shown tab alive and the Compare selection kept by the page.
+#include "swipe.h"
 #include "analytics_world.h"
 #include "screens/analytics/compare_tab.h"
 #include "screens/analytics/overview_tab.h"
@@ -79,15 +80,7 @@ private Q_SLOTS:
         AnalyticsWorld world({matchReport("254", 10), matchReport("118", 20)});
         AnalyticsPage &page = world.open();
         SlidingPager *pager = page.pager();
-        const auto swipe = [pager](int dx) {
-            const QPoint start(pager->width() / 2, pager->height() / 2);
-            QTest::mousePress(pager, Qt::LeftButton, {}, start);
-            QMouseEvent move(QEvent::MouseMove, QPointF(start + QPoint(dx, 0)),
-                             pager->mapToGlobal(QPointF(start + QPoint(dx, 0))), Qt::LeftButton, Qt::LeftButton,
-                             Qt::NoModifier);
-            QCoreApplication::sendEvent(pager, &move);
-            QTest::mouseRelease(pager, Qt::LeftButton, {}, start + QPoint(dx, 0));
-        };
+        const auto swipe = [pager](int dx) { test::swipe(pager, dx); };
         // Right to left: the next tab, with the strip following; the tab left behind is gone.
         QPointer<AnalyticsTab> overview = page.currentView();
         swipe(-pager->width() / 2);

@@ -1,5 +1,6 @@
 // Onboarding against the stand-in: the feature pages and their bar, and every way through the
 // login and team steps to a completed onboarding.
+#include "swipe.h"
 #include "../login/first_run_world.h"
 
 #include "screens/login/login_page.h"
@@ -193,15 +194,7 @@ private Q_SLOTS:
     {
         OnboardingFixture f;
         QWidget *pager = f.page->pager();
-        const auto swipe = [pager](int dx) {
-            const QPoint start(pager->width() / 2, pager->height() / 2);
-            QTest::mousePress(pager, Qt::LeftButton, {}, start);
-            QMouseEvent move(QEvent::MouseMove, QPointF(start + QPoint(dx, 0)),
-                             pager->mapToGlobal(QPointF(start + QPoint(dx, 0))), Qt::LeftButton, Qt::LeftButton,
-                             Qt::NoModifier);
-            QCoreApplication::sendEvent(pager, &move);
-            QTest::mouseRelease(pager, Qt::LeftButton, {}, start + QPoint(dx, 0));
-        };
+        const auto swipe = [pager](int dx) { test::swipe(pager, dx); };
         swipe(-pager->width() / 2);
         QTRY_COMPARE(f.page->currentIndex(), 1);
         swipe(pager->width() / 2);

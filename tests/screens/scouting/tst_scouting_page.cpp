@@ -1,4 +1,5 @@
 // The scouting page takes the navigator's requests: sub-tabs and pre-filled form targets.
+#include "swipe.h"
 #include "screens/scouting/match_scouting_form.h"
 #include "screens/scouting/pit_scouting_form.h"
 #include "screens/scouting/scouting_page.h"
@@ -75,15 +76,7 @@ private Q_SLOTS:
         world.restored();
         auto *page = world.show(new ScoutingPage(world.scope()));
         SlidingPager *pager = page->pager();
-        const auto swipe = [pager](int dx) {
-            const QPoint start(pager->width() / 2, pager->height() / 2);
-            QTest::mousePress(pager, Qt::LeftButton, {}, start);
-            QMouseEvent move(QEvent::MouseMove, QPointF(start + QPoint(dx, 0)),
-                             pager->mapToGlobal(QPointF(start + QPoint(dx, 0))), Qt::LeftButton, Qt::LeftButton,
-                             Qt::NoModifier);
-            QCoreApplication::sendEvent(pager, &move);
-            QTest::mouseRelease(pager, Qt::LeftButton, {}, start + QPoint(dx, 0));
-        };
+        const auto swipe = [pager](int dx) { test::swipe(pager, dx); };
         // Right to left moves on a sub-tab, tab bar included; the form slides into view.
         swipe(-pager->width() / 2);
         QCOMPARE(page->currentSubTab(), int(ScoutingPage::pitTab));
