@@ -5,6 +5,7 @@
 #include "core/report_outbox.h"
 #include "base/json_read.h"
 #include "services/local_store.h"
+#include "platform/large_pages.h"
 
 #include <QFuture>
 #include <QJsonDocument>
@@ -46,9 +47,36 @@ void keepUnreadable(PreferencesStore &store, const QString &key, const std::opti
     keys::noteWrite(store.setText(copyKey, *text), store, copyKey);
 }
 
-// A report list stored one element per report, read without assembling its text: the elements
-// are read on their own, so chunks of them are read in parallel, each with its own reader, and
-// put together in order. Nothing when an element cannot be read.
+// A report list stored one element per report, decoded straight into its place: every report of
+// the list is made at once (in memory the system may back with large pages) and each part of the
+// elements is read into its own reports, so parts can be read on several threads at once.
+template<typename T>
+class ReportListDecoding final : public PreferencesStore::ArrayDecoding {
+public:
+    explicit ReportListDecoding(qsizetype size)
+    {
+        list_.reserve(size);
+        adviseLargePages(list_.data(), std::size_t(size) * sizeof(T));
+        list_.resize(size);
+        reports_ = list_.data();
+    }
+
+    bool decode(const QList<QByteArray> &elements, qsizetype from) override
+    {
+        if (from < 0 || from > list_.size() - elements.size())
+            return false;
+        return T::readElements(elements, 0, elements.size(), reports_ + from);
+    }
+
+    // In the form loadList takes it.
+    std::any finish() override { return std::any(std::optional<QList<T>>(std::move(list_))); }
+
+private:
+    QList<T> list_;
+    T *reports_ = nullptr;
+};
+
+// The elements read here, chunks of them in parallel; nothing when an element cannot be read.
 template<typename T>
 std::optional<QList<T>> readStoredElements(const QList<QByteArray> &elements)
 {
@@ -56,24 +84,22 @@ std::optional<QList<T>> readStoredElements(const QList<QByteArray> &elements)
     const qsizetype n = elements.size();
     const qsizetype chunks =
         std::clamp<qsizetype>(n / kLeastPerChunk, 1, std::max(1, QThreadPool::globalInstance()->maxThreadCount()));
+    ReportListDecoding<T> decoding(n);
     // The first chunk is read here while the others are read in the pool.
-    QList<QFuture<std::optional<QList<T>>>> others;
+    QList<QFuture<bool>> others;
     for (qsizetype c = 1; c < chunks; ++c) {
         const qsizetype from = n * c / chunks;
         const qsizetype count = n * (c + 1) / chunks - from;
-        others.append(QtConcurrent::run([&elements, from, count] { return T::listFromElements(elements, from, count); }));
+        others.append(QtConcurrent::run([&decoding, &elements, from, count] {
+            return decoding.decode(elements.mid(from, count), from);
+        }));
     }
-    std::optional<QList<T>> list = T::listFromElements(elements, 0, n / chunks);
-    if (list)
-        list->reserve(n);
-    for (QFuture<std::optional<QList<T>>> &part : others) {
-        std::optional<QList<T>> read = part.takeResult();
-        if (list && read)
-            list->append(std::move(*read));
-        else
-            list.reset();
-    }
-    return list;
+    bool read = decoding.decode(elements.mid(0, n / chunks), 0);
+    for (QFuture<bool> &part : others)
+        read = part.result() && read;
+    if (!read)
+        return std::nullopt;
+    return std::any_cast<std::optional<QList<T>>>(decoding.finish());
 }
 
 // A list that cannot be read, or holds one element that cannot be read, loads as empty.
@@ -82,7 +108,7 @@ QList<T> loadList(PreferencesStore &store, const QString &key)
 {
     if (!store.contains(key))
         return {};
-    if constexpr (requires(const QList<QByteArray> &e) { T::listFromElements(e, 0, 0); }) {
+    if constexpr (requires(const QList<QByteArray> &e, T *out) { T::readElements(e, 0, 0, out); }) {
         // Decoded while the store read it (storedListDecoders), else read here. When an element
         // cannot be read the whole text is read below, for the same outcome and the same message
         // as before.
@@ -125,13 +151,21 @@ void seedEncoded(EncodedList<Report> &encoded, const QList<Report> &list, const 
         encoded.seed(list, store.getText(key).value_or(QByteArray()));
 }
 
+template<typename T>
+PreferencesStore::ArrayDecoder reportListDecoder()
+{
+    return [](qsizetype size) -> std::unique_ptr<PreferencesStore::ArrayDecoding> {
+        return std::make_unique<ReportListDecoding<T>>(size);
+    };
+}
+
 } // namespace
 
 PreferencesStore::ArrayDecoders AppController::storedListDecoders()
 {
     return {
-        {keys::scoutingReports, [](const QList<QByteArray> &e) { return std::any(readStoredElements<ScoutingReport>(e)); }},
-        {keys::pitReports, [](const QList<QByteArray> &e) { return std::any(readStoredElements<PitScoutingReport>(e)); }},
+        {keys::scoutingReports, reportListDecoder<ScoutingReport>()},
+        {keys::pitReports, reportListDecoder<PitScoutingReport>()},
     };
 }
 

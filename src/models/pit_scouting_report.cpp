@@ -163,10 +163,10 @@ QList<PitScoutingReport> PitScoutingReport::listFromJson(const QJsonArray &array
     return detail::readReportList<PitScoutingReport>(array, "a pit report is not a JSON object", read);
 }
 
-std::optional<QList<PitScoutingReport>> PitScoutingReport::listFromElements(const QList<QByteArray> &elements, qsizetype from,
-                                                           qsizetype count)
+bool PitScoutingReport::readElements(const QList<QByteArray> &elements, qsizetype from, qsizetype count,
+                                     PitScoutingReport *out)
 {
-    return detail::readReportElements<PitScoutingReport>(elements, from, count, read);
+    return detail::readReportElements(elements, from, count, out, read);
 }
 
 QJsonArray PitScoutingReport::listToJson(const QList<PitScoutingReport> &reports)

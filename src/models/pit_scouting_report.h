@@ -53,10 +53,10 @@ struct PitScoutingReport {
 
     // Stored lists: an element that is not an object, or one that cannot be read, throws.
     static QList<PitScoutingReport> listFromJson(const QJsonArray &array);
-    // Elements [from, from + count) of a list stored one element per report, each read on its own;
-    // nothing when one is not an object or cannot be read (read the whole text for the reason).
-    static std::optional<QList<PitScoutingReport>> listFromElements(const QList<QByteArray> &elements, qsizetype from,
-                                                     qsizetype count);
+    // Elements [from, from + count) of a list stored one element per report, each read on its own,
+    // into out[0, count); false when one is not an object or cannot be read (read the whole text
+    // for the reason).
+    static bool readElements(const QList<QByteArray> &elements, qsizetype from, qsizetype count, PitScoutingReport *out);
     static QJsonArray listToJson(const QList<PitScoutingReport> &reports);
 
     bool isOutdated() const { return reportVersion != kCurrentReportVersion; }

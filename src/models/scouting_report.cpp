@@ -1,6 +1,7 @@
 #include "models/scouting_report.h"
 
 #include "base/json_read.h"
+#include "models/flat_json.h"
 #include "models/scouting_report_json.h"
 #include "platform/clock.h"
 
@@ -85,48 +86,75 @@ const detail::KeyTable<24> &keys()
     return table;
 }
 
+template<typename V>
+void readField(ScoutingReport &r, int field, const V &v, detail::ReportTimeCodec *codec, bool &haveTimestamp)
+{
+    using namespace detail;
+    switch (field) {
+    case kId: r.id = strictText(v, "id"); break;
+    case kTeamId: r.teamId = strictText(v, "teamId"); break;
+    case kTeamNumber: r.teamNumber = strictText(v, "teamNumber"); break;
+    case kMatchNumber: r.matchNumber = anyAsText(v); break;
+    case kEventCode: r.eventCode = optionalText(v, "eventCode"); break;
+    case kScoutId: r.scoutId = optionalText(v, "scoutId"); break;
+    case kScoutName: r.scoutName = optionalText(v, "scoutName"); break;
+    case kTimestamp:
+        r.timestamp = readReportTimestampOf(v, codec);
+        haveTimestamp = true;
+        break;
+    case kAutoFuelScored: r.autoFuelScored = readIntRule(v, 0); break;
+    case kTeleopFuelScored: r.teleopFuelScored = readIntRule(v, 0); break;
+    case kAutoTowerLevel: r.autoTowerLevel = readIntRule(v, 0); break;
+    case kTeleopTowerLevel: r.teleopTowerLevel = readIntRule(v, 0); break;
+    case kAutoSuccessful: r.autoSuccessful = strictBool(v); break;
+    case kDisabled: r.disabled = strictBool(v); break;
+    case kDefenseRating: r.defenseRating = readRealRule(v, 3.0); break;
+    case kDriverSkillRating: r.driverSkillRating = readRealRule(v, 3.0); break;
+    case kSupportRating: r.supportRating = readRealRule(v, 3.0); break;
+    case kAgilityRating: r.agilityRating = readRealRule(v, 3.0); break;
+    case kHumanPlayerRating: r.humanPlayerRating = readRealRule(v, 3.0); break;
+    case kBrokenParts: r.brokenParts = readBrokenParts(v); break;
+    case kNotes: r.notes = strictText(v, "notes"); break;
+    case kSchemaVersion: r.schemaVersion = anyAsText(v, matchReportSchemaVersion()); break;
+    case kAlliance: r.alliance = anyAsText(v); break;
+    case kReportVersion: r.reportVersion = readIntRule(v, 0); break;
+    default: break; // unknown keys, such as "team_code", are ignored
+    }
+}
+
+ScoutingReport startReport()
+{
+    ScoutingReport r;
+    r.reportVersion = 0;
+    return r;
+}
+
 // One pass over the object's keys (much cheaper than 24 look-ups); keys that are absent keep
 // the defaults set first. Unknown keys (such as "team_code") are ignored.
 ScoutingReport read(const QJsonObject &json, detail::ReportTimeCodec *codec)
 {
-    using namespace detail;
-    ScoutingReport r;
-    r.reportVersion = 0;
+    ScoutingReport r = startReport();
     bool haveTimestamp = false;
     detail::KeyTable<24>::Cursor cursor(keys());
-    for (auto it = json.constBegin(), end = json.constEnd(); it != end; ++it) {
-        const QJsonValueConstRef v = it.value();
-        switch (cursor.field(it.key())) {
-        case kId: r.id = strictText(v, "id"); break;
-        case kTeamId: r.teamId = strictText(v, "teamId"); break;
-        case kTeamNumber: r.teamNumber = strictText(v, "teamNumber"); break;
-        case kMatchNumber: r.matchNumber = anyAsText(v); break;
-        case kEventCode: r.eventCode = optionalText(v, "eventCode"); break;
-        case kScoutId: r.scoutId = optionalText(v, "scoutId"); break;
-        case kScoutName: r.scoutName = optionalText(v, "scoutName"); break;
-        case kTimestamp:
-            r.timestamp = readReportTimestamp(v, codec);
-            haveTimestamp = true;
-            break;
-        case kAutoFuelScored: r.autoFuelScored = readIntRule(v, 0); break;
-        case kTeleopFuelScored: r.teleopFuelScored = readIntRule(v, 0); break;
-        case kAutoTowerLevel: r.autoTowerLevel = readIntRule(v, 0); break;
-        case kTeleopTowerLevel: r.teleopTowerLevel = readIntRule(v, 0); break;
-        case kAutoSuccessful: r.autoSuccessful = strictBool(v); break;
-        case kDisabled: r.disabled = strictBool(v); break;
-        case kDefenseRating: r.defenseRating = readRealRule(v, 3.0); break;
-        case kDriverSkillRating: r.driverSkillRating = readRealRule(v, 3.0); break;
-        case kSupportRating: r.supportRating = readRealRule(v, 3.0); break;
-        case kAgilityRating: r.agilityRating = readRealRule(v, 3.0); break;
-        case kHumanPlayerRating: r.humanPlayerRating = readRealRule(v, 3.0); break;
-        case kBrokenParts: r.brokenParts = readBrokenParts(v); break;
-        case kNotes: r.notes = strictText(v, "notes"); break;
-        case kSchemaVersion: r.schemaVersion = anyAsText(v, matchReportSchemaVersion()); break;
-        case kAlliance: r.alliance = anyAsText(v); break;
-        case kReportVersion: r.reportVersion = readIntRule(v, 0); break;
-        default: break; // unknown keys, such as "team_code", are ignored
-        }
-    }
+    for (auto it = json.constBegin(), end = json.constEnd(); it != end; ++it)
+        readField(r, cursor.field(it.key()), it.value(), codec, haveTimestamp);
+    if (!haveTimestamp)
+        r.timestamp = Clock::instance().now();
+    return r;
+}
+
+// The same reading straight from a stored element's text; nothing when the text is not one that
+// the flat reader takes (see readFlatObject).
+std::optional<ScoutingReport> readText(QByteArrayView text, detail::ReportTimeCodec *codec)
+{
+    ScoutingReport r = startReport();
+    bool haveTimestamp = false;
+    detail::KeyTable<24>::Cursor cursor(keys());
+    const bool read = detail::readFlatObject(text, [&](QByteArrayView key, const detail::FlatValue &value) {
+        readField(r, cursor.field(key), value, codec, haveTimestamp);
+    });
+    if (!read)
+        return std::nullopt;
     if (!haveTimestamp)
         r.timestamp = Clock::instance().now();
     return r;
@@ -177,10 +205,10 @@ QList<ScoutingReport> ScoutingReport::listFromJson(const QJsonArray &array)
     return detail::readReportList<ScoutingReport>(array, "a match report is not a JSON object", read);
 }
 
-std::optional<QList<ScoutingReport>> ScoutingReport::listFromElements(const QList<QByteArray> &elements, qsizetype from,
-                                                           qsizetype count)
+bool ScoutingReport::readElements(const QList<QByteArray> &elements, qsizetype from, qsizetype count,
+                                  ScoutingReport *out)
 {
-    return detail::readReportElements<ScoutingReport>(elements, from, count, read);
+    return detail::readReportElements(elements, from, count, out, read, readText);
 }
 
 QJsonArray ScoutingReport::listToJson(const QList<ScoutingReport> &reports)

@@ -55,10 +55,10 @@ struct ScoutingReport {
 
     // Stored lists: an element that is not an object, or one that cannot be read, throws.
     static QList<ScoutingReport> listFromJson(const QJsonArray &array);
-    // Elements [from, from + count) of a list stored one element per report, each read on its own;
-    // nothing when one is not an object or cannot be read (read the whole text for the reason).
-    static std::optional<QList<ScoutingReport>> listFromElements(const QList<QByteArray> &elements, qsizetype from,
-                                                     qsizetype count);
+    // Elements [from, from + count) of a list stored one element per report, each read on its own,
+    // into out[0, count); false when one is not an object or cannot be read (read the whole text
+    // for the reason).
+    static bool readElements(const QList<QByteArray> &elements, qsizetype from, qsizetype count, ScoutingReport *out);
     static QJsonArray listToJson(const QList<ScoutingReport> &reports);
 
     bool isOutdated() const { return reportVersion != kCurrentReportVersion; }

@@ -200,40 +200,13 @@ QString ReportTimeCodec::format(const DateTime &time)
     return QString(reinterpret_cast<const QChar *>(buffer), out - buffer);
 }
 
-QString strictText(QJsonValueConstRef value, const char *key, const QString &fallback)
-{
-    switch (value.type()) {
-    case QJsonValue::String: return value.toString();
-    case QJsonValue::Null:
-    case QJsonValue::Undefined: return fallback;
-    default: return readStrictText(QJsonValue(value), QLatin1String(key), fallback); // throws
-    }
-}
-
-std::optional<QString> optionalText(QJsonValueConstRef value, const char *key)
-{
-    if (value.type() == QJsonValue::String)
-        return value.toString();
-    return readOptionalText(QJsonValue(value), QLatin1String(key));
-}
-
-QString anyAsText(QJsonValueConstRef value, const QString &fallback)
-{
-    if (value.type() == QJsonValue::String)
-        return value.toString();
-    return readAnyAsText(QJsonValue(value), fallback);
-}
-
 DateTime readReportTimestamp(const QJsonValue &value, ReportTimeCodec *codec)
 {
     if (value.isUndefined() || value.isNull())
         return Clock::instance().now();
     if (!value.isString())
         throw JsonReadError("\"timestamp\" is not text");
-    const QString text = value.toString();
-    if (auto parsed = codec ? codec->parse(text) : DateTime::parse(text))
-        return *parsed;
-    return Clock::instance().now();
+    return readReportTimeText(value.toString(), codec);
 }
 
 } // namespace quorvel::detail
@@ -242,9 +215,11 @@ namespace quorvel::detail {
 
 DateTime readReportTimestamp(QJsonValueConstRef value, ReportTimeCodec *codec)
 {
-    if (value.type() != QJsonValue::String)
-        return readReportTimestamp(QJsonValue(value), codec);
-    const QString text = value.toString();
+    return readReportTimestampOf(value, codec);
+}
+
+DateTime readReportTimeText(const QString &text, ReportTimeCodec *codec)
+{
     if (auto parsed = codec ? codec->parse(text) : DateTime::parse(text))
         return *parsed;
     return Clock::instance().now();

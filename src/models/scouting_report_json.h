@@ -9,6 +9,7 @@
 
 #include <QHash>
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -20,6 +21,7 @@
 #include <array>
 #include <cstddef>
 #include <optional>
+#include <type_traits>
 
 namespace quorvel::detail {
 
@@ -45,6 +47,8 @@ private:
 // JsonReadError. `codec` may be null.
 DateTime readReportTimestamp(const QJsonValue &value, ReportTimeCodec *codec);
 DateTime readReportTimestamp(QJsonValueConstRef value, ReportTimeCodec *codec);
+// The rule for a "timestamp" given as text.
+DateTime readReportTimeText(const QString &text, ReportTimeCodec *codec);
 
 // Finds which of N known keys a key is, while a reader goes over an object's keys once (far
 // cheaper than N look-ups). A parsed QJsonObject iterates its keys in sorted order, so the table
@@ -69,7 +73,13 @@ public:
             : table_(table)
         {}
         // The field of `key`, or -1 for a key that is not known.
-        int field(const QString &key)
+        int field(const QString &key) { return find(key); }
+        // The same for a key as UTF-8 bytes.
+        int field(QByteArrayView key) { return find(key); }
+
+    private:
+        template<typename Key>
+        int find(const Key &key)
         {
             std::size_t i = next_;
             for (std::size_t k = 0; k < N; ++k, ++i) {
@@ -83,7 +93,7 @@ public:
             return -1;
         }
 
-    private:
+        static bool same(QByteArrayView key, QLatin1String name) { return key == QByteArrayView(name.data(), name.size()); }
         static bool same(const QString &key, QLatin1String name)
         {
             if (key.size() != name.size())
@@ -110,10 +120,44 @@ private:
 
 // The json_read rules for a value seen through an object iterator, without first copying it
 // into a QJsonValue (the readers go over every key once; see scouting_report.cpp).
-QString strictText(QJsonValueConstRef value, const char *key, const QString &fallback = QString());
-std::optional<QString> optionalText(QJsonValueConstRef value, const char *key);
-QString anyAsText(QJsonValueConstRef value, const QString &fallback = QString());
-inline bool strictBool(QJsonValueConstRef value) { return value.type() == QJsonValue::Bool && value.toBool(); }
+// `V` is QJsonValueConstRef or FlatValue (read straight from the text, see flat_json.h); both
+// read alike.
+template<typename V>
+QString strictText(const V &value, const char *key, const QString &fallback = QString())
+{
+    switch (value.type()) {
+    case QJsonValue::String: return value.toString();
+    case QJsonValue::Null:
+    case QJsonValue::Undefined: return fallback;
+    default: return readStrictText(QJsonValue(value), QLatin1String(key), fallback); // throws
+    }
+}
+template<typename V>
+std::optional<QString> optionalText(const V &value, const char *key)
+{
+    if (value.type() == QJsonValue::String)
+        return value.toString();
+    return readOptionalText(QJsonValue(value), QLatin1String(key));
+}
+template<typename V>
+QString anyAsText(const V &value, const QString &fallback = QString())
+{
+    if (value.type() == QJsonValue::String)
+        return value.toString();
+    return readAnyAsText(QJsonValue(value), fallback);
+}
+template<typename V>
+bool strictBool(const V &value)
+{
+    return value.type() == QJsonValue::Bool && value.toBool();
+}
+template<typename V>
+DateTime readReportTimestampOf(const V &value, ReportTimeCodec *codec)
+{
+    if (value.type() != QJsonValue::String)
+        return readReportTimestamp(QJsonValue(value), codec);
+    return readReportTimeText(value.toString(), codec);
+}
 
 inline QJsonValue optionalTextValue(const std::optional<QString> &text)
 {
@@ -137,27 +181,33 @@ QList<Report> readReportList(const QJsonArray &array, const char *notAnObject, R
 }
 
 // Part of a stored list given as its elements' texts, [from, from + count), with one time codec
-// for them. Nothing when an element is not a JSON object or cannot be read: the caller then reads
+// for them. False when an element is not a JSON object or cannot be read: the caller then reads
 // the whole list's text, which reports the fault as a whole read does.
-template<typename Report, typename Read>
-std::optional<QList<Report>> readReportElements(const QList<QByteArray> &elements, qsizetype from, qsizetype count,
-                                                Read read)
+// `readText(text, codec)`, when given, reads an element straight from its text, or declines
+// (nothing) and the element is parsed as a document. The reports go to out[0, count).
+template<typename Report, typename Read, typename ReadText = std::nullptr_t>
+bool readReportElements(const QList<QByteArray> &elements, qsizetype from, qsizetype count, Report *out, Read read,
+                        ReadText readText = nullptr)
 {
-    QList<Report> reports;
-    reports.reserve(count);
     ReportTimeCodec codec;
-    for (qsizetype i = from; i < from + count; ++i) {
-        QJsonParseError error;
-        const QJsonDocument doc = QJsonDocument::fromJson(elements.at(i), &error);
-        if (error.error != QJsonParseError::NoError || !doc.isObject())
-            return std::nullopt;
+    for (qsizetype i = from; i < from + count; ++i, ++out) {
         try {
-            reports.append(read(doc.object(), &codec));
+            if constexpr (!std::is_same_v<ReadText, std::nullptr_t>) {
+                if (std::optional<Report> report = readText(QByteArrayView(elements.at(i)), &codec)) {
+                    *out = std::move(*report);
+                    continue;
+                }
+            }
+            QJsonParseError error;
+            const QJsonDocument doc = QJsonDocument::fromJson(elements.at(i), &error);
+            if (error.error != QJsonParseError::NoError || !doc.isObject())
+                return false;
+            *out = read(doc.object(), &codec);
         } catch (const std::exception &) {
-            return std::nullopt; // the whole text is read again, and that read logs the reason
+            return false; // the whole text is read again, and that read logs the reason
         }
     }
-    return reports;
+    return true;
 }
 
 template<typename Report, typename Write>

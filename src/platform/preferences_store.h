@@ -21,8 +21,19 @@ class PreferencesStore {
 public:
     enum class Type { String, Bool, Int, StringList };
     // Turns an array value's elements into what its reader wants (a report list), so a storage
-    // that reads its arrays in the background can have them decoded there too (see takeDecoded).
-    using ArrayDecoder = std::function<std::any(const QList<QByteArray> &elements)>;
+    // that reads its arrays in the background can have them decoded there too (see takeDecoded):
+    // in parts, on other threads, while the rows after them are still read.
+    class ArrayDecoding {
+    public:
+        virtual ~ArrayDecoding() = default;
+        // Decodes `elements`, the array's elements from `from` on. Called on any thread, at once
+        // for parts that do not overlap. False when one of them cannot be read.
+        virtual bool decode(const QList<QByteArray> &elements, qsizetype from) = 0;
+        // What the array decoded to, once each of its elements was decoded.
+        virtual std::any finish() = 0;
+    };
+    // Starts decoding an array of `size` elements.
+    using ArrayDecoder = std::function<std::unique_ptr<ArrayDecoding>(qsizetype size)>;
     using ArrayDecoders = QHash<QString, ArrayDecoder>;
 
     virtual ~PreferencesStore() = default;

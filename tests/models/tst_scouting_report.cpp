@@ -2,6 +2,7 @@
 // outdated-report upgrade, and the estimated score of one report.
 #include "base/json_read.h"
 #include "models/scouting_report.h"
+#include "models/flat_json.h"
 #include "models/scouting_report_json.h"
 #include "json_fixtures.h"
 #include "test_clock.h"
@@ -539,6 +540,97 @@ private Q_SLOTS:
             QCOMPARE(read.at(i).timestamp.isUtc(), reports.at(i).timestamp.isUtc());
         }
         QCOMPARE(read, reports);
+    }
+
+    // A stored element is read straight from its text when the flat reader takes it, and parsed as
+    // a document otherwise; either way it reads exactly as the document reader reads it, and an
+    // element that reader refuses (bad JSON, a wrong kind) is refused.
+    void storedElementReadsAsTheDocumentReaderReadsIt_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("straight"); // taken by the flat reader
+
+        ScoutingReport whole = sampleReport(); // ratings in whole steps, as the form gives them
+        whole.defenseRating = 4;
+        whole.supportRating = 2;
+        whole.humanPlayerRating = 3;
+        const QJsonDocument written(whole.toJson());
+        QTest::newRow("a written report") << written.toJson(QJsonDocument::Compact) << true;
+        QTest::newRow("indented") << written.toJson(QJsonDocument::Indented) << true;
+        QTest::newRow("half ratings") << QJsonDocument(sampleReport().toJson()).toJson(QJsonDocument::Compact) << true;
+        QTest::newRow("fractions") << QByteArray(R"({"defenseRating":-0.5,"supportRating":3.0,"autoFuelScored":2.75,"teleopFuelScored":-0.0,"matchNumber":0.1})")
+                                   << true;
+        QTest::newRow("empty object") << QByteArray(" { } ") << true;
+        QTest::newRow("nulls") << QByteArray(R"({"id":null,"eventCode":null,"timestamp":null,"brokenParts":null})")
+                               << true;
+        QTest::newRow("repeated key: the last counts") << QByteArray(R"({"id":"a","id":"b"})") << true;
+        QTest::newRow("escapes") << QByteArray("{\"notes\":\"a\\\"b\\\\c\\/d\\ne\\tf\\rg\\bh\\fi\"}") << true;
+        QTest::newRow("UTF-8 text") << QByteArray("{\"scoutName\":\"Zo\xc3\xab \xe2\x80\x93 \xf0\x9f\xa4\x96\"}") << true;
+        QTest::newRow("numbers as counts") << QByteArray(R"({"autoFuelScored":-0,"teleopFuelScored":-12,"report_version":6})")
+                                           << true;
+        QTest::newRow("15 digits") << QByteArray(R"({"autoFuelScored":999999999999999,"defenseRating":1.23456789012345})") << true;
+        QTest::newRow("matchNumber as number") << QByteArray(R"({"matchNumber":12})") << true;
+        QTest::newRow("ratings as texts") << QByteArray(R"({"defenseRating":" 4.5 ","autoFuelScored":"7"})") << true;
+        QTest::newRow("unknown keys") << QByteArray(R"({"team_code":"X","k\u00e9y":1,"n":null})") << false;
+        QTest::newRow("list of texts") << QByteArray(R"({"brokenParts":[ "Intake" , "Bumper" ],"x":[]})") << true;
+        QTest::newRow("wrong kind: id number") << QByteArray(R"({"id":5})") << true;
+        QTest::newRow("wrong kind: brokenParts text") << QByteArray(R"({"brokenParts":"Intake"})") << true;
+        QTest::newRow("wrong kind: timestamp number") << QByteArray(R"({"timestamp":1773479130250})") << true;
+
+        // Declined: parsed as a document instead.
+        QTest::newRow("16 digits") << QByteArray(R"({"autoFuelScored":1234567890123456})") << false;
+        QTest::newRow("16 digits with a fraction") << QByteArray(R"({"defenseRating":1.234567890123456})") << false;
+        QTest::newRow("exponent after a fraction") << QByteArray(R"({"defenseRating":4.5e1})") << false;
+        QTest::newRow("exponent") << QByteArray(R"({"autoFuelScored":1e2})") << false;
+        QTest::newRow("19 digits") << QByteArray(R"({"autoFuelScored":9223372036854775807})") << false;
+        QTest::newRow("a point without digits") << QByteArray(R"({"defenseRating":4.})") << false;
+        QTest::newRow("too large for a whole number") << QByteArray(R"({"autoFuelScored":92233720368547758070})") << false;
+        QTest::newRow("u escape") << QByteArray(R"({"notes":"caf\u00e9 \ud83e\udd16"})") << false;
+        QTest::newRow("nested object") << QByteArray(R"({"id":"a","extra":{"x":1}})") << false;
+        QTest::newRow("list holding a number") << QByteArray(R"({"brokenParts":["Intake",3]})") << false;
+        QTest::newRow("control character") << QByteArray("{\"notes\":\"a\x01z\"}") << false;
+        QTest::newRow("key with an escape") << QByteArray(R"({"i\u0064":"a"})") << false;
+
+        // Refused by both.
+        QTest::newRow("not UTF-8") << QByteArray("{\"notes\":\"a\xff\"}") << false;
+        QTest::newRow("overlong UTF-8") << QByteArray("{\"notes\":\"\xc0\xaf\"}") << false;
+        QTest::newRow("UTF-8 surrogate") << QByteArray("{\"notes\":\"\xed\xa0\x80\"}") << false;
+        QTest::newRow("cut UTF-8") << QByteArray("{\"notes\":\"\xe2\x80\"}") << false;
+        QTest::newRow("garbage after") << QByteArray(R"({"id":"a"} x)") << false;
+        QTest::newRow("two objects") << QByteArray(R"({"id":"a"}{})") << false;
+        QTest::newRow("trailing comma") << QByteArray(R"({"id":"a",})") << false;
+        QTest::newRow("missing colon") << QByteArray(R"({"id" "a"})") << false;
+        QTest::newRow("cut text") << QByteArray("{\"id\":\"a") << false;
+        QTest::newRow("cut object") << QByteArray(R"({"id":"a")") << false;
+        QTest::newRow("leading zero") << QByteArray(R"({"autoFuelScored":01})") << false;
+        QTest::newRow("bad literal") << QByteArray(R"({"disabled":tru})") << false;
+        QTest::newRow("bad escape") << QByteArray(R"({"notes":"\x"})") << false;
+        QTest::newRow("single quotes") << QByteArray("{\x27id\x27:\x27a\x27}") << false;
+        QTest::newRow("a list") << QByteArray(R"([{"id":"a"}])") << false;
+        QTest::newRow("a text") << QByteArray(R"("a")") << false;
+        QTest::newRow("empty") << QByteArray("") << false;
+    }
+    void storedElementReadsAsTheDocumentReaderReadsIt()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, straight);
+        test::ScopedTestClock clock;
+        QCOMPARE(detail::readFlatObject(text, [](QByteArrayView, const detail::FlatValue &) {}), straight);
+
+        std::optional<ScoutingReport> expected;
+        QJsonParseError error;
+        const QJsonDocument doc = QJsonDocument::fromJson(text, &error);
+        if (error.error == QJsonParseError::NoError && doc.isObject()) {
+            try {
+                expected = ScoutingReport::fromJson(doc.object());
+            } catch (const JsonReadError &) {
+            }
+        }
+        ScoutingReport read[2];
+        const QList<QByteArray> elements{"{}", text};
+        QCOMPARE(ScoutingReport::readElements(elements, 0, 2, read), expected.has_value());
+        if (expected)
+            QCOMPARE(read[1], *expected);
     }
 
     void estimatedScore_data()

@@ -171,26 +171,45 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("p.sqlite"));
+        // Long enough to be decoded in several parts.
+        QList<QByteArray> longArray;
+        for (int i = 0; i < 1000; ++i)
+            longArray.append(QByteArray::number(i));
         {
             SqlitePreferencesStore store(path);
             QVERIFY(store.setString(QStringLiteral("a"), QStringLiteral("x")));
             QVERIFY(store.setArrayText(QStringLiteral("list"), {"1", "2", "3"}));
             QVERIFY(store.setArrayText(QStringLiteral("other"), {"9"}));
             QVERIFY(store.setArrayText(QStringLiteral("empty"), {}));
+            QVERIFY(store.setArrayText(QStringLiteral("long"), longArray));
             QVERIFY(store.setString(QStringLiteral("b"), QStringLiteral("y")));
         }
-        const PreferencesStore::ArrayDecoders decoders{
-            {QStringLiteral("list"), [](const QList<QByteArray> &e) { return std::any(e.join('+')); }},
-            {QStringLiteral("empty"), [](const QList<QByteArray> &e) { return std::any(e.join('+')); }},
+        // Joins the elements with '+', each part in its place.
+        class Joining : public PreferencesStore::ArrayDecoding {
+        public:
+            explicit Joining(qsizetype size) : parts_(size) {}
+            bool decode(const QList<QByteArray> &elements, qsizetype from) override
+            {
+                std::copy(elements.cbegin(), elements.cend(), parts_.begin() + from);
+                return true;
+            }
+            std::any finish() override { return std::any(parts_.join('+')); }
+
+        private:
+            QList<QByteArray> parts_;
         };
+        const PreferencesStore::ArrayDecoder joined = [](qsizetype size) { return std::make_unique<Joining>(size); };
+        const PreferencesStore::ArrayDecoders decoders{
+            {QStringLiteral("list"), joined}, {QStringLiteral("empty"), joined}, {QStringLiteral("long"), joined}};
         {
             SqlitePreferencesStore store(path, decoders);
             QCOMPARE(store.getString(QStringLiteral("b")), std::optional<QString>(QStringLiteral("y")));
-            QCOMPARE(store.keys(), (QStringList{"a", "list", "other", "empty", "b"}));
+            QCOMPARE(store.keys(), (QStringList{"a", "list", "other", "empty", "long", "b"}));
             const std::optional<std::any> decoded = store.takeDecoded(QStringLiteral("list"));
             QVERIFY(decoded);
             QCOMPARE(std::any_cast<QByteArray>(*decoded), QByteArray("1+2+3"));
             QVERIFY(!store.takeDecoded(QStringLiteral("list")));
+            QCOMPARE(std::any_cast<QByteArray>(*store.takeDecoded(QStringLiteral("long"))), longArray.join('+'));
             QVERIFY(!store.takeDecoded(QStringLiteral("other"))); // no decoder
             QVERIFY(!store.takeDecoded(QStringLiteral("empty"))); // no rows to decode
             QCOMPARE(store.getText(QStringLiteral("list")), std::optional<QByteArray>("[1,2,3]"));
