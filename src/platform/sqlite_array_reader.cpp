@@ -5,7 +5,10 @@
 
 #include <QByteArrayView>
 #include <QFuture>
+#include <QThread>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <sqlite3.h>
@@ -40,11 +43,11 @@ struct ArrayRows {
             part.waitForFinished();
     }
 
-    void sendUpTo(qsizetype end)
+    void sendUpTo(QThreadPool *pool, qsizetype end)
     {
         if (!decoding || end <= sent || end > counted)
             return;
-        parts.append(QtConcurrent::run([decoding = decoding.get(), part = elements->mid(sent, end - sent),
+        parts.append(QtConcurrent::run(pool, [decoding = decoding.get(), part = elements->mid(sent, end - sent),
                                         from = sent] { return decoding->decode(part, from); }));
         sent = end;
     }
@@ -89,7 +92,7 @@ bool countRows(sqlite3 *db, QHash<QString, qsizetype> &counts)
 }
 
 bool readRows(sqlite3 *db, StoredArrays &out, const PreferencesStore::ArrayDecoders &decoders,
-              const QHash<QString, qsizetype> &counts, std::map<QString, ArrayRows> &arrays)
+              const QHash<QString, qsizetype> &counts, QThreadPool *pool, std::map<QString, ArrayRows> &arrays)
 {
     sqlite3_stmt *statement = nullptr;
     if (sqlite3_prepare_v2(db, "SELECT key, pos, element FROM array_elements ORDER BY key, pos", -1, &statement,
@@ -108,7 +111,7 @@ bool readRows(sqlite3 *db, StoredArrays &out, const PreferencesStore::ArrayDecod
         const QByteArrayView keyView(key, sqlite3_column_bytes(statement, 0));
         if (!rows || keyView != keyBytes) {
             if (rows)
-                rows->sendUpTo(rows->elements->size());
+                rows->sendUpTo(pool, rows->elements->size());
             // Rows come ordered by key: the hashes grow only here, so the pointers stay valid until
             // the next key.
             keyBytes = keyView.toByteArray();
@@ -129,10 +132,10 @@ bool readRows(sqlite3 *db, StoredArrays &out, const PreferencesStore::ArrayDecod
         rows->positions->append(sqlite3_column_int64(statement, 1));
         ++rows->read;
         if (rows->elements->size() - rows->sent >= kPartSize)
-            rows->sendUpTo(rows->elements->size());
+            rows->sendUpTo(pool, rows->elements->size());
     }
     if (rows)
-        rows->sendUpTo(rows->elements->size());
+        rows->sendUpTo(pool, rows->elements->size());
     sqlite3_finalize(statement);
     return step == SQLITE_DONE;
 }
@@ -142,6 +145,10 @@ bool readRows(sqlite3 *db, StoredArrays &out, const PreferencesStore::ArrayDecod
 StoredArrays readStoredArrays(const QString &filePath, const PreferencesStore::ArrayDecoders &decoders)
 {
     StoredArrays out;
+    // Parts are decoded on threads of their own, leaving one core to this read and one to the
+    // program's start, which goes on meanwhile.
+    QThreadPool pool;
+    pool.setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 2));
     std::map<QString, ArrayRows> arrays;
     QHash<QString, qsizetype> counts;
     sqlite3 *db = nullptr;
@@ -149,7 +156,7 @@ StoredArrays readStoredArrays(const QString &filePath, const PreferencesStore::A
     // the connection's cache), counted and read in one transaction, so both see the same rows.
     const bool read = sqlite3_open_v2(filePath.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK
         && run(db, "PRAGMA mmap_size=268435456") && run(db, "BEGIN") && countRows(db, counts)
-        && readRows(db, out, decoders, counts, arrays) && run(db, "COMMIT");
+        && readRows(db, out, decoders, counts, &pool, arrays) && run(db, "COMMIT");
     if (!read)
         out.error = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
     sqlite3_close(db);

@@ -56,7 +56,8 @@ QVariant decode(PreferencesStore::Type type, const QString &text)
 
 } // namespace
 
-SqlitePreferencesStore::SqlitePreferencesStore(const QString &filePath, const ArrayDecoders &decoders)
+SqlitePreferencesStore::SqlitePreferencesStore(const QString &filePath, const ArrayDecoders &decoders,
+                                               const ArrayReader &reader)
     : connectionName_(QStringLiteral("prefs-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
     , filePath_(filePath)
 {
@@ -78,7 +79,7 @@ SqlitePreferencesStore::SqlitePreferencesStore(const QString &filePath, const Ar
         && exec(QStringLiteral("CREATE TABLE IF NOT EXISTS array_elements ("
                                "key TEXT NOT NULL, pos INTEGER NOT NULL, element TEXT NOT NULL, PRIMARY KEY (key, pos))"));
     if (open_)
-        loadAll(decoders);
+        loadAll(decoders, reader);
 }
 
 SqlitePreferencesStore::~SqlitePreferencesStore()
@@ -129,7 +130,7 @@ bool SqlitePreferencesStore::inTransaction(const std::function<bool()> &writes)
     return false;
 }
 
-void SqlitePreferencesStore::loadAll(const ArrayDecoders &decoders)
+void SqlitePreferencesStore::loadAll(const ArrayDecoders &decoders, const ArrayReader &reader)
 {
     QSqlQuery query(QSqlDatabase::database(connectionName_, false));
     query.setForwardOnly(true);
@@ -159,7 +160,7 @@ void SqlitePreferencesStore::loadAll(const ArrayDecoders &decoders)
         return;
     // Tens of thousands of element rows (a season's reports) are read, and decoded, on another
     // thread while the program carries on starting; the first use of the store waits for them.
-    arrays_ = QtConcurrent::run(readStoredArrays, filePath_, decoders);
+    arrays_ = QtConcurrent::run(reader, filePath_, decoders);
     setSettling(arrayKeys_);
 }
 
@@ -167,8 +168,17 @@ void SqlitePreferencesStore::settle()
 {
     StoredArrays arrays = arrays_.takeResult();
     if (!arrays.error.isEmpty()) {
+        qCWarning(lcStore).noquote() << "[PreferencesStore] cannot read the array values in the background:"
+                                     << arrays.error;
+        arrays = readArraysHere();
+    }
+    if (!arrays.error.isEmpty()) {
+        // The arrays would look empty, and the next write of one would replace what the file
+        // holds: nothing is written to this file any more.
         setError(arrays.error);
-        qCWarning(lcStore).noquote() << "[PreferencesStore] cannot read the array values:" << arrays.error;
+        open_ = false;
+        qCWarning(lcStore).noquote() << "[PreferencesStore] cannot read the array values:" << arrays.error
+                                     << "- the preferences file takes no more writes";
     }
     for (const QString &key : std::as_const(arrayKeys_)) {
         loadArray(key, arrays.elements.value(key));
@@ -178,6 +188,27 @@ void SqlitePreferencesStore::settle()
             keepDecoded(key, std::move(*decoded));
     }
     arrayKeys_.clear();
+}
+
+StoredArrays SqlitePreferencesStore::readArraysHere()
+{
+    StoredArrays arrays;
+    QSqlQuery query(QSqlDatabase::database(connectionName_, false));
+    query.setForwardOnly(true);
+    if (!query.exec(QStringLiteral("SELECT key, pos, CAST(element AS BLOB) FROM array_elements ORDER BY key, pos"))) {
+        arrays.error = query.lastError().text();
+        return arrays;
+    }
+    while (query.next()) {
+        const QString key = query.value(0).toString();
+        arrays.positions[key].append(query.value(1).toLongLong());
+        arrays.elements[key].append(query.value(2).toByteArray());
+    }
+    if (query.lastError().isValid()) {
+        arrays = StoredArrays();
+        arrays.error = query.lastError().text();
+    }
+    return arrays;
 }
 
 bool SqlitePreferencesStore::persist(const QString &key, const Entry &entry)

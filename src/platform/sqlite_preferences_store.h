@@ -17,8 +17,12 @@ namespace quorvel {
 class SqlitePreferencesStore final : public PreferencesStore {
 public:
     // Opens (creating when needed) the file; check isOpen() / lastError() afterwards.
-    // `decoders`: what to make of array values while they are read (see takeDecoded).
-    explicit SqlitePreferencesStore(const QString &filePath, const ArrayDecoders &decoders = {});
+    // `decoders`: what to make of array values while they are read (see takeDecoded). `reader`
+    // reads the array values in the background; when it fails they are read through the file's
+    // own connection.
+    using ArrayReader = std::function<StoredArrays(const QString &filePath, const ArrayDecoders &decoders)>;
+    explicit SqlitePreferencesStore(const QString &filePath, const ArrayDecoders &decoders = {},
+                                    const ArrayReader &reader = readStoredArrays);
     ~SqlitePreferencesStore() override;
 
     SqlitePreferencesStore(const SqlitePreferencesStore &) = delete;
@@ -46,7 +50,8 @@ private:
     bool writeElements(const QString &key, const QList<QByteArray> &stored, const QList<qint64> &positions,
                        const QList<QByteArray> &elements, QList<qint64> *written);
     bool rewriteElements(const QString &key, const QList<QByteArray> &elements, QList<qint64> *written);
-    void loadAll(const ArrayDecoders &decoders);
+    void loadAll(const ArrayDecoders &decoders, const ArrayReader &reader);
+    StoredArrays readArraysHere();
     void settle() override;
 
     QString connectionName_;

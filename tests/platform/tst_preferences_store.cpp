@@ -57,7 +57,7 @@ private Q_SLOTS:
         QVERIFY(!prefs.store().getText(QStringLiteral("missing")));
 
         prefs.reopen();
-        for (const QString key : {QStringLiteral("list"), QStringLiteral("plain")}) {
+        for (const QString &key : {QStringLiteral("list"), QStringLiteral("plain")}) {
             QCOMPARE(prefs.store().getString(key), std::optional<QString>(text));
             QCOMPARE(prefs.store().getText(key), std::optional<QByteArray>(text.toUtf8()));
         }
@@ -224,6 +224,62 @@ private Q_SLOTS:
         QCOMPARE(store.getText(QStringLiteral("other")), std::optional<QByteArray>("[9]"));
         SqlitePreferencesStore again(path);
         QCOMPARE(again.getText(QStringLiteral("list")), std::optional<QByteArray>("[5]"));
+    }
+
+    // When the background read fails the arrays are read through the file's own connection; when
+    // that fails too, the file takes no more writes rather than have an array that looks empty
+    // written over the stored one.
+    void failedBackgroundReadLosesNothing()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("p.sqlite"));
+        {
+            SqlitePreferencesStore store(path);
+            QVERIFY(store.setArrayText(QStringLiteral("list"), {"1", "2", "3"}));
+        }
+        const PreferencesStore::ArrayDecoders decoders{
+            {QStringLiteral("list"), [](qsizetype) -> std::unique_ptr<PreferencesStore::ArrayDecoding> { return {}; }}};
+        const auto failing = [](const QString &, const PreferencesStore::ArrayDecoders &) {
+            StoredArrays arrays;
+            arrays.error = QStringLiteral("disk I/O error");
+            return arrays;
+        };
+        {
+            SqlitePreferencesStore store(path, decoders, failing);
+            QCOMPARE(store.getText(QStringLiteral("list")), std::optional<QByteArray>("[1,2,3]"));
+            QVERIFY(!store.takeDecoded(QStringLiteral("list")));
+            QVERIFY(store.setArrayText(QStringLiteral("list"), {"1", "2", "3", "4"}, ListChange::appended()));
+        }
+        // The second read fails too: the table is gone by the time it runs.
+        const auto failingAndGone = [path](const QString &, const PreferencesStore::ArrayDecoders &) {
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("rename"));
+                db.setDatabaseName(path);
+                if (db.open())
+                    QSqlQuery(db).exec(QStringLiteral("ALTER TABLE array_elements RENAME TO kept_elements"));
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("rename"));
+            StoredArrays arrays;
+            arrays.error = QStringLiteral("disk I/O error");
+            return arrays;
+        };
+        {
+            SqlitePreferencesStore store(path, {}, failingAndGone);
+            QCOMPARE(store.getText(QStringLiteral("list")), std::optional<QByteArray>("[]"));
+            QVERIFY(!store.lastError().isEmpty());
+            QVERIFY(!store.setArrayText(QStringLiteral("list"), {"9"}));
+            QVERIFY(!store.setString(QStringLiteral("other"), QStringLiteral("x")));
+        }
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
+        db.setDatabaseName(path);
+        QVERIFY(db.open());
+        QSqlQuery rows(db);
+        QVERIFY(rows.exec(QStringLiteral("SELECT count(*) FROM kept_elements")) && rows.next());
+        QCOMPARE(rows.value(0).toInt(), 4);
+        rows.finish();
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("check"));
     }
 
     // A write the file refuses half way through leaves neither memory nor the file with a cut
