@@ -22,12 +22,21 @@ QList<Report> readPulled(const QList<QJsonObject> &items, const std::optional<QS
         const QJsonValue data = item.value(QLatin1String("data"));
         if (!data.isObject())
             continue;
-        QJsonObject copy = data.toObject();
+        const QJsonObject object = data.toObject();
         const QString key = QStringLiteral("teamId");
+        const QJsonValue own = object.value(key);
+        if (own.isString() || own.isUndefined() || own.isNull()) {
+            // Read as it is and tagged afterwards: a missing or null "teamId" reads as empty text,
+            // so this equals reading a copy with the team put in, without copying every item.
+            Report report = Report::fromJson(object);
+            if (teamId)
+                report.teamId = *teamId;
+            reports.append(std::move(report));
+            continue;
+        }
+        QJsonObject copy = object;
         if (teamId)
             copy.insert(key, *teamId);
-        else if (copy.value(key).isUndefined() || copy.value(key).isNull())
-            copy.insert(key, QString());
         reports.append(Report::fromJson(copy));
     }
     return reports;

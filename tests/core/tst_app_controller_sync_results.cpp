@@ -121,6 +121,21 @@ private Q_SLOTS:
         QCOMPARE(ids, teamIds);
     }
 
+    // The current team replaces whatever a pulled report says, even a "teamId" that is no text.
+    void theCurrentTeamReplacesAnUnreadableTeamId()
+    {
+        ControllerWorld world;
+        world.signIn();
+        storeTeam(world.prefs, "team-1");
+        AppController &c = world.bootstrapped();
+        QJsonObject numbered = matchReport("r1").toJson();
+        numbered.insert("teamId", 5);
+        world.standIn.setMatchReports(QJsonArray{StandInSync::reportItem("r1", numbered)});
+        runTask(c.syncRun().kick());
+        QCOMPARE(idsOf(c.scoutingReports()), QStringList({"r1"}));
+        QCOMPARE(c.scoutingReports().first().teamId, QStringLiteral("team-1"));
+    }
+
     void aRunAppliesTheAccountBeforeTheReports()
     {
         ControllerWorld world;
