@@ -123,21 +123,31 @@ bool SnackBar::takesOneLine(const QString &text)
     constexpr int kSpare = 2;
     const int room = label_->contentsRect().width() - 2 * label_->margin() - indent - kSpare;
     // One line of the label's own font: any character it lacks would come from another font, whose
-    // line may be taller.
-    const auto oneLine = [&metrics, room](const QString &t) {
+    // line may be taller. Which printable ASCII characters it has is looked up once per font.
+    const QFont font = label_->font();
+    if (ascii_.font != std::optional(font)) {
+        ascii_.font = font;
+        for (char16_t u = 0; u < 128; ++u)
+            ascii_.inFont[u] = QChar(u).isPrint() && metrics.inFont(QChar(u));
+    }
+    const auto oneLine = [&](const QString &t) {
         if (t.isEmpty())
             return false;
         for (const QChar c : t) {
-            if (!c.isPrint() || c == QChar::LineSeparator || c == QChar::ParagraphSeparator || !metrics.inFont(c))
+            const char16_t u = c.unicode();
+            const bool ok = u < 128 ? ascii_.inFont[u]
+                                    : c.isPrint() && c != QChar::LineSeparator && c != QChar::ParagraphSeparator
+                                          && metrics.inFont(c);
+            if (!ok)
                 return false;
         }
         return metrics.horizontalAdvance(t) <= room;
     };
     const QString shown = label_->text();
-    if (oneLine_.text != shown || oneLine_.room != room || oneLine_.font != label_->font()) {
+    if (oneLine_.text != shown || oneLine_.room != room || oneLine_.font != font) {
         if (!oneLine(shown))
             return false;
-        oneLine_ = {shown, room, label_->font()};
+        oneLine_ = {shown, room, font};
     }
     if (!oneLine(text))
         return false;

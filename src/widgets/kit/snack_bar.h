@@ -7,6 +7,7 @@
 #include <QString>
 #include <QTimer>
 
+#include <bitset>
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -71,6 +72,11 @@ private:
         int room = -1;
         QFont font;
     } oneLine_;
+    // Which ASCII characters the label's font has.
+    struct AsciiGlyphs {
+        std::optional<QFont> font;
+        std::bitset<128> inFont;
+    } ascii_;
 };
 
 // The message host of a window: it shows one message at a time, a new one replacing the one
