@@ -272,8 +272,10 @@ bool SnackBarHost::keepsBox(SnackBar *snack, const QString &text)
 {
     // The box is as narrow as a message gets, so a text that does not need more keeps it; a
     // window resized since is measured anew (reposition) before it gets here.
+    if (!parentWidget() || !isVisible())
+        return false;
     const int narrowest = std::min(std::max(0, parentWidget()->width() - 2 * kMargin), kMinWidth);
-    if (!isVisible() || width() != narrowest)
+    if (width() != narrowest)
         return false;
     layout()->activate();
     return snack->size() == size() && snack->takesOneLine(text);
