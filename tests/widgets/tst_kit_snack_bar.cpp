@@ -34,6 +34,21 @@ private:
     std::unique_ptr<QWidget> window_;
     SnackBarHost *host_ = nullptr;
 
+    // Shows `text` here, where it may take over the shown message, and as a first message in
+    // `reference`, a window of the same size: both get the same box and label.
+    void showLikeFresh(const QString &text, QWidget &reference)
+    {
+        SnackBar *reused = host_->show(text);
+        SnackBarHost *fresh = SnackBarHost::ensure(&reference);
+        fresh->removeAll();
+        fresh->show(text);
+        QCOMPARE(host_->geometry(), fresh->geometry());
+        QCoreApplication::processEvents();
+        const auto label = [](SnackBar *s) { return s->findChild<QLabel *>(QStringLiteral("snackBarText")); };
+        QCOMPARE(label(reused)->geometry(), label(fresh->current())->geometry());
+        QCOMPARE(reused->text(), text);
+    }
+
 private Q_SLOTS:
     void initTestCase() { AppTheme::apply(*qApp, AppTheme::buildLight(false, false, 0xFF0066B3)); }
 
@@ -193,6 +208,41 @@ private Q_SLOTS:
         QVERIFY(host_->isVisible());
         sheet->closeWith();
         QTRY_COMPARE(host_->geometry().bottom() + 1, window_->height() - 16);
+    }
+
+    // A message that takes over the shown widget gets the box and label a fresh message of its
+    // text gets, whether its text fits the shown box or needs another.
+    void replacingTextGetsTheBoxItNeeds_data()
+    {
+        QTest::addColumn<int>("windowWidth");
+        QTest::addColumn<QStringList>("texts");
+        const QString shortText = QStringLiteral("Saved report for Team 971");
+        const QString twoLines = QStringLiteral("Saved report for Team 971 in the qualification match 12");
+        const QString longText = QStringLiteral("Failed to save report: ") + QString(QStringLiteral("disk full ")).repeated(30);
+        QTest::newRow("short after short")
+            << 800 << QStringList{shortText, QStringLiteral("Saved report for Team 1072"), QStringLiteral("Saved")};
+        QTest::newRow("two lines after one") << 800 << QStringList{shortText, twoLines, shortText};
+        QTest::newRow("long after short") << 800 << QStringList{shortText, longText, shortText};
+        QTest::newRow("line break") << 800 << QStringList{shortText, QStringLiteral("Saved\nTeam 971"), shortText};
+        QTest::newRow("other font") << 800 << QStringList{shortText, QStringLiteral("Saved \u4fdd\u5b58 971"), shortText};
+        QTest::newRow("narrow window") << 300 << QStringList{shortText, QStringLiteral("Saved report for Team 1"), twoLines};
+    }
+    void replacingTextGetsTheBoxItNeeds()
+    {
+        QFETCH(int, windowWidth);
+        QFETCH(QStringList, texts);
+        window_->resize(windowWidth, 600);
+        QWidget reference;
+        reference.resize(windowWidth, 600);
+        reference.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&reference));
+        for (const QString &text : texts)
+            showLikeFresh(text, reference);
+        // A resized window measures the message anew.
+        window_->resize(windowWidth + 200, 600);
+        reference.resize(windowWidth + 200, 600);
+        QCoreApplication::processEvents();
+        QCOMPARE(host_->geometry(), SnackBarHost::of(&reference)->geometry());
     }
 
     void outsideTextStaysPlain()

@@ -57,8 +57,8 @@ MatchScoutingForm::MatchScoutingForm(AppScope &scope, QString teamId, std::optio
     // The initial numbers are not a change.
     team_->setText(initialTeam.value_or(QString()));
     match_->setText(initialMatch.value_or(QString()));
-    connect(team_, &QLineEdit::textChanged, this, [this] { tryAutofill(this); });
-    connect(match_, &QLineEdit::textChanged, this, [this] { tryAutofill(this); });
+    connect(team_, &QLineEdit::textChanged, this, &MatchScoutingForm::numbersEdited);
+    connect(match_, &QLineEdit::textChanged, this, &MatchScoutingForm::numbersEdited);
     connect(editor_, &MatchInputsEditor::towerEdited, this, [this] { editor_->setAutoFilledMark(false); });
     if (initialTeam && initialMatch)
         QTimer::singleShot(0, this, [this] { tryAutofill(this); });
@@ -88,6 +88,12 @@ ScoutingFormBase::Submission MatchScoutingForm::submission(const ReportAuthor &a
 {
     const ScoutingReport report = buildMatchReport(editor_->inputs(), team_->text(), match_->text(), author);
     return {report, std::nullopt, QStringLiteral("Saved report for Team ") + report.teamNumber};
+}
+
+void MatchScoutingForm::numbersEdited()
+{
+    if (autofillPairKey(team_->text(), match_->text()))
+        tryAutofill(this);
 }
 
 QCoro::Task<void> MatchScoutingForm::tryAutofill(QPointer<MatchScoutingForm> self)

@@ -38,6 +38,9 @@ protected:
 
 private:
     static QCoro::Task<void> tryAutofill(QPointer<MatchScoutingForm> self);
+    // A number typed: the auto-fill runs once both numbers read as numbers (not, say, while the
+    // form empties itself).
+    void numbersEdited();
 
     QLineEdit *team_ = nullptr;
     QLineEdit *match_ = nullptr;

@@ -24,6 +24,7 @@ namespace {
 constexpr int kMargin = 16; // from the window's edges
 constexpr int kMinWidth = 344;
 constexpr int kMaxWidth = 672;
+constexpr int kLabelMinHeight = 36;
 
 } // namespace
 
@@ -53,7 +54,7 @@ SnackBar::SnackBar(const QString &text, SnackBarOptions options, QWidget *parent
     label_->setObjectName(QStringLiteral("snackBarText"));
     label_->setTextFormat(Qt::PlainText);
     label_->setWordWrap(true);
-    label_->setMinimumHeight(36);
+    label_->setMinimumHeight(kLabelMinHeight);
     layout->addWidget(label_, 1);
 
     if (!options_.actionLabel.isEmpty()) {
@@ -95,16 +96,76 @@ bool SnackBar::looksLike(const SnackBarOptions &options) const
     return !closed_ && plain(options_) && plain(options) && options_.error == options.error;
 }
 
-void SnackBar::restart(const QString &text, SnackBarOptions options)
+void SnackBar::restart(const QString &text, SnackBarOptions options, bool keepSize)
 {
     timer_.stop();
     // The message shown so far ends for whoever listened to it; the next one starts afresh.
     Q_EMIT closed(ClosedReason::removed);
     disconnect(this, &SnackBar::closed, nullptr, nullptr);
     options_ = std::move(options);
+    pinLabel(keepSize);
     label_->setText(text);
     if (!options_.persistent)
         timer_.start(options_.duration.value_or(Timings::current().snackBar));
+}
+
+bool SnackBar::takesOneLine(const QString &text)
+{
+    // A layout still pending would run before the next paint anyway; the label's width must be
+    // the one it shows with.
+    layout()->activate();
+    const QFontMetrics metrics = label_->fontMetrics();
+    // The label lays its text out in its contents less its margin and indent.
+    int indent = label_->indent();
+    if (indent < 0)
+        indent = label_->frameWidth() > 0 ? metrics.horizontalAdvance(QLatin1Char('x')) : 0;
+    // A little to spare for rounding between a line's exact width and the whole pixels measured.
+    constexpr int kSpare = 2;
+    const int room = label_->contentsRect().width() - 2 * label_->margin() - indent - kSpare;
+    // One line of the label's own font: any character it lacks would come from another font, whose
+    // line may be taller. Which printable ASCII characters it has is looked up once per font.
+    const QFont font = label_->font();
+    if (ascii_.font != std::optional(font)) {
+        ascii_.font = font;
+        for (char16_t u = 0; u < 128; ++u)
+            ascii_.inFont[u] = QChar(u).isPrint() && metrics.inFont(QChar(u));
+    }
+    const auto oneLine = [&](const QString &t) {
+        if (t.isEmpty())
+            return false;
+        for (const QChar c : t) {
+            const char16_t u = c.unicode();
+            const bool ok = u < 128 ? ascii_.inFont[u]
+                                    : c.isPrint() && c != QChar::LineSeparator && c != QChar::ParagraphSeparator
+                                          && metrics.inFont(c);
+            if (!ok)
+                return false;
+        }
+        return metrics.horizontalAdvance(t) <= room;
+    };
+    const QString shown = label_->text();
+    if (oneLine_.text != shown || oneLine_.room != room || oneLine_.font != font) {
+        if (!oneLine(shown))
+            return false;
+        oneLine_ = {shown, room, font};
+    }
+    if (!oneLine(text))
+        return false;
+    oneLine_.text = text;
+    return true;
+}
+
+void SnackBar::pinLabel(bool on)
+{
+    if (on == pinned_)
+        return;
+    pinned_ = on;
+    if (on) {
+        label_->setFixedSize(label_->size());
+    } else {
+        label_->setMinimumSize(0, kLabelMinHeight);
+        label_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    }
 }
 
 void SnackBar::finish(ClosedReason reason)
@@ -150,10 +211,16 @@ SnackBar *SnackBarHost::show(const QString &text, SnackBarOptions options)
     // would lay it out anew for nothing.
     const QScopedValueRollback<bool> replacing(replacing_, true);
     SnackBar *snack = current_;
+    bool placed = false;
     if (snack && snack->looksLike(options)) {
         // Only the text differs: the shown widget takes the new message instead of a new one
-        // being styled and laid out from scratch.
-        snack->restart(text, std::move(options));
+        // being styled and laid out from scratch, and keeps its box when the new text fits it.
+        const bool keep = keepsBox(snack, text);
+        snack->restart(text, std::move(options), keep);
+        if (keep) {
+            place(size());
+            placed = true;
+        }
     } else {
         removeAll();
         snack = new SnackBar(text, std::move(options), this);
@@ -169,7 +236,8 @@ SnackBar *SnackBarHost::show(const QString &text, SnackBarOptions options)
             hide();
         }
     });
-    reposition();
+    if (!placed)
+        reposition();
     QWidget::show();
     raise();
     Q_EMIT shown(snack);
@@ -185,13 +253,39 @@ void SnackBarHost::removeAll()
 
 void SnackBarHost::reposition()
 {
-    QWidget *window = parentWidget();
-    if (!window || !current_)
+    if (!parentWidget() || !current_)
         return;
-    const int available = std::max(0, window->width() - 2 * kMargin);
+    current_->pinLabel(false);
+    place(measure());
+}
+
+QSize SnackBarHost::measure() const
+{
+    const int available = std::max(0, parentWidget()->width() - 2 * kMargin);
     const int wanted = std::clamp(current_->sizeHint().width(), kMinWidth, kMaxWidth);
     const int w = std::min(available, wanted);
     const int h = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(w) : layout()->totalSizeHint().height();
+    return {w, h};
+}
+
+bool SnackBarHost::keepsBox(SnackBar *snack, const QString &text)
+{
+    // The box is as narrow as a message gets, so a text that does not need more keeps it; a
+    // window resized since is measured anew (reposition) before it gets here.
+    if (!parentWidget() || !isVisible())
+        return false;
+    const int narrowest = std::min(std::max(0, parentWidget()->width() - 2 * kMargin), kMinWidth);
+    if (width() != narrowest)
+        return false;
+    layout()->activate();
+    return snack->size() == size() && snack->takesOneLine(text);
+}
+
+void SnackBarHost::place(QSize size)
+{
+    QWidget *window = parentWidget();
+    const int w = size.width();
+    const int h = size.height();
     int bottom = window->height() - kMargin;
     // A message about a sheet must not hide the sheet's own buttons.
     const auto sheets = window->findChildren<BottomSheet *>(QString(), Qt::FindDirectChildrenOnly);

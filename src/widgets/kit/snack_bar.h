@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QFrame>
 #include <QPointer>
 #include <QString>
 #include <QTimer>
 
+#include <bitset>
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -50,13 +52,31 @@ private:
     void finish(ClosedReason reason);
     // Whether a message with `options` would look the same, only its text differing.
     bool looksLike(const SnackBarOptions &options) const;
-    // Ends the message shown and shows `text` in its place.
-    void restart(const QString &text, SnackBarOptions options);
+    // Ends the message shown and shows `text` in its place; with `keepSize` the label keeps its
+    // size (see takesOneLine) instead of being laid out again.
+    void restart(const QString &text, SnackBarOptions options, bool keepSize);
+    // Whether the text shown and `text` each take one line of the label's own font at the label's
+    // present width: both then need the same box.
+    bool takesOneLine(const QString &text);
+    // A pinned label keeps its size when its text changes, so nothing is laid out again.
+    void pinLabel(bool on);
 
     SnackBarOptions options_;
     QLabel *label_ = nullptr;
     QTimer timer_;
     bool closed_ = false;
+    bool pinned_ = false;
+    // The last text found to take one line, and the room and font it was found for.
+    struct OneLine {
+        QString text;
+        int room = -1;
+        QFont font;
+    } oneLine_;
+    // Which ASCII characters the label's font has.
+    struct AsciiGlyphs {
+        std::optional<QFont> font;
+        std::bitset<128> inFont;
+    } ascii_;
 };
 
 // The message host of a window: it shows one message at a time, a new one replacing the one
@@ -89,6 +109,13 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The box the current message needs, measured from its layout.
+    QSize measure() const;
+    // Puts a box of `size` above the bottom edge or an open sheet.
+    void place(QSize size);
+    // Whether the box shown is the one `text` needs too, without measuring it.
+    bool keepsBox(SnackBar *snack, const QString &text);
+
     QPointer<SnackBar> current_;
     bool replacing_ = false;
 };

@@ -180,6 +180,9 @@ Counter::Counter(const QString &label, int min, int max, QWidget *parent)
 
 void Counter::setValue(int value)
 {
+    // A form emptied after each Submit sets most values to what they already show.
+    if (value == value_ && !valueLabel_->text().isEmpty())
+        return;
     value_ = value;
     valueLabel_->setText(QString::number(value));
     lower_->setEnabledParts(value > min_, value != min_);
@@ -215,6 +218,8 @@ RatingCounter::RatingCounter(const QString &label, QWidget *parent)
 
 void RatingCounter::setValue(double value)
 {
+    if (value == value_ && !valueLabel_->text().isEmpty())
+        return;
     value_ = value;
     valueLabel_->setText(ratingText(value));
     lower_->setEnabledParts(value > 1, value != 1.0);
