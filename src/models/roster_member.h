@@ -23,7 +23,7 @@ struct RosterMember {
     bool isActive = true;
     // The server's role text when this client does not know it (the member counts as a scout
     // meanwhile); kept, so the roster shows and stores what the server said.
-    QString unknownRole;
+    QString unknownRole = {};
 
     // Every key optional; only "is_active"/"isActive" holding something other than a boolean
     // throws JsonReadError.

@@ -605,7 +605,7 @@ private Q_SLOTS:
         QTest::newRow("leading zero") << QByteArray(R"({"autoFuelScored":01})") << false;
         QTest::newRow("bad literal") << QByteArray(R"({"disabled":tru})") << false;
         QTest::newRow("bad escape") << QByteArray(R"({"notes":"\x"})") << false;
-        QTest::newRow("single quotes") << QByteArray("{\x27id\x27:\x27a\x27}") << false;
+        QTest::newRow("single quotes") << QByteArray("{'id':'a'}") << false;
         QTest::newRow("a list") << QByteArray(R"([{"id":"a"}])") << false;
         QTest::newRow("a text") << QByteArray(R"("a")") << false;
         QTest::newRow("empty") << QByteArray("") << false;

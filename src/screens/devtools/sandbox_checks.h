@@ -20,7 +20,7 @@ struct SelfCheck {
     // Given the controller and the user id it holds.
     std::function<std::optional<QString>(AppController &, const QString &userId)> check;
     CheckStatus status = CheckStatus::idle;
-    std::optional<QString> lastError;
+    std::optional<QString> lastError = std::nullopt;
 };
 
 // The six checks of the core services, all idle.

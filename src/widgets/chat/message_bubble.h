@@ -21,7 +21,7 @@ struct MessageBubbleOptions {
     bool isOwn = false;      // written by the signed-in member
     bool isPing = false;     // mentions the member or replies to them (someone else's message)
     bool showHeader = false; // opens a group: avatar, author line and more space above
-    QList<RosterMember> roster; // names the author
+    QList<RosterMember> roster = {}; // names the author
     bool canEdit = false;    // offers "Edit" (never on a message still pending)
     bool canDelete = false;  // offers "Delete" (never on a message still pending)
     bool canRetry = false;   // shows the retry icon on a failed message

@@ -22,9 +22,9 @@ struct BottomSheetOptions {
     bool scrollControlled = false;
     // Draggable sizes as fractions of the window height: the sheet opens at initialSize and its
     // handle moves it between minSize and maxSize. Unset: the sheet is sized to its content.
-    std::optional<double> initialSize;
-    std::optional<double> minSize;
-    std::optional<double> maxSize;
+    std::optional<double> initialSize = std::nullopt;
+    std::optional<double> minSize = std::nullopt;
+    std::optional<double> maxSize = std::nullopt;
     int cornerRadius = 20;
     // On wide windows the sheet keeps to a readable width, centred.
     int maxWidth = 640;

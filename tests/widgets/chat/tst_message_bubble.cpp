@@ -107,7 +107,7 @@ private Q_SLOTS:
         QVERIFY(bubble->findChildren<UrlPreviewCard *>().isEmpty());
         QVERIFY(bubble->findChildren<BubbleAvatar *>().isEmpty());
         QVERIFY(bubble->menuActions().isEmpty());
-        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5));
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), bubble->mapToGlobal(QPoint(5, 5)));
         QApplication::sendEvent(bubble, &event);
         QVERIFY(world.window.findChildren<BottomSheet *>().isEmpty());
     }
@@ -153,7 +153,7 @@ private Q_SLOTS:
         QCOMPARE(cards.at(0)->embed().objectType, QStringLiteral("image"));
         QCOMPARE(cards.at(1)->embed().objectType, QStringLiteral("video"));
         const QString shown = bubble->findChild<MentionText *>("messageText")->text();
-        for (const QString &part : {"a.example.org", "b.example.org", "c.example.org", "d.example.org"})
+        for (const char *part : {"a.example.org", "b.example.org", "c.example.org", "d.example.org"})
             QVERIFY2(!shown.contains(part), qPrintable(shown));
         QVERIFY(shown.startsWith("see"));
 
@@ -207,7 +207,7 @@ private Q_SLOTS:
         // The sheet: a right click opens it, a row closes it and then asks the panel.
         MessageBubble *bubble = world.bubble(messageOf("m3", "hello"), all);
         QSignalSpy edits(bubble, &MessageBubble::editRequested);
-        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5));
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), bubble->mapToGlobal(QPoint(5, 5)));
         QApplication::sendEvent(bubble, &event);
         auto *sheet = world.window.findChild<BottomSheet *>();
         QVERIFY(sheet);
