@@ -58,7 +58,7 @@ public:
         list_.reserve(size);
         adviseLargePages(list_.data(), std::size_t(size) * sizeof(T));
         list_.resize(size);
-        reports_ = list_.data();
+        reports_ = list_.data(); // taken once: the parts' threads never call the list's own data()
     }
 
     bool decode(const QList<QByteArray> &elements, qsizetype from) override

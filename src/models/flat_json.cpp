@@ -12,32 +12,13 @@ FlatValue FlatValue::text(QString text)
     return v;
 }
 
-FlatValue FlatValue::integer(qint64 n)
+FlatValue FlatValue::scalar(QJsonValue value)
 {
     FlatValue v;
-    v.type_ = QJsonValue::Double;
-    v.integer_ = n;
+    v.type_ = value.type();
+    v.scalar_ = std::move(value);
     return v;
 }
-
-FlatValue FlatValue::real(double d)
-{
-    FlatValue v;
-    v.type_ = QJsonValue::Double;
-    v.real_ = d;
-    v.isReal_ = true;
-    return v;
-}
-
-FlatValue FlatValue::boolean(bool b)
-{
-    FlatValue v;
-    v.type_ = QJsonValue::Bool;
-    v.integer_ = b ? 1 : 0;
-    return v;
-}
-
-FlatValue FlatValue::null() { return FlatValue(); }
 
 FlatValue FlatValue::texts(QStringList list)
 {
@@ -51,10 +32,8 @@ FlatValue::operator QJsonValue() const
 {
     switch (type_) {
     case QJsonValue::String: return QJsonValue(text_);
-    case QJsonValue::Double: return isReal_ ? QJsonValue(real_) : QJsonValue(integer_);
-    case QJsonValue::Bool: return QJsonValue(integer_ != 0);
     case QJsonValue::Array: return QJsonValue(QJsonArray::fromStringList(list_));
-    default: return QJsonValue(QJsonValue::Null);
+    default: return scalar_;
     }
 }
 
@@ -238,7 +217,7 @@ private:
         if (p_ < end_ && (*p_ == 'e' || *p_ == 'E'))
             return std::nullopt;
         if (p_ == end_ || *p_ != '.')
-            return FlatValue::integer(negative ? -n : n);
+            return FlatValue::scalar(QJsonValue(negative ? -n : n));
         ++p_;
         if (!digit())
             return std::nullopt;
@@ -250,7 +229,7 @@ private:
             return std::nullopt;
         bool ok = false;
         const double d = QByteArrayView(reinterpret_cast<const char *>(start), p_ - start).toDouble(&ok);
-        return ok ? std::optional(FlatValue::real(d)) : std::nullopt;
+        return ok ? std::optional(FlatValue::scalar(QJsonValue(d))) : std::nullopt;
     }
 
     std::optional<FlatValue> value()
@@ -264,9 +243,9 @@ private:
             std::optional<QString> t = text();
             return t ? std::optional(FlatValue::text(std::move(*t))) : std::nullopt;
         }
-        case 't': return literal("true") ? std::optional(FlatValue::boolean(true)) : std::nullopt;
-        case 'f': return literal("false") ? std::optional(FlatValue::boolean(false)) : std::nullopt;
-        case 'n': return literal("null") ? std::optional(FlatValue::null()) : std::nullopt;
+        case 't': return literal("true") ? std::optional(FlatValue::scalar(QJsonValue(true))) : std::nullopt;
+        case 'f': return literal("false") ? std::optional(FlatValue::scalar(QJsonValue(false))) : std::nullopt;
+        case 'n': return literal("null") ? std::optional(FlatValue::scalar(QJsonValue(QJsonValue::Null))) : std::nullopt;
         case '[': {
             ++p_;
             QStringList list;

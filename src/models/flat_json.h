@@ -19,23 +19,19 @@ namespace quorvel::detail {
 class FlatValue {
 public:
     static FlatValue text(QString text);
-    static FlatValue integer(qint64 n);
-    static FlatValue real(double d);
-    static FlatValue boolean(bool b);
-    static FlatValue null();
+    // A number, true, false or null (none of them needs an allocation as a QJsonValue).
+    static FlatValue scalar(QJsonValue value);
     static FlatValue texts(QStringList list);
 
     QJsonValue::Type type() const { return type_; }
     QString toString() const { return type_ == QJsonValue::String ? text_ : QString(); }
-    bool toBool() const { return type_ == QJsonValue::Bool && integer_ != 0; }
+    bool toBool() const { return scalar_.toBool(); }
     operator QJsonValue() const;
 
 private:
     QJsonValue::Type type_ = QJsonValue::Null;
     QString text_;
-    qint64 integer_ = 0;
-    double real_ = 0;
-    bool isReal_ = false;
+    QJsonValue scalar_;
     QStringList list_;
 };
 

@@ -96,7 +96,7 @@ PitScoutingReport read(const QJsonObject &json, detail::ReportTimeCodec *codec)
         case kScoutId: r.scoutId = optionalText(v, "scoutId"); break;
         case kScoutName: r.scoutName = optionalText(v, "scoutName"); break;
         case kTimestamp:
-            r.timestamp = readReportTimestamp(v, codec);
+            r.timestamp = readReportTimestampOf(v, codec);
             haveTimestamp = true;
             break;
         case kDrivetrainType: r.drivetrainType = strictText(v, "drivetrainType"); break;

@@ -122,42 +122,38 @@ void readField(ScoutingReport &r, int field, const V &v, detail::ReportTimeCodec
     }
 }
 
-ScoutingReport startReport()
+// One pass over the members `members(field)` hands to `field(key, value)` (much cheaper than 24
+// look-ups); keys that are absent keep the defaults set first. Nothing when `members` declines.
+template<typename Members>
+std::optional<ScoutingReport> readMembers(Members members, detail::ReportTimeCodec *codec)
 {
     ScoutingReport r;
     r.reportVersion = 0;
-    return r;
-}
-
-// One pass over the object's keys (much cheaper than 24 look-ups); keys that are absent keep
-// the defaults set first. Unknown keys (such as "team_code") are ignored.
-ScoutingReport read(const QJsonObject &json, detail::ReportTimeCodec *codec)
-{
-    ScoutingReport r = startReport();
     bool haveTimestamp = false;
     detail::KeyTable<24>::Cursor cursor(keys());
-    for (auto it = json.constBegin(), end = json.constEnd(); it != end; ++it)
-        readField(r, cursor.field(it.key()), it.value(), codec, haveTimestamp);
+    if (!members([&](const auto &key, const auto &value) { readField(r, cursor.field(key), value, codec, haveTimestamp); }))
+        return std::nullopt;
     if (!haveTimestamp)
         r.timestamp = Clock::instance().now();
     return r;
+}
+
+ScoutingReport read(const QJsonObject &json, detail::ReportTimeCodec *codec)
+{
+    return *readMembers(
+        [&json](const auto &field) {
+            for (auto it = json.constBegin(), end = json.constEnd(); it != end; ++it)
+                field(it.key(), it.value());
+            return true;
+        },
+        codec);
 }
 
 // The same reading straight from a stored element's text; nothing when the text is not one that
 // the flat reader takes (see readFlatObject).
 std::optional<ScoutingReport> readText(QByteArrayView text, detail::ReportTimeCodec *codec)
 {
-    ScoutingReport r = startReport();
-    bool haveTimestamp = false;
-    detail::KeyTable<24>::Cursor cursor(keys());
-    const bool read = detail::readFlatObject(text, [&](QByteArrayView key, const detail::FlatValue &value) {
-        readField(r, cursor.field(key), value, codec, haveTimestamp);
-    });
-    if (!read)
-        return std::nullopt;
-    if (!haveTimestamp)
-        r.timestamp = Clock::instance().now();
-    return r;
+    return readMembers([text](const auto &field) { return detail::readFlatObject(text, field); }, codec);
 }
 
 QJsonObject write(const ScoutingReport &r, detail::ReportTimeCodec *codec)

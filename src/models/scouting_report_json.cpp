@@ -209,15 +209,6 @@ DateTime readReportTimestamp(const QJsonValue &value, ReportTimeCodec *codec)
     return readReportTimeText(value.toString(), codec);
 }
 
-} // namespace quorvel::detail
-
-namespace quorvel::detail {
-
-DateTime readReportTimestamp(QJsonValueConstRef value, ReportTimeCodec *codec)
-{
-    return readReportTimestampOf(value, codec);
-}
-
 DateTime readReportTimeText(const QString &text, ReportTimeCodec *codec)
 {
     if (auto parsed = codec ? codec->parse(text) : DateTime::parse(text))

@@ -46,7 +46,6 @@ private:
 // (text that is not a date-time gives the current local time), any other kind throws
 // JsonReadError. `codec` may be null.
 DateTime readReportTimestamp(const QJsonValue &value, ReportTimeCodec *codec);
-DateTime readReportTimestamp(QJsonValueConstRef value, ReportTimeCodec *codec);
 // The rule for a "timestamp" given as text.
 DateTime readReportTimeText(const QString &text, ReportTimeCodec *codec);
 

@@ -28,7 +28,7 @@ struct ArrayRows {
     QList<QByteArray> *elements = nullptr;
     QList<qint64> *positions = nullptr;
     qsizetype counted = 0; // rows the array had when the read began
-    qsizetype read = 0;
+    qsizetype read = 0; // counted here: the lists above may move once the next array starts
     std::unique_ptr<Decoding> decoding;
     QList<QFuture<bool>> parts;
     qsizetype sent = 0;
