@@ -6,12 +6,14 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QStyleHints>
 #include <QTimer>
 
 #include <optional>
+#include <utility>
 
 namespace quorvel {
 
@@ -149,6 +151,25 @@ Theme AppTheme::buildDark(bool compact, bool highContrast, QRgb seed)
 }
 
 void AppTheme::apply(QApplication &app, const Theme &theme)
+{
+    // Qt walks every widget while it installs a palette or a style sheet; an apply from inside
+    // that walk would start a second walk over the same widgets. It waits and runs after it.
+    static bool applying = false;
+    static std::optional<Theme> waiting;
+    if (applying) {
+        waiting = theme;
+        return;
+    }
+    applying = true;
+    const auto done = qScopeGuard([] { applying = false; });
+    installTheme(app, theme);
+    while (waiting) {
+        const Theme next = *std::exchange(waiting, std::nullopt);
+        installTheme(app, next);
+    }
+}
+
+void AppTheme::installTheme(QApplication &app, const Theme &theme)
 {
     if (!systemPaletteStorage())
         systemPaletteStorage() = QApplication::palette();

@@ -59,6 +59,7 @@ public:
     static Brightness brightnessOfPalette(const QPalette &palette);
 
 private:
+    static void installTheme(QApplication &app, const Theme &theme);
     static Theme build(Brightness brightness, bool compact, bool highContrast, QRgb seed);
 };
 

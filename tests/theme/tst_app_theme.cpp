@@ -11,6 +11,7 @@
 #include <QStyle>
 #include <QTest>
 #include <QVBoxLayout>
+#include <functional>
 
 using namespace quorvel;
 
@@ -31,6 +32,25 @@ QString ruleBody(const QString &sheet, const QString &selector)
     }
     return QString();
 }
+
+// Calls a function with every event its watched object receives.
+class EventHook final : public QObject {
+public:
+    EventHook(QObject *parent, std::function<void(QEvent *)> hook)
+        : QObject(parent)
+        , hook_(std::move(hook))
+    {}
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        hook_(event);
+        return false;
+    }
+
+private:
+    std::function<void(QEvent *)> hook_;
+};
 
 } // namespace
 
@@ -180,6 +200,34 @@ private Q_SLOTS:
         w.grab();
         for (const QString &line : log.lines())
             QVERIFY2(!line.contains(QLatin1String("parse"), Qt::CaseInsensitive), qPrintable(line));
+    }
+
+    // A theme asked for while another is being installed (from a widget told of the first) is
+    // installed after it, not inside Qt's walk over the widgets; the later one wins.
+    void applyDuringApplyRunsAfter()
+    {
+        const Theme first = AppTheme::buildLight(false, false, 0xFF0066B3);
+        const Theme second = AppTheme::buildDark(true, true, 0xFFF9A825);
+        AppTheme::apply(*qApp, AppTheme::buildLight(false, false, 0xFFED1C24));
+        QWidget w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        bool asked = false;
+        QString sheetAfterAsking;
+        auto *hook = new EventHook(&w, [&](QEvent *event) {
+            if (event->type() != QEvent::StyleChange || asked)
+                return;
+            asked = true;
+            AppTheme::apply(*qApp, second);
+            sheetAfterAsking = qApp->styleSheet();
+        });
+        w.installEventFilter(hook);
+        AppTheme::apply(*qApp, first);
+        QVERIFY(asked);
+        QCOMPARE(sheetAfterAsking, first.styleSheet); // it waited for the first walk to end
+        QCOMPARE(qApp->styleSheet(), second.styleSheet);
+        QCOMPARE(AppTheme::current().scheme.primary, second.scheme.primary);
+        QCOMPARE(QApplication::palette().color(QPalette::Window), second.scheme.surface);
     }
 
     // A list built without a parent and then put into a shown window must lay its rows out with

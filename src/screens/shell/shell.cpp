@@ -13,6 +13,7 @@
 #include "widgets/kit/card.h"
 #include "widgets/kit/drawer.h"
 #include "widgets/kit/snack_bar.h"
+#include "widgets/kit/theme_follow.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -60,6 +61,8 @@ Shell::Shell(AppScope &scope, QWidget *parent)
     layout->addWidget(body, 1);
 
     drawer_ = new ShellDrawer(this);
+    // The drawer lies over the window, outside the shell, so the shell tells it of a new theme.
+    followTheme(this, [this] { drawer_->restyle(); });
     syncCooldownTimer_.setSingleShot(true);
     connect(&syncCooldownTimer_, &QTimer::timeout, this, &Shell::endCooldown);
 
@@ -227,13 +230,6 @@ void Shell::showEvent(QShowEvent *event)
     // keys would go to the window and be lost.
     if (!window()->focusWidget() || !isAncestorOf(window()->focusWidget()))
         setFocus(Qt::OtherFocusReason);
-}
-
-void Shell::changeEvent(QEvent *event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::StyleChange && drawer_)
-        drawer_->restyle();
 }
 
 void Shell::showSnack(const QString &text)
