@@ -9,6 +9,7 @@
 #include "screens/options/swatch_grid.h"
 #include "theme/app_theme.h"
 #include "theme/theme_seeds.h"
+#include "widgets/kit/icons.h"
 #include "widgets/kit/segmented_button.h"
 #include "services/content_host.h"
 #include "stand_in_content.h"
@@ -114,6 +115,8 @@ private Q_SLOTS:
         Drawer *drawer = shell->drawer();
         QVERIFY(drawer);
         QCOMPARE(drawer->destinationCount(), tabs.size());
+        // No page asked for an icon the table lacks (it would show a letter).
+        QVERIFY2(Icons::unresolvedNamesAsked().isEmpty(), qPrintable(Icons::unresolvedNamesAsked().join(u", ")));
     }
 
     // A fresh profile: the onboarding pages follow the theme too.
