@@ -1,6 +1,7 @@
 #include "theme/app_theme.h"
 
 #include "theme/style_sheet.h"
+#include "theme/tonal_palette.h"
 #include "theme/theme_seeds.h"
 
 #include <QAbstractItemView>
@@ -111,6 +112,12 @@ protected:
     }
 };
 
+int &generationStorage()
+{
+    static int generation = 0;
+    return generation;
+}
+
 std::optional<Theme> &currentStorage()
 {
     static std::optional<Theme> theme;
@@ -174,6 +181,7 @@ void AppTheme::installTheme(QApplication &app, const Theme &theme)
     if (!systemPaletteStorage())
         systemPaletteStorage() = QApplication::palette();
     currentStorage() = theme;
+    ++generationStorage();
     // Once a sheet is set, QApplication::style() is a wrapper around the style, so the style we
     // installed is remembered; replacing it each time would re-polish every widget.
     static QPointer<QStyle> installed;
@@ -197,6 +205,19 @@ const Theme &AppTheme::current()
         stored = buildLight(false, false, themeSeeds[0].color);
     return *stored;
 }
+
+QColor readableHue(const QColor &hue)
+{
+    // The surface furthest from the text's side: the darkest in light themes, the lightest in dark.
+    const QColor surface = scheme().surfaceContainerHighest;
+    QColor opaque = hue;
+    opaque.setAlpha(255);
+    QColor readable = colormath::readableOn(opaque, colormath::blend(surface, opaque, 0.2));
+    readable.setAlpha(hue.alpha());
+    return readable;
+}
+
+int AppTheme::generation() { return generationStorage(); }
 
 Brightness AppTheme::brightnessOfPalette(const QPalette &palette)
 {

@@ -31,6 +31,8 @@ QString fill(QString text, const QHash<QString, QString> &values)
     return out;
 }
 
+// Text fields take their text and hint colours from the palette: a "color" here would also make
+// the hint that colour at half opacity, too faint to read.
 // Qt rounds fractional border widths to whole pixels when it draws; the values are written as
 // given so that the intent stays readable and the high-contrast widths stay distinct where
 // rounding allows.
@@ -67,7 +69,7 @@ QPushButton[variant="text"]:hover { background: ${primaryHover}; }
 QPushButton[variant="text"][destructive="true"], QPushButton[variant="outlined"][destructive="true"] { color: ${error}; }
 
 QLineEdit, QTextEdit, QPlainTextEdit, QSpinBox, QDoubleSpinBox, QDateTimeEdit, QComboBox {
-  background: ${fieldFill}; color: ${onSurface}; border: ${baseLine}; border-radius: 12px;
+  background: ${fieldFill}; border: ${baseLine}; border-radius: 12px;
   padding: 12px 16px; selection-background-color: ${primary}; selection-color: ${onPrimary}; }
 QTextEdit, QPlainTextEdit { padding: 12px 12px; }
 QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus, QSpinBox:focus, QDoubleSpinBox:focus,

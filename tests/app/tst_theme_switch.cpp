@@ -76,6 +76,12 @@ public:
     }
 };
 
+template<typename T>
+T *pageControl(Shell *shell, const QString &name = QString())
+{
+    return shell->currentPage() ? shell->currentPage()->findChild<T *>(name) : nullptr;
+}
+
 // The theme the frame should show for a step, as the application would build it.
 Theme expectedTheme(const ThemeStep &step)
 {
@@ -131,42 +137,42 @@ private Q_SLOTS:
         QCOMPARE(AppTheme::current().scheme.primary, expectedTheme(steps.last()).scheme.primary);
     }
 
-    // The member's own path: the Options page's controls, clicked while that page is shown.
+    // The member's own path: the Options page's controls, clicked while that page is shown. The
+    // page is built again in each new theme, so each control is looked up afresh.
     void optionsControlsSwitchTheme()
     {
         FrameWorld world;
         Shell *shell = world.framedShell();
         shell->openDrawer();
         world.frameNavigator().setTabIndex(int(shell->visibleTabIds().indexOf(QStringLiteral("settings"))));
-        QWidget *page = shell->currentPage();
-        QVERIFY(page);
 
-        auto *modes = page->findChild<SegmentedButton *>(QStringLiteral("themeModeSegments"));
-        QVERIFY(modes);
         for (ThemeMode mode : {ThemeMode::dark, ThemeMode::light, ThemeMode::system, ThemeMode::dark}) {
-            QPushButton *segment = modes->segmentButton(int(mode)); // Auto, Light, Dark in enum order
-            QVERIFY(segment);
-            QTest::mouseClick(segment, Qt::LeftButton);
+            auto *modes = pageControl<SegmentedButton>(shell, QStringLiteral("themeModeSegments"));
+            QVERIFY(modes);
+            QTest::mouseClick(modes->segmentButton(int(mode)), Qt::LeftButton); // Auto, Light, Dark
             QCoreApplication::processEvents();
             QCOMPARE(world.controller->themeMode(), mode);
         }
         QVERIFY(AppTheme::current().isDark());
 
-        auto *grid = page->findChild<ColorSwatchGrid *>();
-        QVERIFY(grid);
         for (int index : {13, 30, 53, 0}) {
+            auto *grid = pageControl<ColorSwatchGrid>(shell);
+            QVERIFY(grid);
+            QPointer<QWidget> before = shell->currentPage();
             QTest::mouseClick(grid, Qt::LeftButton, {}, grid->swatchRect(index).center());
             QCoreApplication::processEvents();
             QCOMPARE(world.controller->themeColorIndex(), index);
+            QVERIFY(!before); // built again in the new colours
+            QVERIFY(shell->currentPage());
         }
-        auto *contrast = page->findChild<SettingsRow *>(QStringLiteral("highContrastRow"));
-        QVERIFY(contrast);
         for (bool on : {true, false}) {
+            auto *contrast = pageControl<SettingsRow>(shell, QStringLiteral("highContrastRow"));
+            QVERIFY(contrast);
             QTest::mouseClick(contrast->toggle(), Qt::LeftButton);
             QCoreApplication::processEvents();
             QCOMPARE(world.controller->highContrast(), on);
         }
-        QCOMPARE(shell->currentPage(), page);
+        QCOMPARE(shell->currentTabId(), QStringLiteral("settings"));
     }
 };
 

@@ -9,6 +9,7 @@
 #include "services/auth_service.h"
 #include "services/chat_service.h"
 #include "services/loading_task_controller.h"
+#include "theme/app_theme.h"
 #include "widgets/guest_banner.h"
 #include "widgets/kit/card.h"
 #include "widgets/kit/drawer.h"
@@ -61,8 +62,8 @@ Shell::Shell(AppScope &scope, QWidget *parent)
     layout->addWidget(body, 1);
 
     drawer_ = new ShellDrawer(this);
-    // The drawer lies over the window, outside the shell, so the shell tells it of a new theme.
-    followTheme(this, [this] { drawer_->restyle(); });
+    themeGeneration_ = AppTheme::generation();
+    followTheme(this, [this] { followNewTheme(); });
     syncCooldownTimer_.setSingleShot(true);
     connect(&syncCooldownTimer_, &QTimer::timeout, this, &Shell::endCooldown);
 
