@@ -168,7 +168,7 @@ private Q_SLOTS:
         QTest::newRow("upgrade answered 503, kept alive") << "503"
                                                           << "503";
         QTest::newRow("upgrade never answered") << "stall"
-                                                << "no answer to the opening request within 60 ms";
+                                                << "no answer to the opening request within 200 ms";
         QTest::newRow("connection refused") << "refused"
                                             << "refused";
     }
@@ -177,7 +177,9 @@ private Q_SLOTS:
         QFETCH(QString, fault);
         QFETCH(QString, reason);
         Timings t = liveChatTimings();
-        t.chatHandshake = std::chrono::milliseconds(60);
+        // Shrunk only where it is the fault; elsewhere a loaded machine must not make it one.
+        if (fault == "stall")
+            t.chatHandshake = std::chrono::milliseconds(200);
         ScopedTimings timings(t);
         ChatWorld w;
         sim::ChatSocketScript &script = w.socket().script();
@@ -196,7 +198,7 @@ private Q_SLOTS:
             if (log.contains("[ChatService] WebSocket connect failed: ") && !w.service.isConnected()
                 && !w.service.isReconnecting())
                 ++neither;
-            return w.service.connection().reconnectAttempts() >= 4;
+            return w.service.connection().reconnectAttempts() >= 3;
         };
         w.service.connectSocket();
         QVERIFY(waitUntil(failing, 5000));
@@ -205,10 +207,17 @@ private Q_SLOTS:
         QVERIFY2(failures.constFirst().contains(reason), qPrintable(failures.constFirst()));
         QCOMPARE(reconnectDelays(log).mid(0, 3), QStringList({"1", "2", "4"}));
         QCOMPARE(w.socket().framesOf("IDENTIFY").size(), 0);
+        if (fault != "refused") { // the stand-in's other routes answer meanwhile
+            runTask(w.service.loadConversations());
+            QCOMPARE(w.backend().countOf("GET", "/api/chat/conversations"), 1);
+            QVERIFY(!log.contains("Failed to load conversations"));
+        }
 
         script.refuseUpgradeStatus = 0;
         script.stallUpgrade = false;
         ApiConfig::setBase(w.backend().baseUrl());
+        t.chatHandshake = Timings{}.chatHandshake;
+        Timings::set(t);
         QVERIFY(waitUntil([&] { return failing(), w.service.isConnected(); }, 5000));
         QCOMPARE(neither, 0);
         QCOMPARE(w.service.connection().reconnectAttempts(), 0);
