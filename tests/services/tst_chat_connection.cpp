@@ -246,12 +246,10 @@ private Q_SLOTS:
         resetPeakResident();
         const qint64 before = peakResidentBytes();
         w.service.connectSocket();
-        QElapsedTimer clock;
-        clock.start();
         QVERIFY(waitUntil([&] { return log.contains("[ChatService] WebSocket error: message too large"); }, 20000));
-        qDebug() << "dropped after" << clock.elapsed() << "ms";
         const qint64 grown = peakResidentBytes() - before;
-        QVERIFY2(grown < 56 * kMiB, qPrintable(QStringLiteral("grew by %1 MiB").arg(grown / kMiB)));
+        if (residentSizeIsMeaningful())
+            QVERIFY2(grown < 56 * kMiB, qPrintable(QStringLiteral("grew by %1 MiB").arg(grown / kMiB)));
         QVERIFY(waitUntil([&] { return w.service.isConnected() && peer.connections() == 2; }, 5000));
         QVERIFY(log.contains("[ChatService] Reconnecting in 1s (attempt 1)"));
     }

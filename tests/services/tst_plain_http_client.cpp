@@ -131,7 +131,8 @@ private Q_SLOTS:
         QCOMPARE(cut.error(), QStringLiteral("reply too large"));
         QVERIFY(!cut.timedOut());
         // Before the body was counted as it arrived, Qt held hundreds of megabytes first.
-        QVERIFY2(grown < cap + 32 * kMiB, qPrintable(QStringLiteral("grew by %1 MiB").arg(grown / kMiB)));
+        if (residentSizeIsMeaningful())
+            QVERIFY2(grown < cap + 32 * kMiB, qPrintable(QStringLiteral("grew by %1 MiB").arg(grown / kMiB)));
 
         const HttpResult next = runTask(client.send(request), milliseconds(10000));
         QVERIFY2(next.ok(), qPrintable(next.error()));

@@ -46,6 +46,16 @@ private:
     qint64 streamed_ = 0;
 };
 
+// Whether the resident size says how much memory is held: under the address sanitizer freed
+// memory stays in its quarantine, so it only grows.
+constexpr bool residentSizeIsMeaningful()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return false;
+#else
+    return true;
+#endif
+}
 // The peak resident memory of this process, from /proc/self/status (VmHWM), in bytes.
 qint64 peakResidentBytes();
 // Starts the peak afresh from what is resident now; false where the system does not allow it
