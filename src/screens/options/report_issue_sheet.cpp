@@ -9,6 +9,7 @@
 #include "widgets/kit/icons.h"
 #include "widgets/kit/kit_style.h"
 #include "widgets/kit/text_style.h"
+#include "widgets/kit/wheel_guard.h"
 
 #include <QComboBox>
 #include <QFontMetrics>
@@ -46,6 +47,7 @@ ReportIssueSheet::ReportIssueSheet(AppController &controller, AuthService &auth,
     formColumn->setContentsMargins(0, 0, 0, 0);
     formColumn->addWidget(styledLabel(QStringLiteral("Issue Type"), TextStyle::bodySmall, QFont::Medium));
     type_ = new QComboBox;
+    guardWheel(type_);
     type_->setObjectName(QStringLiteral("issueType"));
     type_->addItems(issueTypeLabels());
     formColumn->addWidget(type_);
