@@ -5,6 +5,7 @@
 #include "widgets/kit/drawer.h"
 #include "widgets/kit/drop_down.h"
 #include "widgets/kit/empty_state.h"
+#include "widgets/kit/fitted_text_edit.h"
 #include "widgets/kit/icons.h"
 #include "widgets/kit/segmented_button.h"
 
@@ -12,6 +13,7 @@
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -215,6 +217,54 @@ private Q_SLOTS:
         QVERIFY(list->view()->isVisible());
         QCOMPARE(list->view()->model()->rowCount(), 2);
         list->hidePopup();
+    }
+
+    // A fitted field counts the style sheet's border and padding: its lines show whole, with no
+    // scroll bar, from its least to its most lines; past those it scrolls; emptied, it shrinks back.
+    void fittedTextEditShowsItsLines_data()
+    {
+        QTest::addColumn<int>("least");
+        QTest::addColumn<int>("most");
+        QTest::addColumn<QString>("sheet");
+        QTest::newRow("notes, two lines") << 2 << 2 << QString();
+        QTest::newRow("reminder, two to three") << 2 << 3 << QString();
+        QTest::newRow("compose, one to five, own padding")
+            << 1 << 5 << QStringLiteral("#field { border: none; border-radius: 18px; padding: 6px 10px; }");
+    }
+    void fittedTextEditShowsItsLines()
+    {
+        QFETCH(int, least);
+        QFETCH(int, most);
+        QFETCH(QString, sheet);
+        auto *field = new FittedTextEdit(least, most, window_.get());
+        field->setObjectName(QStringLiteral("field"));
+        field->setStyleSheet(sheet);
+        field->setPlaceholderText(QStringLiteral("Reminder text"));
+        window_->layout()->addWidget(field);
+        const auto shows = [field](int lines) {
+            QCoreApplication::processEvents();
+            const int text = lines * field->fontMetrics().lineSpacing() + int(2 * field->document()->documentMargin());
+            QVERIFY2(field->viewport()->height() >= text, qPrintable(QString::number(field->viewport()->height())));
+            QCOMPARE(field->shownLines(), lines);
+        };
+        shows(least);
+        QVERIFY(!field->verticalScrollBar()->isVisible());
+        const int empty = field->height();
+
+        field->setPlainText(QStringList(most, QStringLiteral("line")).join(QLatin1Char('\n')));
+        shows(most);
+        QVERIFY(!field->verticalScrollBar()->isVisible());
+        field->setPlainText(QStringList(most + 2, QStringLiteral("line")).join(QLatin1Char('\n')));
+        shows(most);
+        QVERIFY(field->verticalScrollBar()->isVisible());
+        // A long line wraps onto more lines.
+        field->setPlainText(QString(200 * most, QLatin1Char('w')));
+        shows(most);
+
+        field->setPlainText(QString());
+        shows(least);
+        QCOMPARE(field->height(), empty);
+        QVERIFY(!field->verticalScrollBar()->isVisible());
     }
 
     void drawerChoosesAndCloses()
