@@ -188,6 +188,14 @@ private Q_SLOTS:
         QCOMPARE(tab->spikeRows().size(), 20);
         QVERIFY(tab->spikeRows().first().contains(QStringLiteral("build 41.0 ms")));
 
+        // Light frames read up to 120 fps, beyond the bar's 60: the bar's end says it is full from 60 up.
+        monitor.reset();
+        monitor.onFrameTimings({frame(4, 4)});
+        tab->refresh();
+        QCOMPARE(tab->fpsText(), QStringLiteral("120.0"));
+        QVERIFY(tab->findChild<QLabel *>(QStringLiteral("fpsScaleEnd")));
+        QCOMPARE(tab->findChild<QLabel *>(QStringLiteral("fpsScaleEnd"))->text(), QStringLiteral("60+ fps"));
+
         // Reset shows the cleared figures at the next redraw.
         monitor.reset();
         QTRY_COMPARE(tab->jankText(), QStringLiteral("0 (0.0%)"));
@@ -214,7 +222,11 @@ private Q_SLOTS:
         QVERIFY(headers.contains(QStringLiteral("Accept: application/json")));
         QCOMPARE(sectionBody(tile.get(), QStringLiteral("Response Body")),
                  QString(2000, QLatin1Char('x')) + QStringLiteral("\n… (truncated)"));
-        QCOMPARE(tile->findChild<QLabel *>(QStringLiteral("duration"))->text(), QStringLiteral("42 ms"));
+        const QLabel *duration = tile->findChild<QLabel *>(QStringLiteral("duration"));
+        QCOMPARE(duration->text(), QStringLiteral("42 ms"));
+        // The duration is small muted type, a little smaller than the path and the status.
+        QVERIFY(duration->font().pointSizeF() < tile->findChild<QLabel *>(QStringLiteral("outcome"))->font().pointSizeF());
+        QVERIFY(duration->fontInfo().fixedPitch());
 
         // Status colours.
         const ColorScheme &s = AppTheme::current().scheme;
