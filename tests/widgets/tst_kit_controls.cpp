@@ -8,6 +8,7 @@
 #include "widgets/kit/fitted_text_edit.h"
 #include "widgets/kit/icons.h"
 #include "widgets/kit/segmented_button.h"
+#include "widgets/kit/tab_strip.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -265,6 +266,50 @@ private Q_SLOTS:
         shows(least);
         QCOMPARE(field->height(), empty);
         QVERIFY(!field->verticalScrollBar()->isVisible());
+    }
+
+    // On a wide window each stretched tab draws its icon and label side by side in its middle,
+    // not the icon at the tab's left edge and the label far off in the middle.
+    void tabIconsSitBesideTheirLabels_data()
+    {
+        QTest::addColumn<int>("shape");
+        QTest::newRow("tabs on top") << int(QTabBar::RoundedNorth);
+        QTest::newRow("tabs at the bottom") << int(QTabBar::RoundedSouth);
+    }
+    void tabIconsSitBesideTheirLabels()
+    {
+        QFETCH(int, shape);
+        auto *strip = new TabStrip(window_.get());
+        strip->setShape(QTabBar::Shape(shape));
+        strip->setExpanding(true);
+        strip->setDrawBase(false);
+        const ColorScheme &s = AppTheme::current().scheme;
+        strip->addTab(Icons::icon(QStringLiteral("assignment"), s.onSurfaceVariant, s.primary), QStringLiteral("Match"));
+        strip->addTab(Icons::icon(QStringLiteral("build"), s.onSurfaceVariant, s.primary), QStringLiteral("Pit"));
+        strip->addTab(Icons::icon(QStringLiteral("list"), s.onSurfaceVariant, s.primary), QStringLiteral("Reports"));
+        window_->layout()->addWidget(strip);
+        window_->resize(1200, 200);
+        QCoreApplication::processEvents();
+        const QImage shot = strip->grab().toImage();
+        const qreal ratio = shot.devicePixelRatio();
+        for (int i = 0; i < strip->count(); ++i) {
+            const QRect tab = strip->tabRect(i);
+            QVERIFY(tab.width() > 300);
+            // The drawn ink of the tab, without its underline rows.
+            const QRgb background = shot.pixel(int((tab.left() + 2) * ratio), int((tab.top() + 2) * ratio));
+            int left = tab.right();
+            int right = tab.left();
+            for (int y = tab.top() + 5; y < tab.bottom() - 5; ++y)
+                for (int x = tab.left() + 1; x < tab.right(); ++x)
+                    if (shot.pixel(int(x * ratio), int(y * ratio)) != background) {
+                        left = std::min(left, x);
+                        right = std::max(right, x);
+                    }
+            QVERIFY2(right > left, "nothing drawn");
+            const QByteArray what = strip->tabText(i).toUtf8();
+            QVERIFY2(right - left <= strip->labelRect(i).width() && right - left < tab.width() / 3, what);
+            QVERIFY2(std::abs((left + right) / 2 - tab.center().x()) <= 6, what);
+        }
     }
 
     void drawerChoosesAndCloses()
