@@ -47,8 +47,11 @@ QLabel *styledLabel(const QString &text, TextStyle style, QFont::Weight weight, 
 
 QString plainToolTip(const QString &text)
 {
-    // The tooltip decides as a label with automatic format does.
-    return Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal) : text;
+    // The tooltip decides as a label with automatic format does. Kept on its lines as written:
+    // rich text would otherwise wrap at every "/" of the markup.
+    if (!Qt::mightBeRichText(text))
+        return text;
+    return QStringLiteral("<p style=\"white-space:pre\">") + text.toHtmlEscaped() + QStringLiteral("</p>");
 }
 
 void setPlainToolTip(QWidget *widget, const QString &text) { widget->setToolTip(plainToolTip(text)); }
