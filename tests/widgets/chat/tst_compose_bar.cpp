@@ -125,6 +125,7 @@ private Q_SLOTS:
         const int oneLine = field->height();
         QCOMPARE(field->shownLines(), 1);
         QVERIFY(field->viewport()->height() >= field->fontMetrics().lineSpacing());
+        QVERIFY(oneLine >= 2 * 18); // tall enough for its rounded ends
         b.type(QStringLiteral("a long message that wraps ").repeated(6));
         QCoreApplication::processEvents();
         QVERIFY(field->shownLines() >= 2);
