@@ -178,6 +178,8 @@ NetworkTab::NetworkTab(AppController &controller, NetworkLogger &logger, QWidget
     list_->setFrameShape(QFrame::NoFrame);
     list_->setSelectionMode(QAbstractItemView::NoSelection);
     list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // The tiles bring their own inner space; the items' padding would squeeze them.
+    list_->setStyleSheet(QStringLiteral("QListWidget::item { padding: 0px; }"));
     connect(list_, &QListWidget::itemClicked, this,
             [this](QListWidgetItem *item) { toggle(item->data(Qt::UserRole).toString()); });
     stack_->addWidget(list_);
@@ -217,8 +219,10 @@ void NetworkTab::refresh()
         item->setData(Qt::UserRole, entry.id);
         QWidget *tile = makeNetworkEntryTile(entry, expanded_.contains(entry.id));
         tile->setAttribute(Qt::WA_TransparentForMouseEvents, false);
-        item->setSizeHint(tile->sizeHint());
         list_->setItemWidget(item, tile);
+        // Measured once styled: the method badge's padding comes from its style sheet.
+        tile->ensurePolished();
+        item->setSizeHint(tile->sizeHint());
     }
     list_->verticalScrollBar()->setValue(scroll);
     stack_->setCurrentIndex(entries.isEmpty() ? 0 : 1);
