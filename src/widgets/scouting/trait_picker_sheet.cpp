@@ -16,6 +16,7 @@
 #include <QScrollArea>
 #include <QStyledItemDelegate>
 #include <QToolButton>
+#include <QtMath>
 #include <QVBoxLayout>
 
 namespace quorvel {
@@ -41,7 +42,8 @@ TraitPickerSheet::RowParts partsOf(const QRect &rect, const QFont &base, const Q
     const QRect inner = rect.adjusted(kPadX, kPadY, -kPadX, -kPadY);
     const QFontMetrics labelMetrics(labelFont(base));
     const QFontMetrics valuesMetrics(valuesFont(base));
-    const int categoryWidth = QFontMetrics(categoryFont(base)).horizontalAdvance(category);
+    // Rounded up: the category is drawn whole, never elided.
+    const int categoryWidth = qCeil(QFontMetricsF(categoryFont(base)).horizontalAdvance(category)) + 1;
     TraitPickerSheet::RowParts parts;
     parts.category = QRect(inner.right() + 1 - categoryWidth, inner.top(), categoryWidth, inner.height());
     const int textWidth = std::max(0, parts.category.left() - kCategoryGap - inner.left());
@@ -83,7 +85,9 @@ public:
              Qt::AlignLeft);
         draw(parts.values, valuesFont(option.font), scheme().onSurfaceVariant, index.data(ValuesRole).toString(),
              Qt::AlignLeft);
-        draw(parts.category, categoryFont(option.font), scheme().primary, category, Qt::AlignRight);
+        painter->setFont(categoryFont(option.font));
+        painter->setPen(scheme().primary);
+        painter->drawText(parts.category, int(Qt::AlignRight | Qt::AlignVCenter), category);
         painter->restore();
     }
 };

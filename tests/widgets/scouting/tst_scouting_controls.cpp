@@ -1,5 +1,6 @@
 // The scouting inputs: number field, counters, switch, broken parts, the program card and the
 // trait pieces. Each reports values; none changes its own value.
+#include "models/robot_trait_templates.h"
 #include "test_clock.h"
 #include "theme/app_theme.h"
 #include "theme/theme_seeds.h"
@@ -259,6 +260,10 @@ private Q_SLOTS:
             QVERIFY2(parts.label.bottom() < parts.values.top(), what);
             QVERIFY2(!parts.category.intersects(parts.label) && !parts.category.intersects(parts.values), what);
             QVERIFY2(parts.label.width() > width / 3, what);
+            // The category reads whole.
+            const QString category = robotTraitTemplates().at(i).category;
+            const QFontMetrics categoryMetrics(textFont(TextStyle::labelSmall, QFont::Medium, base));
+            QVERIFY2(categoryMetrics.elidedText(category, Qt::ElideRight, parts.category.width()) == category, what);
         }
     }
 
