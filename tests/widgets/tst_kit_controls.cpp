@@ -312,6 +312,33 @@ private Q_SLOTS:
         }
     }
 
+    // Too narrow for its tabs, the strip scrolls them under its arrow buttons without drawing any
+    // label through them.
+    void tabStripHidesTabsUnderItsScrollButtons()
+    {
+        auto *strip = new TabStrip(window_.get());
+        strip->setExpanding(true);
+        strip->setDrawBase(false);
+        for (const char *label : {"Performance", "Network", "Sandbox", "Options", "More", "Others"})
+            strip->addTab(Icons::icon(QStringLiteral("speed")), QString::fromLatin1(label));
+        window_->layout()->addWidget(strip);
+        window_->resize(360, 200);
+        QCoreApplication::processEvents();
+        QRegion buttons;
+        for (QToolButton *button : strip->findChildren<QToolButton *>())
+            if (button->isVisible())
+                buttons += button->geometry();
+        QVERIFY(!buttons.isEmpty());
+        // The strip's own drawing, without its buttons on top.
+        QImage own(strip->size(), QImage::Format_ARGB32);
+        own.fill(Qt::transparent);
+        strip->render(&own, QPoint(), QRegion(), QWidget::RenderFlags());
+        for (const QRect &r : buttons)
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left(); x <= r.right(); ++x)
+                    QVERIFY2(qAlpha(own.pixel(x, y)) == 0, qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
+    }
+
     void drawerChoosesAndCloses()
     {
         auto *drawer = new Drawer(window_.get());

@@ -2,6 +2,7 @@
 
 #include <QStyleOptionTab>
 #include <QStylePainter>
+#include <QToolButton>
 
 namespace quorvel {
 
@@ -25,6 +26,12 @@ QRect TabStrip::labelRect(int index) const
 void TabStrip::paintEvent(QPaintEvent *event)
 {
     QStylePainter painter(this);
+    // Tabs scrolled under the scroll buttons stay hidden behind them.
+    QRegion visible(rect());
+    for (const QToolButton *button : findChildren<QToolButton *>(QString(), Qt::FindDirectChildrenOnly))
+        if (button->isVisible())
+            visible -= button->geometry();
+    painter.setClipRegion(visible);
     for (int i = 0; i < count(); ++i) {
         QStyleOptionTab option;
         initStyleOption(&option, i);
