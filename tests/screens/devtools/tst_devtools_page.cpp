@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QProgressBar>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -188,13 +189,16 @@ private Q_SLOTS:
         QCOMPARE(tab->spikeRows().size(), 20);
         QVERIFY(tab->spikeRows().first().contains(QStringLiteral("build 41.0 ms")));
 
-        // Light frames read up to 120 fps, beyond the bar's 60: the bar's end says it is full from 60 up.
+        // Light frames read up to 120 fps; the bar is full from 60 up and its scale still ends at 60.
         monitor.reset();
         monitor.onFrameTimings({frame(4, 4)});
         tab->refresh();
         QCOMPARE(tab->fpsText(), QStringLiteral("120.0"));
         QVERIFY(tab->findChild<QLabel *>(QStringLiteral("fpsScaleEnd")));
-        QCOMPARE(tab->findChild<QLabel *>(QStringLiteral("fpsScaleEnd"))->text(), QStringLiteral("60+ fps"));
+        QCOMPARE(tab->findChild<QLabel *>(QStringLiteral("fpsScaleEnd"))->text(), QStringLiteral("60 fps"));
+        const auto *bar = tab->findChild<QProgressBar *>();
+        QVERIFY(bar);
+        QCOMPARE(bar->value(), bar->maximum());
 
         // Reset shows the cleared figures at the next redraw.
         monitor.reset();
