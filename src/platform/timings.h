@@ -25,6 +25,7 @@ struct Timings {
     milliseconds chatSecond{1000};
     milliseconds chatHeartbeat{30000};       // until HELLO names another interval
     milliseconds chatWatchdogGrace{15000};   // a silent connection is dropped interval + this after the last ack
+    milliseconds chatHandshake{5000};        // the socket's opening request must be answered within this
     milliseconds chatOpenGrace{15000};       // HELLO and READY must come within the heartbeat + this
     milliseconds chatReconnectFirst{1000};   // back-off: doubles per attempt ...
     milliseconds chatReconnectMax{30000};    // ... up to this
@@ -62,6 +63,8 @@ struct Timings {
 
     // Not a duration, but shrunk by tests alike: a JSON reply larger than this fails the exchange.
     long long replyCapBytes = 64LL * 1024 * 1024;
+    // Likewise: a larger incoming frame or message on the chat socket drops the connection.
+    long long chatMessageCapBytes = 16LL * 1024 * 1024;
 
     // The process-wide timings; tests replace them before creating the objects under test.
     static const Timings &current();

@@ -357,6 +357,9 @@ void MessageViewPanel::onScroll()
 
 QCoro::Task<void> MessageViewPanel::loadOlder()
 {
+    // Once a page came back short, the oldest message is here: nothing more to ask for.
+    if (chat_.reachedHistoryStart(conversationId_))
+        co_return;
     const std::optional<QString> oldest = oldestConfirmedId(chat_.getMessages(conversationId_));
     if (!oldest)
         co_return;
