@@ -1,10 +1,10 @@
-#include "screens/correction_modal.h"
+#include "screens/reports/correction_modal.h"
 
 #include "base/exception_text.h"
 #include "base/log.h"
 #include "core/app_controller.h"
 #include "logic/correction_checks.h"
-#include "screens/correction_modal_cards.h"
+#include "screens/reports/correction_modal_cards.h"
 #include "screens/scouting/report_sheets.h"
 #include "theme/app_theme.h"
 #include "widgets/kit/app_bar.h"

@@ -1,7 +1,7 @@
 // The correction page: its cards, its fixes and merges, and finishing a match.
 #include "../scouting/scouting_world.h"
-#include "screens/correction_modal.h"
-#include "screens/correction_modal_cards.h"
+#include "screens/reports/correction_modal.h"
+#include "screens/reports/correction_modal_cards.h"
 #include "screens/scouting/match_report_modal.h"
 #include "widgets/kit/chip.h"
 #include "widgets/kit/form_parts.h"

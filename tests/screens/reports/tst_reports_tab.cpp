@@ -1,6 +1,6 @@
 // The Reports sub-tab: grouping and rows, marking matches, "Update All".
 #include "../scouting/scouting_world.h"
-#include "screens/correction_modal.h"
+#include "screens/reports/correction_modal.h"
 #include "screens/reports/reports_cards.h"
 #include "screens/reports/reports_view.h"
 #include "screens/scouting/match_report_modal.h"
