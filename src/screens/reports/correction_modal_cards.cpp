@@ -8,6 +8,7 @@
 #include "widgets/kit/kit_style.h"
 #include "widgets/kit/progress_indicators.h"
 #include "widgets/kit/text_style.h"
+#include "widgets/kit/wheel_guard.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -141,6 +142,7 @@ RobotSlider::RobotSlider(const QString &teamNumber, const QColor &color, QWidget
     value_->setObjectName(QStringLiteral("sliderValueLabel"));
     middle->addWidget(value_);
     slider_ = new QSlider(Qt::Horizontal, this);
+    guardWheel(slider_);
     slider_->setRange(0, 1000);
     slider_->setStyleSheet(QStringLiteral("QSlider::handle:horizontal { background: %1; border-radius: 7px; width: 14px; margin: -5px 0; }"
                                           "QSlider::sub-page:horizontal { background: %1; border-radius: 2px; }"

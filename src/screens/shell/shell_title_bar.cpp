@@ -6,6 +6,7 @@
 #include "widgets/kit/chip.h"
 #include "widgets/kit/icons.h"
 #include "widgets/kit/kit_style.h"
+#include "widgets/kit/text_style.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -117,7 +118,8 @@ void AppBarTitle::refresh()
         return;
     }
     static_cast<ElidedLabel *>(taskTitle_)->setFullText(tasks_->compositeTitle());
-    taskTitle_->setToolTip(tasks_->compositeTitle());
+    // Task titles carry names from the server ("Switching to " and an event's name).
+    setPlainToolTip(taskTitle_, tasks_->compositeTitle());
     bar_->setFraction(tasks_->compositeProgress());
     stack_->setCurrentIndex(1);
 }

@@ -1,6 +1,7 @@
 // The match form: submitting a report and the official-score auto-fill.
 #include "screens/scouting/match_scouting_form.h"
 #include "scouting_world.h"
+#include "text_field_lines.h"
 #include "widgets/kit/form_parts.h"
 #include "widgets/scouting/match_inputs_editor.h"
 #include "widgets/scouting/scouting_controls.h"
@@ -39,6 +40,7 @@ private Q_SLOTS:
     {
         ScoutingWorld world;
         MatchScoutingForm *form = openForm(world);
+        QVERIFY(showsLinesWhole(form->editor()->notes(), 3));
         typeInto(form->teamField(), QStringLiteral("254"));
         form->submitButton()->click();
         QTRY_COMPARE(world.snackText(), QStringLiteral("Enter team number and match number"));
