@@ -3,7 +3,7 @@
 #include "app/app_scope.h"
 #include "app/chat_card_scope.h"
 #include "core/app_controller.h"
-#include "core/chat_mentions.h"
+#include "logic/chat_mentions.h"
 #include "logic/chat_embeds.h"
 #include "app/navigator.h"
 #include "screens/chat/message_row.h"
