@@ -48,6 +48,7 @@ struct Timings {
     milliseconds tileRequest{10000};        // fetching one map tile
     milliseconds longPress{500};            // a press held this long is a long press
     milliseconds unlockHold{2000};          // the long press that unlocks the developer tools
+    milliseconds chartAnimation{150};       // analytics bars moving to new values
     milliseconds pitReportHold{1000};       // the press on an alliance card that opens its pit report
     milliseconds documentTimeout{15000}; // no progress on a manual index or manifest request
     milliseconds pdfTimeout{60000};      // no progress on a manual PDF download

@@ -81,8 +81,56 @@ private Q_SLOTS:
             QCOMPARE(at(20, 9), s.primary.name());  // just outside the centre of 0.45 of the size
         } else {
             QVERIFY(dot->width() >= 40);
-            QCOMPARE(at(8, 20), s.primary.name());
+            QCOMPARE(at(3, 20), s.primary.name()); // left of the text
         }
+    }
+
+    // The pill: bold text at 0.6 of the size, 4 pixels each side of one or two characters and 5 of
+    // "99+", never narrower than it is high. `dejaVu` is the width with the DejaVu Sans digits.
+    void dotPillGeometry_data()
+    {
+        QTest::addColumn<int>("pings");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<int>("fontPixels");
+        QTest::addColumn<int>("padding");
+        QTest::addColumn<int>("dejaVu");
+        QTest::newRow("1 at 16: round") << 1 << 16 << 10 << 4 << 16;
+        QTest::newRow("99 at 16") << 99 << 16 << 10 << 4 << 22;
+        QTest::newRow("100 at 16") << 100 << 16 << 10 << 5 << 33;
+        QTest::newRow("42 at 14") << 42 << 14 << 8 << 4 << 20;
+        QTest::newRow("5000 at 14") << 5000 << 14 << 8 << 5 << 28;
+        QTest::newRow("7 at 40") << 7 << 40 << 24 << 4 << 40;
+    }
+    void dotPillGeometry()
+    {
+        QFETCH(int, pings);
+        QFETCH(int, size);
+        QFETCH(int, fontPixels);
+        QFETCH(int, padding);
+        QFETCH(int, dejaVu);
+        auto *dot = new ChatNotificationDot(0, pings, size, window_.get());
+        QFont font = dot->font();
+        font.setBold(true);
+        font.setPixelSize(fontPixels);
+        const qreal text = QFontMetricsF(font).horizontalAdvance(dot->pillText());
+        QCOMPARE(dot->height(), size);
+        QCOMPARE(dot->width(), qCeil(std::max<qreal>(size, text + 2 * padding)));
+        if (QFontInfo(font).family() == QLatin1String("DejaVu Sans"))
+            QCOMPARE(dot->width(), dejaVu);
+        // The text is drawn in the on-primary colour inside the pill, clear of its ends.
+        const QImage image = dot->grab().toImage();
+        const qreal r = image.devicePixelRatio();
+        const QColor ink = AppTheme::current().scheme.onPrimary;
+        int first = image.width(), last = -1;
+        for (int x = 0; x < image.width(); ++x)
+            for (int y = 0; y < image.height(); ++y)
+                if (QColor(image.pixel(x, y)) == ink) {
+                    first = std::min(first, x);
+                    last = std::max(last, x);
+                }
+        QVERIFY(last >= first);
+        QVERIFY(first / r >= padding - 1);
+        QVERIFY((image.width() - 1 - last) / r >= padding - 1);
     }
 
     void chipToggles()
