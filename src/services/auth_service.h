@@ -59,6 +59,8 @@ public:
     bool googleInitialized() const { return googleInitialized_; }
     bool isLoggedIn() const { return refreshToken_.has_value() || offlineAuthorized_; }
     bool isGuest() const { return !isLoggedIn(); }
+    // Whether this platform offers a Google sign-in at all (the desktop does not).
+    bool googleOffered() const;
 
 Q_SIGNALS:
     void changed();

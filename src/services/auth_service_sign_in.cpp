@@ -119,6 +119,8 @@ QCoro::Task<bool> AuthService::acceptSignIn(QJsonObject reply, QString identifie
     co_return true;
 }
 
+bool AuthService::googleOffered() const { return google_->isOffered(); }
+
 QCoro::Task<AuthResult> AuthService::googleLogin()
 {
     QPointer<AuthService> self(this);

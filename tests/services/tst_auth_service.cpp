@@ -407,6 +407,7 @@ private Q_SLOTS:
         world.seedTokens(QStringLiteral("u1"));
         QVERIFY(world.auth.refreshToken().has_value());
         QCOMPARE(log.lines().filter(QStringLiteral("Google sign-in unavailable")).size(), 1);
+        QVERIFY(!world.auth.googleOffered()); // so no page offers it
 
         const AuthResult result = runTask(world.auth.googleLogin());
 
@@ -444,6 +445,7 @@ private Q_SLOTS:
         google->outcome =
             GoogleSignInOutcome{GoogleSignInOutcome::Kind(kind), QStringLiteral("google-id"), QStringLiteral("boom")};
         AuthService auth(world.storage, world.oac, std::move(google));
+        QVERIFY(auth.googleOffered());
         const auto [access, refresh] = world.standIn.issueTokens(QStringLiteral("u9"));
         world.backend.setReply(
             "POST", QStringLiteral("/auth/google"),

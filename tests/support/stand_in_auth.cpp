@@ -74,7 +74,8 @@ void StandInAuth::forgetDevice(const QString &deviceId) { sim_.devices().forget(
 
 QStringList StandInAuth::deviceIds() const { return sim_.devices().deviceIds(); }
 
-AuthWorld::AuthWorld()
+AuthWorld::AuthWorld(std::unique_ptr<GoogleSignIn> google)
+    : auth(storage, oac, std::move(google))
 {
     if (!backend.start())
         throw std::runtime_error("stand-in backend did not start");

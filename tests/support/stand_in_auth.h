@@ -11,6 +11,7 @@
 #include <QJsonObject>
 #include <QString>
 #include <functional>
+#include <memory>
 
 namespace quorvel::test {
 
@@ -82,7 +83,8 @@ public:
 // services over fake secure storage.
 class AuthWorld {
 public:
-    AuthWorld();
+    // Without a Google sign-in the services have the desktop's (none).
+    explicit AuthWorld(std::unique_ptr<GoogleSignIn> google = nullptr);
     ~AuthWorld();
     AuthWorld(const AuthWorld &) = delete;
     AuthWorld &operator=(const AuthWorld &) = delete;
@@ -99,7 +101,7 @@ public:
     FakeSecureStorage storage;
     DeviceKeyService keys{storage};
     OacService oac{storage, keys};
-    AuthService auth{storage, oac};
+    AuthService auth;
 };
 
 } // namespace quorvel::test

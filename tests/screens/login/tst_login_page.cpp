@@ -3,6 +3,7 @@
 #include "first_run_world.h"
 
 #include "screens/login/login_page.h"
+#include "widgets/kit/form_parts.h"
 #include "widgets/kit/segmented_button.h"
 
 #include <QCheckBox>
@@ -14,13 +15,26 @@ namespace {
 
 const QString kEmail = QStringLiteral("ann.lee@example.org");
 
+// A platform that offers Google sign-in (the member cancels it).
+class OfferedGoogle final : public GoogleSignIn {
+public:
+    QCoro::Task<std::optional<QString>> prepare() override { co_return std::nullopt; }
+    bool canSignInWithinApp() const override { return true; }
+    QCoro::Task<GoogleSignInOutcome> signIn() override
+    {
+        co_return GoogleSignInOutcome{GoogleSignInOutcome::Kind::cancelled, {}, {}};
+    }
+    QCoro::Task<void> signOut() override { co_return; }
+};
+
 struct LoginFixture {
     FirstRunWorld world;
     AppController *controller = nullptr;
     LoginPage *page = nullptr;
     int done = 0;
 
-    explicit LoginFixture(bool allowGuest = false)
+    explicit LoginFixture(bool allowGuest = false, std::unique_ptr<GoogleSignIn> google = nullptr)
+        : world(std::move(google))
     {
         world.auth.standIn.addAccount(QStringLiteral("ann"), QStringLiteral("secret"), kEmail, QStringLiteral("u1"));
         controller = &world.restored();
@@ -350,17 +364,32 @@ private Q_SLOTS:
         QVERIFY(LegalWebViewModal::hasAccepted(f.world.prefs));
     }
 
-    void googleIsUnavailableOnTheDesktop()
+    // The desktop offers no Google sign-in: neither its button nor its "or" divider shows (the
+    // guest choice keeps its own). A platform that offers it shows both.
+    void googleButtonOnlyWhereOffered_data()
     {
-        LoginFixture f;
-        auto *google = child<QPushButton>(f.page, "loginGoogle");
+        QTest::addColumn<bool>("offered");
+        QTest::addColumn<bool>("allowGuest");
+        QTest::newRow("desktop") << false << false;
+        QTest::newRow("desktop, onboarding") << false << true;
+        QTest::newRow("offered") << true << false;
+    }
+    void googleButtonOnlyWhereOffered()
+    {
+        QFETCH(bool, offered);
+        QFETCH(bool, allowGuest);
+        LoginFixture f(allowGuest, offered ? std::make_unique<OfferedGoogle>() : nullptr);
+        auto *google = f.page->findChild<QPushButton *>(QStringLiteral("loginGoogle"));
+        QCOMPARE(google != nullptr, offered);
+        QCOMPARE(f.page->findChild<QWidget *>(QStringLiteral("loginGoogleDivider")) != nullptr, offered);
+        QCOMPARE(f.page->findChildren<LabelledDivider *>().size(), qsizetype(offered) + qsizetype(allowGuest));
+        if (!offered)
+            return;
         QVERIFY(google->isVisible() && google->isEnabled());
         QCOMPARE(google->text(), QStringLiteral("Continue with Google"));
-        google->click();
-        QTRY_COMPARE(f.error(), QStringLiteral("Google sign-in failed - check your connection"));
-        QVERIFY(!f.page->isGoogleBusy());
-        QVERIFY(google->isEnabled());
-        QCOMPARE(google->text(), QStringLiteral("Continue with Google"));
+        google->click(); // cancelled by the member: no message
+        QTRY_VERIFY(!f.page->isGoogleBusy());
+        QVERIFY(f.error().isEmpty());
         QCOMPARE(f.done, 0);
     }
 
@@ -397,7 +426,7 @@ private Q_SLOTS:
         f.fill(QStringLiteral("ann"), QStringLiteral("secret"));
         f.submit();
         QVERIFY(f.page->isBusy());
-        for (const char *name : {"loginSignIn", "loginGoogle", "loginGuest"})
+        for (const char *name : {"loginSignIn", "loginGuest"})
             QVERIFY2(!child<QPushButton>(f.page, name)->isEnabled(), name);
         QVERIFY(child<QPushButton>(f.page, "loginSignIn")->text().isEmpty()); // the ring instead of the text
         QVERIFY(child<QPushButton>(f.page, "loginCreateTab")->isEnabled());   // the mode switch stays usable
