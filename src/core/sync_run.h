@@ -42,6 +42,11 @@ class SyncRun : public QObject {
 public:
     // The failure of a run in which no server answered at all.
     static QString offlineText() { return QStringLiteral("You are offline — connect to sync."); }
+    // The failure of a run in which the server answered, but only with errors or unreadable replies.
+    static QString serverTroubleText()
+    {
+        return QStringLiteral("The server is not answering properly. Your reports are kept and will be sent later.");
+    }
 
     SyncRun(SyncService &sync, AuthService &auth, SyncRunHost &host, QObject *parent = nullptr);
     ~SyncRun() override;
