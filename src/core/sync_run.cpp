@@ -69,8 +69,16 @@ bool SyncRun::takeRerun()
 
 QCoro::Task<void> SyncRun::kick()
 {
-    if (running_ || !sync_ || !isAuthenticated())
+    if (running_ || !sync_)
         co_return;
+    if (!isAuthenticated()) {
+        // Not a success and not silence: the member must learn that nothing reaches the server.
+        if (auth_ && auth_->sessionEnded()) {
+            publishStatus(true);
+            publishStatus(false, sessionEndedText());
+        }
+        co_return;
+    }
     running_ = true;
     publishStatus(true);
     QPointer<SyncRun> self(this);
@@ -133,6 +141,8 @@ QCoro::Task<void> SyncRun::run()
     const quint64 unusable = sync_ ? sync_->repliesUnusable() - unusableBefore : 0;
     if (failure)
         publishStatus(false, exceptionText(failure, QStringLiteral("unknown failure")));
+    else if (auth_ && auth_->sessionEnded())
+        publishStatus(false, sessionEndedText()); // the renewal was refused during this run
     else if (sync_ && sync_->repliesCut() != cutBefore)
         publishStatus(false, cutReplyText(sync_->lastCut()));
     else if (replies == 0)

@@ -1,6 +1,7 @@
 #include "widgets/sign_out.h"
 
 #include "core/app_controller.h"
+#include "logic/login_validation.h"
 #include "platform/timings.h"
 #include "services/auth_service.h"
 #include "widgets/kit/confirm.h"
@@ -57,6 +58,55 @@ QCoro::Task<bool> confirmAndSignOut(QPointer<QWidget> parent, QPointer<AppContro
         co_return true;
     } catch (const std::exception &e) {
         qWarning().noquote() << QStringLiteral("Sign-out failed: ") + QString::fromUtf8(e.what());
+    }
+    co_return false;
+}
+
+QString accountSwitchMessage(int unsentReports)
+{
+    return QStringLiteral("This is another account than the one whose session ended, which is signed out first.\n\n")
+        + signOutMessage(unsentReports);
+}
+
+QCoro::Task<bool> confirmAccountSwitch(QPointer<QWidget> parent, QPointer<AppController> controller,
+                                       QPointer<AuthService> auth, QString typedIdentifier)
+{
+    try {
+        if (!auth || !auth->awaitsAccountSwitch())
+            co_return false;
+        bool confirmed = false;
+        if (parent && controller) {
+            ConfirmOptions options;
+            options.title = QStringLiteral("Switch Account");
+            options.message = accountSwitchMessage(controller->unsentReportCount());
+            options.cancelLabel = QStringLiteral("Cancel");
+            options.confirmLabel = QStringLiteral("Sign Out and Switch");
+            options.destructive = true;
+            ConfirmDialog *dialog = ConfirmDialog::ask(parent, options);
+            dialog->setObjectName(QStringLiteral("accountSwitchDialog"));
+            confirmed = co_await dialog->result();
+        }
+        if (!confirmed || !controller) {
+            if (auth)
+                co_await auth->cancelAccountSwitch();
+            co_return false;
+        }
+        // The reset replaces the page that asked: after this only guarded objects.
+        co_await controller->factoryReset();
+        if (!auth || !controller)
+            co_return false;
+        co_await auth->completeAccountSwitch();
+        if (!auth || !controller)
+            co_return false;
+        const QString name = usernameAfterSignIn(auth->email(), typedIdentifier);
+        if (!name.isEmpty())
+            controller->setUsername(name);
+        // Signed in already: the first-run pages have nothing left to ask.
+        controller->completeOnboarding();
+        controller->syncRun().kick();
+        co_return true;
+    } catch (const std::exception &e) {
+        qWarning().noquote() << QStringLiteral("Account switch failed: ") + QString::fromUtf8(e.what());
     }
     co_return false;
 }

@@ -247,6 +247,23 @@ private Q_SLOTS:
         QVERIFY(!w.host.reports);
     }
 
+    // Signed in on this device only (the server ended the session): the run is that error at
+    // once, with nothing sent and no step of the host run.
+    void endedSessionIsAnErrorWithoutRequests()
+    {
+        RunWorld w(false);
+        w.world.seedOfflineCredential(QStringLiteral("u1"));
+        runTask(w.world.auth.init());
+        QVERIFY(w.world.auth.sessionEnded());
+        QSignalSpy spy(w.run.get(), &SyncRun::statusChanged);
+        runTask(w.run->kick());
+        settle();
+        QCOMPARE(statuses(spy), (QList<SyncStatus>{{true, std::nullopt}, {false, SyncRun::sessionEndedText()}}));
+        QCOMPARE(w.backend().requests().size(), 0);
+        QVERIFY(w.host.steps.isEmpty());
+        QVERIFY(!w.run->isRunning());
+    }
+
     // Answered, but nothing usable: every reply a 5xx or a 2xx that cannot be read. Any other
     // answer (a readable list, a refusal) is a run that reached the server properly.
     void answersWithNothingUsable_data()

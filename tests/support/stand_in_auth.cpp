@@ -59,6 +59,8 @@ QPair<QString, QString> StandInAuth::issueTokens(const QString &userId)
 
 bool StandInAuth::isLiveRefreshToken(const QString &token) const { return sim_.accounts().isLiveRefreshToken(token); }
 
+void StandInAuth::endAllSessions() { sim_.accounts().endAllSessions(); }
+
 QJsonObject StandInAuth::oacClaims(const QString &userId, const QString &dpk, const QString &deviceId) const
 {
     return sim_.devices().credentialClaims(userId, dpk, deviceId);

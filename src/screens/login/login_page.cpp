@@ -342,6 +342,13 @@ void LoginPage::setError(const std::optional<QString> &text)
     errorBox_->setMessage(text);
 }
 
+void LoginPage::fillIdentifier(const QString &identifier)
+{
+    identifier_.edit->setText(identifier);
+    if (!identifier.isEmpty())
+        password_.edit->setFocus(Qt::OtherFocusReason);
+}
+
 void LoginPage::setBusy(bool busy)
 {
     busy_ = busy;

@@ -5,8 +5,10 @@
 #include "screens/login/login_page.h"
 #include "widgets/kit/form_parts.h"
 #include "widgets/kit/segmented_button.h"
+#include "widgets/sign_out.h"
 
 #include <QCheckBox>
+#include <QDialog>
 
 using namespace quorvel;
 using namespace quorvel::test;
@@ -391,6 +393,42 @@ private Q_SLOTS:
         QTRY_VERIFY(!f.page->isGoogleBusy());
         QVERIFY(f.error().isEmpty());
         QCOMPARE(f.done, 0);
+    }
+
+    // Filled in to sign in again: the identifier is there and the password has the focus.
+    void fillIdentifierMovesToThePassword()
+    {
+        LoginFixture f;
+        f.page->fillIdentifier(QStringLiteral("ann.lee@example.org"));
+        QCOMPARE(f.field("loginIdentifier")->text(), QStringLiteral("ann.lee@example.org"));
+        QTRY_VERIFY(f.field("loginPassword")->hasFocus());
+    }
+
+    // After the server ended the session, signing in as another account asks first; kept out,
+    // the page is usable again and the former account's reports stay.
+    void anotherAccountAsksFirst()
+    {
+        LoginFixture f;
+        FirstRunWorld &w = f.world;
+        w.auth.standIn.addAccount(QStringLiteral("bo"), QStringLiteral("pw"), QString(), QStringLiteral("u2"));
+        w.auth.seedOfflineCredential(QStringLiteral("u1"));
+        w.signIn(QStringLiteral("u1"));
+        w.auth.standIn.endAllSessions();
+        QVERIFY(!runTask(w.auth.auth.refreshTokens()));
+        QVERIFY(w.auth.auth.sessionEnded());
+        runTask(f.controller->addScoutingReport(matchReport(QStringLiteral("r1"))));
+
+        f.fill(QStringLiteral("bo"), QStringLiteral("pw"));
+        f.submit();
+        QDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = f.page->window()->findChild<QDialog *>(QStringLiteral("accountSwitchDialog"))));
+        QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("confirmMessage"))->text(), accountSwitchMessage(1));
+        dialog->findChild<QPushButton *>(QStringLiteral("confirmCancel"))->click();
+        QTRY_VERIFY(!f.page->isBusy());
+        QCOMPARE(f.done, 0);
+        QVERIFY(w.auth.auth.sessionEnded());
+        QCOMPARE(f.controller->scoutingReports().size(), 1);
+        QTRY_COMPARE(w.requestsTo("POST", QStringLiteral("/auth/logout")), 1); // its session ended there
     }
 
     void guestChoice_data()
