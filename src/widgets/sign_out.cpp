@@ -21,6 +21,25 @@ QString unsentReportsWarning(int unsentReports)
     return {};
 }
 
+namespace {
+
+// The question before everything on this device is erased, with "Cancel"; true when confirmed.
+QCoro::Task<bool> askBeforeErasing(QWidget *parent, QString title, QString message, QString confirmLabel,
+                                   QString dialogName)
+{
+    ConfirmOptions options;
+    options.title = std::move(title);
+    options.message = std::move(message);
+    options.cancelLabel = QStringLiteral("Cancel");
+    options.confirmLabel = std::move(confirmLabel);
+    options.destructive = true;
+    ConfirmDialog *dialog = ConfirmDialog::ask(parent, options);
+    dialog->setObjectName(dialogName);
+    co_return co_await dialog->result();
+}
+
+} // namespace
+
 QString signOutMessage(int unsentReports)
 {
     return QStringLiteral(
@@ -39,16 +58,10 @@ QCoro::Task<bool> confirmAndSignOut(QPointer<QWidget> parent, QPointer<AppContro
         if (!parent || !controller)
             co_return false;
 
-        ConfirmOptions options;
-        options.title = QStringLiteral("Sign Out");
-        options.message = signOutMessage(controller->unsentReportCount());
-        options.cancelLabel = QStringLiteral("Cancel");
-        options.confirmLabel = QStringLiteral("Sign Out");
-        options.destructive = true;
-        ConfirmDialog *dialog = ConfirmDialog::ask(parent, options);
-        dialog->setObjectName(dialogName);
         // The reset makes the frame replace the page that asked: after this only guarded objects.
-        const bool confirmed = co_await dialog->result();
+        const bool confirmed = co_await askBeforeErasing(parent, QStringLiteral("Sign Out"),
+                                                         signOutMessage(controller->unsentReportCount()),
+                                                         QStringLiteral("Sign Out"), dialogName);
         if (!confirmed)
             co_return false;
         if (auth)
@@ -75,17 +88,10 @@ QCoro::Task<bool> confirmAccountSwitch(QPointer<QWidget> parent, QPointer<AppCon
         if (!auth || !auth->awaitsAccountSwitch())
             co_return false;
         bool confirmed = false;
-        if (parent && controller) {
-            ConfirmOptions options;
-            options.title = QStringLiteral("Switch Account");
-            options.message = accountSwitchMessage(controller->unsentReportCount());
-            options.cancelLabel = QStringLiteral("Cancel");
-            options.confirmLabel = QStringLiteral("Sign Out and Switch");
-            options.destructive = true;
-            ConfirmDialog *dialog = ConfirmDialog::ask(parent, options);
-            dialog->setObjectName(QStringLiteral("accountSwitchDialog"));
-            confirmed = co_await dialog->result();
-        }
+        if (parent && controller)
+            confirmed = co_await askBeforeErasing(
+                parent, QStringLiteral("Switch Account"), accountSwitchMessage(controller->unsentReportCount()),
+                QStringLiteral("Sign Out and Switch"), QStringLiteral("accountSwitchDialog"));
         if (!confirmed || !controller) {
             if (auth)
                 co_await auth->cancelAccountSwitch();
