@@ -268,6 +268,8 @@ private:
 
     // Start, sync status, guest reset (app_controller.cpp).
     void handleSyncStatus(const SyncStatus &status);
+    // The sign-in service changed: a session that comes back clears what its end left behind.
+    void followSession();
     QCoro::Task<void> verifyCompatibility();
     QCoro::Task<void> resetGuestSessionState(PreferencesStore *store, bool disconnectChat = true);
     void syncChatMentionKeys();
@@ -379,6 +381,7 @@ private:
     // Last, so they go first: both use the controller's state until they are gone.
     std::unique_ptr<ReportOutbox> outbox_;
     std::unique_ptr<SyncRun> syncRun_;
+    bool sessionHeld_ = false; // a refresh token was held at the last change of the sign-in
 };
 
 } // namespace quorvel

@@ -1,5 +1,6 @@
 #include "screens/shell/shell_title_bar.h"
 
+#include "core/sync_run.h"
 #include "widgets/kit/progress_indicators.h"
 #include "services/loading_task_controller.h"
 #include "theme/app_theme.h"
@@ -175,13 +176,17 @@ void ShellTitleBar::setSyncState(SyncState state)
 
 void ShellTitleBar::refreshSyncIcon()
 {
-    static const char *const names[] = {"busy", "online", "offline"};
+    static const char *const names[] = {"busy", "online", "offline", "sessionEnded"};
     sync_->setProperty("syncState", QString::fromLatin1(names[int(syncState_)]));
     syncSpinner_->setVisible(syncState_ == SyncState::busy);
+    sync_->setToolTip(syncState_ == SyncState::sessionEnded ? SyncRun::sessionEndedText() : QStringLiteral("Sync"));
     switch (syncState_) {
     case SyncState::busy: sync_->setIcon(QIcon()); break;
     case SyncState::online: sync_->setIcon(Icons::icon(QStringLiteral("cloud_done"), onlineGreen())); break;
     case SyncState::offline: sync_->setIcon(Icons::icon(QStringLiteral("cloud_off"), offlineGrey())); break;
+    case SyncState::sessionEnded:
+        sync_->setIcon(Icons::icon(QStringLiteral("sync_problem"), AppTheme::current().scheme.error));
+        break;
     }
 }
 
