@@ -288,4 +288,12 @@ bool Accounts::isLiveRefreshToken(const QString &token)
         .has_value();
 }
 
+void Accounts::endAllSessions()
+{
+    store_.inTransaction([&] {
+        store_.exec(QStringLiteral("DELETE FROM refresh_tokens"), {});
+        store_.exec(QStringLiteral("DELETE FROM sessions"), {});
+    });
+}
+
 } // namespace quorvel::sim

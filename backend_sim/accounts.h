@@ -45,6 +45,9 @@ public:
     QPair<QString, QString> openSession(const QString &accountId);
     // Whether the refresh token is one the server would still exchange.
     bool isLiveRefreshToken(const QString &token);
+    // Forgets every sign-in session, as a server that lost its token state would: every token
+    // handed out so far is refused (accounts and their data stay).
+    void endAllSessions();
 
 private:
     Reply registerAccount(const Request &request);

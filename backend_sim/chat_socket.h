@@ -25,6 +25,8 @@ struct ChatSocketScript {
     bool sendHello = true;
     QJsonValue helloInterval = 30;         // undefined leaves "heartbeat_interval" out
     bool refuse = false;                   // new connections are closed at once
+    int refuseUpgradeStatus = 0;           // > 0: upgrades are answered with it, the connection kept open
+    bool stallUpgrade = false;             // upgrades are never answered
     QSet<QString> withheld;                // these ops are never sent ("SUBSCRIBED", "MESSAGE_ACK", ...)
     QHash<QString, std::chrono::milliseconds> delayed; // these ops are sent after a delay
     QHash<QString, QPair<int, QString>> errorForKey;   // MESSAGE_CREATE with this key: ERROR code, message

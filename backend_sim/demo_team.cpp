@@ -1,12 +1,14 @@
 #include "demo_team.h"
 
 #include "accounts.h"
+#include "chat.h"
 #include "now.h"
 #include "simulation.h"
 #include "store.h"
 #include "teams.h"
 
 #include <QDateTime>
+#include <QJsonObject>
 
 namespace quorvel::sim {
 
@@ -39,6 +41,28 @@ constexpr DemoMember members[] = {
     {"demo-new", "newbie42", "", AppRole::scout, nullptr, "", 0},
 };
 
+// A few messages in the team chat, so its owner finds a conversation going: author, text, and
+// how many minutes ago it was sent.
+struct DemoMessage {
+    const char *author;
+    const char *content;
+    int minutesAgo;
+};
+
+constexpr DemoMessage teamChat[] = {
+    {"demo-lead",
+     "Scouting plan for QVDEMO: every robot of every qualification match, and a pit report for all "
+     "24 teams. Thanks, everyone!",
+     300},
+    {"demo-admin", "Match 2 has two reports on our own robot. Could someone merge them on the Reports tab?", 240},
+    {"demo-analyst", "The pick list on the Alliance tab looks good after yesterday. Let's go over it before the draft.",
+     180},
+    {"demo-coach",
+     "We play qualification 31 next, on red. Drive team, set your reminders on the Drive Coach page before we queue.",
+     45},
+    {"demo-mech1", "Intake is fixed and tested. Ready for 31.", 20},
+};
+
 } // namespace
 
 void DemoTeam::seed(Simulation &sim, const QString &eventCode)
@@ -47,8 +71,9 @@ void DemoTeam::seed(Simulation &sim, const QString &eventCode)
     if (!teams.teamIdOfCode(joinCode).isEmpty())
         return;
     Store &store = sim.store();
+    QString teamId;
     store.inTransaction([&] {
-        const QString teamId = teams.addTeam(QStringLiteral("Quorvel Demo Robotics"), QStringLiteral("9042"), joinCode);
+        teamId = teams.addTeam(QStringLiteral("Quorvel Demo Robotics"), QStringLiteral("9042"), joinCode);
         store.exec(QStringLiteral("UPDATE teams SET selected_event_code = ? WHERE id = ?"), {eventCode, teamId});
         const QDateTime now = QDateTime::fromSecsSinceEpoch(nowSeconds(), Qt::UTC);
         for (const DemoMember &m : members) {
@@ -72,6 +97,19 @@ void DemoTeam::seed(Simulation &sim, const QString &eventCode)
                        {now.addDays(-m.daysAgo).toString(Qt::ISODateWithMs), id});
         }
     });
+    // The chat's seeding runs a transaction of its own, so it comes after the team's.
+    const QString conversation = QStringLiteral("demo-team-chat");
+    const QDateTime now = QDateTime::fromSecsSinceEpoch(nowSeconds(), Qt::UTC);
+    sim.chat().addConversation(conversation, teamId, QStringLiteral("team_chat"),
+                               now.addDays(-1).toString(Qt::ISODateWithMs), QString(), {});
+    int index = 0;
+    for (const DemoMessage &m : teamChat) {
+        sim.chat().addMessage(conversation,
+                              QJsonObject{{"id", QStringLiteral("demo-message-%1").arg(++index)},
+                                          {"author_id", QString::fromLatin1(m.author)},
+                                          {"content", QString::fromUtf8(m.content)},
+                                          {"created_at", now.addSecs(-60 * m.minutesAgo).toString(Qt::ISODateWithMs)}});
+    }
 }
 
 } // namespace quorvel::sim

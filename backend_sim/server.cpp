@@ -1,6 +1,7 @@
 #include "server.h"
 
 #include "chat_socket.h"
+#include "upgrade_gate.h"
 
 #include <QHostAddress>
 #include <QHttpServerRequest>
@@ -72,7 +73,14 @@ Server::~Server() = default;
 
 quint16 Server::listenOnLoopback(quint16 port)
 {
-    port_ = listen(QHostAddress::LocalHost, port);
+    // Our own listener, so the chat script can refuse or stall upgrades before the handshake.
+    auto *gate = new UpgradeGate(chatSocket_->script(), this);
+    if (!gate->listen(QHostAddress::LocalHost, port)) {
+        delete gate;
+        return port_ = 0;
+    }
+    bind(gate);
+    port_ = gate->serverPort();
     return port_;
 }
 

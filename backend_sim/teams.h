@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/permissions.h"
+#include "logic/permissions.h"
 #include "router.h"
 
 #include <QJsonObject>

@@ -11,6 +11,7 @@ packages=(
   qt6-qpa-plugins libgl-dev
   qcoro-qt6-dev qtkeychain-qt6-dev libssl-dev
   libbenchmark-dev
+  # (qt6-charts-dev above: only the bar-chart benchmark, which sets the old Qt Charts chart beside ours)
   xvfb xauth fonts-dejavu-core fonts-material-design-icons-iconfont
   dbus dbus-x11 gnome-keyring libsecret-1-0
 )

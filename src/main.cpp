@@ -7,6 +7,7 @@
 #include "core/app_controller.h"
 #include "base/log.h"
 #include "platform/connectivity.h"
+#include "platform/durable_secure_storage.h"
 #include "platform/google_sign_in.h"
 #include "platform/keychain_secure_storage.h"
 #include "platform/link_source.h"
@@ -80,7 +81,8 @@ int main(int argc, char *argv[])
     // application object.
     // The report lists are read and decoded in the background while the window is built.
     SqlitePreferencesStore preferences(SqlitePreferencesStore::defaultFilePath(), AppController::storedListDecoders());
-    KeychainSecureStorage secureStorage;
+    KeychainSecureStorage keychain;
+    DurableSecureStorage secureStorage(keychain);
     DeviceKeyService deviceKeys(secureStorage);
     OacService oac(secureStorage, deviceKeys);
     AuthService auth(secureStorage, oac, unavailableGoogleSignIn());
@@ -120,7 +122,8 @@ int main(int argc, char *argv[])
                                .issueReports = &issueReports,
                                .tiles = &tiles,
                                .linkPreviews = &linkPreviews,
-                               .chatImages = &chatImages};
+                               .chatImages = &chatImages,
+                               .secureStorage = &secureStorage};
 
     int exitCode = 0;
     {

@@ -3,6 +3,7 @@
 #include "app/update_required_page.h"
 #include "core/app_controller.h"
 #include "app/app_scope.h"
+#include "platform/durable_secure_storage.h"
 #include "screens/onboarding/onboarding_page.h"
 #include "screens/shell/shell.h"
 #include "services/auth_service.h"
@@ -63,6 +64,28 @@ AppFrame::AppFrame(AppController &controller, const AppServices &services, QWidg
     connect(&controller, &AppController::changed, this, &AppFrame::rebuild);
     connect(&services.auth, &AuthService::changed, this, &AppFrame::rebuild);
     rebuild();
+    if (DurableSecureStorage *storage = services.secureStorage) {
+        connect(storage, &DurableSecureStorage::unsavedChanged, this, &AppFrame::followUnsavedSecrets);
+        if (storage->hasUnsaved())
+            followUnsavedSecrets(true);
+    }
+}
+
+void AppFrame::followUnsavedSecrets(bool unsaved)
+{
+    if (unsaved) {
+        // Told once: the storage says so only when the state begins, and the member closes it.
+        SnackBarOptions options;
+        options.persistent = true;
+        options.showCloseIcon = true;
+        options.error = true;
+        unsavedNotice_ = snackBars_->show(unsavedSignInText(), options);
+        return;
+    }
+    // Stored after all: the notice has nothing left to say.
+    if (unsavedNotice_ && snackBars_->current() == unsavedNotice_)
+        snackBars_->removeAll();
+    unsavedNotice_ = nullptr;
 }
 
 AppFrame::~AppFrame()

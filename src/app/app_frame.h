@@ -12,6 +12,7 @@ namespace quorvel {
 
 class AppController;
 class AppScope;
+class SnackBar;
 class SnackBarHost;
 
 // The application frame: puts the controller in an AppScope above every screen, applies the
@@ -40,6 +41,11 @@ public:
     Brightness brightness() const { return applied_ ? applied_->brightness : Brightness::light; }
 
     static QString title() { return QStringLiteral("Quorvel"); }
+    static QString unsavedSignInText()
+    {
+        return QStringLiteral("Your sign-in could not be saved to the system keyring. You will need to sign in "
+                              "again after a restart.");
+    }
 
 public Q_SLOTS:
     void rebuild();
@@ -60,12 +66,15 @@ private:
     void showFirstPage();
     Page wantedPage() const;
     QWidget *makePage(Page page);
+    // A secret now lives in memory only, or no longer does.
+    void followUnsavedSecrets(bool unsaved);
 
     QPointer<AppController> controller_;
     AppScope *scope_ = nullptr;
     SnackBarHost *snackBars_ = nullptr;
     Page page_ = Page::none;
     std::optional<ThemeInputs> applied_;
+    QPointer<SnackBar> unsavedNotice_;
 };
 
 } // namespace quorvel

@@ -8,6 +8,7 @@ class ChatService;
 class Connectivity;
 class DeepLinkService;
 class DeviceKeyService;
+class DurableSecureStorage;
 class GeoLocator;
 class IssueReportSender;
 class LinkSource;
@@ -51,6 +52,9 @@ struct AppServices {
     // pictures stay unloaded.
     UrlPreviewService *linkPreviews = nullptr;
     RemoteImageLoader *chatImages = nullptr;
+    // The secure storage under the sign-in; the frame tells the member when a secret lives in
+    // memory only. None: nothing is told.
+    DurableSecureStorage *secureStorage = nullptr;
 };
 
 } // namespace quorvel

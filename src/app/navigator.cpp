@@ -11,7 +11,7 @@ namespace quorvel {
 namespace {
 
 // The tab's position among the tabs the controller's permissions show; nothing when hidden or
-// unknown.
+// unknown. Only the ten tabs count: the developer tools are never selected by a request.
 std::optional<int> visiblePosition(const AppController &controller, const QString &tabId)
 {
     int position = 0;
@@ -45,7 +45,7 @@ const QStringList &Navigator::tabIds()
     static const QStringList ids{QStringLiteral("dashboard"), QStringLiteral("scouting"),   QStringLiteral("analytics"),
                                  QStringLiteral("event"),     QStringLiteral("scoreboard"), QStringLiteral("drive"),
                                  QStringLiteral("chat"),      QStringLiteral("manual"),     QStringLiteral("roster"),
-                                 QStringLiteral("settings"),  kDevToolsTabId};
+                                 QStringLiteral("settings")};
     return ids;
 }
 

@@ -1,7 +1,6 @@
 #include "base/jwt.h"
 
 #include "base/json_read.h"
-#include "platform/clock.h"
 
 #include <QJsonDocument>
 #include <QStringDecoder>
@@ -95,7 +94,7 @@ std::optional<QString> extractUserId(const QJsonObject &claims)
     return std::nullopt;
 }
 
-bool isExpired(const QString &token, qint64 leewaySeconds)
+bool isExpired(const QString &token, qint64 nowMicros, qint64 leewaySeconds)
 {
     const auto claims = decodePayload(token);
     if (!claims)
@@ -114,7 +113,7 @@ bool isExpired(const QString &token, qint64 leewaySeconds)
             leeway = std::min(leeway, lifetime / 2);
     }
     const double expiresAtMicros = (std::floor(exp.toDouble()) - leeway) * 1e6;
-    return double(Clock::instance().nowMicros()) > expiresAtMicros;
+    return double(nowMicros) > expiresAtMicros;
 }
 
 } // namespace quorvel::jwt

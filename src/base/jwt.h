@@ -30,8 +30,9 @@ std::optional<qint64> integerClaim(const QJsonObject &claims, const QString &nam
 // The account id of a token's claims: "sub", else "user_id", as text.
 std::optional<QString> extractUserId(const QJsonObject &claims);
 
-// True when the payload does not decode or the clock is past "exp" minus the leeway, the leeway
-// being at most half the token's lifetime ("exp" - "iat"); a token without "exp" never expires.
-bool isExpired(const QString &token, qint64 leewaySeconds = 60);
+// True when the payload does not decode or nowMicros (microseconds since the epoch) is past "exp"
+// minus the leeway, the leeway being at most half the token's lifetime ("exp" - "iat"); a token
+// without "exp" never expires.
+bool isExpired(const QString &token, qint64 nowMicros, qint64 leewaySeconds = 60);
 
 } // namespace quorvel::jwt

@@ -38,7 +38,26 @@ AppController::AppController(ModuleEngine &moduleEngine, LocalStore localStore, 
     , encoded_(std::make_unique<EncodedReportLists>())
     , outbox_(makeOutbox())
     , syncRun_(std::make_unique<SyncRun>(syncService, auth, static_cast<SyncRunHost &>(*this)))
-{}
+    , sessionHeld_(auth.refreshToken().has_value())
+{
+    connect(&auth, &AuthService::changed, this, &AppController::followSession);
+}
+
+void AppController::followSession()
+{
+    const bool held = auth_ && auth_->refreshToken().has_value();
+    const bool regained = held && !sessionHeld_;
+    sessionHeld_ = held;
+    if (!regained)
+        return;
+    // Signed in again: what waited for the session goes at the next flush, and the failure that
+    // said the session had ended is over.
+    outbox_->resetBackoff();
+    if (syncError_ == SyncRun::sessionEndedText()) {
+        syncError_.reset();
+        notifyListeners();
+    }
+}
 
 AppController::~AppController() = default;
 

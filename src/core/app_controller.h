@@ -3,7 +3,7 @@
 #include "core/app_controller_types.h"
 #include "core/event_list_memory.h"
 #include "base/date_time.h"
-#include "core/permissions.h"
+#include "logic/permissions.h"
 #include "core/sync_run.h"
 #include "platform/list_change.h"
 #include "platform/preferences_store.h"
@@ -133,7 +133,10 @@ public:
     void completeOnboarding();
     // Does nothing at all when the value is the current one.
     void setChatNotificationPreference(ChatNotificationPreference preference);
+    // Refused (nothing changes) when it would switch off the last module on.
     QCoro::Task<void> setModuleEnabled(QString moduleId, bool enabled);
+    // Whether switching that module off would leave no module on.
+    bool isLastEnabledModule(const QString &moduleId) const;
 
     // Called by the reachability check; an unchanged value does nothing.
     void setOnline(bool online);
@@ -260,9 +263,13 @@ private:
 
     // Settings (app_controller_settings.cpp).
     void restoreSettings(PreferencesStore &store);
+    // The manifest's modules that are on by default.
+    QStringList defaultOnModules() const;
 
     // Start, sync status, guest reset (app_controller.cpp).
     void handleSyncStatus(const SyncStatus &status);
+    // The sign-in service changed: a session that comes back clears what its end left behind.
+    void followSession();
     QCoro::Task<void> verifyCompatibility();
     QCoro::Task<void> resetGuestSessionState(PreferencesStore *store, bool disconnectChat = true);
     void syncChatMentionKeys();
@@ -374,6 +381,7 @@ private:
     // Last, so they go first: both use the controller's state until they are gone.
     std::unique_ptr<ReportOutbox> outbox_;
     std::unique_ptr<SyncRun> syncRun_;
+    bool sessionHeld_ = false; // a refresh token was held at the last change of the sign-in
 };
 
 } // namespace quorvel

@@ -4,6 +4,7 @@
 
 #include "core/app_controller_internal.h"
 #include "core/report_outbox.h"
+#include "services/auth_service.h"
 #include "services/sync_service.h"
 
 namespace quorvel {
@@ -12,10 +13,11 @@ namespace keys = controller_keys;
 
 namespace {
 
-QCoro::Task<ReportOpResult> sendThrough(QPointer<SyncService> sync, PendingReportOp op)
+QCoro::Task<ReportOpResult> sendThrough(QPointer<SyncService> sync, QPointer<AuthService> auth, PendingReportOp op)
 {
-    // Without the service nothing can reach the server: the operation waits.
-    if (!sync)
+    // Without the service, or without a session the server would take it in, nothing can reach
+    // the server: the operation waits (until the member signs in again, say).
+    if (!sync || !auth || !auth->refreshToken())
         co_return ReportOpResult{};
     co_return co_await sync->sendReportOp(std::move(op));
 }
@@ -27,8 +29,9 @@ QCoro::Task<void> awaitFlush(QFuture<void> flush) { co_await flush; }
 std::unique_ptr<ReportOutbox> AppController::makeOutbox()
 {
     QPointer<SyncService> sync = sync_;
+    QPointer<AuthService> auth = auth_;
     auto outbox = std::make_unique<ReportOutbox>(
-        [sync](PendingReportOp op) { return sendThrough(sync, std::move(op)); },
+        [sync, auth](PendingReportOp op) { return sendThrough(sync, auth, std::move(op)); },
         [this](const QByteArray &storedText) { writeOutbox(QString::fromUtf8(storedText)); });
     outbox->setRefusedWriter(
         [this](const QByteArray &storedText) { writeRefusedReports(QString::fromUtf8(storedText)); });

@@ -6,6 +6,7 @@
 
 #include "core/app_controller_internal.h"
 #include "core/report_outbox.h"
+#include "logic/report_corrections.h"
 #include "platform/preferences_store.h"
 #include "platform/timings.h"
 #include "services/auth_service.h"
@@ -343,7 +344,7 @@ void AppController::setCorrections(const QList<MatchCorrection> &corrections)
 
 void AppController::resolveCorrection(const QString &matchKey)
 {
-    corrections_.removeIf([&matchKey](const MatchCorrection &c) { return c.matchKey == matchKey; });
+    corrections_ = correctionsAfterResolving(corrections_, matchKey, eventMatches_);
     notifyListeners();
 }
 

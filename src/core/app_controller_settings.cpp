@@ -2,6 +2,7 @@
 #include "core/app_controller.h"
 
 #include "core/app_controller_internal.h"
+#include "logic/module_switches.h"
 #include "modules/module_engine.h"
 #include "platform/preferences_store.h"
 #include "services/notification_service.h"
@@ -172,21 +173,29 @@ void AppController::setChatNotificationPreference(ChatNotificationPreference pre
     notifyListeners();
 }
 
-QCoro::Task<void> AppController::setModuleEnabled(QString moduleId, bool enabled)
+QStringList AppController::defaultOnModules() const
 {
-    QSet<QString> ids(enabledModules_.cbegin(), enabledModules_.cend());
-    // An empty list means "the manifest's defaults": start from them, so switching one module
-    // changes only that one.
-    if (ids.isEmpty() && moduleEngine_)
+    QStringList ids;
+    if (moduleEngine_)
         for (const ModuleEntry &entry : moduleEngine_->manifest())
             if (entry.enabled)
-                ids.insert(entry.id);
-    if (enabled)
-        ids.insert(moduleId);
-    else
-        ids.remove(moduleId);
-    QStringList sorted(ids.cbegin(), ids.cend());
-    std::sort(sorted.begin(), sorted.end());
+                ids.append(entry.id);
+    return ids;
+}
+
+bool AppController::isLastEnabledModule(const QString &moduleId) const
+{
+    return !enabledModulesAfterSwitch(enabledModules_, defaultOnModules(), moduleId, false);
+}
+
+QCoro::Task<void> AppController::setModuleEnabled(QString moduleId, bool enabled)
+{
+    // Switching one module changes only that one; the last one on stays on.
+    const std::optional<QStringList> next =
+        enabledModulesAfterSwitch(enabledModules_, defaultOnModules(), moduleId, enabled);
+    if (!next)
+        co_return;
+    const QStringList sorted = *next;
     enabledModules_ = sorted;
     PreferencesStore &store = prefs();
     keys::noteWrite(store.setStringList(keys::enabledModules, sorted), store, keys::enabledModules);

@@ -69,8 +69,16 @@ bool SyncRun::takeRerun()
 
 QCoro::Task<void> SyncRun::kick()
 {
-    if (running_ || !sync_ || !isAuthenticated())
+    if (running_ || !sync_)
         co_return;
+    if (!isAuthenticated()) {
+        // Not a success and not silence: the member must learn that nothing reaches the server.
+        if (auth_ && auth_->sessionEnded()) {
+            publishStatus(true);
+            publishStatus(false, sessionEndedText());
+        }
+        co_return;
+    }
     running_ = true;
     publishStatus(true);
     QPointer<SyncRun> self(this);
@@ -85,6 +93,7 @@ QCoro::Task<void> SyncRun::run()
     std::exception_ptr failure;
     const quint64 repliesBefore = sync_ ? sync_->repliesReceived() : 0;
     const quint64 cutBefore = sync_ ? sync_->repliesCut() : 0;
+    const quint64 unusableBefore = sync_ ? sync_->repliesUnusable() : 0;
     try {
         // The event selection the pulled reports must still match when they arrive.
         quint64 pulledFor = selection_;
@@ -128,12 +137,18 @@ QCoro::Task<void> SyncRun::run()
     }
     if (!self)
         co_return;
+    const quint64 replies = sync_ ? sync_->repliesReceived() - repliesBefore : 0;
+    const quint64 unusable = sync_ ? sync_->repliesUnusable() - unusableBefore : 0;
     if (failure)
         publishStatus(false, exceptionText(failure, QStringLiteral("unknown failure")));
+    else if (auth_ && auth_->sessionEnded())
+        publishStatus(false, sessionEndedText()); // the renewal was refused during this run
     else if (sync_ && sync_->repliesCut() != cutBefore)
         publishStatus(false, cutReplyText(sync_->lastCut()));
-    else if (sync_ && sync_->repliesReceived() == repliesBefore)
+    else if (replies == 0)
         publishStatus(false, offlineText()); // nothing was synced: not a success
+    else if (unusable == replies)
+        publishStatus(false, serverTroubleText()); // answered, but nothing could be used
     else
         publishStatus(false);
 }

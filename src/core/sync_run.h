@@ -42,6 +42,14 @@ class SyncRun : public QObject {
 public:
     // The failure of a run in which no server answered at all.
     static QString offlineText() { return QStringLiteral("You are offline — connect to sync."); }
+    // The failure of every run while the server has ended the session (the member is signed in
+    // on this device only).
+    static QString sessionEndedText() { return QStringLiteral("Your session has ended. Sign in again to sync."); }
+    // The failure of a run in which the server answered, but only with errors or unreadable replies.
+    static QString serverTroubleText()
+    {
+        return QStringLiteral("The server is not answering properly. Your reports are kept and will be sent later.");
+    }
 
     SyncRun(SyncService &sync, AuthService &auth, SyncRunHost &host, QObject *parent = nullptr);
     ~SyncRun() override;
@@ -50,7 +58,8 @@ public:
     bool isRunning() const { return running_; }
 
     // One run; completes when it has ended. Returns at once, publishing nothing, while a run is
-    // under way or without a signed-in account.
+    // under way or without a signed-in account. While the session has ended it sends nothing
+    // and ends at once with that failure.
     QCoro::Task<void> kick();
     // Kicks now and then every Timings::syncInterval; a second call restarts the rhythm.
     void startPeriodicSync();

@@ -22,4 +22,22 @@ QString avatarLetter(const QString &name)
     return name.left(length).toUpper();
 }
 
+bool isSameAccount(const std::optional<QString> &knownId, const std::optional<QString> &knownEmail,
+                   const std::optional<QString> &newId, const std::optional<QString> &newEmail)
+{
+    const auto present = [](const std::optional<QString> &text) { return text && !text->trimmed().isEmpty(); };
+    if (present(knownId) && present(newId))
+        return knownId->trimmed() == newId->trimmed();
+    if (present(knownEmail) && present(newEmail))
+        return knownEmail->trimmed().compare(newEmail->trimmed(), Qt::CaseInsensitive) == 0;
+    return false;
+}
+
+QString signInAgainIdentifier(const std::optional<QString> &email, const QString &username)
+{
+    if (email && !email->trimmed().isEmpty())
+        return email->trimmed();
+    return username.trimmed();
+}
+
 } // namespace quorvel

@@ -13,4 +13,13 @@ QString accountCardName(bool signedIn, const std::optional<QString> &email, cons
 // The avatar's letter: the name's first character in upper case, "?" for an empty name.
 QString avatarLetter(const QString &name);
 
+// Whether a sign-in is the account a session on this device belongs to: the account ids decide
+// when both are known, else the e-mail addresses (case aside); with neither it is not.
+bool isSameAccount(const std::optional<QString> &knownId, const std::optional<QString> &knownEmail,
+                   const std::optional<QString> &newId, const std::optional<QString> &newEmail);
+
+// What the sign-in page is filled with to sign the same account in again: its e-mail address,
+// else the user name (either signs in).
+QString signInAgainIdentifier(const std::optional<QString> &email, const QString &username);
+
 } // namespace quorvel

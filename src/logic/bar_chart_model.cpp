@@ -65,6 +65,7 @@ BarChartModel topTeamsChartModel(const QList<TeamStats> &teams, quint32 colour)
         highest = std::max(highest, t.expectedScore);
     }
     model.series = {one};
+    model.marksHoveredLabel = true;
     model.axisTop = topTeamsAxisTop(highest);
     return model;
 }

@@ -25,6 +25,8 @@ struct BarChartModel {
     double idleOpacity = 0.65;
     int barWidth = 14;
     int hoveredBarWidth = 18;
+    // The groups are the teams: the hovered group's label is drawn bold in the bar's colour.
+    bool marksHoveredLabel = false;
     std::optional<int> hoveredGroup;
     std::optional<int> hoveredSeries;
 

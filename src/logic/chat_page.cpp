@@ -1,6 +1,6 @@
 #include "logic/chat_page.h"
 
-#include "core/chat_mentions.h"
+#include "logic/chat_mentions.h"
 
 namespace quorvel::chatpage {
 

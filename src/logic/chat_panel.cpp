@@ -1,6 +1,6 @@
 #include "logic/chat_panel.h"
 
-#include "core/chat_mentions.h"
+#include "logic/chat_mentions.h"
 #include <QDateTime>
 
 namespace quorvel {

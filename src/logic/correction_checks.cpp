@@ -9,6 +9,16 @@
 
 namespace quorvel {
 
+QList<ScoutingReport> correctionPageReports(const QList<ScoutingReport> &all, const QString &matchNumber,
+                                            const std::optional<QString> &eventCode)
+{
+    QList<ScoutingReport> out;
+    for (const ScoutingReport &r : all)
+        if (r.matchNumber == matchNumber && r.eventCode == eventCode)
+            out.append(r);
+    return out;
+}
+
 namespace {
 
 QStringList texts(const QList<qint64> &teams)

@@ -14,6 +14,11 @@ namespace quorvel {
 // What the correction page finds wrong with a match's reports against its schedule. Team
 // numbers and alliances are compared exactly, as texts ("0254" is not 254, "Red" is neither side).
 
+// The reports the page works on: those whose match number text is exactly the page's, at the
+// selected event (another event's match of the same number is another match).
+QList<ScoutingReport> correctionPageReports(const QList<ScoutingReport> &all, const QString &matchNumber,
+                                            const std::optional<QString> &eventCode);
+
 // The scheduled teams of an alliance ("red"; anything else is blue) that no report of that
 // alliance names, in station order.
 QStringList missingTeams(const QList<ScoutingReport> &reports, const FrcMatch &match, const QString &alliance);

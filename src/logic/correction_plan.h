@@ -46,7 +46,8 @@ bool mergeRowDiffers(const QList<ScoutingReport> &group, MergeRow row);
 // Per row, the position of the chosen report in the group, or none (mean, majority, report 1's notes).
 using MergeChoices = std::array<std::optional<int>, kMergeRowCount>;
 
-// Report 1 with the resolved rows, and the ids of the others, to be deleted first, in order.
+// Report 1 with the resolved rows, and the ids of the others, to be deleted in order once the
+// merged report is stored.
 struct MergePlan {
     ScoutingReport merged;
     QStringList deleteIds;

@@ -93,6 +93,43 @@ QList<MatchCorrection> detectCorrections(const QList<FrcMatch> &matches, const Q
     return corrections;
 }
 
+QString manualMarkKey(const QString &matchNumber) { return QStringLiteral("manual_") + matchNumber; }
+
+QList<MatchCorrection> correctionsAfterCheck(const QList<MatchCorrection> &current,
+                                             const QList<MatchCorrection> &detected)
+{
+    QList<MatchCorrection> hand;
+    QSet<QString> handKeys;
+    for (const MatchCorrection &c : current) {
+        if (c.byHand) {
+            hand.append(c);
+            handKeys.insert(c.matchKey);
+        }
+    }
+    QList<MatchCorrection> out;
+    for (const MatchCorrection &c : detected)
+        if (!handKeys.contains(c.matchKey))
+            out.append(c);
+    return out + hand;
+}
+
+QList<MatchCorrection> correctionsAfterResolving(const QList<MatchCorrection> &marks, const QString &matchKey,
+                                                 const QList<FrcMatch> &eventMatches)
+{
+    QString manualKey;
+    for (const FrcMatch &m : eventMatches) {
+        if (m.matchKey == matchKey) {
+            manualKey = manualMarkKey(QString::number(m.matchNumber));
+            break;
+        }
+    }
+    QList<MatchCorrection> out = marks;
+    out.removeIf([&](const MatchCorrection &c) {
+        return c.matchKey == matchKey || (!manualKey.isEmpty() && c.matchKey == manualKey);
+    });
+    return out;
+}
+
 QString correctionsMessage(qsizetype count)
 {
     if (count == 0)

@@ -24,6 +24,21 @@ QSet<MatchCorrectionFlag> correctionFlags(const FrcMatch &match, const QList<Sco
 // One correction per flagged match, in stored order.
 QList<MatchCorrection> detectCorrections(const QList<FrcMatch> &matches, const QList<ScoutingReport> &reports);
 
+// The key of a match marked by hand while no official match of its number was known: "manual_7".
+QString manualMarkKey(const QString &matchNumber);
+
+// The marks after a check: what it found, in stored order, then every hand mark, which a check
+// never drops. A match the check found that is also marked by hand under the same key keeps
+// only the hand mark.
+QList<MatchCorrection> correctionsAfterCheck(const QList<MatchCorrection> &current,
+                                             const QList<MatchCorrection> &detected);
+
+// The marks left once the match with that key is resolved: every mark with the key and, when the
+// key names one of the selected event's matches, the hand mark "manual_<n>" of that match's
+// number, which was made before the match itself was known.
+QList<MatchCorrection> correctionsAfterResolving(const QList<MatchCorrection> &marks, const QString &matchKey,
+                                                 const QList<FrcMatch> &eventMatches);
+
 // "3 matches flagged for correction." / "No report corrections found."
 QString correctionsMessage(qsizetype count);
 

@@ -1,5 +1,7 @@
 #include "logic/reports_view.h"
 
+#include "logic/report_corrections.h"
+
 #include <QHash>
 #include <QSet>
 
@@ -164,7 +166,7 @@ MarkResult markForCorrection(const QList<MatchCorrection> &corrections, const QL
         return {std::nullopt, QStringLiteral("Match #%1 is already marked for correction.").arg(matchNumber)};
     const auto match = scheduledMatch(eventMatches, matchNumber);
     QList<MatchCorrection> next = corrections;
-    next.append(MatchCorrection{match ? match->matchKey : QStringLiteral("manual_") + matchNumber, matchNumber});
+    next.append(MatchCorrection{match ? match->matchKey : manualMarkKey(matchNumber), matchNumber, true});
     return {next, QStringLiteral("Match #%1 marked for correction.").arg(matchNumber)};
 }
 

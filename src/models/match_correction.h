@@ -17,6 +17,9 @@ struct MatchCorrection {
     // that has no official match of that number.
     QString matchKey;
     QString matchNumber;
+    // Marked by a member in the reports view rather than found by the event page's check: the
+    // check keeps it; only resolving the match removes it.
+    bool byHand = false;
 
     bool operator==(const MatchCorrection &) const = default;
 };

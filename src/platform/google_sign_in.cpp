@@ -10,6 +10,7 @@ public:
     {
         co_return QStringLiteral("Google sign-in is not available on this platform");
     }
+    bool isOffered() const override { return false; }
     bool canSignInWithinApp() const override { return true; }
     QCoro::Task<GoogleSignInOutcome> signIn() override
     {

@@ -19,6 +19,8 @@ struct GoogleSignInOutcome {
 class GoogleSignIn {
 public:
     virtual ~GoogleSignIn() = default;
+    // False where the platform has no Google sign-in at all: no way to it is shown.
+    virtual bool isOffered() const { return true; }
     // nullopt when ready, else why it cannot be prepared.
     virtual QCoro::Task<std::optional<QString>> prepare() = 0;
     // False where the sign-in cannot run inside the application (a web page's own button).

@@ -45,19 +45,20 @@ KeychainSecureStorage::KeychainSecureStorage(QString service, QObject *parent)
     , service_(std::move(service))
 {}
 
-void KeychainSecureStorage::switchToMemory(const QString &reason)
+void KeychainSecureStorage::markUnavailable(const QString &reason)
 {
-    if (memoryOnly_)
+    if (unavailable_)
         return;
-    memoryOnly_ = true;
+    unavailable_ = true;
     qCWarning(lcPlatform).noquote() << "[SecureStorage] keychain unavailable (" + reason
             + "); secrets are kept in memory until the program ends";
 }
 
 QCoro::Task<std::optional<QString>> KeychainSecureStorage::read(QString key)
 {
-    if (memoryOnly_)
-        co_return memory_.contains(key) ? std::optional<QString>(memory_.value(key)) : std::nullopt;
+    // A start must not wait for every secret in turn once the keychain has not answered.
+    if (unavailable_ || readsTimedOut_)
+        co_return std::nullopt;
     QPointer<KeychainSecureStorage> self(this);
     auto *job = new QKeychain::ReadPasswordJob(service_);
     job->setInsecureFallback(false);
@@ -66,41 +67,41 @@ QCoro::Task<std::optional<QString>> KeychainSecureStorage::read(QString key)
     if (!self)
         co_return std::nullopt;
     if (!outcome) {
-        switchToMemory(QStringLiteral("time-out"));
-        co_return memory_.contains(key) ? std::optional<QString>(memory_.value(key)) : std::nullopt;
+        readsTimedOut_ = true;
+        qCWarning(lcPlatform).noquote() << "[SecureStorage] keychain read timed out; later reads answer nothing";
+        co_return std::nullopt;
     }
     if (outcome->error == QKeychain::NoError)
         co_return outcome->text;
-    if (outcome->error == QKeychain::EntryNotFound)
-        co_return std::nullopt;
     if (keychainMissing(outcome->error))
-        switchToMemory(outcome->errorString);
-    co_return memory_.contains(key) ? std::optional<QString>(memory_.value(key)) : std::nullopt;
+        markUnavailable(outcome->errorString);
+    co_return std::nullopt;
 }
 
 QCoro::Task<bool> KeychainSecureStorage::write(QString key, QString value)
 {
-    if (!memoryOnly_) {
-        QPointer<KeychainSecureStorage> self(this);
-        auto *job = new QKeychain::WritePasswordJob(service_);
-        job->setInsecureFallback(false);
-        job->setKey(key);
-        job->setTextData(value);
-        const auto outcome = co_await finish(job);
-        if (!self)
-            co_return false;
-        if (outcome && outcome->error == QKeychain::NoError)
-            co_return true;
-        switchToMemory(outcome ? outcome->errorString : QStringLiteral("time-out"));
-    }
-    memory_.insert(key, value);
-    co_return true;
+    if (unavailable_)
+        co_return false;
+    QPointer<KeychainSecureStorage> self(this);
+    auto *job = new QKeychain::WritePasswordJob(service_);
+    job->setInsecureFallback(false);
+    job->setKey(key);
+    job->setTextData(value);
+    const auto outcome = co_await finish(job);
+    if (!self)
+        co_return false;
+    if (outcome && outcome->error == QKeychain::NoError)
+        co_return true;
+    // A time-out is not a missing keychain: it may take the value when asked again.
+    if (outcome && keychainMissing(outcome->error))
+        markUnavailable(outcome->errorString);
+    co_return false;
 }
 
 QCoro::Task<bool> KeychainSecureStorage::remove(QString key)
 {
-    memory_.remove(key);
-    if (memoryOnly_)
+    // Without a keychain nothing was stored there.
+    if (unavailable_)
         co_return true;
     QPointer<KeychainSecureStorage> self(this);
     auto *job = new QKeychain::DeletePasswordJob(service_);
@@ -111,8 +112,11 @@ QCoro::Task<bool> KeychainSecureStorage::remove(QString key)
         co_return false;
     if (outcome && (outcome->error == QKeychain::NoError || outcome->error == QKeychain::EntryNotFound))
         co_return true;
-    switchToMemory(outcome ? outcome->errorString : QStringLiteral("time-out"));
-    co_return true;
+    if (outcome && keychainMissing(outcome->error)) {
+        markUnavailable(outcome->errorString);
+        co_return true;
+    }
+    co_return false;
 }
 
 } // namespace quorvel

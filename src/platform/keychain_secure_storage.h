@@ -2,14 +2,15 @@
 
 #include "platform/secure_storage.h"
 
-#include <QHash>
 #include <QObject>
 #include <chrono>
 
 namespace quorvel {
 
-// Secrets in the system keychain. When the keychain cannot be reached the values live in memory
-// for the rest of the session instead (one warning, without values); never in a plain file.
+// Secrets in the system keychain; never in a plain file. A write or removal the keychain did not
+// take (it timed out, say while the system asks the member to unlock the keyring, or failed)
+// reports false and keeps nothing: DurableSecureStorage holds such values and writes them again.
+// When the keychain is missing altogether, every job fails at once (one warning, without values).
 class KeychainSecureStorage final : public QObject, public SecureStorage {
     Q_OBJECT
 public:
@@ -19,14 +20,14 @@ public:
     QCoro::Task<bool> write(QString key, QString value) override;
     QCoro::Task<bool> remove(QString key) override;
 
-    bool usingMemory() const { return memoryOnly_; }
+    bool isUnavailable() const { return unavailable_; }
 
 private:
-    void switchToMemory(const QString &reason);
+    void markUnavailable(const QString &reason);
 
     QString service_;
-    bool memoryOnly_ = false;
-    QHash<QString, QString> memory_;
+    bool unavailable_ = false;   // no keychain at all: nothing is tried any more
+    bool readsTimedOut_ = false; // a read got no answer: later reads answer nothing at once
 };
 
 } // namespace quorvel

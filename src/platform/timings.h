@@ -21,10 +21,13 @@ struct Timings {
     milliseconds chatDisconnectBound{5000};     // the guest reset's wait for the chat to disconnect
     milliseconds networkLogNotify{50};          // request log notification window
     milliseconds keychainTimeout{10000};        // one secure-storage job
+    milliseconds keychainRetryFirst{10000};     // a secret the keychain did not take is stored again after this
+    milliseconds keychainRetryMax{120000};      // the wait doubles up to this
     // The chat socket. The server's HELLO names its heartbeat in seconds of chatSecond each.
     milliseconds chatSecond{1000};
     milliseconds chatHeartbeat{30000};       // until HELLO names another interval
     milliseconds chatWatchdogGrace{15000};   // a silent connection is dropped interval + this after the last ack
+    milliseconds chatHandshake{5000};        // the socket's opening request must be answered within this
     milliseconds chatOpenGrace{15000};       // HELLO and READY must come within the heartbeat + this
     milliseconds chatReconnectFirst{1000};   // back-off: doubles per attempt ...
     milliseconds chatReconnectMax{30000};    // ... up to this
@@ -47,6 +50,7 @@ struct Timings {
     milliseconds tileRequest{10000};        // fetching one map tile
     milliseconds longPress{500};            // a press held this long is a long press
     milliseconds unlockHold{2000};          // the long press that unlocks the developer tools
+    milliseconds chartAnimation{150};       // analytics bars moving to new values
     milliseconds pitReportHold{1000};       // the press on an alliance card that opens its pit report
     milliseconds documentTimeout{15000}; // no progress on a manual index or manifest request
     milliseconds pdfTimeout{60000};      // no progress on a manual PDF download
@@ -62,6 +66,8 @@ struct Timings {
 
     // Not a duration, but shrunk by tests alike: a JSON reply larger than this fails the exchange.
     long long replyCapBytes = 64LL * 1024 * 1024;
+    // Likewise: a larger incoming frame or message on the chat socket drops the connection.
+    long long chatMessageCapBytes = 16LL * 1024 * 1024;
 
     // The process-wide timings; tests replace them before creating the objects under test.
     static const Timings &current();

@@ -3,6 +3,7 @@
 #include "base/api_config.h"
 #include "base/jwt.h"
 #include "base/log.h"
+#include "platform/clock.h"
 #include "platform/timings.h"
 #include "services/auth_service_texts.h"
 #include "services/oac_service.h"
@@ -100,7 +101,7 @@ QCoro::Task<void> AuthService::init()
     }
 
     // A start must not wait on a slow server for long: this renewal has the start-up bound.
-    if (accessToken_ && refreshToken_ && jwt::isExpired(*accessToken_)) {
+    if (accessToken_ && refreshToken_ && jwt::isExpired(*accessToken_, Clock::instance().nowMicros())) {
         const auto bound = std::min(Timings::current().startupNetworkBound, Timings::current().requestTimeout);
         co_await refreshWithin(bound);
         if (!self)
@@ -114,7 +115,7 @@ QCoro::Task<std::optional<QString>> AuthService::getValidAccessToken()
     if (!accessToken_)
         co_return std::nullopt;
     // A copy: QCoro's co_return would move out of a member named directly.
-    if (!jwt::isExpired(*accessToken_))
+    if (!jwt::isExpired(*accessToken_, Clock::instance().nowMicros()))
         co_return std::optional<QString>(accessToken_);
     QPointer<AuthService> self(this);
     const bool renewed = co_await refreshTokens();

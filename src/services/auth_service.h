@@ -59,6 +59,18 @@ public:
     bool googleInitialized() const { return googleInitialized_; }
     bool isLoggedIn() const { return refreshToken_.has_value() || offlineAuthorized_; }
     bool isGuest() const { return !isLoggedIn(); }
+    // Signed in on this device by the offline credential alone: the server ended the session
+    // (or its tokens are gone), so nothing syncs until the member signs in again.
+    bool sessionEnded() const { return !refreshToken_ && offlineAuthorized_; }
+    // Whether this platform offers a Google sign-in at all (the desktop does not).
+    bool googleOffered() const;
+
+    // A sign-in as another account than the one whose session ended is held, not saved: that
+    // account's data is still on the device. The member either lets it be signed out (then the
+    // held sign-in completes) or keeps it (then the held sign-in is ended on the server).
+    bool awaitsAccountSwitch() const { return heldSignIn_.has_value(); }
+    QCoro::Task<void> completeAccountSwitch();
+    QCoro::Task<void> cancelAccountSwitch();
 
 Q_SIGNALS:
     void changed();
@@ -95,6 +107,13 @@ private:
     std::optional<QString> userId_;
     bool offlineAuthorized_ = false;
     bool googleInitialized_ = false;
+
+    struct HeldSignIn {
+        QString access;
+        QString refresh;
+        std::optional<QString> email;
+    };
+    std::optional<HeldSignIn> heldSignIn_;
 };
 
 } // namespace quorvel

@@ -2,7 +2,9 @@
 #include "services/auth_service.h"
 
 #include "base/exception_text.h"
+#include "base/jwt.h"
 #include "base/log.h"
+#include "logic/account_name.h"
 #include "services/auth_service_texts.h"
 #include "services/plain_http_client.h"
 
@@ -111,13 +113,47 @@ QCoro::Task<bool> AuthService::acceptSignIn(QJsonObject reply, QString identifie
     const QJsonValue refresh = reply.value(QStringLiteral("refresh"));
     if (!access.isString() || !refresh.isString())
         co_return false;
+    const std::optional<QString> email = resolveEmailFromAuthResponse(reply, identifier);
+    if (sessionEnded()) {
+        const auto claims = jwt::decodePayload(access.toString());
+        const std::optional<QString> newId = claims ? jwt::extractUserId(*claims) : std::nullopt;
+        if (!isSameAccount(userId_, email_, newId, email)) {
+            heldSignIn_ = HeldSignIn{access.toString(), refresh.toString(), email};
+            co_return true;
+        }
+    }
+    heldSignIn_.reset();
     QPointer<AuthService> self(this);
-    co_await saveTokens(access.toString(), refresh.toString(), resolveEmailFromAuthResponse(reply, identifier), true);
+    co_await saveTokens(access.toString(), refresh.toString(), email, true);
     if (!self)
         co_return false;
     triggerOacRegistration();
     co_return true;
 }
+
+QCoro::Task<void> AuthService::completeAccountSwitch()
+{
+    if (!heldSignIn_)
+        co_return;
+    const HeldSignIn held = *heldSignIn_;
+    heldSignIn_.reset();
+    QPointer<AuthService> self(this);
+    co_await saveTokens(held.access, held.refresh, held.email, true);
+    if (self)
+        triggerOacRegistration();
+}
+
+QCoro::Task<void> AuthService::cancelAccountSwitch()
+{
+    if (!heldSignIn_)
+        co_return;
+    const HeldSignIn held = *heldSignIn_;
+    heldSignIn_.reset();
+    // The session the server opened for it is ended there; its reply is of no interest.
+    co_await http_->send(jsonRequest("POST", QStringLiteral("/auth/logout"), QByteArray(), held.access));
+}
+
+bool AuthService::googleOffered() const { return google_->isOffered(); }
 
 QCoro::Task<AuthResult> AuthService::googleLogin()
 {

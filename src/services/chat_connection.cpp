@@ -85,16 +85,23 @@ ChatConnection::ChatConnection(AuthService &auth, QObject *parent)
     , heartbeat_(new QTimer(this))
     , watchdog_(new QTimer(this))
     , reconnect_(new QTimer(this))
+    , handshake_(new QTimer(this))
     , openDeadline_(new QTimer(this))
 {
     watchdog_->setSingleShot(true);
     reconnect_->setSingleShot(true);
+    handshake_->setSingleShot(true);
     openDeadline_->setSingleShot(true);
     connect(heartbeat_, &QTimer::timeout, this, [this] { send(QStringLiteral("HEARTBEAT")); });
     connect(watchdog_, &QTimer::timeout, this,
             [this] { handleLost(QStringLiteral("Heartbeat timeout \u2014 reconnecting")); });
     connect(openDeadline_, &QTimer::timeout, this,
             [this] { handleLost(QStringLiteral("No HELLO or READY in time \u2014 reconnecting")); });
+    connect(handshake_, &QTimer::timeout, this, [this] {
+        const qint64 ms = Timings::current().chatHandshake.count();
+        failOpening(ms % 1000 == 0 ? QStringLiteral("no answer to the opening request within %1 s").arg(ms / 1000)
+                                   : QStringLiteral("no answer to the opening request within %1 ms").arg(ms));
+    });
     connect(reconnect_, &QTimer::timeout, this, [this] {
         reconnectScheduled_ = false;
         open();
@@ -124,13 +131,21 @@ QCoro::Task<void> ChatConnection::open()
     }
 
     auto *socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
+    // Qt holds a frame or a fragmented message whole until it ends: a peer must not make it
+    // hold more than the cap.
+    const auto cap = quint64(std::max<long long>(1, Timings::current().chatMessageCapBytes));
+    socket->setMaxAllowedIncomingFrameSize(cap);
+    socket->setMaxAllowedIncomingMessageSize(cap);
     socket_ = socket;
     socketOpen_ = false;
     connect(socket, &QWebSocket::connected, this, [this, socket] {
         if (socket != socket_)
             return;
+        handshake_->stop();
         socketOpen_ = true;
         opening_ = false;
+        // A server that accepts and never greets is left after the default heartbeat and the grace.
+        openDeadline_->start(Timings::current().chatHeartbeat + Timings::current().chatOpenGrace);
     });
     connect(socket, &QWebSocket::textMessageReceived, this,
             [this, socket](const QString &text) { onText(socket, text); });
@@ -138,26 +153,31 @@ QCoro::Task<void> ChatConnection::open()
         if (socket != socket_)
             return;
         if (!socketOpen_) {
-            log(QStringLiteral("WebSocket connect failed: ") + socket->errorString());
-            opening_ = false;
-            dropSocket();
-            scheduleReconnect();
-            return;
+            const QString why = socket->errorString();
+            failOpening(why.isEmpty() ? QStringLiteral("the connection closed before the upgrade") : why);
+        } else if (socket->closeCode() == QWebSocketProtocol::CloseCodeTooMuchData) {
+            handleLost(QStringLiteral("WebSocket error: message too large (") + socket->closeReason() + ')');
+        } else {
+            handleLost(QStringLiteral("WebSocket closed"));
         }
-        handleLost(QStringLiteral("WebSocket closed"));
     });
-    connect(socket, QOverload<QAbstractSocket::SocketError>::of(&QWebSocket::error), this, [this, socket](QAbstractSocket::SocketError) {
-        if (socket != socket_ || !socketOpen_)
-            return; // a failed opening ends with disconnected()
-        handleLost(QStringLiteral("WebSocket error: ") + socket->errorString());
-    });
+    // Before the upgrade this is the only sign of a refused or failed opening: an answer other
+    // than 101 leaves the connection open (kept alive) without disconnected().
+    connect(socket, QOverload<QAbstractSocket::SocketError>::of(&QWebSocket::error), this,
+            [this, socket](QAbstractSocket::SocketError) {
+                if (socket != socket_)
+                    return;
+                if (!socketOpen_)
+                    failOpening(socket->errorString());
+                else
+                    handleLost(QStringLiteral("WebSocket error: ") + socket->errorString());
+            });
     // Certificate problems are never waved through: the socket fails and the back-off applies.
     connect(socket, &QWebSocket::sslErrors, this, [](const QList<QSslError> &errors) {
         for (const QSslError &e : errors)
             log(QStringLiteral("WebSocket TLS error: ") + e.errorString());
     });
-    // A server that accepts and never greets is left after the default heartbeat and the grace.
-    openDeadline_->start(Timings::current().chatHeartbeat + Timings::current().chatOpenGrace);
+    handshake_->start(Timings::current().chatHandshake);
     socket->open(chatSocketUrl());
 }
 
@@ -251,6 +271,7 @@ QCoro::Task<void> ChatConnection::renewAndReopen()
 
 void ChatConnection::stopTimers()
 {
+    handshake_->stop();
     heartbeat_->stop();
     watchdog_->stop();
     openDeadline_->stop();
@@ -279,6 +300,17 @@ void ChatConnection::handleLost(const QString &logLine)
     dropSocket();
     Q_EMIT lost();
     scheduleReconnect();
+}
+
+void ChatConnection::failOpening(const QString &reason)
+{
+    log(QStringLiteral("WebSocket connect failed: ") + reason);
+    opening_ = false;
+    stopTimers();
+    dropSocket();
+    scheduleReconnect();
+    if (!reconnectScheduled_)
+        Q_EMIT stateChanged(); // offline: back to idle
 }
 
 void ChatConnection::scheduleReconnect()

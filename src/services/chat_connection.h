@@ -33,12 +33,15 @@ int heartbeatSecondsFrom(const QJsonValue &value);
 QUrl chatSocketUrl();
 
 // The chat's live connection: opening, HELLO/IDENTIFY/READY, heartbeat and watchdog, the open
-// deadline, back-off between attempts and renewal on ERROR 4005. It knows nothing of
+// deadlines, back-off between attempts and renewal on ERROR 4005. It knows nothing of
 // conversations: READY, a lost connection and every other frame go to the chat service by signal.
 //
-// States: idle, opening (socket opening, then waiting for HELLO and READY within the open
-// deadline), ready, waiting (a reconnect is scheduled). A close() during opening wins: every step
-// after a wait checks that its attempt is still the current one.
+// States: idle, opening (the opening request answered within the handshake time-out, then HELLO
+// and READY within the open deadline), ready, waiting (a reconnect is scheduled). Every failed
+// opening (refused or unanswered upgrade, connection error) is retried with the back-off. A
+// close() during opening wins: every step after a wait checks that its attempt is still the
+// current one. No incoming frame or message may pass the cap of the timings: a larger one drops
+// the connection like any other error.
 class ChatConnection : public QObject {
     Q_OBJECT
 public:
@@ -46,7 +49,11 @@ public:
     ~ChatConnection() override;
 
     bool isReady() const { return ready_; }
-    bool isReconnecting() const { return reconnectScheduled_; }
+    // A reconnect is scheduled, or the attempt after a failure is under way.
+    bool isReconnecting() const
+    {
+        return reconnectScheduled_ || (!ready_ && reconnectAttempts_ > 0 && (opening_ || socket_));
+    }
     bool hasSocket() const { return socket_ != nullptr; }
     // A connection that had reached READY was lost (never cleared until reset()).
     bool resumePending() const { return resumePending_; }
@@ -80,6 +87,7 @@ private:
     QCoro::Task<void> identify(quint64 attempt);
     QCoro::Task<void> renewAndReopen();
     void handleLost(const QString &logLine);
+    void failOpening(const QString &reason);
     void scheduleReconnect();
     void armWatchdog();
     void stopTimers();
@@ -100,6 +108,7 @@ private:
     QTimer *heartbeat_;
     QTimer *watchdog_;
     QTimer *reconnect_;
+    QTimer *handshake_;
     QTimer *openDeadline_;
 };
 

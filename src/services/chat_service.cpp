@@ -67,11 +67,23 @@ QList<ChatMessage> &ChatService::cacheOf(const QString &conversationId)
     return messages_[conversationId];
 }
 
-void ChatService::sortAndTrimConversation(QList<ChatMessage> &messages)
+void ChatService::sortAndTrimConversation(const QString &conversationId)
 {
+    QList<ChatMessage> &messages = messages_[conversationId];
     std::stable_sort(messages.begin(), messages.end(), messageBefore);
-    if (messages.size() > maxCachedMessages)
-        messages.remove(0, messages.size() - maxCachedMessages);
+    const qsizetype limit = cacheLimits_.value(conversationId, maxCachedMessages);
+    if (messages.size() > limit) {
+        messages.remove(0, messages.size() - limit);
+        historyStart_.remove(conversationId);
+    }
+}
+
+void ChatService::settleDelivered(const QList<ChatMessage> &arrived)
+{
+    // The server's copy of a message sent over the socket is as good as its acknowledgement.
+    for (const ChatMessage &m : arrived)
+        if (m.idempotencyKey && !m.idempotencyKey->isEmpty())
+            cancelAckTimer(*m.idempotencyKey);
 }
 
 void ChatService::insertMessage(const QString &conversationId, const ChatMessage &message)
@@ -100,7 +112,7 @@ void ChatService::insertMessage(const QString &conversationId, const ChatMessage
             message);
     if (!replaced)
         list.append(message);
-    sortAndTrimConversation(list);
+    sortAndTrimConversation(conversationId);
 }
 
 ChatConversation *ChatService::heldConversation(const QString &conversationId)
@@ -213,6 +225,9 @@ void ChatService::reset()
     lastTypingSent_.clear();
     lastReadAckAt_.clear();
     lastReadMessageId_.clear();
+    trailingReads_.clear();
+    cacheLimits_.clear();
+    historyStart_.clear();
     for (const QString &key : ackTimers_.keys())
         cancelAckTimer(key);
     typingCleanup_->stop();

@@ -64,6 +64,8 @@ public:
     explicit ChatService(AuthService &auth, NetworkLogger *logger = nullptr, QObject *parent = nullptr);
     ~ChatService() override;
 
+    // A conversation holds its newest 200 messages; pages fetched by scrolling up stay as well
+    // (then only what arrives at the bottom pushes the oldest out, so the cache keeps its size).
     static constexpr qsizetype maxCachedMessages = 200;
 
     // ---- Getters (none notifies) ----
@@ -84,6 +86,8 @@ public:
     QHash<QString, QString> knownUserLabels() const { return userLabels_; }
     // SUBSCRIBED came for the conversation on the current connection.
     bool isSubscribed(const QString &conversationId) const { return subscribed_.contains(conversationId); }
+    // The conversation's oldest message is cached: a page came back shorter than asked for.
+    bool reachedHistoryStart(const QString &conversationId) const { return historyStart_.contains(conversationId); }
 
     // ---- Connection ----
     // Never fail to the caller. The first call registers for the application's lifecycle.
@@ -139,8 +143,8 @@ public:
     void setNotificationService(NotificationService *notifications);
 
     // ---- Read state and typing ----
-    // Clears the counters and tells the server how far the member has read (at most once a
-    // second per conversation).
+    // Clears the counters and tells the server how far the member has read: at most once a
+    // second per conversation; a read inside that second goes out when it ends.
     QCoro::Task<void> markRead(QString conversationId, QString messageId);
     // At most one TYPING_START per conversation every few seconds, whatever the caller asks.
     void startTyping(const QString &conversationId);
@@ -163,7 +167,8 @@ private:
     // Cache (chat_service.cpp)
     QList<ChatMessage> &cacheOf(const QString &conversationId);
     void insertMessage(const QString &conversationId, const ChatMessage &message);
-    static void sortAndTrimConversation(QList<ChatMessage> &messages);
+    void sortAndTrimConversation(const QString &conversationId);
+    void settleDelivered(const QList<ChatMessage> &arrived);
     void refreshConversationLastMessage(const QString &conversationId);
     void sortConversationsByActivity();
     std::optional<QString> latestRealMessageId(const QString &conversationId) const;
@@ -205,6 +210,9 @@ private:
     QCoro::Task<void> runRefresh();
 
     // Read state and typing (chat_service_presence.cpp)
+    QCoro::Task<void> sendRead(QString conversationId, QString messageId);
+    void sendTrailingRead(const QString &conversationId);
+    bool readAcknowledged(const QString &conversationId, const QString &messageId);
     void onTyping(const QJsonObject &d);
     void ensureTypingCleanup();
     void sweepTyping();
@@ -239,6 +247,7 @@ private:
     QHash<QString, DateTime> lastTypingSent_;
     QHash<QString, DateTime> lastReadAckAt_;
     QHash<QString, QString> lastReadMessageId_;
+    QHash<QString, QString> trailingReads_; // conversation -> the read waiting for its window to end
     std::optional<QString> activeConversationId_;
     bool activeShowsLatest_ = true;
     bool lifecycleBound_ = false;
@@ -246,6 +255,8 @@ private:
 
     QList<ChatConversation> conversations_;
     QHash<QString, QList<ChatMessage>> messages_;
+    QHash<QString, qsizetype> cacheLimits_; // above maxCachedMessages once older pages were fetched
+    QSet<QString> historyStart_;            // conversations whose oldest message is cached
     QStringList cacheOrder_; // conversation ids in the order their caches were made
     QHash<QString, QHash<QString, DateTime>> typingUsers_;
     QHash<QString, QString> userLabels_;

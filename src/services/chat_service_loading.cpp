@@ -6,6 +6,7 @@
 #include "services/chat_rest_client.h"
 
 #include <QSet>
+#include <algorithm>
 
 namespace quorvel {
 
@@ -85,16 +86,33 @@ QCoro::Task<void> ChatService::loadMessages(QString conversationId, std::optiona
 
     // The cache is taken only now, so messages that arrived meanwhile are merged too.
     const QList<ChatMessage> &fetched = *reply.value;
+    const bool shortPage = fetched.size() < ChatRestClient::messagePageSize;
     QList<ChatMessage> &list = cacheOf(conversationId);
     if (before) {
-        QSet<QString> cached;
-        for (const ChatMessage &m : std::as_const(list))
-            cached.insert(m.id);
+        QSet<QString> cachedIds;
+        QSet<QString> cachedKeys;
+        for (const ChatMessage &m : std::as_const(list)) {
+            cachedIds.insert(m.id);
+            if (m.idempotencyKey && !m.idempotencyKey->isEmpty())
+                cachedKeys.insert(*m.idempotencyKey);
+        }
         QList<ChatMessage> older;
-        for (const ChatMessage &m : fetched)
-            if (!cached.contains(m.id))
+        QList<ChatMessage> copies; // the server's copies of messages sent from here
+        for (const ChatMessage &m : fetched) {
+            if (cachedIds.contains(m.id))
+                continue;
+            if (m.idempotencyKey && cachedKeys.contains(*m.idempotencyKey))
+                copies.append(m);
+            else
                 older.append(m);
+        }
         list = older + list;
+        // Pages fetched by scrolling up stay: the limit grows to hold them.
+        cacheLimits_[conversationId] = std::max(cacheLimits_.value(conversationId, maxCachedMessages), list.size());
+        for (const ChatMessage &m : std::as_const(copies))
+            insertMessage(conversationId, m);
+        if (shortPage)
+            historyStart_.insert(conversationId);
     } else if (after) {
         for (const ChatMessage &m : fetched)
             insertMessage(conversationId, m);
@@ -116,8 +134,15 @@ QCoro::Task<void> ChatService::loadMessages(QString conversationId, std::optiona
             kept.append(m);
         }
         list = kept;
+        // The newest page starts the cache afresh.
+        cacheLimits_.remove(conversationId);
+        if (shortPage)
+            historyStart_.insert(conversationId);
+        else
+            historyStart_.remove(conversationId);
     }
-    sortAndTrimConversation(messages_[conversationId]);
+    settleDelivered(fetched);
+    sortAndTrimConversation(conversationId);
     refreshConversationLastMessage(conversationId);
     recalculatePingCountForConversation(conversationId);
     notifyListeners();

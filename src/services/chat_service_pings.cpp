@@ -1,6 +1,6 @@
 #include "services/chat_service.h"
 
-#include "core/chat_mentions.h"
+#include "logic/chat_mentions.h"
 
 #include <algorithm>
 

@@ -7,6 +7,7 @@
 #include "services/chat_rest_client.h"
 
 #include <QTimer>
+#include <algorithm>
 
 namespace quorvel {
 
@@ -16,18 +17,54 @@ qint64 msSince(const DateTime &then) { return (Clock::instance().nowMicros() - t
 
 } // namespace
 
+bool ChatService::readAcknowledged(const QString &conversationId, const QString &messageId)
+{
+    const ChatConversation *held = heldConversation(conversationId);
+    return lastReadMessageId_.value(conversationId) == messageId
+        && (!held || (held->unreadCount == 0 && held->pingCount == 0));
+}
+
 QCoro::Task<void> ChatService::markRead(QString conversationId, QString messageId)
 {
-    ChatConversation *held = heldConversation(conversationId);
-    if (lastReadMessageId_.value(conversationId) == messageId
-        && (!held || (held->unreadCount == 0 && held->pingCount == 0)))
+    if (readAcknowledged(conversationId, messageId))
         co_return;
     const auto last = lastReadAckAt_.constFind(conversationId);
-    if (last != lastReadAckAt_.cend() && msSince(*last) < Timings::current().chatReadThrottle.count())
+    const qint64 throttle = Timings::current().chatReadThrottle.count();
+    if (last != lastReadAckAt_.cend() && msSince(*last) < throttle) {
+        // Not dropped: the newest read of the window goes out when the window ends, so the
+        // server's position always reaches what the member saw.
+        const bool scheduled = trailingReads_.contains(conversationId);
+        trailingReads_.insert(conversationId, messageId);
+        if (!scheduled) {
+            const quint64 generation = resetGeneration_;
+            const qint64 wait = std::clamp<qint64>(throttle - msSince(*last), 0, throttle);
+            QTimer::singleShot(std::chrono::milliseconds(wait), this, [this, conversationId, generation] {
+                if (generation == resetGeneration_)
+                    sendTrailingRead(conversationId);
+            });
+        }
         co_return;
+    }
+    trailingReads_.remove(conversationId); // this read is the newest
+    co_await sendRead(std::move(conversationId), std::move(messageId));
+}
+
+void ChatService::sendTrailingRead(const QString &conversationId)
+{
+    const auto it = trailingReads_.find(conversationId);
+    if (it == trailingReads_.end())
+        return;
+    const QString messageId = *it;
+    trailingReads_.erase(it);
+    if (!readAcknowledged(conversationId, messageId))
+        sendRead(conversationId, messageId);
+}
+
+QCoro::Task<void> ChatService::sendRead(QString conversationId, QString messageId)
+{
     lastReadAckAt_.insert(conversationId, Clock::instance().now());
     lastReadMessageId_.insert(conversationId, messageId);
-    if (held) {
+    if (ChatConversation *held = heldConversation(conversationId)) {
         held->unreadCount = 0;
         held->pingCount = 0;
         notifyListeners();

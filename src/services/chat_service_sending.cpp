@@ -129,7 +129,7 @@ QCoro::Task<void> ChatService::postByRest(ChatMessage message)
             for (qsizetype i = list.size() - 1; i >= 0; --i)
                 if (i != at && list.at(i).id == stored.id)
                     list.removeAt(i);
-            sortAndTrimConversation(list);
+            sortAndTrimConversation(conversationId);
             refreshConversationLastMessage(conversationId);
         }
     }
@@ -143,6 +143,12 @@ void ChatService::scheduleAckTimeout(const QString &conversationId, const QStrin
     timer->setSingleShot(true);
     connect(timer, &QTimer::timeout, this, [this, conversationId, idempotencyKey] {
         cancelAckTimer(idempotencyKey);
+        // Only a message still waiting fails: a copy from the server (matched by its key) was
+        // delivered, however it came.
+        const QList<ChatMessage> list = messages_.value(conversationId);
+        const qsizetype at = indexOfKey(list, idempotencyKey);
+        if (at < 0 || !list.at(at).isPending())
+            return;
         markMessageFailed(conversationId, idempotencyKey);
         notifyListeners();
     });
@@ -189,7 +195,7 @@ void ChatService::handleMessageAck(const QJsonObject &d)
             changes.id = ackedId;
         list[at] = list.at(at).copyWith(changes);
     }
-    sortAndTrimConversation(list);
+    sortAndTrimConversation(conversationId);
     refreshConversationLastMessage(conversationId);
     notifyListeners();
 }
@@ -233,7 +239,7 @@ QCoro::Task<void> ChatService::editMessage(QString messageId, QString content)
     if (at < 0)
         co_return;
     list[at] = edited;
-    sortAndTrimConversation(list);
+    sortAndTrimConversation(edited.conversationId);
     refreshConversationLastMessage(edited.conversationId);
     notifyListeners();
 }

@@ -277,10 +277,13 @@ void ChatService::onResumeBatch(const QJsonObject &d)
 {
     const QString conversationId = textOf(d, "conversation_id");
     const QJsonArray messages = d.value(QLatin1String("messages")).toArray();
+    QList<ChatMessage> arrived;
     for (const QJsonValue &m : messages) {
         const ChatMessage message = ChatMessage::fromJson(m.toObject());
         insertMessage(message.conversationId.isEmpty() ? conversationId : message.conversationId, message);
+        arrived.append(message);
     }
+    settleDelivered(arrived);
     if (!messages.isEmpty()) {
         refreshConversationLastMessage(conversationId);
         recalculatePingCountForConversation(conversationId);

@@ -71,7 +71,7 @@ QCoro::Task<LocationLookup> findCurrentLocation(QPointer<GeoLocator> locator, st
         QTimer::singleShot(bound, [race] {
             if (!race->settled)
                 qCWarning(lcApp).noquote() << QStringLiteral("Location look-up timed out");
-            race->settle(ended(LocationLookup::Outcome::failed));
+            race->settle(ended(LocationLookup::Outcome::timedOut));
         });
     co_return co_await future;
 }
@@ -83,6 +83,7 @@ QString locationLookupMessage(LocationLookup::Outcome outcome)
         return QStringLiteral("Location services are off. Tap on the map to place a pin.");
     case LocationLookup::Outcome::permissionDenied:
         return QStringLiteral("Location permission denied. Tap on the map to place a pin.");
+    case LocationLookup::Outcome::timedOut: return QStringLiteral("Location look-up timed out.");
     case LocationLookup::Outcome::failed:
     case LocationLookup::Outcome::found:
         break;

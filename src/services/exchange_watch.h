@@ -2,6 +2,7 @@
 
 #include "services/plain_http_client.h"
 
+#include <QList>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -37,6 +38,10 @@ inline bool isTransportError(QNetworkReply::NetworkError error)
 // A peer that trickles bytes keeps the idle timer alive, so an exchange may also have a total
 // deadline (four times the idle bound); a reply body larger than `replyCap` ends it. File downloads
 // stream to disk and go without both: only their idle bound applies.
+//
+// With a cap the watch reads the body itself as it arrives and counts what is really held: Qt's
+// progress reports lag far behind what it has buffered, and a body may come without a length
+// (chunked, or until the connection closes). Qt may hold only a small read buffer besides.
 class ExchangeWatch : public QObject {
     Q_OBJECT
 public:
@@ -45,6 +50,22 @@ public:
         : reply_(reply)
         , replyCap_(replyCap)
     {
+        if (replyCap_) {
+            reply->setReadBufferSize(kHeldByQt);
+            // Qt hands the size to its network thread only while the request runs there; a
+            // request with a body starts later, so it is handed over again once it has.
+            const auto passOn = [this] {
+                if (reply_)
+                    reply_->setReadBufferSize(kHeldByQt);
+            };
+            connect(reply, &QNetworkReply::metaDataChanged, this, passOn);
+            connect(reply, &QNetworkReply::uploadProgress, this, [this, passOn] {
+                if (!limitPassedOn_)
+                    passOn();
+                limitPassedOn_ = true;
+            });
+            connect(reply, &QNetworkReply::readyRead, this, &ExchangeWatch::collect);
+        }
         idle_.setSingleShot(true);
         idle_.setInterval(bound);
         total_.setSingleShot(true);
@@ -80,6 +101,20 @@ public:
     bool timedOut() const { return timedOut_; }
     bool pastDeadline() const { return pastDeadline_; }
     bool tooLarge() const { return tooLarge_; }
+    // With a cap: the whole body, once the reply finished.
+    QByteArray takeBody()
+    {
+        collect();
+        if (pieces_.size() == 1)
+            return pieces_.takeFirst();
+        QByteArray body;
+        body.reserve(held_);
+        for (const QByteArray &piece : std::as_const(pieces_))
+            body += piece;
+        pieces_.clear();
+        held_ = 0;
+        return body;
+    }
 
 Q_SIGNALS:
     void ended();
@@ -95,13 +130,30 @@ private:
             reply_->abort();
         end();
     }
+    void collect()
+    {
+        if (!reply_ || !replyCap_ || tooLarge_)
+            return;
+        // Kept in pieces of their exact size: a growing buffer is copied as it grows, and
+        // readAll() leaves room to spare in each piece; either holds up to twice the body.
+        QByteArray piece = reply_->read(reply_->bytesAvailable());
+        held_ += piece.size();
+        if (!piece.isEmpty())
+            pieces_.append(std::move(piece));
+        if (held_ > *replyCap_)
+            refuseSize();
+    }
     void refuseSize()
     {
-        if (ended_)
+        // A time-out already decided stays; a last piece read after the end still counts.
+        if (tooLarge_ || timedOut_)
             return;
         tooLarge_ = true;
+        pieces_.clear(); // what was read so far is let go at once
+        held_ = 0;
+        // Aborting inside the reply's own signal corrupts its state: the event loop does it.
         if (reply_)
-            reply_->abort(); // what was read so far goes with the reply
+            QMetaObject::invokeMethod(reply_.data(), &QNetworkReply::abort, Qt::QueuedConnection);
         end();
     }
     void end()
@@ -114,7 +166,12 @@ private:
         QMetaObject::invokeMethod(this, &ExchangeWatch::ended, Qt::QueuedConnection);
     }
 
+    static constexpr qint64 kHeldByQt = 256 * 1024;
+
     QPointer<QNetworkReply> reply_;
+    QList<QByteArray> pieces_;
+    qint64 held_ = 0;
+    bool limitPassedOn_ = false;
     QTimer idle_;
     QTimer total_;
     std::optional<qint64> replyCap_;

@@ -55,6 +55,7 @@ QCoro::Task<HttpResult> exchange(QPointer<QNetworkAccessManager> nam, HttpReques
     if (!reply)
         co_return HttpResult::failed(QStringLiteral("HTTP client closed"));
     reply->deleteLater();
+    QByteArray body = watch.takeBody(); // the last piece may still push it over the cap
     if (watch.tooLarge())
         co_return HttpResult::cutOff(HttpResult::Cut::tooLarge, QStringLiteral("reply too large"));
     if (watch.pastDeadline())
@@ -70,7 +71,7 @@ QCoro::Task<HttpResult> exchange(QPointer<QNetworkAccessManager> nam, HttpReques
     response.statusCode = status.toInt();
     response.reasonPhrase = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
     response.headers = reply->rawHeaderPairs();
-    response.body = reply->readAll();
+    response.body = std::move(body);
     const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
     if (length.isValid())
         response.contentLength = length.toLongLong();

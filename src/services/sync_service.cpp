@@ -57,6 +57,7 @@ QCoro::Task<std::optional<AuthSyncResponse>> SyncService::authSync(std::optional
     if (!isAuthenticated())
         co_return std::nullopt;
     const QString path = QStringLiteral("/api/auth/sync");
+    QPointer<SyncService> self(this);
     HttpResult reply;
     if (username && !username->isEmpty()) {
         const QByteArray body = orderedJsonObject({{QStringLiteral("username"), *username}});
@@ -65,7 +66,10 @@ QCoro::Task<std::optional<AuthSyncResponse>> SyncService::authSync(std::optional
         reply = co_await call("GET", path, HeaderSet::client);
     if (reply.ok() && reply.statusCode() == 401)
         co_return std::nullopt;
-    co_return readReply<AuthSyncResponse>(reply);
+    std::optional<AuthSyncResponse> response = readReply<AuthSyncResponse>(reply);
+    if (!response && self)
+        noteUnreadable(reply);
+    co_return response;
 }
 
 QCoro::Task<ReportSyncResult> SyncService::pullReports(std::optional<QString> eventCode)
@@ -105,8 +109,13 @@ QCoro::Task<std::optional<QList<QJsonObject>>> SyncService::fetchList(QString pa
                                                                       QString key)
 {
     // No list at all when nothing readable came back; an empty list when the server sent none.
+    QPointer<SyncService> self(this);
     const HttpResult reply = co_await call("GET", path, HeaderSet::none, {}, query);
-    co_return readReply<QList<QJsonObject>>(reply, [&key](const QJsonObject &map) { return readJsonList(map, key); });
+    std::optional<QList<QJsonObject>> list =
+        readReply<QList<QJsonObject>>(reply, [&key](const QJsonObject &map) { return readJsonList(map, key); });
+    if (!list && self)
+        noteUnreadable(reply);
+    co_return list;
 }
 
 QCoro::Task<HttpResult> SyncService::call(QByteArray method, QString path, HeaderSet headers, QByteArray body,
@@ -124,13 +133,22 @@ QCoro::Task<HttpResult> SyncService::call(QByteArray method, QString path, Heade
     QPointer<SyncService> self(this);
     // The client never throws and answers even when it is torn down mid-request.
     HttpResult reply = co_await client->send(std::move(request));
-    if (self && reply.ok())
+    if (self && reply.ok()) {
         ++repliesReceived_;
+        if (reply.statusCode() >= 500)
+            ++repliesUnusable_;
+    }
     if (self && reply.cut() != HttpResult::Cut::none) {
         ++repliesCut_;
         lastCut_ = reply.cut();
     }
     co_return reply;
+}
+
+void SyncService::noteUnreadable(const HttpResult &reply)
+{
+    if (reply.ok() && reply.statusCode() >= 200 && reply.statusCode() <= 299)
+        ++repliesUnusable_;
 }
 
 std::optional<QJsonObject> SyncService::readJsonMap(const HttpResult &reply)

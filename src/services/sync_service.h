@@ -42,6 +42,10 @@ public:
     // How many replies so far were cut off for being too large or too long, and why the last
     // one was: a run that met one ends with its own message, not as offline.
     quint64 repliesCut() const { return repliesCut_; }
+    // How many of those replies carried nothing usable: a 5xx status, or an account sync or
+    // report pull answered 2xx with a body that could not be read. A run whose every reply was
+    // such is not a success.
+    quint64 repliesUnusable() const { return repliesUnusable_; }
     HttpResult::Cut lastCut() const { return lastCut_; }
 
     // Server calls.
@@ -92,6 +96,8 @@ private:
     };
     AuthService *authService() const;
     bool isAuthenticated() const;
+    // Counts a 2xx reply that a call could not read.
+    void noteUnreadable(const HttpResult &reply);
 
     QCoro::Task<HttpResult> call(QByteArray method, QString path, HeaderSet headers, QByteArray body = {},
                                  QMap<QString, QString> query = {});
@@ -136,6 +142,7 @@ private:
     JwtAuthedClient *client_ = nullptr; // owned as a child
     quint64 repliesReceived_ = 0;
     quint64 repliesCut_ = 0;
+    quint64 repliesUnusable_ = 0;
     HttpResult::Cut lastCut_ = HttpResult::Cut::none;
 };
 

@@ -26,6 +26,8 @@ class AppWorld : public ControllerWorld {
     QPointer<AppController> scopeController_;
 
 public:
+    using ControllerWorld::ControllerWorld;
+
     NetworkLogger networkLogger;
     DeepLinkService deepLinks;
     LoadingTaskController loadingTasks;

@@ -7,6 +7,8 @@
 #include "app/update_required_page.h"
 #include "app/app_scope.h"
 #include "log_capture.h"
+#include "platform/durable_secure_storage.h"
+#include "widgets/kit/snack_bar.h"
 #include "theme/app_theme.h"
 
 #include <QApplication>
@@ -175,6 +177,37 @@ private Q_SLOTS:
         LogCapture log;
         QVERIFY_THROWS_EXCEPTION(std::logic_error, AppScope::of(child));
         QVERIFY(log.contains(QStringLiteral("AppScope.of: no AppScope above")));
+    }
+
+    // A secret the keychain has not taken: told once over the window, gone once it is stored.
+    void unsavedSignInIsToldOnce()
+    {
+        AppWorld world;
+        Timings t = controllerTimings();
+        t.keychainRetryFirst = std::chrono::milliseconds(30);
+        t.keychainRetryMax = std::chrono::milliseconds(30);
+        ScopedTimings timings(t);
+        AppController &controller = world.make();
+        FakeSecureStorage keychain;
+        keychain.failNextWrites = 4;
+        DurableSecureStorage storage(keychain);
+        AppServices services = world.services();
+        services.secureStorage = &storage;
+        AppFrame frame(controller, services);
+        frame.resize(600, 500);
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        int shown = 0;
+        connect(frame.snackBars(), &SnackBarHost::shown, this,
+                [&shown](SnackBar *snack) { shown += snack->text() == AppFrame::unsavedSignInText() ? 1 : 0; });
+
+        runTask(storage.write(QStringLiteral("auth_refresh_token"), QStringLiteral("r1")));
+        QVERIFY(frame.snackBars()->current());
+        QCOMPARE(frame.snackBars()->current()->text(), AppFrame::unsavedSignInText());
+        QTRY_VERIFY(!storage.hasUnsaved()); // three retries failed first
+        QTRY_VERIFY(!frame.snackBars()->current());
+        QCOMPARE(shown, 1);
+        QCOMPARE(keychain.values.value(QStringLiteral("auth_refresh_token")), QStringLiteral("r1"));
     }
 
     void screenshots()

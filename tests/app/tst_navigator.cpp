@@ -125,8 +125,9 @@ private Q_SLOTS:
         QCOMPARE(requested.first().first().toInt(), index);
     }
 
-    // The developer tools count as the shell shows them: while developer mode is on.
-    void navigateToDevToolsOnceUnlocked()
+    // A request never selects the developer tools, developer mode on or off; the tabs before
+    // them count as before.
+    void navigateNeverSelectsDevTools()
     {
         ControllerWorld world;
         AppController &c = controllerWith(world, allTabPermissions());
@@ -136,7 +137,9 @@ private Q_SLOTS:
         QCOMPARE(n.tabIndex(), 1);
         c.setDevToolsEnabled(true);
         n.navigateToTab(QStringLiteral("devtools"));
-        QCOMPARE(n.tabIndex(), 10);
+        QCOMPARE(n.tabIndex(), 1);
+        n.navigateToTab(QStringLiteral("settings"));
+        QCOMPARE(n.tabIndex(), 9);
     }
 
     // The permissions are read at each request: a change of role moves the same id.

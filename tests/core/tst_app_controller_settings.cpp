@@ -385,18 +385,20 @@ private Q_SLOTS:
     }
 
     // A run that no server answered synced nothing: the last-sync time stays and the run ends
-    // offline. One that reached the server (even with refusals) is a success as before.
+    // offline. One that reached the server is a success as before, even when the server refused
+    // a pull (a refusal is an answer; replies with nothing usable are a sync outcome of their own).
     void aSyncThatReachedNothingIsNotASuccess_data()
     {
         QTest::addColumn<bool>("reachable");
         QTest::newRow("no server answers") << false;
-        QTest::newRow("the server answers 503") << true;
+        QTest::newRow("the server refuses the pulls") << true;
     }
     void aSyncThatReachedNothingIsNotASuccess()
     {
         QFETCH(bool, reachable);
         ControllerWorld world;
         world.signIn();
+        world.standIn.setAccount(StandInSync::defaultAccount());
         AppController &c = world.bootstrapped();
         c.setOnline(true);
         world.waitForSyncRun();
@@ -407,8 +409,9 @@ private Q_SLOTS:
 
         std::optional<ScopedApiBase> nowhere;
         if (reachable) {
+            world.backend().queueReply("GET", QStringLiteral("/api/auth/sync"), ScriptedReply::json(503, "{}"));
             for (const char *path : {"/api/reports/match", "/api/reports/pit"})
-                world.backend().queueReply("GET", QString::fromLatin1(path), ScriptedReply::json(503, "{}"));
+                world.backend().queueReply("GET", QString::fromLatin1(path), ScriptedReply::json(403, "{}"));
         } else {
             QTcpServer closed; // a port that was free a moment ago refuses connections
             QVERIFY(closed.listen(QHostAddress::LocalHost));

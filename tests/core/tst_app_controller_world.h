@@ -49,7 +49,8 @@ public:
 
     // The account sync gives no answer until a test scripts one (standIn.setAccount), so a sync
     // run leaves team, role and permissions as the test set them.
-    ControllerWorld()
+    explicit ControllerWorld(std::unique_ptr<GoogleSignIn> google = nullptr)
+        : auth(std::move(google))
     {
         const ScriptedReply unavailable = ScriptedReply::json(503, QByteArray("{\"detail\":\"unavailable\"}"));
         for (const char *method : {"GET", "POST"})

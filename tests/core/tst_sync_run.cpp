@@ -247,6 +247,59 @@ private Q_SLOTS:
         QVERIFY(!w.host.reports);
     }
 
+    // Signed in on this device only (the server ended the session): the run is that error at
+    // once, with nothing sent and no step of the host run.
+    void endedSessionIsAnErrorWithoutRequests()
+    {
+        RunWorld w(false);
+        w.world.seedOfflineCredential(QStringLiteral("u1"));
+        runTask(w.world.auth.init());
+        QVERIFY(w.world.auth.sessionEnded());
+        QSignalSpy spy(w.run.get(), &SyncRun::statusChanged);
+        runTask(w.run->kick());
+        settle();
+        QCOMPARE(statuses(spy), (QList<SyncStatus>{{true, std::nullopt}, {false, SyncRun::sessionEndedText()}}));
+        QCOMPARE(w.backend().requests().size(), 0);
+        QVERIFY(w.host.steps.isEmpty());
+        QVERIFY(!w.run->isRunning());
+    }
+
+    // Answered, but nothing usable: every reply a 5xx or a 2xx that cannot be read. Any other
+    // answer (a readable list, a refusal) is a run that reached the server properly.
+    void answersWithNothingUsable_data()
+    {
+        QTest::addColumn<int>("accountStatus");
+        QTest::addColumn<QByteArray>("accountBody");
+        QTest::addColumn<int>("pullStatus");
+        QTest::addColumn<QByteArray>("pullBody");
+        QTest::addColumn<bool>("trouble");
+        const QByteArray page = "<html>busy</html>";
+        const QByteArray list = j("{'reports':[]}");
+        QTest::newRow("503 everywhere") << 503 << QByteArray("{}") << 503 << QByteArray("{}") << true;
+        QTest::newRow("unreadable 200s") << 200 << page << 200 << page << true;
+        QTest::newRow("account unreadable, pulls 500") << 200 << j("{'permissions':5}") << 500 << page << true;
+        QTest::newRow("one readable pull") << 503 << QByteArray("{}") << 200 << list << false;
+        QTest::newRow("a refusal is an answer") << 403 << j("{'detail':'no'}") << 503 << page << false;
+    }
+    void answersWithNothingUsable()
+    {
+        QFETCH(int, accountStatus);
+        QFETCH(QByteArray, accountBody);
+        QFETCH(int, pullStatus);
+        QFETCH(QByteArray, pullBody);
+        QFETCH(bool, trouble);
+        RunWorld w;
+        w.backend().setReply("GET", kAccount, ScriptedReply::text(accountStatus, accountBody, "application/json"));
+        for (const QString &path : {kMatch, kPit})
+            w.backend().setReply("GET", path, ScriptedReply::text(pullStatus, pullBody, "application/json"));
+        QSignalSpy spy(w.run.get(), &SyncRun::statusChanged);
+        runTask(w.run->kick());
+        settle();
+        const std::optional<QString> error =
+            trouble ? std::optional<QString>(SyncRun::serverTroubleText()) : std::nullopt;
+        QCOMPARE(statuses(spy), (QList<SyncStatus>{{true, std::nullopt}, {false, error}}));
+    }
+
     // The reports step runs only when a list came back; a list not fetched stays absent.
     void reportsStepOnlyForFetchedLists_data()
     {

@@ -3,7 +3,8 @@
 #  - the core floors (no widgets there; the core library does not link them) include QtWidgets
 #    or a header of the UI library;
 #  - widgets/ or theme/ include screens/ or app/;
-#  - logic/ or models/ include services/ or the controller.
+#  - logic/ or models/ include services/ or core/ (the controller and the application state);
+#  - base/ includes anything of the project outside base/.
 # Usage: layering_rules.sh <src folder> [QtWidgets include folder]
 #        layering_rules.sh --self-test <src folder> [QtWidgets include folder]
 set -u
@@ -41,22 +42,38 @@ check() {
         case $floor in
         logic|models)
             case $name in
-            services/*|core/app_controller*) report "$rel:$line" "$name" "logic and models never include services or the controller" ;;
+            services/*|core/*) report "$rel:$line" "$name" "logic and models never include services or core" ;;
             esac ;;
+        esac
+        case $floor in
+        base)
+            # Project headers are named by their floor folder ("platform/clock.h").
+            top=${name%%/*}
+            if [ "$top" != base ] && [[ " $project_floors " == *" $top "* ]]; then
+                report "$rel:$line" "$name" "base includes nothing of the project beyond itself"
+            fi ;;
         esac
     done < <(grep -rnE '^[[:space:]]*#[[:space:]]*include' --include='*.h' --include='*.cpp' "$src")
     return $bad
 }
+
+# The folders of the real source tree, which name the project's own headers.
+floors_of() { find "$1" -mindepth 1 -maxdepth 1 -type d -printf '%f ' 2>/dev/null; }
 
 widgets_default=$(ls -d /usr/include/*/qt6/QtWidgets /usr/include/qt6/QtWidgets 2>/dev/null | head -n 1)
 
 if [ "${1:-}" = "--self-test" ]; then
     # Each planted include must be caught; the untouched tree must pass.
     src=$2; widgets_dir=${3:-$widgets_default}
+    project_floors=$(floors_of "$src")
     check "$src" "$widgets_dir" >/dev/null || { echo "self-test: the tree itself breaks the rules"; exit 1; }
     planted=(
         "logic/zz_planted.cpp|#include \"services/sync_service.h\""
         "models/zz_planted.h|#include \"core/app_controller.h\""
+        "logic/zz_planted.h|#include \"core/report_outbox.h\""
+        "models/zz_planted.cpp|#include \"core/sync_run.h\""
+        "base/zz_planted.cpp|#include \"platform/clock.h\""
+        "base/zz_planted.h|#include \"models/team_data.h\""
         "widgets/zz_planted.cpp|#include \"screens/shell/shell.h\""
         "theme/zz_planted.cpp|#include \"app/app_scope.h\""
         "services/zz_planted.cpp|#include <QLabel>"
@@ -80,4 +97,5 @@ if [ "${1:-}" = "--self-test" ]; then
 fi
 
 src=${1:?usage: layering_rules.sh <src folder>}
+project_floors=$(floors_of "$src")
 check "$src" "${2:-$widgets_default}" && echo "layering rules hold"

@@ -39,6 +39,37 @@ private Q_SLOTS:
         QCOMPARE(avatarLetter(shown), avatar);
     }
 
+    // Signing in again after the session ended: the account ids decide, else the e-mail
+    // addresses; with neither the sign-in counts as another account.
+    void sameAccount_data()
+    {
+        using Text = std::optional<QString>;
+        QTest::addColumn<Text>("knownId");
+        QTest::addColumn<Text>("knownEmail");
+        QTest::addColumn<Text>("newId");
+        QTest::addColumn<Text>("newEmail");
+        QTest::addColumn<bool>("same");
+        const Text none;
+        QTest::newRow("same id") << Text("u1") << Text("a@x.org") << Text("u1") << none << true;
+        QTest::newRow("ids decide over e-mails")
+            << Text("u1") << Text("a@x.org") << Text("u2") << Text("a@x.org") << false;
+        QTest::newRow("no new id: e-mails, case aside")
+            << Text("u1") << Text("Ann@X.org") << none << Text(" ann@x.org") << true;
+        QTest::newRow("no new id, other e-mail") << Text("u1") << Text("a@x.org") << none << Text("b@x.org") << false;
+        QTest::newRow("nothing to compare") << Text("u1") << none << none << Text("a@x.org") << false;
+        QTest::newRow("empty ids do not count") << Text("") << Text("a@x.org") << Text("") << Text("a@x.org") << true;
+    }
+    void sameAccount()
+    {
+        using Text = std::optional<QString>;
+        QFETCH(Text, knownId);
+        QFETCH(Text, knownEmail);
+        QFETCH(Text, newId);
+        QFETCH(Text, newEmail);
+        QFETCH(bool, same);
+        QCOMPARE(isSameAccount(knownId, knownEmail, newId, newEmail), same);
+    }
+
     void invitation()
     {
         const QString link = joinLink("quorvel.app", "JOIN99");

@@ -141,6 +141,36 @@ private Q_SLOTS:
                                          {QStringLiteral("EV_qm3"), QStringLiteral("3")}}));
     }
 
+    // A check replaces what the last check found and keeps every hand mark, once.
+    void checkKeepsHandMarks()
+    {
+        const MatchCorrection found2{QStringLiteral("EV_qm2"), QStringLiteral("2")};
+        const MatchCorrection found3{QStringLiteral("EV_qm3"), QStringLiteral("3")};
+        const MatchCorrection handManual{QStringLiteral("manual_9"), QStringLiteral("9"), true};
+        const MatchCorrection handSwiped{QStringLiteral("EV_qm3"), QStringLiteral("3"), true};
+        const QList<MatchCorrection> before{found2, handManual, handSwiped};
+        QCOMPARE(correctionsAfterCheck(before, {found3}), (QList<MatchCorrection>{handManual, handSwiped}));
+        QCOMPARE(correctionsAfterCheck(before, {}), (QList<MatchCorrection>{handManual, handSwiped}));
+        QCOMPARE(correctionsAfterCheck({found2}, {found3}), QList<MatchCorrection>{found3});
+    }
+
+    // Resolving a match removes its key's marks and the hand mark made before it was known.
+    void resolvingRemovesTheHandMarkOfThatMatch()
+    {
+        const QList<FrcMatch> schedule{played(7, 0, 0), played(70, 0, 0)};
+        const MatchCorrection manual7{QStringLiteral("manual_7"), QStringLiteral("7"), true};
+        const MatchCorrection manual70{QStringLiteral("manual_70"), QStringLiteral("70"), true};
+        const MatchCorrection qm7{QStringLiteral("EV_qm7"), QStringLiteral("7")};
+        const QList<MatchCorrection> marks{manual7, qm7, manual70};
+        QCOMPARE(correctionsAfterResolving(marks, QStringLiteral("EV_qm7"), schedule),
+                 QList<MatchCorrection>{manual70});
+        // A key that names no match of the selected event removes only its own marks.
+        QCOMPARE(correctionsAfterResolving(marks, QStringLiteral("EV_qm7"), {}),
+                 (QList<MatchCorrection>{manual7, manual70}));
+        QCOMPARE(correctionsAfterResolving(marks, QStringLiteral("manual_7"), schedule),
+                 (QList<MatchCorrection>{qm7, manual70}));
+    }
+
     void message()
     {
         QCOMPARE(correctionsMessage(0), QStringLiteral("No report corrections found."));

@@ -113,7 +113,7 @@ private Q_SLOTS:
         const QList<FrcMatch> matches{scheduled("EV_sf7m1", 70), scheduled("EV_qm7", 7), scheduled("EV_f1m7", 7)};
         MarkResult r = markForCorrection({}, matches, "7");
         QVERIFY(r.corrections);
-        QCOMPARE(*r.corrections, (QList<MatchCorrection>{{"EV_qm7", "7"}}));
+        QCOMPARE(*r.corrections, (QList<MatchCorrection>{{"EV_qm7", "7", true}}));
         QCOMPARE(r.message, QStringLiteral("Match #7 marked for correction."));
 
         r = markForCorrection({}, {}, "7");

@@ -407,6 +407,7 @@ private Q_SLOTS:
         world.seedTokens(QStringLiteral("u1"));
         QVERIFY(world.auth.refreshToken().has_value());
         QCOMPARE(log.lines().filter(QStringLiteral("Google sign-in unavailable")).size(), 1);
+        QVERIFY(!world.auth.googleOffered()); // so no page offers it
 
         const AuthResult result = runTask(world.auth.googleLogin());
 
@@ -444,6 +445,7 @@ private Q_SLOTS:
         google->outcome =
             GoogleSignInOutcome{GoogleSignInOutcome::Kind(kind), QStringLiteral("google-id"), QStringLiteral("boom")};
         AuthService auth(world.storage, world.oac, std::move(google));
+        QVERIFY(auth.googleOffered());
         const auto [access, refresh] = world.standIn.issueTokens(QStringLiteral("u9"));
         world.backend.setReply(
             "POST", QStringLiteral("/auth/google"),
@@ -457,6 +459,63 @@ private Q_SLOTS:
         QCOMPARE(auth.refreshToken().has_value(), result.type == AuthResultType::success);
         if (result.type == AuthResultType::success)
             QCOMPARE(auth.email(), std::optional<QString>(QStringLiteral("g@example.org")));
+    }
+
+    // While the session has ended, signing in as the same account is saved at once. Another
+    // account is held, with nothing of it stored, until the member lets it in (saved as a new
+    // identity) or keeps it out (its new session is ended on the server).
+    void signInWhileTheSessionHasEnded_data()
+    {
+        QTest::addColumn<QString>("identifier");
+        QTest::addColumn<bool>("held");
+        QTest::addColumn<bool>("letIn");
+        QTest::newRow("same account, user name") << "ann" << false << false;
+        QTest::newRow("same account, e-mail in capitals") << "ANN@example.org" << false << false;
+        QTest::newRow("another account, kept out") << "bo" << true << false;
+        QTest::newRow("another account, let in") << "bo" << true << true;
+    }
+    void signInWhileTheSessionHasEnded()
+    {
+        QFETCH(QString, identifier);
+        QFETCH(bool, held);
+        QFETCH(bool, letIn);
+        const QString pw = QStringLiteral("password");
+        AuthWorld world;
+        world.standIn.addAccount(QStringLiteral("ann"), pw, QStringLiteral("ann@example.org"), QStringLiteral("u1"));
+        world.standIn.addAccount(QStringLiteral("bo"), pw, QStringLiteral("bo@example.org"), QStringLiteral("u2"));
+        world.seedOfflineCredential(QStringLiteral("u1"));
+        world.storage.values.insert(QStringLiteral("auth_email"), QStringLiteral("ann@example.org"));
+        world.seedTokens(QStringLiteral("u1"));
+        world.standIn.endAllSessions();
+        QVERIFY(!runTask(world.auth.refreshTokens()));
+        QVERIFY(world.auth.sessionEnded());
+
+        QCOMPARE(runTask(world.auth.login(identifier, pw)).type, AuthResultType::success);
+
+        QCOMPARE(world.auth.awaitsAccountSwitch(), held);
+        const QString stored = world.storage.values.value(QStringLiteral("auth_refresh_token"));
+        if (!held) {
+            QVERIFY(!world.auth.sessionEnded());
+            QCOMPARE(world.auth.userId(), std::optional<QString>(QStringLiteral("u1")));
+            QVERIFY(world.standIn.isLiveRefreshToken(stored));
+            return;
+        }
+        QVERIFY(world.auth.sessionEnded());
+        QCOMPARE(world.auth.userId(), std::optional<QString>(QStringLiteral("u1")));
+        QCOMPARE(world.auth.email(), std::optional<QString>(QStringLiteral("ann@example.org")));
+        QVERIFY(stored.isEmpty());
+        if (letIn) {
+            runTask(world.auth.completeAccountSwitch());
+            QCOMPARE(world.auth.userId(), std::optional<QString>(QStringLiteral("u2")));
+            QCOMPARE(world.auth.email(), std::optional<QString>(QStringLiteral("bo@example.org")));
+            QVERIFY(world.standIn.isLiveRefreshToken(world.storage.values.value(QStringLiteral("auth_refresh_token"))));
+        } else {
+            runTask(world.auth.cancelAccountSwitch());
+            QCOMPARE(world.backend.countOf("POST", QStringLiteral("/auth/logout")), 1);
+            QVERIFY(world.auth.sessionEnded());
+            QCOMPARE(world.auth.userId(), std::optional<QString>(QStringLiteral("u1")));
+        }
+        QVERIFY(!world.auth.awaitsAccountSwitch());
     }
 
     void logoutDeletesEverySecret_data()

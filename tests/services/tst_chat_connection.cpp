@@ -1,8 +1,11 @@
 // The chat socket's life against the stand-in's "/ws": the address, the frame codec, the
-// greeting and heartbeat, the watchdog and open deadline, back-off, bad frames, RESUME after a
-// drop, token renewal on ERROR 4005, and a disconnect that wins over an opening.
+// greeting and heartbeat, the watchdog and open deadline, back-off, failed openings, bad frames,
+// frames and messages over the cap, RESUME after a drop, token renewal on ERROR 4005, and a
+// disconnect that wins over an opening.
 #include "services/chat_connection.h"
 
+#include "base/api_config.h"
+#include "hostile_peer.h"
 #include "log_capture.h"
 #include "run_task.h"
 #include "services/chat_service.h"
@@ -12,12 +15,25 @@
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QTcpServer>
 #include <QTest>
 
 using namespace quorvel;
 using namespace quorvel::test;
 
 namespace {
+
+constexpr qint64 kMiB = 1024 * 1024;
+
+// The delays of the "Reconnecting in" lines, in seconds of the protocol.
+QStringList reconnectDelays(const LogCapture &log)
+{
+    QStringList delays;
+    for (const QString &line : log.lines())
+        if (line.contains("Reconnecting in"))
+            delays.append(line.section("Reconnecting in ", 1).section('s', 0, 0));
+    return delays;
+}
 
 QStringList idsOf(const QList<ChatMessage> &messages)
 {
@@ -134,17 +150,108 @@ private Q_SLOTS:
         LogCapture log;
         w.service.connectSocket();
         QVERIFY(waitUntil([&] { return w.service.connection().reconnectAttempts() >= 7; }, 5000));
-        QStringList delays;
-        for (const QString &line : log.lines())
-            if (line.contains("Reconnecting in"))
-                delays.append(line.section("Reconnecting in ", 1).section('s', 0, 0));
-        QCOMPARE(delays.mid(0, 7), QStringList({"1", "2", "4", "8", "16", "30", "30"}));
+        QCOMPARE(reconnectDelays(log).mid(0, 7), QStringList({"1", "2", "4", "8", "16", "30", "30"}));
         QVERIFY(w.service.isReconnecting());
 
         w.socket().script().refuse = false;
         QVERIFY(waitUntil([&] { return w.service.isConnected(); }));
         QCOMPARE(w.service.connection().reconnectAttempts(), 0);
         QVERIFY(!w.service.isReconnecting());
+    }
+
+    // Every way an opening can fail is logged and retried on the back-off, and the screens show
+    // "reconnecting" from the first failure until READY; once the fault is gone it connects.
+    void failedOpeningsAreRetried_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("upgrade answered 503, kept alive") << "503"
+                                                          << "503";
+        QTest::newRow("upgrade never answered") << "stall"
+                                                << "no answer to the opening request within 200 ms";
+        QTest::newRow("connection refused") << "refused"
+                                            << "refused";
+    }
+    void failedOpeningsAreRetried()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, reason);
+        Timings t = liveChatTimings();
+        // Shrunk only where it is the fault; elsewhere a loaded machine must not make it one.
+        if (fault == "stall")
+            t.chatHandshake = std::chrono::milliseconds(200);
+        ScopedTimings timings(t);
+        ChatWorld w;
+        sim::ChatSocketScript &script = w.socket().script();
+        if (fault == "503") {
+            script.refuseUpgradeStatus = 503;
+        } else if (fault == "stall") {
+            script.stallUpgrade = true;
+        } else {
+            QTcpServer closed;
+            QVERIFY(closed.listen(QHostAddress::LocalHost));
+            ApiConfig::setBase(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(closed.serverPort())));
+        }
+        LogCapture log;
+        int neither = 0; // moments after a failure that showed neither connected nor reconnecting
+        const auto failing = [&] {
+            if (log.contains("[ChatService] WebSocket connect failed: ") && !w.service.isConnected()
+                && !w.service.isReconnecting())
+                ++neither;
+            return w.service.connection().reconnectAttempts() >= 3;
+        };
+        w.service.connectSocket();
+        QVERIFY(waitUntil(failing, 5000));
+        const QStringList failures = log.lines().filter("[ChatService] WebSocket connect failed: ");
+        QVERIFY(failures.size() >= 3);
+        QVERIFY2(failures.constFirst().contains(reason), qPrintable(failures.constFirst()));
+        QCOMPARE(reconnectDelays(log).mid(0, 3), QStringList({"1", "2", "4"}));
+        QCOMPARE(w.socket().framesOf("IDENTIFY").size(), 0);
+        if (fault != "refused") { // the stand-in's other routes answer meanwhile
+            runTask(w.service.loadConversations());
+            QCOMPARE(w.backend().countOf("GET", "/api/chat/conversations"), 1);
+            QVERIFY(!log.contains("Failed to load conversations"));
+        }
+
+        script.refuseUpgradeStatus = 0;
+        script.stallUpgrade = false;
+        ApiConfig::setBase(w.backend().baseUrl());
+        t.chatHandshake = Timings{}.chatHandshake;
+        Timings::set(t);
+        QVERIFY(waitUntil([&] { return failing(), w.service.isConnected(); }, 5000));
+        QCOMPARE(neither, 0);
+        QCOMPARE(w.service.connection().reconnectAttempts(), 0);
+        QVERIFY(!w.service.isReconnecting());
+    }
+
+    // A frame or a message over the cap drops the connection with the reason in the log before
+    // the memory grows past it, and the reconnect that follows works.
+    void framesOverTheCapDropTheConnection_data()
+    {
+        QTest::addColumn<HostilePeer::Behaviour>("behaviour");
+        QTest::newRow("a frame announcing 1.5 GiB") << HostilePeer::Behaviour::wsHugeFrame;
+        QTest::newRow("a fragmented message without end") << HostilePeer::Behaviour::wsEndlessMessage;
+    }
+    void framesOverTheCapDropTheConnection()
+    {
+        QFETCH(HostilePeer::Behaviour, behaviour);
+        Timings t = liveChatTimings(); // the production cap of 16 MiB
+        QCOMPARE(t.chatMessageCapBytes, 16 * kMiB);
+        ScopedTimings timings(t);
+        ChatWorld w;
+        HostilePeer peer({behaviour, HostilePeer::Behaviour::wsGreeting});
+        QVERIFY(peer.start());
+        ApiConfig::setBase(peer.baseUrl());
+        LogCapture log;
+        resetPeakResident();
+        const qint64 before = peakResidentBytes();
+        w.service.connectSocket();
+        QVERIFY(waitUntil([&] { return log.contains("[ChatService] WebSocket error: message too large"); }, 20000));
+        const qint64 grown = peakResidentBytes() - before;
+        if (residentSizeIsMeaningful())
+            QVERIFY2(grown < 56 * kMiB, qPrintable(QStringLiteral("grew by %1 MiB").arg(grown / kMiB)));
+        QVERIFY(waitUntil([&] { return w.service.isConnected() && peer.connections() == 2; }, 5000));
+        QVERIFY(log.contains("[ChatService] Reconnecting in 1s (attempt 1)"));
     }
 
     void badFramesAreDroppedAndTheConnectionStays()

@@ -101,7 +101,7 @@ private Q_SLOTS:
         QCOMPARE(messages.constLast().idempotencyKey, std::optional<QString>(key));
     }
 
-    void cacheHoldsTheNewest200()
+    void cacheHoldsTheNewest200AndOlderPagesFetched()
     {
         ChatWorld w;
         QJsonArray many;
@@ -115,21 +115,37 @@ private Q_SLOTS:
         QCOMPARE(messages.constFirst().id, QString("m031"));
         QCOMPARE(messages.constLast().id, QString("m230"));
 
-        // Older history cannot push out newer messages.
+        QVERIFY(!w.service.reachedHistoryStart("c1")); // a full page came back
+
+        // Older pages fetched by scrolling up stay, without pushing out newer messages.
         QJsonArray older;
         for (int i = 1; i <= 30; ++i)
             older.append(many.at(i - 1));
         queueMessages(w, older);
         runTask(w.service.loadMessages("c1", QString("m031")));
-        QCOMPARE(w.service.getMessages("c1"), messages);
+        messages = w.service.getMessages("c1");
+        QCOMPARE(messages.size(), 230);
+        QCOMPARE(messages.constFirst().id, QString("m001"));
+        QCOMPARE(messages.constLast().id, QString("m230"));
+        QVERIFY(w.service.reachedHistoryStart("c1")); // fewer than a page: nothing older
 
-        // The 201st message drops the oldest.
+        // A message arriving at the bottom pushes the oldest out; the cache keeps its size.
         queueMessages(w, {StandInChat::message("m231", "c1", StandInChat::at(231))});
         runTask(w.service.loadMessages("c1", std::nullopt, QString("m230")));
         messages = w.service.getMessages("c1");
-        QCOMPARE(messages.size(), 200);
-        QCOMPARE(messages.constFirst().id, QString("m032"));
+        QCOMPARE(messages.size(), 230);
+        QCOMPARE(messages.constFirst().id, QString("m002"));
         QCOMPARE(messages.constLast().id, QString("m231"));
+        QVERIFY(!w.service.reachedHistoryStart("c1"));
+
+        // The newest page starts afresh at 200.
+        queueMessages(w, many);
+        runTask(w.service.loadMessages("c1"));
+        QCOMPARE(w.service.getMessages("c1").size(), 200);
+        queueMessages(w, {StandInChat::message("m231", "c1", StandInChat::at(231))});
+        runTask(w.service.loadMessages("c1", std::nullopt, QString("m230")));
+        QCOMPARE(w.service.getMessages("c1").size(), 200);
+        QCOMPARE(w.service.getMessages("c1").constFirst().id, QString("m032"));
     }
 
     void conversationsFollowTheirNewestShownMessage()

@@ -193,21 +193,92 @@ private Q_SLOTS:
         QCOMPARE(find(w.service.conversations(), "c1")->unreadCount, 0);
     }
 
-    void readAcknowledgementsAreThrottled()
+    // One read acknowledgement a window, and none dropped: reads inside the window go out as
+    // one, with the newest message, when it ends.
+    void readsInsideTheThrottleAreSentWhenItEnds_data()
     {
-        ScopedTimings timings(liveChatTimings());
+        QTest::addColumn<bool>("live");
+        QTest::newRow("over the socket") << true;
+        QTest::newRow("by REST") << false;
+    }
+    void readsInsideTheThrottleAreSentWhenItEnds()
+    {
+        QFETCH(bool, live);
+        Timings t = liveChatTimings();
+        t.chatReadThrottle = std::chrono::milliseconds(100); // reads 20 ms apart stand for 200 ms of 1 s
+        ScopedTimings timings(t);
         ScopedTestClock clock;
         clock->set(DateTime::fromMicros(QDateTime::currentMSecsSinceEpoch() * 1000));
         ChatWorld w;
-        QVERIFY(readyWithConversation(w));
+        if (live) {
+            QVERIFY(readyWithConversation(w));
+        } else {
+            w.chat.setConversations({StandInChat::conversation("c1", StandInChat::at(0))});
+            runTask(w.service.loadConversations());
+        }
+        const auto acknowledged = [&] {
+            QStringList ids;
+            if (live) {
+                for (const QJsonObject &d : w.socket().framesOf("READ_ACK"))
+                    ids << d.value("message_id").toString();
+            } else {
+                for (const RecordedRequest &r : w.backend().requestsTo("POST", "/api/chat/conversations/c1/read"))
+                    ids << QJsonDocument::fromJson(r.body).object().value("message_id").toString();
+            }
+            return ids;
+        };
         runTask(w.service.markRead("c1", "m0"));
+        QVERIFY(waitUntil([&] { return acknowledged() == QStringList{"m0"}; }));
+        clock->advanceMs(20);
+        runTask(w.service.markRead("c1", "m1"));
+        clock->advanceMs(20);
+        runTask(w.service.markRead("c1", "m2"));
+        QCOMPARE(acknowledged(), QStringList{"m0"});
+        QVERIFY(waitUntil([&] { return acknowledged().size() == 2; }));
+        QCOMPARE(acknowledged(), QStringList({"m0", "m2"}));
+        // The same read once more, later, has nothing to say.
         clock->advanceMs(500);
-        runTask(w.service.markRead("c1", "m1"));
-        QTest::qWait(50);
-        QCOMPARE(w.socket().framesOf("READ_ACK").size(), 1);
-        clock->advanceMs(600);
-        runTask(w.service.markRead("c1", "m1"));
-        QVERIFY(waitUntil([&] { return w.socket().framesOf("READ_ACK").size() == 2; }));
+        runTask(w.service.markRead("c1", "m2"));
+        QTest::qWait(150);
+        QCOMPARE(acknowledged(), QStringList({"m0", "m2"}));
+    }
+
+    // A message sent just before a drop is delivered: its copy comes back by RESUME_BATCH or a
+    // page load, and it stays sent past its acknowledgement deadline, once, here and there.
+    void deliveredCopyEndsTheAcknowledgementWait_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("resume batch") << "resume";
+        QTest::newRow("newest page") << "full";
+        QTest::newRow("newer page") << "after";
+    }
+    void deliveredCopyEndsTheAcknowledgementWait()
+    {
+        QFETCH(QString, how);
+        ScopedTimings timings(liveChatTimings());
+        ChatWorld w;
+        QVERIFY(readyWithConversation(w));
+        w.socket().script().withheld = {"MESSAGE_ACK", "MESSAGE_NEW"};
+        runTask(w.service.sendMessage("c1", {}, QString("just before the drop")));
+        const QString key = *newest(w).idempotencyKey;
+        QVERIFY(waitUntil([&] { return w.chat.history("c1").size() == 2; })); // the server stored it
+        if (how == "resume") {
+            w.socket().dropAll();
+            w.socket().script().withheld.clear();
+            QVERIFY(waitUntil([&] { return !w.socket().framesOf("RESUME_BATCH", false).isEmpty(); }));
+        } else if (how == "full") {
+            runTask(w.service.loadMessages("c1"));
+        } else {
+            runTask(w.service.loadMessages("c1", std::nullopt, QString("m0")));
+        }
+        QVERIFY(waitUntil([&] { return newest(w).sendState == MessageSendState::sent; }));
+        QTest::qWait(int(Timings::current().chatAckDeadline.count() * 2)); // past the deadline
+        const QList<ChatMessage> messages = w.service.getMessages("c1");
+        QCOMPARE(messages.size(), 2);
+        QCOMPARE(messages.constLast().sendState, MessageSendState::sent);
+        QCOMPARE(messages.constLast().idempotencyKey, std::optional<QString>(key));
+        QVERIFY(!messages.constLast().isPending());
+        QCOMPARE(w.chat.history("c1").size(), 2);
     }
 
     void typingOutIsThrottledAndTypingInExpires()

@@ -79,10 +79,9 @@ private Q_SLOTS:
         QElapsedTimer waited;
         waited.start();
         const LocationLookup found = runTask(findCurrentLocation(&geo, std::chrono::milliseconds(120)));
-        QCOMPARE(found.outcome, Outcome::failed);
+        QCOMPARE(found.outcome, Outcome::timedOut);
         QVERIFY(waited.elapsed() >= 100);
-        QCOMPARE(locationLookupMessage(found.outcome),
-                 QStringLiteral("Could not read current location. Tap on the map to place a pin."));
+        QCOMPARE(locationLookupMessage(found.outcome), QStringLiteral("Location look-up timed out."));
         // A late answer changes nothing and does not crash.
         geo.release();
         QTest::qWait(10);

@@ -6,11 +6,15 @@
 
 namespace quorvel::test {
 
-// Secure storage in memory; failWrites makes writes and removals report failure.
+// Secure storage in memory. failWrites makes every write and removal report failure (a keychain
+// that never takes a value); failNextWrites makes that many writes fail, then they succeed (a
+// keychain that timed out while it asked to be unlocked, then was unlocked).
 class FakeSecureStorage final : public SecureStorage {
 public:
     QHash<QString, QString> values;
     bool failWrites = false;
+    int failNextWrites = 0;
+    int writeAttempts = 0;
 
     QCoro::Task<std::optional<QString>> read(QString key) override
     {
@@ -20,8 +24,13 @@ public:
     }
     QCoro::Task<bool> write(QString key, QString value) override
     {
+        ++writeAttempts;
         if (failWrites)
             co_return false;
+        if (failNextWrites > 0) {
+            --failNextWrites;
+            co_return false;
+        }
         values.insert(key, value);
         co_return true;
     }

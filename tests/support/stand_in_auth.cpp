@@ -59,6 +59,8 @@ QPair<QString, QString> StandInAuth::issueTokens(const QString &userId)
 
 bool StandInAuth::isLiveRefreshToken(const QString &token) const { return sim_.accounts().isLiveRefreshToken(token); }
 
+void StandInAuth::endAllSessions() { sim_.accounts().endAllSessions(); }
+
 QJsonObject StandInAuth::oacClaims(const QString &userId, const QString &dpk, const QString &deviceId) const
 {
     return sim_.devices().credentialClaims(userId, dpk, deviceId);
@@ -74,7 +76,8 @@ void StandInAuth::forgetDevice(const QString &deviceId) { sim_.devices().forget(
 
 QStringList StandInAuth::deviceIds() const { return sim_.devices().deviceIds(); }
 
-AuthWorld::AuthWorld()
+AuthWorld::AuthWorld(std::unique_ptr<GoogleSignIn> google)
+    : auth(storage, oac, std::move(google))
 {
     if (!backend.start())
         throw std::runtime_error("stand-in backend did not start");

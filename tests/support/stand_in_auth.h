@@ -11,6 +11,7 @@
 #include <QJsonObject>
 #include <QString>
 #include <functional>
+#include <memory>
 
 namespace quorvel::test {
 
@@ -54,6 +55,9 @@ public:
     // A live pair for the user, as a sign-in would hand out (the account is made when missing).
     QPair<QString, QString> issueTokens(const QString &userId);
     bool isLiveRefreshToken(const QString &token) const;
+    // The server loses its token state (a restart without its database): every token so far is
+    // refused, the accounts stay.
+    void endAllSessions();
 
     // The standard claims of a credential for this device, issued now.
     QJsonObject oacClaims(const QString &userId, const QString &dpk, const QString &deviceId) const;
@@ -82,7 +86,8 @@ public:
 // services over fake secure storage.
 class AuthWorld {
 public:
-    AuthWorld();
+    // Without a Google sign-in the services have the desktop's (none).
+    explicit AuthWorld(std::unique_ptr<GoogleSignIn> google = nullptr);
     ~AuthWorld();
     AuthWorld(const AuthWorld &) = delete;
     AuthWorld &operator=(const AuthWorld &) = delete;
@@ -99,7 +104,7 @@ public:
     FakeSecureStorage storage;
     DeviceKeyService keys{storage};
     OacService oac{storage, keys};
-    AuthService auth{storage, oac};
+    AuthService auth;
 };
 
 } // namespace quorvel::test

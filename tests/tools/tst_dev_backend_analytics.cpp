@@ -15,8 +15,6 @@
 #include "stand_in_auth.h"
 #include "theme/app_theme.h"
 
-#include <QBarSeries>
-#include <QBarSet>
 #include <QSet>
 #include <QTest>
 
@@ -62,12 +60,10 @@ private Q_SLOTS:
             if (card->label() == QLatin1String("Teams"))
                 teamsShown = card->value();
         QCOMPARE(teamsShown, QString::number(page->inputs().stats.size()));
-        QBarSet *bars = overview->chart()->series()->barSets().value(0);
-        QVERIFY(bars);
-        QCOMPARE(bars->count(), 10);
+        QCOMPARE(overview->chart()->model().groupLabels.size(), 10);
         QCOMPARE(overview->chart()->model().groupLabels.first(), page->inputs().stats.first().teamNumber);
         QVERIFY(scouted.contains(overview->chart()->model().groupLabels.first()));
-        QTest::qWait(300); // the bars' animation
+        QTRY_VERIFY(!overview->chart()->isAnimating());
         QVERIFY(saveScreenshot(&shell, QStringLiteral("dev-backend"), QStringLiteral("analytics-overview")));
 
         // Compare: the three best side by side.
@@ -77,7 +73,7 @@ private Q_SLOTS:
         auto *compare = qobject_cast<CompareTab *>(page->currentView());
         QVERIFY(compare);
         QTRY_COMPARE(compare->chips().size(), 3);
-        QTest::qWait(300);
+        QTRY_VERIFY(!compare->chart()->isAnimating());
         QVERIFY(saveScreenshot(&shell, QStringLiteral("dev-backend"), QStringLiteral("analytics-compare")));
 
         // Teams: one card per team, in the list's order.

@@ -65,16 +65,11 @@ private Q_SLOTS:
         scope.show();
         QVERIFY(QTest::qWaitForWindowExposed(&scope));
 
-        // The demo team plays none of the demo event's matches: its own rankings are unavailable.
+        // The demo team plays at the demo event: its own rankings and a recommendation show.
+        QCOMPARE(inputs.ownTeamNumber, QStringLiteral("9042"));
         AnalyticsTab *alliance = makeAllianceTab(scope, nullptr);
         scope.setContent(alliance);
         alliance->setInputs(inputs);
-        QVERIFY(!alliance->findChild<RecommendationCard *>());
-        QVERIFY(!alliance->findChildren<QLabel *>().isEmpty());
-        // Seen from a team that played there, the demo reports give a recommendation.
-        AnalyticsInputs asPlayer = inputs;
-        asPlayer.ownTeamNumber = inputs.stats.first().teamNumber;
-        alliance->setInputs(asPlayer);
         QVERIFY(alliance->findChild<RecommendationCard *>());
         QVERIFY(alliance->findChildren<AllianceCard *>().size() >= 5);
         QTest::qWait(100);

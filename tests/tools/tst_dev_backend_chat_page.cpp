@@ -118,6 +118,8 @@ private Q_SLOTS:
         QVERIFY(!teamChat.isEmpty());
         QTRY_VERIFY(tileFor(page, teamChat));
         QTRY_COMPARE(page->selectedConversationId(), std::optional<QString>(teamChat));
+        // The demo team's chat has a conversation going.
+        QCOMPARE(tileFor(page, teamChat)->preview(), QStringLiteral("Intake is fixed and tested. Ready for 31."));
 
         // A direct message to the newcomer from the sheet.
         page->showNewChatSheet(NewChatMode::directMessage);

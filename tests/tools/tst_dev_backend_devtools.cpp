@@ -67,7 +67,9 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(controller.devToolsEnabled(), 3000);
         QTest::mouseRelease(tile, Qt::LeftButton, {}, QPoint(20, tile->height() / 2));
 
-        scope.navigator().navigateToTab(QStringLiteral("devtools"));
+        // A request never opens them; the drawer does, by the tab's position.
+        QTRY_VERIFY(shell.visibleTabIds().contains(QStringLiteral("devtools")));
+        scope.navigator().setTabIndex(int(shell.visibleTabIds().indexOf(QStringLiteral("devtools"))));
         DevToolsPage *page = nullptr;
         QTRY_VERIFY((page = qobject_cast<DevToolsPage *>(shell.currentPage())));
         for (int i = 0; i < 5; ++i) {

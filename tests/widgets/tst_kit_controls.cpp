@@ -5,13 +5,16 @@
 #include "widgets/kit/drawer.h"
 #include "widgets/kit/drop_down.h"
 #include "widgets/kit/empty_state.h"
+#include "widgets/kit/fitted_text_edit.h"
 #include "widgets/kit/icons.h"
 #include "widgets/kit/segmented_button.h"
+#include "widgets/kit/tab_strip.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -78,8 +81,56 @@ private Q_SLOTS:
             QCOMPARE(at(20, 9), s.primary.name());  // just outside the centre of 0.45 of the size
         } else {
             QVERIFY(dot->width() >= 40);
-            QCOMPARE(at(8, 20), s.primary.name());
+            QCOMPARE(at(3, 20), s.primary.name()); // left of the text
         }
+    }
+
+    // The pill: bold text at 0.6 of the size, 4 pixels each side of one or two characters and 5 of
+    // "99+", never narrower than it is high. `dejaVu` is the width with the DejaVu Sans digits.
+    void dotPillGeometry_data()
+    {
+        QTest::addColumn<int>("pings");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<int>("fontPixels");
+        QTest::addColumn<int>("padding");
+        QTest::addColumn<int>("dejaVu");
+        QTest::newRow("1 at 16: round") << 1 << 16 << 10 << 4 << 16;
+        QTest::newRow("99 at 16") << 99 << 16 << 10 << 4 << 22;
+        QTest::newRow("100 at 16") << 100 << 16 << 10 << 5 << 33;
+        QTest::newRow("42 at 14") << 42 << 14 << 8 << 4 << 20;
+        QTest::newRow("5000 at 14") << 5000 << 14 << 8 << 5 << 28;
+        QTest::newRow("7 at 40") << 7 << 40 << 24 << 4 << 40;
+    }
+    void dotPillGeometry()
+    {
+        QFETCH(int, pings);
+        QFETCH(int, size);
+        QFETCH(int, fontPixels);
+        QFETCH(int, padding);
+        QFETCH(int, dejaVu);
+        auto *dot = new ChatNotificationDot(0, pings, size, window_.get());
+        QFont font = dot->font();
+        font.setBold(true);
+        font.setPixelSize(fontPixels);
+        const qreal text = QFontMetricsF(font).horizontalAdvance(dot->pillText());
+        QCOMPARE(dot->height(), size);
+        QCOMPARE(dot->width(), qCeil(std::max<qreal>(size, text + 2 * padding)));
+        if (QFontInfo(font).family() == QLatin1String("DejaVu Sans"))
+            QCOMPARE(dot->width(), dejaVu);
+        // The text is drawn in the on-primary colour inside the pill, clear of its ends.
+        const QImage image = dot->grab().toImage();
+        const qreal r = image.devicePixelRatio();
+        const QColor ink = AppTheme::current().scheme.onPrimary;
+        int first = image.width(), last = -1;
+        for (int x = 0; x < image.width(); ++x)
+            for (int y = 0; y < image.height(); ++y)
+                if (QColor(image.pixel(x, y)) == ink) {
+                    first = std::min(first, x);
+                    last = std::max(last, x);
+                }
+        QVERIFY(last >= first);
+        QVERIFY(first / r >= padding - 1);
+        QVERIFY((image.width() - 1 - last) / r >= padding - 1);
     }
 
     void chipToggles()
@@ -215,6 +266,125 @@ private Q_SLOTS:
         QVERIFY(list->view()->isVisible());
         QCOMPARE(list->view()->model()->rowCount(), 2);
         list->hidePopup();
+    }
+
+    // A fitted field counts the style sheet's border and padding: its lines show whole, with no
+    // scroll bar, from its least to its most lines; past those it scrolls; emptied, it shrinks back.
+    void fittedTextEditShowsItsLines_data()
+    {
+        QTest::addColumn<int>("least");
+        QTest::addColumn<int>("most");
+        QTest::addColumn<QString>("sheet");
+        QTest::newRow("notes, two lines") << 2 << 2 << QString();
+        QTest::newRow("reminder, two to three") << 2 << 3 << QString();
+        QTest::newRow("compose, one to five, own padding")
+            << 1 << 5 << QStringLiteral("#field { border: none; border-radius: 18px; padding: 6px 10px; }");
+    }
+    void fittedTextEditShowsItsLines()
+    {
+        QFETCH(int, least);
+        QFETCH(int, most);
+        QFETCH(QString, sheet);
+        auto *field = new FittedTextEdit(least, most, window_.get());
+        field->setObjectName(QStringLiteral("field"));
+        field->setStyleSheet(sheet);
+        field->setPlaceholderText(QStringLiteral("Reminder text"));
+        window_->layout()->addWidget(field);
+        const auto shows = [field](int lines) {
+            QCoreApplication::processEvents();
+            const int text = lines * field->fontMetrics().lineSpacing() + int(2 * field->document()->documentMargin());
+            QVERIFY2(field->viewport()->height() >= text, qPrintable(QString::number(field->viewport()->height())));
+            QCOMPARE(field->shownLines(), lines);
+        };
+        shows(least);
+        QVERIFY(!field->verticalScrollBar()->isVisible());
+        const int empty = field->height();
+
+        field->setPlainText(QStringList(most, QStringLiteral("line")).join(QLatin1Char('\n')));
+        shows(most);
+        QVERIFY(!field->verticalScrollBar()->isVisible());
+        field->setPlainText(QStringList(most + 2, QStringLiteral("line")).join(QLatin1Char('\n')));
+        shows(most);
+        QVERIFY(field->verticalScrollBar()->isVisible());
+        // A long line wraps onto more lines.
+        field->setPlainText(QString(200 * most, QLatin1Char('w')));
+        shows(most);
+
+        field->setPlainText(QString());
+        shows(least);
+        QCOMPARE(field->height(), empty);
+        QVERIFY(!field->verticalScrollBar()->isVisible());
+    }
+
+    // On a wide window each stretched tab draws its icon and label side by side in its middle,
+    // not the icon at the tab's left edge and the label far off in the middle.
+    void tabIconsSitBesideTheirLabels_data()
+    {
+        QTest::addColumn<int>("shape");
+        QTest::newRow("tabs on top") << int(QTabBar::RoundedNorth);
+        QTest::newRow("tabs at the bottom") << int(QTabBar::RoundedSouth);
+    }
+    void tabIconsSitBesideTheirLabels()
+    {
+        QFETCH(int, shape);
+        auto *strip = new TabStrip(window_.get());
+        strip->setShape(QTabBar::Shape(shape));
+        strip->setExpanding(true);
+        strip->setDrawBase(false);
+        const ColorScheme &s = AppTheme::current().scheme;
+        strip->addTab(Icons::icon(QStringLiteral("assignment"), s.onSurfaceVariant, s.primary), QStringLiteral("Match"));
+        strip->addTab(Icons::icon(QStringLiteral("build"), s.onSurfaceVariant, s.primary), QStringLiteral("Pit"));
+        strip->addTab(Icons::icon(QStringLiteral("list"), s.onSurfaceVariant, s.primary), QStringLiteral("Reports"));
+        window_->layout()->addWidget(strip);
+        window_->resize(1200, 200);
+        QCoreApplication::processEvents();
+        const QImage shot = strip->grab().toImage();
+        const qreal ratio = shot.devicePixelRatio();
+        for (int i = 0; i < strip->count(); ++i) {
+            const QRect tab = strip->tabRect(i);
+            QVERIFY(tab.width() > 300);
+            // The drawn ink of the tab, without its underline rows.
+            const QRgb background = shot.pixel(int((tab.left() + 2) * ratio), int((tab.top() + 2) * ratio));
+            int left = tab.right();
+            int right = tab.left();
+            for (int y = tab.top() + 5; y < tab.bottom() - 5; ++y)
+                for (int x = tab.left() + 1; x < tab.right(); ++x)
+                    if (shot.pixel(int(x * ratio), int(y * ratio)) != background) {
+                        left = std::min(left, x);
+                        right = std::max(right, x);
+                    }
+            QVERIFY2(right > left, "nothing drawn");
+            const QByteArray what = strip->tabText(i).toUtf8();
+            QVERIFY2(right - left <= strip->labelRect(i).width() && right - left < tab.width() / 3, what);
+            QVERIFY2(std::abs((left + right) / 2 - tab.center().x()) <= 6, what);
+        }
+    }
+
+    // Too narrow for its tabs, the strip scrolls them under its arrow buttons without drawing any
+    // label through them.
+    void tabStripHidesTabsUnderItsScrollButtons()
+    {
+        auto *strip = new TabStrip(window_.get());
+        strip->setExpanding(true);
+        strip->setDrawBase(false);
+        for (const char *label : {"Performance", "Network", "Sandbox", "Options", "More", "Others"})
+            strip->addTab(Icons::icon(QStringLiteral("speed")), QString::fromLatin1(label));
+        window_->layout()->addWidget(strip);
+        window_->resize(360, 200);
+        QCoreApplication::processEvents();
+        QRegion buttons;
+        for (QToolButton *button : strip->findChildren<QToolButton *>())
+            if (button->isVisible())
+                buttons += button->geometry();
+        QVERIFY(!buttons.isEmpty());
+        // The strip's own drawing, without its buttons on top.
+        QImage own(strip->size(), QImage::Format_ARGB32);
+        own.fill(Qt::transparent);
+        strip->render(&own, QPoint(), QRegion(), QWidget::RenderFlags());
+        for (const QRect &r : buttons)
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left(); x <= r.right(); ++x)
+                    QVERIFY2(qAlpha(own.pixel(x, y)) == 0, qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
     }
 
     void drawerChoosesAndCloses()

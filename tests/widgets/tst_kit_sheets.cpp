@@ -224,6 +224,28 @@ private Q_SLOTS:
         QCOMPARE(value.toString(), QStringLiteral("picked"));
     }
 
+    // The wait ends with the sheet's value, also when the sheet had ended before it began, and
+    // right in the destructor of a sheet whose window goes away, with no turn of the event loop.
+    void waitUntilTheSheetEnds()
+    {
+        BottomSheet *closed = BottomSheet::open(window_.get(), new QWidget);
+        QCoro::Task<QVariant> waiting = untilSheetEnds(closed);
+        QVERIFY(!waiting.isReady());
+        closed->closeWith(5);
+        QVERIFY(waiting.isReady());
+        QCOMPARE(test::runTask(std::move(waiting)), QVariant(5));
+
+        BottomSheet *early = BottomSheet::open(window_.get(), new QWidget);
+        early->closeWith(6);
+        QCOMPARE(test::runTask(untilSheetEnds(early)), QVariant(6));
+
+        BottomSheet *orphan = BottomSheet::open(window_.get(), new QWidget);
+        QCoro::Task<QVariant> gone = untilSheetEnds(orphan);
+        window_.reset();
+        QVERIFY(gone.isReady());
+        QCOMPARE(test::runTask(std::move(gone)), QVariant());
+    }
+
     void confirmSheetAnswers_data()
     {
         QTest::addColumn<QString>("how");

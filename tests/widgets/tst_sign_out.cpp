@@ -94,6 +94,67 @@ private Q_SLOTS:
         }
     }
 
+    // Signing in as another account than the one whose session ended goes the sign-out way:
+    // asked first, naming the reports still unsent. Let in: the former account's data, outbox
+    // and credential go (none of its reports is sent under the new one), the new account is
+    // signed in past onboarding and syncs. Kept out: the ended session and its data stay.
+    void anotherAccountAfterTheSessionEnded_data()
+    {
+        QTest::addColumn<bool>("confirm");
+        QTest::newRow("kept out") << false;
+        QTest::newRow("let in") << true;
+    }
+    void anotherAccountAfterTheSessionEnded()
+    {
+        QFETCH(bool, confirm);
+        ControllerWorld world;
+        const QString pw = QStringLiteral("password");
+        world.auth.standIn.addAccount(QStringLiteral("ann"), pw, QStringLiteral("ann@example.org"),
+                                      QStringLiteral("u1"));
+        world.auth.standIn.addAccount(QStringLiteral("bo"), pw, QStringLiteral("bo@example.org"), QStringLiteral("u2"));
+        world.auth.seedOfflineCredential(QStringLiteral("u1"));
+        world.signIn(QStringLiteral("u1"));
+        AppController &c = world.bootstrapped();
+        c.setUsername(QStringLiteral("ann"));
+        world.auth.standIn.endAllSessions();
+        QVERIFY(!runTask(world.auth.auth.refreshTokens()));
+        runTask(c.addScoutingReport(matchReport("r1")));
+        QCOMPARE(c.unsentReportCount(), 1);
+        QCOMPARE(runTask(world.auth.auth.login(QStringLiteral("bo"), pw)).type, AuthResultType::success);
+        QVERIFY(world.auth.auth.awaitsAccountSwitch());
+
+        QWidget page;
+        page.show();
+        auto switching = confirmAccountSwitch(&page, &c, &world.auth.auth, QStringLiteral("bo"));
+        QDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = page.findChild<QDialog *>(QStringLiteral("accountSwitchDialog"))));
+        const QString message = dialog->findChild<QLabel *>(QStringLiteral("confirmMessage"))->text();
+        QCOMPARE(message, accountSwitchMessage(1));
+        QVERIFY(message.endsWith(QStringLiteral("1 report has not reached the server yet and will be erased.")));
+        dialog->findChild<QPushButton *>(QString::fromLatin1(confirm ? "confirmAccept" : "confirmCancel"))->click();
+        QCOMPARE(runTask(std::move(switching)), confirm);
+        QVERIFY(!world.auth.auth.awaitsAccountSwitch());
+
+        if (!confirm) {
+            QVERIFY(world.auth.auth.sessionEnded());
+            QCOMPARE(world.auth.auth.userId(), std::optional<QString>(QStringLiteral("u1")));
+            QCOMPARE(idsOf(c.scoutingReports()), QStringList{"r1"});
+            QCOMPARE(c.unsentReportCount(), 1);
+            QCOMPARE(c.username(), QStringLiteral("ann"));
+            QTRY_COMPARE(world.backend().countOf("POST", QStringLiteral("/auth/logout")), 1);
+            return;
+        }
+        QCOMPARE(world.auth.auth.userId(), std::optional<QString>(QStringLiteral("u2")));
+        QVERIFY(world.auth.auth.refreshToken() && !world.auth.auth.sessionEnded());
+        QVERIFY(c.scoutingReports().isEmpty());
+        QCOMPARE(c.unsentReportCount(), 0);
+        QCOMPARE(c.username(), QStringLiteral("bo"));
+        QVERIFY(c.onboardingComplete());
+        QVERIFY(!world.prefs.getString(QStringLiteral("scoutingReports")).value_or(QString()).contains("r1"));
+        world.waitForSyncRun();
+        QCOMPARE(world.backend().countOf("POST", kMatchPath), 0);
+    }
+
     // A server that never answers costs the bound, not the request time-out.
     void flushIsBounded()
     {

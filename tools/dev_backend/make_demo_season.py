@@ -1,6 +1,9 @@
 #!/usr/bin/env python3
 """Writes demo_season.json: one made-up event with 24 teams and 60 qualification matches.
 
+One of the teams is the dev backend's demo team (9042, "Quorvel Demo Robotics"), so its owner
+sees the team's own matches, played and still to come, on every page.
+
 Run once by hand when the demo data should change; the build only reads the committed JSON.
 The output is the same on every run (fixed seed).
 """
@@ -37,6 +40,8 @@ SPONSORS = ["Acme Tooling", "Bright Forge", "Northwind Labs", "Copperline", "Sum
             "Bluegate Systems", "Harbor Machining", "Kestrel Works"]
 ROBOT_NAMES = ["Sparky", "Bolt", "Tumbleweed", "Juniper", "Ratchet", "Nimbus", "Pebble", "Gizmo",
                "Vector", "Maple", "Chomper", "Orion"]
+DEMO_TEAM_NUMBER = 9042
+DEMO_TEAM_NICKNAME = "Quorvel Demo Robotics"
 AUTO_LEVEL = "Level1"
 END_LEVELS = ["None", "Level1", "Level2", "Level3"]
 
@@ -59,6 +64,15 @@ def make_teams(rng):
             "website": "",
         })
     return teams
+
+
+def add_demo_team(teams):
+    """The demo team takes the place of the highest-numbered team, which keeps the list sorted and
+    every random draw after it the same."""
+    last = teams[-1]
+    assert last["teamNumber"] > DEMO_TEAM_NUMBER > teams[-2]["teamNumber"]
+    last["teamNumber"] = DEMO_TEAM_NUMBER
+    last["nickname"] = DEMO_TEAM_NICKNAME
 
 
 def make_schedule(rng, numbers):
@@ -99,6 +113,7 @@ def alliance_result(rng, teams, skill, number, alliance):
 def main():
     rng = random.Random(20260320)
     teams = make_teams(rng)
+    add_demo_team(teams)
     numbers = [t["teamNumber"] for t in teams]
     skill = {n: rng.randint(0, 5) for n in numbers}
     schedule = make_schedule(rng, numbers)

@@ -11,6 +11,7 @@
 #include "widgets/kit/card.h"
 #include "widgets/kit/empty_state.h"
 #include "widgets/kit/icons.h"
+#include "widgets/kit/tab_strip.h"
 #include "widgets/kit/sliding_pager.h"
 
 #include <QTabBar>
@@ -67,7 +68,7 @@ AnalyticsPage::AnalyticsPage(AppScope &scope, QWidget *parent)
     // The strip sits in a full-width bar at the bottom.
     tabCard_ = new Card(tabs_);
     tabCard_->body()->setContentsMargins(4, 0, 4, 0);
-    tabBar_ = new QTabBar(tabCard_);
+    tabBar_ = new TabStrip(tabCard_);
     tabBar_->setObjectName(QStringLiteral("analyticsTabBar"));
     tabBar_->setExpanding(true);
     tabBar_->setDrawBase(false);

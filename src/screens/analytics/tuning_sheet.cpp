@@ -8,6 +8,7 @@
 #include "widgets/kit/icons.h"
 #include "widgets/kit/kit_style.h"
 #include "widgets/kit/text_style.h"
+#include "widgets/kit/wheel_guard.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -297,6 +298,7 @@ private:
         p.slider->setProperty("label", label);
         p.slider->setRange(0, divisions);
         p.slider->setProperty("painted", -1);
+        guardWheel(p.slider);
         column->addWidget(p.slider);
 
         const int index = label == QLatin1String("Auto scoring") ? 0 : label == QLatin1String("Teleop scoring") ? 1 : 2;

@@ -3,7 +3,7 @@
 #include "app/app_scope.h"
 #include "app/chat_card_scope.h"
 #include "core/app_controller.h"
-#include "core/chat_mentions.h"
+#include "logic/chat_mentions.h"
 #include "logic/chat_embeds.h"
 #include "app/navigator.h"
 #include "screens/chat/message_row.h"
@@ -357,6 +357,9 @@ void MessageViewPanel::onScroll()
 
 QCoro::Task<void> MessageViewPanel::loadOlder()
 {
+    // Once a page came back short, the oldest message is here: nothing more to ask for.
+    if (chat_.reachedHistoryStart(conversationId_))
+        co_return;
     const std::optional<QString> oldest = oldestConfirmedId(chat_.getMessages(conversationId_));
     if (!oldest)
         co_return;

@@ -98,8 +98,8 @@ QCoro::Task<void> MessageViewPanel::jumpToReplyMessage(QString messageId)
             continue;
         }
         const std::optional<QString> oldest = oldestConfirmedId(cached);
-        if (!oldest)
-            break;
+        if (!oldest || chat->reachedHistoryStart(conversation))
+            break; // nothing older to fetch
         co_await chat->loadMessages(conversation, *oldest);
     }
     if (self)

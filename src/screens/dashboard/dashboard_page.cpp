@@ -108,8 +108,16 @@ void DashboardPage::rebuild()
     column->addWidget(greeting);
     column->addWidget(dashboardui::teamCard(*controller_->currentTeam(), controller_->isOnline(), in.selectedEventCode));
     column->addWidget(dashboardui::overviewStrip(reports, in.rosterSize, in.selectedEventCode));
-    if (controller_->syncError())
-        column->addWidget(dashboardui::syncErrorBanner(*controller_->syncError()));
+    if (const auto &error = controller_->syncError()) {
+        // A session the server ended is mended by signing in again, from right here.
+        std::function<void()> signIn;
+        if (*error == SyncRun::sessionEndedText())
+            signIn = [this] {
+                if (scope_)
+                    openSignInAgainSheet(this, *scope_);
+            };
+        column->addWidget(dashboardui::syncErrorBanner(*error, std::move(signIn)));
+    }
     QLabel *heading = styledLabel(QStringLiteral("Quick Actions"), TextStyle::titleMedium, QFont::Bold);
     column->addWidget(heading);
     const ColorScheme &scheme = AppTheme::current().scheme;

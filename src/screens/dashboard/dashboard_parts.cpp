@@ -3,11 +3,13 @@
 #include "theme/app_theme.h"
 #include "widgets/kit/elided_label.h"
 #include "widgets/kit/icons.h"
+#include "widgets/kit/kit_style.h"
 #include "widgets/kit/text_style.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace quorvel {
@@ -188,7 +190,7 @@ QWidget *overviewStrip(int reports, int members, const std::optional<QString> &e
     return strip;
 }
 
-QWidget *syncErrorBanner(const QString &error)
+QWidget *syncErrorBanner(const QString &error, std::function<void()> onSignIn)
 {
     const ColorScheme &scheme = AppTheme::current().scheme;
     auto *banner = new QFrame;
@@ -201,6 +203,12 @@ QWidget *syncErrorBanner(const QString &error)
     auto *text = new ElidedLabel(error, 2);
     text->setObjectName(QStringLiteral("syncErrorText"));
     row->addWidget(text, 1);
+    if (onSignIn) {
+        QPushButton *signIn = makeButton(QStringLiteral("Sign In"), ButtonVariant::text, banner);
+        signIn->setObjectName(QStringLiteral("syncErrorSignIn"));
+        QObject::connect(signIn, &QPushButton::clicked, banner, std::move(onSignIn));
+        row->addWidget(signIn, 0, Qt::AlignVCenter);
+    }
     return banner;
 }
 

@@ -30,7 +30,8 @@ namespace dashboardui {
 QWidget *teamCard(const TeamData &team, bool online, const std::optional<QString> &eventCode);
 // Three equal chips: reports, members, event.
 QWidget *overviewStrip(int reports, int members, const std::optional<QString> &eventCode);
-QWidget *syncErrorBanner(const QString &error);
+// The last sync's failure; with onSignIn, a "Sign In" button beside it runs that.
+QWidget *syncErrorBanner(const QString &error, std::function<void()> onSignIn = {});
 
 } // namespace dashboardui
 

@@ -8,6 +8,7 @@
 #include "services/performance_monitor.h"
 #include "theme/app_theme.h"
 #include "widgets/kit/icons.h"
+#include "widgets/kit/tab_strip.h"
 
 #include <QTabBar>
 #include <QVBoxLayout>
@@ -23,7 +24,7 @@ DevToolsPage::DevToolsPage(AppScope &scope, QWidget *parent)
     body_ = new QVBoxLayout(this);
     body_->setContentsMargins(0, 0, 0, 0);
     body_->setSpacing(0);
-    tabs_ = new QTabBar;
+    tabs_ = new TabStrip;
     tabs_->setObjectName(QStringLiteral("devToolsTabs"));
     tabs_->setExpanding(true);
     tabs_->setDrawBase(false);

@@ -15,15 +15,15 @@ QColor devGreen() { return readableHue(QColor(0x2e, 0x7d, 0x32)); }
 QColor devOrange() { return QColor(0xef, 0x6c, 0x00); }
 QColor mutedTextColor() { return AppTheme::current().scheme.onSurfaceVariant; }
 
-namespace {
-QFont mono(int pointDelta, bool bold)
+QFont monoFont(qreal pointSize, bool bold)
 {
     QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    f.setPointSizeF(QFont().pointSizeF() + pointDelta);
+    f.setPointSizeF(pointSize);
     f.setBold(bold);
     return f;
 }
 
+namespace {
 void colourLabel(QLabel *label, const QColor &color)
 {
     setTextColor(label, color.isValid() ? color : AppTheme::current().scheme.primary);
@@ -76,7 +76,7 @@ MetricRow::MetricRow(const QString &label, const QString &value, const QColor &c
     layout->addWidget(styledLabel(label, TextStyle::bodySmall));
     value_ = new QLabel(value);
     value_->setTextFormat(Qt::PlainText);
-    value_->setFont(mono(0, false));
+    value_->setFont(monoFont(QFont().pointSizeF(), false));
     layout->addWidget(value_);
     layout->addStretch(1);
     colourLabel(value_, color);
@@ -103,7 +103,7 @@ StatChip::StatChip(const QString &label, QWidget *parent)
     layout->addWidget(styledLabel(label, TextStyle::labelSmall, QFont::Normal, mutedTextColor()));
     value_ = new QLabel;
     value_->setTextFormat(Qt::PlainText);
-    value_->setFont(mono(0, true));
+    value_->setFont(monoFont(QFont().pointSizeF(), true));
     layout->addWidget(value_);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QFrame>
 #include <QString>
 
@@ -14,6 +15,8 @@ namespace quorvel {
 QColor devGreen();
 QColor devOrange();
 QColor mutedTextColor(); // on-surface-variant
+// The system's fixed-width font at `pointSize` points.
+QFont monoFont(qreal pointSize, bool bold);
 
 // Icon at 18 and the title in 14-unit bold, both in the colour.
 QWidget *cardHeader(const QString &title, const QString &iconName, const QColor &color);

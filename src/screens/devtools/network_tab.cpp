@@ -10,7 +10,6 @@
 #include "widgets/kit/progress_indicators.h"
 #include "widgets/kit/text_style.h"
 
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -22,14 +21,6 @@
 namespace quorvel {
 
 namespace {
-
-QFont mono(qreal size, bool bold)
-{
-    QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    f.setPointSizeF(size);
-    f.setBold(bold);
-    return f;
-}
 
 QColor statusColour(RequestStatus status)
 {
@@ -58,7 +49,7 @@ QWidget *detailSection(const QString &title, const QString &body, bool error)
     text->setTextFormat(Qt::PlainText);
     text->setWordWrap(true);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    text->setFont(mono(8.5, false));
+    text->setFont(monoFont(8.5, false));
     QColor back = error ? s.errorContainer : s.surfaceContainerHighest;
     if (error)
         back.setAlpha(120);
@@ -82,7 +73,7 @@ QWidget *makeNetworkEntryTile(const NetworkEntry &entry, bool expanded)
     row->setSpacing(8);
     auto *method = new QLabel(entry.method);
     method->setTextFormat(Qt::PlainText);
-    method->setFont(mono(7.5, true));
+    method->setFont(monoFont(7.5, true));
     method->setAlignment(Qt::AlignCenter);
     method->setFixedWidth(48);
     method->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 4px; padding: 2px 4px; }")
@@ -90,14 +81,14 @@ QWidget *makeNetworkEntryTile(const NetworkEntry &entry, bool expanded)
     row->addWidget(method);
     auto *path = new QLabel(entry.shortPath());
     path->setTextFormat(Qt::PlainText);
-    path->setFont(mono(9.5, false));
+    path->setFont(monoFont(9.5, false));
     path->setMinimumWidth(40);
     row->addWidget(path, 1);
     const RequestStatus status = entry.status();
     if (entry.statusCode || entry.error) {
         auto *outcome = new QLabel(entry.statusCode ? QString::number(*entry.statusCode) : QStringLiteral("ERR"));
         outcome->setObjectName(QStringLiteral("outcome"));
-        outcome->setFont(mono(9.5, true));
+        outcome->setFont(monoFont(9.5, true));
         setTextColor(outcome, statusColour(status));
         outcome->setProperty("statusColor", statusColour(status));
         row->addWidget(outcome);
@@ -110,7 +101,7 @@ QWidget *makeNetworkEntryTile(const NetworkEntry &entry, bool expanded)
     if (const auto micros = entry.durationMicros()) {
         auto *duration = new QLabel(durationText(*micros));
         duration->setObjectName(QStringLiteral("duration"));
-        duration->setFont(mono(9, false));
+        duration->setFont(monoFont(9, false));
         setTextColor(duration, mutedTextColor());
         row->addWidget(duration);
     }
@@ -187,6 +178,8 @@ NetworkTab::NetworkTab(AppController &controller, NetworkLogger &logger, QWidget
     list_->setFrameShape(QFrame::NoFrame);
     list_->setSelectionMode(QAbstractItemView::NoSelection);
     list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // The tiles bring their own inner space; the items' padding would squeeze them.
+    list_->setStyleSheet(QStringLiteral("QListWidget::item { padding: 0px; }"));
     connect(list_, &QListWidget::itemClicked, this,
             [this](QListWidgetItem *item) { toggle(item->data(Qt::UserRole).toString()); });
     stack_->addWidget(list_);
@@ -226,8 +219,10 @@ void NetworkTab::refresh()
         item->setData(Qt::UserRole, entry.id);
         QWidget *tile = makeNetworkEntryTile(entry, expanded_.contains(entry.id));
         tile->setAttribute(Qt::WA_TransparentForMouseEvents, false);
-        item->setSizeHint(tile->sizeHint());
         list_->setItemWidget(item, tile);
+        // Measured once styled: the method badge's padding comes from its style sheet.
+        tile->ensurePolished();
+        item->setSizeHint(tile->sizeHint());
     }
     list_->verticalScrollBar()->setValue(scroll);
     stack_->setCurrentIndex(entries.isEmpty() ? 0 : 1);

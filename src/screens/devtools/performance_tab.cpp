@@ -12,7 +12,6 @@
 #include "widgets/kit/kit_style.h"
 #include "widgets/kit/text_style.h"
 
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -25,14 +24,6 @@ namespace quorvel {
 namespace {
 
 constexpr int kShownSpikes = 20;
-
-QFont monoFont(qreal size, bool bold)
-{
-    QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    f.setPointSizeF(size);
-    f.setBold(bold);
-    return f;
-}
 
 QColor fpsColour(double fps)
 {
@@ -119,7 +110,10 @@ QWidget *PerformanceTab::buildLiveCard()
     auto *scale = new QHBoxLayout;
     scale->addWidget(styledLabel(QStringLiteral("0 fps"), TextStyle::labelSmall, QFont::Normal, mutedTextColor()));
     scale->addStretch(1);
-    scale->addWidget(styledLabel(QStringLiteral("60 fps"), TextStyle::labelSmall, QFont::Normal, mutedTextColor()));
+    // Light frames read up to 120 fps; the bar is full from 60 up.
+    QLabel *scaleEnd = styledLabel(QStringLiteral("60 fps"), TextStyle::labelSmall, QFont::Normal, mutedTextColor());
+    scaleEnd->setObjectName(QStringLiteral("fpsScaleEnd"));
+    scale->addWidget(scaleEnd);
     body->addLayout(scale);
     body->addSpacing(16);
     chartCaption_ = styledLabel(QStringLiteral("Frame times  (orange = 16 ms jank threshold)"), TextStyle::labelSmall,

@@ -7,6 +7,7 @@
 #include "theme/app_theme.h"
 #include "theme/tonal_palette.h"
 #include "widgets/kit/bottom_sheet.h"
+#include "widgets/kit/fitted_text_edit.h"
 #include "widgets/kit/icons.h"
 #include "widgets/kit/kit_style.h"
 #include "widgets/kit/text_style.h"
@@ -18,12 +19,10 @@
 #include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTextDocument>
 #include <QUuid>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
-#include <algorithm>
 
 namespace quorvel {
 
@@ -31,16 +30,6 @@ namespace {
 
 constexpr int kChipHeight = 36;
 constexpr int kFadeMs = 150;
-
-// Two lines high, growing with the text up to three; longer texts scroll.
-void fitLines(QPlainTextEdit *field)
-{
-    const int lines = std::clamp(int(field->document()->size().height()), 2, 3);
-    const QMargins m = field->contentsMargins();
-    const int height = lines * field->fontMetrics().lineSpacing() + int(2 * field->document()->documentMargin())
-        + m.top() + m.bottom();
-    field->setFixedHeight(height);
-}
 
 } // namespace
 
@@ -117,14 +106,12 @@ BottomSheet *openAddReminderSheet(QWidget *context, AppController &controller)
     header->addWidget(title, 1);
     layout->addLayout(header);
 
-    auto *field = new QPlainTextEdit(content);
+    // Two lines high, growing with the text up to three; longer texts scroll.
+    auto *field = new FittedTextEdit(2, 3, content);
     field->setObjectName(QStringLiteral("reminderTextField"));
     field->setPlaceholderText(QStringLiteral("Reminder text"));
     field->setAccessibleName(QStringLiteral("Reminder text"));
     field->setTabChangesFocus(true);
-    field->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    QObject::connect(field->document(), &QTextDocument::contentsChanged, field, [field] { fitLines(field); });
-    fitLines(field);
     layout->addWidget(field);
 
     layout->addWidget(styledLabel(QStringLiteral("Show during"), TextStyle::bodySmall, QFont::Medium,

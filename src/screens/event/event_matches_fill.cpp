@@ -179,13 +179,12 @@ void EventMatchesTab::checkReportCorrections()
     if (!controller_ || checking_)
         return;
     checking_ = true;
-    const QList<MatchCorrection> corrections =
-        detectCorrections(controller_->eventMatches(), controller_->scoutingReports());
-    // Replaces every correction, hand marks of the reports view included; notifies.
-    controller_->setCorrections(corrections);
+    const QList<MatchCorrection> found = detectCorrections(controller_->eventMatches(), controller_->scoutingReports());
+    // Replaces what an earlier check found; the marks members made by hand stay. Notifies.
+    controller_->setCorrections(correctionsAfterCheck(controller_->corrections(), found));
     checking_ = false;
     rebuild();
-    showMessage(correctionsMessage(corrections.size()));
+    showMessage(correctionsMessage(found.size()));
 }
 
 } // namespace quorvel

@@ -9,6 +9,7 @@
 #include "theme/app_theme.h"
 #include "widgets/kit/card.h"
 #include "widgets/kit/icons.h"
+#include "widgets/kit/tab_strip.h"
 
 #include <QLabel>
 #include <QTabBar>
@@ -35,7 +36,7 @@ EventPage::EventPage(AppScope &scope, QWidget *parent)
 
     tabCard_ = new Card(this);
     tabCard_->body()->setContentsMargins(4, 0, 4, 0);
-    tabBar_ = new QTabBar(tabCard_);
+    tabBar_ = new TabStrip(tabCard_);
     tabBar_->setObjectName(QStringLiteral("eventTabBar"));
     tabBar_->setExpanding(true);
     tabBar_->setDrawBase(false);

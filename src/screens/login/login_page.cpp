@@ -228,17 +228,22 @@ QWidget *LoginPage::buildForm(QWidget *parent)
     setButtonVariant(submit_, ButtonVariant::filled);
     submit_->setMinimumHeight(48);
     column->addWidget(submit_);
-    column->addWidget(new LabelledDivider(QStringLiteral("or"), form));
-    google_ = new BusyButton(QStringLiteral("Continue with Google"), form);
-    google_->setObjectName(QStringLiteral("loginGoogle"));
-    setButtonVariant(google_, ButtonVariant::outlined);
-    google_->setFixedHeight(48);
-    google_->setIdleIcon(googleMarkIcon(20));
-    google_->setIconSize(QSize(20, 20));
-    column->addWidget(google_);
+    // A platform without Google sign-in gets no button that could only fail.
+    if (auth_ && auth_->googleOffered()) {
+        auto *divider = new LabelledDivider(QStringLiteral("or"), form);
+        divider->setObjectName(QStringLiteral("loginGoogleDivider"));
+        column->addWidget(divider);
+        google_ = new BusyButton(QStringLiteral("Continue with Google"), form);
+        google_->setObjectName(QStringLiteral("loginGoogle"));
+        setButtonVariant(google_, ButtonVariant::outlined);
+        google_->setFixedHeight(48);
+        google_->setIdleIcon(googleMarkIcon(20));
+        google_->setIconSize(QSize(20, 20));
+        column->addWidget(google_);
+        connect(google_, &QPushButton::clicked, this, &LoginPage::googleSignIn);
+    }
 
     connect(submit_, &QPushButton::clicked, this, &LoginPage::submit);
-    connect(google_, &QPushButton::clicked, this, &LoginPage::googleSignIn);
     connect(identifier_.edit, &QLineEdit::returnPressed, password_.edit, qOverload<>(&QWidget::setFocus));
     connect(password_.edit, &QLineEdit::returnPressed, this, &LoginPage::passwordReturn);
     connect(confirmation_.edit, &QLineEdit::returnPressed, this, &LoginPage::submit);
@@ -337,6 +342,13 @@ void LoginPage::setError(const std::optional<QString> &text)
     errorBox_->setMessage(text);
 }
 
+void LoginPage::fillIdentifier(const QString &identifier)
+{
+    identifier_.edit->setText(identifier);
+    if (!identifier.isEmpty())
+        password_.edit->setFocus(Qt::OtherFocusReason);
+}
+
 void LoginPage::setBusy(bool busy)
 {
     busy_ = busy;
@@ -347,7 +359,8 @@ void LoginPage::setBusy(bool busy)
 void LoginPage::setGoogleBusy(bool busy)
 {
     googleBusy_ = busy;
-    google_->setBusy(busy);
+    if (google_)
+        google_->setBusy(busy);
     updateButtons();
 }
 
@@ -355,7 +368,8 @@ void LoginPage::updateButtons()
 {
     const bool idle = !busy_ && !googleBusy_;
     submit_->setEnabled(idle);
-    google_->setEnabled(idle);
+    if (google_)
+        google_->setEnabled(idle);
     if (guest_)
         guest_->setEnabled(idle);
 }

@@ -45,6 +45,9 @@ public:
     // True while the page fades out and in around a change of mode.
     bool isSwitchingMode() const { return fadePhase_ != FadePhase::none && fadePhase_ != FadePhase::opening; }
 
+    // Fills the identifier in (signing in again as a known account) and moves on to the password.
+    void fillIdentifier(const QString &identifier);
+
 public Q_SLOTS:
     void submit();
     void toggleMode();

@@ -7,6 +7,7 @@
 #include "widgets/kit/form_parts.h"
 #include "widgets/kit/segmented_button.h"
 #include "widgets/legal_web_view_modal.h"
+#include "widgets/sign_out.h"
 
 #include <QCheckBox>
 #include <QGraphicsOpacityEffect>
@@ -126,6 +127,18 @@ QCoro::Task<void> LoginPage::runSignIn(SignInMethod method, QString identifier, 
     }
     if (!self)
         co_return;
+    if (result.type == AuthResultType::success && auth && auth->awaitsAccountSwitch()) {
+        // Another account than the one whose session ended: the member decides first.
+        const bool switched = co_await confirmAccountSwitch(this, controller_, auth, identifier);
+        if (!self)
+            co_return;
+        if (switched) {
+            finish();
+            co_return;
+        }
+        setSignInBusy(method, false);
+        co_return;
+    }
     if (result.type == AuthResultType::success) {
         finishSignIn();
         co_return;

@@ -2,6 +2,7 @@
 
 #include "app/app_scope.h"
 #include "core/app_controller.h"
+#include "logic/account_name.h"
 #include "logic/login_validation.h"
 #include "screens/login/login_page.h"
 #include "services/auth_service.h"
@@ -36,6 +37,14 @@ BottomSheet *openLoginSheet(QWidget *anyWidget, AppScope &scope)
     *sheet = BottomSheet::open(anyWidget, page, options);
     (*sheet)->setObjectName(QStringLiteral("loginSheet"));
     return *sheet;
+}
+
+BottomSheet *openSignInAgainSheet(QWidget *anyWidget, AppScope &scope)
+{
+    BottomSheet *sheet = openLoginSheet(anyWidget, scope);
+    if (auto *page = sheet->findChild<LoginPage *>())
+        page->fillIdentifier(signInAgainIdentifier(scope.services().auth.email(), scope.controller().username()));
+    return sheet;
 }
 
 BottomSheet *openLoginRoute(QWidget *anyWidget, AppScope &scope)

@@ -12,6 +12,10 @@ class BottomSheet;
 // controller's user name becomes the e-mail's part before the "@".
 BottomSheet *openLoginSheet(QWidget *anyWidget, AppScope &scope);
 
+// The sign-in sheet for signing in again after the server ended the session: the account's
+// e-mail address (else the user name) is filled in and the password field has the focus.
+BottomSheet *openSignInAgainSheet(QWidget *anyWidget, AppScope &scope);
+
 // The login page without the guest choice on a page over the whole window, with a close button
 // in its title bar. A sign-in closes it; closing it otherwise changes nothing.
 BottomSheet *openLoginRoute(QWidget *anyWidget, AppScope &scope);

@@ -11,13 +11,39 @@
 #include <QPdfDocument>
 #include <QPdfPageNavigator>
 #include <QPdfView>
+#include <QScopedValueRollback>
+#include <QScrollBar>
 #include <QStackedLayout>
-#include <QTimer>
 #include <exception>
 
 namespace quorvel {
 
 Q_LOGGING_CATEGORY(lcManualViewer, "quorvel.manual")
+
+// The Qt view, which tells the viewer when it has laid its pages out for a new size of itself or
+// of its viewport (scroll bars coming and going). It keeps its scroll offset in pixels across
+// that, so another page can end up on screen.
+class ManualPdfViewer::PageView final : public QPdfView {
+public:
+    explicit PageView(ManualPdfViewer *owner)
+        : QPdfView(owner)
+        , owner_(owner)
+    {}
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        {
+            QScopedValueRollback inside(owner_->layingOut_, owner_->layingOut_ + 1);
+            QPdfView::resizeEvent(event);
+        }
+        if (owner_->layingOut_ == 0)
+            owner_->showHeldPage(owner_->heldAtTop_);
+    }
+
+private:
+    ManualPdfViewer *owner_;
+};
 
 ManualPdfViewer::ManualPdfViewer(QWidget *parent)
     : QWidget(parent)
@@ -26,7 +52,7 @@ ManualPdfViewer::ManualPdfViewer(QWidget *parent)
 {
     setObjectName(QStringLiteral("manualPdfViewer"));
     stack_ = new QStackedLayout(this);
-    view_ = new QPdfView(this);
+    view_ = new PageView(this);
     view_->setObjectName(QStringLiteral("manualPdfView"));
     view_->setPageMode(QPdfView::PageMode::MultiPage);
     view_->setZoomMode(QPdfView::ZoomMode::FitToWidth);
@@ -38,12 +64,11 @@ ManualPdfViewer::ManualPdfViewer(QWidget *parent)
     stack_->addWidget(view_);
     stack_->addWidget(failure_);
     stack_->setCurrentWidget(view_);
-    view_->installEventFilter(this);
+    // After the view's own handler, so the pages are laid out when the document is announced.
     connect(document_, &QPdfDocument::statusChanged, this, &ManualPdfViewer::onStatus);
-    connect(view_->pageNavigator(), &QPdfPageNavigator::currentPageChanged, this, [this](int index) {
-        if (isReady())
-            Q_EMIT pageChanged(index + 1);
-    });
+    connect(view_->pageNavigator(), &QPdfPageNavigator::currentPageChanged, this, &ManualPdfViewer::onViewPageChanged);
+    // After the view's own handler, so the navigator already names the page scrolled to.
+    connect(view_->verticalScrollBar(), &QScrollBar::valueChanged, this, &ManualPdfViewer::onScrolled);
 }
 
 ManualPdfViewer::~ManualPdfViewer()
@@ -122,6 +147,7 @@ void ManualPdfViewer::onStatus()
     if (status != QPdfDocument::Status::Ready)
         return;
     announced_ = true;
+    heldPage_ = view_->pageNavigator()->currentPage();
     Q_EMIT documentLoaded();
     Q_EMIT pageChanged(currentPage());
     if (pendingJump_) {
@@ -142,15 +168,19 @@ void ManualPdfViewer::fail()
     Q_EMIT documentFailed();
 }
 
-bool ManualPdfViewer::eventFilter(QObject *watched, QEvent *event)
+void ManualPdfViewer::onViewPageChanged(int index)
 {
-    // A new width changes the fitted zoom and every page's height, and the view would keep its
-    // scroll offset: stay on the page that was shown.
-    if (watched == view_ && event->type() == QEvent::Resize && isReady()) {
-        const int page = currentPage();
-        QTimer::singleShot(0, this, [this, page] { jumpTo(page); });
-    }
-    return QWidget::eventFilter(watched, event);
+    if (isReady() && !jumping_)
+        Q_EMIT pageChanged(index + 1);
+}
+
+void ManualPdfViewer::onScrolled()
+{
+    // Outside a jump and a new layout, only the reader's own scrolling moves the view.
+    if (!announced_ || !isReady() || jumping_ || layingOut_ > 0)
+        return;
+    heldPage_ = view_->pageNavigator()->currentPage();
+    heldAtTop_ = false;
 }
 
 void ManualPdfViewer::jumpTo(int page)
@@ -161,8 +191,36 @@ void ManualPdfViewer::jumpTo(int page)
         pendingJump_ = page;
         return;
     }
-    if (const auto index = manual_target::pageIndexWithin(page, document_->pageCount()))
-        view_->pageNavigator()->jump(*index, QPointF(), view_->pageNavigator()->currentZoom());
+    if (const auto index = manual_target::pageIndexWithin(page, document_->pageCount())) {
+        heldPage_ = *index;
+        heldAtTop_ = true;
+        showHeldPage(true);
+    }
+}
+
+void ManualPdfViewer::showHeldPage(bool toTop)
+{
+    if (!heldPage_ || !announced_ || !isReady())
+        return;
+    QPdfPageNavigator *navigator = view_->pageNavigator();
+    const int before = navigator->currentPage();
+    if (before == *heldPage_ && !toTop)
+        return;
+    {
+        QScopedValueRollback guard(jumping_, true);
+        const qreal zoom = navigator->currentZoom();
+        if (before == *heldPage_) {
+            // The navigator moves the view only when its page changes: step off the page and back.
+            const int other = *heldPage_ > 0 ? *heldPage_ - 1 : *heldPage_ + 1;
+            if (other < document_->pageCount())
+                navigator->jump(other, QPointF(), zoom);
+            else
+                view_->verticalScrollBar()->setValue(0);
+        }
+        navigator->jump(*heldPage_, QPointF(), zoom);
+    }
+    if (navigator->currentPage() != before || toTop)
+        Q_EMIT pageChanged(currentPage());
 }
 
 } // namespace quorvel

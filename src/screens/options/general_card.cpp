@@ -10,6 +10,7 @@
 #include "theme/app_theme.h"
 #include "widgets/kit/icons.h"
 #include "widgets/kit/kit_style.h"
+#include "widgets/kit/snack_bar.h"
 #include "widgets/kit/text_style.h"
 
 #include <QDateTime>
@@ -103,7 +104,7 @@ void GeneralCard::rebuildModules()
             row->setObjectName(QStringLiteral("moduleRow_") + entry.id);
             row->addSwitch();
             const QString id = entry.id;
-            connect(row, &SettingsRow::toggled, this, [this, id](bool on) { controller_.setModuleEnabled(id, on); });
+            connect(row, &SettingsRow::toggled, this, [this, id, row](bool on) { switchModule(row, id, on); });
             modules_->addWidget(row);
             moduleRows_.append(row);
         }
@@ -114,6 +115,17 @@ void GeneralCard::rebuildModules()
         moduleRows_.at(i)->toggle()->setChecked(isModuleEnabled(manifest.at(i), enabled));
         moduleRows_.at(i)->toggle()->setEnabled(mayEdit);
     }
+}
+
+void GeneralCard::switchModule(SettingsRow *row, const QString &moduleId, bool on)
+{
+    if (!on && controller_.isLastEnabledModule(moduleId)) {
+        // An empty list would read as the defaults and turn them all back on: this one stays.
+        row->toggle()->setChecked(true);
+        SnackBarHost::ensure(this)->show(QStringLiteral("At least one module stays on."));
+        return;
+    }
+    controller_.setModuleEnabled(moduleId, on);
 }
 
 void GeneralCard::editUsername()

@@ -35,6 +35,7 @@ public:
 
 private:
     void rebuildModules();
+    void switchModule(SettingsRow *row, const QString &moduleId, bool on);
 
     AppScope &scope_;
     AppController &controller_;

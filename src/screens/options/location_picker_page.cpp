@@ -11,7 +11,6 @@
 #include "widgets/kit/text_style.h"
 #include "widgets/tile_map_view.h"
 
-#include <QCoroSignal>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -101,7 +100,8 @@ QCoro::Task<std::optional<GeoPoint>> LocationPickerPage::pick(QWidget *anyWidget
             sheet->closeWith(point ? QVariant(true) : QVariant());
     });
     page->loadCurrentLocation();
-    co_await qCoro(sheet.data(), &BottomSheet::finished);
+    // Ends also when the window goes away with the page open.
+    co_await untilSheetEnds(sheet);
     co_return result;
 }
 

@@ -5,13 +5,14 @@
 #include "services/issue_report_sender.h"
 #include "theme/app_theme.h"
 #include "widgets/kit/bottom_sheet.h"
+#include "widgets/kit/fitted_text_edit.h"
 #include "widgets/kit/form_parts.h"
 #include "widgets/kit/icons.h"
 #include "widgets/kit/kit_style.h"
 #include "widgets/kit/text_style.h"
+#include "widgets/kit/wheel_guard.h"
 
 #include <QComboBox>
-#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -46,16 +47,14 @@ ReportIssueSheet::ReportIssueSheet(AppController &controller, AuthService &auth,
     formColumn->setContentsMargins(0, 0, 0, 0);
     formColumn->addWidget(styledLabel(QStringLiteral("Issue Type"), TextStyle::bodySmall, QFont::Medium));
     type_ = new QComboBox;
+    guardWheel(type_);
     type_->setObjectName(QStringLiteral("issueType"));
     type_->addItems(issueTypeLabels());
     formColumn->addWidget(type_);
     formColumn->addWidget(styledLabel(QStringLiteral("Description"), TextStyle::bodySmall, QFont::Medium));
-    description_ = new QPlainTextEdit;
+    description_ = new FittedTextEdit(4, 8);
     description_->setObjectName(QStringLiteral("issueDescription"));
     description_->setPlaceholderText(QStringLiteral("Describe the issue…"));
-    const int line = QFontMetrics(description_->font()).lineSpacing();
-    description_->setMinimumHeight(line * 4 + 16);
-    description_->setMaximumHeight(line * 8 + 16);
     formColumn->addWidget(description_);
     error_ = styledLabel(QString(), TextStyle::bodySmall, QFont::Normal, s.error);
     error_->setObjectName(QStringLiteral("issueError"));

@@ -4,7 +4,7 @@
 #include "base/exception_text.h"
 #include "base/log.h"
 #include "core/app_controller.h"
-#include "screens/correction_modal.h"
+#include "screens/reports/correction_modal.h"
 #include "screens/reports/reports_cards.h"
 #include "screens/scouting/report_sheets.h"
 #include "services/loading_task_controller.h"

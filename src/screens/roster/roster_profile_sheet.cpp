@@ -9,6 +9,7 @@
 #include "services/sync_service.h"
 #include "widgets/kit/bottom_sheet.h"
 #include "widgets/kit/drop_down.h"
+#include "widgets/kit/fitted_text_edit.h"
 #include "widgets/kit/form_parts.h"
 #include "widgets/kit/icons.h"
 #include "widgets/kit/kit_style.h"
@@ -114,10 +115,10 @@ ProfileSheet::ProfileSheet(AppScope &scope, std::optional<RosterMember> entry, Q
     layout->addWidget(name_);
 
     layout->addWidget(styledLabel(QStringLiteral("Bio"), TextStyle::labelSmall));
-    bio_ = new QPlainTextEdit(entry_ ? entry_->bio : QString());
+    bio_ = new FittedTextEdit(3, 3);
+    bio_->setPlainText(entry_ ? entry_->bio : QString());
     bio_->setObjectName(QStringLiteral("profileBio"));
     bio_->setPlaceholderText(QStringLiteral("Tell the team a bit about yourself… (optional)"));
-    bio_->setFixedHeight(bio_->fontMetrics().lineSpacing() * 3 + 16);
     connect(bio_, &QPlainTextEdit::textChanged, this, [this] {
         const QString text = bio_->toPlainText();
         if (text.size() > kBioLimit) {

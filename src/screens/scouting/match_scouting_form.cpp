@@ -121,14 +121,15 @@ QCoro::Task<void> MatchScoutingForm::tryAutofill(QPointer<MatchScoutingForm> sel
     if (!self)
         co_return;
     self->autofillInFlight_ = false;
-    if (!details)
-        co_return;
-    // The numbers changed while the details were on their way: this answer is for another
-    // robot; ask for the pair now typed instead.
+    // The numbers changed while the details were on their way: whatever came back (an answer,
+    // a failure or nothing) is for another robot; ask for the pair now typed instead, since the
+    // edits made meanwhile started no fetch of their own.
     if (autofillPairKey(self->team_->text(), self->match_->text()) != target->pairKey) {
         co_await tryAutofill(self);
         co_return;
     }
+    if (!details)
+        co_return;
     self->lastAutofilledPair_ = target->pairKey;
     const std::optional<AutofillReading> reading = readAutofillDetails(*details, target->slot);
     if (!reading)

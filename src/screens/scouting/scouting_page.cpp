@@ -10,6 +10,7 @@
 #include "theme/app_theme.h"
 #include "widgets/kit/card.h"
 #include "widgets/kit/icons.h"
+#include "widgets/kit/tab_strip.h"
 #include "widgets/kit/sliding_pager.h"
 #include "widgets/kit/text_style.h"
 
@@ -65,7 +66,7 @@ ScoutingPage::ScoutingPage(AppScope &scope, QWidget *parent)
 
     tabCard_ = new Card(this);
     tabCard_->body()->setContentsMargins(4, 0, 4, 0);
-    tabBar_ = new QTabBar(tabCard_);
+    tabBar_ = new TabStrip(tabCard_);
     tabBar_->setObjectName(QStringLiteral("scoutingTabBar"));
     tabBar_->setExpanding(true);
     tabBar_->setDrawBase(false);

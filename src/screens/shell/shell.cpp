@@ -154,9 +154,15 @@ void Shell::rebuildOnce()
 
     using SyncState = ShellTitleBar::SyncState;
     titleBar_->setSyncState(syncCoolingDown_ || controller_.isSyncing() ? SyncState::busy
+                                : auth->sessionEnded()                  ? SyncState::sessionEnded
                                 : controller_.isOnline()                ? SyncState::online
                                                                         : SyncState::offline);
     titleBar_->setEventCode(controller_.selectedEventCode());
+    if (sessionEndedSnack_ && !auth->sessionEnded()) {
+        if (SnackBarHost *host = SnackBarHost::of(this); host && host->current() == sessionEndedSnack_)
+            host->removeAll();
+        sessionEndedSnack_ = nullptr;
+    }
     drawer_->setModel(
         makeDrawerModel(controller_, auth, tabs_, conversations_ ? conversations_() : QList<ChatConversation>()),
         selected);
@@ -242,5 +248,7 @@ void Shell::showSnack(const QString &text)
 }
 
 void Shell::showLoginSheet() { openLoginSheet(this, scope_); }
+
+void Shell::showSignInAgain() { openSignInAgainSheet(this, scope_); }
 
 } // namespace quorvel

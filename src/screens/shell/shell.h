@@ -22,6 +22,7 @@ class GuestBanner;
 class Navigator;
 class ShellDrawer;
 class ShellTitleBar;
+class SnackBar;
 class Drawer;
 struct ChatConversation;
 
@@ -53,6 +54,8 @@ public Q_SLOTS:
     void goBack();
     void requestSync();
     void showLoginSheet();
+    // The sign-in sheet with the account whose session ended filled in.
+    void showSignInAgain();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -102,6 +105,7 @@ private:
     bool syncCoolingDown_ = false;
     QTimer syncCooldownTimer_;
     bool pendingJoinSnackShown_ = false;
+    QPointer<SnackBar> sessionEndedSnack_; // offers to sign in again; goes once the session is back
     bool rebuilding_ = false;
     bool rebuildAgain_ = false;
 };

@@ -5,7 +5,9 @@
 #include "base/exception_text.h"
 #include "core/app_controller.h"
 #include "platform/timings.h"
+#include "services/auth_service.h"
 #include "services/loading_task_controller.h"
+#include "widgets/kit/snack_bar.h"
 
 #include <QDebug>
 
@@ -52,6 +54,20 @@ QCoro::Task<void> Shell::triggerSync()
     if (!self)
         co_return;
     syncCooldownTimer_.start(Timings::current().syncCooldown);
+    // Nothing was synced, and the way out is to sign in again: offered right here.
+    if (scope_.services().auth.sessionEnded()) {
+        if (SnackBarHost *host = SnackBarHost::ensure(this)) {
+            SnackBarOptions options;
+            options.persistent = true;
+            options.actionLabel = QStringLiteral("Sign In");
+            options.onAction = [self] {
+                if (self)
+                    self->showSignInAgain();
+            };
+            host->removeAll();
+            sessionEndedSnack_ = host->show(SyncRun::sessionEndedText(), options);
+        }
+    }
 }
 
 void Shell::endCooldown()

@@ -1,11 +1,13 @@
 #include "screens/shell/shell_title_bar.h"
 
+#include "core/sync_run.h"
 #include "widgets/kit/progress_indicators.h"
 #include "services/loading_task_controller.h"
 #include "theme/app_theme.h"
 #include "widgets/kit/chip.h"
 #include "widgets/kit/icons.h"
 #include "widgets/kit/kit_style.h"
+#include "widgets/kit/text_style.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -117,7 +119,8 @@ void AppBarTitle::refresh()
         return;
     }
     static_cast<ElidedLabel *>(taskTitle_)->setFullText(tasks_->compositeTitle());
-    taskTitle_->setToolTip(tasks_->compositeTitle());
+    // Task titles carry names from the server ("Switching to " and an event's name).
+    setPlainToolTip(taskTitle_, tasks_->compositeTitle());
     bar_->setFraction(tasks_->compositeProgress());
     stack_->setCurrentIndex(1);
 }
@@ -173,13 +176,17 @@ void ShellTitleBar::setSyncState(SyncState state)
 
 void ShellTitleBar::refreshSyncIcon()
 {
-    static const char *const names[] = {"busy", "online", "offline"};
+    static const char *const names[] = {"busy", "online", "offline", "sessionEnded"};
     sync_->setProperty("syncState", QString::fromLatin1(names[int(syncState_)]));
     syncSpinner_->setVisible(syncState_ == SyncState::busy);
+    sync_->setToolTip(syncState_ == SyncState::sessionEnded ? SyncRun::sessionEndedText() : QStringLiteral("Sync"));
     switch (syncState_) {
     case SyncState::busy: sync_->setIcon(QIcon()); break;
     case SyncState::online: sync_->setIcon(Icons::icon(QStringLiteral("cloud_done"), onlineGreen())); break;
     case SyncState::offline: sync_->setIcon(Icons::icon(QStringLiteral("cloud_off"), offlineGrey())); break;
+    case SyncState::sessionEnded:
+        sync_->setIcon(Icons::icon(QStringLiteral("sync_problem"), AppTheme::current().scheme.error));
+        break;
     }
 }
 

@@ -47,7 +47,8 @@ private:
 class ShellTitleBar : public AppBar {
     Q_OBJECT
 public:
-    enum class SyncState { busy, online, offline };
+    // sessionEnded: the server ended the session; nothing syncs until the member signs in again.
+    enum class SyncState { busy, online, offline, sessionEnded };
 
     explicit ShellTitleBar(LoadingTaskController &tasks, QWidget *parent = nullptr);
 

@@ -83,8 +83,10 @@ ComposeBar::ComposeBar(QWidget *parent) : QWidget(parent)
     fieldColumn->setSpacing(0);
     field_ = new ComposeField(composeMaxChars, this);
     field_->setPlaceholderText(QStringLiteral("Type a message..."));
+    // One line is 36 px tall with this padding: the corners of radius 18 round it into a pill (a
+    // radius past half the height is not drawn at all).
     field_->setStyleSheet(QStringLiteral("#composeField { background: %1; border: none; border-radius: 18px;"
-                                         " padding: 6px 10px; }")
+                                         " padding: 7px 10px; }")
                               .arg(s.surfaceContainerHighest.name()));
     fieldColumn->addWidget(field_);
     counter_ = styledLabel(QString(), TextStyle::labelSmall, QFont::Normal, s.onSurfaceVariant, this);

@@ -1,37 +1,25 @@
 #include "widgets/chat/compose_field.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QKeyEvent>
 #include <QMimeData>
-#include <QTextBlock>
-#include <QTextLayout>
 
 namespace quorvel {
 
-namespace {
-constexpr int kMaxLines = 5;
-constexpr int kPadding = 7; // the style sheet's padding above and below the text, and a pixel
-} // namespace
-
-ComposeField::ComposeField(int maxChars, QWidget *parent) : QPlainTextEdit(parent), maxChars_(maxChars)
+ComposeField::ComposeField(int maxChars, QWidget *parent)
+    : FittedTextEdit(1, 5, parent)
+    , maxChars_(maxChars)
 {
     setObjectName(QStringLiteral("composeField"));
     setTabChangesFocus(true);
-    setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setFrameShape(QFrame::NoFrame);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     document()->setDocumentMargin(4);
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
         if (trimming_)
             return;
         enforceLimit();
-        fitHeight();
         if (!quiet_)
             Q_EMIT edited();
     });
-    fitHeight();
 }
 
 void ComposeField::enforceLimit()
@@ -78,32 +66,6 @@ void ComposeField::keyPressEvent(QKeyEvent *event)
         return;
     }
     QPlainTextEdit::keyPressEvent(event);
-}
-
-int ComposeField::visibleLines() const
-{
-    int lines = 0;
-    for (QTextBlock b = document()->begin(); b.isValid() && lines < kMaxLines; b = b.next()) {
-        const QTextLayout *layout = b.layout();
-        lines += layout && layout->lineCount() > 0 ? layout->lineCount() : 1;
-    }
-    return std::clamp(lines, 1, kMaxLines);
-}
-
-QSize ComposeField::sizeHint() const
-{
-    // Lines, the document's margins, the style sheet's padding and the frame.
-    const int text = visibleLines() * fontMetrics().lineSpacing() + int(2 * document()->documentMargin());
-    return QSize(200, text + 2 * kPadding + 2 * frameWidth());
-}
-
-void ComposeField::fitHeight()
-{
-    // Past five lines the text scrolls.
-    setVerticalScrollBarPolicy(visibleLines() >= kMaxLines ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
-    const int h = sizeHint().height();
-    if (height() != h)
-        setFixedHeight(h);
 }
 
 } // namespace quorvel

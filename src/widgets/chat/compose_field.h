@@ -1,13 +1,13 @@
 #pragma once
 
-#include <QPlainTextEdit>
+#include "widgets/kit/fitted_text_edit.h"
 
 namespace quorvel {
 
 // The compose bar's text field: plain text only, at most `maxChars` characters (whatever is typed
 // or pasted past that is cut to fit), growing from 1 to 5 lines; Control+Enter and Meta+Enter ask
 // for a send, plain Enter starts a new line.
-class ComposeField : public QPlainTextEdit {
+class ComposeField : public FittedTextEdit {
     Q_OBJECT
 public:
     explicit ComposeField(int maxChars, QWidget *parent = nullptr);
@@ -15,8 +15,6 @@ public:
     int length() const { return int(toPlainText().size()); }
     // Changes made from code, which do not count as the member's edits.
     void setTextQuietly(const QString &text, int caret = -1);
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
 
 Q_SIGNALS:
     void submitRequested();
@@ -30,8 +28,6 @@ protected:
 
 private:
     void enforceLimit();
-    void fitHeight();
-    int visibleLines() const;
 
     int maxChars_;
     bool trimming_ = false;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/chat_mentions.h"
+#include "logic/chat_mentions.h"
 
 #include <QColor>
 #include <QList>

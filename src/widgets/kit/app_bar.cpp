@@ -1,6 +1,7 @@
 #include "widgets/kit/app_bar.h"
 
 #include "widgets/kit/icons.h"
+#include "widgets/kit/text_style.h"
 #include "widgets/kit/theme_follow.h"
 
 #include <QHBoxLayout>
@@ -31,7 +32,7 @@ QToolButton *AppBar::setLeadingButton(const QString &iconName, const QString &ob
         row_->insertWidget(0, leading_);
     }
     leading_->setObjectName(objectName);
-    leading_->setToolTip(toolTip);
+    setPlainToolTip(leading_, toolTip);
     leadingIcon_ = iconName;
     restyle();
     return leading_;
@@ -39,7 +40,10 @@ QToolButton *AppBar::setLeadingButton(const QString &iconName, const QString &ob
 
 QLabel *AppBar::setTitle(const QString &text, const QString &objectName)
 {
-    auto *title = new QLabel(text, this);
+    // Titles carry outside text (a report's match number, a manual section's title).
+    auto *title = new QLabel(this);
+    title->setTextFormat(Qt::PlainText);
+    title->setText(text);
     title->setObjectName(objectName);
     QFont font = title->font();
     font.setBold(true);

@@ -211,6 +211,47 @@ bool BottomSheet::handleDrag(QEvent *event)
     return true;
 }
 
+namespace {
+
+// Resumes its coroutine from the sheet's finished(), emitted directly by closeWith() and by the
+// destructor of a sheet that never finished.
+struct SheetEnd {
+    QPointer<BottomSheet> sheet;
+    QVariant value;
+    QMetaObject::Connection connection;
+    bool waited = false;
+
+    bool await_ready() const { return !sheet || sheet->isFinished(); }
+    void await_suspend(std::coroutine_handle<> waiting)
+    {
+        waited = true;
+        connection = QObject::connect(
+            sheet.data(), &BottomSheet::finished, sheet.data(),
+            [this, waiting](const QVariant &ended) {
+                QObject::disconnect(connection);
+                value = ended;
+                waiting.resume();
+            },
+            Qt::DirectConnection);
+    }
+    QVariant await_resume()
+    {
+        // Already ended before the wait: its value is in its result.
+        if (!waited && sheet && sheet->result().resultCount() > 0)
+            return sheet->result().result();
+        return value;
+    }
+};
+
+} // namespace
+
+QCoro::Task<QVariant> untilSheetEnds(QPointer<BottomSheet> sheet)
+{
+    // Named: g++ 12 destroys an awaiter brace-initialised inside co_await twice.
+    SheetEnd end{std::move(sheet), {}, {}};
+    co_return co_await end;
+}
+
 QCoro::Task<QVariant> showBottomSheet(QWidget *anyWidget, QWidget *content, BottomSheetOptions options)
 {
     BottomSheet *sheet = BottomSheet::open(anyWidget, content, std::move(options));

@@ -5,6 +5,7 @@
 #include <QCoroTask>
 #include <QElapsedTimer>
 #include <QFuture>
+#include <QPointer>
 #include <QPromise>
 #include <QVariant>
 
@@ -88,5 +89,11 @@ private:
 
 // Opens a sheet and waits for its result (invalid when dismissed).
 QCoro::Task<QVariant> showBottomSheet(QWidget *anyWidget, QWidget *content, BottomSheetOptions options);
+
+// Waits for the sheet to end and gives its value (invalid when dismissed). A sheet destroyed
+// unfinished (its window went away) ends the wait right there, in its destructor: an awaited
+// signal or future would resume only on a later turn of the event loop, which may never come,
+// and the waiting coroutines would never be freed.
+QCoro::Task<QVariant> untilSheetEnds(QPointer<BottomSheet> sheet);
 
 } // namespace quorvel

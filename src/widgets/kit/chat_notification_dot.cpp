@@ -13,8 +13,10 @@ namespace quorvel {
 namespace {
 
 constexpr qreal kCentreShare = 0.45;
-constexpr qreal kPillTextShare = 0.72; // of the pill's height
-constexpr qreal kPillPaddingShare = 0.3;
+constexpr qreal kPillTextShare = 0.6; // of the pill's height
+// Space left and right of the text: "99+" gets a little more than one or two digits.
+constexpr qreal kPillPadding = 4;
+constexpr qreal kWidePillPadding = 5;
 
 } // namespace
 
@@ -80,8 +82,9 @@ QSize ChatNotificationDot::sizeHint() const
     case State::hidden: return QSize(0, 0);
     case State::ring: return QSize(side, side);
     case State::pill: {
-        const qreal textWidth = QFontMetricsF(pillFont()).horizontalAdvance(pillText());
-        const qreal width = std::max(size_, textWidth + 2 * size_ * kPillPaddingShare);
+        const QString text = pillText();
+        const qreal padding = text.size() < 3 ? kPillPadding : kWidePillPadding;
+        const qreal width = std::max(size_, QFontMetricsF(pillFont()).horizontalAdvance(text) + 2 * padding);
         return QSize(static_cast<int>(std::ceil(width)), side);
     }
     }

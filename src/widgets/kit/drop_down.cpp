@@ -2,6 +2,7 @@
 
 #include "theme/app_theme.h"
 #include "widgets/kit/icons.h"
+#include "widgets/kit/wheel_guard.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -21,6 +22,7 @@ DropDown::DropDown(QWidget *parent)
     // Its padding and corners come from the application's style sheet: a style sheet of its own
     // would make every drop-down build its popup list at once.
     followModel();
+    guardWheel(this);
 }
 
 void DropDown::followModel() const

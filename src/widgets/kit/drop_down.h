@@ -10,6 +10,7 @@ namespace quorvel {
 // It is as wide as its longest item, like QComboBox::AdjustToContents, but measures that itself:
 // with that policy every drop-down builds its popup list as soon as it gets an item, which makes
 // forms with dozens of them slow to open.
+// The wheel changes it only while it holds the focus (guardWheel).
 class DropDown : public QComboBox {
     Q_OBJECT
 public:

@@ -3,6 +3,7 @@
 #include "theme/style_sheet.h"
 
 #include <QLabel>
+#include <QTextDocument>
 
 namespace quorvel {
 
@@ -43,6 +44,17 @@ QLabel *styledLabel(const QString &text, TextStyle style, QFont::Weight weight, 
         setTextColor(label, color);
     return label;
 }
+
+QString plainToolTip(const QString &text)
+{
+    // The tooltip decides as a label with automatic format does. Kept on its lines as written:
+    // rich text would otherwise wrap at every "/" of the markup.
+    if (!Qt::mightBeRichText(text))
+        return text;
+    return QStringLiteral("<p style=\"white-space:pre\">") + text.toHtmlEscaped() + QStringLiteral("</p>");
+}
+
+void setPlainToolTip(QWidget *widget, const QString &text) { widget->setToolTip(plainToolTip(text)); }
 
 void setTextColor(QLabel *label, const QColor &color)
 {

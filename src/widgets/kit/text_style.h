@@ -28,4 +28,9 @@ QLabel *styledLabel(const QString &text, TextStyle style, QFont::Weight weight =
 // An invalid colour gives the label back the palette's text colour.
 void setTextColor(QLabel *label, const QColor &color);
 
+// A tooltip that shows `text` as written. Tooltips turn text that looks like markup into rich
+// text, so a name such as "<b>Arm</b>" from a report would show in bold: such text is escaped.
+QString plainToolTip(const QString &text);
+void setPlainToolTip(QWidget *widget, const QString &text);
+
 } // namespace quorvel

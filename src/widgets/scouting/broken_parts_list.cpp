@@ -57,7 +57,7 @@ void BrokenPartsList::setSelected(const QStringList &selected)
         remove->setObjectName(QStringLiteral("removePart"));
         remove->setIcon(Icons::icon(QStringLiteral("close"), scheme.onSurfaceVariant));
         remove->setAutoRaise(true);
-        remove->setToolTip(QStringLiteral("Remove ") + name);
+        setPlainToolTip(remove, QStringLiteral("Remove ") + name);
         h->addWidget(remove);
         connect(remove, &QToolButton::clicked, this, [this, name] { Q_EMIT removed(name); });
         rows_->addWidget(row);

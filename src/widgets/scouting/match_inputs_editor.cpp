@@ -2,6 +2,7 @@
 
 #include "theme/app_theme.h"
 #include "widgets/kit/card.h"
+#include "widgets/kit/fitted_text_edit.h"
 #include "widgets/kit/text_style.h"
 #include "widgets/scouting/broken_parts_list.h"
 #include "widgets/scouting/report_pieces.h"
@@ -16,12 +17,10 @@ namespace quorvel {
 
 QPlainTextEdit *notesField(const QString &hint, int lines, QWidget *parent)
 {
-    auto *field = new QPlainTextEdit(parent);
+    auto *field = new FittedTextEdit(lines, lines, parent);
     field->setObjectName(QStringLiteral("notesField"));
     field->setPlaceholderText(hint);
     field->setTabChangesFocus(true);
-    const int line = field->fontMetrics().lineSpacing();
-    field->setFixedHeight(line * lines + 18);
     return field;
 }
 

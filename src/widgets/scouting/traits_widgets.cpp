@@ -3,8 +3,6 @@
 #include "logic/pit_forms.h"
 #include "models/robot_trait_templates.h"
 #include "theme/app_theme.h"
-#include "widgets/kit/bottom_sheet.h"
-#include "widgets/kit/chip.h"
 #include "widgets/kit/drop_down.h"
 #include "widgets/kit/icons.h"
 #include "widgets/kit/kit_style.h"
@@ -13,11 +11,8 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
-#include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -46,7 +41,9 @@ protected:
     void paintEvent(QPaintEvent *) override { paintPrimaryBox(this, 12); }
 };
 
-QToolButton *closeButton(QWidget *parent, const QString &name)
+} // namespace
+
+QToolButton *traitCloseButton(QWidget *parent, const QString &name)
 {
     auto *button = new QToolButton(parent);
     button->setObjectName(name);
@@ -55,8 +52,6 @@ QToolButton *closeButton(QWidget *parent, const QString &name)
     button->setAutoRaise(true);
     return button;
 }
-
-} // namespace
 
 TraitEditRow::TraitEditRow(const RobotTrait &trait, QWidget *parent)
     : QFrame(parent)
@@ -75,7 +70,7 @@ TraitEditRow::TraitEditRow(const RobotTrait &trait, QWidget *parent)
     values_->setCurrentIndex(int(t.values.indexOf(trait.value)));
     column->addWidget(values_);
     row->addLayout(column, 1);
-    QToolButton *remove = closeButton(this, QStringLiteral("removeTrait"));
+    QToolButton *remove = traitCloseButton(this, QStringLiteral("removeTrait"));
     row->addWidget(remove, 0, Qt::AlignTop);
     connect(values_, &QComboBox::activated, this, [this](int index) { Q_EMIT changed(values_->itemText(index)); });
     connect(remove, &QToolButton::clicked, this, &TraitEditRow::removeRequested);
@@ -132,133 +127,6 @@ QList<TraitEditRow *> TraitsSection::rows() const
         if (auto *row = qobject_cast<TraitEditRow *>(rows_->itemAt(i)->widget()))
             found.append(row);
     return found;
-}
-
-TraitPickerSheet::TraitPickerSheet(QWidget *parent)
-    : QWidget(parent)
-{
-    setObjectName(QStringLiteral("traitPickerSheet"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(16, 0, 16, 12);
-    layout->setSpacing(8);
-    auto *head = new QHBoxLayout;
-    head->addWidget(styledLabel(QStringLiteral("Add Trait"), TextStyle::titleLarge, QFont::Bold, QColor(), this), 1);
-    QToolButton *close = closeButton(this, QStringLiteral("closePicker"));
-    head->addWidget(close);
-    layout->addLayout(head);
-
-    search_ = new QLineEdit(this);
-    search_->setObjectName(QStringLiteral("traitSearch"));
-    search_->setPlaceholderText(QStringLiteral("Search traits…"));
-    search_->addAction(Icons::icon(QStringLiteral("search"), scheme().onSurfaceVariant), QLineEdit::LeadingPosition);
-    layout->addWidget(search_);
-
-    auto *chipsHost = new QWidget(this);
-    auto *chipsRow = new QHBoxLayout(chipsHost);
-    chipsRow->setContentsMargins(0, 0, 0, 0);
-    QStringList names{QStringLiteral("All")};
-    names += traitPickerCategories();
-    for (const QString &name : names) {
-        auto *chip = new Chip(name, QString(), chipsHost);
-        chip->setObjectName(QStringLiteral("categoryChip"));
-        chipsRow->addWidget(chip);
-        chips_.append(chip);
-        const bool isAll = chips_.size() == 1;
-        connect(chip, &Chip::clicked, this, [this, name, isAll] {
-            if (isAll || category_ == name)
-                category_.reset();
-            else
-                category_ = name;
-            refill();
-        });
-    }
-    chipsRow->addStretch(1);
-    auto *chipsScroll = new QScrollArea(this);
-    chipsScroll->setWidget(chipsHost);
-    chipsScroll->setWidgetResizable(true);
-    chipsScroll->setFrameShape(QFrame::NoFrame);
-    chipsScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    chipsScroll->setFixedHeight(chipsHost->sizeHint().height() + 14);
-    layout->addWidget(chipsScroll);
-
-    list_ = new QListWidget(this);
-    list_->setObjectName(QStringLiteral("traitList"));
-    list_->setFrameShape(QFrame::NoFrame);
-    list_->setMinimumHeight(320);
-    layout->addWidget(list_, 1);
-
-    connect(search_, &QLineEdit::textChanged, this, [this](const QString &text) {
-        query_ = text;
-        refill();
-    });
-    connect(list_, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) { selectRow(list_->row(item)); });
-    connect(close, &QToolButton::clicked, this, [this] {
-        if (BottomSheet *sheet = BottomSheet::of(this))
-            sheet->closeWith();
-    });
-    refill();
-}
-
-void TraitPickerSheet::refill()
-{
-    for (Chip *chip : chips_) {
-        const bool isAll = chip == chips_.first();
-        chip->setSelected(isAll ? !category_ : category_ == chip->text());
-    }
-    list_->clear();
-    static const QString sep = QStringLiteral("  ·  ");
-    for (const RobotTraitTemplate &t : filterTraitTemplates(robotTraitTemplates(), query_, category_)) {
-        auto *item = new QListWidgetItem(list_);
-        item->setData(Qt::UserRole, t.id);
-        item->setData(Qt::UserRole + 1, t.label);
-        auto *row = new QWidget;
-        auto *h = new QHBoxLayout(row);
-        h->setContentsMargins(4, 4, 4, 4);
-        auto *text = new QVBoxLayout;
-        text->setSpacing(0);
-        text->addWidget(styledLabel(t.label, TextStyle::body, QFont::Medium, QColor(), row));
-        QLabel *values =
-            styledLabel(t.values.join(sep), TextStyle::bodySmall, QFont::Normal, scheme().onSurfaceVariant, row);
-        values->setMinimumWidth(1);
-        values->setText(values->fontMetrics().elidedText(t.values.join(sep), Qt::ElideRight, 420));
-        text->addWidget(values);
-        h->addLayout(text, 1);
-        h->addWidget(styledLabel(t.category, TextStyle::labelSmall, QFont::Medium, scheme().primary, row));
-        item->setSizeHint(row->sizeHint());
-        list_->setItemWidget(item, row);
-    }
-}
-
-QStringList TraitPickerSheet::shownLabels() const
-{
-    QStringList labels;
-    for (int i = 0; i < list_->count(); ++i)
-        labels.append(list_->item(i)->data(Qt::UserRole + 1).toString());
-    return labels;
-}
-
-void TraitPickerSheet::selectRow(int row)
-{
-    QListWidgetItem *item = list_->item(row);
-    if (!item)
-        return;
-    const auto t = findRobotTraitTemplate(item->data(Qt::UserRole).toString());
-    if (!t)
-        return;
-    const RobotTrait trait{t->id, defaultTraitValue(*t)};
-    Q_EMIT picked(trait);
-    if (BottomSheet *sheet = BottomSheet::of(this))
-        sheet->closeWith(QVariant::fromValue(trait));
-}
-
-QCoro::Task<std::optional<RobotTrait>> TraitPickerSheet::pick(QWidget *anyWidget)
-{
-    BottomSheetOptions options;
-    options.scrollControlled = true;
-    const QVariant result = co_await showBottomSheet(anyWidget, new TraitPickerSheet, options);
-    if (!result.canConvert<RobotTrait>() || !result.isValid())
-        co_return std::nullopt;
-    co_return result.value<RobotTrait>();
 }
 
 TraitsReadView::TraitsReadView(const QList<RobotTrait> &traits, QWidget *parent)

@@ -5,12 +5,14 @@
 #include <QCoroTask>
 #include <QFrame>
 #include <QList>
+#include <QRect>
 #include <QWidget>
 #include <optional>
 
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QToolButton;
 class QVBoxLayout;
 
 namespace quorvel {
@@ -60,12 +62,21 @@ private:
 class TraitPickerSheet : public QWidget {
     Q_OBJECT
 public:
+    // Where a catalogue row draws its label, its answers and its category.
+    struct RowParts {
+        QRect label;
+        QRect values;
+        QRect category;
+    };
+
     explicit TraitPickerSheet(QWidget *parent = nullptr);
     QLineEdit *searchField() const { return search_; }
     QListWidget *list() const { return list_; }
     QList<Chip *> categoryChips() const { return chips_; }
     QStringList shownLabels() const;
     void selectRow(int row);
+    // The parts of `row` as it is laid out now, in the list's viewport.
+    RowParts rowParts(int row) const;
 
     // Opens the sheet over `anyWidget`'s window; none when it is closed without a choice.
     static QCoro::Task<std::optional<RobotTrait>> pick(QWidget *anyWidget);
@@ -81,6 +92,9 @@ private:
     QListWidget *list_ = nullptr;
     QList<Chip *> chips_;
 };
+
+// The small close button (×) of trait rows and the picker.
+QToolButton *traitCloseButton(QWidget *parent, const QString &objectName);
 
 // The read-only trait chips, wrapped over as many lines as needed.
 class TraitsReadView : public QWidget {

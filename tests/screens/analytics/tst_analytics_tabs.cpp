@@ -11,9 +11,6 @@
 #include "theme/app_theme.h"
 #include "widgets/kit/bottom_sheet.h"
 
-#include <QBarCategoryAxis>
-#include <QBarSeries>
-#include <QBarSet>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -85,14 +82,13 @@ private Q_SLOTS:
 
     void chartShowsTeamNumbersAsTyped()
     {
-        // A team number with markup reaches the axis escaped, since the axis lays out rich text.
+        // A team number with markup is drawn as typed, and escaped in the rich-text tooltip.
         AnalyticsWorld world({matchReport(QStringLiteral("<b>7</b>"), 30), matchReport("254", 10)});
         AnalyticsPage &page = world.open();
         TopTeamsChart *chart = qobject_cast<OverviewTab *>(page.currentView())->chart();
-        auto *axis = qobject_cast<QBarCategoryAxis *>(chart->chart()->axes(Qt::Horizontal).value(0));
-        QVERIFY(axis);
-        QCOMPARE(axis->categories(), (QStringList{"&lt;b&gt;7&lt;/b&gt;", "254"}));
-        Q_EMIT chart->series()->hovered(true, 0, chart->series()->barSets().first());
+        QCOMPARE(chart->drawnLabels(), (QStringList{"<b>7</b>", "254"}));
+        QTest::mouseMove(chart, chart->barRect(0, 0).center().toPoint());
+        QCOMPARE(chart->touchedIndex(), std::optional<int>(0));
         QCOMPARE(chart->tooltip()->text(), QStringLiteral("<b>&lt;b&gt;7&lt;/b&gt;</b><br>30.0"));
     }
 
@@ -105,17 +101,19 @@ private Q_SLOTS:
         AnalyticsPage &page = world.open();
         auto *overview = qobject_cast<OverviewTab *>(page.currentView());
         TopTeamsChart *chart = overview->chart();
-        QCOMPARE(chart->series()->count(), 1);
-        QBarSet *set = chart->series()->barSets().first();
-        QCOMPARE(set->count(), 10);
-        QCOMPARE(set->at(0), 48.0);
+        QCOMPARE(chart->model().series.size(), 1);
+        QCOMPARE(chart->model().groupLabels.size(), 10);
+        QCOMPARE(chart->model().series[0].values.first(), 48.0);
         QCOMPARE(chart->model().axisTop, 60.0);
 
-        Q_EMIT chart->series()->hovered(true, 3, set);
+        // The pointer on the fourth bar: it widens, and its tooltip shows.
+        QTest::mouseMove(chart, chart->barRect(3, 0).center().toPoint());
         QCOMPARE(chart->touchedIndex(), std::optional<int>(3));
         QVERIFY(chart->tooltip()->isVisible());
         QCOMPARE(chart->tooltip()->text(), QStringLiteral("<b>900</b><br>36.0"));
-        QCOMPARE(set->selectedBars(), QList<int>{3});
+        QCOMPARE(chart->barRect(3, 0).width(), 18.0);
+        QCOMPARE(chart->barRect(2, 0).width(), 14.0);
+        QTRY_VERIFY(!chart->isAnimating());
         QVERIFY(saveScreenshot(&page, QStringLiteral("analytics"), QStringLiteral("overview-hover")));
 
         // New data keep the same index marked.
@@ -123,11 +121,11 @@ private Q_SLOTS:
         QTRY_COMPARE(chart->model().groupLabels.first(), QStringLiteral("1300"));
         QCOMPARE(chart->touchedIndex(), std::optional<int>(3));
 
-        Q_EMIT chart->series()->hovered(false, 3, set);
+        // Off every bar (above the short ones, between two columns), then out of the chart.
+        const QRectF gap = chart->barRect(8, 0).united(chart->barRect(9, 0));
+        QTest::mouseMove(chart, QPoint(int(gap.center().x()), int(chart->frame().plot.top()) + 2));
         QVERIFY(!chart->touchedIndex());
         QVERIFY(!chart->tooltip()->isVisible());
-        QVERIFY(set->selectedBars().isEmpty());
-        // Leaving the chart clears the mark too.
         chart->hoverBar(1, 0);
         QEvent leave(QEvent::Leave);
         QCoreApplication::sendEvent(chart, &leave);

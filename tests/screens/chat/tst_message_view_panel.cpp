@@ -110,6 +110,31 @@ private Q_SLOTS:
         QTRY_VERIFY(!panel.isLoadingOlder());
     }
 
+    // Beyond the 200 the service keeps of the newest: every older page stays, one request per
+    // page, none repeated, and none once the start of the history came.
+    void scrollingUpReachesTheWholeHistory()
+    {
+        ChatPanelWorld w;
+        MessageViewPanel &panel = w.open(ChatPanelWorld::history(500, 4));
+        QCOMPARE(panel.rows().size(), 50);
+        QTRY_VERIFY_WITH_TIMEOUT((panel.messageList()->setOffset(panel.messageList()->maxOffset()),
+                                  w.chatService.reachedHistoryStart("c1") && !panel.isLoadingOlder()),
+                                 20000);
+        QCOMPARE(panel.rows().size(), 500);
+        QCOMPARE(w.chatService.getMessages("c1").constFirst().id, QStringLiteral("m1"));
+        for (int i = 0; i < 5; ++i) { // more scrolling at the top asks for nothing
+            panel.messageList()->setOffset(panel.messageList()->maxOffset());
+            QTest::qWait(10);
+        }
+        QStringList before;
+        for (const RecordedRequest &r : requests(w.backend(), "GET", "/api/chat/conversations/c1/messages"))
+            before << r.queryValue("before");
+        QStringList expected;
+        for (int oldest = 451; oldest >= 1; oldest -= 50)
+            expected << QStringLiteral("m%1").arg(oldest);
+        QCOMPARE(before, expected); // m451, m401 ... m1: the last one came back empty
+    }
+
     void sendTakesTextAndAttachmentsAtOnceAndAFailureKeepsThem()
     {
         ChatPanelWorld w;

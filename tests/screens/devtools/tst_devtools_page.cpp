@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QProgressBar>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -188,6 +189,17 @@ private Q_SLOTS:
         QCOMPARE(tab->spikeRows().size(), 20);
         QVERIFY(tab->spikeRows().first().contains(QStringLiteral("build 41.0 ms")));
 
+        // Light frames read up to 120 fps; the bar is full from 60 up and its scale still ends at 60.
+        monitor.reset();
+        monitor.onFrameTimings({frame(4, 4)});
+        tab->refresh();
+        QCOMPARE(tab->fpsText(), QStringLiteral("120.0"));
+        QVERIFY(tab->findChild<QLabel *>(QStringLiteral("fpsScaleEnd")));
+        QCOMPARE(tab->findChild<QLabel *>(QStringLiteral("fpsScaleEnd"))->text(), QStringLiteral("60 fps"));
+        const auto *bar = tab->findChild<QProgressBar *>();
+        QVERIFY(bar);
+        QCOMPARE(bar->value(), bar->maximum());
+
         // Reset shows the cleared figures at the next redraw.
         monitor.reset();
         QTRY_COMPARE(tab->jankText(), QStringLiteral("0 (0.0%)"));
@@ -199,8 +211,18 @@ private Q_SLOTS:
         auto *tab = world.show<NetworkTab>(
             [&world](AppScope &s) { return new NetworkTab(s.controller(), world.networkLogger); });
         QCOMPARE(tab->countText(), QStringLiteral("0 requests"));
-        world.networkLogger.beginRequest(QStringLiteral("GET"), QUrl(QStringLiteral("http://127.0.0.1/a")), {}, {});
+        const QString id =
+            world.networkLogger.beginRequest(QStringLiteral("GET"), QUrl(QStringLiteral("http://127.0.0.1/a")), {}, {});
         QTRY_COMPARE(tab->countText(), QStringLiteral("1 requests"));
+        world.networkLogger.completeRequest(id, 200, {}, QString());
+        // A tile in the list gets its whole height: method, path, status and duration are not cut.
+        QWidget *shown = nullptr;
+        QTRY_VERIFY((shown = tab->findChild<QWidget *>(QStringLiteral("tile:") + id))
+                    && shown->findChild<QLabel *>(QStringLiteral("duration")));
+        QCoreApplication::processEvents();
+        QVERIFY(shown->height() >= shown->sizeHint().height());
+        for (const QLabel *label : shown->findChildren<QLabel *>())
+            QVERIFY2(shown->rect().contains(label->geometry()), qPrintable(label->text()));
 
         // A token that reached an entry unmasked is still masked on display.
         NetworkEntry e = entry(QStringLiteral("e1"), 200);
@@ -214,7 +236,12 @@ private Q_SLOTS:
         QVERIFY(headers.contains(QStringLiteral("Accept: application/json")));
         QCOMPARE(sectionBody(tile.get(), QStringLiteral("Response Body")),
                  QString(2000, QLatin1Char('x')) + QStringLiteral("\n… (truncated)"));
-        QCOMPARE(tile->findChild<QLabel *>(QStringLiteral("duration"))->text(), QStringLiteral("42 ms"));
+        const QLabel *duration = tile->findChild<QLabel *>(QStringLiteral("duration"));
+        QCOMPARE(duration->text(), QStringLiteral("42 ms"));
+        // The duration is small muted type, a little smaller than the path and the status.
+        QVERIFY(duration->font().pointSizeF()
+                < tile->findChild<QLabel *>(QStringLiteral("outcome"))->font().pointSizeF());
+        QVERIFY(duration->fontInfo().fixedPitch());
 
         // Status colours.
         const ColorScheme &s = AppTheme::current().scheme;

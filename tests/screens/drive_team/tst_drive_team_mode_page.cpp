@@ -1,6 +1,7 @@
 // The drive-team page: the match clock, the reminder list it filters, the add sheet, deletes and
 // the add request other pages leave in the controller.
 #include "screenshots.h"
+#include "text_field_lines.h"
 #include "../shell/shell_world.h"
 
 #include "screens/drive_team/drive_team_add_sheet.h"
@@ -336,6 +337,8 @@ private Q_SLOTS:
             labels.append(c->text());
         QCOMPARE(labels, (QStringList{"All", "Auto", "Teleop", "End"}));
         QVERIFY(inSheet<ReminderPhaseChip>(sheet, "phaseChip_all")->isChecked());
+        // Two lines high with the field's padding counted: the hint is whole, no scroll bar.
+        QVERIFY(showsLinesWhole(inSheet<QPlainTextEdit>(sheet, "reminderTextField"), 2));
 
         inSheet<QPlainTextEdit>(sheet, "reminderTextField")->setPlainText(typed);
         if (!chip.isEmpty())

@@ -307,7 +307,8 @@ private Q_SLOTS:
         }
     }
 
-    // The check replaces every correction (hand marks too) with one per flagged match.
+    // The check replaces what it found before with one mark per flagged match; a member's hand
+    // marks stay.
     void checkReportsForCorrections()
     {
         MatchesWorld world;
@@ -315,12 +316,13 @@ private Q_SLOTS:
         world.serveMatches({qual(2, 10, 10), clean, qual(3, std::nullopt, 5)});
         world.storeReports(coverage(clean));
         world.open();
-        world.controller->setCorrections({MatchCorrection{QStringLiteral("manual_9"), QStringLiteral("9")}});
+        const MatchCorrection hand{QStringLiteral("manual_9"), QStringLiteral("9"), true};
+        world.controller->setCorrections({hand});
         auto *check = world.shown<QToolButton>(QStringLiteral("checkCorrectionsButton"));
         QCOMPARE(check->toolTip(), QStringLiteral("Check all reports for corrections"));
         check->click();
         QCOMPARE(world.controller->corrections(),
-                 (QList<MatchCorrection>{{QStringLiteral("EV_qm2"), QStringLiteral("2")}}));
+                 (QList<MatchCorrection>{{QStringLiteral("EV_qm2"), QStringLiteral("2")}, hand}));
         QCOMPARE(world.snackText(), QStringLiteral("1 match flagged for correction."));
         QVERIFY(!world.tab->isChecking());
         QVERIFY(check->isEnabled());
@@ -329,7 +331,7 @@ private Q_SLOTS:
         world.shown<QToolButton>(QStringLiteral("refreshMatchesButton"))->click();
         world.settle();
         check->click();
-        QVERIFY(world.controller->corrections().isEmpty());
+        QCOMPARE(world.controller->corrections(), QList<MatchCorrection>{hand});
         QCOMPARE(world.snackText(), QStringLiteral("No report corrections found."));
     }
 };

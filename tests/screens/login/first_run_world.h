@@ -37,7 +37,11 @@ public:
     ScopedDocumentsBase documents{legal.documentsBase()};
     std::unique_ptr<QWidget> window;
 
-    FirstRunWorld() { Timings::set(firstRunTimings()); }
+    explicit FirstRunWorld(std::unique_ptr<GoogleSignIn> google = nullptr)
+        : AppWorld(std::move(google))
+    {
+        Timings::set(firstRunTimings());
+    }
     ~FirstRunWorld()
     {
         window.reset();

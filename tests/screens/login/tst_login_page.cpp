@@ -3,9 +3,12 @@
 #include "first_run_world.h"
 
 #include "screens/login/login_page.h"
+#include "widgets/kit/form_parts.h"
 #include "widgets/kit/segmented_button.h"
+#include "widgets/sign_out.h"
 
 #include <QCheckBox>
+#include <QDialog>
 
 using namespace quorvel;
 using namespace quorvel::test;
@@ -14,13 +17,26 @@ namespace {
 
 const QString kEmail = QStringLiteral("ann.lee@example.org");
 
+// A platform that offers Google sign-in (the member cancels it).
+class OfferedGoogle final : public GoogleSignIn {
+public:
+    QCoro::Task<std::optional<QString>> prepare() override { co_return std::nullopt; }
+    bool canSignInWithinApp() const override { return true; }
+    QCoro::Task<GoogleSignInOutcome> signIn() override
+    {
+        co_return GoogleSignInOutcome{GoogleSignInOutcome::Kind::cancelled, {}, {}};
+    }
+    QCoro::Task<void> signOut() override { co_return; }
+};
+
 struct LoginFixture {
     FirstRunWorld world;
     AppController *controller = nullptr;
     LoginPage *page = nullptr;
     int done = 0;
 
-    explicit LoginFixture(bool allowGuest = false)
+    explicit LoginFixture(bool allowGuest = false, std::unique_ptr<GoogleSignIn> google = nullptr)
+        : world(std::move(google))
     {
         world.auth.standIn.addAccount(QStringLiteral("ann"), QStringLiteral("secret"), kEmail, QStringLiteral("u1"));
         controller = &world.restored();
@@ -350,18 +366,69 @@ private Q_SLOTS:
         QVERIFY(LegalWebViewModal::hasAccepted(f.world.prefs));
     }
 
-    void googleIsUnavailableOnTheDesktop()
+    // The desktop offers no Google sign-in: neither its button nor its "or" divider shows (the
+    // guest choice keeps its own). A platform that offers it shows both.
+    void googleButtonOnlyWhereOffered_data()
     {
-        LoginFixture f;
-        auto *google = child<QPushButton>(f.page, "loginGoogle");
+        QTest::addColumn<bool>("offered");
+        QTest::addColumn<bool>("allowGuest");
+        QTest::newRow("desktop") << false << false;
+        QTest::newRow("desktop, onboarding") << false << true;
+        QTest::newRow("offered") << true << false;
+    }
+    void googleButtonOnlyWhereOffered()
+    {
+        QFETCH(bool, offered);
+        QFETCH(bool, allowGuest);
+        LoginFixture f(allowGuest, offered ? std::make_unique<OfferedGoogle>() : nullptr);
+        auto *google = f.page->findChild<QPushButton *>(QStringLiteral("loginGoogle"));
+        QCOMPARE(google != nullptr, offered);
+        QCOMPARE(f.page->findChild<QWidget *>(QStringLiteral("loginGoogleDivider")) != nullptr, offered);
+        QCOMPARE(f.page->findChildren<LabelledDivider *>().size(), qsizetype(offered) + qsizetype(allowGuest));
+        if (!offered)
+            return;
         QVERIFY(google->isVisible() && google->isEnabled());
         QCOMPARE(google->text(), QStringLiteral("Continue with Google"));
-        google->click();
-        QTRY_COMPARE(f.error(), QStringLiteral("Google sign-in failed - check your connection"));
-        QVERIFY(!f.page->isGoogleBusy());
-        QVERIFY(google->isEnabled());
-        QCOMPARE(google->text(), QStringLiteral("Continue with Google"));
+        google->click(); // cancelled by the member: no message
+        QTRY_VERIFY(!f.page->isGoogleBusy());
+        QVERIFY(f.error().isEmpty());
         QCOMPARE(f.done, 0);
+    }
+
+    // Filled in to sign in again: the identifier is there and the password has the focus.
+    void fillIdentifierMovesToThePassword()
+    {
+        LoginFixture f;
+        f.page->fillIdentifier(QStringLiteral("ann.lee@example.org"));
+        QCOMPARE(f.field("loginIdentifier")->text(), QStringLiteral("ann.lee@example.org"));
+        QTRY_VERIFY(f.field("loginPassword")->hasFocus());
+    }
+
+    // After the server ended the session, signing in as another account asks first; kept out,
+    // the page is usable again and the former account's reports stay.
+    void anotherAccountAsksFirst()
+    {
+        LoginFixture f;
+        FirstRunWorld &w = f.world;
+        w.auth.standIn.addAccount(QStringLiteral("bo"), QStringLiteral("pw"), QString(), QStringLiteral("u2"));
+        w.auth.seedOfflineCredential(QStringLiteral("u1"));
+        w.signIn(QStringLiteral("u1"));
+        w.auth.standIn.endAllSessions();
+        QVERIFY(!runTask(w.auth.auth.refreshTokens()));
+        QVERIFY(w.auth.auth.sessionEnded());
+        runTask(f.controller->addScoutingReport(matchReport(QStringLiteral("r1"))));
+
+        f.fill(QStringLiteral("bo"), QStringLiteral("pw"));
+        f.submit();
+        QDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = f.page->window()->findChild<QDialog *>(QStringLiteral("accountSwitchDialog"))));
+        QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("confirmMessage"))->text(), accountSwitchMessage(1));
+        dialog->findChild<QPushButton *>(QStringLiteral("confirmCancel"))->click();
+        QTRY_VERIFY(!f.page->isBusy());
+        QCOMPARE(f.done, 0);
+        QVERIFY(w.auth.auth.sessionEnded());
+        QCOMPARE(f.controller->scoutingReports().size(), 1);
+        QTRY_COMPARE(w.requestsTo("POST", QStringLiteral("/auth/logout")), 1); // its session ended there
     }
 
     void guestChoice_data()
@@ -397,7 +464,7 @@ private Q_SLOTS:
         f.fill(QStringLiteral("ann"), QStringLiteral("secret"));
         f.submit();
         QVERIFY(f.page->isBusy());
-        for (const char *name : {"loginSignIn", "loginGoogle", "loginGuest"})
+        for (const char *name : {"loginSignIn", "loginGuest"})
             QVERIFY2(!child<QPushButton>(f.page, name)->isEnabled(), name);
         QVERIFY(child<QPushButton>(f.page, "loginSignIn")->text().isEmpty()); // the ring instead of the text
         QVERIFY(child<QPushButton>(f.page, "loginCreateTab")->isEnabled());   // the mode switch stays usable

@@ -50,8 +50,7 @@ private Q_SLOTS:
                                       << "Location services are off. Tap on the map to place a pin.";
         QTest::newRow("permission refused") << true << int(GeoPermission::denied) << false
                                             << "Location permission denied. Tap on the map to place a pin.";
-        QTest::newRow("no answer") << true << int(GeoPermission::whileInUse) << true
-                                   << "Could not read current location. Tap on the map to place a pin.";
+        QTest::newRow("no answer") << true << int(GeoPermission::whileInUse) << true << "Location look-up timed out.";
     }
     void firstRunEnds()
     {

@@ -88,6 +88,18 @@ private Q_SLOTS:
         QCOMPARE(world.controller->enabledModules(), QStringList({"match_scouting"}));
         QVERIFY(!general->moduleRows().at(1)->toggle()->isChecked());
         QVERIFY(general->moduleRows().at(0)->toggle()->isChecked());
+
+        // The last module on stays on: an empty list would bring every default back.
+        general->moduleRows().at(0)->toggle()->click();
+        QVERIFY(general->moduleRows().at(0)->toggle()->isChecked());
+        QCOMPARE(world.windowSnack(), QStringLiteral("At least one module stays on."));
+        QCOMPARE(world.controller->enabledModules(), QStringList({"match_scouting"}));
+        QCOMPARE(world.prefs.getStringList("enabledModules"),
+                 std::optional<QStringList>(QStringList{"match_scouting"}));
+        QVERIFY(!general->moduleRows().at(1)->toggle()->isChecked());
+        // Nor does the controller store it when asked directly.
+        runTask(world.controller->setModuleEnabled("match_scouting", false));
+        QCOMPARE(world.controller->enabledModules(), QStringList({"match_scouting"}));
     }
 
     void moduleSwitchesNeedTheRight()

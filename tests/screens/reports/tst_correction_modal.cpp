@@ -1,7 +1,7 @@
 // The correction page: its cards, its fixes and merges, and finishing a match.
 #include "../scouting/scouting_world.h"
-#include "screens/correction_modal.h"
-#include "screens/correction_modal_cards.h"
+#include "screens/reports/correction_modal.h"
+#include "screens/reports/correction_modal_cards.h"
 #include "screens/scouting/match_report_modal.h"
 #include "widgets/kit/chip.h"
 #include "widgets/kit/form_parts.h"
@@ -23,6 +23,7 @@ ScoutingReport rep(const QString &id, const QString &team, const QString &allian
     r.teamNumber = team;
     r.alliance = alliance;
     r.matchNumber = QStringLiteral("12");
+    r.eventCode = QStringLiteral("EV");
     r.autoFuelScored = autoFuel;
     r.teleopFuelScored = teleopFuel;
     return r;
@@ -76,6 +77,7 @@ class TstCorrectionModal : public QObject {
     CorrectionResolveModal *open(ScoutingWorld &world, const QList<ScoutingReport> &reports, const FrcMatch &match)
     {
         world.storeJson(QStringLiteral("scoutingReports"), ScoutingReport::listToJson(reports));
+        world.storeMatches({match});
         world.restored();
         world.controller->setCorrections({{match.matchKey, QStringLiteral("12")}});
         return world.show(new CorrectionResolveModal(QStringLiteral("12"), match, world.controller.get()),
@@ -117,11 +119,17 @@ private Q_SLOTS:
     {
         ScoutingWorld world;
         CorrectionResolveModal *page = open(world, cleanReports(), match12(60, 0));
+        // Match 12 was also marked by hand before its schedule was known; match 13's hand mark
+        // is another match's.
+        const MatchCorrection otherMatch{QStringLiteral("manual_13"), QStringLiteral("13"), true};
+        world.controller->setCorrections({{QStringLiteral("manual_12"), QStringLiteral("12"), true},
+                                          {QStringLiteral("EV_qm12"), QStringLiteral("12")},
+                                          otherMatch});
         auto *finish = page->findChild<QPushButton *>(QStringLiteral("finishButton"));
         QVERIFY(finish->isEnabled()); // every check clean, both lists at 100 from the start
         QCOMPARE(page->percentages(true), (Percentages{25, 25, 50}));
         finish->click();
-        QTRY_VERIFY(world.controller->corrections().isEmpty());
+        QTRY_COMPARE(world.controller->corrections(), QList<MatchCorrection>{otherMatch});
         // Red (score 60, no tower, shares of 254/2541/33 sorted as text) is written; blue scored
         // 0 and keeps its fuel.
         QList<qint64> fuel;
@@ -232,19 +240,57 @@ private Q_SLOTS:
         card->findChildren<Chip *>()[1]->click();
         card->applyButton()->click();
         QTRY_VERIFY(!child<DuplicateCard>(page));
-        QTRY_COMPARE(methodsAndPaths(world), (QStringList{"DELETE r1b", "DELETE r1c", "PUT r1"}));
+        // The merged report is stored before the others go.
+        QTRY_COMPARE(methodsAndPaths(world), (QStringList{"PUT r1", "DELETE r1b", "DELETE r1c"}));
         const ScoutingReport merged = world.controller->scoutingReports().first();
         QCOMPARE(merged.id, QStringLiteral("r1"));
         QCOMPARE(merged.notes, QStringLiteral("loose chain"));
         QCOMPARE(world.controller->scoutingReports().size(), 6);
 
-        // A failed merge lets the member try again.
+        // A merged report that cannot be stored deletes nothing, and the member can try again.
         ScoutingWorld second;
         page = open(second, reports, match12());
         second.prefs.failWrites = true;
         child<DuplicateCard>(page)->applyButton()->click();
         QTRY_VERIFY(second.snackText().startsWith(QStringLiteral("Failed to apply changes: ")));
         QTRY_VERIFY((card = child<DuplicateCard>(page)) && card->applyButton()->isEnabled());
+        QCOMPARE(second.controller->scoutingReports().size(), 8);
+        QCOMPARE(page->reports().size(), 8);
+        QVERIFY(methodsAndPaths(second).isEmpty());
+
+        // Nor does one the device no longer holds.
+        ScoutingWorld gone;
+        page = open(gone, reports, match12());
+        runTask(gone.controller->deleteReport(QStringLiteral("r1")));
+        child<DuplicateCard>(page)->applyButton()->click();
+        QTRY_COMPARE(gone.snackText(),
+                     QStringLiteral("Failed to save report: the report no longer exists on this device"));
+        QStringList kept;
+        for (const ScoutingReport &r : gone.controller->scoutingReports())
+            kept.append(r.id);
+        QVERIFY(kept.contains(QStringLiteral("r1b")) && kept.contains(QStringLiteral("r1c")));
+    }
+
+    // Another event's match 12 is another match: neither shown, counted, merged nor written.
+    void readsTheSelectedEventOnly()
+    {
+        ScoutingWorld world;
+        QList<ScoutingReport> reports = cleanReports();
+        ScoutingReport elsewhere = rep("o1", "254", "red", 40, 40);
+        elsewhere.eventCode = QStringLiteral("OTHER");
+        ScoutingReport noEvent = rep("o2", "118", "blue", 40, 40);
+        noEvent.eventCode.reset();
+        reports << elsewhere << noEvent;
+        CorrectionResolveModal *page = open(world, reports, match12());
+        QCOMPARE(page->reports().size(), 6);
+        QVERIFY(!child<DuplicateCard>(page));
+        QVERIFY(page->canFinish());
+        page->findChild<QPushButton *>(QStringLiteral("finishButton"))->click();
+        QTRY_VERIFY(world.controller->corrections().isEmpty());
+        for (const ScoutingReport &r : world.controller->scoutingReports())
+            if (r.id.startsWith(QLatin1Char('o')))
+                QCOMPARE(r.autoFuelScored + r.teleopFuelScored, qint64(80));
+        QVERIFY(!methodsAndPaths(world).join(' ').contains(QLatin1String("o1")));
     }
 };
 

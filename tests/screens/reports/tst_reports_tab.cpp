@@ -1,6 +1,6 @@
 // The Reports sub-tab: grouping and rows, marking matches, "Update All".
 #include "../scouting/scouting_world.h"
-#include "screens/correction_modal.h"
+#include "screens/reports/correction_modal.h"
 #include "screens/reports/reports_cards.h"
 #include "screens/reports/reports_view.h"
 #include "screens/scouting/match_report_modal.h"
@@ -105,11 +105,11 @@ private Q_SLOTS:
                                  {playedMatch(70, {1, 2, 3}, {4, 5, 6}), playedMatch(9, {1, 2, 3}, {4, 5, 6})});
         card(view, "9")->completeSwipe();
         QCOMPARE(world.snackText(), QStringLiteral("Match #9 marked for correction."));
-        QCOMPARE(world.controller->corrections(), (QList<MatchCorrection>{{"EV_qm9", "9"}}));
+        QCOMPARE(world.controller->corrections(), (QList<MatchCorrection>{{"EV_qm9", "9", true}}));
 
         // No scheduled match 7: marked by hand, and it cannot be opened.
         card(view, "7")->completeSwipe();
-        QCOMPARE(world.controller->corrections().last(), (MatchCorrection{"manual_7", "7"}));
+        QCOMPARE(world.controller->corrections().last(), (MatchCorrection{"manual_7", "7", true}));
         QTRY_VERIFY(card(view, "7") && card(view, "7")->findChild<QLabel *>(QStringLiteral("needsCorrection")));
         card(view, "7")->setExpanded(true);
         auto *resolve = card(view, "7")->findChild<QPushButton *>(QStringLiteral("resolveCorrection"));
@@ -126,6 +126,33 @@ private Q_SLOTS:
         card(view, "9")->setExpanded(true);
         card(view, "9")->findChild<QPushButton *>(QStringLiteral("resolveCorrection"))->click();
         QTRY_VERIFY(world.window()->findChild<CorrectionResolveModal *>());
+    }
+
+    // A match marked by hand before its schedule came opens on the scheduled match; finishing
+    // there clears the card's mark, so it can be marked again.
+    void finishingClearsAHandMark()
+    {
+        ScoutingWorld world;
+        QList<ScoutingReport> reports;
+        for (const qint64 team : {1, 2, 3})
+            reports.append(report(QStringLiteral("r%1").arg(team), "7", "red"));
+        for (const qint64 team : {4, 5, 6})
+            reports.append(report(QStringLiteral("b%1").arg(team), "7", "blue"));
+        for (int i = 0; i < 6; ++i)
+            reports[i].teamNumber = QString::number(i + 1);
+        ReportsView *view = open(world, reports, {}, {playedMatch(7, {1, 2, 3}, {4, 5, 6})});
+        world.controller->setCorrections({{QStringLiteral("manual_7"), QStringLiteral("7"), true}});
+        QTRY_VERIFY(card(view, "7") && card(view, "7")->findChild<QLabel *>(QStringLiteral("needsCorrection")));
+        card(view, "7")->setExpanded(true);
+        card(view, "7")->findChild<QPushButton *>(QStringLiteral("resolveCorrection"))->click();
+        CorrectionResolveModal *page = nullptr;
+        QTRY_VERIFY((page = world.window()->findChild<CorrectionResolveModal *>()));
+        QCOMPARE(page->reports().size(), 6);
+        page->findChild<QPushButton *>(QStringLiteral("finishButton"))->click();
+        QTRY_VERIFY(world.controller->corrections().isEmpty());
+        QTRY_VERIFY(card(view, "7") && !card(view, "7")->findChild<QLabel *>(QStringLiteral("needsCorrection")));
+        card(view, "7")->completeSwipe();
+        QCOMPARE(world.snackText(), QStringLiteral("Match #7 marked for correction."));
     }
 
     void swipeDirection()

@@ -1,6 +1,7 @@
 // The match form: submitting a report and the official-score auto-fill.
 #include "screens/scouting/match_scouting_form.h"
 #include "scouting_world.h"
+#include "text_field_lines.h"
 #include "widgets/kit/form_parts.h"
 #include "widgets/scouting/match_inputs_editor.h"
 #include "widgets/scouting/scouting_controls.h"
@@ -39,6 +40,7 @@ private Q_SLOTS:
     {
         ScoutingWorld world;
         MatchScoutingForm *form = openForm(world);
+        QVERIFY(showsLinesWhole(form->editor()->notes(), 3));
         typeInto(form->teamField(), QStringLiteral("254"));
         form->submitButton()->click();
         QTRY_COMPARE(world.snackText(), QStringLiteral("Enter team number and match number"));
@@ -152,12 +154,25 @@ private Q_SLOTS:
         Q_UNUSED(form);
     }
 
+    // However the first fetch ends, an edit made while it ran is followed by a fetch of the pair
+    // now typed, and only that pair's answer is applied.
+    void staleAutofillIsDropped_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("answered") << 200 << QByteArray(R"({"endGameTowerRobot1": "high"})");
+        QTest::newRow("server error") << 500 << QByteArray(R"({"detail": "boom"})");
+        QTest::newRow("empty answer") << 200 << QByteArray();
+    }
     void staleAutofillIsDropped()
     {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
         ScoutingWorld world;
         world.storeMatches({playedMatch(18, {1072, 2, 3}, {4, 5, 6}), playedMatch(19, {7, 8, 9}, {1072, 10, 11})});
-        world.serveDetails(18, QStringLiteral("red"), QJsonObject{{"endGameTowerRobot1", "high"}},
-                           std::chrono::milliseconds(300));
+        ScriptedReply first = ScriptedReply::json(status, body);
+        first.delay = std::chrono::milliseconds(300);
+        world.backend().setReply("GET", ScoutingWorld::detailsPath(18, QStringLiteral("red")), first);
         world.serveDetails(19, QStringLiteral("blue"), QJsonObject{{"endGameTowerRobot1", "low"}});
         MatchScoutingForm *form = openForm(world);
         typeInto(form->teamField(), QStringLiteral("1072"));

@@ -1,6 +1,7 @@
 // The pit form: programs, traits, checks and the report it submits.
 #include "screens/scouting/pit_scouting_form.h"
 #include "scouting_world.h"
+#include "text_field_lines.h"
 #include "widgets/kit/drop_down.h"
 #include "widgets/kit/form_parts.h"
 #include "widgets/scouting/auto_program_card.h"
@@ -47,6 +48,8 @@ private Q_SLOTS:
 
         ScoutingWorld world;
         form = openForm(world);
+        // The notes field is two lines high with its padding counted: no clipped hint, no scroll bar.
+        QVERIFY(showsLinesWhole(form->editor()->notes(), 2));
         form->submitButton()->click();
         QTRY_COMPARE(world.snackText(), QStringLiteral("Enter team number"));
         QVERIFY(world.controller->pitReports().isEmpty());

@@ -3,9 +3,12 @@
 
 #include "screens/dashboard/dashboard_page.h"
 #include "services/chat_service.h"
+#include "widgets/kit/bottom_sheet.h"
 #include "widgets/kit/chat_notification_dot.h"
+#include "widgets/kit/elided_label.h"
 
 #include <QLabel>
+#include <QLineEdit>
 
 using namespace quorvel;
 using namespace quorvel::test;
@@ -174,6 +177,56 @@ private Q_SLOTS:
         world.clickSync();
         QTRY_COMPARE(world.accountSyncs(), before + 2);
         world.waitForSyncRun();
+    }
+
+    // The server ended the session: the title bar's mark says so, a manual sync ends with that
+    // text and offers to sign in again, and so does the dashboard's banner; both open the sign-in
+    // sheet with the account filled in, and signing in there brings the sync back.
+    void endedSessionOffersToSignInAgain()
+    {
+        ShellWorld world(std::chrono::milliseconds(100));
+        world.auth.standIn.addAccount(QStringLiteral("ann"), QStringLiteral("secret"), kMemberEmail,
+                                      QStringLiteral("u1"));
+        world.auth.seedOfflineCredential(QStringLiteral("u1"));
+        world.seedMember(kAllViews + QStringList{kSyncData}, sampleTeam());
+        AppController &c = world.bootstrapped();
+        world.showShell();
+        QCOMPARE(world.syncState(), QStringLiteral("online"));
+        world.auth.standIn.endAllSessions();
+        QVERIFY(!runTask(world.auth.auth.refreshTokens()));
+        QCOMPARE(world.syncState(), QStringLiteral("sessionEnded"));
+        QCOMPARE(world.syncIndicator()->toolTip(), SyncRun::sessionEndedText());
+
+        world.clickSync();
+        QTRY_COMPARE(world.snackText(), SyncRun::sessionEndedText());
+        QTRY_COMPARE(c.syncError(), std::optional<QString>(SyncRun::sessionEndedText()));
+        world.snack()->findChild<QPushButton *>(QStringLiteral("snackBarAction"))->click();
+        QPointer<BottomSheet> sheet = world.shell->findChild<BottomSheet *>(QStringLiteral("loginSheet"));
+        QVERIFY(sheet && sheet->isVisible());
+        QCOMPARE(sheet->findChild<QLineEdit *>(QStringLiteral("loginIdentifier"))->text(), kMemberEmail);
+        sheet->dismiss();
+        QTRY_VERIFY(!sheet);
+        QTRY_VERIFY(!world.shell->syncCoolingDown());
+        world.clickSync();
+        QTRY_COMPARE(world.snackText(), SyncRun::sessionEndedText());
+
+        // The dashboard's banner says the same and offers the same way back.
+        QVERIFY(qobject_cast<DashboardPage *>(world.shell->currentPage()));
+        QTRY_VERIFY(world.shell->findChild<ElidedLabel *>(QStringLiteral("syncErrorText")));
+        QCOMPARE(world.shell->findChild<ElidedLabel *>(QStringLiteral("syncErrorText"))->text(),
+                 SyncRun::sessionEndedText());
+        world.shell->findChild<QPushButton *>(QStringLiteral("syncErrorSignIn"))->click();
+        QTRY_VERIFY((sheet = world.shell->findChild<BottomSheet *>(QStringLiteral("loginSheet"))));
+        sheet->findChild<QLineEdit *>(QStringLiteral("loginPassword"))->setText(QStringLiteral("secret"));
+        const int syncsBefore = world.accountSyncs();
+        sheet->findChild<QPushButton *>(QStringLiteral("loginSignIn"))->click();
+        QTRY_VERIFY(!sheet);
+        QTRY_VERIFY(world.accountSyncs() > syncsBefore);
+        world.waitForSyncRun();
+        QVERIFY(!c.syncError());
+        QTRY_COMPARE(world.syncState(), QStringLiteral("online"));
+        QVERIFY(!world.shell->findChild<QPushButton *>(QStringLiteral("syncErrorSignIn")));
+        QTRY_VERIFY(world.snackText() != SyncRun::sessionEndedText()); // the offer went with the session's end
     }
 
     void chatBadgeFollowsConversations()

@@ -116,6 +116,27 @@ private Q_SLOTS:
         QCOMPARE(b.bar->text(), QStringLiteral("next\n"));
     }
 
+    // The field grows with a long message and is one line tall again once it is sent.
+    void sentFieldIsOneLineAgain()
+    {
+        Bar b;
+        ComposeField *field = b.bar->field();
+        QCoreApplication::processEvents();
+        const int oneLine = field->height();
+        QCOMPARE(field->shownLines(), 1);
+        QVERIFY(field->viewport()->height() >= field->fontMetrics().lineSpacing());
+        QVERIFY(oneLine >= 2 * 18); // tall enough for its rounded ends
+        b.type(QStringLiteral("a long message that wraps ").repeated(6));
+        QCoreApplication::processEvents();
+        QVERIFY(field->shownLines() >= 2);
+        QVERIFY(field->height() > oneLine);
+        QTest::keyClick(field, Qt::Key_Return, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        QCOMPARE(field->shownLines(), 1);
+        QCOMPARE(field->height(), oneLine);
+        b.release();
+    }
+
     void editMode()
     {
         Bar b;

@@ -1,10 +1,12 @@
 // The scouting inputs: number field, counters, switch, broken parts, the program card and the
 // trait pieces. Each reports values; none changes its own value.
+#include "models/robot_trait_templates.h"
 #include "test_clock.h"
 #include "theme/app_theme.h"
 #include "theme/theme_seeds.h"
 #include "widgets/kit/chip.h"
 #include "widgets/kit/drop_down.h"
+#include "widgets/kit/text_style.h"
 #include "widgets/scouting/auto_program_card.h"
 #include "widgets/scouting/broken_parts_list.h"
 #include "widgets/scouting/report_pieces.h"
@@ -223,6 +225,46 @@ private Q_SLOTS:
         QSignalSpy picked(&picker, &TraitPickerSheet::picked);
         picker.selectRow(0);
         QCOMPARE(picked.takeFirst().at(0).value<RobotTrait>().value, QStringLiteral("Slow Recovery"));
+    }
+
+    // Every catalogue row has room for its label over its answers, with the category beside
+    // them: nothing overlaps or is cut, wide or narrow.
+    void traitPickerRowsDoNotOverlap_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("wide") << 640;
+        QTest::newRow("narrow") << 360;
+    }
+    void traitPickerRowsDoNotOverlap()
+    {
+        QFETCH(int, width);
+        TraitPickerSheet picker;
+        picker.resize(width, 700);
+        picker.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&picker));
+        QListWidget *list = picker.list();
+        QVERIFY(list->count() > 100);
+        const QFont base = list->font();
+        const int labelHeight = QFontMetrics(textFont(TextStyle::body, QFont::Medium, base)).height();
+        const int valuesHeight = QFontMetrics(textFont(TextStyle::bodySmall, QFont::Normal, base)).height();
+        QRect previous;
+        for (int i = 0; i < list->count(); ++i) {
+            const QRect row = list->visualItemRect(list->item(i));
+            const QByteArray what = list->item(i)->text().toUtf8();
+            QVERIFY2(!row.intersects(previous), what);
+            QVERIFY2(row.width() >= list->viewport()->width() - 1, what);
+            previous = row;
+            const TraitPickerSheet::RowParts parts = picker.rowParts(i);
+            QVERIFY2(row.contains(parts.label) && row.contains(parts.values) && row.contains(parts.category), what);
+            QVERIFY2(parts.label.height() >= labelHeight && parts.values.height() >= valuesHeight, what);
+            QVERIFY2(parts.label.bottom() < parts.values.top(), what);
+            QVERIFY2(!parts.category.intersects(parts.label) && !parts.category.intersects(parts.values), what);
+            QVERIFY2(parts.label.width() > width / 3, what);
+            // The category reads whole.
+            const QString category = robotTraitTemplates().at(i).category;
+            const QFontMetrics categoryMetrics(textFont(TextStyle::labelSmall, QFont::Medium, base));
+            QVERIFY2(categoryMetrics.elidedText(category, Qt::ElideRight, parts.category.width()) == category, what);
+        }
     }
 
     void traitsSectionAndReadView()

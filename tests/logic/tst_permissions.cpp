@@ -1,5 +1,5 @@
 #include "base/json_read.h"
-#include "core/permissions.h"
+#include "logic/permissions.h"
 
 #include <QJsonDocument>
 #include <QTest>

@@ -1,5 +1,5 @@
 // Mention names, tokens and the runs the message bubble styles.
-#include "core/chat_mentions.h"
+#include "logic/chat_mentions.h"
 
 #include <QTest>
 

@@ -1,4 +1,4 @@
-#include "screens/correction_modal_cards.h"
+#include "screens/reports/correction_modal_cards.h"
 
 #include "logic/shown_numbers.h"
 #include "theme/app_theme.h"
@@ -8,6 +8,7 @@
 #include "widgets/kit/kit_style.h"
 #include "widgets/kit/progress_indicators.h"
 #include "widgets/kit/text_style.h"
+#include "widgets/kit/wheel_guard.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -27,14 +28,14 @@ QColor of(bool isRed) { return isRed ? red() : blue(); }
 
 namespace {
 
-QColor tint(const QColor &color, double alpha)
+QColor faded(const QColor &color, double alpha)
 {
     QColor c = color;
     c.setAlphaF(float(alpha));
     return c;
 }
 
-QLabel *iconLabel(const QString &name, int size, const QColor &color, QWidget *parent)
+QLabel *plainIcon(const QString &name, int size, const QColor &color, QWidget *parent)
 {
     auto *label = new QLabel(parent);
     label->setPixmap(Icons::pixmap(name, size, color));
@@ -65,7 +66,7 @@ QPushButton *tintedButton(const QString &text, const QColor &color, const QStrin
     auto *button = makeButton(text, ButtonVariant::tonal, parent);
     button->setObjectName(name);
     button->setStyleSheet(QStringLiteral("QPushButton#%1 { background: %2; color: %3; border: none; }")
-                              .arg(name, cssColor(tint(color, 0.15)), cssColor(color)));
+                              .arg(name, cssColor(faded(color, 0.15)), cssColor(color)));
     return button;
 }
 
@@ -141,11 +142,12 @@ RobotSlider::RobotSlider(const QString &teamNumber, const QColor &color, QWidget
     value_->setObjectName(QStringLiteral("sliderValueLabel"));
     middle->addWidget(value_);
     slider_ = new QSlider(Qt::Horizontal, this);
+    guardWheel(slider_);
     slider_->setRange(0, 1000);
     slider_->setStyleSheet(QStringLiteral("QSlider::handle:horizontal { background: %1; border-radius: 7px; width: 14px; margin: -5px 0; }"
                                           "QSlider::sub-page:horizontal { background: %1; border-radius: 2px; }"
                                           "QSlider::groove:horizontal { height: 4px; background: %2; border-radius: 2px; }")
-                               .arg(cssColor(color), cssColor(tint(color, 0.25))));
+                               .arg(cssColor(color), cssColor(faded(color, 0.25))));
     middle->addWidget(slider_);
     row->addLayout(middle, 1);
     pct_ = styledLabel(QString(), TextStyle::body, QFont::Bold, QColor(), this);
@@ -280,7 +282,7 @@ AddMissingCard::AddMissingCard(const QStringList &missingRed, const QStringList 
             badge->setAlignment(Qt::AlignCenter);
             badge->setFixedSize(44, 44);
             badge->setStyleSheet(QStringLiteral("QLabel#missingBadge { background: %1; border-radius: 22px; }")
-                                     .arg(cssColor(tint(color, 0.15))));
+                                     .arg(cssColor(faded(color, 0.15))));
             line->addWidget(badge);
             auto *texts = new QVBoxLayout;
             texts->setSpacing(1);
@@ -412,7 +414,7 @@ TeamOrgCard::TeamOrgCard(const QList<ScoutingReport> &wrong, const QList<Scoutin
         auto *line = new QHBoxLayout(*row);
         line->setContentsMargins(12, 6, 8, 6);
         line->setSpacing(10);
-        line->addWidget(iconLabel(icon, 22, scheme().error, *row));
+        line->addWidget(plainIcon(icon, 22, scheme().error, *row));
         auto *texts = new QVBoxLayout;
         texts->setSpacing(1);
         auto *t = styledLabel(title, TextStyle::body, QFont::DemiBold, QColor(), *row);

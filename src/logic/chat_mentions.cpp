@@ -1,4 +1,4 @@
-#include "core/chat_mentions.h"
+#include "logic/chat_mentions.h"
 
 #include "base/json_read.h"
 

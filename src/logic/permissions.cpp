@@ -1,4 +1,4 @@
-#include "core/permissions.h"
+#include "logic/permissions.h"
 
 #include "base/json_read.h"
 

@@ -1,10 +1,10 @@
-#include "screens/correction_modal.h"
+#include "screens/reports/correction_modal.h"
 
 #include "base/exception_text.h"
 #include "base/log.h"
 #include "core/app_controller.h"
 #include "logic/correction_checks.h"
-#include "screens/correction_modal_cards.h"
+#include "screens/reports/correction_modal_cards.h"
 #include "screens/scouting/report_sheets.h"
 #include "theme/app_theme.h"
 #include "widgets/kit/app_bar.h"
@@ -115,9 +115,8 @@ void CorrectionResolveModal::reloadReports()
 {
     reports_.clear();
     if (controller_)
-        for (const ScoutingReport &r : controller_->scoutingReports())
-            if (r.matchNumber == matchNumber_)
-                reports_.append(r);
+        reports_ =
+            correctionPageReports(controller_->scoutingReports(), matchNumber_, controller_->selectedEventCode());
     initPercentages(kRed);
     initPercentages(kBlue);
     refresh();
@@ -323,9 +322,20 @@ QCoro::Task<bool> CorrectionResolveModal::mergeGroup(ScoutingReport merged, QStr
     QPointer<CorrectionResolveModal> self(this);
     QPointer<AppController> controller = controller_;
     const QString key = merged.alliance + QLatin1Char(':') + merged.teamNumber;
-    bool saved = false;
     try {
-        // The others go first; report 1, which keeps its id, is written last.
+        // The merged report (report 1's id) is stored first: were that write to fail after the
+        // others were deleted, their data would be gone with nothing to replace it.
+        if (!controller)
+            co_return false;
+        const bool saved = co_await controller->updateScoutingReport(merged);
+        if (!self)
+            co_return false;
+        if (!saved) {
+            duplicateStates_[key].busy = false;
+            reportGone();
+            co_return false;
+        }
+        replaceReport(merged);
         for (const QString &id : deleteIds) {
             if (!controller)
                 co_return false;
@@ -334,9 +344,6 @@ QCoro::Task<bool> CorrectionResolveModal::mergeGroup(ScoutingReport merged, QStr
                 co_return false;
             dropReport(id);
         }
-        if (!controller)
-            co_return false;
-        saved = co_await controller->updateScoutingReport(merged);
     } catch (...) {
         if (self) {
             self->failed(failureText());
@@ -346,14 +353,6 @@ QCoro::Task<bool> CorrectionResolveModal::mergeGroup(ScoutingReport merged, QStr
         }
         co_return false;
     }
-    if (!self)
-        co_return false;
-    if (!saved) {
-        duplicateStates_[key].busy = false;
-        reportGone();
-        co_return false;
-    }
-    replaceReport(merged);
     refresh();
     co_return true;
 }

@@ -1,0 +1,133 @@
+// Secure storage whose keychain does not take a value in time: the value is kept in memory,
+// written again until it is stored or removed, and the member is told once while a secret
+// would not survive a restart.
+#include "platform/durable_secure_storage.h"
+
+#include "run_task.h"
+#include "stand_in_auth.h"
+#include "test_clock.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace quorvel;
+using namespace quorvel::test;
+
+namespace {
+
+Timings quickRetries()
+{
+    Timings t;
+    t.keychainRetryFirst = std::chrono::milliseconds(20);
+    t.keychainRetryMax = std::chrono::milliseconds(40);
+    return t;
+}
+
+QList<bool> unsavedSignals(const QSignalSpy &spy)
+{
+    QList<bool> out;
+    for (const auto &args : spy)
+        out.append(args.at(0).toBool());
+    return out;
+}
+
+// The sign-in services over a durable storage on the given keychain stand-in, as main builds them.
+struct SignInOver {
+    explicit SignInOver(FakeSecureStorage &keychain)
+        : durable(keychain)
+    {}
+    DurableSecureStorage durable;
+    DeviceKeyService keys{durable};
+    OacService oac{durable, keys};
+    AuthService auth{durable, oac};
+};
+
+} // namespace
+
+class TstDurableSecureStorage : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    // The keychain times out once (the member was slow to unlock it), then takes everything.
+    void writeThatTimesOutIsStoredLater()
+    {
+        ScopedTimings timings(quickRetries());
+        FakeSecureStorage keychain;
+        keychain.failNextWrites = 1;
+        DurableSecureStorage storage(keychain);
+        QSignalSpy unsaved(&storage, &DurableSecureStorage::unsavedChanged);
+
+        QVERIFY(!runTask(storage.write(QStringLiteral("auth_access_token"), QStringLiteral("a1"))));
+        // Another secret meanwhile joins the retries instead of waiting for a time-out of its own.
+        const int attempts = keychain.writeAttempts;
+        QVERIFY(!runTask(storage.write(QStringLiteral("auth_refresh_token"), QStringLiteral("r1"))));
+        QCOMPARE(keychain.writeAttempts, attempts);
+        QVERIFY(storage.hasUnsaved());
+        QCOMPARE(runTask(storage.read(QStringLiteral("auth_access_token"))), std::optional<QString>("a1"));
+
+        QTRY_VERIFY(!storage.hasUnsaved());
+        QCOMPARE(keychain.values.value(QStringLiteral("auth_access_token")), QStringLiteral("a1"));
+        QCOMPARE(keychain.values.value(QStringLiteral("auth_refresh_token")), QStringLiteral("r1"));
+        QCOMPARE(unsavedSignals(unsaved), (QList<bool>{true, false}));
+        QVERIFY(!storage.isRetrying());
+        // Back to normal: the next write goes straight to the keychain.
+        QVERIFY(runTask(storage.write(QStringLiteral("auth_access_token"), QStringLiteral("a2"))));
+        QCOMPARE(keychain.values.value(QStringLiteral("auth_access_token")), QStringLiteral("a2"));
+    }
+
+    // The latest value is the one stored, even when it changed while the retries ran.
+    void latestValueWins()
+    {
+        ScopedTimings timings(quickRetries());
+        FakeSecureStorage keychain;
+        keychain.failNextWrites = 3;
+        DurableSecureStorage storage(keychain);
+        runTask(storage.write(QStringLiteral("k"), QStringLiteral("v1")));
+        runTask(storage.write(QStringLiteral("k"), QStringLiteral("v2")));
+        QCOMPARE(runTask(storage.read(QStringLiteral("k"))), std::optional<QString>("v2"));
+        QTRY_VERIFY(!storage.isRetrying());
+        QCOMPARE(keychain.values.value(QStringLiteral("k")), QStringLiteral("v2"));
+    }
+
+    // A keychain that never takes anything: the member is told once however many retries fail;
+    // a sign-out ends the state silently; after a restart the member starts signed out.
+    void keychainThatNeverTakesAnything()
+    {
+        ScopedTimings timings(quickRetries());
+        AuthWorld world;
+        world.standIn.addAccount(QStringLiteral("ann"), QStringLiteral("secret"), QStringLiteral("ann@example.org"),
+                                 QStringLiteral("u1"));
+        FakeSecureStorage keychain;
+        keychain.failWrites = true;
+        {
+            SignInOver first(keychain);
+            QSignalSpy unsaved(&first.durable, &DurableSecureStorage::unsavedChanged);
+            const AuthResult result = runTask(first.auth.login(QStringLiteral("ann"), QStringLiteral("secret")));
+            QCOMPARE(result.type, AuthResultType::success);
+            QVERIFY(first.auth.refreshToken()); // signed in for this run
+            QTRY_VERIFY(first.oac.oacToken());  // the device registration after the sign-in
+            const int attempts = keychain.writeAttempts;
+            QTRY_VERIFY(keychain.writeAttempts >= attempts + 3);
+            QCOMPARE(unsavedSignals(unsaved), QList<bool>{true});
+            QVERIFY(keychain.values.isEmpty());
+            // What the service stored reads back while the program runs.
+            QCOMPARE(runTask(first.durable.read(QStringLiteral("auth_refresh_token"))), first.auth.refreshToken());
+        }
+        SignInOver restarted(keychain);
+        runTask(restarted.auth.init());
+        QVERIFY(restarted.auth.isGuest());
+
+        // Signing out: the secrets are removed, so nothing is held that a restart would miss.
+        SignInOver again(keychain);
+        QSignalSpy unsaved(&again.durable, &DurableSecureStorage::unsavedChanged);
+        runTask(again.auth.login(QStringLiteral("ann"), QStringLiteral("secret")));
+        QTRY_VERIFY(again.oac.oacToken());
+        QVERIFY(again.durable.hasUnsaved());
+        runTask(again.auth.logout());
+        QVERIFY(!again.durable.hasUnsaved());
+        QCOMPARE(unsavedSignals(unsaved), (QList<bool>{true, false}));
+        QCOMPARE(runTask(again.durable.read(QStringLiteral("auth_refresh_token"))), std::nullopt);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstDurableSecureStorage)
+#include "tst_durable_secure_storage.moc"

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QTcpServer>
+#include <QUrl>
+
+class QTcpSocket;
+
+namespace quorvel::test {
+
+// A peer on 127.0.0.1 that misbehaves on purpose, for the bounds of our exchanges: bodies that
+// never end, frames and messages larger than anything we take. Each new connection takes the next
+// behaviour of the list; the last one stays for every later connection. It writes only while
+// little waits in its own send buffer, so what it holds itself stays small.
+class HostilePeer : public QObject {
+    Q_OBJECT
+public:
+    enum class Behaviour {
+        json,              // HTTP 200 with a small JSON object
+        announcedHuge,     // HTTP 200 announcing a body of 1 TiB, then streaming it
+        chunkedEndless,    // HTTP 200, chunked, with chunks that never end
+        untilCloseEndless, // HTTP 200 without a length, streaming until the connection closes
+        wsGreeting,        // WebSocket upgrade, then HELLO and READY (whatever the client says)
+        wsHugeFrame,       // the greeting, then one text frame announcing 1.5 GiB (under Qt's own limit), streamed
+        wsEndlessMessage,  // the greeting, then a fragmented text message without end
+    };
+    Q_ENUM(Behaviour)
+
+    explicit HostilePeer(QList<Behaviour> behaviours, QObject *parent = nullptr);
+
+    bool start();
+    QUrl baseUrl() const; // http://127.0.0.1:<port>
+    int connections() const { return connections_; }
+    qint64 bytesStreamed() const { return streamed_; }
+    void setBehaviours(QList<Behaviour> behaviours) { behaviours_ = std::move(behaviours); }
+
+private:
+    void accept();
+    void answer(QTcpSocket *socket, Behaviour behaviour, const QByteArray &head);
+    void stream(QTcpSocket *socket, QByteArray (*piece)());
+
+    QTcpServer server_;
+    QList<Behaviour> behaviours_;
+    int connections_ = 0;
+    qint64 streamed_ = 0;
+};
+
+// Whether the resident size says how much memory is held: under the address sanitizer freed
+// memory stays in its quarantine, so it only grows.
+constexpr bool residentSizeIsMeaningful()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return false;
+#else
+    return true;
+#endif
+}
+// The peak resident memory of this process, from /proc/self/status (VmHWM), in bytes.
+qint64 peakResidentBytes();
+// Starts the peak afresh from what is resident now; false where the system does not allow it
+// (then the peak counts from the start of the process, which only makes a check stricter).
+bool resetPeakResident();
+
+} // namespace quorvel::test
