@@ -210,9 +210,15 @@ QColor readableHue(const QColor &hue)
 {
     // The surface furthest from the text's side: the darkest in light themes, the lightest in dark.
     const QColor surface = scheme().surfaceContainerHighest;
-    QColor opaque = hue;
-    opaque.setAlpha(255);
-    QColor readable = colormath::readableOn(opaque, colormath::blend(surface, opaque, 0.2));
+    const auto reads = [&](const QColor &c) {
+        return colormath::contrastRatio(c, colormath::blend(surface, c, 0.2)) >= 4.5;
+    };
+    QColor readable = hue;
+    readable.setAlpha(255);
+    // A new shade tints its background too: aiming a little past it makes the shade read on its
+    // own tint, so a hue made readable twice stays the same.
+    for (int i = 0; i < 8 && !reads(readable); ++i)
+        readable = colormath::readableOn(readable, colormath::blend(surface, readable, 0.25));
     readable.setAlpha(hue.alpha());
     return readable;
 }

@@ -109,6 +109,7 @@ QTabBar::tab { background: transparent; color: ${onSurfaceVariant}; border: none
   padding: ${tabPadV} 16px; font-weight: 600; }
 QTabBar::tab:selected { color: ${primary}; border-bottom: 3px solid ${primary}; }
 QTabBar::tab:hover { background: ${onSurfaceHover}; }
+QTabBar::scroller { width: 56px; } /* both buttons together */
 QTabWidget::pane { border: none; border-top: ${px1Divider}; }
 
 QMenu { background: ${surfaceContainer}; color: ${onSurface}; border: ${baseLine}; padding: 4px 0; }

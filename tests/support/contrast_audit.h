@@ -22,6 +22,7 @@
 #include <QPixmap>
 #include <QTabBar>
 #include <QTextDocument>
+#include <QToolButton>
 #include <QWidget>
 
 namespace quorvel::test {
@@ -113,15 +114,13 @@ inline QString describe(const QWidget *w, const QString &text)
     return out;
 }
 
-inline double neededFor(const QFont &font)
-{
-    return QFontInfo(font).pixelSize() >= 18 ? 3.0 : 4.5;
-}
+inline double neededFor(const QFont &font) { return QFontInfo(font).pixelSize() >= 18 ? 3.0 : 4.5; }
 
 } // namespace contrast_detail
 
-// Every enabled, visible text and small icon under `root` that falls short. `root` must be shown.
-inline QList<ContrastIssue> auditContrast(QWidget *root)
+// Every enabled, visible text and small icon under `root` that falls short; `measured` counts
+// the texts and icons measured. `root` must be shown.
+inline QList<ContrastIssue> auditContrast(QWidget *root, int *measured = nullptr)
 {
     using namespace contrast_detail;
     QCoreApplication::processEvents();
@@ -131,6 +130,8 @@ inline QList<ContrastIssue> auditContrast(QWidget *root)
     auto check = [&](const QWidget *w, const QString &text, const QColor &fg, const QColor &bg, double needed) {
         if (!fg.isValid() || !bg.isValid())
             return;
+        if (measured)
+            ++*measured;
         const QColor shown = over(fg, bg);
         const double r = colormath::contrastRatio(shown, bg);
         if (r + 1e-6 < needed)
@@ -194,11 +195,16 @@ inline QList<ContrastIssue> auditContrast(QWidget *root)
             continue;
         }
         if (auto *button = qobject_cast<QAbstractButton *>(w)) {
-            if (button->text().trimmed().isEmpty())
+            const auto *tool = qobject_cast<QToolButton *>(w);
+            const bool arrow = tool && tool->arrowType() != Qt::NoArrow;
+            if (button->text().trimmed().isEmpty() && !arrow)
                 continue;
             const QHash<QRgb, int> counts = colourCounts(image, area);
             const QColor bg = mostCommon(counts);
-            check(w, button->text(), ink(counts, bg, 4), bg, neededFor(button->font()));
+            if (arrow) // an icon: 3:1
+                check(w, QStringLiteral("arrow"), ink(counts, bg, 4), bg, 3.0);
+            else
+                check(w, button->text(), ink(counts, bg, 4), bg, neededFor(button->font()));
             continue;
         }
         if (auto *edit = qobject_cast<QLineEdit *>(w)) {

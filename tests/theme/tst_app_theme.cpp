@@ -1,6 +1,7 @@
 #include "theme/app_theme.h"
 #include "theme/style_sheet.h"
 #include "theme/theme_seeds.h"
+#include "theme/tonal_palette.h"
 
 #include "log_capture.h"
 
@@ -245,6 +246,34 @@ private Q_SLOTS:
         const int expected = list->sizeHintForRow(0);
         QVERIFY(expected > list->fontMetrics().height() + 8);
         QTRY_COMPARE(list->visualItemRect(list->item(1)).top() - list->visualItemRect(list->item(0)).top(), expected);
+    }
+
+    // Fixed hues used as text read on every surface and on a light tint of themselves, in both
+    // schemes; one made readable twice (a chart keeps the shade it was given and paints it
+    // readable again) stays the same.
+    void readableHueReadsEverywhere()
+    {
+        const QRgb hues[] = {0xFF2196F3, 0xFF1565C0, 0xFF4CAF50, 0xFF2E7D32, 0xFFFF9800, 0xFFFFC107,
+                             0xFFF44336, 0xFF9C27B0, 0xFF1A237E, 0xFF9E9E9E, 0xFF212121};
+        for (bool dark : {false, true}) {
+            for (bool highContrast : {false, true}) {
+                AppTheme::apply(*qApp,
+                                dark ? AppTheme::buildDark(false, highContrast, 0xFF0066B3)
+                                     : AppTheme::buildLight(false, highContrast, 0xFF0066B3));
+                const ColorScheme &s = scheme();
+                for (QRgb rgb : hues) {
+                    const QColor shade = readableHue(QColor::fromRgb(rgb));
+                    const QString name = QStringLiteral("%1 %2%3 -> %4")
+                                             .arg(QColor::fromRgb(rgb).name(), dark ? "dark" : "light",
+                                                  highContrast ? " HC" : "", shade.name());
+                    for (const QColor &bg :
+                         {s.surface, s.surfaceContainerLowest, s.surfaceContainer, s.surfaceContainerHighest,
+                          colormath::blend(s.surfaceContainerHighest, shade, 0.2)})
+                        QVERIFY2(colormath::contrastRatio(shade, bg) >= 4.5, qPrintable(name + " on " + bg.name()));
+                    QVERIFY2(readableHue(shade) == shade, qPrintable(name));
+                }
+            }
+        }
     }
 };
 
