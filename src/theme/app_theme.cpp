@@ -1,17 +1,20 @@
 #include "theme/app_theme.h"
 
 #include "theme/style_sheet.h"
+#include "theme/tonal_palette.h"
 #include "theme/theme_seeds.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QStyleHints>
 #include <QTimer>
 
 #include <optional>
+#include <utility>
 
 namespace quorvel {
 
@@ -109,6 +112,12 @@ protected:
     }
 };
 
+int &generationStorage()
+{
+    static int generation = 0;
+    return generation;
+}
+
 std::optional<Theme> &currentStorage()
 {
     static std::optional<Theme> theme;
@@ -150,9 +159,29 @@ Theme AppTheme::buildDark(bool compact, bool highContrast, QRgb seed)
 
 void AppTheme::apply(QApplication &app, const Theme &theme)
 {
+    // Qt walks every widget while it installs a palette or a style sheet; an apply from inside
+    // that walk would start a second walk over the same widgets. It waits and runs after it.
+    static bool applying = false;
+    static std::optional<Theme> waiting;
+    if (applying) {
+        waiting = theme;
+        return;
+    }
+    applying = true;
+    const auto done = qScopeGuard([] { applying = false; });
+    installTheme(app, theme);
+    while (waiting) {
+        const Theme next = *std::exchange(waiting, std::nullopt);
+        installTheme(app, next);
+    }
+}
+
+void AppTheme::installTheme(QApplication &app, const Theme &theme)
+{
     if (!systemPaletteStorage())
         systemPaletteStorage() = QApplication::palette();
     currentStorage() = theme;
+    ++generationStorage();
     // Once a sheet is set, QApplication::style() is a wrapper around the style, so the style we
     // installed is remembered; replacing it each time would re-polish every widget.
     static QPointer<QStyle> installed;
@@ -176,6 +205,25 @@ const Theme &AppTheme::current()
         stored = buildLight(false, false, themeSeeds[0].color);
     return *stored;
 }
+
+QColor readableHue(const QColor &hue)
+{
+    // The surface furthest from the text's side: the darkest in light themes, the lightest in dark.
+    const QColor surface = scheme().surfaceContainerHighest;
+    const auto reads = [&](const QColor &c) {
+        return colormath::contrastRatio(c, colormath::blend(surface, c, 0.2)) >= 4.5;
+    };
+    QColor readable = hue;
+    readable.setAlpha(255);
+    // A new shade tints its background too: aiming a little past it makes the shade read on its
+    // own tint, so a hue made readable twice stays the same.
+    for (int i = 0; i < 8 && !reads(readable); ++i)
+        readable = colormath::readableOn(readable, colormath::blend(surface, readable, 0.25));
+    readable.setAlpha(hue.alpha());
+    return readable;
+}
+
+int AppTheme::generation() { return generationStorage(); }
 
 Brightness AppTheme::brightnessOfPalette(const QPalette &palette)
 {

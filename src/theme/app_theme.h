@@ -51,6 +51,8 @@ public:
 
     // The theme last applied; before any, the light theme of the first seed.
     static const Theme &current();
+    // Counts the themes applied, so a widget can tell whether it was built in the current one.
+    static int generation();
 
     // Brightness the system asks for; on Qt before 6.5 judged from the platform's window colour.
     static Brightness systemBrightness();
@@ -59,10 +61,15 @@ public:
     static Brightness brightnessOfPalette(const QPalette &palette);
 
 private:
+    static void installTheme(QApplication &app, const Theme &theme);
     static Theme build(Brightness brightness, bool compact, bool highContrast, QRgb seed);
 };
 
 // The colours of the theme last applied, for widgets that paint or style themselves.
 inline const ColorScheme &scheme() { return AppTheme::current().scheme; }
+
+// A fixed hue (an alliance red, a level's green ...) in the shade that reads as text in the
+// current theme: on every surface, and on a tint of itself of up to 20 %.
+QColor readableHue(const QColor &hue);
 
 } // namespace quorvel

@@ -31,6 +31,8 @@ QString fill(QString text, const QHash<QString, QString> &values)
     return out;
 }
 
+// Text fields take their text and hint colours from the palette: a "color" here would also make
+// the hint that colour at half opacity, too faint to read.
 // Qt rounds fractional border widths to whole pixels when it draws; the values are written as
 // given so that the intent stays readable and the high-contrast widths stay distinct where
 // rounding allows.
@@ -67,7 +69,7 @@ QPushButton[variant="text"]:hover { background: ${primaryHover}; }
 QPushButton[variant="text"][destructive="true"], QPushButton[variant="outlined"][destructive="true"] { color: ${error}; }
 
 QLineEdit, QTextEdit, QPlainTextEdit, QSpinBox, QDoubleSpinBox, QDateTimeEdit, QComboBox {
-  background: ${fieldFill}; color: ${onSurface}; border: ${baseLine}; border-radius: 12px;
+  background: ${fieldFill}; border: ${baseLine}; border-radius: 12px;
   padding: 12px 16px; selection-background-color: ${primary}; selection-color: ${onPrimary}; }
 QTextEdit, QPlainTextEdit { padding: 12px 12px; }
 QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus, QSpinBox:focus, QDoubleSpinBox:focus,
@@ -107,6 +109,7 @@ QTabBar::tab { background: transparent; color: ${onSurfaceVariant}; border: none
   padding: ${tabPadV} 16px; font-weight: 600; }
 QTabBar::tab:selected { color: ${primary}; border-bottom: 3px solid ${primary}; }
 QTabBar::tab:hover { background: ${onSurfaceHover}; }
+QTabBar::scroller { width: 56px; } /* both buttons together */
 QTabWidget::pane { border: none; border-top: ${px1Divider}; }
 
 QMenu { background: ${surfaceContainer}; color: ${onSurface}; border: ${baseLine}; padding: 4px 0; }

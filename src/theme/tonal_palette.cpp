@@ -111,6 +111,34 @@ QColor blend(const QColor &from, const QColor &to, double fraction)
                   mix(from.alpha(), to.alpha()));
 }
 
+QColor readableOn(const QColor &fg, const QColor &bg, double ratio)
+{
+    QColor seen = fg;
+    if (fg.alpha() < 255) {
+        QColor opaque = fg;
+        opaque.setAlpha(255);
+        seen = blend(bg, opaque, fg.alphaF());
+    }
+    if (contrastRatio(seen, bg) >= ratio)
+        return seen;
+    const OkLch lch = toOkLch(seen);
+    const TonalPalette palette(lch.hue, lch.chroma);
+    // Away from the background's side: towards black on a light one, towards white on a dark one.
+    const bool darker = relativeLuminance(bg) > 0.18;
+    double near = toneOf(seen);
+    double far = darker ? 0.0 : 100.0;
+    if (contrastRatio(palette.tone(far), bg) < ratio)
+        return palette.tone(far);
+    for (int i = 0; i < 24; ++i) {
+        const double mid = (near + far) / 2.0;
+        if (contrastRatio(palette.tone(mid), bg) >= ratio)
+            far = mid;
+        else
+            near = mid;
+    }
+    return palette.tone(far);
+}
+
 } // namespace colormath
 
 QColor TonalPalette::tone(double t) const

@@ -26,6 +26,11 @@ OkLch toOkLch(const QColor &c);
 // Linear blend of the sRGB channels; fraction is the weight of `to`.
 QColor blend(const QColor &from, const QColor &to, double fraction);
 
+// The colour as it is seen on `bg` (a translucent colour blended over it), made darker on a light
+// background or lighter on a dark one, keeping its hue and as much chroma as sRGB allows, until
+// it reaches `ratio` against `bg`; unchanged when it already does. The result is opaque.
+QColor readableOn(const QColor &fg, const QColor &bg, double ratio = 4.5);
+
 } // namespace colormath
 
 // A hue and a chroma from which colours of any tone are drawn. Where the chroma does not fit

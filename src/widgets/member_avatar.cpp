@@ -1,6 +1,8 @@
 #include "widgets/member_avatar.h"
 
 #include "services/avatar_loader.h"
+#include "theme/app_theme.h"
+#include "theme/tonal_palette.h"
 #include "widgets/kit/icons.h"
 #include "widgets/kit/progress_indicators.h"
 
@@ -130,7 +132,7 @@ void MemberAvatar::paintEvent(QPaintEvent *)
         font.setBold(true);
         font.setPixelSize(std::max(8, qRound(radius_ * 0.75)));
         p.setFont(font);
-        p.setPen(color_);
+        p.setPen(readableHue(color_));
         p.drawText(circle, Qt::AlignCenter, initial_);
     }
     if (busy_) {
@@ -143,7 +145,7 @@ void MemberAvatar::paintEvent(QPaintEvent *)
         const QRectF badge(circle.right() - d + 2, circle.bottom() - d + 2, d, d);
         p.setBrush(palette().color(QPalette::Window));
         p.drawEllipse(badge.adjusted(-1.5, -1.5, 1.5, 1.5));
-        p.setBrush(QColor(0xFF, 0xA0, 0x00));
+        p.setBrush(colormath::readableOn(QColor(0xFF, 0xA0, 0x00), Qt::white, 3.0)); // under a white mark
         p.drawEllipse(badge);
         p.drawPixmap(badge.adjusted(3, 3, -3, -3).toRect(), Icons::pixmap(QStringLiteral("warning"), 10, Qt::white));
     }

@@ -1,6 +1,7 @@
 #include "theme/app_theme.h"
 #include "theme/style_sheet.h"
 #include "theme/theme_seeds.h"
+#include "theme/tonal_palette.h"
 
 #include "log_capture.h"
 
@@ -11,6 +12,7 @@
 #include <QStyle>
 #include <QTest>
 #include <QVBoxLayout>
+#include <functional>
 
 using namespace quorvel;
 
@@ -31,6 +33,25 @@ QString ruleBody(const QString &sheet, const QString &selector)
     }
     return QString();
 }
+
+// Calls a function with every event its watched object receives.
+class EventHook final : public QObject {
+public:
+    EventHook(QObject *parent, std::function<void(QEvent *)> hook)
+        : QObject(parent)
+        , hook_(std::move(hook))
+    {}
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        hook_(event);
+        return false;
+    }
+
+private:
+    std::function<void(QEvent *)> hook_;
+};
 
 } // namespace
 
@@ -182,6 +203,34 @@ private Q_SLOTS:
             QVERIFY2(!line.contains(QLatin1String("parse"), Qt::CaseInsensitive), qPrintable(line));
     }
 
+    // A theme asked for while another is being installed (from a widget told of the first) is
+    // installed after it, not inside Qt's walk over the widgets; the later one wins.
+    void applyDuringApplyRunsAfter()
+    {
+        const Theme first = AppTheme::buildLight(false, false, 0xFF0066B3);
+        const Theme second = AppTheme::buildDark(true, true, 0xFFF9A825);
+        AppTheme::apply(*qApp, AppTheme::buildLight(false, false, 0xFFED1C24));
+        QWidget w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        bool asked = false;
+        QString sheetAfterAsking;
+        auto *hook = new EventHook(&w, [&](QEvent *event) {
+            if (event->type() != QEvent::StyleChange || asked)
+                return;
+            asked = true;
+            AppTheme::apply(*qApp, second);
+            sheetAfterAsking = qApp->styleSheet();
+        });
+        w.installEventFilter(hook);
+        AppTheme::apply(*qApp, first);
+        QVERIFY(asked);
+        QCOMPARE(sheetAfterAsking, first.styleSheet); // it waited for the first walk to end
+        QCOMPARE(qApp->styleSheet(), second.styleSheet);
+        QCOMPARE(AppTheme::current().scheme.primary, second.scheme.primary);
+        QCOMPARE(QApplication::palette().color(QPalette::Window), second.scheme.surface);
+    }
+
     // A list built without a parent and then put into a shown window must lay its rows out with
     // the padded tile height, not the unstyled one (else the rows overlap).
     void listRowsTakeTheTileHeight()
@@ -197,6 +246,34 @@ private Q_SLOTS:
         const int expected = list->sizeHintForRow(0);
         QVERIFY(expected > list->fontMetrics().height() + 8);
         QTRY_COMPARE(list->visualItemRect(list->item(1)).top() - list->visualItemRect(list->item(0)).top(), expected);
+    }
+
+    // Fixed hues used as text read on every surface and on a light tint of themselves, in both
+    // schemes; one made readable twice (a chart keeps the shade it was given and paints it
+    // readable again) stays the same.
+    void readableHueReadsEverywhere()
+    {
+        const QRgb hues[] = {0xFF2196F3, 0xFF1565C0, 0xFF4CAF50, 0xFF2E7D32, 0xFFFF9800, 0xFFFFC107,
+                             0xFFF44336, 0xFF9C27B0, 0xFF1A237E, 0xFF9E9E9E, 0xFF212121};
+        for (bool dark : {false, true}) {
+            for (bool highContrast : {false, true}) {
+                AppTheme::apply(*qApp,
+                                dark ? AppTheme::buildDark(false, highContrast, 0xFF0066B3)
+                                     : AppTheme::buildLight(false, highContrast, 0xFF0066B3));
+                const ColorScheme &s = scheme();
+                for (QRgb rgb : hues) {
+                    const QColor shade = readableHue(QColor::fromRgb(rgb));
+                    const QString name = QStringLiteral("%1 %2%3 -> %4")
+                                             .arg(QColor::fromRgb(rgb).name(), dark ? "dark" : "light",
+                                                  highContrast ? " HC" : "", shade.name());
+                    for (const QColor &bg :
+                         {s.surface, s.surfaceContainerLowest, s.surfaceContainer, s.surfaceContainerHighest,
+                          colormath::blend(s.surfaceContainerHighest, shade, 0.2)})
+                        QVERIFY2(colormath::contrastRatio(shade, bg) >= 4.5, qPrintable(name + " on " + bg.name()));
+                    QVERIFY2(readableHue(shade) == shade, qPrintable(name));
+                }
+            }
+        }
     }
 };
 

@@ -4,6 +4,8 @@
 
 #include <QTest>
 
+#include <cmath>
+
 using namespace quorvel;
 
 namespace {
@@ -163,6 +165,57 @@ private Q_SLOTS:
         QCOMPARE(soft.onSurface, raw.onSurface);
         QCOMPARE(soft.background, raw.background);
         QVERIFY(soft.surface != raw.surface);
+    }
+
+    // A fixed hue made readable: reaches the ratio by moving away from the background's side,
+    // no further than needed, keeping its hue; left as it is when it already reads.
+    void readableOn_data()
+    {
+        QTest::addColumn<QColor>("fg");
+        QTest::addColumn<QColor>("bg");
+        QTest::addColumn<double>("ratio");
+        QTest::addColumn<bool>("unchanged");
+        QTest::newRow("navy on white reads") << QColor(0x1A, 0x23, 0x7E) << QColor(Qt::white) << 4.5 << true;
+        QTest::newRow("amber on white") << QColor(0xFF, 0xA0, 0x00) << QColor(Qt::white) << 4.5 << false;
+        QTest::newRow("amber under an icon") << QColor(0xFF, 0xA0, 0x00) << QColor(Qt::white) << 3.0 << false;
+        QTest::newRow("green on dark") << QColor(0x2E, 0x7D, 0x32) << QColor(0x12, 0x12, 0x12) << 4.5 << false;
+        QTest::newRow("navy on dark") << QColor(0x1A, 0x23, 0x7E) << QColor(0x1E, 0x1E, 0x1E) << 4.5 << false;
+        QTest::newRow("grey outline on dark") << QColor(0x79, 0x74, 0x7E) << QColor(0x14, 0x12, 0x18) << 4.5 << false;
+        QTest::newRow("red on its light tint") << QColor(0xF4, 0x43, 0x36) << QColor(0xFD, 0xE3, 0xE1) << 4.5 << false;
+        QTest::newRow("faded white on blue") << QColor(255, 255, 255, 179) << QColor(0x19, 0x76, 0xD2) << 4.5 << false;
+        QTest::newRow("mid grey background") << QColor(0x80, 0x80, 0x80) << QColor(0x77, 0x77, 0x77) << 4.5 << false;
+    }
+    void readableOn()
+    {
+        QFETCH(QColor, fg);
+        QFETCH(QColor, bg);
+        QFETCH(double, ratio);
+        QFETCH(bool, unchanged);
+        const QColor out = colormath::readableOn(fg, bg, ratio);
+        QCOMPARE(out.alpha(), 255);
+        const double reached = colormath::contrastRatio(out, bg);
+        QVERIFY2(reached >= ratio, qPrintable(QStringLiteral("%1 on %2 = %3").arg(out.name(), bg.name()).arg(reached)));
+        if (unchanged) {
+            QCOMPARE(out, fg);
+            return;
+        }
+        QVERIFY(out != fg);
+        // Towards black on a light background, towards white on a dark one, from the colour as
+        // it shows over the background.
+        QColor opaque = fg;
+        opaque.setAlpha(255);
+        const QColor seen = colormath::blend(bg, opaque, fg.alphaF());
+        const bool lightBg = colormath::relativeLuminance(bg) > 0.18;
+        QCOMPARE(colormath::toneOf(out) < colormath::toneOf(seen), lightBg);
+        // Only as far as needed (black and white may overshoot: they are the ends).
+        if (out.lightness() > 0 && out.lightness() < 255)
+            QVERIFY2(reached < ratio + 0.2, qPrintable(QString::number(reached)));
+        const auto before = colormath::toOkLch(fg);
+        const auto after = colormath::toOkLch(out);
+        if (before.chroma > 0.05 && after.chroma > 0.02) {
+            const double turn = std::abs(std::remainder(after.hue - before.hue, 360.0));
+            QVERIFY2(turn < 15, qPrintable(QString::number(turn)));
+        }
     }
 };
 

@@ -86,7 +86,8 @@ private Q_SLOTS:
         QCOMPARE(inkOf(close->icon()).rgb(), light().scheme.onSurface.rgb());
         const Theme dark = AppTheme::buildDark(false, false, 0xFF00897B);
         AppTheme::apply(*qApp, dark);
-        QCOMPARE(inkOf(close->icon()).rgb(), dark.scheme.onSurface.rgb());
+        // Restyled once the change has been delivered.
+        QTRY_COMPARE(inkOf(close->icon()).rgb(), dark.scheme.onSurface.rgb());
     }
 };
 

@@ -3,7 +3,10 @@
 #include "widgets/kit/form_parts.h"
 #include "widgets/kit/theme_follow.h"
 
+#include <QLabel>
+#include <QPointer>
 #include <QTest>
+#include <QVBoxLayout>
 
 using namespace quorvel;
 
@@ -28,8 +31,9 @@ class TstKitThemeFollow : public QObject {
 private Q_SLOTS:
     void init() { AppTheme::apply(*qApp, light()); }
 
-    // The restyle runs at once and after every new theme, always with that theme's colours; the
-    // style sheet it sets on its own widget does not set it off again (that would never end).
+    // The restyle runs at once and after every new theme, always with that theme's colours, once
+    // the change has been delivered and once per change; the style sheet it sets on its own widget
+    // does not set it off again (that would never end).
     void restylesOnEachNewTheme()
     {
         int runs = 0;
@@ -44,18 +48,50 @@ private Q_SLOTS:
         QCOMPARE(seen, light().scheme.surface);
         widget.show();
         QVERIFY(QTest::qWaitForWindowExposed(&widget));
+        QCoreApplication::processEvents();
 
+        const int shown = runs;
         AppTheme::apply(*qApp, dark());
-        QVERIFY(runs > 1);
+        QCOMPARE(runs, shown); // not while Qt is still handing the theme out
+        QCoreApplication::processEvents();
+        QCOMPARE(runs, shown + 1); // its palette and style changes make one restyle
         QCOMPARE(seen, dark().scheme.surface);
         QVERIFY(widget.styleSheet().contains(cssColor(dark().scheme.surface)));
+        QCoreApplication::processEvents();
+        QCOMPARE(runs, shown + 1);
 
         // A palette of the widget's own is a change too.
-        const int before = runs;
         QPalette palette = widget.palette();
         palette.setColor(QPalette::Window, Qt::red);
         widget.setPalette(palette);
-        QCOMPARE(runs, before + 1);
+        QCoreApplication::processEvents();
+        QCOMPARE(runs, shown + 2);
+    }
+
+    // A restyle may replace the widgets it styles: Qt is done with them by the time it runs.
+    void restyleMayReplaceChildren()
+    {
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *holder = new QWidget(&window);
+        layout->addWidget(holder);
+        auto *holderLayout = new QVBoxLayout(holder);
+        QPointer<QLabel> shown;
+        followTheme(holder, [&] {
+            delete shown.data();
+            shown = new QLabel(QStringLiteral("Rebuilt"), holder);
+            holderLayout->addWidget(shown);
+        });
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QPointer<QLabel> first = shown;
+        AppTheme::apply(*qApp, dark());
+        AppTheme::apply(*qApp, light());
+        QVERIFY(first); // still there until the changes have been delivered
+        QCoreApplication::processEvents();
+        QVERIFY(!first);
+        QVERIFY(shown);
+        QCOMPARE(holder->findChildren<QLabel *>().size(), 1);
     }
 
     // A kit widget that colours itself takes the new theme's colours.
@@ -68,6 +104,7 @@ private Q_SLOTS:
         const QString lightBackground = QStringLiteral("background: ") + cssColor(light().scheme.errorContainer);
         QVERIFY(box->styleSheet().contains(lightBackground));
         AppTheme::apply(*qApp, dark());
+        QCoreApplication::processEvents();
         QVERIFY(box->styleSheet().contains(QStringLiteral("background: ") + cssColor(dark().scheme.errorContainer)));
         QVERIFY(!box->styleSheet().contains(lightBackground));
     }

@@ -14,6 +14,8 @@
 
 namespace quorvel {
 
+QColor argb(quint32 value) { return readableHue(QColor::fromRgba(value)); }
+
 QColor faded(QColor colour, double opacity)
 {
     colour.setAlphaF(float(colour.alphaF() * opacity));

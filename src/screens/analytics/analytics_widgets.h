@@ -46,7 +46,8 @@ private:
 QLabel *smallPill(const QString &text, const QColor &background, const QColor &foreground, QWidget *parent = nullptr);
 
 QColor faded(QColor colour, double opacity);
-// A colour given as 0xAARRGGBB, as the pure chart and colour models hold them.
-inline QColor argb(quint32 value) { return QColor::fromRgba(value); }
+// A colour given as 0xAARRGGBB, as the pure chart and colour models hold them, in the shade that
+// reads in the current theme.
+QColor argb(quint32 value);
 
 } // namespace quorvel

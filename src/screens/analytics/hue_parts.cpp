@@ -2,6 +2,7 @@
 
 #include "theme/app_theme.h"
 #include "theme/style_sheet.h"
+#include "theme/tonal_palette.h"
 #include "widgets/kit/icons.h"
 #include "widgets/kit/text_style.h"
 
@@ -17,7 +18,7 @@ QColor hueColor(Hue hue)
 {
     if (hue == Hue::muted)
         return analyticsScheme().onSurfaceVariant;
-    return QColor::fromRgba(hueRgb(hue));
+    return readableHue(QColor::fromRgba(hueRgb(hue)));
 }
 
 QColor withOpacity(QColor color, double opacity)
@@ -55,12 +56,15 @@ QFrame *tintedFrame(const QColor &fill, const QColor &border, int radius, QWidge
 QLabel *gradeBadge(const QString &grade, double tintOpacity, int size, QWidget *parent)
 {
     const QColor color = hueColor(allianceGradeHue(grade));
-    auto *badge = styledLabel(grade, TextStyle::body, QFont::Bold, color, parent);
+    // On its own tint, which may be stronger than the usual light one.
+    const QColor ink =
+        colormath::readableOn(color, colormath::blend(analyticsScheme().surfaceContainerHighest, color, tintOpacity));
+    auto *badge = styledLabel(grade, TextStyle::body, QFont::Bold, ink, parent);
     badge->setObjectName(QStringLiteral("gradeBadge"));
     badge->setAlignment(Qt::AlignCenter);
     badge->setFixedSize(size, size);
     badge->setStyleSheet(QStringLiteral("QLabel#gradeBadge { background: %1; border-radius: 8px; color: %2; }")
-                             .arg(cssColor(withOpacity(color, tintOpacity)), cssColor(color)));
+                             .arg(cssColor(withOpacity(color, tintOpacity)), cssColor(ink)));
     return badge;
 }
 

@@ -41,7 +41,7 @@ QWidget *climbCard(const QList<TeamStats> &stats, QWidget *parent)
     auto *card = new analytics::SectionCard(QStringLiteral("Climb Distribution"), QStringLiteral("upgrade"), parent);
     card->setObjectName(QStringLiteral("climbCard"));
     for (const TeamStats &s : analytics::climbRanking(stats)) {
-        const QColor colour = QColor::fromRgba(analytics::climbLevelColour(s.maxClimbLevel));
+        const QColor colour = argb(analytics::climbLevelColour(s.maxClimbLevel));
         card->body()->addWidget(new LevelBarRow(s.teamNumber, double(s.maxClimbLevel) / 3.0, colour,
                                                 QStringLiteral("L") + QString::number(s.maxClimbLevel), card));
     }
@@ -52,7 +52,7 @@ QWidget *defendersCard(const QList<TeamStats> &stats, QWidget *parent)
 {
     auto *card = new analytics::SectionCard(QStringLiteral("Top Defenders"), QStringLiteral("shield"), parent);
     card->setObjectName(QStringLiteral("defendersCard"));
-    const QColor blue = QColor::fromRgba(analytics::kBlue);
+    const QColor blue = argb(analytics::kBlue);
     for (const TeamStats &s : analytics::defenderRanking(stats))
         card->body()->addWidget(new LevelBarRow(s.teamNumber, s.avgDefense / 5.0, blue,
                                                 fixedText(s.avgDefense, 1) + QStringLiteral("/5"), card));

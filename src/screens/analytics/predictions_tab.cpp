@@ -10,6 +10,7 @@
 #include "screens/analytics/prediction_sheets.h"
 #include "screens/analytics/tuning_sheet.h"
 #include "theme/color_scheme.h"
+#include "theme/tonal_palette.h"
 #include "theme/style_sheet.h"
 #include "widgets/kit/bottom_sheet.h"
 #include "widgets/kit/icons.h"
@@ -221,9 +222,12 @@ QWidget *PredictionsTab::allianceBox(bool red)
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(1, 1, 1, 8);
     column->setSpacing(5);
-    QFrame *strip = tintedFrame(color, QColor(), 11, box);
+    // The strip carries white text: the alliance's own shade, darkened where white would not read.
+    const QColor stripFill =
+        colormath::readableOn(QColor::fromRgba(hueRgb(red ? Hue::allianceRed : Hue::allianceBlue)), Qt::white);
+    QFrame *strip = tintedFrame(stripFill, QColor(), 11, box);
     strip->setObjectName(QStringLiteral("allianceStrip"));
-    tintFrame(strip, color, QColor(), 11);
+    tintFrame(strip, stripFill, QColor(), 11);
     auto *head = new QHBoxLayout(strip);
     head->setContentsMargins(12, 6, 12, 6);
     head->addWidget(hueIcon(QStringLiteral("groups"), 18, Qt::white, strip));

@@ -39,8 +39,10 @@ QWidget *infoChip(const QString &iconName, const QString &text, bool monospace, 
     auto *row = new QHBoxLayout(chip);
     row->setContentsMargins(8, 3, 10, 3);
     row->setSpacing(4);
-    row->addWidget(iconLabel(iconName, 14, scheme.primary));
-    QLabel *label = styledLabel(text, TextStyle::labelSmall, QFont::DemiBold, scheme.primary);
+    // Small text on a tint of a tinted card: the primary shade that still reads there.
+    const QColor ink = readableHue(scheme.primary);
+    row->addWidget(iconLabel(iconName, 14, ink));
+    QLabel *label = styledLabel(text, TextStyle::labelSmall, QFont::DemiBold, ink);
     label->setObjectName(objectName + QStringLiteral("Text"));
     if (monospace) {
         QFont font = label->font();
@@ -64,8 +66,9 @@ QWidget *overviewChip(const QString &iconName, const QString &value, const QStri
     column->setSpacing(2);
     auto *top = new QHBoxLayout;
     top->setSpacing(6);
-    top->addWidget(iconLabel(iconName, 18, color));
-    QLabel *number = styledLabel(value, TextStyle::titleMedium, QFont::Bold, color);
+    const QColor ink = readableHue(color);
+    top->addWidget(iconLabel(iconName, 18, ink));
+    QLabel *number = styledLabel(value, TextStyle::titleMedium, QFont::Bold, ink);
     number->setObjectName(objectName + QStringLiteral("Value"));
     top->addWidget(number);
     top->addStretch(1);
@@ -140,7 +143,7 @@ QWidget *teamCard(const TeamData &team, bool online, const std::optional<QString
     }
     top->addLayout(titles, 1);
     const QColor green(0x2E, 0x7D, 0x32);
-    const QColor pillColor = online ? green : scheme.outline;
+    const QColor pillColor = readableHue(online ? green : scheme.outline);
     auto *pill = new QFrame;
     pill->setObjectName(QStringLiteral("onlinePill"));
     pill->setStyleSheet(QStringLiteral("QFrame#onlinePill { background: %1; border-radius: 12px; }")

@@ -11,8 +11,8 @@
 
 namespace quorvel {
 
-QColor devGreen() { return QColor(0x2e, 0x7d, 0x32); }
-QColor devOrange() { return QColor(0xef, 0x6c, 0x00); }
+QColor devGreen() { return readableHue(QColor(0x2e, 0x7d, 0x32)); }
+QColor devOrange() { return readableHue(QColor(0xef, 0x6c, 0x00)); }
 QColor mutedTextColor() { return AppTheme::current().scheme.onSurfaceVariant; }
 
 QFont monoFont(qreal pointSize, bool bold)

@@ -1,6 +1,7 @@
 #include "screens/drive_team/drive_team_clock_card.h"
 
 #include "theme/app_theme.h"
+#include "theme/tonal_palette.h"
 #include "theme/style_sheet.h"
 #include "widgets/kit/icons.h"
 #include "widgets/kit/kit_style.h"
@@ -112,14 +113,18 @@ void DriveClockCard::setMetrics(const driveclock::ClockMetrics &metrics)
 void DriveClockCard::restyle()
 {
     const ColorScheme &scheme = AppTheme::current().scheme;
-    color_ = QColor::fromRgba(driveclock::phaseColor(clock_.phase));
+    const QColor phase = QColor::fromRgba(driveclock::phaseColor(clock_.phase));
+    // The clock is drawn in the phase's colour and the pill carries white text on it: each in
+    // the phase's shade that reads there.
+    color_ = readableHue(phase);
+    const QColor pillFill = colormath::readableOn(phase, Qt::white);
     layout_->setSpacing(metrics_.spacing);
 
     QFont pillFont = boldPixels(font(), metrics_.pillPixels);
     pillFont.setLetterSpacing(QFont::AbsoluteSpacing, 2);
     pill_->setFont(pillFont);
     pill_->setText(clock_.phase);
-    static_cast<PhasePill *>(pill_)->setFill(color_);
+    static_cast<PhasePill *>(pill_)->setFill(pillFill);
     pill_->setStyleSheet(
         QStringLiteral("QLabel#drivePhasePill { background: transparent; color: white; padding: 6px 20px; }"));
 

@@ -49,7 +49,7 @@ NotificationCard::NotificationCard(AppController &controller, QWidget *parent)
     });
     column->addWidget(segments_);
     QLabel *foot = styledLabel(QStringLiteral("If notifications are disabled by the OS, enable them in system settings."),
-                               TextStyle::labelSmall, QFont::Normal, s.outline);
+                               TextStyle::labelSmall, QFont::Normal, s.onSurfaceVariant); // faint, yet readable
     foot->setWordWrap(true);
     column->addWidget(foot);
 }

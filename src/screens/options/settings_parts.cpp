@@ -133,7 +133,7 @@ void SettingsRow::restyle()
     const QColor iconColor = danger_ ? s.error : iconColor_.isValid() ? iconColor_ : s.onSurfaceVariant;
     icon_->setPixmap(Icons::pixmap(iconName_, 22, iconColor));
     title_->setFont(textFont(TextStyle::body, danger_ ? QFont::DemiBold : QFont::Medium));
-    setTextColor(title_, danger_ ? s.error : QColor());
+    setTextColor(title_, danger_ ? s.error : s.onSurface);
 }
 
 void SettingsRow::setSubtitle(const QString &subtitle)

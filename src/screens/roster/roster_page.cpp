@@ -264,7 +264,7 @@ QWidget *RosterPage::buildBanner()
     row->setContentsMargins(14, 12, 14, 12);
     row->setSpacing(12);
     auto *icon = new QLabel;
-    icon->setPixmap(Icons::pixmap(QStringLiteral("person_add"), 28, amber));
+    icon->setPixmap(Icons::pixmap(QStringLiteral("person_add"), 28, readableHue(amber)));
     row->addWidget(icon);
     auto *texts = new QVBoxLayout;
     texts->addWidget(styledLabel(QStringLiteral("Complete Your Profile"), TextStyle::titleMedium, QFont::Bold));

@@ -1,6 +1,7 @@
 #include "screens/roster/roster_parts.h"
 
 #include "app/app_scope.h"
+#include "theme/app_theme.h"
 #include "widgets/kit/icons.h"
 #include "widgets/kit/snack_bar.h"
 #include "widgets/kit/text_style.h"
@@ -11,7 +12,8 @@
 
 namespace quorvel::rosterui {
 
-QColor roleColor(AppRole role) { return QColor::fromRgba(roster::roleStyle(role).color); }
+// In the shade that reads as text on the page and on the light tints the roster puts under it.
+QColor roleColor(AppRole role) { return readableHue(QColor::fromRgba(roster::roleStyle(role).color)); }
 
 QColor withAlpha(QColor color, double alpha)
 {
@@ -31,10 +33,10 @@ QWidget *tag(const QString &text, const QString &iconName, const QColor &color, 
     row->setSpacing(3);
     if (!iconName.isEmpty()) {
         auto *icon = new QLabel;
-        icon->setPixmap(Icons::pixmap(iconName, 12, color));
+        icon->setPixmap(Icons::pixmap(iconName, 12, readableHue(color)));
         row->addWidget(icon);
     }
-    QLabel *label = styledLabel(text, TextStyle::labelSmall, QFont::DemiBold, color);
+    QLabel *label = styledLabel(text, TextStyle::labelSmall, QFont::DemiBold, readableHue(color));
     label->setObjectName(QStringLiteral("tagText"));
     row->addWidget(label);
     box->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);

@@ -134,7 +134,7 @@ void AlliancePanel::setState(const Alliance &alliance, MatchPeriod period, bool 
 
     hubDot_->setActive(hubActive);
     hubLabel_->setText(hubActive ? QStringLiteral("HUB ACTIVE") : QStringLiteral("Hub Inactive"));
-    setTextColor(hubLabel_, hubActive ? scoreboard::hubActiveColor() : scoreboard::neutralGrey());
+    setTextColor(hubLabel_, readableHue(hubActive ? scoreboard::hubActiveColor() : scoreboard::neutralGrey()));
 
     const bool autoMode = period == MatchPeriod::autonomous;
     const bool teleop = countsTeleopFuel(period);

@@ -1,6 +1,7 @@
 #include "screens/scoreboard/scoreboard_banner.h"
 
 #include "screens/scoreboard/scoreboard_style.h"
+#include "theme/tonal_palette.h"
 #include "widgets/kit/icons.h"
 #include "widgets/kit/kit_style.h"
 
@@ -18,17 +19,38 @@ namespace {
 
 const QColor kFaded(255, 255, 255, 179);
 
-QLabel *bannerLabel(Qt::Alignment alignment, const QColor &color, QWidget *parent)
+void setLabelColor(QLabel *label, const QColor &color)
 {
-    auto *label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setAlignment(alignment);
     label->setStyleSheet(QStringLiteral("color: rgba(%1, %2, %3, %4); background: transparent;")
                              .arg(color.red())
                              .arg(color.green())
                              .arg(color.blue())
                              .arg(color.alpha()));
+}
+
+QLabel *bannerLabel(Qt::Alignment alignment, const QColor &color, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(alignment);
+    setLabelColor(label, color);
     return label;
+}
+
+// The neighbours' faded white, as faint as still reads on `bg`; white itself always does there.
+QColor fadedWhiteOn(const QColor &bg)
+{
+    QColor faded = kFaded;
+    while (faded.alpha() < 255 && colormath::contrastRatio(colormath::blend(bg, Qt::white, faded.alphaF()), bg) < 4.5)
+        faded.setAlpha(faded.alpha() + 1);
+    return faded;
+}
+
+// The period's two colours in the shades on which white text reads.
+std::pair<QColor, QColor> bannerFills(MatchPeriod period)
+{
+    const auto [from, to] = periodColors(period);
+    return {colormath::readableOn(from, Qt::white), colormath::readableOn(to, Qt::white)};
 }
 
 } // namespace
@@ -120,6 +142,12 @@ void PeriodBanner::setState(MatchPeriod period, int secondsLeft, bool paused)
     name_->setText(periodName(period));
     next_->setText(after ? periodName(*after) + QStringLiteral(" →") : QString());
     clock_->setText(clockText(secondsLeft));
+    // Read on the lighter end of the gradient, where faded white stands out least.
+    const auto [from, to] = bannerFills(period);
+    const QColor lighter = colormath::relativeLuminance(from) > colormath::relativeLuminance(to) ? from : to;
+    const QColor faded = fadedWhiteOn(lighter);
+    setLabelColor(previous_, faded);
+    setLabelColor(next_, faded);
 
     const bool running = isRunningPeriod(period);
     start_->setVisible(period == MatchPeriod::setup);
@@ -136,11 +164,12 @@ void PeriodBanner::setSizes(const ScoreboardSizes &sizes)
 {
     // Narrow pages get tighter buttons so the whole row still fits.
     const bool narrow = sizes.periodName < ScoreboardSizes().periodName;
-    buttonRow_->setStyleSheet(QStringLiteral("QPushButton { background: rgba(255, 255, 255, 46); color: white; "
+    // A dark wash under the buttons' white text: a light one would take it below readable.
+    buttonRow_->setStyleSheet(QStringLiteral("QPushButton { background: rgba(0, 0, 0, 46); color: white; "
                                              "border: 1px solid rgba(255, 255, 255, 140); border-radius: 18px; "
                                              "padding: %1; font-weight: 600; }"
-                                             "QPushButton:hover { background: rgba(255, 255, 255, 77); }"
-                                             "QPushButton:pressed { background: rgba(255, 255, 255, 110); }")
+                                             "QPushButton:hover { background: rgba(0, 0, 0, 77); }"
+                                             "QPushButton:pressed { background: rgba(0, 0, 0, 110); }")
                                   .arg(narrow ? QStringLiteral("6px 10px") : QStringLiteral("7px 16px")));
     buttonRow_->layout()->setSpacing(narrow ? 6 : 8);
     QFont nameFont = scoreboard::pixelFont(sizes.periodName, QFont::Bold);
@@ -157,7 +186,7 @@ void PeriodBanner::setSizes(const ScoreboardSizes &sizes)
 
 void PeriodBanner::paintEvent(QPaintEvent *)
 {
-    const auto [from, to] = periodColors(period_);
+    const auto [from, to] = bannerFills(period_);
     QLinearGradient gradient(rect().topLeft(), rect().bottomRight());
     gradient.setColorAt(0, from);
     gradient.setColorAt(1, to);

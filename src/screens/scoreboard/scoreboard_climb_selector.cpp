@@ -2,6 +2,7 @@
 
 #include "logic/scoreboard_periods.h"
 #include "screens/scoreboard/scoreboard_style.h"
+#include "theme/app_theme.h"
 #include "widgets/kit/text_style.h"
 
 #include <QLabel>
@@ -110,7 +111,8 @@ void ClimbCells::paintEvent(QPaintEvent *)
         background.setAlphaF(fill);
         painter.setBrush(background);
         painter.drawRoundedRect(cell, 8, 8);
-        const QColor textColor = fill > 0.5 ? QColor(Qt::white) : level == 0 ? scoreboard::neutralGrey() : color_;
+        const QColor textColor = fill > 0.5 ? QColor(Qt::white)
+                                                : readableHue(level == 0 ? scoreboard::neutralGrey() : color_);
         painter.setPen(textColor);
         painter.drawText(cell, Qt::AlignCenter, levelText(level));
     }

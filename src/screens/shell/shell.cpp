@@ -9,10 +9,12 @@
 #include "services/auth_service.h"
 #include "services/chat_service.h"
 #include "services/loading_task_controller.h"
+#include "theme/app_theme.h"
 #include "widgets/guest_banner.h"
 #include "widgets/kit/card.h"
 #include "widgets/kit/drawer.h"
 #include "widgets/kit/snack_bar.h"
+#include "widgets/kit/theme_follow.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -60,6 +62,8 @@ Shell::Shell(AppScope &scope, QWidget *parent)
     layout->addWidget(body, 1);
 
     drawer_ = new ShellDrawer(this);
+    themeGeneration_ = AppTheme::generation();
+    followTheme(this, [this] { followNewTheme(); });
     syncCooldownTimer_.setSingleShot(true);
     connect(&syncCooldownTimer_, &QTimer::timeout, this, &Shell::endCooldown);
 
@@ -233,13 +237,6 @@ void Shell::showEvent(QShowEvent *event)
     // keys would go to the window and be lost.
     if (!window()->focusWidget() || !isAncestorOf(window()->focusWidget()))
         setFocus(Qt::OtherFocusReason);
-}
-
-void Shell::changeEvent(QEvent *event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::StyleChange && drawer_)
-        drawer_->restyle();
 }
 
 void Shell::showSnack(const QString &text)

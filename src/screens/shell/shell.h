@@ -60,7 +60,6 @@ public Q_SLOTS:
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
-    void changeEvent(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:
@@ -68,6 +67,8 @@ private:
     void rebuildOnce();
     int selectedIndex() const;
     void showPage(const ShellTab &tab);
+    // Builds the drawer and the page again in a theme that came after them (shell_theme.cpp).
+    void followNewTheme();
     void showNoTabsNotice();
     void markVisited(const QString &tabId);
     void showSnack(const QString &text);
@@ -97,6 +98,7 @@ private:
     QStackedLayout *body_ = nullptr;
     QLabel *noTabsNotice_ = nullptr;
     QPointer<QWidget> page_;
+    int themeGeneration_ = -1; // of the theme the drawer and the page were built in
 
     QList<ShellTab> tabs_;
     QString lastTabId_;

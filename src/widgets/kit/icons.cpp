@@ -7,6 +7,7 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QIconEngine>
+#include <QLoggingCategory>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -47,7 +48,7 @@ constexpr std::pair<const char *, char32_t> kCodepoints[] = {
     {"badge", 0xea67},
     {"bar_chart", 0xe26b},
     {"bolt", 0xea0b},
-    {"brightness_6", 0xe3ac},
+    {"brightness_6", 0xe3ab},
     {"brightness_auto", 0xe1ab},
     {"broken_image", 0xe3ad},
     {"bug_report", 0xe868},
@@ -75,6 +76,7 @@ constexpr std::pair<const char *, char32_t> kCodepoints[] = {
     {"construction", 0xea3c},
     {"content_copy", 0xe14d},
     {"content_paste", 0xe14f},
+    {"dangerous", 0xe99a},
     {"dark_mode", 0xe51c},
     {"dashboard", 0xe871},
     {"delete", 0xe872},
@@ -200,6 +202,7 @@ constexpr std::pair<const char *, char32_t> kCodepoints[] = {
     {"star_outline", 0xf06f},
     {"stop", 0xe047},
     {"storage", 0xe1db},
+    {"swap_horiz", 0xe8d4},
     {"sync", 0xe627},
     {"sync_problem", 0xe629},
     {"system_update", 0xe62a},
@@ -238,6 +241,23 @@ std::optional<QString> &loadedFamily()
 }
 
 const QLatin1String kOutlined("_outlined");
+
+Q_LOGGING_CATEGORY(lcIcons, "quorvel.icons")
+
+QStringList &unresolvedNames()
+{
+    static QStringList names;
+    return names;
+}
+
+// A name that draws a letter is a mistake in the code; it is said once, where it is asked for.
+void noteAsked(const QString &name)
+{
+    if (name.isEmpty() || Icons::resolves(name) || unresolvedNames().contains(name))
+        return;
+    unresolvedNames().append(name);
+    qCWarning(lcIcons).noquote() << "[Icons] no icon named" << name << "- its first letter is drawn instead";
+}
 
 // The font holds the filled glyphs only: "<name>_outlined" draws the glyph's contour.
 void drawContour(QPainter *painter, const QRect &rect, char32_t cp, const QColor &color)
@@ -362,8 +382,17 @@ QStringList Icons::names()
     return out;
 }
 
+bool Icons::resolves(QStringView name)
+{
+    return has(name) || (name.endsWith(kOutlined) && has(name.chopped(kOutlined.size())));
+}
+
+QStringList Icons::unresolvedNamesAsked() { return unresolvedNames(); }
+
 QIcon Icons::icon(const QString &name, const QColor &color, const QColor &checkedColor, const QString &checkedName)
 {
+    noteAsked(name);
+    noteAsked(checkedName);
     return QIcon(new GlyphIconEngine(name, color, checkedColor, checkedName));
 }
 
@@ -371,6 +400,7 @@ QIcon Icons::icon(const QString &name) { return icon(name, AppTheme::current().s
 
 QPixmap Icons::pixmap(const QString &name, int size, const QColor &color)
 {
+    noteAsked(name);
     const qreal ratio = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
     const int side = qMax(1, qRound(size * ratio));
     QPixmap pm(side, side);

@@ -21,6 +21,10 @@ public:
     // The font's code point for a name, or 0 when the table does not know it.
     static char32_t codepoint(QStringView name);
     static bool has(QStringView name) { return codepoint(name) != 0; }
+    // Whether a name draws an icon: a name of the table, or one of them followed by "_outlined".
+    static bool resolves(QStringView name);
+    // Every name asked for so far that does not resolve (each is also logged once).
+    static QStringList unresolvedNamesAsked();
     // Every name the table knows.
     static QStringList names();
 

@@ -1,5 +1,10 @@
 #include "widgets/kit/tab_strip.h"
 
+#include "theme/app_theme.h"
+#include "widgets/kit/icons.h"
+
+#include <QEvent>
+#include <QPainter>
 #include <QStyleOptionTab>
 #include <QStylePainter>
 #include <QToolButton>
@@ -8,7 +13,39 @@ namespace quorvel {
 
 TabStrip::TabStrip(QWidget *parent)
     : QTabBar(parent)
-{}
+{
+    // The bar makes its scroll buttons as it is built.
+    for (QToolButton *button : findChildren<QToolButton *>(QString(), Qt::FindDirectChildrenOnly))
+        button->installEventFilter(this);
+}
+
+bool TabStrip::eventFilter(QObject *watched, QEvent *event)
+{
+    auto *button = qobject_cast<QToolButton *>(watched);
+    if (!button || event->type() != QEvent::Paint || button->arrowType() == Qt::NoArrow)
+        return QTabBar::eventFilter(watched, event);
+    const ColorScheme &s = scheme();
+    QPainter painter(button);
+    painter.setRenderHint(QPainter::Antialiasing);
+    // The strip shows through: it draws no tab under its buttons.
+    if (button->isEnabled() && button->underMouse()) {
+        QColor hover = s.onSurface;
+        hover.setAlphaF(0.08f);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(hover);
+        painter.drawEllipse(QRectF(button->rect()).adjusted(1, 1, -1, -1));
+    }
+    const bool back = button->arrowType() == Qt::LeftArrow || button->arrowType() == Qt::UpArrow;
+    const int size = std::min({button->width(), button->height(), 24});
+    QColor ink = s.onSurfaceVariant;
+    if (!button->isEnabled())
+        ink.setAlphaF(0.38f);
+    const QPixmap chevron =
+        Icons::pixmap(back ? QStringLiteral("chevron_left") : QStringLiteral("chevron_right"), size, ink);
+    const QRect box = QStyle::alignedRect(layoutDirection(), Qt::AlignCenter, QSize(size, size), button->rect());
+    painter.drawPixmap(box, chevron);
+    return true;
+}
 
 QRect TabStrip::labelRect(int index) const
 {

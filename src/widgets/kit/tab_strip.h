@@ -6,7 +6,8 @@ namespace quorvel {
 
 // A tab bar whose tabs draw their icon and label together in the middle of the tab. A plain
 // QTabBar puts the icon at the tab's left edge and the label in its middle, so stretched tabs
-// on a wide window show the two far apart.
+// on a wide window show the two far apart. Its scroll buttons show chevrons in the theme's
+// text colours.
 class TabStrip : public QTabBar {
     Q_OBJECT
 public:
@@ -17,6 +18,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    // Paints the scroll buttons: the style's own arrows are a few faint pixels.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 };
 
 } // namespace quorvel

@@ -58,6 +58,11 @@ void setPlainToolTip(QWidget *widget, const QString &text) { widget->setToolTip(
 
 void setTextColor(QLabel *label, const QColor &color)
 {
+    // No colour: the label paints with the theme's text colour (an invalid colour would be black).
+    if (!color.isValid()) {
+        label->setStyleSheet(QString());
+        return;
+    }
     // A style sheet rule, since the application's style sheet would override a palette colour.
     label->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(color)));
 }

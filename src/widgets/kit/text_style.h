@@ -25,6 +25,7 @@ QFont textFont(TextStyle style, QFont::Weight weight = QFont::Normal, const QFon
 QLabel *styledLabel(const QString &text, TextStyle style, QFont::Weight weight = QFont::Normal,
                     const QColor &color = QColor(), QWidget *parent = nullptr);
 
+// An invalid colour gives the label back the palette's text colour.
 void setTextColor(QLabel *label, const QColor &color);
 
 // A tooltip that shows `text` as written. Tooltips turn text that looks like markup into rich

@@ -1,6 +1,7 @@
 #include "widgets/kit/theme_follow.h"
 
 #include <QEvent>
+#include <QMetaObject>
 #include <QScopeGuard>
 #include <QWidget>
 
@@ -19,6 +20,7 @@ public:
 
     void run()
     {
+        scheduled_ = false;
         // A style sheet set by the restyle sends a style change of its own straight back here.
         if (running_)
             return;
@@ -30,14 +32,28 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched == parent() && (event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange))
-            run();
+        if (watched == parent() && !running_
+            && (event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange))
+            schedule();
         return false;
     }
 
 private:
+    // Qt delivers a new theme to every widget from a list it is still walking; a restyle that
+    // replaced or removed widgets there would leave that list pointing at freed ones. So the
+    // restyle waits until the change has been delivered, and the style and palette changes of
+    // one theme (several per widget) make one restyle.
+    void schedule()
+    {
+        if (scheduled_)
+            return;
+        scheduled_ = true;
+        QMetaObject::invokeMethod(this, &ThemeFollower::run, Qt::QueuedConnection);
+    }
+
     std::function<void()> restyle_;
     bool running_ = false;
+    bool scheduled_ = false;
 };
 
 } // namespace

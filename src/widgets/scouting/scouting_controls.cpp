@@ -3,6 +3,7 @@
 #include "logic/scouting_forms.h"
 #include "platform/timings.h"
 #include "theme/app_theme.h"
+#include "theme/tonal_palette.h"
 #include "widgets/kit/icons.h"
 #include "widgets/kit/text_style.h"
 
@@ -328,7 +329,17 @@ void paintPill(QWidget *widget, const QColor &color, PillLook look, const QStrin
     painter.setPen(QPen(faded(look.border), 1.5));
     painter.setBrush(look.fill > 0 ? QBrush(faded(look.fill)) : QBrush(Qt::NoBrush));
     painter.drawRoundedRect(box, box.height() / 2, box.height() / 2);
-    painter.setPen(faded(widget->isEnabled() ? look.text : look.text * 0.7));
+    if (widget->isEnabled()) {
+        // Pills sit on cards tinted with their colour; the label, however faint its look, stays
+        // readable on the darkest such background the theme has.
+        QColor opaque = color;
+        opaque.setAlpha(255);
+        const QColor behind =
+            colormath::blend(scheme().surfaceContainerHighest, opaque, std::min(1.0, look.fill + 0.1));
+        painter.setPen(colormath::readableOn(faded(look.text), behind));
+    } else {
+        painter.setPen(faded(look.text * 0.7));
+    }
     painter.setFont(font);
     painter.drawText(box, Qt::AlignCenter, text);
 }

@@ -92,7 +92,7 @@ private Q_SLOTS:
         QTest::mouseMove(&chart, chart.barRect(2, 0).center().toPoint());
         QCOMPARE(chart.touchedIndex(), std::optional<int>(2));
         const QImage image = picture();
-        const QRgb full = QColor::fromRgba(kColour).rgb();
+        const QRgb full = argb(kColour).rgb(); // in the shade that reads in the theme
         const QColor idle = QColor::fromRgb(image.pixel(chart.barRect(1, 0).center().toPoint()));
         QVERIFY(idle.rgb() != full); // faded
 
@@ -121,7 +121,7 @@ private Q_SLOTS:
             return QRect(int(bar.center().x()) - 20, int(plot.bottom()) + 1, 40,
                          chart.height() - int(plot.bottom()) - 1);
         };
-        const QRgb full = QColor::fromRgba(kColour).rgb();
+        const QRgb full = argb(kColour).rgb(); // in the shade that reads in the theme
         QVERIFY(!anyPixel(picture(), labelArea(4), full));
         chart.hoverBar(4, 0);
         const QImage image = picture();

@@ -3,6 +3,7 @@
 #include "analytics_world.h"
 #include "screens/analytics/analytics_bar_chart.h"
 #include "screens/analytics/analytics_cards.h"
+#include "screens/analytics/analytics_widgets.h"
 #include "screens/analytics/compare_tab.h"
 #include "screens/analytics/overview_tab.h"
 #include "screens/analytics/team_picker_sheet.h"
@@ -188,11 +189,14 @@ private Q_SLOTS:
         QTRY_COMPARE(chipNumbers(compare), (QStringList{"10", "20", "30"}));
         QCOMPARE(compare->chart()->model().series.size(), 3);
         QCOMPARE(compare->chart()->model().series[1].teamNumber, QStringLiteral("20"));
-        // Blue, green, orange by rank.
+        // Blue, green, orange by rank, each in the shade that reads in the theme.
         QStringList colours;
         for (TeamChip *chip : compare->chips())
             colours.append(chip->findChild<QLabel *>(QStringLiteral("chipNumber"))->styleSheet().toLower());
-        QCOMPARE(colours, (QStringList{"color: #2196f3;", "color: #4caf50;", "color: #ff9800;"}));
+        QStringList expected;
+        for (quint32 rgb : {0xFF2196F3u, 0xFF4CAF50u, 0xFFFF9800u})
+            expected.append(QStringLiteral("color: %1;").arg(argb(rgb).name()));
+        QCOMPARE(colours, expected);
         // 10 and 20 share the best defense: no star on that row; 10 alone has the best total.
         QWidget *defense = nullptr;
         QWidget *total = nullptr;

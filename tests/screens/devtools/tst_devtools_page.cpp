@@ -243,15 +243,15 @@ private Q_SLOTS:
                 < tile->findChild<QLabel *>(QStringLiteral("outcome"))->font().pointSizeF());
         QVERIFY(duration->fontInfo().fixedPitch());
 
-        // Status colours.
+        // Status colours: the fixed green and orange in their shades that read in the theme.
         const ColorScheme &s = AppTheme::current().scheme;
         const auto colourOf = [](const NetworkEntry &n) {
             std::unique_ptr<QWidget> t(makeNetworkEntryTile(n, false));
             auto *outcome = t->findChild<QLabel *>(QStringLiteral("outcome"));
             return qMakePair(outcome->text(), outcome->property("statusColor").value<QColor>());
         };
-        QCOMPARE(colourOf(entry("a", 204)).second, QColor(0x2e, 0x7d, 0x32));
-        QCOMPARE(colourOf(entry("b", 404)).second, QColor(0xef, 0x6c, 0x00));
+        QCOMPARE(colourOf(entry("a", 204)).second, readableHue(QColor(0x2e, 0x7d, 0x32)));
+        QCOMPARE(colourOf(entry("b", 404)).second, readableHue(QColor(0xef, 0x6c, 0x00)));
         QCOMPARE(colourOf(entry("c", 500)).second, s.error);
         QCOMPARE(colourOf(entry("d", 302)).second, s.error);
         QCOMPARE(colourOf(entry("e", std::nullopt, QStringLiteral("timed out"))),
