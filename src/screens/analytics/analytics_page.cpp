@@ -160,19 +160,28 @@ void AnalyticsPage::rebuild()
     const std::optional<TeamData> team = controller_ ? controller_->currentTeam() : std::nullopt;
     if (!team) {
         inputs_ = {};
+        source_.reset();
         showEmpty(noTeam);
         return;
     }
     const QList<ScoutingReport> matchReports = controller_->scoutingReports();
     const QList<PitScoutingReport> pitReports = controller_->pitReports();
-    inputs_.stats = buildAllStats(team->id, matchReports, pitReports);
+    // Most notifications (a sync that changed nothing, the member's own settings) leave both
+    // lists as they were; making the statistics again would only give the same list.
+    const bool sameReports = source_ && source_->teamId == team->id
+                             && source_->matchReports.isSharedWith(matchReports)
+                             && source_->pitReports.isSharedWith(pitReports);
+    if (!sameReports) {
+        source_ = Source{team->id, matchReports, pitReports};
+        inputs_.stats = buildAllStats(team->id, matchReports, pitReports);
+        inputs_.matchReports = reportsOfTeam(matchReports, team->id);
+        inputs_.pitReports = reportsOfTeam(pitReports, team->id);
+    }
     if (inputs_.stats.isEmpty()) {
         inputs_ = {};
         showEmpty(noData);
         return;
     }
-    inputs_.matchReports = reportsOfTeam(matchReports, team->id);
-    inputs_.pitReports = reportsOfTeam(pitReports, team->id);
     inputs_.ownTeamNumber = team->teamNumber;
     showEmpty(notEmpty);
     if (tabBar_->currentIndex() != tabIndex_) {
@@ -201,6 +210,7 @@ void AnalyticsPage::showEmpty(int kind)
         return;
     // Without data no tab exists; the selected tab is kept for when data come.
     dropView();
+    dropTeams();
     if (kind == noTeam)
         empty_ = new EmptyState(QStringLiteral("groups"), QStringLiteral("Join a team first"), QString(), QString(), this);
     else
@@ -212,8 +222,9 @@ void AnalyticsPage::showEmpty(int kind)
 
 void AnalyticsPage::dropView()
 {
-    // Later, not now: the tab may be the caller.
-    if (view_) {
+    // The Teams tab stays in its slot, where the pager keeps it hidden while out of view.
+    // Others go later, not now: the tab may be the caller.
+    if (view_ && view_ != teams_) {
         QWidget *old = pager_->replacePage(viewIndex_, new QWidget);
         old->deleteLater();
     }
@@ -221,12 +232,28 @@ void AnalyticsPage::dropView()
     viewIndex_ = -1;
 }
 
+void AnalyticsPage::dropTeams()
+{
+    if (teams_)
+        pager_->replacePage(teamsTab, new QWidget)->deleteLater();
+    teams_ = nullptr;
+}
+
 void AnalyticsPage::placeView(int index)
 {
     dropView();
-    view_ = makeTab(index);
     viewIndex_ = index;
-    pager_->replacePage(index, view_)->deleteLater();
+    if (index == teamsTab && teams_) {
+        // At the top, as a tab made afresh would be; the caller hands it the inputs, and only
+        // what changed since it was last shown is redone.
+        teams_->scrollToTop();
+        view_ = teams_.data();
+    } else {
+        view_ = makeTab(index);
+        if (index == teamsTab)
+            teams_ = static_cast<TeamsTab *>(view_.data());
+        pager_->replacePage(index, view_)->deleteLater();
+    }
     view_->show();
 }
 
