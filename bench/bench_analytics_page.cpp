@@ -108,6 +108,24 @@ void BM_AnalyticsTeamsOneTeamChanged(benchmark::State &state)
 }
 BENCHMARK(BM_AnalyticsTeamsOneTeamChanged)->Unit(benchmark::kMillisecond);
 
+// Each round opens a new page (untimed) and switches to the Teams tab: every card is made.
+void BM_AnalyticsFirstSwitchToTeams(benchmark::State &state)
+{
+    const AnalyticsFixture f = analyticsFixture();
+    AnalyticsWorld world(f.matches, f.pits);
+    for (auto _ : state) {
+        state.PauseTiming();
+        world.page.reset();
+        world.open();
+        settle();
+        state.ResumeTiming();
+        world.page->showTab(AnalyticsPage::teamsTab);
+        settle();
+    }
+    state.counters["teams"] = double(world.page->inputs().stats.size());
+}
+BENCHMARK(BM_AnalyticsFirstSwitchToTeams)->Unit(benchmark::kMillisecond);
+
 // Each round leaves for the Overview tab (untimed) and comes back to the Teams tab.
 void BM_AnalyticsSwitchToTeams(benchmark::State &state)
 {
