@@ -64,6 +64,12 @@ AnalyticsPage::AnalyticsPage(AppScope &scope, QWidget *parent)
     pager_->setSwipeRange(overviewTab, predictTab);
     tabsLayout->addWidget(pager_, 1);
     connect(pager_, &SlidingPager::currentChanged, this, &AnalyticsPage::showTab);
+    // The kept Teams tab goes back to the top once out of sight, as a tab made afresh would be,
+    // so a swipe towards it never shows where it was left.
+    connect(pager_, &SlidingPager::settled, this, [this](int index) {
+        if (teams_ && index != teamsTab)
+            teams_->scrollToTop();
+    });
 
     // The strip sits in a full-width bar at the bottom.
     tabCard_ = new Card(tabs_);
@@ -244,8 +250,7 @@ void AnalyticsPage::placeView(int index)
     dropView();
     viewIndex_ = index;
     if (index == teamsTab && teams_) {
-        // At the top, as a tab made afresh would be; the caller hands it the inputs, and only
-        // what changed since it was last shown is redone.
+        // The caller hands it the inputs; only what changed since it was last shown is redone.
         teams_->scrollToTop();
         view_ = teams_.data();
     } else {

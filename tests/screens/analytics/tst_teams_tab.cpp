@@ -128,6 +128,7 @@ private Q_SLOTS:
         QTRY_VERIFY(bar->maximum() > 0);
         bar->setValue(bar->maximum());
         QVERIFY(world.showTab<OverviewTab>(AnalyticsPage::overviewTab));
+        QCOMPARE(bar->value(), 0); // once out of sight
         page.rebuild();
         QCOMPARE(world.showTab<TeamsTab>(AnalyticsPage::teamsTab), teams);
         QCOMPARE(teams->cards(), cards);
