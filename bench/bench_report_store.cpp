@@ -87,19 +87,6 @@ double updateOne(int n, int rounds)
     });
 }
 
-// What an add stores now: one element appended to the stored array of n.
-double writeElementAlone(int n, int rounds)
-{
-    World world(0);
-    QList<QByteArray> elements = *EncodedList<ScoutingReport>::splitArray(encodeWhole(reports(n + rounds)));
-    QList<QByteArray> stored = elements.mid(0, n);
-    world.store.setArrayText(QStringLiteral("benchBytes"), stored);
-    return msPer(rounds, [&](int i) {
-        stored.append(elements.at(n + i));
-        world.store.setArrayText(QStringLiteral("benchBytes"), stored);
-    });
-}
-
 double encodeAlone(int n, int rounds)
 {
     const QList<ScoutingReport> list = reports(n);

@@ -243,8 +243,10 @@ void BM_Stall_NotifyReportsAtEnd(benchmark::State &state)
     w.openReports();
     bench::settleUntimed([&] { return w.reportsShown(); });
     for (auto _ : state) {
-        w.scrollToEnd();
-        bench::settleUntimed();
+        if (!w.atEnd()) { // a rebuild may have shortened the list again
+            w.scrollToEnd();
+            bench::settleUntimed();
+        }
         f.add(bench::measure(hb, [&] { Q_EMIT w.controller->changed(); }));
     }
     state.counters["at_end_after"] = w.atEnd() ? 1 : 0;
@@ -322,7 +324,8 @@ void BM_Stall_SyncUnchanged(benchmark::State &state) { syncStall(state, 0); }
 void BM_Stall_SyncOnePercent(benchmark::State &state) { syncStall(state, 1); }
 
 // The first report added after a start with that many stored (the list as this version stores
-// it, in a real SQLite file), then a later add, beside the plain write of the list's bytes.
+// it, in a real SQLite file), then a later add, beside the plain SQLite write of what an add
+// stores (one element appended to the stored array; the whole list's bytes for comparison).
 void BM_Stall_FirstAdd(benchmark::State &state)
 {
     const int n = sizeOf(state);
@@ -343,12 +346,13 @@ void BM_Stall_FirstAdd(benchmark::State &state)
         laterStall = std::max(laterStall, bench::measure(hb, [&] { add(1, laterCall); }).stallMs);
         ++runs;
     }
-    const double write = bench::writeAlone(n, 10);
+    const double write = bench::writeElementAlone(n, 10);
     state.counters["first_add_ms"] = firstCall / runs;
     state.counters["later_add_ms"] = laterCall / runs;
     state.counters["later_stall_ms"] = laterStall;
     state.counters["write_ms"] = write;
     state.counters["first_over_write"] = firstCall / runs / write;
+    state.counters["write_list_ms"] = bench::writeAlone(n, 5);
     ApiConfig::resetBase();
 }
 

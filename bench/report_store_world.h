@@ -101,4 +101,17 @@ inline double writeAlone(int n, int rounds)
     return msPer(rounds, [&](int i) { world.store.setText(QStringLiteral("benchBytes"), texts[(i + 1) % 2]); });
 }
 
+// What an add stores now: one element appended to the stored array of n.
+inline double writeElementAlone(int n, int rounds)
+{
+    World world(0);
+    QList<QByteArray> elements = *EncodedList<ScoutingReport>::splitArray(encodeWhole(reports(n + rounds)));
+    QList<QByteArray> stored = elements.mid(0, n);
+    world.store.setArrayText(QStringLiteral("benchBytes"), stored);
+    return msPer(rounds, [&](int i) {
+        stored.append(elements.at(n + i));
+        world.store.setArrayText(QStringLiteral("benchBytes"), stored);
+    });
+}
+
 } // namespace quorvel::bench
