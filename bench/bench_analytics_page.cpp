@@ -1,6 +1,10 @@
-// Figures for the analytics page: one rebuild of the whole page (statistics list and the shown
-// tab) over 60 teams, 5,000 match reports and 60 pit reports, with each tab shown.
+// Figures for the analytics page over 60 teams, 5,000 match reports and 60 pit reports: a
+// rebuild with each tab shown when nothing changed, a rebuild of the Teams tab after one team's
+// numbers changed, and a switch to the Teams tab.
 #include "bench_reports.h"
+
+#include "../tests/support/run_task.h"
+#include "core/app_controller.h"
 
 #include "../tests/screens/analytics/analytics_world.h"
 #include "screens/analytics/analytics_page.h"
@@ -50,7 +54,15 @@ AnalyticsFixture analyticsFixture()
     return f;
 }
 
-// The page with the tab shown; each round rebuilds it and lets the replaced widgets go.
+// Runs what the page left for later: replaced widgets go, slides end.
+void settle()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+// The page with the tab shown; each round rebuilds it over the same reports, as a notification
+// that changes no report does, and lets the replaced widgets go.
 void rebuildWithTab(benchmark::State &state, int tab)
 {
     const AnalyticsFixture f = analyticsFixture();
@@ -60,8 +72,7 @@ void rebuildWithTab(benchmark::State &state, int tab)
     QCoreApplication::processEvents();
     for (auto _ : state) {
         page.rebuild();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
+        settle();
     }
     state.counters["teams"] = double(page.inputs().stats.size());
     state.counters["match_reports"] = double(page.inputs().matchReports.size());
@@ -73,6 +84,66 @@ BENCHMARK(BM_AnalyticsRebuildOverview)->Unit(benchmark::kMillisecond);
 
 void BM_AnalyticsRebuildTeams(benchmark::State &state) { rebuildWithTab(state, AnalyticsPage::teamsTab); }
 BENCHMARK(BM_AnalyticsRebuildTeams)->Unit(benchmark::kMillisecond);
+
+// The Teams tab shown; each round one match report of one team gets another score (untimed) and
+// the page rebuilds: new statistics, that team's card and maybe the order change.
+void BM_AnalyticsTeamsOneTeamChanged(benchmark::State &state)
+{
+    const AnalyticsFixture f = analyticsFixture();
+    AnalyticsWorld world(f.matches, f.pits);
+    AnalyticsPage &page = world.open();
+    page.showTab(AnalyticsPage::teamsTab);
+    settle();
+    ScoutingReport edited = f.matches.first();
+    qint64 round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        edited.teleopFuelScored = 200 + (++round % 2) * 300;
+        runTask(world.controller->updateScoutingReport(edited));
+        state.ResumeTiming();
+        page.rebuild();
+        settle();
+    }
+    state.counters["teams"] = double(page.inputs().stats.size());
+}
+BENCHMARK(BM_AnalyticsTeamsOneTeamChanged)->Unit(benchmark::kMillisecond);
+
+// Each round opens a new page (untimed) and switches to the Teams tab: every card is made.
+void BM_AnalyticsFirstSwitchToTeams(benchmark::State &state)
+{
+    const AnalyticsFixture f = analyticsFixture();
+    AnalyticsWorld world(f.matches, f.pits);
+    for (auto _ : state) {
+        state.PauseTiming();
+        world.page.reset();
+        world.open();
+        settle();
+        state.ResumeTiming();
+        world.page->showTab(AnalyticsPage::teamsTab);
+        settle();
+    }
+    state.counters["teams"] = double(world.page->inputs().stats.size());
+}
+BENCHMARK(BM_AnalyticsFirstSwitchToTeams)->Unit(benchmark::kMillisecond);
+
+// Each round leaves for the Overview tab (untimed) and comes back to the Teams tab.
+void BM_AnalyticsSwitchToTeams(benchmark::State &state)
+{
+    const AnalyticsFixture f = analyticsFixture();
+    AnalyticsWorld world(f.matches, f.pits);
+    AnalyticsPage &page = world.open();
+    settle();
+    for (auto _ : state) {
+        state.PauseTiming();
+        page.showTab(AnalyticsPage::overviewTab);
+        settle();
+        state.ResumeTiming();
+        page.showTab(AnalyticsPage::teamsTab);
+        settle();
+    }
+    state.counters["teams"] = double(page.inputs().stats.size());
+}
+BENCHMARK(BM_AnalyticsSwitchToTeams)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -64,6 +64,12 @@ AnalyticsPage::AnalyticsPage(AppScope &scope, QWidget *parent)
     pager_->setSwipeRange(overviewTab, predictTab);
     tabsLayout->addWidget(pager_, 1);
     connect(pager_, &SlidingPager::currentChanged, this, &AnalyticsPage::showTab);
+    // The kept Teams tab goes back to the top once out of sight, as a tab made afresh would be,
+    // so a swipe towards it never shows where it was left.
+    connect(pager_, &SlidingPager::settled, this, [this](int index) {
+        if (teams_ && index != teamsTab)
+            teams_->scrollToTop();
+    });
 
     // The strip sits in a full-width bar at the bottom.
     tabCard_ = new Card(tabs_);
@@ -160,19 +166,28 @@ void AnalyticsPage::rebuild()
     const std::optional<TeamData> team = controller_ ? controller_->currentTeam() : std::nullopt;
     if (!team) {
         inputs_ = {};
+        source_.reset();
         showEmpty(noTeam);
         return;
     }
     const QList<ScoutingReport> matchReports = controller_->scoutingReports();
     const QList<PitScoutingReport> pitReports = controller_->pitReports();
-    inputs_.stats = buildAllStats(team->id, matchReports, pitReports);
+    // Most notifications (a sync that changed nothing, the member's own settings) leave both
+    // lists as they were; making the statistics again would only give the same list.
+    const bool sameReports = source_ && source_->teamId == team->id
+                             && source_->matchReports.isSharedWith(matchReports)
+                             && source_->pitReports.isSharedWith(pitReports);
+    if (!sameReports) {
+        source_ = Source{team->id, matchReports, pitReports};
+        inputs_.stats = buildAllStats(team->id, matchReports, pitReports);
+        inputs_.matchReports = reportsOfTeam(matchReports, team->id);
+        inputs_.pitReports = reportsOfTeam(pitReports, team->id);
+    }
     if (inputs_.stats.isEmpty()) {
         inputs_ = {};
         showEmpty(noData);
         return;
     }
-    inputs_.matchReports = reportsOfTeam(matchReports, team->id);
-    inputs_.pitReports = reportsOfTeam(pitReports, team->id);
     inputs_.ownTeamNumber = team->teamNumber;
     showEmpty(notEmpty);
     if (tabBar_->currentIndex() != tabIndex_) {
@@ -201,6 +216,7 @@ void AnalyticsPage::showEmpty(int kind)
         return;
     // Without data no tab exists; the selected tab is kept for when data come.
     dropView();
+    dropTeams();
     if (kind == noTeam)
         empty_ = new EmptyState(QStringLiteral("groups"), QStringLiteral("Join a team first"), QString(), QString(), this);
     else
@@ -212,8 +228,9 @@ void AnalyticsPage::showEmpty(int kind)
 
 void AnalyticsPage::dropView()
 {
-    // Later, not now: the tab may be the caller.
-    if (view_) {
+    // The Teams tab stays in its slot, where the pager keeps it hidden while out of view.
+    // Others go later, not now: the tab may be the caller.
+    if (view_ && view_ != teams_) {
         QWidget *old = pager_->replacePage(viewIndex_, new QWidget);
         old->deleteLater();
     }
@@ -221,12 +238,27 @@ void AnalyticsPage::dropView()
     viewIndex_ = -1;
 }
 
+void AnalyticsPage::dropTeams()
+{
+    if (teams_)
+        pager_->replacePage(teamsTab, new QWidget)->deleteLater();
+    teams_ = nullptr;
+}
+
 void AnalyticsPage::placeView(int index)
 {
     dropView();
-    view_ = makeTab(index);
     viewIndex_ = index;
-    pager_->replacePage(index, view_)->deleteLater();
+    if (index == teamsTab && teams_) {
+        // The caller hands it the inputs; only what changed since it was last shown is redone.
+        teams_->scrollToTop();
+        view_ = teams_.data();
+    } else {
+        view_ = makeTab(index);
+        if (index == teamsTab)
+            teams_ = static_cast<TeamsTab *>(view_.data());
+        pager_->replacePage(index, view_)->deleteLater();
+    }
     view_->show();
 }
 

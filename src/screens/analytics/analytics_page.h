@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <optional>
+
 class QTabBar;
 class QVBoxLayout;
 
@@ -17,12 +19,14 @@ class Card;
 class EmptyState;
 class Navigator;
 class SlidingPager;
+class TeamsTab;
 
 // The page behind the "analytics" tab: the Overview, Alliance, Compare, Teams and Predict tabs
 // over one statistics list, with the tab strip at the bottom. Only the shown tab exists; the page
 // keeps the Compare selection so that it outlives the Compare tab. Every notification of the
-// controller rebuilds the statistics list and hands it to the shown tab; several in one turn of
-// the event loop cause one rebuild.
+// controller hands the statistics list to the shown tab; several in one turn of the event loop
+// cause one rebuild, and the list is only made again when the report lists changed. The Teams
+// tab, the dearest to make, is kept out of view once made and comes back with its cards.
 class AnalyticsPage : public QWidget {
     Q_OBJECT
 public:
@@ -32,7 +36,8 @@ public:
     ~AnalyticsPage() override;
 
     int currentTab() const { return tabIndex_; }
-    // Shows a tab (the tab strip and requests use it); the tab left behind is discarded.
+    // Shows a tab (the tab strip and requests use it); the tab left behind is discarded, except
+    // the Teams tab, which waits out of view.
     void showTab(int index);
     AnalyticsTab *currentView() const { return view_; }
     QTabBar *tabBar() const { return tabBar_; }
@@ -54,6 +59,7 @@ private:
     void showEmpty(int kind);
     AnalyticsTab *makeTab(int index);
     void dropView();
+    void dropTeams();
     void placeView(int index);
 
     AppScope &scope_;
@@ -72,6 +78,15 @@ private:
     QTabBar *tabBar_ = nullptr;
     QPointer<AnalyticsTab> view_;
     int viewIndex_ = -1;
+    QPointer<TeamsTab> teams_;
+    // The lists the statistics were made from, held so that the controller cannot change them in
+    // place: the same lists again (shared) mean the same statistics.
+    struct Source {
+        QString teamId;
+        QList<ScoutingReport> matchReports;
+        QList<PitScoutingReport> pitReports;
+    };
+    std::optional<Source> source_;
 };
 
 } // namespace quorvel

@@ -21,8 +21,9 @@ struct AnalyticsInputs {
     QString ownTeamNumber;
 };
 
-// A tab of the analytics page. Only the shown tab exists; while it lives the page hands it fresh
-// inputs at every rebuild, and the tab keeps its own state across them.
+// A tab of the analytics page. Only the shown tab exists (the Teams tab alone waits out of view
+// once made); while it is shown the page hands it fresh inputs at every rebuild, and the tab keeps
+// its own state across them.
 class AnalyticsTab : public QWidget {
 public:
     using QWidget::QWidget;

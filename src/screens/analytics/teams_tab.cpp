@@ -1,110 +1,14 @@
 #include "screens/analytics/teams_tab.h"
 
-#include "logic/analytics_overview.h"
-#include "screens/analytics/analytics_widgets.h"
-#include "screens/analytics/team_detail_sheet.h"
 #include "theme/app_theme.h"
 #include "theme/style_sheet.h"
-#include "widgets/kit/icons.h"
-#include "widgets/kit/text_style.h"
 
-#include <QHBoxLayout>
-#include <QLabel>
+#include <QMultiHash>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace quorvel {
-
-namespace {
-
-struct CardFonts {
-    QFont badge = textFont(TextStyle::labelSmall, QFont::Bold);
-    QFont title = textFont(TextStyle::titleMedium, QFont::Bold);
-    QFont pill = textFont(TextStyle::labelSmall, QFont::DemiBold);
-    QFont subtitle = textFont(TextStyle::bodySmall);
-};
-
-// Made once per application font.
-const CardFonts &fonts()
-{
-    static QFont base;
-    static CardFonts made;
-    if (!(base == QFont())) {
-        base = QFont();
-        made = CardFonts();
-    }
-    return made;
-}
-
-} // namespace
-
-TeamListCard::TeamListCard(const TeamStats &stats, qsizetype rank, bool isMine, QWidget *parent)
-    : Card(parent)
-    , stats_(stats)
-    , rank_(rank)
-    , isMine_(isMine)
-{
-    // The looks come from the Teams tab's one style sheet (keyed on object names): sixty cards
-    // with style sheets of their own cost several times as much to build.
-    setObjectName(QStringLiteral("teamListCard"));
-    setClickable(true);
-    setProperty("mine", isMine);
-    body()->setContentsMargins(12, 10, 12, 10);
-
-    auto *row = new QHBoxLayout;
-    row->setSpacing(12);
-    auto *badge = new QLabel(QStringLiteral("#") + QString::number(rank), this);
-    badge->setObjectName(QStringLiteral("rankBadge"));
-    badge->setTextFormat(Qt::PlainText);
-    badge->setAlignment(Qt::AlignCenter);
-    badge->setFixedSize(40, 40);
-    badge->setFont(fonts().badge);
-    row->addWidget(badge);
-
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(3);
-    auto *first = new QHBoxLayout;
-    first->setSpacing(6);
-    auto *title = new QLabel(QStringLiteral("Team ") + stats.teamNumber, this);
-    title->setObjectName(QStringLiteral("teamCardTitle"));
-    title->setTextFormat(Qt::PlainText);
-    title->setFont(fonts().title);
-    first->addWidget(title);
-    const auto pill = [this, first](const QString &text, const QString &name) {
-        auto *label = new QLabel(text, this);
-        label->setObjectName(name);
-        label->setTextFormat(Qt::PlainText);
-        label->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
-        label->setFont(fonts().pill);
-        first->addWidget(label);
-    };
-    if (!stats.preferredRole.isEmpty())
-        pill(analytics::capitalised(stats.preferredRole), QStringLiteral("rolePill"));
-    if (isMine)
-        pill(QStringLiteral("You"), QStringLiteral("youPill"));
-    first->addStretch(1);
-    texts->addLayout(first);
-    auto *subtitle = new QLabel(analytics::teamCardSubtitle(stats), this);
-    subtitle->setObjectName(QStringLiteral("teamCardSubtitle"));
-    subtitle->setTextFormat(Qt::PlainText);
-    subtitle->setFont(fonts().subtitle);
-    texts->addWidget(subtitle);
-    row->addLayout(texts, 1);
-
-    auto *chevron = new QLabel(this);
-    static QPixmap arrow;
-    static QRgb arrowColour = 0;
-    const QColor muted = AppTheme::current().scheme.onSurfaceVariant;
-    if (arrow.isNull() || arrowColour != muted.rgba()) {
-        arrow = Icons::pixmap(QStringLiteral("chevron_right"), 20, muted);
-        arrowColour = muted.rgba();
-    }
-    chevron->setPixmap(arrow);
-    row->addWidget(chevron);
-    body()->addLayout(row);
-
-    connect(this, &Card::clicked, this, [this] { showTeamDetail(this, stats_, rank_, isMine_); });
-}
 
 TeamsTab::TeamsTab(QWidget *parent)
     : AnalyticsTab(parent)
@@ -122,40 +26,67 @@ TeamsTab::TeamsTab(QWidget *parent)
                            cssColor(scheme.primary), cssColor(scheme.onSurfaceVariant)));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("teamsScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    outer->addWidget(scroll);
-    auto *holder = new QWidget(scroll);
+    scroll_ = new QScrollArea(this);
+    scroll_->setObjectName(QStringLiteral("teamsScroll"));
+    scroll_->setWidgetResizable(true);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    outer->addWidget(scroll_);
+    auto *holder = new QWidget(scroll_);
     column_ = new QVBoxLayout(holder);
     column_->setContentsMargins(0, 8, 0, 8);
     column_->setSpacing(0);
-    scroll->setWidget(holder);
+    column_->addStretch(1);
+    scroll_->setWidget(holder);
 }
 
 void TeamsTab::setInputs(const AnalyticsInputs &inputs)
 {
-    if (list_) {
-        column_->removeWidget(list_);
-        list_->hide();
-        list_->deleteLater();
+    // Every notification of the controller comes here, most of them with the same figures.
+    if (hasInputs_ && inputs.stats == stats_ && inputs.ownTeamNumber == ownTeamNumber_)
+        return;
+    hasInputs_ = true;
+    stats_ = inputs.stats;
+    ownTeamNumber_ = inputs.ownTeamNumber;
+
+    // Each team takes back its own card; a number listed twice gets a card of its own.
+    QMultiHash<QString, TeamListCard *> unclaimed;
+    unclaimed.reserve(cards_.size());
+    for (TeamListCard *card : std::as_const(cards_))
+        unclaimed.insert(card->stats().teamNumber, card);
+    QList<TeamListCard *> next;
+    next.reserve(stats_.size());
+    for (qsizetype i = 0; i < stats_.size(); ++i) {
+        const TeamStats &s = stats_[i];
+        const bool mine = s.teamNumber == ownTeamNumber_;
+        const auto found = unclaimed.find(s.teamNumber);
+        if (found == unclaimed.end()) {
+            next.append(new TeamListCard(s, i + 1, mine, column_->parentWidget()));
+            continue;
+        }
+        TeamListCard *card = found.value();
+        unclaimed.erase(found);
+        card->setTeam(s, i + 1, mine);
+        next.append(card);
     }
-    list_ = new QWidget(column_->parentWidget());
-    auto *cards = new QVBoxLayout(list_);
-    cards->setContentsMargins(0, 0, 0, 0);
-    cards->setSpacing(0);
-    for (qsizetype i = 0; i < inputs.stats.size(); ++i) {
-        const TeamStats &s = inputs.stats[i];
-        cards->addWidget(new TeamListCard(s, i + 1, s.teamNumber == inputs.ownTeamNumber, list_));
+
+    // Out of the list now, deleted from the event loop: an event for the card (a press, a
+    // repaint) may still be on its way.
+    for (TeamListCard *gone : std::as_const(unclaimed)) {
+        column_->removeWidget(gone);
+        gone->hide();
+        gone->deleteLater();
     }
-    cards->addStretch(1);
-    column_->addWidget(list_);
+    // Only cards out of place move; the stretch stays last.
+    for (qsizetype i = 0; i < next.size(); ++i) {
+        const QLayoutItem *item = column_->itemAt(int(i));
+        if (item && item->widget() == next[i])
+            continue;
+        column_->removeWidget(next[i]);
+        column_->insertWidget(int(i), next[i]);
+    }
+    cards_ = std::move(next);
 }
 
-QList<TeamListCard *> TeamsTab::cards() const
-{
-    return list_ ? list_->findChildren<TeamListCard *>() : QList<TeamListCard *>();
-}
+void TeamsTab::scrollToTop() { scroll_->verticalScrollBar()->setValue(0); }
 
 } // namespace quorvel
