@@ -66,7 +66,7 @@ QList<Report> keepLocal(const QList<Report> &fetched, const QList<Report> &local
 
 } // namespace
 
-ReportOutbox::ReportOutbox(Sender send, Writer write, QObject *parent)
+ReportOutbox::ReportOutbox(Sender send, QueueWriter write, QObject *parent)
     : QObject(parent)
     , send_(std::move(send))
     , write_(std::move(write))
@@ -146,8 +146,8 @@ void ReportOutbox::dropChanges(ReportKind kind, const QStringList &ids)
 
 void ReportOutbox::noteAnswered()
 {
-    // Writing the whole queue after every answer would make a long drain cost the square of its
-    // length. Until the group is written, a restart after a crash sends those few again, which
+    // Handing the queue over after every answer would make a long drain cost the square of its
+    // length (the store compares it element by element). Until the group is written, a restart after a crash sends those few again, which
     // the server takes as the same change once more; an operation not yet answered is never
     // missing from the stored queue, since every addition is written at once.
     if (unsavedAnswers_++ == 0)
@@ -161,19 +161,11 @@ void ReportOutbox::save()
     unsavedAnswers_ = 0;
     if (!write_)
         return;
-    qsizetype size = 2;
+    QList<QByteArray> elements;
+    elements.reserve(queue_.size());
     for (const Queued &queued : queue_)
-        size += queued.json.size() + 1;
-    QByteArray text;
-    text.reserve(size);
-    text.append('[');
-    for (qsizetype i = 0; i < queue_.size(); ++i) {
-        if (i > 0)
-            text.append(',');
-        text.append(queue_.at(i).json);
-    }
-    text.append(']');
-    write_(text);
+        elements.append(queued.json);
+    write_(elements);
 }
 
 QFuture<void> ReportOutbox::flush()

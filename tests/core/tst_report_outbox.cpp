@@ -53,8 +53,8 @@ struct OutboxWorld {
     QStringList written;
     QList<qsizetype> sentAtWrite; // how many operations the server had been sent at each write
     ReportOutbox outbox{[this](PendingReportOp op) { return answer(&server, std::move(op)); },
-                        [this](const QByteArray &text) {
-                            written.append(QString::fromUtf8(text));
+                        [this](const QList<QByteArray> &elements) {
+                            written.append(QString::fromUtf8("[" + elements.join(',') + "]"));
                             sentAtWrite.append(server.sent.size());
                         }};
 
