@@ -103,10 +103,12 @@ void ReportOutbox::queue(const QList<PendingReportOp> &ops, bool sendNow)
     for (const PendingReportOp &op : ops)
         if (op.change == ReportChange::remove)
             deleting.insert(reportKey(op));
-    if (!deleting.isEmpty())
-        queue_.removeIf([&deleting, this](const Queued &q) {
-            return q.serial != inFlight_ && q.op.change != ReportChange::remove && deleting.contains(reportKey(q.op));
-        });
+    const quint64 firstNew = nextSerial_;
+    const auto needless = [&deleting, firstNew, this](const Queued &q) {
+        return q.serial < firstNew && q.serial != inFlight_ && q.op.change != ReportChange::remove
+            && deleting.contains(reportKey(q.op));
+    };
+    const bool dropping = !deleting.isEmpty() && std::any_of(queue_.cbegin(), queue_.cend(), needless);
 
     for (PendingReportOp op : ops) {
         endRefusal(op);
@@ -114,7 +116,7 @@ void ReportOutbox::queue(const QList<PendingReportOp> &ops, bool sendNow)
             // A waiting create or update of the same report simply carries the newer body.
             Queued *last = nullptr;
             for (qsizetype i = queue_.size() - 1; i >= 0 && !last; --i)
-                if (queue_[i].op.kind == op.kind && queue_[i].op.id == op.id)
+                if (queue_[i].op.kind == op.kind && queue_[i].op.id == op.id && !needless(queue_[i]))
                     last = &queue_[i];
             if (last && last->serial != inFlight_ && last->op.change != ReportChange::remove) {
                 last->op.body = op.body;
@@ -123,6 +125,12 @@ void ReportOutbox::queue(const QList<PendingReportOp> &ops, bool sendNow)
             }
         }
         queue_.append(enqueue(op));
+    }
+    // The deletions are stored before the changes they make needless leave, so that a crash
+    // between the two writes loses neither; each write touches only its own operations.
+    if (dropping) {
+        save();
+        queue_.removeIf(needless);
     }
     save();
     if (sendNow)

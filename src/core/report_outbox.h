@@ -64,7 +64,8 @@ public:
     int unsentReportCount() const;
 
     // Adds operations, folding each into a waiting change of the same report where it can,
-    // writes the queue once, and starts sending unless told not to.
+    // writes the queue (twice when a deletion drops waiting changes: with the deletion first,
+    // then without them), and starts sending unless told not to.
     void queue(const QList<PendingReportOp> &ops, bool sendNow = true);
     // The reports are gone locally: their waiting creates and updates need not be sent.
     void dropChanges(ReportKind kind, const QStringList &ids);
