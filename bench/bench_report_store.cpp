@@ -1,9 +1,10 @@
 // Storage and sync of a season's match reports at 500, 2,000 and 10,000 stored: add one (the
-// first after a start, and later ones), update one, apply a pull with nothing or 1% changed,
-// restore at start, add with 2,000 operations waiting in the outbox, and drain 500 queued
-// outbox operations; beside them what the targets compare with (writing the stored bytes alone,
+// first after a start, and later ones), update one, add with 2,000 outbox operations waiting,
+// apply a pull with nothing or 1% changed, restore at start, and drain 500 queued outbox
+// operations; beside them what the targets compare with (writing the stored bytes alone,
 // decoding the reply alone, restoring an empty store). The ratios are printed from one run.
 #include "bench_reports.h"
+#include "report_store_world.h"
 #include "base/api_config.h"
 #include "core/app_controller.h"
 #include "core/encoded_list.h"
@@ -41,41 +42,9 @@ struct AppControllerBench {
 } // namespace quorvel
 
 using namespace quorvel;
-using bench::makeMatchReport;
+using namespace quorvel::bench;
 
 namespace {
-
-class MemorySecrets final : public SecureStorage {
-public:
-    QCoro::Task<std::optional<QString>> read(QString) override { co_return std::nullopt; }
-    QCoro::Task<bool> write(QString, QString) override { co_return true; }
-    QCoro::Task<bool> remove(QString) override { co_return true; }
-};
-
-struct Services {
-    MemorySecrets secrets;
-    DeviceKeyService keys{secrets};
-    OacService oac{secrets, keys};
-    AuthService auth{secrets, oac};
-    SyncService sync{auth};
-    ChatService chat{auth};
-    NotificationService notifications;
-    ModuleEngine engine{sync};
-};
-
-QList<ScoutingReport> reports(int count)
-{
-    QList<ScoutingReport> list;
-    list.reserve(count);
-    for (int i = 0; i < count; ++i)
-        list.append(makeMatchReport(i));
-    return list;
-}
-
-QByteArray encodeWhole(const QList<ScoutingReport> &list)
-{
-    return QJsonDocument(ScoutingReport::listToJson(list)).toJson(QJsonDocument::Compact);
-}
 
 // The pull's reply body as the server sends it: {"reports": [{"report_id", "data"}, ...]}.
 QByteArray replyBody(const QList<ScoutingReport> &list)
@@ -95,49 +64,6 @@ QList<QJsonObject> readItems(const QByteArray &body)
     for (const QJsonValue &value : array)
         items.append(value.toObject());
     return items;
-}
-
-struct World {
-    QTemporaryDir dir;
-    SqlitePreferencesStore store{dir.filePath(QStringLiteral("p.sqlite"))};
-    Services services;
-    std::unique_ptr<AppController> controller;
-
-    // The list stored as the previous version left it (one text), or as one element per report;
-    // `waiting` report creations in the outbox, stored as one text.
-    explicit World(int stored, bool asElements = false, int waiting = 0)
-    {
-        if (waiting > 0) {
-            QJsonArray ops;
-            for (int i = 0; i < waiting; ++i) {
-                const ScoutingReport report = makeMatchReport(200000 + i);
-                ops.append(PendingReportOp{ReportKind::match, ReportChange::create, report.id, report.toJson()}.toJson());
-            }
-            store.setText(QStringLiteral("pendingReportOps"), QJsonDocument(ops).toJson(QJsonDocument::Compact));
-        }
-        if (stored > 0 && asElements)
-            store.setArrayText(QStringLiteral("scoutingReports"),
-                               *EncodedList<ScoutingReport>::splitArray(encodeWhole(reports(stored))));
-        else if (stored > 0)
-            store.setString(QStringLiteral("scoutingReports"), QString::fromUtf8(encodeWhole(reports(stored))));
-        controller = restore();
-    }
-    std::unique_ptr<AppController> restore()
-    {
-        auto c = std::make_unique<AppController>(services.engine, LocalStore(store), services.sync, services.auth,
-                                                 services.chat, services.notifications, store);
-        c->restoreLocalState();
-        return c;
-    }
-};
-
-double msPer(int rounds, const std::function<void(int)> &step)
-{
-    QElapsedTimer timer;
-    timer.start();
-    for (int i = 0; i < rounds; ++i)
-        step(i);
-    return double(timer.nsecsElapsed()) / rounds / 1e6;
 }
 
 // ---- The figures, one function each, used by the benchmarks and by the table ----
@@ -186,30 +112,6 @@ double updateOne(int n, int rounds)
     return msPer(rounds, [&](int i) {
         report.notes = QStringLiteral("edit %1").arg(i);
         world.controller->updateScoutingReport(report);
-    });
-}
-
-// What an add writes: the list of n + 1 reports over the list of n. The two are written in
-// turn, so each write replaces a stored value of another size; rewriting the very same bytes
-// would let SQLite skip the pages that did not change.
-double writeAlone(int n, int rounds)
-{
-    World world(0);
-    const QByteArray texts[2] = {encodeWhole(reports(n)), encodeWhole(reports(n + 1))};
-    world.store.setText(QStringLiteral("benchBytes"), texts[0]);
-    return msPer(rounds, [&](int i) { world.store.setText(QStringLiteral("benchBytes"), texts[(i + 1) % 2]); });
-}
-
-// What an add stores now: one element appended to the stored array of n.
-double writeElementAlone(int n, int rounds)
-{
-    World world(0);
-    QList<QByteArray> elements = *EncodedList<ScoutingReport>::splitArray(encodeWhole(reports(n + rounds)));
-    QList<QByteArray> stored = elements.mid(0, n);
-    world.store.setArrayText(QStringLiteral("benchBytes"), stored);
-    return msPer(rounds, [&](int i) {
-        stored.append(elements.at(n + i));
-        world.store.setArrayText(QStringLiteral("benchBytes"), stored);
     });
 }
 

@@ -25,6 +25,27 @@ QList<ScoutingReport> ReportsViewData::reportsOf(const MatchGroup &group) const
     return out;
 }
 
+QList<ReportsRow> reportsRows(const ReportsViewData &data)
+{
+    QList<ReportsRow> rows;
+    if (data.isEmpty())
+        return rows;
+    rows.reserve(data.groups.size() + data.pitReports.size() + 3);
+    if (data.outdatedCount() > 0)
+        rows.append({ReportsRowKind::banner, -1, QStringLiteral("banner")});
+    if (data.hasMatchReports) {
+        rows.append({ReportsRowKind::matchHeader, -1, QStringLiteral("matchHeader")});
+        for (qsizetype i = 0; i < data.groups.size(); ++i)
+            rows.append({ReportsRowKind::matchGroup, i, QStringLiteral("m:") + data.groups.at(i).matchNumber});
+    }
+    if (!data.pitReports.isEmpty()) {
+        rows.append({ReportsRowKind::pitHeader, -1, QStringLiteral("pitHeader")});
+        for (qsizetype i = 0; i < data.pitReports.size(); ++i)
+            rows.append({ReportsRowKind::pitReport, i, QStringLiteral("p:") + data.pitReports.at(i).id});
+    }
+    return rows;
+}
+
 ReportsViewData deriveReportsView(const QList<ScoutingReport> &matchReports, const QList<PitScoutingReport> &pitReports,
                                   const QString &teamId, const std::optional<QString> &eventFilter)
 {

@@ -37,6 +37,17 @@ struct ReportsViewData {
     QList<ScoutingReport> reportsOf(const MatchGroup &group) const;
 };
 
+// The rows of the Reports list, top to bottom: the outdated banner, the match header and one
+// row per match group, the pit header and one row per pit report. `index` is the group's or pit
+// report's position; `key` names the row across derivations.
+enum class ReportsRowKind { banner, matchHeader, matchGroup, pitHeader, pitReport };
+struct ReportsRow {
+    ReportsRowKind kind;
+    qsizetype index = -1;
+    QString key;
+};
+QList<ReportsRow> reportsRows(const ReportsViewData &data);
+
 ReportsViewData deriveReportsView(const QList<ScoutingReport> &matchReports, const QList<PitScoutingReport> &pitReports,
                                   const QString &teamId, const std::optional<QString> &eventFilter);
 

@@ -6,6 +6,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QHash>
 #include <QPointer>
 #include <QScopeGuard>
 #include <QStyle>
@@ -210,6 +211,19 @@ QColor readableHue(const QColor &hue)
 {
     // The surface furthest from the text's side: the darkest in light themes, the lightest in dark.
     const QColor surface = scheme().surfaceContainerHighest;
+    // Charts and cards ask for the same few hues on every paint, and the search below costs
+    // tens of microseconds; the answer depends only on the hue and the surface.
+    thread_local QHash<quint64, QColor> known;
+    thread_local quint64 knownSurface = 0;
+    if (const quint64 s = surface.rgba64(); s != knownSurface) {
+        known.clear();
+        knownSurface = s;
+    }
+    const quint64 key = hue.rgba64();
+    if (const auto it = known.constFind(key); it != known.constEnd())
+        return *it;
+    if (known.size() > 4096)
+        known.clear();
     const auto reads = [&](const QColor &c) {
         return colormath::contrastRatio(c, colormath::blend(surface, c, 0.2)) >= 4.5;
     };
@@ -220,6 +234,7 @@ QColor readableHue(const QColor &hue)
     for (int i = 0; i < 8 && !reads(readable); ++i)
         readable = colormath::readableOn(readable, colormath::blend(surface, readable, 0.25));
     readable.setAlpha(hue.alpha());
+    known.insert(key, readable);
     return readable;
 }
 

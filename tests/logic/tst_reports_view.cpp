@@ -87,6 +87,27 @@ private Q_SLOTS:
         QVERIFY(!deriveReportsView({}, pits, "t1", std::nullopt).hasMatchReports);
     }
 
+    // The list's rows: banner and headers only when they have something under them, one row per
+    // group and pit report, keyed so that a row keeps its name when others come and go.
+    void listRows()
+    {
+        const auto keys = [](const ReportsViewData &d) {
+            QStringList out;
+            for (const ReportsRow &r : reportsRows(d))
+                out.append(r.key + QLatin1Char('@') + QString::number(r.index));
+            return out;
+        };
+        const QList<ScoutingReport> reports{match("a", "2", "t1", QStringLiteral("EV"), 5), match("b", "1"),
+                                            match("c", "2")};
+        const QList<PitScoutingReport> pits{pit("p1", 10), pit("p2", 20)};
+        QCOMPARE(keys(deriveReportsView(reports, pits, "t1", std::nullopt)),
+                 (QStringList{"banner@-1", "matchHeader@-1", "m:1@0", "m:2@1", "pitHeader@-1", "p:p2@0", "p:p1@1"}));
+        QCOMPARE(keys(deriveReportsView(reports.mid(1), {}, "t1", std::nullopt)),
+                 (QStringList{"matchHeader@-1", "m:1@0", "m:2@1"}));
+        QCOMPARE(keys(deriveReportsView({}, pits.mid(1), "t1", std::nullopt)), (QStringList{"pitHeader@-1", "p:p2@0"}));
+        QVERIFY(reportsRows(deriveReportsView({}, {}, "t1", std::nullopt)).isEmpty());
+    }
+
     void texts()
     {
         QCOMPARE(outdatedBannerText(1), QStringLiteral("1 outdated report"));

@@ -64,9 +64,9 @@ private Q_SLOTS:
         QVERIFY(played.size() >= 6);
         const QString duplicateMatch = played.at(1);
         const QString wrongAllianceMatch = played.at(2);
-        for (MatchGroupCard *card : view->cards())
-            if (card->matchNumber() == duplicateMatch)
-                card->setExpanded(true);
+        MatchGroupCard *duplicateCard = view->showCard(duplicateMatch);
+        QVERIFY(duplicateCard);
+        duplicateCard->setExpanded(true);
         QTest::qWait(100); // let the layouts settle before the picture
         QVERIFY(saveScreenshot(&shell, QStringLiteral("dev-backend"), QStringLiteral("reports-view")));
 

@@ -1,7 +1,5 @@
 #include "screens/reports/reports_cards.h"
 
-#include "screens/scouting/report_sheet_parts.h"
-
 #include "logic/reports_view.h"
 #include "theme/app_theme.h"
 #include "theme/style_sheet.h"
@@ -14,217 +12,22 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QPainter>
-#include <QHash>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace quorvel {
 
-namespace reportcolors {
-QColor red() { return QColor::fromRgba(0xFFD32F2F); }
-QColor blue() { return QColor::fromRgba(0xFF1976D2); }
-} // namespace reportcolors
-
-namespace {
-
-QColor tint(const QColor &color, double alpha)
-{
-    QColor c = color;
-    c.setAlphaF(float(alpha));
-    return c;
-}
-
-// Hundreds of cards share a handful of icons: each is drawn once.
-QPixmap cachedIcon(const QString &name, int size, const QColor &color)
-{
-    static QHash<QString, QPixmap> cache;
-    const QString key = name + QLatin1Char('/') + QString::number(size) + QLatin1Char('/') + color.name(QColor::HexArgb);
-    auto it = cache.constFind(key);
-    if (it == cache.cend())
-        it = cache.insert(key, Icons::pixmap(name, size, color));
-    return *it;
-}
-
-QLabel *iconLabel(const QString &name, int size, const QColor &color, QWidget *parent)
-{
-    auto *label = new QLabel(parent);
-    label->setPixmap(cachedIcon(name, size, color));
-    label->setFixedSize(size, size);
-    return label;
-}
-
-// A small square badge with short text, painted rather than styled: a style sheet per badge
-// costs more than the rest of a card.
-class Badge : public QLabel {
-public:
-    Badge(const QString &text, const QColor &background, QWidget *parent) : QLabel(text, parent), background_(background)
-    {
-        setTextFormat(Qt::PlainText);
-        setAlignment(Qt::AlignCenter);
-        setMinimumSize(40, 40);
-        setContentsMargins(4, 2, 4, 2);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *event) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(background_);
-        painter.drawRoundedRect(QRectF(rect()), 8, 8);
-        painter.end();
-        QLabel::paintEvent(event);
-    }
-
-private:
-    QColor background_;
-};
-
-QLabel *badge(const QString &text, const QColor &background, const QColor &foreground, QWidget *parent)
-{
-    auto *label = new Badge(text, background, parent);
-    label->setObjectName(QStringLiteral("badge"));
-    label->setFont(textFont(TextStyle::labelSmall, QFont::Bold));
-    setTextColor(label, foreground);
-    return label;
-}
-
-std::optional<QColor> sideColor(const QString &alliance)
-{
-    switch (allianceSide(alliance)) {
-    case AllianceSide::red: return reportcolors::red();
-    case AllianceSide::blue: return reportcolors::blue();
-    case AllianceSide::none: return std::nullopt;
-    }
-    return std::nullopt;
-}
-
-} // namespace
-
-AllianceSectionHeader::AllianceSectionHeader(const QString &label, const QColor &color, QWidget *parent)
-    : QWidget(parent)
-{
-    setObjectName(QStringLiteral("allianceSectionHeader"));
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 6, 0, 2);
-    row->setSpacing(6);
-    auto *bar = new QFrame(this);
-    bar->setFixedSize(3, 14);
-    bar->setStyleSheet(QStringLiteral("background: %1; border-radius: 1px;").arg(cssColor(color)));
-    row->addWidget(bar);
-    row->addWidget(styledLabel(label, TextStyle::labelSmall, QFont::Bold, color, this));
-    row->addStretch();
-}
-
-ReportRow::ReportRow(const ScoutingReport &report, const std::optional<QString> &refusedReason, QWidget *parent)
-    : QFrame(parent)
-{
-    setObjectName(QStringLiteral("reportRow"));
-    setCursor(Qt::PointingHandCursor);
-    const std::optional<QColor> side = sideColor(report.alliance);
-    const QColor accent = side.value_or(scheme().primary);
-    setStyleSheet(QStringLiteral("QFrame#reportRow { background: %1; border: 1px solid %2; border-radius: 10px; }")
-                      .arg(cssColor(side ? tint(*side, 0.06) : scheme().surfaceContainerLow),
-                           cssColor(side ? tint(*side, 0.35) : scheme().outlineVariant)));
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(10, 8, 8, 8);
-    row->setSpacing(10);
-    row->addWidget(badge(report.teamNumber, side ? tint(*side, 0.15) : scheme().primaryContainer, accent, this));
-
-    auto *middle = new QVBoxLayout;
-    middle->setSpacing(2);
-    middle->addWidget(styledLabel(QStringLiteral("Team ") + report.teamNumber, TextStyle::body, QFont::DemiBold,
-                                  QColor(), this));
-    middle->addWidget(styledLabel(report.scoutName.value_or(QStringLiteral("unknown")) + QStringLiteral(" · ") +
-                                      reportDayText(report.timestamp),
-                                  TextStyle::bodySmall, QFont::Normal, scheme().onSurfaceVariant, this));
-    if (refusedReason)
-        middle->addWidget(refusedMarker(*refusedReason, this));
-    row->addLayout(middle, 1);
-
-    auto *right = new QVBoxLayout;
-    right->setSpacing(2);
-    auto *score = styledLabel(QString::number(estimatedScore(report)) + QStringLiteral(" pts"), TextStyle::body,
-                              QFont::Bold, accent, this);
-    score->setObjectName(QStringLiteral("reportScore"));
-    score->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    right->addWidget(score);
-    if (report.isOutdated()) {
-        QLabel *warning = iconLabel(QStringLiteral("warning"), 14, scheme().error, this);
-        warning->setObjectName(QStringLiteral("outdatedWarning"));
-        warning->setToolTip(QStringLiteral("Report v") + QString::number(report.reportVersion) +
-                            QStringLiteral(" — app expects v") + QString::number(kCurrentReportVersion));
-        right->addWidget(warning, 0, Qt::AlignRight);
-    }
-    row->addLayout(right);
-    row->addWidget(iconLabel(QStringLiteral("chevron_right"), 18, scheme().onSurfaceVariant, this));
-}
-
-void ReportRow::mousePressEvent(QMouseEvent *event)
-{
-    event->accept(); // the release is ours, not the card's below
-}
-
-void ReportRow::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (rect().contains(event->position().toPoint()))
-        Q_EMIT clicked();
-}
-
-PitReportRow::PitReportRow(const PitScoutingReport &report, const std::optional<QString> &refusedReason,
-                           QWidget *parent)
-    : QFrame(parent)
-{
-    setObjectName(QStringLiteral("pitReportRow"));
-    setCursor(Qt::PointingHandCursor);
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(12, 6, 8, 6);
-    row->setSpacing(10);
-    row->addWidget(badge(report.teamNumber, scheme().secondaryContainer, scheme().onSecondaryContainer, this));
-    auto *middle = new QVBoxLayout;
-    middle->setSpacing(2);
-    const QString drivetrain = report.drivetrainType.isEmpty() ? QStringLiteral("No drivetrain") : report.drivetrainType;
-    auto *title = styledLabel(QStringLiteral("Team ") + report.teamNumber + QStringLiteral(" — ") + drivetrain,
-                              TextStyle::body, QFont::DemiBold, QColor(), this);
-    title->setObjectName(QStringLiteral("pitTitle"));
-    middle->addWidget(title);
-    QString subtitle = report.scoutName.value_or(QStringLiteral("unknown")) + QStringLiteral(" • ") +
-                       reportDayText(report.timestamp);
-    if (!report.preferredRole.isEmpty())
-        subtitle += QStringLiteral(" • ") + report.preferredRole;
-    auto *sub = styledLabel(subtitle, TextStyle::bodySmall, QFont::Normal, scheme().onSurfaceVariant, this);
-    sub->setObjectName(QStringLiteral("pitSubtitle"));
-    middle->addWidget(sub);
-    if (refusedReason)
-        middle->addWidget(refusedMarker(*refusedReason, this));
-    row->addLayout(middle, 1);
-    if (report.isOutdated()) {
-        QLabel *warning = iconLabel(QStringLiteral("warning"), 18, scheme().error, this);
-        warning->setObjectName(QStringLiteral("outdatedWarning"));
-        warning->setToolTip(QStringLiteral("Report version ") + QString::number(report.reportVersion) +
-                            QStringLiteral(" — app expects v") + QString::number(kCurrentReportVersion));
-        row->addWidget(warning);
-    }
-    row->addWidget(iconLabel(QStringLiteral("chevron_right"), 18, scheme().onSurfaceVariant, this));
-}
-
-void PitReportRow::mousePressEvent(QMouseEvent *event)
-{
-    event->accept(); // the release is ours, not the card's below
-}
-
-void PitReportRow::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (rect().contains(event->position().toPoint()))
-        Q_EMIT clicked();
-}
+using reportparts::iconLabel;
 
 MatchGroupCard::MatchGroupCard(const QString &matchNumber, QList<ScoutingReport> reports,
                                std::optional<MatchCorrection> correction, RefusedLookup refused, QWidget *parent)
-    : Card(parent), matchNumber_(matchNumber), reports_(std::move(reports)), correction_(std::move(correction)),
-      refused_(std::move(refused))
+    : MatchGroupCard(parent)
+{
+    setMatch(matchNumber, std::move(reports), std::move(correction), refused);
+}
+
+MatchGroupCard::MatchGroupCard(QWidget *parent)
+    : Card(parent)
 {
     setObjectName(QStringLiteral("matchGroupCard"));
     auto *header = new QWidget(this);
@@ -233,31 +36,20 @@ MatchGroupCard::MatchGroupCard(const QString &matchNumber, QList<ScoutingReport>
     auto *row = new QHBoxLayout(header);
     row->setContentsMargins(12, 8, 12, 8);
     row->setSpacing(12);
-    row->addWidget(badge(QStringLiteral("#") + matchNumber_, scheme().primaryContainer, scheme().onPrimaryContainer,
-                         header));
+    badge_ = reportparts::badge(QString(), scheme().primaryContainer, scheme().onPrimaryContainer, header);
+    row->addWidget(badge_);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto *title = styledLabel(QStringLiteral("Match #") + matchNumber_, TextStyle::titleMedium, QFont::DemiBold,
-                              QColor(), header);
-    title->setObjectName(QStringLiteral("matchCardTitle"));
-    texts->addWidget(title);
-    auto *subRow = new QHBoxLayout;
-    subRow->setSpacing(8);
-    const auto count = reports_.size();
-    auto *subtitle = styledLabel(QString::number(count) + (count == 1 ? QStringLiteral(" report") : QStringLiteral(" reports")),
-                                 TextStyle::bodySmall, QFont::Normal, scheme().onSurfaceVariant, header);
-    subtitle->setObjectName(QStringLiteral("matchCardSubtitle"));
-    subRow->addWidget(subtitle);
-    if (correction_) {
-        auto *chip = styledLabel(QStringLiteral("Needs Correction"), TextStyle::labelSmall, QFont::Bold,
-                                 scheme().onErrorContainer, header);
-        chip->setObjectName(QStringLiteral("needsCorrection"));
-        chip->setStyleSheet(QStringLiteral("QLabel#needsCorrection { background: %1; border-radius: 6px; padding: 1px 6px; }")
-                                .arg(cssColor(scheme().errorContainer)));
-        subRow->addWidget(chip);
-    }
-    subRow->addStretch();
-    texts->addLayout(subRow);
+    title_ = styledLabel(QString(), TextStyle::titleMedium, QFont::DemiBold, QColor(), header);
+    title_->setObjectName(QStringLiteral("matchCardTitle"));
+    texts->addWidget(title_);
+    subRow_ = new QHBoxLayout;
+    subRow_->setSpacing(8);
+    subtitle_ = styledLabel(QString(), TextStyle::bodySmall, QFont::Normal, scheme().onSurfaceVariant, header);
+    subtitle_->setObjectName(QStringLiteral("matchCardSubtitle"));
+    subRow_->addWidget(subtitle_);
+    subRow_->addStretch();
+    texts->addLayout(subRow_);
     row->addLayout(texts, 1);
     row->addWidget(iconLabel(QStringLiteral("expand_more"), 20, scheme().onSurfaceVariant, header));
     body()->addWidget(header);
@@ -268,6 +60,63 @@ MatchGroupCard::MatchGroupCard(const QString &matchNumber, QList<ScoutingReport>
     body()->addWidget(content_);
 }
 
+void MatchGroupCard::setMatch(const QString &matchNumber, QList<ScoutingReport> reports,
+                              std::optional<MatchCorrection> correction, const RefusedLookup &refused)
+{
+    QHash<QString, QString> reasons;
+    if (refused)
+        for (const ScoutingReport &r : reports)
+            if (const std::optional<QString> reason = refused(r.id))
+                reasons.insert(r.id, *reason);
+    const bool sameMatch = bound_ && matchNumber == matchNumber_;
+    if (sameMatch && reports == reports_ && correction == correction_ && reasons == refused_)
+        return;
+    bound_ = true;
+    matchNumber_ = matchNumber;
+    reports_ = std::move(reports);
+    correction_ = std::move(correction);
+    refused_ = std::move(reasons);
+
+    const auto count = reports_.size();
+    badge_->setText(QStringLiteral("#") + matchNumber_);
+    title_->setText(QStringLiteral("Match #") + matchNumber_);
+    subtitle_->setText(QString::number(count) + (count == 1 ? QStringLiteral(" report") : QStringLiteral(" reports")));
+    setAccessibleName(title_->text());
+    if (correction_ && !chip_) {
+        chip_ = styledLabel(QStringLiteral("Needs Correction"), TextStyle::labelSmall, QFont::Bold,
+                            scheme().onErrorContainer, subtitle_->parentWidget());
+        chip_->setObjectName(QStringLiteral("needsCorrection"));
+        chip_->setStyleSheet(QStringLiteral("QLabel#needsCorrection { background: %1; border-radius: 6px; padding: 1px 6px; }")
+                                 .arg(cssColor(scheme().errorContainer)));
+        subRow_->insertWidget(1, chip_);
+    } else if (!correction_ && chip_) {
+        reportparts::discard(chip_);
+        chip_ = nullptr;
+    }
+
+    if (!sameMatch) {
+        // Another match: closed, without a word to the list, which keeps what is open by match.
+        expanded_ = false;
+        dragging_ = false;
+        swipe_ = 0;
+        placeStrip();
+    }
+    if (built_) {
+        // The rows of the former content are made again when the card next opens.
+        QWidget *old = content_;
+        content_ = new QWidget(this);
+        content_->setObjectName(QStringLiteral("matchCardContent"));
+        content_->hide();
+        body()->replaceWidget(old, content_);
+        reportparts::discard(old);
+        built_ = false;
+    }
+    if (expanded_) {
+        buildRows();
+        content_->show();
+    }
+}
+
 void MatchGroupCard::setExpanded(bool expanded)
 {
     if (expanded && !built_)
@@ -275,6 +124,10 @@ void MatchGroupCard::setExpanded(bool expanded)
     const bool changed = expanded != expanded_;
     expanded_ = expanded;
     content_->setVisible(expanded);
+    // Placed by hand in a list rather than by a layout: the new height now, so its rows are
+    // laid out at once; the list moves the rows below when it hears of it.
+    if (changed && parentWidget() && !parentWidget()->layout())
+        resize(width(), hasHeightForWidth() ? heightForWidth(width()) : sizeHint().height());
     if (changed)
         Q_EMIT expandedChanged(expanded);
 }
@@ -288,7 +141,9 @@ void MatchGroupCard::buildRows()
     column->addWidget(new Divider(content_));
     const auto addRows = [&](const QList<ScoutingReport> &reports) {
         for (const ScoutingReport &r : reports) {
-            auto *row = new ReportRow(r, refused_ ? refused_(r.id) : std::nullopt, content_);
+            const auto reason = refused_.constFind(r.id);
+            auto *row = new ReportRow(r, reason == refused_.cend() ? std::nullopt : std::optional<QString>(*reason),
+                                      content_);
             connect(row, &ReportRow::clicked, this, [this, r] { Q_EMIT openRequested(r); });
             column->addWidget(row);
         }
@@ -359,12 +214,16 @@ void MatchGroupCard::mouseReleaseEvent(QMouseEvent *event)
 
 void MatchGroupCard::contextMenuEvent(QContextMenuEvent *event)
 {
-    // Not exec(): a rebuild while the menu is open may delete the card.
+    // Not exec(): a rebuild while the menu is open may delete the card, or scrolling give it
+    // another match, which the menu then no longer marks.
     auto *menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("matchCardMenu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->addAction(Icons::icon(QStringLiteral("fact_check")), QStringLiteral("Mark for correction"), this,
-                    &MatchGroupCard::markRequested);
+                    [this, number = matchNumber_] {
+                        if (number == matchNumber_)
+                            Q_EMIT markRequested();
+                    });
     menu->popup(event->globalPos());
 }
 

@@ -1,66 +1,24 @@
 #pragma once
 
 #include "models/match_correction.h"
-#include "models/pit_scouting_report.h"
 #include "models/scouting_report.h"
+#include "screens/reports/report_rows.h"
 #include "widgets/kit/card.h"
 
-#include <QColor>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <functional>
 #include <optional>
 
+class QHBoxLayout;
 class QLabel;
-class QVBoxLayout;
 
 namespace quorvel {
 
-// The pieces of the Reports sub-tab: match cards, their alliance headers and report rows, and
-// the pit report rows.
-
-namespace reportcolors {
-QColor red();  // 0xFFD32F2F
-QColor blue(); // 0xFF1976D2
-} // namespace reportcolors
-
-// A short vertical bar and the label, small and bold, in the colour.
-class AllianceSectionHeader : public QWidget {
-    Q_OBJECT
-public:
-    AllianceSectionHeader(const QString &label, const QColor &color, QWidget *parent = nullptr);
-};
-
-// One match report: team, scout and day, its estimated score; a refused or outdated report says so.
-class ReportRow : public QFrame {
-    Q_OBJECT
-public:
-    ReportRow(const ScoutingReport &report, const std::optional<QString> &refusedReason, QWidget *parent = nullptr);
-Q_SIGNALS:
-    void clicked();
-
-protected:
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-};
-
-// One pit report: badge, "Team <n> — <drivetrain>", scout, day and role.
-class PitReportRow : public QFrame {
-    Q_OBJECT
-public:
-    PitReportRow(const PitScoutingReport &report, const std::optional<QString> &refusedReason,
-                 QWidget *parent = nullptr);
-Q_SIGNALS:
-    void clicked();
-
-protected:
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-};
-
 // One match, collapsed until tapped; its rows are built when it first opens. A drag from the
 // trailing edge towards the leading one (or the context menu) asks to mark it for correction;
-// the card itself always stays.
+// the card itself always stays. The list shows other matches in the same card as it scrolls.
 class MatchGroupCard : public Card {
     Q_OBJECT
 public:
@@ -69,8 +27,15 @@ public:
 
     MatchGroupCard(const QString &matchNumber, QList<ScoutingReport> reports,
                    std::optional<MatchCorrection> correction, RefusedLookup refused, QWidget *parent = nullptr);
+    explicit MatchGroupCard(QWidget *parent = nullptr);
+
+    // Shows this match: nothing is redone when nothing changed; another match starts collapsed
+    // and without signals, an open card of the same match builds its rows again.
+    void setMatch(const QString &matchNumber, QList<ScoutingReport> reports, std::optional<MatchCorrection> correction,
+                  const RefusedLookup &refused);
 
     const QString &matchNumber() const { return matchNumber_; }
+    const QList<ScoutingReport> &reports() const { return reports_; }
     bool isExpanded() const { return expanded_; }
     void setExpanded(bool expanded);
     // The swipe's end: what a completed right-to-left drag does.
@@ -96,7 +61,13 @@ private:
     QString matchNumber_;
     QList<ScoutingReport> reports_;
     std::optional<MatchCorrection> correction_;
-    RefusedLookup refused_;
+    QHash<QString, QString> refused_; // reasons by report id
+    bool bound_ = false;
+    QLabel *badge_ = nullptr;
+    QLabel *title_ = nullptr;
+    QLabel *subtitle_ = nullptr;
+    QHBoxLayout *subRow_ = nullptr;
+    QLabel *chip_ = nullptr;
     QWidget *content_ = nullptr;
     QWidget *strip_ = nullptr;
     bool expanded_ = false;

@@ -6,21 +6,15 @@
 #include "core/app_controller.h"
 #include "screens/reports/correction_modal.h"
 #include "screens/reports/reports_cards.h"
+#include "screens/reports/reports_headers.h"
 #include "screens/scouting/report_sheets.h"
 #include "services/loading_task_controller.h"
 #include "theme/app_theme.h"
-#include "theme/style_sheet.h"
-#include "widgets/kit/drop_down.h"
-#include "widgets/kit/icons.h"
-#include "widgets/kit/kit_style.h"
+#include "widgets/kit/recycling_list.h"
 #include "widgets/kit/snack_bar.h"
 #include "widgets/kit/text_style.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -30,10 +24,7 @@ namespace quorvel {
 
 namespace {
 
-QLabel *sectionTitle(const QString &text, QWidget *parent)
-{
-    return styledLabel(text, TextStyle::titleMedium, QFont::Bold, QColor(), parent);
-}
+constexpr int kind(ReportsRowKind k) { return int(k); }
 
 } // namespace
 
@@ -43,15 +34,13 @@ ReportsView::ReportsView(AppScope &scope, const QString &teamId, QWidget *parent
     setObjectName(QStringLiteral("reportsView"));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    scroll_ = new QScrollArea(this);
-    scroll_->setWidgetResizable(true);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    outer->addWidget(scroll_);
+    list_ = new RecyclingList(this);
+    list_->setObjectName(QStringLiteral("reportsList"));
+    list_->setRowMargins(QMargins(12, 12, 12, 12));
+    list_->setDelegate([this](int k) { return makeRow(k); },
+                       [this](QWidget *widget, qsizetype index) { bindRow(widget, index); });
+    outer->addWidget(list_);
     connect(controller_, &AppController::changed, this, &ReportsView::scheduleRebuild);
-    connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
-        if (value >= scroll_->verticalScrollBar()->maximum() - scroll_->viewport()->height())
-            addMoreCards();
-    });
     rebuild();
 }
 
@@ -74,7 +63,23 @@ void ReportsView::setEventFilter(std::optional<QString> eventCode)
 
 QList<MatchGroupCard *> ReportsView::cards() const
 {
-    return column_ ? column_->findChildren<MatchGroupCard *>() : QList<MatchGroupCard *>();
+    QList<MatchGroupCard *> out;
+    for (QWidget *widget : list_->shownWidgets())
+        if (auto *card = qobject_cast<MatchGroupCard *>(widget))
+            out.append(card);
+    return out;
+}
+
+MatchGroupCard *ReportsView::showCard(const QString &matchNumber)
+{
+    const QString key = QStringLiteral("m:") + matchNumber;
+    for (qsizetype i = 0; i < rows_.size(); ++i) {
+        if (rows_.at(i).key == key) {
+            list_->scrollToRow(i);
+            return qobject_cast<MatchGroupCard *>(list_->widgetOf(i));
+        }
+    }
+    return nullptr;
 }
 
 void ReportsView::rebuild()
@@ -85,146 +90,105 @@ void ReportsView::rebuild()
     ++rebuilds_;
     data_ = deriveReportsView(controller_->scoutingReports(), controller_->pitReports(), teamId_, filter_);
     filter_ = data_.eventFilter;
+    corrections_ = controller_->corrections();
+    rows_ = reportsRows(data_);
 
-    const int scrollY = column_ ? scroll_->verticalScrollBar()->value() : 0;
-    const qsizetype wanted = std::max<qsizetype>(kCardBatch, builtCards_ + builtPits_);
-    cards_ = nullptr;
-    pits_ = nullptr;
-    builtCards_ = 0;
-    builtPits_ = 0;
-    column_ = new QWidget;
-    column_->setObjectName(QStringLiteral("reportsColumn"));
-    auto *column = new QVBoxLayout(column_);
-    column->setContentsMargins(12, 12, 12, 12);
-    column->setSpacing(8);
-    if (data_.isEmpty()) {
-        auto *empty = styledLabel(QStringLiteral("No reports yet"), TextStyle::body, QFont::Normal,
-                                  scheme().onSurfaceVariant, column_);
-        empty->setObjectName(QStringLiteral("noReports"));
-        empty->setAlignment(Qt::AlignCenter);
-        column->addWidget(empty, 1);
-    } else {
-        if (data_.outdatedCount() > 0)
-            column->addWidget(makeBanner());
-        if (data_.hasMatchReports)
-            addMatchSection(column);
-        if (!data_.pitReports.isEmpty())
-            addPitSection(column);
-        column->addStretch();
-        // As many cards and rows as were made before, the first batch at least.
-        for (qsizetype made = -1; builtCards_ + builtPits_ < wanted && made != builtCards_ + builtPits_;) {
-            made = builtCards_ + builtPits_;
-            addMoreCards();
-        }
+    if (data_.isEmpty() && !empty_) {
+        empty_ = styledLabel(QStringLiteral("No reports yet"), TextStyle::body, QFont::Normal, scheme().onSurfaceVariant,
+                             this);
+        empty_->setObjectName(QStringLiteral("noReports"));
+        empty_->setAlignment(Qt::AlignCenter);
+        layout()->addWidget(empty_);
     }
-    scroll_->setWidget(column_); // deletes the former column
-    // Once the new column is laid out, back to where the member was.
-    QTimer::singleShot(0, this, [this, scrollY] { scroll_->verticalScrollBar()->setValue(scrollY); });
+    if (empty_)
+        empty_->setVisible(data_.isEmpty());
+    list_->setVisible(!data_.isEmpty());
+
+    QList<RecyclingList::Row> rows;
+    rows.reserve(rows_.size());
+    for (const ReportsRow &row : rows_) {
+        // Pit rows sit close together; everything else apart.
+        const bool pit = row.kind == ReportsRowKind::pitReport;
+        rows.append({kind(row.kind), row.key, pit && row.index > 0 ? 2 : 8});
+    }
+    list_->setRows(std::move(rows));
 }
 
-QWidget *ReportsView::makeBanner()
+QWidget *ReportsView::makeRow(int k)
 {
-    auto *banner = new QFrame(column_);
-    banner->setObjectName(QStringLiteral("outdatedBanner"));
-    banner->setStyleSheet(QStringLiteral("QFrame#outdatedBanner { background: %1; border-radius: 12px; }")
-                              .arg(cssColor(scheme().errorContainer)));
-    auto *row = new QHBoxLayout(banner);
-    row->setContentsMargins(12, 8, 8, 8);
-    auto *icon = new QLabel(banner);
-    icon->setPixmap(Icons::pixmap(QStringLiteral("history"), 20, scheme().onErrorContainer));
-    row->addWidget(icon);
-    auto *text = styledLabel(outdatedBannerText(data_.outdatedCount()), TextStyle::body, QFont::DemiBold,
-                             scheme().onErrorContainer, banner);
-    text->setObjectName(QStringLiteral("outdatedText"));
-    row->addWidget(text, 1);
-    auto *update = makeButton(QStringLiteral("Update All"), ButtonVariant::filled, banner);
-    update->setObjectName(QStringLiteral("updateAll"));
-    connect(update, &QPushButton::clicked, this, [this] { updateAll(); });
-    row->addWidget(update);
-    return banner;
+    switch (ReportsRowKind(k)) {
+    case ReportsRowKind::banner: {
+        auto *banner = new OutdatedBanner;
+        connect(banner, &OutdatedBanner::updateAllClicked, this, [this] { updateAll(); });
+        return banner;
+    }
+    case ReportsRowKind::matchHeader: {
+        auto *header = new MatchReportsHeader;
+        connect(header, &MatchReportsHeader::filterChosen, this,
+                [this](const std::optional<QString> &code) { setEventFilter(code); });
+        return header;
+    }
+    case ReportsRowKind::matchGroup: return makeCard();
+    case ReportsRowKind::pitHeader: {
+        QLabel *title = reportsSectionTitle(QString(), nullptr);
+        title->setObjectName(QStringLiteral("pitReportsTitle"));
+        return title;
+    }
+    case ReportsRowKind::pitReport: {
+        auto *row = new PitReportRow;
+        connect(row, &PitReportRow::clicked, this, [this, row] { showPitReportSheet(this, row->report(), controller_); });
+        return row;
+    }
+    }
+    return new QWidget;
 }
 
-void ReportsView::addMatchSection(QVBoxLayout *column)
+MatchGroupCard *ReportsView::makeCard()
 {
-    auto *header = new QHBoxLayout;
-    auto *title = sectionTitle(QStringLiteral("Match Reports (%1)").arg(data_.listedCount), column_);
-    title->setObjectName(QStringLiteral("matchReportsTitle"));
-    header->addWidget(title, 1);
-    if (!data_.eventCodes.isEmpty()) {
-        auto *filter = new DropDown(column_);
-        filter->setObjectName(QStringLiteral("eventFilter"));
-        filter->addItem(QStringLiteral("All events"));
-        for (const QString &code : data_.eventCodes)
-            filter->addItem(code, code);
-        filter->setCurrentIndex(filter_ ? int(data_.eventCodes.indexOf(*filter_)) + 1 : 0);
-        connect(filter, &QComboBox::activated, this, [this, filter](int index) {
-            const QVariant code = filter->itemData(index);
-            // Later: the change rebuilds the list that holds this drop-down.
-            QTimer::singleShot(0, this, [this, code] {
-                setEventFilter(code.isValid() ? std::optional<QString>(code.toString()) : std::nullopt);
-            });
-        });
-        header->addWidget(filter);
-    }
-    column->addLayout(header);
-
-    cards_ = new QVBoxLayout;
-    cards_->setSpacing(8);
-    column->addLayout(cards_);
+    // A card shows whichever match the list gives it: its signals name the match it shows now.
+    auto *card = new MatchGroupCard;
+    connect(card, &MatchGroupCard::markRequested, this, [this, card] { markMatchForCorrection(card->matchNumber()); });
+    connect(card, &MatchGroupCard::resolveRequested, this, [this, card] { openCorrectionModal(card->matchNumber()); });
+    connect(card, &MatchGroupCard::expandedChanged, this, [this, card](bool open) {
+        if (open)
+            expanded_.insert(card->matchNumber());
+        else
+            expanded_.remove(card->matchNumber());
+    });
+    connect(card, &MatchGroupCard::openRequested, this,
+            [this](const ScoutingReport &report) { showMatchReportSheet(this, report, controller_); });
+    return card;
 }
 
-void ReportsView::addMoreCards()
+void ReportsView::bindRow(QWidget *widget, qsizetype index)
 {
-    if (!controller_)
-        return;
-    if (!cards_ || builtCards_ >= data_.groups.size()) {
-        if (!pits_)
-            return;
-        const qsizetype end = std::min<qsizetype>(data_.pitReports.size(), builtPits_ + kCardBatch);
-        for (; builtPits_ < end; ++builtPits_) {
-            const PitScoutingReport &report = data_.pitReports.at(builtPits_);
-            auto *row = new PitReportRow(report, controller_->refusedReason(ReportKind::pit, report.id), column_);
-            connect(row, &PitReportRow::clicked, this, [this, report] { showPitReportSheet(this, report, controller_); });
-            pits_->addWidget(row);
-        }
-        return;
+    const ReportsRow &row = rows_.at(index);
+    switch (row.kind) {
+    case ReportsRowKind::banner: static_cast<OutdatedBanner *>(widget)->setCount(data_.outdatedCount()); break;
+    case ReportsRowKind::matchHeader:
+        static_cast<MatchReportsHeader *>(widget)->setContent(data_.listedCount, data_.eventCodes, filter_);
+        break;
+    case ReportsRowKind::matchGroup: {
+        auto *card = static_cast<MatchGroupCard *>(widget);
+        const MatchGroup &group = data_.groups.at(row.index);
+        QPointer<AppController> controller = controller_;
+        card->setMatch(group.matchNumber, data_.reportsOf(group), correctionFor(corrections_, group.matchNumber),
+                       [controller](const QString &id) -> std::optional<QString> {
+                           return controller ? controller->refusedReason(ReportKind::match, id) : std::nullopt;
+                       });
+        card->setExpanded(expanded_.contains(group.matchNumber));
+        break;
     }
-    const QList<MatchCorrection> corrections = controller_->corrections();
-    QPointer<AppController> controller = controller_;
-    const auto refused = [controller](const QString &id) -> std::optional<QString> {
-        return controller ? controller->refusedReason(ReportKind::match, id) : std::nullopt;
-    };
-    const qsizetype end = std::min<qsizetype>(data_.groups.size(), builtCards_ + kCardBatch);
-    for (; builtCards_ < end; ++builtCards_) {
-        const MatchGroup &group = data_.groups.at(builtCards_);
-        auto *card = new MatchGroupCard(group.matchNumber, data_.reportsOf(group),
-                                        correctionFor(corrections, group.matchNumber), refused, column_);
-        const QString number = group.matchNumber;
-        connect(card, &MatchGroupCard::markRequested, this, [this, number] { markMatchForCorrection(number); });
-        connect(card, &MatchGroupCard::resolveRequested, this, [this, number] { openCorrectionModal(number); });
-        if (expanded_.contains(number))
-            card->setExpanded(true);
-        connect(card, &MatchGroupCard::expandedChanged, this, [this, number](bool open) {
-            if (open)
-                expanded_.insert(number);
-            else
-                expanded_.remove(number);
-        });
-        connect(card, &MatchGroupCard::openRequested, this, [this](const ScoutingReport &report) {
-            showMatchReportSheet(this, report, controller_);
-        });
-        cards_->addWidget(card);
+    case ReportsRowKind::pitHeader:
+        static_cast<QLabel *>(widget)->setText(QStringLiteral("Pit Reports (%1)").arg(data_.pitReports.size()));
+        break;
+    case ReportsRowKind::pitReport: {
+        const PitScoutingReport &report = data_.pitReports.at(row.index);
+        std::optional<QString> refused = controller_ ? controller_->refusedReason(ReportKind::pit, report.id) : std::nullopt;
+        static_cast<PitReportRow *>(widget)->setReport(report, refused);
+        break;
     }
-}
-
-void ReportsView::addPitSection(QVBoxLayout *column)
-{
-    auto *title = sectionTitle(QStringLiteral("Pit Reports (%1)").arg(data_.pitReports.size()), column_);
-    title->setObjectName(QStringLiteral("pitReportsTitle"));
-    column->addWidget(title);
-    pits_ = new QVBoxLayout;
-    pits_->setSpacing(2);
-    column->addLayout(pits_);
+    }
 }
 
 void ReportsView::showMessage(const QString &text, bool error, int ms)

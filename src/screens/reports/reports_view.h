@@ -9,21 +9,22 @@
 #include <QWidget>
 #include <optional>
 
-class QScrollArea;
-class QVBoxLayout;
+class QLabel;
 
 namespace quorvel {
 
 class AppController;
 class AppScope;
-class DropDown;
 class LoadingTaskController;
 class MatchGroupCard;
+class RecyclingList;
 
 // The Reports sub-tab: the team's match reports grouped by match and its pit reports, the
 // outdated banner with "Update All", the event filter, and marking matches for correction.
 // Everything shown is derived from the controller on each rebuild; the controller's
-// notifications within one event-loop turn make one rebuild.
+// notifications within one event-loop turn make one rebuild. Only the rows on screen have
+// widgets: a season of matches costs what one screen does, and a rebuild fills the widgets
+// shown in place.
 class ReportsView : public QWidget {
     Q_OBJECT
 public:
@@ -32,12 +33,14 @@ public:
     const std::optional<QString> &eventFilter() const { return filter_; }
     void setEventFilter(std::optional<QString> eventCode);
     const ReportsViewData &data() const { return data_; }
-    // The cards made so far (the first batches).
+    // The match cards made now: those on screen and half a screen around, in list order.
     QList<MatchGroupCard *> cards() const;
     int rebuildCount() const { return rebuilds_; }
-    static constexpr int kCardBatch = 40;
+    RecyclingList *list() const { return list_; }
+    // Scrolls the card of a match into view (it is made then); null when no such card is listed.
+    MatchGroupCard *showCard(const QString &matchNumber);
 
-    // Derives and shows everything now.
+    // Derives everything again and shows it now.
     void rebuild();
     void markMatchForCorrection(const QString &matchNumber);
     // Opens the correction page of a marked match; does not wait for it.
@@ -48,12 +51,9 @@ public:
 private:
     void scheduleRebuild();
     void showMessage(const QString &text, bool error = false, int ms = 0);
-    void addMatchSection(QVBoxLayout *column);
-    void addPitSection(QVBoxLayout *column);
-    QWidget *makeBanner();
-    // Cards are made a batch at a time, the next batch when the list is scrolled near its end,
-    // so a rebuild costs what is on screen rather than every match of the season.
-    void addMoreCards();
+    QWidget *makeRow(int kind);
+    void bindRow(QWidget *widget, qsizetype index);
+    MatchGroupCard *makeCard();
 
     QPointer<AppController> controller_;
     QPointer<LoadingTaskController> tasks_;
@@ -62,12 +62,10 @@ private:
     // Cards the member opened stay open when a notification rebuilds the list.
     QSet<QString> expanded_;
     ReportsViewData data_;
-    QScrollArea *scroll_ = nullptr;
-    QWidget *column_ = nullptr;
-    QVBoxLayout *cards_ = nullptr;
-    qsizetype builtCards_ = 0;
-    QVBoxLayout *pits_ = nullptr; // pit rows come in batches too, once every card is made
-    qsizetype builtPits_ = 0;
+    QList<ReportsRow> rows_;
+    QList<MatchCorrection> corrections_; // as at the last rebuild
+    RecyclingList *list_ = nullptr;
+    QLabel *empty_ = nullptr;
     bool pending_ = false;
     int rebuilds_ = 0;
 };

@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProgressBar>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -241,7 +242,9 @@ private Q_SLOTS:
         // The duration is small muted type, a little smaller than the path and the status.
         QVERIFY(duration->font().pointSizeF()
                 < tile->findChild<QLabel *>(QStringLiteral("outcome"))->font().pointSizeF());
-        QVERIFY(duration->fontInfo().fixedPitch());
+        // Monospace by its glyphs: some mono families (Noto Sans Mono) are not flagged fixed-pitch.
+        const QFontMetricsF mono(duration->font());
+        QCOMPARE(mono.horizontalAdvance(QLatin1Char('i')), mono.horizontalAdvance(QLatin1Char('W')));
 
         // Status colours: the fixed green and orange in their shades that read in the theme.
         const ColorScheme &s = AppTheme::current().scheme;

@@ -4,10 +4,15 @@
 #include "screens/reports/reports_cards.h"
 #include "screens/reports/reports_view.h"
 #include "screens/scouting/match_report_modal.h"
+#include "widgets/kit/recycling_list.h"
+#include "wheel.h"
 
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 
 using namespace quorvel;
 using namespace quorvel::test;
@@ -24,6 +29,35 @@ ScoutingReport report(const QString &id, const QString &number, const QString &a
     r.eventCode = QStringLiteral("EV");
     r.reportVersion = version;
     return r;
+}
+
+// A season: six reports (three red, three blue) for each of `matches` matches.
+QList<ScoutingReport> season(int matches)
+{
+    QList<ScoutingReport> out;
+    out.reserve(matches * 6);
+    for (int m = 1; m <= matches; ++m)
+        for (int i = 0; i < 6; ++i)
+            out.append(report(QStringLiteral("r%1-%2").arg(m).arg(i), QString::number(m), i < 3 ? "red" : "blue"));
+    return out;
+}
+
+QList<PitScoutingReport> pitSeason(int count)
+{
+    QList<PitScoutingReport> out;
+    for (int i = 0; i < count; ++i) {
+        PitScoutingReport p = pitReport(QStringLiteral("p%1").arg(i), kTeam);
+        p.timestamp = *DateTime::fromFields(2026, 3, 1, 8, i, 0, 0, false);
+        out.append(p);
+    }
+    return out;
+}
+
+// Scrolls to the end: rows measured on the way in may move it a little.
+void scrollToEnd(QScrollBar *bar)
+{
+    for (int i = 0; i < 5 && bar->value() != bar->maximum(); ++i)
+        bar->setValue(bar->maximum());
 }
 
 QStringList labelTexts(QWidget *root, const QString &name = QString())
@@ -286,6 +320,116 @@ private Q_SLOTS:
         QVERIFY(!view->findChild<QLabel *>(QStringLiteral("matchReportsTitle")));
         QCOMPARE(view->findChildren<QLabel *>(QStringLiteral("outdatedWarning")).first()->toolTip(),
                  QStringLiteral("Report version 5 — app expects v6"));
+    }
+
+    // 5,004 match reports and 60 pit reports: only the rows around the screen have widgets, the
+    // scroll range still covers every row, and the end shows the oldest pit report.
+    void onlyShownRowsAreMade()
+    {
+        ScoutingWorld world;
+        const QList<PitScoutingReport> pits = pitSeason(60);
+        ReportsView *view = open(world, season(834), pits);
+        RecyclingList *list = view->list();
+        QScrollBar *bar = list->verticalScrollBar();
+        const QList<MatchGroupCard *> shown = view->cards();
+        QVERIFY(!shown.isEmpty());
+        QCOMPARE(shown.first()->matchNumber(), QStringLiteral("1"));
+        const int perScreen = list->viewport()->height() / shown.first()->height() + 1;
+        QVERIFY2(shown.size() <= 2 * perScreen + 2, qPrintable(QString::number(shown.size())));
+        QCOMPARE(view->findChildren<MatchGroupCard *>().size(), shown.size());
+        QVERIFY(bar->maximum() > 834 * shown.first()->height());
+
+        scrollToEnd(bar);
+        auto *last = qobject_cast<PitReportRow *>(list->widgetOf(list->rowCount() - 1));
+        QVERIFY(last);
+        QCOMPARE(last->report().id, QStringLiteral("p0"));
+        QVERIFY(last->isVisible());
+        QVERIFY(last->geometry().bottom() <= list->viewport()->height());
+        QVERIFY(view->cards().isEmpty());
+        // Cards that scrolled away wait to be used again; none were made for the way down.
+        QVERIFY(view->findChildren<MatchGroupCard *>().size() <= shown.size());
+        QVERIFY(view->findChildren<PitReportRow *>().size() <= 2 * perScreen * 2);
+    }
+
+    // A notification fills the cards on screen again, in place: a changed score, a new mark; an
+    // open card stays open.
+    void notificationFillsCardsInPlace()
+    {
+        ScoutingWorld world;
+        const QList<ScoutingReport> reports = season(834);
+        ReportsView *view = open(world, reports);
+        MatchGroupCard *first = view->cards().first();
+        first->setExpanded(true);
+        QCoreApplication::processEvents(); // the rows below move down
+        const QList<MatchGroupCard *> before = view->cards();
+        const int rebuilds = view->rebuildCount();
+
+        ScoutingReport changed = reports.first();
+        changed.teleopFuelScored += 40;
+        runTask(world.controller->updateScoutingReport(changed));
+        world.controller->setCorrections({{QStringLiteral("manual_2"), QStringLiteral("2"), true}});
+        QTRY_COMPARE(view->rebuildCount(), rebuilds + 1);
+        QVERIFY(labelTexts(first, QStringLiteral("reportScore")).contains(QString::number(estimatedScore(changed)) + " pts"));
+        QCOMPARE(view->cards(), before);
+        QVERIFY(first->isExpanded());
+        QCOMPARE(labelTexts(before.at(1), QStringLiteral("needsCorrection")), QStringList{"Needs Correction"});
+        QVERIFY(!first->findChild<QLabel *>(QStringLiteral("needsCorrection")));
+    }
+
+    // Cards given to other matches as the list scrolls start closed, and mark their own match by
+    // swipe and by menu; the open match is open again when it comes back.
+    void recycledCardsKeepTheirMatch()
+    {
+        ScoutingWorld world;
+        ReportsView *view = open(world, season(834));
+        view->cards().first()->setExpanded(true);
+        QScrollBar *bar = view->list()->verticalScrollBar();
+        bar->setValue(bar->maximum() / 2);
+        const QList<MatchGroupCard *> middle = view->cards();
+        QVERIFY(middle.size() > 3);
+        for (MatchGroupCard *c : middle) {
+            QVERIFY(!c->isExpanded());
+            QVERIFY(c->matchNumber() != QStringLiteral("1"));
+        }
+        MatchGroupCard *swiped = middle.at(1);
+        swiped->completeSwipe();
+        QCOMPARE(world.controller->corrections().last().matchNumber, swiped->matchNumber());
+
+        MatchGroupCard *menuCard = middle.at(2);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(10, 10), menuCard->mapToGlobal(QPoint(10, 10)));
+        QApplication::sendEvent(menuCard, &event);
+        auto *menu = menuCard->findChild<QMenu *>(QStringLiteral("matchCardMenu"));
+        QVERIFY(menu);
+        menu->actions().first()->trigger();
+        QCOMPARE(world.controller->corrections().size(), 2);
+        QCOMPARE(world.controller->corrections().last().matchNumber, menuCard->matchNumber());
+        QTRY_VERIFY(menuCard->findChild<QLabel *>(QStringLiteral("needsCorrection")));
+
+        bar->setValue(0);
+        QCOMPARE(view->cards().first()->matchNumber(), QStringLiteral("1"));
+        QVERIFY(view->cards().first()->isExpanded());
+        QVERIFY(!view->cards().at(1)->isExpanded());
+        // A card found by its match is scrolled to and made.
+        MatchGroupCard *far = view->showCard(QStringLiteral("700"));
+        QVERIFY(far && far->isVisible());
+        QCOMPARE(far->matchNumber(), QStringLiteral("700"));
+    }
+
+    void wheelAndKeysScroll()
+    {
+        ScoutingWorld world;
+        ReportsView *view = open(world, season(200));
+        RecyclingList *list = view->list();
+        QScrollBar *bar = list->verticalScrollBar();
+        MatchGroupCard *c = view->cards().first();
+        wheelAt(world.window(), c->mapTo(world.window(), QPoint(c->width() / 2, 20)), -120);
+        QVERIFY(bar->value() > 0);
+        QTest::keyClick(list, Qt::Key_End);
+        QCOMPARE(bar->value(), bar->maximum());
+        QTest::keyClick(list, Qt::Key_PageUp);
+        QVERIFY(bar->value() < bar->maximum());
+        QTest::keyClick(list, Qt::Key_Home);
+        QCOMPARE(bar->value(), 0);
     }
 };
 

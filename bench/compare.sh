@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# Figures before and after, side by side from one run: builds a benchmark at a base commit (in
+# its own worktree, with this tree's bench/ copied in, so both run the same measurements) and
+# in this tree, runs the two in turn (A, B, A, B ...), and prints the medians of every counter.
+#
+#   bench/compare.sh [-b base-commit] [-t target] [-r rounds] [-w base-worktree] [benchmark args...]
+#   e.g. bench/compare.sh -r 3 --benchmark_filter='Reports'
+set -euo pipefail
+
+base=b184584
+target=bench_stalls
+rounds=3
+basetree=/work/wt/bench-base
+while getopts b:t:r:w: opt; do
+  case $opt in
+    b) base=$OPTARG ;;
+    t) target=$OPTARG ;;
+    r) rounds=$OPTARG ;;
+    w) basetree=$OPTARG ;;
+    *) exit 2 ;;
+  esac
+done
+shift $((OPTIND - 1))
+
+here=$(git -C "$(dirname "$0")" rev-parse --show-toplevel)
+configure=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
+           -DCMAKE_C_COMPILER_LAUNCHER=ccache -DQUORVEL_BUILD_BENCH=ON)
+
+build() { # <source tree>
+  [ -f "$1/build/build.ninja" ] || cmake -S "$1" -B "$1/build" "${configure[@]}" >/dev/null
+  nice cmake --build "$1/build" -j4 --target "$target" >&2
+}
+
+if [ -d "$basetree" ]; then
+  git -C "$basetree" checkout -q -f --detach "$base"
+else
+  git -C "$here" worktree add -q --detach "$basetree" "$base"
+fi
+git -C "$basetree" clean -fdq -- bench
+rm -rf "$basetree/bench" && cp -r "$here/bench" "$basetree/bench"
+echo "== building $target at $(git -C "$basetree" rev-parse --short HEAD) and in $here" >&2
+build "$basetree"
+build "$here"
+
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+for ((r = 1; r <= rounds; r++)); do
+  for side in before after; do
+    tree=$here
+    [ $side = before ] && tree=$basetree
+    echo "== round $r/$rounds: $side" >&2
+    QT_QPA_PLATFORM=offscreen "$tree/build/bench/$target" --benchmark_out="$out/$side-$r.json" \
+      --benchmark_out_format=json "$@" >"$out/$side-$r.log" 2>&1 || { cat "$out/$side-$r.log" >&2; exit 1; }
+  done
+done
+
+echo "$target: $base (before) against $(git -C "$here" rev-parse --short HEAD)$(git -C "$here" diff --quiet HEAD || echo '+changes') (after), medians of $rounds interleaved rounds"
+python3 - "$out" <<'EOF'
+import glob, json, statistics, sys
+from collections import defaultdict
+
+figures = defaultdict(lambda: defaultdict(list))  # (action, size) -> "counter side" -> values
+order = []
+for path in sorted(glob.glob(sys.argv[1] + "/*.json")):
+    side = path.rsplit("/", 1)[1].split("-")[0]
+    for b in json.load(open(path))["benchmarks"]:
+        if b.get("run_type", "iteration") != "iteration":
+            continue
+        parts = b["run_name"].split("/") if "run_name" in b else b["name"].split("/")
+        key = (parts[0].removeprefix("BM_Stall_").removeprefix("BM_"), parts[1] if len(parts) > 1 else "")
+        if key not in order:
+            order.append(key)
+        for name, value in b.items():
+            if name in ("stall_ms", "wall_ms") or (isinstance(value, (int, float)) and name not in
+                    ("family_index", "per_family_instance_index", "repetitions", "repetition_index",
+                     "threads", "iterations", "real_time", "cpu_time")):
+                figures[key][(name, side)].append(value)
+
+def med(key, name, side):
+    values = figures[key].get((name, side))
+    return f"{statistics.median(values):10.1f}" if values else f"{'-':>10}"
+
+print(f"{'action':<26}{'size':>7}{'stall before':>14}{'stall after':>13}{'wall before':>13}{'wall after':>12}  (ms)")
+for key in order:
+    print(f"{key[0]:<26}{key[1]:>7}    {med(key, 'stall_ms', 'before')}   {med(key, 'stall_ms', 'after')}"
+          f"   {med(key, 'wall_ms', 'before')}  {med(key, 'wall_ms', 'after')}")
+extra = [(key, name) for key in order for name in sorted({n for n, _ in figures[key]}) if name not in ("stall_ms", "wall_ms")]
+if extra:
+    print(f"\n{'other counters':<50}{'before':>10}{'after':>10}")
+    for key, name in extra:
+        print(f"{key[0] + ' ' + key[1] + ' ' + name:<50}{med(key, name, 'before')}{med(key, name, 'after')}")
+EOF
