@@ -1,5 +1,6 @@
-// Storage and sync of a season's match reports at 500, 2,000 and 10,000 stored: add one, update
-// one, apply a pull with nothing or 1% changed, restore at start, and drain 500 queued outbox
+// Storage and sync of a season's match reports at 500, 2,000 and 10,000 stored: add one (the
+// first after a start, and later ones), update one, add with 2,000 outbox operations waiting,
+// apply a pull with nothing or 1% changed, restore at start, and drain 500 queued outbox
 // operations; beside them what the targets compare with (writing the stored bytes alone,
 // decoding the reply alone, restoring an empty store). The ratios are printed from one run.
 #include "bench_reports.h"
@@ -76,6 +77,33 @@ double addOne(int n, int rounds)
     return msPer(rounds, [&](int i) { world.controller->addScoutingReport(makeMatchReport(n + i)); });
 }
 
+// The first add after a start: the file opened again as the program opens it, the lists read,
+// and one report added. Each round is a start of its own.
+double firstAdd(int n, int rounds)
+{
+    double total = 0;
+    for (int r = 0; r < rounds; ++r) {
+        World world(n, true);
+        world.controller.reset();
+        SqlitePreferencesStore reopened(world.dir.filePath(QStringLiteral("p.sqlite")),
+                                        AppController::storedListDecoders());
+        AppController controller(world.services.engine, LocalStore(reopened), world.services.sync,
+                                 world.services.auth, world.services.chat, world.services.notifications, reopened);
+        controller.restoreLocalState();
+        total += msPer(1, [&](int) { controller.addScoutingReport(makeMatchReport(n + 100000)); });
+    }
+    return total / rounds;
+}
+
+// An add to 500 stored reports with `waiting` operations in the outbox: what the outbox's store
+// adds to an add. Nothing is sent (no session), so the queue only grows.
+double addWithWaiting(int waiting, int rounds)
+{
+    World world(500, true, waiting);
+    world.controller->addScoutingReport(makeMatchReport(100000)); // stores both in this version's form
+    return msPer(rounds, [&](int i) { world.controller->addScoutingReport(makeMatchReport(500 + i)); });
+}
+
 double updateOne(int n, int rounds)
 {
     World world(n, true);
@@ -136,7 +164,9 @@ double outboxDrain(int queued, int rounds)
     return msPer(rounds, [&](int) {
         ReportOutbox outbox(
             [](PendingReportOp op) { return accept(std::move(op)); },
-            [&world](const QByteArray &text) { world.store.setText(QStringLiteral("pendingReportOps"), text); });
+            [&world](const QList<QByteArray> &elements) {
+                world.store.setArrayText(QStringLiteral("pendingReportOps"), elements);
+            });
         QList<PendingReportOp> ops;
         for (int i = 0; i < queued; ++i) {
             const ScoutingReport report = makeMatchReport(i);
@@ -172,6 +202,7 @@ void addArgs(benchmark::internal::Benchmark *b)
     BENCHMARK(name)->Apply(addArgs)->UseManualTime();
 
 QUORVEL_BENCH(BM_AddOneReport, addOne(n, 10))
+QUORVEL_BENCH(BM_FirstAddAfterAStart, firstAdd(n, 3))
 QUORVEL_BENCH(BM_UpdateOneReport, updateOne(n, 10))
 QUORVEL_BENCH(BM_WriteStoredBytesAlone, writeAlone(n, 10))
 QUORVEL_BENCH(BM_WriteOneElementAlone, writeElementAlone(n, 10))
@@ -181,6 +212,13 @@ QUORVEL_BENCH(BM_SyncApplyOnePercentChanged, syncApply(n, 3, 1))
 QUORVEL_BENCH(BM_DecodeReplyAlone, decodeAlone(n, 3))
 QUORVEL_BENCH(BM_RestoreAtStart, restore(n, 3))
 QUORVEL_BENCH(BM_RestoreAtStartFromElements, restore(n, 3, true))
+
+static void BM_AddWithOutboxDepth(benchmark::State &state)
+{
+    for (auto _ : state)
+        state.SetIterationTime(addWithWaiting(int(state.range(0)), 20) / 1e3);
+}
+BENCHMARK(BM_AddWithOutboxDepth)->Arg(0)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 
 static void BM_OutboxDrain500(benchmark::State &state)
 {
@@ -200,7 +238,8 @@ static void printTargets()
         std::printf("%-44s %10.2f %10.2f %10.2f\n", name, values[0], values[1], values[2]);
         return std::array<double, 3>{values[0], values[1], values[2]};
     };
-    const auto add = row("add one report", [](int n) { return addOne(n, 100); });
+    const auto add = row("add one report (a later add)", [](int n) { return addOne(n, 100); });
+    const auto first = row("first add after a start", [](int n) { return firstAdd(n, 5); });
     row("update one report", [](int n) { return updateOne(n, 100); });
     const auto write = row("write the whole list's bytes alone", [](int n) { return writeAlone(n, 20); });
     const auto element = row("write one element alone (what an add stores)", [](int n) { return writeElementAlone(n, 20); });
@@ -213,11 +252,18 @@ static void printTargets()
     const double empty = restore(0, 5);
     std::printf("%-44s %10.2f\n", "restore at start, empty store", empty);
     std::printf("%-44s %10.2f\n", "outbox drain of 500 queued operations", outboxDrain(500, 3));
+    const double emptyOutbox = addWithWaiting(0, 50);
+    const double deepOutbox = addWithWaiting(2000, 50);
+    std::printf("%-44s %10.2f\n", "add at outbox depth 0 (500 stored)", emptyOutbox);
+    std::printf("%-44s %10.2f\n", "add at outbox depth 2,000 (500 stored)", deepOutbox);
 
     std::printf("\nTargets at 10,000 stored:\n");
     std::printf("  add one / write the whole list alone  %.2f (limit 3.0); add one %.2f ms (limit 20 ms)\n",
                 add[2] / write[2], add[2]);
     std::printf("  add one / write one element alone     %.2f\n", add[2] / element[2]);
+    std::printf("  first add / write the whole list alone %.2f (limit 3.0); first add / later add %.2f\n",
+                first[2] / write[2], first[2] / add[2]);
+    std::printf("  add at outbox depth 2,000 - depth 0   %.2f ms\n", deepOutbox - emptyOutbox);
     std::printf("  sync apply unchanged / decode alone  %.2f (limit 1.2)\n", same[2] / decode[2]);
     std::printf("  restore 10,000 / restore empty       %.2f (limit 1.3; the whole first page: bench_startup)\n",
                 restored[2] / empty);

@@ -9,6 +9,7 @@
 #include "core/encoded_list.h"
 #include "modules/module_engine.h"
 #include "platform/sqlite_preferences_store.h"
+#include "services/report_op.h"
 #include "services/auth_service.h"
 #include "services/chat_service.h"
 #include "services/device_key_service.h"
@@ -17,6 +18,7 @@
 #include "services/sync_service.h"
 
 #include <QElapsedTimer>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QTemporaryDir>
 #include <functional>
@@ -62,9 +64,18 @@ struct World {
     Services services;
     std::unique_ptr<AppController> controller;
 
-    // The list stored as the previous version left it (one text), or as one element per report.
-    explicit World(int stored, bool asElements = false)
+    // The list stored as the previous version left it (one text), or as one element per report;
+    // `waiting` report creations in the outbox, stored as one text.
+    explicit World(int stored, bool asElements = false, int waiting = 0)
     {
+        if (waiting > 0) {
+            QJsonArray ops;
+            for (int i = 0; i < waiting; ++i) {
+                const ScoutingReport report = makeMatchReport(200000 + i);
+                ops.append(PendingReportOp{ReportKind::match, ReportChange::create, report.id, report.toJson()}.toJson());
+            }
+            store.setText(QStringLiteral("pendingReportOps"), QJsonDocument(ops).toJson(QJsonDocument::Compact));
+        }
         if (stored > 0 && asElements)
             store.setArrayText(QStringLiteral("scoutingReports"),
                                *EncodedList<ScoutingReport>::splitArray(encodeWhole(reports(stored))));

@@ -297,7 +297,10 @@ private:
     // Outbox (app_controller_outbox.cpp): sent through the sync service, stored under
     // "pendingReportOps".
     std::unique_ptr<ReportOutbox> makeOutbox();
-    void writeOutbox(const QString &storedText);
+    // Reads the stored operations into the outbox; true when they were read whole from the form
+    // an earlier version stored, to be stored again in the present one.
+    bool restoreOutbox(PreferencesStore &store);
+    void writeOutbox(const QList<QByteArray> &elements);
     void writeRefusedReports(const QString &storedText);
     void tellRefusal(ReportKind kind, const QString &id, const QString &reason);
 

@@ -14,6 +14,7 @@
 #include <QString>
 #include <QTimer>
 #include <QUuid>
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -60,6 +61,9 @@ inline const QString refusedReports = QStringLiteral("refusedReports");
 
 // Where the raw text of a list that could not be read is kept.
 inline QString unreadableCopy(const QString &key) { return key + QStringLiteral("__unreadable"); }
+
+// The text of a list that cannot be read stays recoverable under its own key.
+void keepUnreadable(PreferencesStore &store, const QString &key, const std::optional<QByteArray> &text);
 
 // Settings writes are not waited for by anyone: a refused one is only logged, and the value in
 // memory stays.
@@ -146,12 +150,13 @@ QJsonArray toJsonArray(const QList<T> &list)
     }
 }
 
-// One element appended to, or replaced in, a list that is then saved. A refused write leaves
-// the list in memory as the store still has it: the change is undone before the failure
-// reaches the caller.
+// One element appended to, or replaced in, a report list that is then saved. A refused write
+// leaves the list in memory as the store still has it: the change is undone before the failure
+// reaches the caller. The encoder lets go of the list first, so the change copies none of it.
 template<typename T, typename Save>
-void appendThenSave(QList<T> &list, const T &element, Save save)
+void appendThenSave(QList<T> &list, EncodedList<T> &encoded, const T &element, Save save)
 {
+    encoded.release(list);
     list.append(element);
     try {
         save(list, ListChange::appended());
@@ -162,8 +167,9 @@ void appendThenSave(QList<T> &list, const T &element, Save save)
 }
 
 template<typename T, typename Save>
-void replaceThenSave(QList<T> &list, qsizetype index, const T &element, Save save)
+void replaceThenSave(QList<T> &list, EncodedList<T> &encoded, qsizetype index, const T &element, Save save)
 {
+    encoded.release(list);
     T former = std::exchange(list[index], element);
     try {
         save(list, ListChange::replacedAt(index));
@@ -173,11 +179,14 @@ void replaceThenSave(QList<T> &list, qsizetype index, const T &element, Save sav
     }
 }
 
-// The elements under one id removed from a list that is then saved. A refused write puts them
+// The elements under one id removed from a report list that is then saved. A refused write puts them
 // back where they were before the failure reaches the caller.
 template<typename T, typename Save>
-bool removeThenSave(QList<T> &list, const QString &id, Save save)
+bool removeThenSave(QList<T> &list, EncodedList<T> &encoded, const QString &id, Save save)
 {
+    if (std::none_of(list.cbegin(), list.cend(), [&id](const T &element) { return element.id == id; }))
+        return false;
+    encoded.release(list);
     QList<std::pair<qsizetype, T>> removed;
     for (qsizetype i = list.size() - 1; i >= 0; --i)
         if (list.at(i).id == id)

@@ -36,17 +36,6 @@ QList<T> readElements(const QJsonArray &array)
     }
 }
 
-// The text of a list that cannot be read stays recoverable under its own key.
-void keepUnreadable(PreferencesStore &store, const QString &key, const std::optional<QByteArray> &text)
-{
-    if (!text)
-        return;
-    const QString copyKey = keys::unreadableCopy(key);
-    if (store.getText(copyKey) == text)
-        return;
-    keys::noteWrite(store.setText(copyKey, *text), store, copyKey);
-}
-
 // A report list stored one element per report, decoded straight into its place: every report of
 // the list is made at once (in memory the system may back with large pages) and each part of the
 // elements is read into its own reports, so parts can be read on several threads at once.
@@ -55,7 +44,8 @@ class ReportListDecoding final : public PreferencesStore::ArrayDecoding {
 public:
     explicit ReportListDecoding(qsizetype size)
     {
-        list_.reserve(size);
+        // Room beyond the stored reports, so the first adds after a start do not move the list.
+        list_.reserve(size + std::max<qsizetype>(size / 8, 64));
         adviseLargePages(list_.data(), std::size_t(size) * sizeof(T));
         list_.resize(size);
         reports_ = list_.data(); // taken once: the parts' threads never call the list's own data()
@@ -136,7 +126,7 @@ QList<T> loadList(PreferencesStore &store, const QString &key)
     } catch (const std::exception &e) {
         qCWarning(lcController).noquote() << QStringLiteral("AppController._loadList: failed to parse \"%1\": %2")
                                                  .arg(key, QString::fromUtf8(e.what()));
-        keepUnreadable(store, key, text);
+        keys::keepUnreadable(store, key, text);
         return {};
     }
 }
@@ -184,9 +174,14 @@ void AppController::loadAll(PreferencesStore &store)
     eventMatches_ = loadList<FrcMatch>(store, keys::eventMatches);
     savedPredictions_ = loadList<SavedPrediction>(store, keys::savedPredictions);
 
-    outbox_->restore(loadList<PendingReportOp>(store, keys::pendingReportOps));
+    const bool outboxInEarlierForm = restoreOutbox(store);
     outbox_->restoreRefused(loadList<RefusedReport>(store, keys::refusedReports));
     listsLoaded_ = true;
+    // Stored again as elements. The store swaps the earlier text for them in one transaction, so
+    // a refused write leaves the text as it was; a text that already reads exactly as the
+    // elements would is swapped at the outbox's first change instead, the same way.
+    if (outboxInEarlierForm)
+        outbox_->writeQueue();
 }
 
 namespace controller_detail {
@@ -229,6 +224,20 @@ bool AppController::mayWriteList(const QString &key) const
         << QStringLiteral("AppController._save: \"%1\" not written: the stored lists have not been read").arg(key);
     return false;
 }
+
+namespace controller_keys {
+
+void keepUnreadable(PreferencesStore &store, const QString &key, const std::optional<QByteArray> &text)
+{
+    if (!text)
+        return;
+    const QString copyKey = unreadableCopy(key);
+    if (store.getText(copyKey) == text)
+        return;
+    noteWrite(store.setText(copyKey, *text), store, copyKey);
+}
+
+} // namespace controller_keys
 
 void AppController::writeList(const QString &key, const QJsonArray &list)
 {

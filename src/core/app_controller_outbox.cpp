@@ -1,11 +1,14 @@
 // The outbox of report changes the server has not accepted yet: sent through the sync service,
-// stored under "pendingReportOps", and consulted whenever a fetched list replaces a local one.
+// stored under "pendingReportOps" one element per operation, and consulted whenever a fetched list replaces a local one.
 #include "core/app_controller.h"
 
 #include "core/app_controller_internal.h"
 #include "core/report_outbox.h"
+#include "base/json_read.h"
 #include "services/auth_service.h"
 #include "services/sync_service.h"
+
+#include <QJsonDocument>
 
 namespace quorvel {
 
@@ -24,6 +27,34 @@ QCoro::Task<ReportOpResult> sendThrough(QPointer<SyncService> sync, QPointer<Aut
 
 QCoro::Task<void> awaitFlush(QFuture<void> flush) { co_await flush; }
 
+void noteUnreadable(const QString &key, const QString &reason)
+{
+    qCWarning(lcController).noquote()
+        << QStringLiteral("AppController._loadList: failed to parse \"%1\": %2").arg(key, reason);
+}
+
+QString parseFailure(const QJsonParseError &error)
+{
+    return error.errorString() + QStringLiteral(" at offset ") + QString::number(error.offset);
+}
+
+// One stored operation; throws JsonReadError when it cannot be read.
+PendingReportOp readOp(const QJsonValue &value)
+{
+    if (!value.isObject())
+        throw JsonReadError("an element is not a JSON object");
+    return PendingReportOp::fromJson(value.toObject());
+}
+
+PendingReportOp readOp(const QByteArray &element)
+{
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(element, &error);
+    if (error.error != QJsonParseError::NoError)
+        throw JsonReadError(parseFailure(error).toStdString());
+    return readOp(doc.isObject() ? QJsonValue(doc.object()) : QJsonValue());
+}
+
 } // namespace
 
 std::unique_ptr<ReportOutbox> AppController::makeOutbox()
@@ -32,20 +63,62 @@ std::unique_ptr<ReportOutbox> AppController::makeOutbox()
     QPointer<AuthService> auth = auth_;
     auto outbox = std::make_unique<ReportOutbox>(
         [sync, auth](PendingReportOp op) { return sendThrough(sync, auth, std::move(op)); },
-        [this](const QByteArray &storedText) { writeOutbox(QString::fromUtf8(storedText)); });
+        [this](const QList<QByteArray> &elements) { writeOutbox(elements); });
     outbox->setRefusedWriter(
         [this](const QByteArray &storedText) { writeRefusedReports(QString::fromUtf8(storedText)); });
     connect(outbox.get(), &ReportOutbox::reportRefused, this, &AppController::tellRefusal);
     return outbox;
 }
 
-void AppController::writeOutbox(const QString &storedText)
+bool AppController::restoreOutbox(PreferencesStore &store)
+{
+    const QString &key = keys::pendingReportOps;
+    outbox_->restore({});
+    if (!store.contains(key))
+        return false;
+    // An earlier version stored the queue as one text; this one stores an element per operation.
+    const std::optional<QList<QByteArray>> stored = store.getArrayElements(key);
+    const std::optional<QByteArray> text = store.getText(key);
+    QJsonArray earlier;
+    if (!stored) {
+        QJsonParseError error;
+        const QJsonDocument doc = text ? QJsonDocument::fromJson(*text, &error) : QJsonDocument();
+        if (!text || error.error != QJsonParseError::NoError || !doc.isArray()) {
+            noteUnreadable(key, !text                                      ? QStringLiteral("the stored value is not text")
+                               : error.error != QJsonParseError::NoError ? parseFailure(error)
+                                                                         : QStringLiteral("not a JSON array"));
+            keys::keepUnreadable(store, key, text);
+            return false;
+        }
+        earlier = doc.array();
+    }
+    // An operation that cannot be read does not take the others with it; the stored form is
+    // kept aside as it was.
+    const qsizetype count = stored ? stored->size() : earlier.size();
+    QList<PendingReportOp> ops;
+    ops.reserve(count);
+    bool unreadable = false;
+    for (qsizetype i = 0; i < count; ++i) {
+        try {
+            ops.append(stored ? readOp(stored->at(i)) : readOp(earlier.at(i)));
+        } catch (const std::exception &e) {
+            noteUnreadable(key, QString::fromUtf8(e.what()));
+            unreadable = true;
+        }
+    }
+    if (unreadable)
+        keys::keepUnreadable(store, key, text);
+    outbox_->restore(ops);
+    return !stored && !unreadable;
+}
+
+void AppController::writeOutbox(const QList<QByteArray> &elements)
 {
     if (!mayWriteList(keys::pendingReportOps))
         return;
     PreferencesStore &store = prefs();
     // The operations stay in memory and are still sent; only a restart would lose them.
-    keys::noteWrite(store.setString(keys::pendingReportOps, storedText), store, keys::pendingReportOps);
+    keys::noteWrite(store.setArrayText(keys::pendingReportOps, elements), store, keys::pendingReportOps);
 }
 
 void AppController::writeRefusedReports(const QString &storedText)

@@ -116,7 +116,7 @@ QJsonObject AppController::serverBody(QJsonObject report) const
 
 QCoro::Task<void> AppController::addScoutingReport(ScoutingReport report)
 {
-    controller_detail::appendThenSave(scoutingReports_, report,
+    controller_detail::appendThenSave(scoutingReports_, encoded_->match, report,
                                       [this](const auto &list, ListChange change) { saveList(keys::scoutingReports, list, change); });
     outbox_->queue({PendingReportOp{ReportKind::match, ReportChange::create, report.id, serverBody(report.toJson())}});
     notifyListeners();
@@ -125,7 +125,7 @@ QCoro::Task<void> AppController::addScoutingReport(ScoutingReport report)
 
 QCoro::Task<void> AppController::addPitReport(PitScoutingReport report)
 {
-    controller_detail::appendThenSave(pitReports_, report,
+    controller_detail::appendThenSave(pitReports_, encoded_->pit, report,
                                       [this](const auto &list, ListChange change) { saveList(keys::pitReports, list, change); });
     outbox_->queue({PendingReportOp{ReportKind::pit, ReportChange::create, report.id, serverBody(report.toJson())}});
     notifyListeners();
@@ -137,7 +137,7 @@ QCoro::Task<bool> AppController::updateScoutingReport(ScoutingReport report)
     const qsizetype index = indexOfId(scoutingReports_, report.id);
     if (index < 0)
         co_return false;
-    controller_detail::replaceThenSave(scoutingReports_, index, report,
+    controller_detail::replaceThenSave(scoutingReports_, encoded_->match, index, report,
                                        [this](const auto &list, ListChange change) { saveList(keys::scoutingReports, list, change); });
     outbox_->queue({PendingReportOp{ReportKind::match, ReportChange::update, report.id, serverBody(report.toJson())}});
     notifyListeners();
@@ -149,7 +149,7 @@ QCoro::Task<bool> AppController::updatePitReport(PitScoutingReport report)
     const qsizetype index = indexOfId(pitReports_, report.id);
     if (index < 0)
         co_return false;
-    controller_detail::replaceThenSave(pitReports_, index, report,
+    controller_detail::replaceThenSave(pitReports_, encoded_->pit, index, report,
                                        [this](const auto &list, ListChange change) { saveList(keys::pitReports, list, change); });
     outbox_->queue({PendingReportOp{ReportKind::pit, ReportChange::update, report.id, serverBody(report.toJson())}});
     notifyListeners();
@@ -162,12 +162,12 @@ QCoro::Task<void> AppController::deleteReport(QString id)
     // keeps the report, and queues nothing for the server.
     bool removed = false;
     try {
-        if (controller_detail::removeThenSave(scoutingReports_, id,
+        if (controller_detail::removeThenSave(scoutingReports_, encoded_->match, id,
                                               [this](const auto &list, ListChange change) { saveList(keys::scoutingReports, list, change); })) {
             outbox_->queue({PendingReportOp{ReportKind::match, ReportChange::remove, id, {}}});
             removed = true;
         }
-        if (controller_detail::removeThenSave(pitReports_, id,
+        if (controller_detail::removeThenSave(pitReports_, encoded_->pit, id,
                                               [this](const auto &list, ListChange change) { saveList(keys::pitReports, list, change); })) {
             outbox_->queue({PendingReportOp{ReportKind::pit, ReportChange::remove, id, {}}});
             removed = true;

@@ -63,9 +63,21 @@ public:
     QList<QByteArray> pieces(const QList<Report> &list, ListChange change = {})
     {
         takeSeed();
-        if (trusted_ && change.fits(reports_.size(), list.size()))
+        if (trusted_ && change.fits(pieces_.size(), list.size()))
             return applyChange(list, change);
         return compareAll(list);
+    }
+
+    // The caller is about to change `list` in place, and to tell the change. The reports held
+    // since the list was last stored are that very list, shared (so they cost no copy), and
+    // changing it would first copy every report: they are let go instead, and the told change
+    // is applied to the pieces alone. Until the list is stored again, a change not told (or the
+    // one after a refused write) finds no reports to compare and encodes every report again.
+    void release(const QList<Report> &list)
+    {
+        takeSeed();
+        if (!reports_.isEmpty() && reports_.isSharedWith(list))
+            reports_ = QList<Report>();
     }
 
     // The last pieces were not stored, or the caller changed its list without asking for them:
@@ -156,22 +168,21 @@ private:
     {
         const qsizetype i = change.index;
         switch (change.kind) {
-        case ListChange::Kind::appended:
-            pieces_.append(encodeOne(list.last(), &encoded_));
-            reports_.append(list.last());
-            break;
+        case ListChange::Kind::appended: pieces_.append(encodeOne(list.last(), &encoded_)); break;
         case ListChange::Kind::replaced:
-            if (!(reports_.at(i) == list.at(i))) {
-                pieces_[i] = encodeOne(list.at(i), &encoded_);
-                reports_[i] = list.at(i);
+            // Without the held reports the report is encoded to be compared; equal bytes keep
+            // the piece given before, so the store writes nothing.
+            if (reports_.size() != pieces_.size() || !(reports_.at(i) == list.at(i))) {
+                QByteArray piece = encodeOne(list.at(i), &encoded_);
+                if (piece != pieces_.at(i))
+                    pieces_[i] = std::move(piece);
             }
             break;
-        case ListChange::Kind::removed:
-            pieces_.removeAt(i);
-            reports_.removeAt(i);
-            break;
+        case ListChange::Kind::removed: pieces_.removeAt(i); break;
         case ListChange::Kind::unknown: break;
         }
+        // The caller's list, shared: it is what was stored, and costs no copy.
+        reports_ = list;
         return pieces_;
     }
 
@@ -185,14 +196,12 @@ private:
         // While every earlier report is where it was, a report past the old end is new (the
         // usual add): the old pieces are all taken, so looking them up by id is not needed.
         bool inPlace = true;
-        QList<qsizetype> moved; // places whose report is not the one held there
         for (qsizetype i = 0; i < list.size(); ++i) {
             const Report &report = list.at(i);
             qsizetype known = -1;
             if (i < before && reports_.at(i) == report) {
                 known = i;
             } else {
-                moved.append(i);
                 // A report changed where it stands cannot reuse a piece; one moved, inserted or
                 // past a removal may find its own under its id.
                 const bool sameId = i < before && reports_.at(i).id == report.id;
@@ -210,16 +219,9 @@ private:
             }
             pieces.append(known >= 0 ? pieces_.at(known) : encodeOne(report, &encoded_));
         }
-        // The reports are kept as a copy of their own, changed only where the list changed, so
-        // the caller's next change to its list does not copy the whole list.
-        if (list.size() < before)
-            reports_.resize(list.size());
-        for (const qsizetype i : moved) {
-            if (i < reports_.size())
-                reports_[i] = list.at(i);
-            else
-                reports_.append(list.at(i));
-        }
+        // The caller's list, shared; the caller lets it go before changing its list in place
+        // (release), so that change copies nothing.
+        reports_ = list;
         pieces_ = pieces;
         trusted_ = true;
         return pieces;

@@ -66,7 +66,7 @@ QList<Report> keepLocal(const QList<Report> &fetched, const QList<Report> &local
 
 } // namespace
 
-ReportOutbox::ReportOutbox(Sender send, Writer write, QObject *parent)
+ReportOutbox::ReportOutbox(Sender send, QueueWriter write, QObject *parent)
     : QObject(parent)
     , send_(std::move(send))
     , write_(std::move(write))
@@ -103,10 +103,12 @@ void ReportOutbox::queue(const QList<PendingReportOp> &ops, bool sendNow)
     for (const PendingReportOp &op : ops)
         if (op.change == ReportChange::remove)
             deleting.insert(reportKey(op));
-    if (!deleting.isEmpty())
-        queue_.removeIf([&deleting, this](const Queued &q) {
-            return q.serial != inFlight_ && q.op.change != ReportChange::remove && deleting.contains(reportKey(q.op));
-        });
+    const quint64 firstNew = nextSerial_;
+    const auto needless = [&deleting, firstNew, this](const Queued &q) {
+        return q.serial < firstNew && q.serial != inFlight_ && q.op.change != ReportChange::remove
+            && deleting.contains(reportKey(q.op));
+    };
+    const bool dropping = !deleting.isEmpty() && std::any_of(queue_.cbegin(), queue_.cend(), needless);
 
     for (PendingReportOp op : ops) {
         endRefusal(op);
@@ -114,7 +116,7 @@ void ReportOutbox::queue(const QList<PendingReportOp> &ops, bool sendNow)
             // A waiting create or update of the same report simply carries the newer body.
             Queued *last = nullptr;
             for (qsizetype i = queue_.size() - 1; i >= 0 && !last; --i)
-                if (queue_[i].op.kind == op.kind && queue_[i].op.id == op.id)
+                if (queue_[i].op.kind == op.kind && queue_[i].op.id == op.id && !needless(queue_[i]))
                     last = &queue_[i];
             if (last && last->serial != inFlight_ && last->op.change != ReportChange::remove) {
                 last->op.body = op.body;
@@ -123,6 +125,12 @@ void ReportOutbox::queue(const QList<PendingReportOp> &ops, bool sendNow)
             }
         }
         queue_.append(enqueue(op));
+    }
+    // The deletions are stored before the changes they make needless leave, so that a crash
+    // between the two writes loses neither; each write touches only its own operations.
+    if (dropping) {
+        save();
+        queue_.removeIf(needless);
     }
     save();
     if (sendNow)
@@ -146,8 +154,8 @@ void ReportOutbox::dropChanges(ReportKind kind, const QStringList &ids)
 
 void ReportOutbox::noteAnswered()
 {
-    // Writing the whole queue after every answer would make a long drain cost the square of its
-    // length. Until the group is written, a restart after a crash sends those few again, which
+    // Handing the queue over after every answer would make a long drain cost the square of its
+    // length (the store compares it element by element). Until the group is written, a restart after a crash sends those few again, which
     // the server takes as the same change once more; an operation not yet answered is never
     // missing from the stored queue, since every addition is written at once.
     if (unsavedAnswers_++ == 0)
@@ -161,19 +169,11 @@ void ReportOutbox::save()
     unsavedAnswers_ = 0;
     if (!write_)
         return;
-    qsizetype size = 2;
+    QList<QByteArray> elements;
+    elements.reserve(queue_.size());
     for (const Queued &queued : queue_)
-        size += queued.json.size() + 1;
-    QByteArray text;
-    text.reserve(size);
-    text.append('[');
-    for (qsizetype i = 0; i < queue_.size(); ++i) {
-        if (i > 0)
-            text.append(',');
-        text.append(queue_.at(i).json);
-    }
-    text.append(']');
-    write_(text);
+        elements.append(queued.json);
+    write_(elements);
 }
 
 QFuture<void> ReportOutbox::flush()

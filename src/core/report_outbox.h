@@ -21,24 +21,30 @@ struct ScoutingReport;
 
 // Report changes the server has not accepted yet. They are sent oldest first (at once, and
 // again at the start of every sync run); only a failure a retry can cure keeps one waiting. A
-// fetched report list never undoes a waiting change. After every change the whole queue is
-// handed to the writer in its stored form (a JSON list of {kind, op, id, body}); operations the
-// server has answered leave the stored form in groups (see noteAnswered).
+// fetched report list never undoes a waiting change. After every change the queue is handed to
+// the writer as one stored element per operation ({kind, op, id, body}), oldest first; elements
+// of operations not changed are the very ones handed before, so a store that keeps elements
+// apart writes only the operations that changed. Operations the server has answered leave the
+// stored form in groups (see noteAnswered).
 class ReportOutbox : public QObject {
     Q_OBJECT
 public:
     // Sends one operation; "no reply" (no status) when the server could not be reached.
     using Sender = std::function<QCoro::Task<ReportOpResult>(PendingReportOp)>;
-    // Keeps the stored form of the whole queue.
+    // Keeps the stored form of the queue: one element per operation, in sending order.
+    using QueueWriter = std::function<void(const QList<QByteArray> &elements)>;
+    // Keeps a stored text (the refused reports).
     using Writer = std::function<void(const QByteArray &storedText)>;
 
-    ReportOutbox(Sender send, Writer write, QObject *parent = nullptr);
+    ReportOutbox(Sender send, QueueWriter write, QObject *parent = nullptr);
     ~ReportOutbox() override;
 
     QList<PendingReportOp> pending() const;
     bool isEmpty() const { return queue_.isEmpty(); }
     // The operations read from the store at start; nothing is written.
     void restore(const QList<PendingReportOp> &ops);
+    // Hands the queue to the writer as it is (to store it again in the present form).
+    void writeQueue() { save(); }
     // Forgets every operation and refusal without writing (the caller clears the store itself).
     // A send under way still ends, and changes nothing.
     void clear()
@@ -58,7 +64,8 @@ public:
     int unsentReportCount() const;
 
     // Adds operations, folding each into a waiting change of the same report where it can,
-    // writes the queue once, and starts sending unless told not to.
+    // writes the queue (twice when a deletion drops waiting changes: with the deletion first,
+    // then without them), and starts sending unless told not to.
     void queue(const QList<PendingReportOp> &ops, bool sendNow = true);
     // The reports are gone locally: their waiting creates and updates need not be sent.
     void dropChanges(ReportKind kind, const QStringList &ids);
@@ -105,7 +112,7 @@ private:
     QStringList keptIds(ReportKind kind) const;
 
     Sender send_;
-    Writer write_;
+    QueueWriter write_;
     void backOff();
 
     Writer writeRefused_;

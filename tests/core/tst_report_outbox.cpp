@@ -53,8 +53,8 @@ struct OutboxWorld {
     QStringList written;
     QList<qsizetype> sentAtWrite; // how many operations the server had been sent at each write
     ReportOutbox outbox{[this](PendingReportOp op) { return answer(&server, std::move(op)); },
-                        [this](const QByteArray &text) {
-                            written.append(QString::fromUtf8(text));
+                        [this](const QList<QByteArray> &elements) {
+                            written.append(QString::fromUtf8("[" + elements.join(',') + "]"));
                             sentAtWrite.append(server.sent.size());
                         }};
 
@@ -255,7 +255,12 @@ private Q_SLOTS:
         // The whole list gone locally: its waiting creates and updates go, its deletions stay.
         w.outbox.dropChanges(match, {"b", "c"});
         QCOMPARE(w.pendingIds(), QStringList({"delete c", "create a", "delete a"}));
-        QCOMPARE(w.written.size(), 5); // once per change of the queue
+        // Once per change of the queue; the deletion that dropped a waiting create twice, with
+        // the deletion stored before the create left.
+        QCOMPARE(w.written.size(), 6);
+        QVERIFY(w.written.at(3).contains(R"("id":"a","kind":"match","op":"create")"));
+        QVERIFY(w.written.at(3).contains(R"("id":"a","kind":"match","op":"delete")"));
+        QVERIFY(!w.written.at(4).contains(R"("id":"a","kind":"match","op":"create")"));
     }
 
     // A long drain does not rewrite the queue after every answer, yet every stored form holds
