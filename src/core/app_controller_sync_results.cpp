@@ -62,6 +62,9 @@ QCoro::Task<void> AppController::applyPulledReports(ReportSyncResult result)
     basis.keptMatchIds = keptIds(*outbox_, ReportKind::match);
     basis.keptPitIds = keptIds(*outbox_, ReportKind::pit);
     const std::optional<QString> event = selectedEventCode_;
+    const qsizetype items = (result.matchReports ? result.matchReports->size() : 0)
+        + (result.pitReports ? result.pitReports->size() : 0);
+    qCDebug(lcController).noquote() << QStringLiteral("AppController: reading %1 pulled reports").arg(items);
 
     // Read and compared on a worker: a season's lists take longer than a frame. Every item is
     // read before anything changes: one that cannot be read leaves both lists as they are, and
