@@ -78,13 +78,17 @@ QCoro::Task<void> AppController::applyPulledReports(ReportSyncResult result)
                 + pulled.failureText;
         std::rethrow_exception(pulled.failure);
     }
-    if (!auth_ || !auth_->refreshToken())
-        co_return; // signed out meanwhile: these reports are no longer the member's
+    if (!auth_ || !auth_->refreshToken()) {
+        // Signed out meanwhile: these reports are no longer the member's.
+        releaseOffThread(std::move(pulled), std::move(basis));
+        co_return;
+    }
     const std::optional<QString> teamId = currentTeam_ ? std::optional<QString>(currentTeam_->id) : std::nullopt;
     if (selectedEventCode_ != event || teamId != basis.teamId) {
         // Read for an event or team no longer selected; the selected one gets its own run.
         qCInfo(lcController).noquote() << QStringLiteral("AppController: reports of a former event dropped");
         syncRun_->requestRun();
+        releaseOffThread(std::move(pulled), std::move(basis));
         co_return;
     }
 
@@ -110,6 +114,7 @@ QCoro::Task<void> AppController::applyPulledReports(ReportSyncResult result)
     }
     if (match || pit)
         notifyListeners();
+    releaseOffThread(std::move(pulled), std::move(basis));
 }
 
 } // namespace quorvel

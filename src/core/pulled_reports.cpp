@@ -1,5 +1,7 @@
 #include "core/pulled_reports.h"
 
+#include <QtConcurrent/QtConcurrentRun>
+
 namespace quorvel {
 
 namespace {
@@ -35,31 +37,6 @@ QList<Report> readPulled(const QList<QJsonObject> &items, const std::optional<QS
     return reports;
 }
 
-// Every read report equal to a held one becomes that held copy: the lists then share their
-// texts, and the read list is cheap to drop on the window's thread.
-template<typename Report>
-void shareHeldCopies(QList<Report> &read, const QList<Report> &held)
-{
-    QHash<QString, qsizetype> heldById;
-    bool indexed = false;
-    for (qsizetype i = 0; i < read.size(); ++i) {
-        Report &report = read[i];
-        if (i < held.size() && held.at(i) == report) {
-            report = held.at(i);
-            continue;
-        }
-        if (!indexed) {
-            heldById.reserve(held.size());
-            for (qsizetype j = held.size() - 1; j >= 0; --j)
-                heldById.insert(held.at(j).id, j);
-            indexed = true;
-        }
-        const qsizetype j = heldById.value(report.id, -1);
-        if (j >= 0 && held.at(j) == report)
-            report = held.at(j);
-    }
-}
-
 template<typename Report>
 void readList(PulledList<Report> &out, const std::optional<QList<QJsonObject>> &items,
               const std::optional<QString> &teamId)
@@ -75,7 +52,6 @@ void compareList(PulledList<Report> &out, const QList<Report> &held, const QStri
 {
     if (!out.fetched)
         return;
-    shareHeldCopies(out.read, held);
     QList<Report> merged = keepLocalVersions(out.read, held, keptIds);
     if (merged != held)
         out.merged = std::move(merged);
@@ -103,6 +79,12 @@ PulledReports readPulledReports(ReportSyncResult result, const PulledReportsBasi
         pulled.failureText = QStringLiteral("unknown failure");
     }
     return pulled;
+}
+
+void releaseOffThread(PulledReports pulled, PulledReportsBasis basis)
+{
+    // The task owns both until it has run, and is deleted on the worker.
+    QtConcurrent::run([](const PulledReports &, const PulledReportsBasis &) {}, std::move(pulled), std::move(basis));
 }
 
 } // namespace quorvel

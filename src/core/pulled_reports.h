@@ -32,8 +32,7 @@ struct PulledReportsBasis {
 template<typename Report>
 struct PulledList {
     bool fetched = false;
-    // The server's reports in its order, tagged with the team. A report equal to a held one is
-    // that very copy, so dropping this list frees next to nothing.
+    // The server's reports in its order, tagged with the team.
     QList<Report> read;
     // The list to hold now; absent when it equals the held one.
     std::optional<QList<Report>> merged;
@@ -50,6 +49,10 @@ struct PulledReports {
 // Reads both lists and compares them with the basis. Safe on any thread; never throws (a
 // failure is returned). Takes the result by value so its JSON is freed on the calling thread.
 PulledReports readPulledReports(ReportSyncResult result, const PulledReportsBasis &basis);
+
+// Lets go of what a read made and what it was read against on a worker: freeing thousands of
+// reports is a stall of its own.
+void releaseOffThread(PulledReports pulled, PulledReportsBasis basis);
 
 // The fetched list with the local version of every kept report in place of the server's
 // (appended when the server has none) and without the kept reports that are gone locally.
