@@ -18,6 +18,7 @@
 #include "services/oac_service.h"
 #include "services/sync_service.h"
 
+#include <QCoroTask>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QHash>
@@ -35,7 +36,8 @@ namespace quorvel {
 struct AppControllerBench {
     static void apply(AppController &controller, ReportSyncResult result)
     {
-        controller.applyPulledReports(std::move(result));
+        // The lists are read on a worker; the apply ends back on this thread.
+        QCoro::waitFor(controller.applyPulledReports(std::move(result)));
     }
 };
 

@@ -3,7 +3,13 @@
 #include "core/app_controller.h"
 
 #include "core/app_controller_internal.h"
+#include "core/pulled_reports.h"
+#include "core/report_outbox.h"
+#include "services/auth_service.h"
 #include "services/sync_service.h"
+
+#include <QCoroFuture>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace quorvel {
 
@@ -11,35 +17,28 @@ namespace keys = controller_keys;
 
 namespace {
 
-// The reports of the pulled items, in the server's order, each tagged with the current team.
-// Items without a "data" object are skipped; an item that cannot be read throws.
-template<typename Report>
-QList<Report> readPulled(const QList<QJsonObject> &items, const std::optional<QString> &teamId)
+// The reports of a kind whose local version wins over a pulled one: a change waiting to be
+// sent, or one the server refused.
+QStringList keptIds(const ReportOutbox &outbox, ReportKind kind)
 {
-    QList<Report> reports;
-    reports.reserve(items.size());
-    for (const QJsonObject &item : items) {
-        const QJsonValue data = item.value(QLatin1String("data"));
-        if (!data.isObject())
-            continue;
-        const QJsonObject object = data.toObject();
-        const QString key = QStringLiteral("teamId");
-        const QJsonValue own = object.value(key);
-        if (own.isString() || own.isUndefined() || own.isNull()) {
-            // Read as it is and tagged afterwards: a missing or null "teamId" reads as empty text,
-            // so this equals reading a copy with the team put in, without copying every item.
-            Report report = Report::fromJson(object);
-            if (teamId)
-                report.teamId = *teamId;
-            reports.append(std::move(report));
-            continue;
-        }
-        QJsonObject copy = object;
-        if (teamId)
-            copy.insert(key, *teamId);
-        reports.append(Report::fromJson(copy));
-    }
-    return reports;
+    QStringList ids = outbox.waitingIds(kind);
+    for (const RefusedReport &refused : outbox.refused())
+        if (refused.kind == kind && !ids.contains(refused.id))
+            ids.append(refused.id);
+    return ids;
+}
+
+// The list to hold after a pull, when the held list changed while the pull was read.
+template<typename Report>
+std::optional<QList<Report>> mergedAgain(const PulledList<Report> &pulled, const QList<Report> &heldBefore,
+                                         const QList<Report> &heldNow, const QStringList &keptIds)
+{
+    if (!pulled.fetched)
+        return std::nullopt;
+    QList<Report> merged = mergeWithLaterReports(pulled.read, heldBefore, heldNow, keptIds);
+    if (merged == heldNow)
+        return std::nullopt;
+    return merged;
 }
 
 } // namespace
@@ -55,44 +54,67 @@ QCoro::Task<void> AppController::applyPulledReports(ReportSyncResult result)
 {
     if (!result.anyFetched())
         co_return;
-    // Every item is read before anything changes: one that cannot be read leaves both lists as
-    // they are, and the run reports the failure.
-    const std::optional<QString> teamId = currentTeam_ ? std::optional<QString>(currentTeam_->id) : std::nullopt;
-    QList<ScoutingReport> match;
-    QList<PitScoutingReport> pit;
-    try {
-        if (result.matchReports)
-            match = readPulled<ScoutingReport>(*result.matchReports, teamId);
-        if (result.pitReports)
-            pit = readPulled<PitScoutingReport>(*result.pitReports, teamId);
-    } catch (const std::exception &e) {
+    QPointer<AppController> self(this);
+    PulledReportsBasis basis;
+    basis.teamId = currentTeam_ ? std::optional<QString>(currentTeam_->id) : std::nullopt;
+    basis.match = scoutingReports_;
+    basis.pit = pitReports_;
+    basis.keptMatchIds = keptIds(*outbox_, ReportKind::match);
+    basis.keptPitIds = keptIds(*outbox_, ReportKind::pit);
+    const std::optional<QString> event = selectedEventCode_;
+    const qsizetype items = (result.matchReports ? result.matchReports->size() : 0)
+        + (result.pitReports ? result.pitReports->size() : 0);
+    qCDebug(lcController).noquote() << QStringLiteral("AppController: reading %1 pulled reports").arg(items);
+
+    // Read and compared on a worker: a season's lists take longer than a frame. Every item is
+    // read before anything changes: one that cannot be read leaves both lists as they are, and
+    // the run reports the failure.
+    PulledReports pulled = co_await QtConcurrent::run(&readPulledReports, std::move(result), basis);
+    if (!self)
+        co_return;
+    if (pulled.failure) {
         qCWarning(lcController).noquote()
             << QStringLiteral("AppController._applyReportsSyncResult: failed to read a pulled report: ")
-                + QString::fromUtf8(e.what());
-        throw;
+                + pulled.failureText;
+        std::rethrow_exception(pulled.failure);
+    }
+    if (!auth_ || !auth_->refreshToken()) {
+        // Signed out meanwhile: these reports are no longer the member's.
+        releaseOffThread(std::move(pulled), std::move(basis));
+        co_return;
+    }
+    const std::optional<QString> teamId = currentTeam_ ? std::optional<QString>(currentTeam_->id) : std::nullopt;
+    if (selectedEventCode_ != event || teamId != basis.teamId) {
+        // Read for an event or team no longer selected; the selected one gets its own run.
+        qCInfo(lcController).noquote() << QStringLiteral("AppController: reports of a former event dropped");
+        syncRun_->requestRun();
+        releaseOffThread(std::move(pulled), std::move(basis));
+        co_return;
     }
 
-    // Changes the server has not accepted yet stay as they are here. A pull that changes
-    // nothing writes nothing and tells nobody.
-    bool changed = false;
-    if (result.matchReports) {
-        QList<ScoutingReport> merged = withPendingMatchReports(match);
-        if (merged != scoutingReports_) {
-            scoutingReports_ = std::move(merged);
-            saveList(keys::scoutingReports, scoutingReports_);
-            changed = true;
-        }
+    // A report added, changed or sent meanwhile: compare again with what is held now. The
+    // answer predates such a report, so it is kept as it is here.
+    std::optional<QList<ScoutingReport>> match = std::move(pulled.match.merged);
+    std::optional<QList<PitScoutingReport>> pit = std::move(pulled.pit.merged);
+    const QStringList keptMatch = keptIds(*outbox_, ReportKind::match);
+    if (!basis.match.isSharedWith(scoutingReports_) || keptMatch != basis.keptMatchIds)
+        match = mergedAgain(pulled.match, basis.match, scoutingReports_, keptMatch);
+    const QStringList keptPit = keptIds(*outbox_, ReportKind::pit);
+    if (!basis.pit.isSharedWith(pitReports_) || keptPit != basis.keptPitIds)
+        pit = mergedAgain(pulled.pit, basis.pit, pitReports_, keptPit);
+
+    // A pull that changes nothing writes nothing and tells nobody.
+    if (match) {
+        scoutingReports_ = std::move(*match);
+        saveList(keys::scoutingReports, scoutingReports_);
     }
-    if (result.pitReports) {
-        QList<PitScoutingReport> merged = withPendingPitReports(pit);
-        if (merged != pitReports_) {
-            pitReports_ = std::move(merged);
-            saveList(keys::pitReports, pitReports_);
-            changed = true;
-        }
+    if (pit) {
+        pitReports_ = std::move(*pit);
+        saveList(keys::pitReports, pitReports_);
     }
-    if (changed)
+    if (match || pit)
         notifyListeners();
+    releaseOffThread(std::move(pulled), std::move(basis));
 }
 
 } // namespace quorvel

@@ -44,6 +44,29 @@ QString permissionsText(const ServerPermissions &permissions)
     return QString::fromUtf8(QJsonDocument(permissions.toJson()).toJson(QJsonDocument::Compact));
 }
 
+// Settings are written only when their value changes: an account sync that changes nothing
+// writes nothing.
+void storeString(PreferencesStore &store, const QString &key, const QString &value)
+{
+    if (store.getString(key) == value)
+        return;
+    keys::noteWrite(store.setString(key, value), store, key);
+}
+
+void storeStringList(PreferencesStore &store, const QString &key, const QStringList &value)
+{
+    if (store.getStringList(key) == value)
+        return;
+    keys::noteWrite(store.setStringList(key, value), store, key);
+}
+
+void removeSetting(PreferencesStore &store, const QString &key)
+{
+    if (!store.contains(key))
+        return;
+    keys::noteWrite(store.remove(key), store, key);
+}
+
 } // namespace
 
 // ---- Permissions ----
@@ -53,9 +76,8 @@ QCoro::Task<void> AppController::applyServerPermissions(QStringList permissions,
     role_ = appRoleFromString(roleName);
     permissions_ = ServerPermissions(permissions);
     PreferencesStore &store = prefs();
-    keys::noteWrite(store.setString(keys::serverRole, appRoleName(role_)), store, keys::serverRole);
-    keys::noteWrite(store.setString(keys::serverPermissions, permissionsText(permissions_)), store,
-                    keys::serverPermissions);
+    storeString(store, keys::serverRole, appRoleName(role_));
+    storeString(store, keys::serverPermissions, permissionsText(permissions_));
     co_return;
 }
 
@@ -115,7 +137,7 @@ QCoro::Task<void> AppController::adoptNewTeam(TeamData team, QStringList permiss
     currentTeam_ = team;
     PreferencesStore &store = prefs();
     const QString teamText = QString::fromUtf8(QJsonDocument(team.toJson()).toJson(QJsonDocument::Compact));
-    keys::noteWrite(store.setString(keys::currentTeam, teamText), store, keys::currentTeam);
+    storeString(store, keys::currentTeam, teamText);
     co_await applyServerPermissions(permissions, roleName);
     if (!self)
         co_return;
@@ -147,10 +169,9 @@ QCoro::Task<std::optional<QString>> AppController::leaveTeam()
     chat_.reset(); // the team's conversations are not the member's any more
 
     PreferencesStore &store = prefs();
-    keys::noteWrite(store.remove(keys::currentTeam), store, keys::currentTeam);
-    keys::noteWrite(store.setString(keys::serverRole, appRoleName(AppRole::viewer)), store, keys::serverRole);
-    keys::noteWrite(store.setString(keys::serverPermissions, permissionsText(permissions_)), store,
-                    keys::serverPermissions);
+    removeSetting(store, keys::currentTeam);
+    storeString(store, keys::serverRole, appRoleName(AppRole::viewer));
+    storeString(store, keys::serverPermissions, permissionsText(permissions_));
     try {
         saveList(keys::roster, roster_);
     } catch (const std::exception &e) {
@@ -207,13 +228,13 @@ QCoro::Task<void> AppController::applyAuthSyncResponse(AuthSyncResponse response
         accountId && !accountId->isEmpty() && *accountId != userId_) {
         userId_ = *accountId;
         PreferencesStore &store = prefs();
-        keys::noteWrite(store.setString(keys::userId, userId_), store, keys::userId);
+        storeString(store, keys::userId, userId_);
     }
     if (pendingJoinCode_) {
         incomingJoinCode_ = pendingJoinCode_;
         pendingJoinCode_.reset();
         PreferencesStore &store = prefs();
-        keys::noteWrite(store.remove(keys::pendingJoinCode), store, keys::pendingJoinCode);
+        removeSetting(store, keys::pendingJoinCode);
     }
     if (response.minClientSchemaVersion > kHighestSchemaVersion) {
         isCompatible_ = false;
@@ -245,7 +266,7 @@ QCoro::Task<void> AppController::applyAuthSyncResponse(AuthSyncResponse response
     if (!response.team) {
         currentTeam_.reset();
         PreferencesStore &store = prefs();
-        keys::noteWrite(store.remove(keys::currentTeam), store, keys::currentTeam);
+        removeSetting(store, keys::currentTeam);
         roster_ = {};
         saveList(keys::roster, roster_);
         co_await within(chat_.disconnectSocket(), Timings::current().chatDisconnectBound);
@@ -277,7 +298,7 @@ QCoro::Task<void> AppController::applyAuthSyncResponse(AuthSyncResponse response
                 noteEventSelection();
             selectedEventCode_ = eventCode;
             PreferencesStore &store = prefs();
-            keys::noteWrite(store.setString(keys::selectedEventCode, eventCode), store, keys::selectedEventCode);
+            storeString(store, keys::selectedEventCode, eventCode);
         }
         const QJsonValue modules = ownRow->value(QLatin1String("enabled_modules"));
         if (modules.isArray()) {
@@ -289,7 +310,7 @@ QCoro::Task<void> AppController::applyAuthSyncResponse(AuthSyncResponse response
             }
             enabledModules_ = ids;
             PreferencesStore &store = prefs();
-            keys::noteWrite(store.setStringList(keys::enabledModules, ids), store, keys::enabledModules);
+            storeStringList(store, keys::enabledModules, ids);
         }
     }
     if (roster) {
@@ -322,7 +343,7 @@ QCoro::Task<void> AppController::adoptSyncedTeam(QJsonObject map)
     currentTeam_ = team;
     PreferencesStore &store = prefs();
     const QString teamText = QString::fromUtf8(QJsonDocument(team.toJson()).toJson(QJsonDocument::Compact));
-    keys::noteWrite(store.setString(keys::currentTeam, teamText), store, keys::currentTeam);
+    storeString(store, keys::currentTeam, teamText);
 
     if (!previous) {
         // Reports made before there was a team become this team's; those of another team stay theirs.
@@ -351,7 +372,7 @@ void AppController::handleIncomingJoinCode(const QString &joinCode)
     } else {
         pendingJoinCode_ = joinCode;
         PreferencesStore &store = prefs();
-        keys::noteWrite(store.setString(keys::pendingJoinCode, joinCode), store, keys::pendingJoinCode);
+        storeString(store, keys::pendingJoinCode, joinCode);
     }
     notifyListeners();
 }

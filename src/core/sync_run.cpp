@@ -127,7 +127,7 @@ QCoro::Task<void> SyncRun::run()
                 qCInfo(lcController).noquote() << QStringLiteral("AppController: reports of a former event dropped");
                 rerun_ = true;
             } else {
-                co_await host_.applyPulledReports(reports);
+                co_await host_.applyPulledReports(std::move(reports));
                 if (!self)
                     co_return;
             }

@@ -6,18 +6,18 @@
 #include "services/auth_service.h"
 #include "services/jwt_authed_client.h"
 
+#include <QCoroFuture>
 #include <QDebug>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace quorvel {
 
-void SyncService::logUnreadableReply(const std::exception &e)
-{
-    qDebug().noquote() << QStringLiteral("SyncService: unreadable reply: ") + QString::fromUtf8(e.what());
-}
-
 namespace {
+
+const QString kUnreadableReply = QStringLiteral("SyncService: unreadable reply: ");
+const QString kParseFailure = QStringLiteral("SyncService._readJsonMap: failed to parse response body: ");
 
 const QByteArray kContentType = QByteArrayLiteral("Content-Type");
 const QByteArray kJson = QByteArrayLiteral("application/json");
@@ -29,6 +29,11 @@ void addClientVersion(HttpHeaders &headers)
 }
 
 } // namespace
+
+void SyncService::logUnreadableReply(const std::exception &e)
+{
+    qDebug().noquote() << kUnreadableReply + QString::fromUtf8(e.what());
+}
 
 SyncService::SyncService(AuthService &auth, QObject *parent)
     : QObject(parent)
@@ -111,11 +116,31 @@ QCoro::Task<std::optional<QList<QJsonObject>>> SyncService::fetchList(QString pa
     // No list at all when nothing readable came back; an empty list when the server sent none.
     QPointer<SyncService> self(this);
     const HttpResult reply = co_await call("GET", path, HeaderSet::none, {}, query);
-    std::optional<QList<QJsonObject>> list =
-        readReply<QList<QJsonObject>>(reply, [&key](const QJsonObject &map) { return readJsonList(map, key); });
-    if (!list && self)
+    if (!reply.ok() || reply.statusCode() < 200 || reply.statusCode() > 299)
+        co_return std::nullopt;
+    // Decoded on a worker, so a long list does not stall the window.
+    ListRead read = co_await QtConcurrent::run(&SyncService::readListReply, reply, std::move(key));
+    if (!read.parseFailure.isEmpty())
+        qCWarning(lcSync).noquote() << kParseFailure + read.parseFailure;
+    if (!read.readFailure.isEmpty())
+        qDebug().noquote() << kUnreadableReply + read.readFailure;
+    if (!read.list && self)
         noteUnreadable(reply);
-    co_return list;
+    co_return std::move(read.list);
+}
+
+SyncService::ListRead SyncService::readListReply(const HttpResult &reply, const QString &key)
+{
+    ListRead read;
+    const std::optional<QJsonObject> map = parseJsonMap(reply, read.parseFailure);
+    if (!map)
+        return read;
+    try {
+        read.list = readJsonList(*map, key);
+    } catch (const std::exception &e) {
+        read.readFailure = QString::fromUtf8(e.what());
+    }
+    return read;
 }
 
 QCoro::Task<HttpResult> SyncService::call(QByteArray method, QString path, HeaderSet headers, QByteArray body,
@@ -153,20 +178,25 @@ void SyncService::noteUnreadable(const HttpResult &reply)
 
 std::optional<QJsonObject> SyncService::readJsonMap(const HttpResult &reply)
 {
+    QString why;
+    std::optional<QJsonObject> map = parseJsonMap(reply, why);
+    if (!why.isEmpty())
+        qCWarning(lcSync).noquote() << kParseFailure + why;
+    return map;
+}
+
+std::optional<QJsonObject> SyncService::parseJsonMap(const HttpResult &reply, QString &why)
+{
     if (!reply.ok() || reply.statusCode() < 200 || reply.statusCode() > 299)
         return std::nullopt;
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(reply.response().body, &error);
-    QString why;
     if (error.error != QJsonParseError::NoError)
         why = error.errorString() + QStringLiteral(" at offset ") + QString::number(error.offset);
     else if (!doc.isObject())
         why = QStringLiteral("the body is not a JSON object");
-    if (!why.isEmpty()) {
-        qCWarning(lcSync).noquote() << QStringLiteral("SyncService._readJsonMap: failed to parse response body: ")
-                + why;
+    if (!why.isEmpty())
         return std::nullopt;
-    }
     return doc.object();
 }
 

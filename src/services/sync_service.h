@@ -111,6 +111,16 @@ private:
     // The reply as a JSON object: absent for a status outside 2xx, a failed exchange, or a body
     // that is not a JSON object (logged).
     static std::optional<QJsonObject> readJsonMap(const HttpResult &reply);
+    // readJsonMap without the log line: the reason lands in `why` instead. Safe on any thread.
+    static std::optional<QJsonObject> parseJsonMap(const HttpResult &reply, QString &why);
+    // A list reply read on a worker (a season's report list is megabytes of JSON); the caller
+    // logs what went wrong on its own thread.
+    struct ListRead {
+        std::optional<QList<QJsonObject>> list;
+        QString parseFailure; // the body is not a JSON object
+        QString readFailure;  // the value under the key is not a list
+    };
+    static ListRead readListReply(const HttpResult &reply, const QString &key);
     // The objects of the list under the key of a reply read by readJsonMap, in order; other
     // elements are skipped. Empty when the key is absent or null; throws JsonReadError when the
     // value is not a list. It takes the map, not the reply, because every caller must tell an

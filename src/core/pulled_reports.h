@@ -1,0 +1,116 @@
+#pragma once
+
+// The pulled report lists of a sync run read into reports and compared with the lists held.
+// The reading runs on a worker thread: a season's lists are thousands of reports, too many to
+// read between two frames. Nothing here touches the application state.
+
+#include "models/pit_scouting_report.h"
+#include "models/scouting_report.h"
+#include "services/sync_types.h"
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <exception>
+#include <optional>
+
+namespace quorvel {
+
+// What a pull is read against, as it was when the read began: the team the reports belong to,
+// the lists held, and the reports whose local version wins (a change waiting to be sent, or
+// refused by the server).
+struct PulledReportsBasis {
+    std::optional<QString> teamId;
+    QList<ScoutingReport> match;
+    QList<PitScoutingReport> pit;
+    QStringList keptMatchIds;
+    QStringList keptPitIds;
+};
+
+template<typename Report>
+struct PulledList {
+    bool fetched = false;
+    // The server's reports in its order, tagged with the team.
+    QList<Report> read;
+    // The list to hold now; absent when it equals the held one.
+    std::optional<QList<Report>> merged;
+};
+
+struct PulledReports {
+    // An item that could not be read: nothing may be applied.
+    std::exception_ptr failure;
+    QString failureText;
+    PulledList<ScoutingReport> match;
+    PulledList<PitScoutingReport> pit;
+};
+
+// Reads both lists and compares them with the basis. Safe on any thread; never throws (a
+// failure is returned). Takes the result by value so its JSON is freed on the calling thread.
+PulledReports readPulledReports(ReportSyncResult result, const PulledReportsBasis &basis);
+
+// Lets go of what a read made and what it was read against on a worker: freeing thousands of
+// reports is a stall of its own.
+void releaseOffThread(PulledReports pulled, PulledReportsBasis basis);
+
+// The fetched list with the local version of every kept report in place of the server's
+// (appended when the server has none) and without the kept reports that are gone locally.
+template<typename Report>
+QList<Report> keepLocalVersions(const QList<Report> &fetched, const QList<Report> &local, const QStringList &keptIds)
+{
+    if (keptIds.isEmpty())
+        return fetched;
+    const QSet<QString> kept(keptIds.cbegin(), keptIds.cend());
+    QHash<QString, const Report *> localById;
+    for (const Report &report : local)
+        if (kept.contains(report.id) && !localById.contains(report.id))
+            localById.insert(report.id, &report);
+
+    QList<Report> result;
+    result.reserve(fetched.size() + localById.size());
+    QSet<QString> placed;
+    for (const Report &report : fetched) {
+        if (!kept.contains(report.id)) {
+            result.append(report);
+            continue;
+        }
+        const auto it = localById.constFind(report.id);
+        if (it != localById.cend() && !placed.contains(report.id)) {
+            result.append(**it);
+            placed.insert(report.id);
+        }
+    }
+    for (const QString &id : keptIds) {
+        const auto it = localById.constFind(id);
+        if (it != localById.cend() && !placed.contains(id)) {
+            result.append(**it);
+            placed.insert(id);
+        }
+    }
+    return result;
+}
+
+// The merge when the held list changed while the pull was read: against the list held now,
+// and keeping every report that came to it meanwhile (the server's answer predates them).
+template<typename Report>
+QList<Report> mergeWithLaterReports(const QList<Report> &read, const QList<Report> &heldBefore,
+                                    const QList<Report> &heldNow, const QStringList &keptIds)
+{
+    QList<Report> merged = keepLocalVersions(read, heldNow, keptIds);
+    QSet<QString> known;
+    known.reserve(heldBefore.size() + merged.size());
+    for (const Report &report : heldBefore)
+        known.insert(report.id);
+    for (const Report &report : merged)
+        known.insert(report.id);
+    for (const Report &report : heldNow) {
+        if (!known.contains(report.id)) {
+            merged.append(report);
+            known.insert(report.id);
+        }
+    }
+    return merged;
+}
+
+} // namespace quorvel
