@@ -4,6 +4,7 @@
 // The reading runs on a worker thread: a season's lists are thousands of reports, too many to
 // read between two frames. Nothing here touches the application state.
 
+#include "logic/keep_local_versions.h"
 #include "models/pit_scouting_report.h"
 #include "models/scouting_report.h"
 #include "services/sync_types.h"
@@ -53,43 +54,6 @@ PulledReports readPulledReports(ReportSyncResult result, const PulledReportsBasi
 // Lets go of what a read made and what it was read against on a worker: freeing thousands of
 // reports is a stall of its own.
 void releaseOffThread(PulledReports pulled, PulledReportsBasis basis);
-
-// The fetched list with the local version of every kept report in place of the server's
-// (appended when the server has none) and without the kept reports that are gone locally.
-template<typename Report>
-QList<Report> keepLocalVersions(const QList<Report> &fetched, const QList<Report> &local, const QStringList &keptIds)
-{
-    if (keptIds.isEmpty())
-        return fetched;
-    const QSet<QString> kept(keptIds.cbegin(), keptIds.cend());
-    QHash<QString, const Report *> localById;
-    for (const Report &report : local)
-        if (kept.contains(report.id) && !localById.contains(report.id))
-            localById.insert(report.id, &report);
-
-    QList<Report> result;
-    result.reserve(fetched.size() + localById.size());
-    QSet<QString> placed;
-    for (const Report &report : fetched) {
-        if (!kept.contains(report.id)) {
-            result.append(report);
-            continue;
-        }
-        const auto it = localById.constFind(report.id);
-        if (it != localById.cend() && !placed.contains(report.id)) {
-            result.append(**it);
-            placed.insert(report.id);
-        }
-    }
-    for (const QString &id : keptIds) {
-        const auto it = localById.constFind(id);
-        if (it != localById.cend() && !placed.contains(id)) {
-            result.append(**it);
-            placed.insert(id);
-        }
-    }
-    return result;
-}
 
 // The merge when the held list changed while the pull was read: against the list held now,
 // and keeping every report that came to it meanwhile (the server's answer predates them).

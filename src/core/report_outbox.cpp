@@ -1,6 +1,7 @@
 #include "core/report_outbox.h"
 
 #include "base/log.h"
+#include "logic/keep_local_versions.h"
 #include "platform/timings.h"
 #include "models/pit_scouting_report.h"
 #include "models/scouting_report.h"
@@ -28,41 +29,6 @@ constexpr int kFailuresPerFlush = 25;
 // the first of them, and always when the drain ends.
 constexpr int kAnswersPerWrite = 25;
 constexpr qint64 kAnswerWriteMs = 500;
-
-template<typename Report>
-QList<Report> keepLocal(const QList<Report> &fetched, const QList<Report> &local, const QStringList &waitingIds)
-{
-    if (waitingIds.isEmpty())
-        return fetched;
-    const QSet<QString> waiting(waitingIds.cbegin(), waitingIds.cend());
-    QHash<QString, const Report *> localById;
-    for (const Report &report : local)
-        if (waiting.contains(report.id) && !localById.contains(report.id))
-            localById.insert(report.id, &report);
-
-    QList<Report> result;
-    result.reserve(fetched.size() + localById.size());
-    QSet<QString> placed;
-    for (const Report &report : fetched) {
-        if (!waiting.contains(report.id)) {
-            result.append(report);
-            continue;
-        }
-        const auto it = localById.constFind(report.id);
-        if (it != localById.cend() && !placed.contains(report.id)) {
-            result.append(**it);
-            placed.insert(report.id);
-        }
-    }
-    for (const QString &id : waitingIds) {
-        const auto it = localById.constFind(id);
-        if (it != localById.cend() && !placed.contains(id)) {
-            result.append(**it);
-            placed.insert(id);
-        }
-    }
-    return result;
-}
 
 } // namespace
 
@@ -352,13 +318,13 @@ QStringList ReportOutbox::waitingIds(ReportKind kind) const
 QList<ScoutingReport> ReportOutbox::withWaiting(const QList<ScoutingReport> &fetched,
                                                 const QList<ScoutingReport> &local) const
 {
-    return keepLocal(fetched, local, keptIds(ReportKind::match));
+    return keepLocalVersions(fetched, local, keptIds(ReportKind::match));
 }
 
 QList<PitScoutingReport> ReportOutbox::withWaiting(const QList<PitScoutingReport> &fetched,
                                                    const QList<PitScoutingReport> &local) const
 {
-    return keepLocal(fetched, local, keptIds(ReportKind::pit));
+    return keepLocalVersions(fetched, local, keptIds(ReportKind::pit));
 }
 
 } // namespace quorvel

@@ -13,6 +13,7 @@
 #include "services/loading_task_controller.h"
 #include "theme/app_theme.h"
 #include "widgets/kit/chip.h"
+#include "widgets/kit/discard.h"
 #include "widgets/kit/empty_state.h"
 #include "widgets/kit/drop_down.h"
 #include "widgets/kit/icons.h"
@@ -53,17 +54,6 @@ QToolButton *toolButton(const QString &objectName, const QString &iconName, cons
     button->setAutoRaise(true);
     button->setFixedSize(kToolSize, kToolSize);
     return button;
-}
-
-// Deleted later, not now: the widget may be the sender of the signal being handled. Taken out
-// of the tab at once, so nothing finds it in the meantime.
-void discard(QWidget *widget)
-{
-    if (!widget)
-        return;
-    widget->hide();
-    widget->setParent(nullptr);
-    widget->deleteLater();
 }
 
 } // namespace

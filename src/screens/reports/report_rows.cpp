@@ -115,14 +115,6 @@ QLabel *iconLabel(const QString &name, int size, const QColor &color, QWidget *p
     return label;
 }
 
-void discard(QWidget *widget)
-{
-    if (!widget)
-        return;
-    widget->hide();
-    widget->setParent(nullptr);
-    widget->deleteLater();
-}
 
 } // namespace reportparts
 

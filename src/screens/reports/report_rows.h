@@ -2,6 +2,7 @@
 
 #include "models/pit_scouting_report.h"
 #include "models/scouting_report.h"
+#include "widgets/kit/discard.h"
 
 #include <QColor>
 #include <QFrame>
@@ -27,8 +28,7 @@ QLabel *badge(const QString &text, const QColor &background, const QColor &foreg
 void setBadge(QLabel *badge, const QString &text, const QColor &background, const QColor &foreground);
 // An icon drawn once per name, size and colour, however many rows show it.
 QLabel *iconLabel(const QString &name, int size, const QColor &color, QWidget *parent);
-// Takes a widget out of its parent now and deletes it later: it may be inside its own event.
-void discard(QWidget *widget);
+using quorvel::discard;
 } // namespace reportparts
 
 // A short vertical bar and the label, small and bold, in the colour.
