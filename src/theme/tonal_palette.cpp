@@ -1,5 +1,7 @@
 #include "theme/tonal_palette.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <cmath>
 
@@ -111,16 +113,17 @@ QColor blend(const QColor &from, const QColor &to, double fraction)
                   mix(from.alpha(), to.alpha()));
 }
 
-QColor readableOn(const QColor &fg, const QColor &bg, double ratio)
+namespace {
+struct ReadableKey {
+    quint64 seen;
+    quint64 bg;
+    double ratio;
+    bool operator==(const ReadableKey &o) const { return seen == o.seen && bg == o.bg && ratio == o.ratio; }
+};
+size_t qHash(const ReadableKey &key, size_t seed = 0) { return qHashMulti(seed, key.seen, key.bg, key.ratio); }
+
+QColor searchReadable(const QColor &seen, const QColor &bg, double ratio)
 {
-    QColor seen = fg;
-    if (fg.alpha() < 255) {
-        QColor opaque = fg;
-        opaque.setAlpha(255);
-        seen = blend(bg, opaque, fg.alphaF());
-    }
-    if (contrastRatio(seen, bg) >= ratio)
-        return seen;
     const OkLch lch = toOkLch(seen);
     const TonalPalette palette(lch.hue, lch.chroma);
     // Away from the background's side: towards black on a light one, towards white on a dark one.
@@ -137,6 +140,29 @@ QColor readableOn(const QColor &fg, const QColor &bg, double ratio)
             near = mid;
     }
     return palette.tone(far);
+}
+} // namespace
+
+QColor readableOn(const QColor &fg, const QColor &bg, double ratio)
+{
+    QColor seen = fg;
+    if (fg.alpha() < 255) {
+        QColor opaque = fg;
+        opaque.setAlpha(255);
+        seen = blend(bg, opaque, fg.alphaF());
+    }
+    if (contrastRatio(seen, bg) >= ratio)
+        return seen;
+    // Widgets ask for the same pairs on every paint, and the search below walks the palette.
+    thread_local QHash<ReadableKey, QColor> known;
+    const ReadableKey key{seen.rgba64(), bg.rgba64(), ratio};
+    if (const auto it = known.constFind(key); it != known.constEnd())
+        return *it;
+    if (known.size() > 4096)
+        known.clear();
+    const QColor found = searchReadable(seen, bg, ratio);
+    known.insert(key, found);
+    return found;
 }
 
 } // namespace colormath

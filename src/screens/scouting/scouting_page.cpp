@@ -20,6 +20,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace quorvel {
 
 namespace {
@@ -138,8 +140,10 @@ void ScoutingPage::takeRequests()
 {
     if (!navigator_)
         return;
-    if (const std::optional<int> subTab = navigator_->takePendingScoutingSubTab())
+    if (const std::optional<int> subTab = navigator_->takePendingScoutingSubTab()) {
         switchLater(*subTab);
+        reportsFirst_ = *subTab == reportsTab;
+    }
     const auto &team = navigator_->pendingScoutTeamNumber();
     const auto &match = navigator_->pendingScoutMatchNumber();
     const bool isPit = navigator_->pendingScoutIsPit();
@@ -162,6 +166,7 @@ void ScoutingPage::formSubmitted(int tab)
 void ScoutingPage::buildForms()
 {
     const QString teamId = controller_->currentTeam()->id;
+    const bool formsLater = std::exchange(reportsFirst_, false) && !matchForm_ && !pitForm_;
     const bool isPit = navigator_ && navigator_->pendingScoutIsPit();
     const std::optional<QString> team = navigator_ ? navigator_->pendingScoutTeamNumber() : std::nullopt;
     const std::optional<QString> match = navigator_ ? navigator_->pendingScoutMatchNumber() : std::nullopt;
@@ -191,7 +196,12 @@ void ScoutingPage::buildForms()
         form->scrollToTop();
         return true;
     };
-    if (!matchForm_ || matchIdentity != matchIdentity_ || teamChanged) {
+    if (formsLater) {
+        QTimer::singleShot(0, this, [this] {
+            if (controller_ && controller_->currentTeam())
+                buildForms();
+        });
+    } else if (!matchForm_ || matchIdentity != matchIdentity_ || teamChanged) {
         matchIdentity_ = matchIdentity;
         if (!keepEmptied(matchForm_, matchTab)) {
             auto *form = new MatchScoutingForm(scope_, teamId, isPit ? std::nullopt : team,
@@ -200,7 +210,7 @@ void ScoutingPage::buildForms()
             matchForm_ = form;
         }
     }
-    if (!pitForm_ || pitIdentity != pitIdentity_ || teamChanged) {
+    if (!formsLater && (!pitForm_ || pitIdentity != pitIdentity_ || teamChanged)) {
         pitIdentity_ = pitIdentity;
         if (!keepEmptied(pitForm_, pitTab)) {
             auto *form = new PitScoutingForm(scope_, teamId, isPit ? team : std::nullopt, onSubmitted(pitTab));

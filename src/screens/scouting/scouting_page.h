@@ -65,6 +65,9 @@ private:
     QString lastTargetKey_;
     // The sub-tab whose form has just emptied itself after a Submit, or -1.
     int emptiedTab_ = -1;
+    // Opened on its Reports tab: the list is made in this turn and the forms, out of sight, in
+    // the next, so opening the page is two short pauses rather than one long one.
+    bool reportsFirst_ = false;
 };
 
 } // namespace quorvel
