@@ -107,7 +107,7 @@ void MatchGroupCard::setMatch(const QString &matchNumber, QList<ScoutingReport> 
         content_ = new QWidget(this);
         content_->setObjectName(QStringLiteral("matchCardContent"));
         content_->hide();
-        body()->replaceWidget(old, content_);
+        delete body()->replaceWidget(old, content_); // the layout gives up the old item
         reportparts::discard(old);
         built_ = false;
     }
