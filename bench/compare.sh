@@ -3,14 +3,14 @@
 # its own worktree, with this tree's bench/ copied in, so both run the same measurements) and
 # in this tree, runs the two in turn (A, B, A, B ...), and prints the medians of every counter.
 #
-#   bench/compare.sh [-b base-commit] [-t target] [-r rounds] [-w base-worktree] [benchmark args...]
+#   bench/compare.sh [-b base-commit (default main)] [-t target] [-r rounds] [-w base-worktree] [benchmark args...]
 #   e.g. bench/compare.sh -r 3 --benchmark_filter='Reports'
 set -euo pipefail
 
-base=b184584
+base=main
 target=bench_stalls
 rounds=3
-basetree=/work/wt/bench-base
+basetree=${TMPDIR:-/tmp}/quorvel-bench-base
 while getopts b:t:r:w: opt; do
   case $opt in
     b) base=$OPTARG ;;
