@@ -1,6 +1,7 @@
 // Figures for the analytics page over 60 teams, 5,000 match reports and 60 pit reports: a
 // rebuild with each tab shown when nothing changed, a rebuild of the Teams tab after one team's
 // numbers changed, and a switch to the Teams tab.
+#include "offscreen_main.h"
 #include "bench_reports.h"
 
 #include "../tests/support/run_task.h"
@@ -147,13 +148,4 @@ BENCHMARK(BM_AnalyticsSwitchToTeams)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    AppTheme::apply(app, AppTheme::buildLight(false, false, 0xFF0066B3));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return quorvel::bench::runOffscreenBenchmarks(argc, argv); }

@@ -2,6 +2,7 @@
 // rebuild, as every chat notification causes), the first build of the panel, and one scroll
 // step, for 50, 500 and 2,000 conversations side by side against one 60 Hz frame. Rows are made
 // only for the screen, so the cost should hardly grow with the list.
+#include "offscreen_main.h"
 #include "models/chat_models.h"
 #include "screens/chat/conversation_list_panel.h"
 #include "screens/chat/conversation_list_view.h"
@@ -114,14 +115,4 @@ BENCHMARK(BM_ChatList_ScrollStep)->Arg(50)->Arg(500)->Arg(2000)->Unit(benchmark:
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    AppTheme::apply(app, AppTheme::buildLight(false, false, 0xFF0066B3));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return quorvel::bench::runOffscreenBenchmarks(argc, argv); }

@@ -5,6 +5,7 @@
 // the action, and wall_ms, until the action has settled (also the benchmark's time). Only the
 // shell, the navigator, the controller's public calls and the class names of the pages are used,
 // so the same source builds against older and newer pages (bench/compare.sh).
+#include "offscreen_main.h"
 #include "bench_reports.h"
 #include "report_store_world.h"
 #include "ui/heartbeat.h"
@@ -373,13 +374,4 @@ BENCHMARK(BM_Stall_FirstAdd)->Apply(sizes);
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    AppTheme::apply(app, AppTheme::buildLight(false, false, 0xFF0066B3));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return quorvel::bench::runOffscreenBenchmarks(argc, argv); }

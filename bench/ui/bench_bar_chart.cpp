@@ -2,6 +2,7 @@
 // replaced side by side in one run: one repaint of the Overview's chart (the ten best of a
 // statistics list of 60 teams, and all 60 as bars), and one hover move to another bar with the
 // repaint it causes. Each must stay well inside a 16 ms frame.
+#include "offscreen_main.h"
 #include "bench_reports.h"
 #include "qtcharts_bar_chart.h"
 
@@ -132,13 +133,4 @@ BENCHMARK(BM_OverviewChartHoverMove_QtCharts)->Arg(10)->Arg(kTeams)->Unit(benchm
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    AppTheme::apply(app, AppTheme::buildLight(false, false, 0xFF0066B3));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return quorvel::bench::runOffscreenBenchmarks(argc, argv); }
