@@ -391,11 +391,15 @@ private Q_SLOTS:
         t.syncInterval = std::chrono::milliseconds(100);
         ScopedTimings timings(t);
         RunWorld w;
+        // Each start kicks at once: the run is under way before the call returns. (Counting
+        // requests instead races the timer's own runs on a loaded machine.)
         w.run->startPeriodicSync();
-        QTRY_COMPARE_WITH_TIMEOUT(w.backend().countOf("GET", kAccount), 1, 2000);
+        QVERIFY(w.run->isRunning());
+        QTRY_VERIFY_WITH_TIMEOUT(w.backend().countOf("GET", kAccount) >= 1, 2000);
         QTRY_VERIFY_WITH_TIMEOUT(!w.run->isRunning(), 2000);
         w.run->startPeriodicSync(); // restarts the timer and kicks at once
-        QTRY_COMPARE_WITH_TIMEOUT(w.backend().countOf("GET", kAccount), 2, 2000);
+        QVERIFY(w.run->isRunning());
+        QTRY_VERIFY_WITH_TIMEOUT(!w.run->isRunning(), 2000);
 
         // One timer: about one run per interval (two timers would give about two).
         const int before = w.backend().countOf("GET", kAccount);
