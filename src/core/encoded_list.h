@@ -27,6 +27,9 @@ public:
         clear();
         seededList_ = list;
         seededPieces_ = storedPieces;
+        // Its own copy now, while the program starts: the store keeps the same pieces, and the
+        // first add would otherwise copy all of them before it can append.
+        seededPieces_.detach();
         seeded_ = true;
     }
     void seed(const QList<Report> &list, const QByteArray &storedText)

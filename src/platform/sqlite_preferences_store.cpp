@@ -60,6 +60,7 @@ SqlitePreferencesStore::SqlitePreferencesStore(const QString &filePath, const Ar
                                                const ArrayReader &reader)
     : connectionName_(QStringLiteral("prefs-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
     , filePath_(filePath)
+    , statements_(connectionName_)
 {
     QDir().mkpath(QFileInfo(filePath).absolutePath());
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName_);
@@ -72,20 +73,24 @@ SqlitePreferencesStore::SqlitePreferencesStore(const QString &filePath, const Ar
     // A report list is one value of several megabytes. The cache holds its old pages, so
     // replacing it does not read them back from the file, and the log is folded into the file
     // (and synced) every 32 MB rather than every 4 MB, so not after each such write.
-    open_ = exec(QStringLiteral("PRAGMA journal_mode=WAL")) && exec(QStringLiteral("PRAGMA synchronous=NORMAL"))
-        && exec(QStringLiteral("PRAGMA cache_size=-32768")) && exec(QStringLiteral("PRAGMA wal_autocheckpoint=8192"))
-        && exec(QStringLiteral("CREATE TABLE IF NOT EXISTS preferences ("
-                               "key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value TEXT NOT NULL)"))
-        && exec(QStringLiteral("CREATE TABLE IF NOT EXISTS array_elements ("
-                               "key TEXT NOT NULL, pos INTEGER NOT NULL, element TEXT NOT NULL, PRIMARY KEY (key, pos))"));
-    if (open_)
-        loadAll(decoders, reader);
+    open_ = execOnce(QStringLiteral("PRAGMA journal_mode=WAL")) && execOnce(QStringLiteral("PRAGMA synchronous=NORMAL"))
+        && execOnce(QStringLiteral("PRAGMA cache_size=-32768"))
+        && execOnce(QStringLiteral("PRAGMA wal_autocheckpoint=8192"))
+        && execOnce(QStringLiteral("CREATE TABLE IF NOT EXISTS preferences ("
+                                   "key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value TEXT NOT NULL)"))
+        && execOnce(QStringLiteral("CREATE TABLE IF NOT EXISTS array_elements (key TEXT NOT NULL, pos INTEGER NOT "
+                                   "NULL, element TEXT NOT NULL, PRIMARY KEY (key, pos))"));
+    if (!open_)
+        return;
+    loadAll(decoders, reader);
+    statements_.prepareWrites();
 }
 
 SqlitePreferencesStore::~SqlitePreferencesStore()
 {
     if (arrays_.isValid()) // not once its result was taken: waiting on it then never ends
         arrays_.waitForFinished();
+    statements_.clear();
     {
         QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
         if (db.isOpen())
@@ -99,20 +104,23 @@ QString SqlitePreferencesStore::defaultFilePath()
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/preferences.sqlite");
 }
 
-bool SqlitePreferencesStore::exec(const QString &sql, const QVariantList &values)
+bool SqlitePreferencesStore::execOnce(const QString &sql)
 {
     QSqlQuery query(QSqlDatabase::database(connectionName_, false));
-    if (!query.prepare(sql)) {
-        setError(query.lastError().text());
-        return false;
-    }
-    for (const QVariant &v : values)
-        query.addBindValue(v);
-    if (!query.exec()) {
+    if (!query.exec(sql)) {
         setError(query.lastError().text());
         return false;
     }
     return true;
+}
+
+bool SqlitePreferencesStore::exec(const QString &sql, const QVariantList &values)
+{
+    QString error;
+    if (statements_.run(sql, values, &error))
+        return true;
+    setError(error);
+    return false;
 }
 
 bool SqlitePreferencesStore::inTransaction(const std::function<bool()> &writes)
@@ -220,7 +228,7 @@ bool SqlitePreferencesStore::persist(const QString &key, const Entry &entry)
     // A value replacing an array takes its rows with it, in the same transaction.
     if (positions_.contains(key)) {
         if (!inTransaction([&] {
-                return exec(QStringLiteral("DELETE FROM array_elements WHERE key = ?"), {key})
+                return exec(sql::deleteElements, {key})
                     && persistText(key, entry);
             }))
             return false;
@@ -232,15 +240,11 @@ bool SqlitePreferencesStore::persist(const QString &key, const Entry &entry)
 
 bool SqlitePreferencesStore::persistText(const QString &key, const Entry &entry)
 {
-    // An upsert keeps the row, and so the key's place in the order. Text given as UTF-8 bytes is
-    // bound as they are and stored as the same TEXT value a QString would give.
+    // Text given as UTF-8 bytes is bound as they are and stored as the same TEXT value a QString
+    // would give.
     if (entry.value.typeId() == QMetaType::QByteArray)
-        return exec(QStringLiteral("INSERT INTO preferences (key, type, value) VALUES (?, ?, CAST(? AS TEXT)) "
-                                   "ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value"),
-                    {key, typeName(entry.type), entry.value});
-    return exec(QStringLiteral("INSERT INTO preferences (key, type, value) VALUES (?, ?, ?) "
-                               "ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value"),
-                {key, typeName(entry.type), encode(entry.type, entry.value)});
+        return exec(sql::upsertUtf8Value, {key, typeName(entry.type), entry.value});
+    return exec(sql::upsertValue, {key, typeName(entry.type), encode(entry.type, entry.value)});
 }
 
 bool SqlitePreferencesStore::persistRemove(const QString &key)
@@ -250,8 +254,8 @@ bool SqlitePreferencesStore::persistRemove(const QString &key)
         return false;
     }
     if (!inTransaction([&] {
-            return exec(QStringLiteral("DELETE FROM preferences WHERE key = ?"), {key})
-                && exec(QStringLiteral("DELETE FROM array_elements WHERE key = ?"), {key});
+            return exec(sql::deleteValue, {key})
+                && exec(sql::deleteElements, {key});
         }))
         return false;
     positions_.remove(key);
@@ -287,9 +291,7 @@ bool SqlitePreferencesStore::persistArray(const QString &key, const QList<QByteA
             return writeElements(key, *stored, *known, elements, &written);
         // The key held text or nothing: its row becomes the array's, and every element is written.
         return rewriteElements(key, elements, &written)
-            && exec(QStringLiteral("INSERT INTO preferences (key, type, value) VALUES (?, ?, '') "
-                                   "ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value"),
-                    {key, QString::fromLatin1(kArrayType)});
+            && exec(sql::upsertArrayRow, {key, QString::fromLatin1(kArrayType)});
     });
     if (ok)
         positions_.insert(key, written);
@@ -308,19 +310,19 @@ PreferencesStore::ChangeWritten SqlitePreferencesStore::persistArrayChange(const
     switch (change.kind) {
     case ListChange::Kind::appended: {
         const qint64 pos = positions.isEmpty() ? kGap : positions.last() + kGap;
-        if (!exec(QStringLiteral("INSERT INTO array_elements (key, pos, element) VALUES (?, ?, CAST(? AS TEXT))"),
+        if (!exec(sql::insertElement,
                   {key, pos, element}))
             return ChangeWritten::failed;
         positions.append(pos);
         return ChangeWritten::written;
     }
     case ListChange::Kind::replaced:
-        return exec(QStringLiteral("UPDATE array_elements SET element = CAST(? AS TEXT) WHERE key = ? AND pos = ?"),
+        return exec(sql::updateElement,
                     {element, key, positions.at(i)})
             ? ChangeWritten::written
             : ChangeWritten::failed;
     case ListChange::Kind::removed:
-        if (!exec(QStringLiteral("DELETE FROM array_elements WHERE key = ? AND pos = ?"), {key, positions.at(i)}))
+        if (!exec(sql::deleteElement, {key, positions.at(i)}))
             return ChangeWritten::failed;
         positions.removeAt(i);
         return ChangeWritten::written;
@@ -348,7 +350,7 @@ bool SqlitePreferencesStore::writeElements(const QString &key, const QList<QByte
         for (qsizetype i = head; i < n - tail; ++i) {
             if (sameElement(stored.at(i), elements.at(i)))
                 continue;
-            if (!exec(QStringLiteral("UPDATE array_elements SET element = CAST(? AS TEXT) WHERE key = ? AND pos = ?"),
+            if (!exec(sql::updateElement,
                       {elements.at(i), key, positions.at(i)}))
                 return false;
         }
@@ -364,22 +366,15 @@ bool SqlitePreferencesStore::writeElements(const QString &key, const QList<QByte
     if (step < 1)
         return rewriteElements(key, elements, written); // no room between the neighbours
     if (n - tail > head
-        && !exec(QStringLiteral("DELETE FROM array_elements WHERE key = ? AND pos >= ? AND pos <= ?"),
+        && !exec(sql::deleteElementRange,
                  {key, positions.at(head), positions.at(n - tail - 1)}))
         return false;
     written->reserve(m);
     *written = positions.mid(0, head);
-    QSqlQuery insert(QSqlDatabase::database(connectionName_, false));
-    insert.prepare(QStringLiteral("INSERT INTO array_elements (key, pos, element) VALUES (?, ?, CAST(? AS TEXT))"));
     for (qsizetype k = 0; k < count; ++k) {
         const qint64 pos = low + step * (k + 1);
-        insert.bindValue(0, key);
-        insert.bindValue(1, pos);
-        insert.bindValue(2, elements.at(head + k));
-        if (!insert.exec()) {
-            setError(insert.lastError().text());
+        if (!exec(sql::insertElement, {key, pos, elements.at(head + k)}))
             return false;
-        }
         written->append(pos);
     }
     written->append(positions.mid(n - tail));
@@ -389,21 +384,14 @@ bool SqlitePreferencesStore::writeElements(const QString &key, const QList<QByte
 bool SqlitePreferencesStore::rewriteElements(const QString &key, const QList<QByteArray> &elements,
                                              QList<qint64> *written)
 {
-    if (!exec(QStringLiteral("DELETE FROM array_elements WHERE key = ?"), {key}))
+    if (!exec(sql::deleteElements, {key}))
         return false;
     written->clear();
     written->reserve(elements.size());
-    QSqlQuery insert(QSqlDatabase::database(connectionName_, false));
-    insert.prepare(QStringLiteral("INSERT INTO array_elements (key, pos, element) VALUES (?, ?, CAST(? AS TEXT))"));
     for (qsizetype i = 0; i < elements.size(); ++i) {
         const qint64 pos = kGap * (i + 1);
-        insert.bindValue(0, key);
-        insert.bindValue(1, pos);
-        insert.bindValue(2, elements.at(i));
-        if (!insert.exec()) {
-            setError(insert.lastError().text());
+        if (!exec(sql::insertElement, {key, pos, elements.at(i)}))
             return false;
-        }
         written->append(pos);
     }
     return true;

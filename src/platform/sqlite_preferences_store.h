@@ -2,6 +2,7 @@
 
 #include "platform/preferences_store.h"
 #include "platform/sqlite_array_reader.h"
+#include "platform/sqlite_statements.h"
 
 #include <QFuture>
 #include <QHash>
@@ -44,6 +45,7 @@ protected:
 
 private:
     bool exec(const QString &sql, const QVariantList &values = {});
+    bool execOnce(const QString &sql);
     bool persistText(const QString &key, const Entry &entry);
     // Runs the writes in one transaction: all of them are stored, or none.
     bool inTransaction(const std::function<bool()> &writes);
@@ -57,6 +59,7 @@ private:
     QString connectionName_;
     QString filePath_;
     bool open_ = false;
+    SqliteStatements statements_;
     // Where each element of an array value sits in its table, in the array's order.
     QHash<QString, QList<qint64>> positions_;
     // The array values being read in the background, and the keys they are awaited under.
