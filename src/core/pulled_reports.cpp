@@ -84,7 +84,8 @@ PulledReports readPulledReports(ReportSyncResult result, const PulledReportsBasi
 void releaseOffThread(PulledReports pulled, PulledReportsBasis basis)
 {
     // The task owns both until it has run, and is deleted on the worker.
-    QtConcurrent::run([](const PulledReports &, const PulledReportsBasis &) {}, std::move(pulled), std::move(basis));
+    (void)QtConcurrent::run([](const PulledReports &, const PulledReportsBasis &) {}, std::move(pulled),
+                            std::move(basis));
 }
 
 } // namespace quorvel
