@@ -74,6 +74,28 @@ void DashboardPage::rebuild()
 {
     if (!controller_)
         return;
+    Shown shown;
+    shown.team = controller_->currentTeam();
+    shown.signedIn = scope_ && scope_->services().auth.isLoggedIn();
+    dashboard::Inputs in;
+    if (shown.team) {
+        in = inputs();
+        for (const ScoutingReport &r : in.scoutingReports)
+            shown.reports += r.teamId == in.teamId ? 1 : 0;
+        for (const PitScoutingReport &r : in.pitReports)
+            shown.reports += r.teamId == in.teamId ? 1 : 0;
+        shown.greeting = dashboard::greeting(in.now, controller_->username());
+        shown.online = controller_->isOnline();
+        shown.eventCode = in.selectedEventCode;
+        shown.rosterSize = in.rosterSize;
+        shown.syncError = controller_->syncError();
+        shown.actions = dashboard::buildActions(in);
+    }
+    // A sync notifies several times with nothing here changed: remaking every widget would
+    // hold the window for tens of milliseconds each time.
+    if (content_ && shown == shown_)
+        return;
+    shown_ = shown;
     // Later, not now: a tap on a tile inside it may be what led here.
     if (content_) {
         content_->hide();
@@ -81,18 +103,13 @@ void DashboardPage::rebuild()
     }
     content_ = nullptr;
     actions_.clear();
-    if (!controller_->currentTeam()) {
+    if (!shown.team) {
         content_ = buildWelcome();
         layout_->addWidget(content_);
         return;
     }
-    const dashboard::Inputs in = inputs();
-    int reports = 0;
-    for (const ScoutingReport &r : in.scoutingReports)
-        reports += r.teamId == in.teamId ? 1 : 0;
-    for (const PitScoutingReport &r : in.pitReports)
-        reports += r.teamId == in.teamId ? 1 : 0;
-    actions_ = dashboard::buildActions(in);
+    const int reports = shown.reports;
+    actions_ = shown.actions;
 
     auto *scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("dashboardScroll"));
@@ -102,13 +119,12 @@ void DashboardPage::rebuild()
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(16, 14, 16, 16);
     column->setSpacing(12);
-    QLabel *greeting = styledLabel(dashboard::greeting(in.now, controller_->username()), TextStyle::titleLarge,
-                                   QFont::Bold);
+    QLabel *greeting = styledLabel(shown.greeting, TextStyle::titleLarge, QFont::Bold);
     greeting->setObjectName(QStringLiteral("greeting"));
     column->addWidget(greeting);
-    column->addWidget(dashboardui::teamCard(*controller_->currentTeam(), controller_->isOnline(), in.selectedEventCode));
-    column->addWidget(dashboardui::overviewStrip(reports, in.rosterSize, in.selectedEventCode));
-    if (const auto &error = controller_->syncError()) {
+    column->addWidget(dashboardui::teamCard(*shown.team, shown.online, shown.eventCode));
+    column->addWidget(dashboardui::overviewStrip(reports, shown.rosterSize, shown.eventCode));
+    if (const auto &error = shown.syncError) {
         // A session the server ended is mended by signing in again, from right here.
         std::function<void()> signIn;
         if (*error == SyncRun::sessionEndedText())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "logic/dashboard_actions.h"
+#include "models/team_data.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -16,8 +17,8 @@ class Navigator;
 
 // The first tab: for a member with a team, a greeting, the team card, the counts, the last sync
 // error and the quick actions (what the member's state calls for, then a few from a general
-// pool); without a team, a welcome that leads to sign-in or team set-up. It rebuilds whenever
-// the controller notifies.
+// pool); without a team, a welcome that leads to sign-in or team set-up. It rebuilds when a
+// notification of the controller changes what it shows.
 class DashboardPage : public QWidget {
     Q_OBJECT
 public:
@@ -37,6 +38,21 @@ private:
     QWidget *buildOverview(int reports);
     dashboard::Inputs inputs() const;
     QCoro::Task<void> termsFlow();
+
+    // What the built content shows: a notification that changes none of it keeps the content.
+    struct Shown {
+        std::optional<TeamData> team;
+        bool signedIn = false;
+        QString greeting;
+        bool online = false;
+        std::optional<QString> eventCode;
+        int reports = 0;
+        int rosterSize = 0;
+        std::optional<QString> syncError;
+        QList<dashboard::Action> actions;
+        bool operator==(const Shown &) const = default;
+    };
+    Shown shown_;
 
     QPointer<AppScope> scope_;
     QPointer<AppController> controller_;

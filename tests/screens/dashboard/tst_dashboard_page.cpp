@@ -142,6 +142,32 @@ private Q_SLOTS:
         QVERIFY(seenTasks.contains(QStringLiteral("Syncing")));
     }
 
+    // A notification that changes nothing shown keeps the widgets; one that does shows it.
+    void notificationsRemakeOnlyWhatChanged()
+    {
+        DashboardWorld w;
+        w.seedMember(kMember, sampleTeam());
+        w.prefs.setBool(QStringLiteral("legal_terms_accepted"), true);
+        DashboardPage &page = w.open();
+        QPointer<QWidget> content = page.findChild<QWidget *>(QStringLiteral("dashboardScroll"));
+        QVERIFY(content);
+        QCOMPARE(text(&page, "reportsChipValue"), QStringLiteral("0"));
+
+        for (int i = 0; i < 3; ++i)
+            Q_EMIT w.controller->changed();
+        QCoreApplication::processEvents();
+        QVERIFY(content && content->isVisible());
+
+        runTask(w.controller->addScoutingReport(matchReport(QStringLiteral("r1"), QStringLiteral("team-1"))));
+        QTRY_VERIFY(!content);
+        QCOMPARE(text(&page, "reportsChipValue"), QStringLiteral("1"));
+        content = page.findChild<QWidget *>(QStringLiteral("dashboardScroll"));
+        // Another team's report changes no count here.
+        runTask(w.controller->addScoutingReport(matchReport(QStringLiteral("r2"), QStringLiteral("team-2"))));
+        QCoreApplication::processEvents();
+        QVERIFY(content && content->isVisible());
+    }
+
     void matchesNeedingScoutingOpenTheEventMatches()
     {
         DashboardWorld w;
