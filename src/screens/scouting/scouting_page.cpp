@@ -88,6 +88,8 @@ ScoutingPage::ScoutingPage(AppScope &scope, QWidget *parent)
     layout->addWidget(pager_, 1);
 
     connect(tabBar_, &QTabBar::currentChanged, this, [this](int index) {
+        if (index != reportsTab)
+            buildPendingForms();
         if (index >= 0)
             pager_->animateTo(index);
     });
@@ -113,6 +115,8 @@ void ScoutingPage::showSubTab(int index)
 {
     if (index < matchTab || index > reportsTab)
         return;
+    if (index != reportsTab)
+        buildPendingForms();
     tabBar_->setCurrentIndex(index);
     pager_->animateTo(index);
 }
@@ -196,11 +200,11 @@ void ScoutingPage::buildForms()
         form->scrollToTop();
         return true;
     };
+    formsPending_ = formsLater;
     if (formsLater) {
-        QTimer::singleShot(0, this, [this] {
-            if (controller_ && controller_->currentTeam())
-                buildForms();
-        });
+        // A timer, not a posted call: posted calls run before the window's next paint and input.
+        QTimer::singleShot(Timings::current().subTabSlide + std::chrono::milliseconds(20), this,
+                           [this] { buildPendingForms(); });
     } else if (!matchForm_ || matchIdentity != matchIdentity_ || teamChanged) {
         matchIdentity_ = matchIdentity;
         if (!keepEmptied(matchForm_, matchTab)) {
@@ -223,6 +227,12 @@ void ScoutingPage::buildForms()
         replace(view, reportsTab);
         reportsView_ = view;
     }
+}
+
+void ScoutingPage::buildPendingForms()
+{
+    if (std::exchange(formsPending_, false) && controller_ && controller_->currentTeam())
+        buildForms();
 }
 
 } // namespace quorvel

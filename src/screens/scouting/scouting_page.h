@@ -65,9 +65,12 @@ private:
     QString lastTargetKey_;
     // The sub-tab whose form has just emptied itself after a Submit, or -1.
     int emptiedTab_ = -1;
-    // Opened on its Reports tab: the list is made in this turn and the forms, out of sight, in
-    // the next, so opening the page is two short pauses rather than one long one.
+    // Opened on its Reports tab: the list is made now and the forms, out of sight, once the
+    // slide to the list is over (or at once when the member leaves the list before), so opening
+    // the page is two short pauses rather than one long one.
     bool reportsFirst_ = false;
+    bool formsPending_ = false;
+    void buildPendingForms();
 };
 
 } // namespace quorvel

@@ -66,6 +66,32 @@ private Q_SLOTS:
         QCOMPARE(page->currentSubTab(), int(ScoutingPage::matchTab));
     }
 
+    // Opened on Reports, the forms are made after the slide to the list, or at once when the
+    // member turns to a form before that.
+    void formsOfAPageOpenedOnReportsComeLater()
+    {
+        for (const bool leaveEarly : {false, true}) {
+            ScoutingWorld world;
+            Timings timings = Timings::current();
+            timings.subTabSlide = std::chrono::milliseconds(20);
+            Timings::set(timings);
+            world.restored();
+            world.navigator().navigateToScoutingReports();
+            auto *page = world.show(new ScoutingPage(world.scope()));
+            QVERIFY(page->findChild<QWidget *>(QStringLiteral("scoutingReportsView")));
+            QVERIFY(!page->matchForm() && !page->pitForm());
+            if (leaveEarly) {
+                page->showSubTab(ScoutingPage::pitTab);
+                QVERIFY(page->matchForm() && page->pitForm());
+                QPointer<PitScoutingForm> pit = page->pitForm();
+                QTest::qWait(int(Timings::current().subTabSlide.count()) + 60);
+                QCOMPARE(page->pitForm(), pit.data()); // the timer made nothing again
+            } else {
+                QTRY_VERIFY(page->matchForm() && page->pitForm());
+            }
+        }
+    }
+
     void swipeAndTapSlideBetweenSubTabs()
     {
         ScoutingWorld world;
