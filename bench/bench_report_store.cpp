@@ -86,13 +86,8 @@ double firstAdd(int n, int rounds)
     double total = 0;
     for (int r = 0; r < rounds; ++r) {
         World world(n, true);
-        world.controller.reset();
-        SqlitePreferencesStore reopened(world.dir.filePath(QStringLiteral("p.sqlite")),
-                                        AppController::storedListDecoders());
-        AppController controller(world.services.engine, LocalStore(reopened), world.services.sync,
-                                 world.services.auth, world.services.chat, world.services.notifications, reopened);
-        controller.restoreLocalState();
-        total += msPer(1, [&](int) { controller.addScoutingReport(makeMatchReport(n + 100000)); });
+        Restarted started(world);
+        total += msPer(1, [&](int) { started.controller.addScoutingReport(makeMatchReport(n + 100000)); });
     }
     return total / rounds;
 }

@@ -1,13 +1,15 @@
 // The longest GUI-thread stall a member feels at a busy event, with 5,000 and 10,000 match
 // reports and 60 pit reports: the shell as the program makes it (1100×720, offscreen) over a
-// controller on the in-process stand-in backend, a 2 ms heartbeat on the GUI thread, and one
-// benchmark per action. Counters: stall_ms, the longest gap between two beats over the runs of
-// the action, and wall_ms, until the action has settled (also the benchmark's time). Only the
-// shell, the navigator, the controller's public calls and the class names of the pages are used,
-// so the same source builds against older and newer pages (bench/compare.sh).
+// controller on the in-process stand-in backend (on a thread of its own while syncs are timed),
+// a 2 ms heartbeat on the GUI thread, and one benchmark per action. Counters: stall_ms, the
+// longest gap between two beats over the runs of the action, and wall_ms, until the action has
+// settled (also the benchmark's time). Only the shell, the navigator, the controller's public
+// calls and the class names of the pages are used, so the same source builds against older and
+// newer pages (bench/compare.sh).
 #include "offscreen_main.h"
 #include "bench_reports.h"
 #include "report_store_world.h"
+#include "server_thread.h"
 #include "ui/heartbeat.h"
 
 #include "../tests/screens/shell/shell_world.h"
@@ -295,7 +297,8 @@ void BM_Stall_NotifyAnalyticsTeams(benchmark::State &state)
 }
 
 // A sync run against the stand-in with the shell on its first tab; `percent` of the match
-// reports differ on the server each run (0: nothing changed).
+// reports differ on the server each run (0: nothing changed). The stand-in answers from a thread
+// of its own, as a server in another process would.
 void syncStall(benchmark::State &state, int percent)
 {
     StallWorld w(sizeOf(state), true);
@@ -303,6 +306,7 @@ void syncStall(benchmark::State &state, int percent)
         state.SkipWithError(w.controller->syncError()->toStdString().c_str());
         return;
     }
+    bench::ServerThread server(w.backend());
     Heartbeat hb;
     Figures f(state);
     int round = 0;
@@ -310,7 +314,7 @@ void syncStall(benchmark::State &state, int percent)
         if (percent > 0) {
             for (qsizetype i = round % 100; i < w.matches.size(); i += 100 / percent)
                 w.matches[i].teleopFuelScored += 1;
-            w.serveReports();
+            server.run([&w] { w.serveReports(); });
         }
         ++round;
         std::optional<QCoro::Task<void>> run;
@@ -325,8 +329,9 @@ void BM_Stall_SyncUnchanged(benchmark::State &state) { syncStall(state, 0); }
 void BM_Stall_SyncOnePercent(benchmark::State &state) { syncStall(state, 1); }
 
 // The first report added after a start with that many stored (the list as this version stores
-// it, in a real SQLite file), then a later add, beside the plain SQLite write of what an add
-// stores (one element appended to the stored array; the whole list's bytes for comparison).
+// it, in a real SQLite file opened again, as a start opens it), then a later add, beside the
+// plain SQLite write of what an add stores (one element appended to the stored array; the whole
+// list's bytes for comparison).
 void BM_Stall_FirstAdd(benchmark::State &state)
 {
     const int n = sizeOf(state);
@@ -337,10 +342,11 @@ void BM_Stall_FirstAdd(benchmark::State &state)
     int runs = 0;
     for (auto _ : state) {
         bench::World world(n, true);
+        bench::Restarted started(world);
         const auto add = [&](int i, double &callMs) {
             QElapsedTimer call;
             call.start();
-            world.controller->addScoutingReport(bench::makeMatchReport(n + i));
+            started.controller.addScoutingReport(bench::makeMatchReport(n + i));
             callMs += double(call.nsecsElapsed()) / 1e6;
         };
         f.add(bench::measure(hb, [&] { add(0, firstCall); }));

@@ -11,16 +11,17 @@ base=main
 target=bench_stalls
 rounds=3
 basetree=${TMPDIR:-/tmp}/quorvel-bench-base
-while getopts b:t:r:w: opt; do
-  case $opt in
-    b) base=$OPTARG ;;
-    t) target=$OPTARG ;;
-    r) rounds=$OPTARG ;;
-    w) basetree=$OPTARG ;;
-    *) exit 2 ;;
+# Options end at the first argument that is not one of ours (the benchmark's own, "--name=...").
+while [ $# -gt 0 ]; do
+  case $1 in
+    -b) base=$2; shift 2 ;;
+    -t) target=$2; shift 2 ;;
+    -r) rounds=$2; shift 2 ;;
+    -w) basetree=$2; shift 2 ;;
+    --) shift; break ;;
+    *) break ;;
   esac
 done
-shift $((OPTIND - 1))
 
 here=$(git -C "$(dirname "$0")" rev-parse --show-toplevel)
 configure=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
@@ -70,6 +71,8 @@ for path in sorted(glob.glob(sys.argv[1] + "/*.json")):
         key = (parts[0].removeprefix("BM_Stall_").removeprefix("BM_"), parts[1] if len(parts) > 1 else "")
         if key not in order:
             order.append(key)
+        if "stall_ms" not in b:  # a plain timing: its time per iteration
+            figures[key][("time_" + b.get("time_unit", "ns"), side)].append(b["real_time"])
         for name, value in b.items():
             if name in ("stall_ms", "wall_ms") or (isinstance(value, (int, float)) and name not in
                     ("family_index", "per_family_instance_index", "repetitions", "repetition_index",
@@ -78,7 +81,10 @@ for path in sorted(glob.glob(sys.argv[1] + "/*.json")):
 
 def med(key, name, side):
     values = figures[key].get((name, side))
-    return f"{statistics.median(values):10.1f}" if values else f"{'-':>10}"
+    if not values:
+        return f"{'-':>10}"
+    m = statistics.median(values)
+    return f"{m:10.1f}" if abs(m) >= 10 else f"{m:10.3f}"
 
 print(f"{'action':<26}{'size':>7}{'stall before':>14}{'stall after':>13}{'wall before':>13}{'wall after':>12}  (ms)")
 for key in order:

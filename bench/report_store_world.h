@@ -92,6 +92,21 @@ struct World {
     }
 };
 
+// The program started again on a world's file: a new connection reads what the world stored (its
+// own controller is gone first, as a closed program's is).
+struct Restarted {
+    SqlitePreferencesStore store;
+    AppController controller;
+    explicit Restarted(World &world)
+        : store((world.controller.reset(), world.dir.filePath(QStringLiteral("p.sqlite"))),
+                AppController::storedListDecoders())
+        , controller(world.services.engine, LocalStore(store), world.services.sync, world.services.auth,
+                     world.services.chat, world.services.notifications, store)
+    {
+        controller.restoreLocalState();
+    }
+};
+
 inline double msPer(int rounds, const std::function<void(int)> &step)
 {
     QElapsedTimer timer;
