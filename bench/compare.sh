@@ -24,6 +24,8 @@ while [ $# -gt 0 ]; do
 done
 
 here=$(git -C "$(dirname "$0")" rev-parse --show-toplevel)
+# Named in this tree ("HEAD" is this tree's, not the base worktree's).
+base=$(git -C "$here" rev-parse --verify "$base^{commit}")
 configure=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
            -DCMAKE_C_COMPILER_LAUNCHER=ccache -DQUORVEL_BUILD_BENCH=ON)
 
@@ -55,7 +57,7 @@ for ((r = 1; r <= rounds; r++)); do
   done
 done
 
-echo "$target: $base (before) against $(git -C "$here" rev-parse --short HEAD)$(git -C "$here" diff --quiet HEAD || echo '+changes') (after), medians of $rounds interleaved rounds"
+echo "$target: $(git -C "$here" rev-parse --short "$base") (before) against $(git -C "$here" rev-parse --short HEAD)$(git -C "$here" diff --quiet HEAD || echo '+changes') (after), medians of $rounds interleaved rounds"
 python3 - "$out" <<'EOF'
 import glob, json, statistics, sys
 from collections import defaultdict
