@@ -170,7 +170,8 @@ void ScoutingPage::formSubmitted(int tab)
 void ScoutingPage::buildForms()
 {
     const QString teamId = controller_->currentTeam()->id;
-    const bool formsLater = std::exchange(reportsFirst_, false) && !matchForm_ && !pitForm_;
+    // A notification while they wait (opening the page marks the reports seen) leaves them waiting.
+    const bool formsLater = (std::exchange(reportsFirst_, false) || formsPending_) && !matchForm_ && !pitForm_;
     const bool isPit = navigator_ && navigator_->pendingScoutIsPit();
     const std::optional<QString> team = navigator_ ? navigator_->pendingScoutTeamNumber() : std::nullopt;
     const std::optional<QString> match = navigator_ ? navigator_->pendingScoutMatchNumber() : std::nullopt;
@@ -200,11 +201,11 @@ void ScoutingPage::buildForms()
         form->scrollToTop();
         return true;
     };
-    formsPending_ = formsLater;
     if (formsLater) {
         // A timer, not a posted call: posted calls run before the window's next paint and input.
-        QTimer::singleShot(Timings::current().subTabSlide + std::chrono::milliseconds(20), this,
-                           [this] { buildPendingForms(); });
+        if (!std::exchange(formsPending_, true))
+            QTimer::singleShot(Timings::current().subTabSlide + std::chrono::milliseconds(20), this,
+                               [this] { buildPendingForms(); });
     } else if (!matchForm_ || matchIdentity != matchIdentity_ || teamChanged) {
         matchIdentity_ = matchIdentity;
         if (!keepEmptied(matchForm_, matchTab)) {

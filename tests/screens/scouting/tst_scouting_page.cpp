@@ -80,6 +80,8 @@ private Q_SLOTS:
             auto *page = world.show(new ScoutingPage(world.scope()));
             QVERIFY(page->findChild<QWidget *>(QStringLiteral("scoutingReportsView")));
             QVERIFY(!page->matchForm() && !page->pitForm());
+            Q_EMIT world.controller->changed(); // as the shell's marking of the reports as seen does
+            QVERIFY(!page->matchForm() && !page->pitForm());
             if (leaveEarly) {
                 page->showSubTab(ScoutingPage::pitTab);
                 QVERIFY(page->matchForm() && page->pitForm());
