@@ -77,11 +77,13 @@ private Q_SLOTS:
             Timings::set(timings);
             world.restored();
             world.navigator().navigateToScoutingReports();
-            auto *page = world.show(new ScoutingPage(world.scope()));
-            QVERIFY(page->findChild<QWidget *>(QStringLiteral("scoutingReportsView")));
-            QVERIFY(!page->matchForm() && !page->pitForm());
+            // Looked at before any turn of the event loop, so a slow machine cannot race the timer.
+            auto *fresh = new ScoutingPage(world.scope());
+            QVERIFY(fresh->findChild<QWidget *>(QStringLiteral("scoutingReportsView")));
+            QVERIFY(!fresh->matchForm() && !fresh->pitForm());
             Q_EMIT world.controller->changed(); // as the shell's marking of the reports as seen does
-            QVERIFY(!page->matchForm() && !page->pitForm());
+            QVERIFY(!fresh->matchForm() && !fresh->pitForm());
+            auto *page = world.show(fresh);
             if (leaveEarly) {
                 page->showSubTab(ScoutingPage::pitTab);
                 QVERIFY(page->matchForm() && page->pitForm());
