@@ -203,6 +203,7 @@ QUORVEL_BENCH(BM_FirstAddAfterAStart, firstAdd(n, 3))
 QUORVEL_BENCH(BM_UpdateOneReport, updateOne(n, 10))
 QUORVEL_BENCH(BM_WriteStoredBytesAlone, writeAlone(n, 10))
 QUORVEL_BENCH(BM_WriteOneElementAlone, writeElementAlone(n, 10))
+QUORVEL_BENCH(BM_WriteWhatAnAddStores, writeAddAlone(n, 10))
 QUORVEL_BENCH(BM_EncodeWholeList, encodeAlone(n, 3))
 QUORVEL_BENCH(BM_SyncApplyNothingChanged, syncApply(n, 3, 0))
 QUORVEL_BENCH(BM_SyncApplyOnePercentChanged, syncApply(n, 3, 1))
@@ -239,7 +240,9 @@ static void printTargets()
     const auto first = row("first add after a start", [](int n) { return firstAdd(n, 5); });
     row("update one report", [](int n) { return updateOne(n, 100); });
     const auto write = row("write the whole list's bytes alone", [](int n) { return writeAlone(n, 20); });
-    const auto element = row("write one element alone (what an add stores)", [](int n) { return writeElementAlone(n, 20); });
+    const auto element = row("write one element alone (an add's report)", [](int n) { return writeElementAlone(n, 20); });
+    const auto stores = row("write a report and an operation (what an add stores)",
+                            [](int n) { return writeAddAlone(n, 20); });
     row("encode the whole list (for comparison)", [](int n) { return encodeAlone(n, 3); });
     const auto same = row("sync apply, nothing changed", [](int n) { return syncApply(n, 5, 0); });
     row("sync apply, 1% changed", [](int n) { return syncApply(n, 5, 1); });
@@ -260,6 +263,8 @@ static void printTargets()
     std::printf("  add one / write one element alone     %.2f\n", add[2] / element[2]);
     std::printf("  first add / write the whole list alone %.2f (limit 3.0); first add / later add %.2f\n",
                 first[2] / write[2], first[2] / add[2]);
+    std::printf("  first add / write what an add stores   %.2f at 500, %.2f at 2,000, %.2f at 10,000 (limit 3.0)\n",
+                first[0] / stores[0], first[1] / stores[1], first[2] / stores[2]);
     std::printf("  add at outbox depth 2,000 - depth 0   %.2f ms\n", deepOutbox - emptyOutbox);
     std::printf("  sync apply unchanged / decode alone  %.2f (limit 1.2)\n", same[2] / decode[2]);
     std::printf("  restore 10,000 / restore empty       %.2f (limit 1.3; the whole first page: bench_startup)\n",

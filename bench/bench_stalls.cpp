@@ -330,8 +330,8 @@ void BM_Stall_SyncOnePercent(benchmark::State &state) { syncStall(state, 1); }
 
 // The first report added after a start with that many stored (the list as this version stores
 // it, in a real SQLite file opened again, as a start opens it), then a later add, beside the
-// plain SQLite write of what an add stores (one element appended to the stored array; the whole
-// list's bytes for comparison).
+// plain SQLite writes of what an add stores (its report appended to the stored array and its
+// operation to the outbox's queue; the report alone, and the whole list's bytes, for comparison).
 void BM_Stall_FirstAdd(benchmark::State &state)
 {
     const int n = sizeOf(state);
@@ -353,12 +353,15 @@ void BM_Stall_FirstAdd(benchmark::State &state)
         laterStall = std::max(laterStall, bench::measure(hb, [&] { add(1, laterCall); }).stallMs);
         ++runs;
     }
-    const double write = bench::writeElementAlone(n, 10);
+    const double write = bench::writeAddAlone(n, 10);
+    const double element = bench::writeElementAlone(n, 10);
     state.counters["first_add_ms"] = firstCall / runs;
     state.counters["later_add_ms"] = laterCall / runs;
     state.counters["later_stall_ms"] = laterStall;
     state.counters["write_ms"] = write;
     state.counters["first_over_write"] = firstCall / runs / write;
+    state.counters["write_element_ms"] = element;
+    state.counters["first_over_element"] = firstCall / runs / element;
     state.counters["write_list_ms"] = bench::writeAlone(n, 5);
     ApiConfig::resetBase();
 }

@@ -127,7 +127,28 @@ inline double writeAlone(int n, int rounds)
     return msPer(rounds, [&](int i) { world.store.setText(QStringLiteral("benchBytes"), texts[(i + 1) % 2]); });
 }
 
-// What an add stores now: one element appended to the stored array of n.
+// What an add stores now, each its own write as an add makes them: its report appended to the
+// stored array of n, and its operation appended to the outbox's stored queue.
+inline double writeAddAlone(int n, int rounds)
+{
+    World world(0);
+    QList<ScoutingReport> all = reports(n + rounds);
+    QList<QByteArray> elements = *EncodedList<ScoutingReport>::splitArray(encodeWhole(all));
+    QList<QByteArray> stored = elements.mid(0, n);
+    QList<QByteArray> queue;
+    world.store.setArrayText(QStringLiteral("benchBytes"), stored);
+    world.store.setArrayText(QStringLiteral("benchQueue"), queue);
+    return msPer(rounds, [&](int i) {
+        const ScoutingReport &report = all.at(n + i);
+        const PendingReportOp op{ReportKind::match, ReportChange::create, report.id, report.toJson()};
+        stored.append(elements.at(n + i));
+        world.store.setArrayText(QStringLiteral("benchBytes"), stored);
+        queue.append(QJsonDocument(op.toJson()).toJson(QJsonDocument::Compact));
+        world.store.setArrayText(QStringLiteral("benchQueue"), queue);
+    });
+}
+
+// One element appended to the stored array of n: the report's half of an add.
 inline double writeElementAlone(int n, int rounds)
 {
     World world(0);
