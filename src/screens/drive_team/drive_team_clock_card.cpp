@@ -3,6 +3,7 @@
 #include "theme/app_theme.h"
 #include "theme/tonal_palette.h"
 #include "theme/style_sheet.h"
+#include "widgets/kit/filled_label.h"
 #include "widgets/kit/icons.h"
 #include "widgets/kit/kit_style.h"
 
@@ -18,36 +19,6 @@ namespace quorvel {
 namespace {
 
 constexpr qreal kRadius = 16;
-
-// The phase name on a fully rounded fill, whatever its height.
-class PhasePill : public QLabel {
-public:
-    explicit PhasePill(QWidget *parent)
-        : QLabel(parent)
-    {}
-    void setFill(const QColor &fill)
-    {
-        fill_ = fill;
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent *event) override
-    {
-        {
-            QPainter painter(this);
-            painter.setRenderHint(QPainter::Antialiasing);
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(fill_);
-            const qreal radius = height() / 2.0;
-            painter.drawRoundedRect(QRectF(rect()), radius, radius);
-        }
-        QLabel::paintEvent(event);
-    }
-
-private:
-    QColor fill_;
-};
 
 QFont boldPixels(QFont font, int pixels)
 {
@@ -65,7 +36,7 @@ DriveClockCard::DriveClockCard(QWidget *parent)
     layout_ = new QVBoxLayout(this);
     layout_->setContentsMargins(24, 20, 24, 20);
 
-    pill_ = new PhasePill(this);
+    pill_ = new FilledLabel(this); // fully rounded, whatever its height
     pill_->setObjectName(QStringLiteral("drivePhasePill"));
     pill_->setTextFormat(Qt::PlainText);
     pill_->setAlignment(Qt::AlignCenter);
@@ -124,7 +95,7 @@ void DriveClockCard::restyle()
     pillFont.setLetterSpacing(QFont::AbsoluteSpacing, 2);
     pill_->setFont(pillFont);
     pill_->setText(clock_.phase);
-    static_cast<PhasePill *>(pill_)->setFill(pillFill);
+    static_cast<FilledLabel *>(pill_)->setFill(pillFill);
     pill_->setStyleSheet(
         QStringLiteral("QLabel#drivePhasePill { background: transparent; color: white; padding: 6px 20px; }"));
 

@@ -5,6 +5,7 @@
 #include "logic/reports_view.h"
 #include "theme/app_theme.h"
 #include "theme/style_sheet.h"
+#include "widgets/kit/filled_label.h"
 #include "widgets/kit/icons.h"
 #include "widgets/kit/text_style.h"
 
@@ -12,7 +13,6 @@
 #include <QHash>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QVBoxLayout>
 
 namespace quorvel {
@@ -42,40 +42,6 @@ QPixmap cachedIcon(const QString &name, int size, const QColor &color)
     return *it;
 }
 
-// Painted rather than styled: a style sheet per badge costs more than the rest of a card.
-class Badge : public QLabel {
-public:
-    Badge(const QString &text, const QColor &background, QWidget *parent) : QLabel(text, parent), background_(background)
-    {
-        setTextFormat(Qt::PlainText);
-        setAlignment(Qt::AlignCenter);
-        setMinimumSize(40, 40);
-        setContentsMargins(4, 2, 4, 2);
-    }
-    void setBackground(const QColor &background)
-    {
-        if (background_ != background) {
-            background_ = background;
-            update();
-        }
-    }
-
-protected:
-    void paintEvent(QPaintEvent *event) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(background_);
-        painter.drawRoundedRect(QRectF(rect()), 8, 8);
-        painter.end();
-        QLabel::paintEvent(event);
-    }
-
-private:
-    QColor background_;
-};
-
 std::optional<QColor> sideColor(const QString &alliance)
 {
     switch (allianceSide(alliance)) {
@@ -92,7 +58,13 @@ namespace reportparts {
 
 QLabel *badge(const QString &text, const QColor &background, const QColor &foreground, QWidget *parent)
 {
-    auto *label = new Badge(text, background, parent);
+    auto *label = new FilledLabel(parent, 8);
+    label->setText(text);
+    label->setFill(background);
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignCenter);
+    label->setMinimumSize(40, 40);
+    label->setContentsMargins(4, 2, 4, 2);
     label->setObjectName(QStringLiteral("badge"));
     label->setFont(textFont(TextStyle::labelSmall, QFont::Bold));
     setTextColor(label, foreground);
@@ -102,8 +74,8 @@ QLabel *badge(const QString &text, const QColor &background, const QColor &foreg
 void setBadge(QLabel *label, const QString &text, const QColor &background, const QColor &foreground)
 {
     label->setText(text);
-    if (auto *b = dynamic_cast<Badge *>(label))
-        b->setBackground(background);
+    if (auto *filled = dynamic_cast<FilledLabel *>(label))
+        filled->setFill(background);
     setTextColor(label, foreground);
 }
 
