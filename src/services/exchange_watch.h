@@ -22,7 +22,37 @@ inline QNetworkReply *sendRequest(QNetworkAccessManager &nam, const HttpRequest 
         netRequest.setRawHeader(h.first, h.second);
     // Credentials must not follow a redirect to another origin.
     netRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+    // Only over HTTP/1.1 does Qt hold the connection back to the read-ahead limit
+    // (limitReadAhead); over HTTP/2 it reopens a stream's window as data arrives, not as it is read.
+    netRequest.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     return nam.sendCustomRequest(netRequest, request.method, request.body);
+}
+
+// Lets Qt's network thread read at most `bytes` of the body ahead of what has been taken from
+// the reply; without it, it reads as fast as the peer sends and queues everything for this
+// thread. The size reaches that thread only while the request runs there, and Qt starts a request
+// on a later turn of the event loop (always one with a body, at times one without) and again
+// after each redirect. It must get there before the first byte does: what the thread passed on
+// before is counted as freed once read, and widens the limit by as much for good. So it is set
+// now, again right behind the start, and right behind every restart.
+inline void limitReadAhead(QNetworkReply *reply, qint64 bytes)
+{
+    const auto apply = [reply, bytes] { reply->setReadBufferSize(bytes); };
+    apply();
+    QMetaObject::invokeMethod(reply, apply, Qt::QueuedConnection);
+    QObject::connect(reply, &QNetworkReply::redirected, reply, [reply, apply] {
+        // Qt queues the new start about this signal, before or after it: the size follows on
+        // the next call queued, and once more on the one queued after that.
+        QMetaObject::invokeMethod(
+            reply,
+            [reply, apply] {
+                apply();
+                QMetaObject::invokeMethod(reply, apply, Qt::QueuedConnection);
+            },
+            Qt::QueuedConnection);
+    });
+    // Once more with the head, should a start have come later still.
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, apply);
 }
 
 // Network-level failures: no connection, refused, reset, proxy trouble, cancelled. HTTP statuses
@@ -41,7 +71,7 @@ inline bool isTransportError(QNetworkReply::NetworkError error)
 //
 // With a cap the watch reads the body itself as it arrives and counts what is really held: Qt's
 // progress reports lag far behind what it has buffered, and a body may come without a length
-// (chunked, or until the connection closes). Qt may hold only a small read buffer besides.
+// (chunked, or until the connection closes). Qt may read only a small buffer ahead besides.
 class ExchangeWatch : public QObject {
     Q_OBJECT
 public:
@@ -51,19 +81,7 @@ public:
         , replyCap_(replyCap)
     {
         if (replyCap_) {
-            reply->setReadBufferSize(kHeldByQt);
-            // Qt hands the size to its network thread only while the request runs there; a
-            // request with a body starts later, so it is handed over again once it has.
-            const auto passOn = [this] {
-                if (reply_)
-                    reply_->setReadBufferSize(kHeldByQt);
-            };
-            connect(reply, &QNetworkReply::metaDataChanged, this, passOn);
-            connect(reply, &QNetworkReply::uploadProgress, this, [this, passOn] {
-                if (!limitPassedOn_)
-                    passOn();
-                limitPassedOn_ = true;
-            });
+            limitReadAhead(reply, kHeldByQt);
             connect(reply, &QNetworkReply::readyRead, this, &ExchangeWatch::collect);
         }
         idle_.setSingleShot(true);
@@ -171,7 +189,6 @@ private:
     QPointer<QNetworkReply> reply_;
     QList<QByteArray> pieces_;
     qint64 held_ = 0;
-    bool limitPassedOn_ = false;
     QTimer idle_;
     QTimer total_;
     std::optional<qint64> replyCap_;

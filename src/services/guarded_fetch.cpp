@@ -1,6 +1,7 @@
 #include "services/guarded_fetch.h"
 
 #include "base/log.h"
+#include "services/exchange_watch.h"
 
 #include <QCoroSignal>
 #include <QElapsedTimer>
@@ -154,8 +155,9 @@ QCoro::Task<GuardedFetchResult> GuardedFetcher::get(QUrl url, GuardedFetchOption
         request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
         if (!nam_)
             co_return failure(QStringLiteral("closed"));
+        request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false); // the read-ahead limit holds over HTTP/1.1 only
         QPointer<QNetworkReply> reply = nam_->get(request);
-        reply->setReadBufferSize(64 * 1024);
+        limitReadAhead(reply, 64 * 1024);
         auto body = std::make_shared<QByteArray>();
         auto capped = std::make_shared<bool>(false);
         const qint64 cap = options.maxBytes;

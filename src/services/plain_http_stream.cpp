@@ -48,7 +48,7 @@ QCoro::Task<HttpResult> streamExchange(QPointer<QNetworkAccessManager> nam, Http
     if (!nam)
         co_return HttpResult::failed(QStringLiteral("HTTP client closed"));
     QNetworkReply *raw = sendRequest(*nam, request);
-    raw->setReadBufferSize(kReadBuffer);
+    limitReadAhead(raw, kReadBuffer);
     QPointer<QNetworkReply> reply(raw);
     auto state = std::make_shared<StreamState>(StreamState{std::move(sink)});
     QObject::connect(raw, &QNetworkReply::readyRead, raw, [raw, state] { pass(raw, *state); });

@@ -8,6 +8,7 @@
 #include "platform/timings.h"
 #include "run_task.h"
 #include "services/auth_service.h"
+#include "services/sync_service.h"
 #include "stand_in_auth.h"
 #include "stand_in_backend.h"
 #include "test_clock.h"
@@ -23,6 +24,8 @@ namespace {
 
 const QString kPath = QStringLiteral("/api/reports/match");
 constexpr qint64 kMiB = 1024 * 1024;
+// What an exchange cut at the cap of 64 MiB may add to the peak memory, all told.
+constexpr qint64 kMostGrowth = 100'000'000;
 
 HttpRequest get(StandInBackend &backend)
 {
@@ -88,32 +91,33 @@ private Q_SLOTS:
             QCOMPARE(result.statusCode(), 200);
     }
 
-    // Peers that stream a body without end, each way a body can come: the exchange fails as
+    // Peers that stream a body without end, each way a body can come, from a thread of their own
+    // (as fast as loopback takes it, whatever this thread is doing): the exchange fails as
     // "reply too large" (not by a time-out), the memory grows by about the cap and no more, and
-    // the next exchange with the same peer works.
+    // the next exchange with the same peer works. A peer on this thread can write only while the
+    // client reads, so it never gets ahead of it and hides how much Qt buffers meanwhile.
     void endlessBodiesStopAtTheCap_data()
     {
-        QTest::addColumn<HostilePeer::Behaviour>("behaviour");
+        using B = HostilePeer::Behaviour;
+        QTest::addColumn<QList<B>>("behaviours");
         QTest::addColumn<QByteArray>("method");
-        QTest::addColumn<qint64>("cap");
-        QTest::newRow("announced length") << HostilePeer::Behaviour::announcedHuge << QByteArray("GET") << 4 * kMiB;
-        QTest::newRow("chunked") << HostilePeer::Behaviour::chunkedEndless << QByteArray("GET") << 4 * kMiB;
-        QTest::newRow("until close") << HostilePeer::Behaviour::untilCloseEndless << QByteArray("GET") << 4 * kMiB;
-        // With a body, as sign-in, renewal and sync send.
-        QTest::newRow("chunked, posted") << HostilePeer::Behaviour::chunkedEndless << QByteArray("POST") << 4 * kMiB;
-        QTest::newRow("chunked, production cap")
-            << HostilePeer::Behaviour::chunkedEndless << QByteArray("POST") << 64 * kMiB;
+        QTest::newRow("announced length") << QList{B::announcedHuge, B::json} << QByteArray("GET");
+        QTest::newRow("chunked") << QList{B::chunkedEndless, B::json} << QByteArray("GET");
+        QTest::newRow("until close") << QList{B::untilCloseEndless, B::json} << QByteArray("GET");
+        // With a body, as sign-in, renewal and the posts send: Qt starts those a turn later.
+        QTest::newRow("chunked, posted") << QList{B::chunkedEndless, B::json} << QByteArray("POST");
+        QTest::newRow("until close, posted") << QList{B::untilCloseEndless, B::json} << QByteArray("POST");
+        // Qt starts the request afresh at the new address.
+        QTest::newRow("chunked after a redirect") << QList{B::redirect, B::chunkedEndless, B::json} << QByteArray("GET");
     }
     void endlessBodiesStopAtTheCap()
     {
-        QFETCH(HostilePeer::Behaviour, behaviour);
+        QFETCH(QList<HostilePeer::Behaviour>, behaviours);
         QFETCH(QByteArray, method);
-        QFETCH(qint64, cap);
-        Timings t; // the production bounds
-        t.replyCapBytes = cap;
-        ScopedTimings timings(t);
-        HostilePeer peer({behaviour, HostilePeer::Behaviour::json});
+        ScopedTimings timings(Timings{}); // the production bounds and cap
+        HostilePeer peer(behaviours);
         QVERIFY(peer.start());
+        PeerThread apart(peer);
         HttpRequest request;
         request.method = method;
         request.url = peer.baseUrl().resolved(QUrl(kPath));
@@ -123,20 +127,65 @@ private Q_SLOTS:
         }
 
         PlainHttpClient client;
-        resetPeakResident();
-        const qint64 before = peakResidentBytes();
-        const HttpResult cut = runTask(client.send(request), milliseconds(60000));
-        const qint64 grown = peakResidentBytes() - before;
-        QVERIFY(!cut.ok());
-        QCOMPARE(cut.error(), QStringLiteral("reply too large"));
-        QVERIFY(!cut.timedOut());
-        // Before the body was counted as it arrived, Qt held hundreds of megabytes first.
+        const qint64 grown = peakGrowthWithStall(peer, [&] {
+            const HttpResult cut = runTask(client.send(request), milliseconds(60000));
+            QVERIFY(!cut.ok());
+            QCOMPARE(cut.error(), QStringLiteral("reply too large"));
+            QVERIFY(!cut.timedOut());
+        });
+        // Before the limit reached Qt's network thread in time, it held gigabytes first.
         if (residentSizeIsMeaningful())
-            QVERIFY2(grown < cap + 32 * kMiB, qPrintable(QStringLiteral("grew by %1 MiB").arg(grown / kMiB)));
+            QVERIFY2(grown < kMostGrowth, qPrintable(QStringLiteral("grew by %1 MiB").arg(grown / kMiB)));
 
         const HttpResult next = runTask(client.send(request), milliseconds(10000));
         QVERIFY2(next.ok(), qPrintable(next.error()));
         QCOMPARE(next.response().body, QByteArray(R"({"ok":true})"));
+    }
+
+    // The callers over the client, each as it sends (sign-in and renewal by the sign-in service's
+    // own client; the report pull and the account sync with a name through the authenticated
+    // client), against both endless bodies: each fails, and none holds more than the cap.
+    void everyCallerHoldsTheCap_data()
+    {
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<HostilePeer::Behaviour>("behaviour");
+        for (const char *call : {"sign-in", "renewal", "report pull", "account sync with a name"}) {
+            QTest::addRow("%s, chunked", call) << QString::fromLatin1(call) << HostilePeer::Behaviour::chunkedEndless;
+            QTest::addRow("%s, until close", call)
+                << QString::fromLatin1(call) << HostilePeer::Behaviour::untilCloseEndless;
+        }
+    }
+    void everyCallerHoldsTheCap()
+    {
+        QFETCH(QString, call);
+        QFETCH(HostilePeer::Behaviour, behaviour);
+        ScopedTimings timings(Timings{});
+        AuthWorld w;
+        w.seedTokens(QStringLiteral("u1"));
+        SyncService sync(w.auth);
+        HostilePeer peer({behaviour});
+        QVERIFY(peer.start());
+        PeerThread apart(peer);
+        ScopedApiBase base(peer.baseUrl());
+        LogCapture log;
+        const milliseconds bound(60000);
+
+        const qint64 grown = peakGrowthWithStall(peer, [&] {
+            if (call == "sign-in")
+                QCOMPARE(runTask(w.auth.login("ann", "secret-password"), bound).type, AuthResultType::networkError);
+            else if (call == "renewal")
+                QVERIFY(!runTask(w.auth.refreshTokens(), bound));
+            else if (call == "report pull")
+                QVERIFY(!runTask(sync.fetchMatchReports(QStringLiteral("2026casj")), bound));
+            else
+                QVERIFY(!runTask(sync.authSync(QStringLiteral("ann")), bound));
+        });
+        if (call == "sign-in" || call == "renewal")
+            QVERIFY2(log.contains("network error: reply too large"), qPrintable(log.lines().join('\n')));
+        else
+            QCOMPARE(sync.lastCut(), HttpResult::Cut::tooLarge);
+        if (residentSizeIsMeaningful())
+            QVERIFY2(grown < kMostGrowth, qPrintable(QStringLiteral("grew by %1 MiB").arg(grown / kMiB)));
     }
 
     // What the member's sign-in makes of it: a failure with the reason in the log.

@@ -3,6 +3,7 @@
 // shared, and what is never sent or followed.
 #include "services/url_preview_service.h"
 
+#include "hostile_peer.h"
 #include "run_task.h"
 #include "services/guarded_fetch.h"
 #include "services/remote_image_loader.h"
@@ -147,6 +148,37 @@ private Q_SLOTS:
         RemoteImageLoader images(standInOnly());
         QVERIFY(!runTask(images.load(imageUrl(w.backend, "huge.png"), MediaOrigin::web)));
         QCOMPARE(runTask(images.load(imageUrl(w.backend, "a.png"), MediaOrigin::web)), std::optional<QByteArray>(samplePng()));
+    }
+
+    // A page or picture whose body never ends, from a peer as fast as loopback goes: the fetch
+    // stops at its cap, the head of a page kept, a picture refused, and the memory barely grows.
+    void endlessBodiesHoldTheCap_data()
+    {
+        QTest::addColumn<HostilePeer::Behaviour>("behaviour");
+        QTest::addColumn<bool>("keepTruncated");
+        QTest::newRow("page, chunked") << HostilePeer::Behaviour::chunkedEndless << true;
+        QTest::newRow("picture, until close") << HostilePeer::Behaviour::untilCloseEndless << false;
+    }
+    void endlessBodiesHoldTheCap()
+    {
+        QFETCH(HostilePeer::Behaviour, behaviour);
+        QFETCH(bool, keepTruncated);
+        HostilePeer peer({behaviour});
+        QVERIFY(peer.start());
+        PeerThread apart(peer);
+        GuardedFetcher fetcher(standInOnly());
+        GuardedFetchOptions options;
+        options.keepTruncated = keepTruncated;
+        GuardedFetchResult result;
+        const qint64 grown =
+            peakGrowthWithStall(peer, [&] { result = runTask(fetcher.get(peer.baseUrl().resolved(QUrl("/p")), options)); });
+        QCOMPARE(result.ok, keepTruncated);
+        if (keepTruncated)
+            QCOMPARE(result.body.size(), options.maxBytes);
+        else
+            QCOMPARE(result.error, QStringLiteral("reply too large"));
+        if (residentSizeIsMeaningful())
+            QVERIFY2(grown < 16 * 1024 * 1024, qPrintable(QStringLiteral("grew by %1 bytes").arg(grown)));
     }
 
     void cookiesAreNeitherKeptNorSent()

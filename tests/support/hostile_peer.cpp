@@ -1,5 +1,6 @@
 #include "hostile_peer.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QFile>
 #include <QHostAddress>
@@ -13,9 +14,11 @@ namespace quorvel::test {
 
 namespace {
 
-constexpr qint64 kPiece = 1024 * 1024;
+// Pieces as a server streaming a body writes them; with pieces of a mebibyte, today's Qt takes
+// them in at its reader's pace and the growth it allows at other sizes stays hidden.
+constexpr qint64 kPiece = 72 * 1024;
 constexpr qint64 kMostWaiting = 4 * kPiece;       // the peer's own send buffer stays under this
-constexpr qint64 kMostStreamed = qint64(4) << 30; // a peer nobody stops gives up after this
+constexpr qint64 kMostStreamed = qint64(1) << 30; // a peer nobody stops gives up after this
 
 // A frame from the server: never masked.
 QByteArray frameHeader(quint8 opcode, bool fin, quint64 length)
@@ -106,6 +109,10 @@ void HostilePeer::answer(QTcpSocket *socket, Behaviour behaviour, const QByteArr
                       + QByteArray::number(body.size()) + "\r\n\r\n" + body);
         return;
     }
+    case Behaviour::redirect:
+        socket->write("HTTP/1.1 302 Found\r\nLocation: /api/moved\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+        socket->disconnectFromHost();
+        return;
     case Behaviour::announcedHuge:
         socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 1099511627776\r\n\r\n");
         return stream(socket, plainPiece);
@@ -127,6 +134,7 @@ void HostilePeer::answer(QTcpSocket *socket, Behaviour behaviour, const QByteArr
 
 void HostilePeer::stream(QTcpSocket *socket, QByteArray (*piece)())
 {
+    Q_EMIT streaming();
     auto *timer = new QTimer(socket);
     connect(timer, &QTimer::timeout, socket, [this, socket, timer, piece] {
         if (socket->state() != QAbstractSocket::ConnectedState || streamed_ > kMostStreamed) {
@@ -142,6 +150,22 @@ void HostilePeer::stream(QTcpSocket *socket, QByteArray (*piece)())
     timer->start(1);
 }
 
+PeerThread::PeerThread(QObject &peer)
+    : peer_(peer)
+{
+    thread_.start();
+    peer_.moveToThread(&thread_);
+}
+
+PeerThread::~PeerThread()
+{
+    QThread *home = QCoreApplication::instance()->thread();
+    QMetaObject::invokeMethod(
+        &peer_, [this, home] { peer_.moveToThread(home); }, Qt::BlockingQueuedConnection);
+    thread_.quit();
+    thread_.wait();
+}
+
 qint64 peakResidentBytes()
 {
     QFile status(QStringLiteral("/proc/self/status"));
@@ -151,6 +175,17 @@ qint64 peakResidentBytes()
         if (line.startsWith("VmHWM:"))
             return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
     return 0;
+}
+
+qint64 peakGrowthWithStall(HostilePeer &peer, const std::function<void()> &run)
+{
+    const QMetaObject::Connection stall =
+        QObject::connect(&peer, &HostilePeer::streaming, QCoreApplication::instance(), [] { QThread::msleep(200); });
+    resetPeakResident();
+    const qint64 before = peakResidentBytes();
+    run();
+    QObject::disconnect(stall);
+    return peakResidentBytes() - before;
 }
 
 bool resetPeakResident()
