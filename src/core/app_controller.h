@@ -154,6 +154,9 @@ public:
     QList<FrcMatch> eventMatches() const { return eventMatches_; }
     QList<SavedPrediction> savedPredictions() const { return savedPredictions_; }
     const QList<MatchCorrection> &corrections() const { return corrections_; }
+    // Moves on whenever either report list may have changed, and only then: what a page derives
+    // from the report lists still holds while this stays the same (most notifications).
+    quint64 reportsRevision() const;
 
     // ---- Reports ----
     // Saved locally, then sent without waiting; a refused or failed send waits in the outbox.

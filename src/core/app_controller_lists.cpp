@@ -268,6 +268,8 @@ void AppController::writeArray(const QString &key, const QList<QByteArray> &elem
                                         .toStdString());
 }
 
+quint64 AppController::reportsRevision() const { return encoded_->match.revision() + encoded_->pit.revision(); }
+
 QCoro::Task<void> AppController::removeListKeys(QStringList listKeys)
 {
     PreferencesStore &store = prefs();

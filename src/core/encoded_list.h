@@ -65,6 +65,7 @@ public:
     // at. Without it, or when it does not fit what is held, every report is compared.
     QList<QByteArray> pieces(const QList<Report> &list, ListChange change = {})
     {
+        ++revision_;
         takeSeed();
         if (trusted_ && change.fits(pieces_.size(), list.size()))
             return applyChange(list, change);
@@ -78,6 +79,7 @@ public:
     // one after a refused write) finds no reports to compare and encodes every report again.
     void release(const QList<Report> &list)
     {
+        ++revision_;
         takeSeed();
         if (!reports_.isEmpty() && reports_.isSharedWith(list))
             reports_ = QList<Report>();
@@ -85,11 +87,16 @@ public:
 
     // The last pieces were not stored, or the caller changed its list without asking for them:
     // the next change compares every report, whatever it says it changed.
-    void distrust() { trusted_ = false; }
+    void distrust()
+    {
+        ++revision_;
+        trusted_ = false;
+    }
 
     // Forgets every piece (after the stored list was removed or replaced from elsewhere).
     void clear()
     {
+        ++revision_;
         reports_.clear();
         pieces_.clear();
         seededList_.clear();
@@ -101,6 +108,9 @@ public:
 
     // How many reports were encoded so far: what the tests and the benchmark count.
     quint64 encodedCount() const { return encoded_; }
+    // Moves on with everything the list's owner tells (a seed, a change, a store): since every
+    // change of the list is told, the list is as it was while this stays the same.
+    quint64 revision() const { return revision_; }
 
     // One report's piece, written by the same list writer as a whole list, so the bytes agree.
     static QByteArray encodeOne(const Report &report, quint64 *counter = nullptr)
@@ -255,6 +265,7 @@ private:
     QList<Report> reports_;
     QList<QByteArray> pieces_;
     quint64 encoded_ = 0;
+    quint64 revision_ = 0;
 };
 
 } // namespace quorvel

@@ -304,6 +304,43 @@ private Q_SLOTS:
         QVERIFY(before.isEmpty());
         QCOMPARE(c.scoutingReports().size(), 1);
     }
+
+    // Pages keep what they derive from the report lists while the revision stays: it must move
+    // with every change of either list, and stay through everything else, a pull that finds
+    // the lists as they are included.
+    void reportsRevisionMovesWithTheReportListsOnly()
+    {
+        ControllerWorld world;
+        world.signIn();
+        AppController &c = world.bootstrapped();
+        quint64 seen = c.reportsRevision();
+        const auto moved = [&] {
+            const quint64 now = c.reportsRevision();
+            return std::exchange(seen, now) != now;
+        };
+
+        c.setThemeMode(ThemeMode::dark);
+        c.markSettingsOpened();
+        QVERIFY(!moved());
+        world.standIn.setMatchReports(QJsonArray{StandInSync::reportItem("a", matchReport("a").toJson())});
+        runTask(c.syncRun().kick());
+        world.waitForSyncRun();
+        QVERIFY(moved());
+        runTask(c.syncRun().kick());
+        world.waitForSyncRun();
+        QVERIFY(!moved());
+
+        runTask(c.addPitReport(pitReport("p1")));
+        QVERIFY(moved());
+        ScoutingReport changed = c.scoutingReports().constFirst();
+        changed.notes = QStringLiteral("changed");
+        QVERIFY(runTask(c.updateScoutingReport(changed)));
+        QVERIFY(moved());
+        runTask(c.deleteReport("p1"));
+        QVERIFY(moved());
+        runTask(c.clearLocalScoutingReports());
+        QVERIFY(moved());
+    }
 };
 
 QTEST_GUILESS_MAIN(TstAppControllerLists)

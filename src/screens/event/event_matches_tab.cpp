@@ -174,9 +174,16 @@ void EventMatchesTab::rebuildHeader()
 void EventMatchesTab::rebuildBody()
 {
     ++rebuilds_;
-    const QList<MatchListItem> items =
-        buildMatchList(controller_->eventMatchesOfLevel(tournamentLevel_), controller_->scoutingReports(),
-                       controller_->currentTeam() ? std::optional(controller_->currentTeam()->id) : std::nullopt);
+    // The sections depend on the reports only through which played matches lack one: they are
+    // sorted out again only when the reports, the matches or the team changed, not on every
+    // notification (a season's reports would be walked each time).
+    const QList<FrcMatch> matches = controller_->eventMatchesOfLevel(tournamentLevel_);
+    const std::optional<QString> teamId =
+        controller_->currentTeam() ? std::optional(controller_->currentTeam()->id) : std::nullopt;
+    const quint64 revision = controller_->reportsRevision();
+    if (!listed_ || listed_->revision != revision || listed_->teamId != teamId || listed_->matches != matches)
+        listed_ = Listed{revision, teamId, matches, buildMatchList(matches, controller_->scoutingReports(), teamId)};
+    const QList<MatchListItem> &items = listed_->items;
     // Keep the reader's place when the same page is rebuilt.
     int scroll = 0;
     if (body_) {

@@ -91,6 +91,14 @@ private:
     int page_ = 0;
     QSet<QString> fillingKeys_;
     int lastNavSeq_ = 0;
+    // The list in sections, with what it was made from.
+    struct Listed {
+        quint64 revision = 0; // of the report lists
+        std::optional<QString> teamId;
+        QList<FrcMatch> matches;
+        QList<MatchListItem> items;
+    };
+    std::optional<Listed> listed_;
 
     QStackedLayout *stack_ = nullptr;
     QWidget *noEvent_ = nullptr;

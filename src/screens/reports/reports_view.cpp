@@ -58,6 +58,7 @@ void ReportsView::scheduleRebuild()
 void ReportsView::setEventFilter(std::optional<QString> eventCode)
 {
     filter_ = std::move(eventCode);
+    derivedRevision_.reset();
     rebuild();
 }
 
@@ -88,9 +89,18 @@ void ReportsView::rebuild()
     if (!controller_)
         return;
     ++rebuilds_;
+    corrections_ = controller_->corrections();
+    // Most notifications leave the report lists as they were: deriving the rows again would walk
+    // the whole season for the same rows. The shown ones are filled again (a mark, a refusal).
+    const quint64 revision = controller_->reportsRevision();
+    if (derivedRevision_ == revision) {
+        for (QWidget *widget : list_->shownWidgets())
+            bindRow(widget, boundRows_.value(widget));
+        return;
+    }
+    derivedRevision_ = revision;
     data_ = deriveReportsView(controller_->scoutingReports(), controller_->pitReports(), teamId_, filter_);
     filter_ = data_.eventFilter;
-    corrections_ = controller_->corrections();
     rows_ = reportsRows(data_);
 
     if (data_.isEmpty() && !empty_) {
@@ -162,6 +172,7 @@ MatchGroupCard *ReportsView::makeCard()
 
 void ReportsView::bindRow(QWidget *widget, qsizetype index)
 {
+    boundRows_.insert(widget, index);
     const ReportsRow &row = rows_.at(index);
     switch (row.kind) {
     case ReportsRowKind::banner: static_cast<OutdatedBanner *>(widget)->setCount(data_.outdatedCount()); break;

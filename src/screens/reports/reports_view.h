@@ -3,6 +3,7 @@
 #include "logic/reports_view.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QPointer>
 #include <QSet>
 #include <QString>
@@ -21,8 +22,8 @@ class RecyclingList;
 
 // The Reports sub-tab: the team's match reports grouped by match and its pit reports, the
 // outdated banner with "Update All", the event filter, and marking matches for correction.
-// Everything shown is derived from the controller on each rebuild; the controller's
-// notifications within one event-loop turn make one rebuild. Only the rows on screen have
+// Everything shown is derived from the controller's report lists when they have changed; the
+// controller's notifications within one event-loop turn make one rebuild. Only the rows on screen have
 // widgets: a season of matches costs what one screen does, and a rebuild fills the widgets
 // shown in place.
 class ReportsView : public QWidget {
@@ -40,7 +41,7 @@ public:
     // Scrolls the card of a match into view (it is made then); null when no such card is listed.
     MatchGroupCard *showCard(const QString &matchNumber);
 
-    // Derives everything again and shows it now.
+    // Derives everything again when the report lists changed, and shows it now.
     void rebuild();
     void markMatchForCorrection(const QString &matchNumber);
     // Opens the correction page of a marked match; does not wait for it.
@@ -64,6 +65,8 @@ private:
     ReportsViewData data_;
     QList<ReportsRow> rows_;
     QList<MatchCorrection> corrections_; // as at the last rebuild
+    std::optional<quint64> derivedRevision_; // of the report lists `data_` was derived from
+    QHash<QWidget *, qsizetype> boundRows_;  // the row each widget shows
     RecyclingList *list_ = nullptr;
     QLabel *empty_ = nullptr;
     bool pending_ = false;
