@@ -48,7 +48,9 @@ void rosterDerivation(benchmark::State &state)
 }
 BENCHMARK(rosterDerivation)->Arg(500)->Unit(benchmark::kMicrosecond);
 
-dashboard::Inputs makeDashboard(int reports, int matches)
+// A member's dashboard at an event: the state, and the report lists its facts come from.
+dashboard::Inputs makeDashboard(int reports, int matches, QList<ScoutingReport> &matchReports,
+                                QList<PitScoutingReport> &pitReports, QList<FrcMatch> &eventMatches)
 {
     dashboard::Inputs in;
     in.teamId = QStringLiteral("team-1");
@@ -77,33 +79,52 @@ dashboard::Inputs makeDashboard(int reports, int matches)
             match.redScore = 50 + m;
             match.blueScore = 40 + m;
         }
-        in.eventMatches.append(match);
+        eventMatches.append(match);
     }
     for (int i = 0; i < reports; ++i) {
         ScoutingReport r;
         r.teamId = i % 5 == 0 ? QStringLiteral("other-team") : in.teamId;
         r.teamNumber = QString::number(in.eventTeams.at(i % 40).teamNumber);
         r.matchNumber = QString::number(1 + (i / 6) % matches);
-        in.scoutingReports.append(r);
+        matchReports.append(r);
     }
     for (int i = 0; i < 30; ++i) {
         PitScoutingReport p;
         p.teamId = in.teamId;
         p.teamNumber = QString::number(in.eventTeams.at(i).teamNumber);
-        in.pitReports.append(p);
+        pitReports.append(p);
     }
+    in.reports = dashboard::reportFacts(matchReports, pitReports, in.teamId, eventMatches);
     return in;
 }
 
+// What every notification costs: the list from the state and the facts kept from the reports.
 void dashboardActionBuild(benchmark::State &state)
 {
-    const dashboard::Inputs in = makeDashboard(int(state.range(0)), int(state.range(1)));
+    QList<ScoutingReport> matchReports;
+    QList<PitScoutingReport> pitReports;
+    QList<FrcMatch> matches;
+    const dashboard::Inputs in =
+        makeDashboard(int(state.range(0)), int(state.range(1)), matchReports, pitReports, matches);
     for (auto _ : state)
         benchmark::DoNotOptimize(dashboard::buildActions(in).size());
-    state.counters["reports"] = double(in.scoutingReports.size());
-    state.counters["matches"] = double(in.eventMatches.size());
+    state.counters["reports"] = double(matchReports.size());
+    state.counters["matches"] = double(matches.size());
 }
 BENCHMARK(dashboardActionBuild)->Args({5000, 120})->Unit(benchmark::kMicrosecond);
+
+// What a change of the report lists costs on top: one pass over them.
+void dashboardReportFacts(benchmark::State &state)
+{
+    QList<ScoutingReport> matchReports;
+    QList<PitScoutingReport> pitReports;
+    QList<FrcMatch> matches;
+    const dashboard::Inputs in =
+        makeDashboard(int(state.range(0)), int(state.range(1)), matchReports, pitReports, matches);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(dashboard::reportFacts(matchReports, pitReports, in.teamId, matches).matchReports);
+}
+BENCHMARK(dashboardReportFacts)->Args({5000, 120})->Args({20000, 120})->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -59,10 +59,19 @@ Action action(ActionKind kind, const QString &title, const QString &subtitle, co
     return a;
 }
 
-// A report's (team number, match number) as one key.
-QString reportKey(const QString &teamNumber, const QString &matchNumber)
+// The number a text holds when it is written exactly as QString::number writes one: only such a
+// text can equal a number written out ("012", "+12" and " 12" never do).
+std::optional<qint64> writtenNumber(QStringView text)
 {
-    return teamNumber + QLatin1Char('#') + matchNumber;
+    const QStringView digits = text.startsWith(u'-') ? text.mid(1) : text;
+    if (digits.isEmpty() || (digits.front() == u'0' && (digits.size() > 1 || digits.size() < text.size())))
+        return std::nullopt;
+    for (QChar c : digits)
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+    bool ok = false;
+    const qint64 value = text.toLongLong(&ok);
+    return ok ? std::optional<qint64>(value) : std::nullopt;
 }
 
 } // namespace
@@ -70,40 +79,64 @@ QString reportKey(const QString &teamNumber, const QString &matchNumber)
 int matchesNeedingScouting(const QList<FrcMatch> &matches, const QList<ScoutingReport> &reports,
                            const QString &teamId)
 {
-    // One pass over the reports, so thousands of them cost no more than one look-up per robot.
-    QSet<QString> scouted;
-    scouted.reserve(reports.size());
-    for (const ScoutingReport &r : reports)
-        if (r.teamId == teamId)
-            scouted.insert(reportKey(r.teamNumber, r.matchNumber));
+    // The robots of the played matches first: a season's reports are then looked up in a set of
+    // a few hundred, and only the team's reports with both numbers written plainly can be one.
+    using Robot = std::pair<qint64, qint64>; // (team number, match number)
+    QSet<Robot> wanted;
+    for (const FrcMatch &m : matches)
+        if (m.redScore || m.blueScore)
+            for (const QList<qint64> *side : {&m.redTeams, &m.blueTeams})
+                for (qint64 team : *side)
+                    wanted.insert({team, m.matchNumber});
+    if (wanted.isEmpty())
+        return 0;
+    QSet<Robot> scouted;
+    for (const ScoutingReport &r : reports) {
+        if (r.teamId != teamId)
+            continue;
+        const std::optional<qint64> team = writtenNumber(r.teamNumber);
+        const std::optional<qint64> match = team ? writtenNumber(r.matchNumber) : std::nullopt;
+        if (match && wanted.contains({*team, *match}))
+            scouted.insert({*team, *match});
+    }
     int count = 0;
     for (const FrcMatch &m : matches) {
         if (!m.redScore && !m.blueScore)
             continue;
-        const QString matchNumber = QString::number(m.matchNumber);
         bool missing = false;
         for (const QList<qint64> *side : {&m.redTeams, &m.blueTeams})
             for (qint64 team : *side)
-                missing = missing || !scouted.contains(reportKey(QString::number(team), matchNumber));
+                missing = missing || !scouted.contains({team, m.matchNumber});
         if (missing)
             ++count;
     }
     return count;
 }
 
-std::optional<QString> firstTeamWithoutPitReport(const QList<EventTeam> &teams,
-                                                 const QList<PitScoutingReport> &pitReports, const QString &teamId)
+std::optional<QString> firstTeamWithoutPitReport(const QList<EventTeam> &teams, const QSet<QString> &pitScouted)
 {
-    QSet<QString> covered;
-    for (const PitScoutingReport &r : pitReports)
-        if (r.teamId == teamId)
-            covered.insert(r.teamNumber);
     for (const EventTeam &t : teams) {
         const QString number = QString::number(t.teamNumber);
-        if (!covered.contains(number))
+        if (!pitScouted.contains(number))
             return number;
     }
     return std::nullopt;
+}
+
+ReportFacts reportFacts(const QList<ScoutingReport> &matchReports, const QList<PitScoutingReport> &pitReports,
+                        const QString &teamId, const QList<FrcMatch> &eventMatches)
+{
+    ReportFacts facts;
+    for (const ScoutingReport &r : matchReports)
+        facts.matchReports += r.teamId == teamId ? 1 : 0;
+    for (const PitScoutingReport &r : pitReports) {
+        if (r.teamId != teamId)
+            continue;
+        ++facts.pitReports;
+        facts.pitScouted.insert(r.teamNumber);
+    }
+    facts.matchesNeedingScouting = matchesNeedingScouting(eventMatches, matchReports, teamId);
+    return facts;
 }
 
 QList<Action> poolPicks(const ServerPermissions &permissions, quint32 seed)
@@ -172,7 +205,7 @@ QList<Action> buildActions(const Inputs &in)
                            QStringLiteral("New team members joined since your last visit"),
                            QStringLiteral("waving_hand"), QStringLiteral("roster")));
     if (in.selectedEventCode && !in.eventTeams.isEmpty() && tab("scouting") && may("submit_pit_report")) {
-        if (const auto missing = firstTeamWithoutPitReport(in.eventTeams, in.pitReports, in.teamId)) {
+        if (const auto missing = firstTeamWithoutPitReport(in.eventTeams, in.reports.pitScouted)) {
             Action pit = action(ActionKind::pitScout, QStringLiteral("Pit Scout a Team"),
                                 QStringLiteral("Team ") + *missing + QStringLiteral(" and others are missing pit reports"),
                                 QStringLiteral("build"));
@@ -185,19 +218,13 @@ QList<Action> buildActions(const Inputs &in)
                            QStringLiteral("Set your theme, colors, and preferences"), QStringLiteral("palette"),
                            QStringLiteral("settings")));
     if (tab("scouting") && may("submit_match_report")) {
-        bool anyOwn = false;
-        for (const ScoutingReport &r : in.scoutingReports)
-            if (r.teamId == in.teamId) {
-                anyOwn = true;
-                break;
-            }
-        if (!anyOwn)
+        if (in.reports.matchReports == 0)
             list.append(action(ActionKind::scoutingForm, QStringLiteral("Fill Out your First Match Report"),
                                QStringLiteral("No match reports yet — be the first to scout"),
                                QStringLiteral("note_add")));
     }
     if (tab("scouting") && tab("event")) {
-        const int n = matchesNeedingScouting(in.eventMatches, in.scoutingReports, in.teamId);
+        const int n = in.reports.matchesNeedingScouting;
         if (n > 0)
             list.append(action(ActionKind::eventMatches,
                                QString::number(n) + QStringLiteral(" match") + (n == 1 ? QString() : QStringLiteral("es"))

@@ -8,6 +8,7 @@
 #include "models/scouting_report.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <optional>
 
@@ -37,6 +38,18 @@ struct Action {
     bool operator==(const Action &) const = default;
 };
 
+// What the list needs of the report lists, made in one pass over them. A page keeps it while
+// the lists (and the event's matches) stay as they are, so a notification that leaves them costs
+// no pass.
+struct ReportFacts {
+    int matchReports = 0; // the team's
+    int pitReports = 0;
+    int matchesNeedingScouting = 0; // of the event matches it was made with
+    QSet<QString> pitScouted;       // team numbers with a pit report of the team
+};
+ReportFacts reportFacts(const QList<ScoutingReport> &matchReports, const QList<PitScoutingReport> &pitReports,
+                        const QString &teamId, const QList<FrcMatch> &eventMatches);
+
 // Everything the list depends on, read from the application state by the page.
 struct Inputs {
     QString teamId; // the current team's id
@@ -51,10 +64,8 @@ struct Inputs {
     int rosterSize = 0;
     bool settingsEverOpened = false;
     ServerPermissions permissions;
-    QList<ScoutingReport> scoutingReports;
-    QList<PitScoutingReport> pitReports;
+    ReportFacts reports; // of the team `teamId`, with the event's matches
     QList<EventTeam> eventTeams;
-    QList<FrcMatch> eventMatches;
     DateTime now;
     quint32 poolSeed = 0; // drawn once per page: the pool picks stay put while it lives
 };
@@ -68,8 +79,7 @@ QList<Action> buildActions(const Inputs &in);
 int matchesNeedingScouting(const QList<FrcMatch> &matches, const QList<ScoutingReport> &reports,
                            const QString &teamId);
 // The first event team, in event order, without a pit report of the team; none when all have one.
-std::optional<QString> firstTeamWithoutPitReport(const QList<EventTeam> &teams,
-                                                 const QList<PitScoutingReport> &pitReports, const QString &teamId);
+std::optional<QString> firstTeamWithoutPitReport(const QList<EventTeam> &teams, const QSet<QString> &pitScouted);
 
 // The general pool the member may use, then the picks: all of them when fewer than four, else
 // three in an order shuffled by the seed.

@@ -32,7 +32,7 @@ Inputs settled(QStringList extraPermissions = {})
     in.permissions = ServerPermissions(kAllTabs + extraPermissions);
     ScoutingReport own;
     own.teamId = kTeam;
-    in.scoutingReports = {own};
+    in.reports = reportFacts({own}, {}, kTeam, {});
     in.now = kNow;
     return in;
 }
@@ -138,6 +138,16 @@ private Q_SLOTS:
         blueOnly.blueScore = 12;
         QTest::newRow("a blue score alone is played") << QList<FrcMatch>{blueOnly} << QList<ScoutingReport>{}
                                                       << "1 match need scouting";
+        // Numbers are compared as written: "012" is not match 12's text, nor "+5" team 5's.
+        QList<ScoutingReport> otherwiseWritten = fullyScouted(12);
+        otherwiseWritten[0].matchNumber = QStringLiteral("012");
+        otherwiseWritten[4].teamNumber = QStringLiteral("+5");
+        QTest::newRow("numbers written otherwise do not count")
+            << QList<FrcMatch>{match(12, 50)} << otherwiseWritten.mid(0, 1) + fullyScouted(12).mid(1)
+            << "1 match need scouting";
+        QTest::newRow("a team number written otherwise does not count")
+            << QList<FrcMatch>{match(12, 50)} << otherwiseWritten.mid(1) + fullyScouted(12).mid(0, 1)
+            << "1 match need scouting";
     }
     void countsPlayedMatchesThatNeedScouting()
     {
@@ -145,8 +155,7 @@ private Q_SLOTS:
         QFETCH(QList<ScoutingReport>, reports);
         QFETCH(QString, title);
         Inputs in = settled();
-        in.eventMatches = matches;
-        in.scoutingReports = reports + QList<ScoutingReport>{report("99", "99")}; // not the first report
+        in.reports = reportFacts(reports + QList<ScoutingReport>{report("99", "99")}, {}, kTeam, matches); // not the first
         const QStringList shown = stateTitles(in);
         QCOMPARE(shown.isEmpty() ? QString() : shown.last(), title);
     }
@@ -162,7 +171,7 @@ private Q_SLOTS:
         in.hasNewReports = true;
         in.lastViewedRosterCount = 1;
         in.settingsEverOpened = false;
-        in.scoutingReports.clear();
+        in.reports = {};
         QCOMPARE(stateTitles(in), (QStringList{"Accept Terms of Service", "Select an Event", "Complete Your Profile",
                                                "Add Drive Reminders", "Sync Now", "Read New Information",
                                                "Greet a New Friend", "Personalize your Experience",
@@ -191,19 +200,20 @@ private Q_SLOTS:
         PitScoutingReport foreign = pit;
         foreign.teamId = QStringLiteral("other");
         foreign.teamNumber = QStringLiteral("254");
-        in.pitReports = {pit, foreign};
+        in.reports = reportFacts({}, {pit, foreign}, kTeam, {});
         QList<Action> actions = buildActions(in);
         QCOMPARE(actions.first().title, QStringLiteral("Pit Scout a Team"));
         QCOMPARE(actions.first().subtitle, QStringLiteral("Team 254 and others are missing pit reports"));
         QCOMPARE(actions.first().teamNumber, QStringLiteral("254"));
 
         // Every team covered, or no event selected: no entry.
-        pit.teamNumber = QStringLiteral("254");
+        PitScoutingReport second = pit;
+        second.teamNumber = QStringLiteral("254");
         PitScoutingReport third = pit;
         third.teamNumber = QStringLiteral("118");
-        in.pitReports = {in.pitReports.first(), pit, third};
+        in.reports = reportFacts({}, {pit, second, third}, kTeam, {});
         QVERIFY(!titles(buildActions(in)).contains(QStringLiteral("Pit Scout a Team")));
-        in.pitReports.clear();
+        in.reports = {};
         in.selectedEventCode.reset();
         QVERIFY(!titles(buildActions(in)).contains(QStringLiteral("Pit Scout a Team")));
     }

@@ -9,12 +9,15 @@
 #include "services/auth_service.h"
 #include "services/loading_task_controller.h"
 #include "theme/app_theme.h"
+#include "widgets/kit/filled_label.h"
 #include "widgets/kit/icons.h"
 #include "widgets/kit/kit_style.h"
 #include "widgets/kit/text_style.h"
 #include "widgets/legal_web_view_modal.h"
 #include "widgets/team_setup_page.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QRandomGenerator>
@@ -26,6 +29,15 @@ namespace quorvel {
 
 using dashboard::Action;
 using dashboard::ActionKind;
+
+namespace {
+
+// Tiles made with the page; the rest, below the screen mostly, a turn of the event loop later.
+constexpr qsizetype kFirstTiles = 3;
+// Posted with low priority, so it comes after the repaints already asked for.
+const QEvent::Type kMoreTiles = QEvent::Type(QEvent::registerEventType());
+
+} // namespace
 
 DashboardPage::DashboardPage(AppScope &scope, QWidget *parent)
     : QWidget(parent)
@@ -61,10 +73,8 @@ dashboard::Inputs DashboardPage::inputs() const
     in.rosterSize = int(c.roster().size());
     in.settingsEverOpened = c.settingsEverOpened();
     in.permissions = c.permissions();
-    in.scoutingReports = c.scoutingReports();
-    in.pitReports = c.pitReports();
+    in.reports = facts_;
     in.eventTeams = c.eventTeams();
-    in.eventMatches = c.eventMatches();
     in.now = Clock::instance().now();
     in.poolSeed = poolSeed_;
     return in;
@@ -79,11 +89,20 @@ void DashboardPage::rebuild()
     shown.signedIn = scope_ && scope_->services().auth.isLoggedIn();
     dashboard::Inputs in;
     if (shown.team) {
+        // A pass over the report lists only when they (or the matches) changed: most
+        // notifications leave them.
+        const quint64 revision = controller_->reportsRevision();
+        const QList<FrcMatch> matches = controller_->eventMatches();
+        if (!factsRevision_ || *factsRevision_ != revision || factsTeamId_ != shown.team->id
+            || factsMatches_ != matches) {
+            facts_ = dashboard::reportFacts(controller_->scoutingReports(), controller_->pitReports(), shown.team->id,
+                                            matches);
+            factsRevision_ = revision;
+            factsTeamId_ = shown.team->id;
+            factsMatches_ = matches;
+        }
         in = inputs();
-        for (const ScoutingReport &r : in.scoutingReports)
-            shown.reports += r.teamId == in.teamId ? 1 : 0;
-        for (const PitScoutingReport &r : in.pitReports)
-            shown.reports += r.teamId == in.teamId ? 1 : 0;
+        shown.reports = facts_.matchReports + facts_.pitReports;
         shown.greeting = dashboard::greeting(in.now, controller_->username());
         shown.online = controller_->isOnline();
         shown.eventCode = in.selectedEventCode;
@@ -102,6 +121,8 @@ void DashboardPage::rebuild()
         content_->deleteLater();
     }
     content_ = nullptr;
+    tiles_ = nullptr;
+    moreTiles_ = false;
     actions_.clear();
     if (!shown.team) {
         content_ = buildWelcome();
@@ -136,16 +157,37 @@ void DashboardPage::rebuild()
     }
     QLabel *heading = styledLabel(QStringLiteral("Quick Actions"), TextStyle::titleMedium, QFont::Bold);
     column->addWidget(heading);
-    const ColorScheme &scheme = AppTheme::current().scheme;
-    for (const Action &action : actions_) {
-        auto *tile = new QuickActionTile(action, action.errorAccent ? scheme.error : scheme.primary);
-        connect(tile, &QuickActionTile::tapped, this, [this, action] { trigger(action); });
-        column->addWidget(tile);
-    }
     column->addStretch(1);
+    tiles_ = column;
+    // The first tiles now; the others, mostly below the screen, after the paint that shows these.
+    addTiles(0, kFirstTiles);
+    moreTiles_ = actions_.size() > kFirstTiles;
+    if (moreTiles_)
+        QCoreApplication::postEvent(this, new QEvent(kMoreTiles), Qt::LowEventPriority);
     scroll->setWidget(body);
     content_ = scroll;
     layout_->addWidget(content_);
+}
+
+bool DashboardPage::event(QEvent *event)
+{
+    if (event->type() != kMoreTiles)
+        return QWidget::event(event);
+    // For the content shown now, whichever content posted it.
+    if (std::exchange(moreTiles_, false) && tiles_)
+        addTiles(kFirstTiles, actions_.size());
+    return true;
+}
+
+void DashboardPage::addTiles(qsizetype from, qsizetype to)
+{
+    const ColorScheme &scheme = AppTheme::current().scheme;
+    for (qsizetype i = from; i < std::min(to, actions_.size()); ++i) {
+        const Action &action = actions_.at(i);
+        auto *tile = new QuickActionTile(action, action.errorAccent ? scheme.error : scheme.primary);
+        connect(tile, &QuickActionTile::tapped, this, [this, action] { trigger(action); });
+        tiles_->insertWidget(tiles_->count() - 1, tile); // before the stretch
+    }
 }
 
 QWidget *DashboardPage::buildWelcome()
@@ -156,13 +198,13 @@ QWidget *DashboardPage::buildWelcome()
     column->setContentsMargins(32, 24, 32, 24);
     column->addStretch(1);
     const QColor primary = AppTheme::current().scheme.primary;
-    auto *icon = new QLabel;
+    auto *icon = new FilledLabel;
     icon->setPixmap(Icons::pixmap(QStringLiteral("rocket_launch"), 48, primary));
     icon->setFixedSize(96, 96);
     icon->setAlignment(Qt::AlignCenter);
     QColor circle = primary;
     circle.setAlphaF(0.12);
-    icon->setStyleSheet(QStringLiteral("background: %1; border-radius: 48px;").arg(circle.name(QColor::HexArgb)));
+    icon->setFill(circle);
     column->addWidget(icon, 0, Qt::AlignHCenter);
     QLabel *title = styledLabel(QStringLiteral("Welcome to Quorvel"), TextStyle::titleLarge, QFont::Bold);
     title->setAlignment(Qt::AlignCenter);

@@ -31,7 +31,11 @@ public:
     // What a tap on the action does (after the current event, since a tab change replaces this page).
     void trigger(const dashboard::Action &action);
 
+protected:
+    bool event(QEvent *event) override;
+
 private:
+    void addTiles(qsizetype from, qsizetype to);
     void rebuild();
     QWidget *buildWelcome();
     QWidget *buildTeamCard();
@@ -53,6 +57,11 @@ private:
         bool operator==(const Shown &) const = default;
     };
     Shown shown_;
+    // What the report lists hold for the team, as of a revision of the lists and the matches.
+    dashboard::ReportFacts facts_;
+    std::optional<quint64> factsRevision_;
+    QString factsTeamId_;
+    QList<FrcMatch> factsMatches_;
 
     QPointer<AppScope> scope_;
     QPointer<AppController> controller_;
@@ -62,6 +71,8 @@ private:
     QList<dashboard::Action> actions_;
     QVBoxLayout *layout_ = nullptr;
     QWidget *content_ = nullptr;
+    QPointer<QVBoxLayout> tiles_; // of the content shown: the tiles go before its last item
+    bool moreTiles_ = false;      // tiles of the content shown wait for a later turn
 };
 
 // The sync flow of "Sync Now": a "Syncing" progress task around one sync run, completed also

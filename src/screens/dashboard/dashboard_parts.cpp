@@ -2,6 +2,7 @@
 
 #include "theme/app_theme.h"
 #include "widgets/kit/elided_label.h"
+#include "widgets/kit/filled_label.h"
 #include "widgets/kit/icons.h"
 #include "widgets/kit/kit_style.h"
 #include "widgets/kit/text_style.h"
@@ -9,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -22,6 +24,35 @@ QColor tint(QColor color, double alpha)
     return color;
 }
 
+void paintRoundedFill(QPainter &painter, const QWidget &widget, const QColor &fill, qreal radius)
+{
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fill);
+    painter.drawRoundedRect(QRectF(widget.rect()), radius, radius);
+}
+
+// A frame on a rounded fill, painted rather than styled: a style sheet per frame costs more than
+// the rest of the page together. Without a fill colour, the palette's base colour.
+class FillFrame : public QFrame {
+public:
+    FillFrame(std::optional<QColor> fill, qreal radius)
+        : fill_(fill)
+        , radius_(radius)
+    {}
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        paintRoundedFill(painter, *this, fill_.value_or(palette().color(QPalette::Base)), radius_);
+    }
+
+private:
+    std::optional<QColor> fill_;
+    qreal radius_;
+};
+
 QLabel *iconLabel(const QString &name, int size, const QColor &color)
 {
     auto *label = new QLabel;
@@ -32,10 +63,8 @@ QLabel *iconLabel(const QString &name, int size, const QColor &color)
 QWidget *infoChip(const QString &iconName, const QString &text, bool monospace, const QString &objectName)
 {
     const ColorScheme &scheme = AppTheme::current().scheme;
-    auto *chip = new QFrame;
+    auto *chip = new FillFrame(tint(scheme.primary, 0.10), 10);
     chip->setObjectName(objectName);
-    chip->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border-radius: 10px; }")
-                            .arg(objectName, tint(scheme.primary, 0.10).name(QColor::HexArgb)));
     auto *row = new QHBoxLayout(chip);
     row->setContentsMargins(8, 3, 10, 3);
     row->setSpacing(4);
@@ -57,10 +86,8 @@ QWidget *infoChip(const QString &iconName, const QString &text, bool monospace, 
 QWidget *overviewChip(const QString &iconName, const QString &value, const QString &label, const QColor &color,
                       const QString &objectName)
 {
-    auto *chip = new QFrame;
+    auto *chip = new FillFrame(tint(color, 0.08), 12);
     chip->setObjectName(objectName);
-    chip->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border-radius: 12px; }")
-                            .arg(objectName, tint(color, 0.08).name(QColor::HexArgb)));
     auto *column = new QVBoxLayout(chip);
     column->setContentsMargins(10, 8, 10, 8);
     column->setSpacing(2);
@@ -85,14 +112,14 @@ QuickActionTile::QuickActionTile(const dashboard::Action &action, const QColor &
     setObjectName(QStringLiteral("quickAction"));
     setProperty("title", action.title);
     setCursor(Qt::PointingHandCursor);
-    setStyleSheet(QStringLiteral("QFrame#quickAction { background: palette(base); border-radius: 14px; }"));
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(12, 10, 12, 10);
     row->setSpacing(12);
-    auto *icon = iconLabel(action.icon, 22, accent);
+    auto *icon = new FilledLabel(nullptr, 10);
+    icon->setPixmap(Icons::pixmap(action.icon, 22, accent));
+    icon->setFill(tint(accent, 0.10));
     icon->setFixedSize(40, 40);
     icon->setAlignment(Qt::AlignCenter);
-    icon->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px;").arg(tint(accent, 0.10).name(QColor::HexArgb)));
     row->addWidget(icon);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
@@ -109,6 +136,12 @@ QuickActionTile::QuickActionTile(const dashboard::Action &action, const QColor &
     row->addWidget(iconLabel(QStringLiteral("chevron_right"), 20, muted));
 }
 
+void QuickActionTile::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    paintRoundedFill(painter, *this, palette().color(QPalette::Base), 14);
+}
+
 void QuickActionTile::mouseReleaseEvent(QMouseEvent *event)
 {
     QFrame::mouseReleaseEvent(event);
@@ -121,10 +154,8 @@ namespace dashboardui {
 QWidget *teamCard(const TeamData &team, bool online, const std::optional<QString> &eventCode)
 {
     const ColorScheme &scheme = AppTheme::current().scheme;
-    auto *card = new QFrame;
+    auto *card = new FillFrame(tint(scheme.primary, 0.09), 18);
     card->setObjectName(QStringLiteral("teamCard"));
-    card->setStyleSheet(QStringLiteral("QFrame#teamCard { background: %1; border-radius: 18px; }")
-                            .arg(tint(scheme.primary, 0.09).name(QColor::HexArgb)));
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(18, 14, 18, 14);
     column->setSpacing(8);
@@ -144,10 +175,8 @@ QWidget *teamCard(const TeamData &team, bool online, const std::optional<QString
     top->addLayout(titles, 1);
     const QColor green(0x2E, 0x7D, 0x32);
     const QColor pillColor = readableHue(online ? green : scheme.outline);
-    auto *pill = new QFrame;
+    auto *pill = new FillFrame(online ? tint(green, 0.10) : QColor(Qt::transparent), 12);
     pill->setObjectName(QStringLiteral("onlinePill"));
-    pill->setStyleSheet(QStringLiteral("QFrame#onlinePill { background: %1; border-radius: 12px; }")
-                            .arg(online ? tint(green, 0.10).name(QColor::HexArgb) : QStringLiteral("transparent")));
     auto *pillRow = new QHBoxLayout(pill);
     pillRow->setContentsMargins(8, 3, 10, 3);
     pillRow->setSpacing(4);
@@ -193,10 +222,8 @@ QWidget *overviewStrip(int reports, int members, const std::optional<QString> &e
 QWidget *syncErrorBanner(const QString &error, std::function<void()> onSignIn)
 {
     const ColorScheme &scheme = AppTheme::current().scheme;
-    auto *banner = new QFrame;
+    auto *banner = new FillFrame(tint(scheme.errorContainer, 0.3), 10);
     banner->setObjectName(QStringLiteral("syncErrorBanner"));
-    banner->setStyleSheet(QStringLiteral("QFrame#syncErrorBanner { background: %1; border-radius: 10px; }")
-                              .arg(tint(scheme.errorContainer, 0.3).name(QColor::HexArgb)));
     auto *row = new QHBoxLayout(banner);
     row->setContentsMargins(12, 8, 12, 8);
     row->addWidget(iconLabel(QStringLiteral("warning"), 18, scheme.error), 0, Qt::AlignTop);

@@ -9,8 +9,8 @@
 
 namespace quorvel {
 
-// One quick action: its icon on a light tint of the accent, the title (bold), the subtitle
-// (small, muted) and a chevron; a tap anywhere runs it.
+// One quick action on a rounded fill of the palette's base colour: its icon on a light tint of
+// the accent, the title (bold), the subtitle (small, muted) and a chevron; a tap anywhere runs it.
 class QuickActionTile : public QFrame {
     Q_OBJECT
 public:
@@ -20,6 +20,7 @@ Q_SIGNALS:
     void tapped();
 
 protected:
+    void paintEvent(QPaintEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
 };
 
