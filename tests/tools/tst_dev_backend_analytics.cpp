@@ -76,11 +76,11 @@ private Q_SLOTS:
         QTRY_VERIFY(!compare->chart()->isAnimating());
         QVERIFY(saveScreenshot(&shell, QStringLiteral("dev-backend"), QStringLiteral("analytics-compare")));
 
-        // Teams: one card per team, in the list's order.
+        // Teams: one card per team, in the list's order (those below the first screen a moment later).
         page->showTab(AnalyticsPage::teamsTab);
         auto *teams = qobject_cast<TeamsTab *>(page->currentView());
         QVERIFY(teams);
-        QCOMPARE(teams->cards().size(), page->inputs().stats.size());
+        QTRY_COMPARE(teams->cards().size(), page->inputs().stats.size());
         QCOMPARE(teams->cards().first()->stats().teamNumber, page->inputs().stats.first().teamNumber);
         QTest::qWait(200); // let the list's layout settle before the picture
         QVERIFY(saveScreenshot(&shell, QStringLiteral("dev-backend"), QStringLiteral("analytics-teams")));

@@ -3,6 +3,8 @@
 #include "theme/app_theme.h"
 #include "theme/style_sheet.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QMultiHash>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -39,6 +41,16 @@ TeamsTab::TeamsTab(QWidget *parent)
     scroll_->setWidget(holder);
 }
 
+namespace {
+
+// A posted event of low priority comes after the repaints already asked for: a turn of the
+// event loop after the paint that shows the first cards.
+const QEvent::Type kPlaceMore = QEvent::Type(QEvent::registerEventType());
+// New cards made per later turn: a few milliseconds of work each.
+constexpr int kCardsPerTurn = 8;
+
+} // namespace
+
 void TeamsTab::setInputs(const AnalyticsInputs &inputs)
 {
     // Every notification of the controller comes here, most of them with the same figures.
@@ -47,25 +59,50 @@ void TeamsTab::setInputs(const AnalyticsInputs &inputs)
     hasInputs_ = true;
     stats_ = inputs.stats;
     ownTeamNumber_ = inputs.ownTeamNumber;
+    // Enough new cards now to fill the screen; the rest come after the first paint.
+    place(std::max(scroll_->isVisible() ? scroll_->viewport()->height() : 0, window()->height()), -1);
+}
 
-    // Each team takes back its own card; a number listed twice gets a card of its own.
+bool TeamsTab::event(QEvent *event)
+{
+    if (event->type() != kPlaceMore)
+        return AnalyticsTab::event(event);
+    morePosted_ = false;
+    if (cards_.size() < stats_.size())
+        place(0, kCardsPerTurn);
+    return true;
+}
+
+void TeamsTab::place(int fillHeight, int newCards)
+{
+    // Each team takes back its own card; a number listed twice gets a card of its own. New cards
+    // are made while the cards so far fill less than `fillHeight`, or up to `newCards` of them.
     QMultiHash<QString, TeamListCard *> unclaimed;
     unclaimed.reserve(cards_.size());
     for (TeamListCard *card : std::as_const(cards_))
         unclaimed.insert(card->stats().teamNumber, card);
     QList<TeamListCard *> next;
     next.reserve(stats_.size());
+    int height = 0;
     for (qsizetype i = 0; i < stats_.size(); ++i) {
         const TeamStats &s = stats_[i];
         const bool mine = s.teamNumber == ownTeamNumber_;
-        const auto found = unclaimed.find(s.teamNumber);
-        if (found == unclaimed.end()) {
-            next.append(new TeamListCard(s, i + 1, mine, column_->parentWidget()));
-            continue;
+        TeamListCard *card = nullptr;
+        if (const auto found = unclaimed.find(s.teamNumber); found != unclaimed.end()) {
+            card = found.value();
+            unclaimed.erase(found);
+            card->setTeam(s, i + 1, mine);
+        } else if (height < fillHeight || newCards > 0) {
+            card = new TeamListCard(s, i + 1, mine, column_->parentWidget());
+            --newCards;
+        } else {
+            // The rest later; cards of teams further down that are left over are made again then.
+            if (!morePosted_)
+                QCoreApplication::postEvent(this, new QEvent(kPlaceMore), Qt::LowEventPriority);
+            morePosted_ = true;
+            break;
         }
-        TeamListCard *card = found.value();
-        unclaimed.erase(found);
-        card->setTeam(s, i + 1, mine);
+        height += card->sizeHint().height();
         next.append(card);
     }
 

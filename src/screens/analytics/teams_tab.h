@@ -38,18 +38,24 @@ private:
 
 // The Teams tab: every team of the statistics list in its order, the member's own team marked.
 // The cards outlive new inputs: a team keeps its card (figures updated in place), and only
-// teams that come or go add or remove one; the same inputs again change nothing.
+// teams that come or go add or remove one; the same inputs again change nothing. New cards
+// beyond the first screen are made after the first paint, a few per turn of the event loop.
 class TeamsTab : public AnalyticsTab {
     Q_OBJECT
 public:
     explicit TeamsTab(QWidget *parent = nullptr);
     void setInputs(const AnalyticsInputs &inputs) override;
-    // The cards in list order.
+    // The cards in list order: of every team once the later turns have made theirs.
     QList<TeamListCard *> cards() const { return cards_; }
     // Back at the top of the list, as a tab made afresh would be.
     void scrollToTop();
 
+protected:
+    bool event(QEvent *event) override;
+
 private:
+    void place(int fillHeight, int newCards);
+
     QScrollArea *scroll_ = nullptr;
     QVBoxLayout *column_ = nullptr;
     // Children of the scrolled holder; only setInputs removes them, so these never dangle.
@@ -57,6 +63,7 @@ private:
     QList<TeamStats> stats_;
     QString ownTeamNumber_;
     bool hasInputs_ = false;
+    bool morePosted_ = false;
 };
 
 } // namespace quorvel

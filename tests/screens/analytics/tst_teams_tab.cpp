@@ -160,6 +160,32 @@ private Q_SLOTS:
         QCOMPARE(page.currentView(), teams);
     }
 
+    // Sixty teams: the cards that fill the screen come at once, the others in the turns after,
+    // in the list's order and behind the first ones.
+    void aLongListFillsTheScreenFirst()
+    {
+        TeamsTab tab;
+        tab.resize(480, 700);
+        tab.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tab));
+        AnalyticsInputs inputs;
+        QStringList numbers;
+        for (int i = 0; i < 60; ++i) {
+            inputs.stats.append(team(QString::number(1000 + i), QString(), 60 - i));
+            numbers.append(inputs.stats.last().teamNumber);
+        }
+        tab.setInputs(inputs);
+        const QList<TeamListCard *> first = tab.cards();
+        QVERIFY(first.size() < 60);
+        int height = 0;
+        for (TeamListCard *card : first)
+            height += card->sizeHint().height();
+        QVERIFY2(height >= 700, qPrintable(QString::number(height)));
+        QCOMPARE(numbersOf(first), numbers.mid(0, first.size()));
+        QTRY_COMPARE(numbersOf(tab.cards()), numbers);
+        QCOMPARE(tab.cards().mid(0, first.size()), first);
+    }
+
     // Fed by hand: the own team's mark and the role pill follow the inputs on the same cards.
     void marksFollowTheInputs()
     {
