@@ -22,8 +22,7 @@ void complete(NetworkLogger *logger, const QString &id, const HttpResult &result
     if (!logger)
         return;
     if (result.ok())
-        logger->completeRequest(id, result.statusCode(), result.response().headerMap(),
-                                QString::fromUtf8(result.response().body));
+        logger->completeRequest(id, result.statusCode(), result.response().headerMap(), result.response().body);
     else
         logger->failRequest(id, result.error());
 }

@@ -5,6 +5,7 @@
 #include "platform/timings.h"
 
 #include <QUuid>
+#include <algorithm>
 
 namespace quorvel {
 
@@ -53,6 +54,35 @@ bool isTextLike(const std::optional<QString> &type)
         if (lower.contains(QLatin1String(marker)))
             return true;
     return false;
+}
+
+// "[omitted: ...]" and "[truncated ...]" with the body's length in characters.
+QString omittedText(const std::optional<QString> &type, qsizetype chars)
+{
+    return QStringLiteral("[omitted: non-text content-type %1; %2 chars]")
+        .arg(type.value_or(QStringLiteral("unknown")))
+        .arg(chars);
+}
+
+QString truncatedText(qsizetype chars)
+{
+    return QStringLiteral("[truncated to %1 chars of %2]\n").arg(NetworkLogger::maxBodyChars).arg(chars);
+}
+
+// The length in UTF-16 units of the text the bytes decode to, decoded a piece at a time; the
+// pieces end before a byte that begins a character, so none is cut in two.
+qsizetype utf16Length(const QByteArray &utf8)
+{
+    constexpr qsizetype kPiece = 1 << 20;
+    qsizetype length = 0;
+    for (qsizetype at = 0; at < utf8.size();) {
+        qsizetype end = std::min(at + kPiece, utf8.size());
+        for (int back = 0; back < 3 && end < utf8.size() && (quint8(utf8.at(end)) & 0xC0) == 0x80; ++back)
+            --end;
+        length += QString::fromUtf8(QByteArrayView(utf8).sliced(at, end - at)).size();
+        at = end;
+    }
+    return length;
 }
 
 } // namespace
@@ -119,15 +149,28 @@ std::optional<QString> NetworkLogger::sanitizeBody(const std::optional<QString> 
     if (!body)
         return std::nullopt;
     if (!isTextLike(type))
-        return QStringLiteral("[omitted: non-text content-type %1; %2 chars]")
-            .arg(type.value_or(QStringLiteral("unknown")))
-            .arg(body->size());
+        return omittedText(type, body->size());
     // Join codes are masked before the cut, so no part of one is left at the edge.
     const QString masked = maskJoinCodesInJson(*body);
     if (masked.size() > maxBodyChars)
-        return QStringLiteral("[truncated to %1 chars of %2]\n").arg(maxBodyChars).arg(body->size())
-            + masked.left(maxBodyChars);
+        return truncatedText(body->size()) + masked.left(maxBodyChars);
     return masked;
+}
+
+std::optional<QString> NetworkLogger::sanitizeBody(const QByteArray &body, const std::optional<QString> &type)
+{
+    if (!isTextLike(type))
+        return omittedText(type, utf16Length(body));
+    // The masked head from as little of the body as it takes (a character takes at most three
+    // bytes per UTF-16 unit; a code that the head's end cuts asks for a longer head), one
+    // character more than is kept, which tells whether the masked body is longer.
+    for (qsizetype take = 3 * (maxBodyChars + 1) + 256;; take *= 4) {
+        const bool whole = take >= body.size();
+        const std::optional<QString> head =
+            maskJoinCodesInJsonHead(QString::fromUtf8(whole ? body : body.left(take)), maxBodyChars + 1, whole);
+        if (head)
+            return head->size() > maxBodyChars ? truncatedText(utf16Length(body)) + head->left(maxBodyChars) : *head;
+    }
 }
 
 QMap<QString, QString> NetworkLogger::maskHeaders(const QMap<QString, QString> &headers)
@@ -172,6 +215,19 @@ void NetworkLogger::completeRequest(const QString &id, int statusCode, const QMa
     entry->responseBody = sanitizeBody(body, contentType(headers));
     entry->statusCode = statusCode;
     // Response headers can carry credentials too ("Set-Cookie").
+    entry->responseHeaders = maskHeaders(headers);
+    entry->endedAt = Clock::instance().now();
+    scheduleNotify();
+}
+
+void NetworkLogger::completeRequest(const QString &id, int statusCode, const QMap<QString, QString> &headers,
+                                    const QByteArray &body)
+{
+    NetworkEntry *entry = find(id);
+    if (!entry)
+        return;
+    entry->responseBody = sanitizeBody(body, contentType(headers));
+    entry->statusCode = statusCode;
     entry->responseHeaders = maskHeaders(headers);
     entry->endedAt = Clock::instance().now();
     scheduleNotify();

@@ -46,6 +46,10 @@ public:
                          const std::optional<QString> &body);
     void completeRequest(const QString &id, int statusCode, const QMap<QString, QString> &headers,
                          const std::optional<QString> &body);
+    // The same with the body as received (UTF-8): only as much of it is decoded and masked as the
+    // entry keeps, so a reply of megabytes costs no copy of itself.
+    void completeRequest(const QString &id, int statusCode, const QMap<QString, QString> &headers,
+                         const QByteArray &body);
     void failRequest(const QString &id, const QString &error);
     void clear();
 
@@ -55,6 +59,8 @@ public:
     // Exposed for tests of the body and header rules.
     static std::optional<QString> sanitizeBody(const std::optional<QString> &body,
                                                const std::optional<QString> &contentType);
+    // What sanitizeBody gives for the body decoded, from as little of it as it takes.
+    static std::optional<QString> sanitizeBody(const QByteArray &body, const std::optional<QString> &contentType);
     static QMap<QString, QString> maskHeaders(const QMap<QString, QString> &headers);
 
 Q_SIGNALS:

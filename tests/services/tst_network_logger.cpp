@@ -79,6 +79,40 @@ private Q_SLOTS:
                  QStringLiteral(R"({"team":{"name":"Bolts","team_code" : "••••••2M"},"joinCode":"••••••"})"));
     }
 
+    // A reply is logged from its bytes, decoding only a head of it: the entry must be what the
+    // whole text gives, for codes at the cut, masks that lengthen or shorten the text past the
+    // limit, characters of several bytes and bytes that are not UTF-8.
+    void bytesAreLoggedAsTheirText_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("type");
+        const QByteArray code = "\"joinCode\":\"";
+        const QByteArray x(1983, 'x'); // a code's value from the 1,995th character on
+        QTest::newRow("short, with codes") << QByteArray(R"({"team_code" : "K7QX2M","joinCode":"AB"})") << "application/json";
+        QTest::newRow("long") << QByteArray(5000, 'x') << "application/json";
+        QTest::newRow("a code across the cut") << x + code + "K7QX2M\"" + QByteArray(3000, 'y') << "application/json";
+        QTest::newRow("a long code across the cut, shortened by its mask")
+            << x + code + QByteArray(3000, 'c') + "\"" + QByteArray(3000, 'y') << "application/json";
+        QTest::newRow("shortened below the limit")
+            << QByteArray(1950, 'x') + code + QByteArray(60, 'c') + "\"" << "application/json";
+        QTest::newRow("lengthened past the limit") << QByteArray(1985, 'x') + code + "A\"" << "application/json";
+        QTest::newRow("an unended code") << x + code + QByteArray(9000, 'c') << "application/json";
+        // Three bytes a character: the first head ends inside the code.
+        QTest::newRow("characters of three bytes, a code cut by the head")
+            << QString(1985, QChar(0x20AC)).toUtf8() + code + QByteArray(500, 'c') + "\"" + QString(3000, QChar(0x20AC)).toUtf8()
+            << "text/plain";
+        QTest::newRow("characters of four bytes")
+            << QByteArray("\xF0\x9F\x98\x80").repeated(3000) + code + "K7QX2M\"" << "application/json";
+        QTest::newRow("bytes that are not UTF-8") << QByteArray(2500, '\xff') + code + "K7QX2M\"" << "application/json";
+        QTest::newRow("not text") << QByteArray(5000, 'x') << "image/png";
+    }
+    void bytesAreLoggedAsTheirText()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, type);
+        QCOMPARE(NetworkLogger::sanitizeBody(body, type), NetworkLogger::sanitizeBody(QString::fromUtf8(body), type));
+    }
+
     void statusClasses_data()
     {
         QTest::addColumn<int>("code");
