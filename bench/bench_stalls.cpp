@@ -1,11 +1,12 @@
-// The longest GUI-thread stall a member feels at a busy event, with 5,000 and 10,000 match
-// reports and 60 pit reports: the shell as the program makes it (1100×720, offscreen) over a
+// The longest GUI-thread stall a member feels at a busy event, with 1,000, 5,000 and 20,000
+// match reports and 60 pit reports: the shell as the program makes it (1100×720, offscreen) over a
 // controller on the in-process stand-in backend (on a thread of its own while syncs are timed),
 // a 2 ms heartbeat on the GUI thread, and one benchmark per action. Counters: stall_ms, the
-// longest gap between two beats over the runs of the action, and wall_ms, until the action has
-// settled (also the benchmark's time). Only the shell, the navigator, the controller's public
-// calls and the class names of the pages are used, so the same source builds against older and
-// newer pages (bench/compare.sh).
+// longest gap between two beats over the runs of the action; stall_cpu_ms, the most CPU time the
+// GUI thread used within one gap (what the work costs, whatever the load of the machine adds to
+// the wall time); and wall_ms, until the action has settled (also the benchmark's time). Only the
+// shell, the navigator, the controller's public calls and the class names of the pages are used,
+// so the same source builds against older and newer pages (bench/compare.sh).
 #include "offscreen_main.h"
 #include "bench_reports.h"
 #include "report_store_world.h"
@@ -14,6 +15,7 @@
 
 #include "../tests/screens/shell/shell_world.h"
 #include "base/api_config.h"
+#include "core/encoded_list.h"
 #include "screens/analytics/analytics_page.h"
 #include "screens/reports/reports_view.h"
 #include "screens/shell/shell.h"
@@ -93,8 +95,8 @@ public:
                    sampleTeam());
         prefs.setString(QStringLiteral("selectedEventCode"), kEvent);
         prefs.setString(QStringLiteral("username"), QStringLiteral("Ann Lee"));
-        storeJson(QStringLiteral("scoutingReports"), ScoutingReport::listToJson(matches));
-        storeJson(QStringLiteral("pitReports"), PitScoutingReport::listToJson(pits));
+        storeList(QStringLiteral("scoutingReports"), ScoutingReport::listToJson(matches));
+        storeList(QStringLiteral("pitReports"), PitScoutingReport::listToJson(pits));
         if (online) {
             bootstrapped();
             serveReports();
@@ -108,6 +110,14 @@ public:
         if (!QTest::qWaitForWindowExposed(&scope()))
             throw std::runtime_error("the shell was not shown");
         bench::settleUntimed();
+    }
+
+    // Stored as this version stores a report list: one element per report (a list stored as one
+    // text, as an older version left it, is taken apart at the first change).
+    void storeList(const QString &key, const QJsonArray &list)
+    {
+        const QByteArray text = QJsonDocument(list).toJson(QJsonDocument::Compact);
+        prefs.setArrayText(key, *EncodedList<ScoutingReport>::splitArray(text));
     }
 
     // What the stand-in's pulls answer from now on. The reply is encoded here, once, so serving
@@ -188,6 +198,7 @@ public:
     void add(const Measured &m)
     {
         stall_ = std::max(stall_, m.stallMs);
+        stallCpu_ = std::max(stallCpu_, m.stallCpuMs);
         wall_ += m.wallMs;
         ++runs_;
         unsettled_ += m.settled ? 0 : 1;
@@ -196,6 +207,7 @@ public:
     ~Figures()
     {
         state_.counters["stall_ms"] = stall_;
+        state_.counters["stall_cpu_ms"] = stallCpu_;
         state_.counters["wall_ms"] = runs_ ? wall_ / runs_ : 0;
         if (unsettled_)
             state_.counters["unsettled"] = unsettled_;
@@ -204,6 +216,7 @@ public:
 private:
     benchmark::State &state_;
     double stall_ = 0;
+    double stallCpu_ = 0;
     double wall_ = 0;
     int runs_ = 0;
     int unsettled_ = 0;
@@ -368,7 +381,7 @@ void BM_Stall_FirstAdd(benchmark::State &state)
 
 void sizes(benchmark::internal::Benchmark *b)
 {
-    b->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+    b->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 }
 
 BENCHMARK(BM_Stall_OpenReports)->Apply(sizes);

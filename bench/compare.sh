@@ -76,7 +76,7 @@ for path in sorted(glob.glob(sys.argv[1] + "/*.json")):
         if "stall_ms" not in b:  # a plain timing: its time per iteration
             figures[key][("time_" + b.get("time_unit", "ns"), side)].append(b["real_time"])
         for name, value in b.items():
-            if name in ("stall_ms", "wall_ms") or (isinstance(value, (int, float)) and name not in
+            if name in ("stall_ms", "stall_cpu_ms", "wall_ms") or (isinstance(value, (int, float)) and name not in
                     ("family_index", "per_family_instance_index", "repetitions", "repetition_index",
                      "threads", "iterations", "real_time", "cpu_time")):
                 figures[key][(name, side)].append(value)
@@ -88,11 +88,32 @@ def med(key, name, side):
     m = statistics.median(values)
     return f"{m:10.1f}" if abs(m) >= 10 else f"{m:10.3f}"
 
-print(f"{'action':<26}{'size':>7}{'stall before':>14}{'stall after':>13}{'wall before':>13}{'wall after':>12}  (ms)")
+def value(key, name, side):
+    values = figures[key].get((name, side))
+    return statistics.median(values) if values else None
+
+print(f"{'action':<26}{'size':>7}{'cpu before':>12}{'cpu after':>11}{'stall before':>14}{'stall after':>13}"
+      f"{'wall before':>13}{'wall after':>12}  (ms; cpu: the GUI thread's most CPU time in one gap)")
 for key in order:
-    print(f"{key[0]:<26}{key[1]:>7}    {med(key, 'stall_ms', 'before')}   {med(key, 'stall_ms', 'after')}"
+    print(f"{key[0]:<26}{key[1]:>7}  {med(key, 'stall_cpu_ms', 'before')} {med(key, 'stall_cpu_ms', 'after')}"
+          f"    {med(key, 'stall_ms', 'before')}   {med(key, 'stall_ms', 'after')}"
           f"   {med(key, 'wall_ms', 'before')}  {med(key, 'wall_ms', 'after')}")
-extra = [(key, name) for key in order for name in sorted({n for n, _ in figures[key]}) if name not in ("stall_ms", "wall_ms")]
+
+# Growth per 4x: the figure at a size over the figure at a quarter of it, where both were run.
+growth = []
+for key in order:
+    quarter = (key[0], str(int(key[1]) // 4)) if key[1].isdigit() and int(key[1]) % 4 == 0 else None
+    if quarter in figures:
+        growth.append((key, quarter))
+if growth:
+    print(f"\n{'growth per 4x':<26}{'sizes':>13}{'cpu before':>12}{'cpu after':>11}{'stall before':>14}{'stall after':>13}")
+    for key, quarter in growth:
+        def ratio(name, side):
+            a, b = value(quarter, name, side), value(key, name, side)
+            return f"{b / a:10.2f}x" if a and b is not None else f"{'-':>11}"
+        print(f"{key[0]:<26}{quarter[1] + '->' + key[1]:>13} {ratio('stall_cpu_ms', 'before')}{ratio('stall_cpu_ms', 'after')}"
+              f"   {ratio('stall_ms', 'before')}  {ratio('stall_ms', 'after')}")
+extra = [(key, name) for key in order for name in sorted({n for n, _ in figures[key]}) if name not in ("stall_ms", "stall_cpu_ms", "wall_ms")]
 if extra:
     print(f"\n{'other counters':<50}{'before':>10}{'after':>10}")
     for key, name in extra:

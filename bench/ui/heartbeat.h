@@ -2,15 +2,18 @@
 
 // How long the GUI thread stops answering while an action runs: a 2 ms timer beats on the GUI
 // thread, and the longest gap between two beats is the stall a member would feel (no repaint,
-// no input). An action counts as settled once what it waits for holds and the thread has then
-// stayed free for a quarter of a second, so work it left for later turns of the loop (queued
-// rebuilds, layouts, deferred deletes, a reply's handling) is measured with it.
+// no input). The GUI thread's own CPU time in each gap is taken too: on a loaded machine the wall
+// time of a gap also holds the time the thread waited for a core, the CPU time only its work.
+// An action counts as settled once what it waits for holds and the thread has then stayed free
+// for a quarter of a second, so work it left for later turns of the loop (queued rebuilds,
+// layouts, deferred deletes, a reply's handling) is measured with it.
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
 #include <algorithm>
+#include <ctime>
 #include <functional>
 
 namespace quorvel::bench {
@@ -30,10 +33,18 @@ public:
     }
 
     qint64 now() const { return clock_.nsecsElapsed(); }
+    // The CPU time this thread has used, in nanoseconds.
+    static qint64 threadCpu()
+    {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+    }
     void start()
     {
-        maxGap_ = 0;
+        maxGap_ = maxGapCpu_ = 0;
         last_ = lastBusyEnd_ = now();
+        lastCpu_ = threadCpu();
         timer_.start();
     }
     void stop()
@@ -42,17 +53,21 @@ public:
         timer_.stop();
     }
     double stallMs() const { return double(maxGap_) / 1e6; }
+    double stallCpuMs() const { return double(maxGapCpu_) / 1e6; }
     qint64 lastBusyEnd() const { return lastBusyEnd_; }
 
 private:
     void beat()
     {
         const qint64 t = now();
+        const qint64 cpu = threadCpu();
         const qint64 gap = t - last_;
         maxGap_ = std::max(maxGap_, gap);
+        maxGapCpu_ = std::max(maxGapCpu_, cpu - lastCpu_);
         if (gap > kBusyNs)
             lastBusyEnd_ = t;
         last_ = t;
+        lastCpu_ = cpu;
     }
 
     QTimer timer_;
@@ -60,10 +75,13 @@ private:
     qint64 last_ = 0;
     qint64 lastBusyEnd_ = 0;
     qint64 maxGap_ = 0;
+    qint64 lastCpu_ = 0;
+    qint64 maxGapCpu_ = 0;
 };
 
 struct Measured {
     double stallMs = 0;
+    double stallCpuMs = 0; // the most CPU time the GUI thread used within one gap
     double wallMs = 0; // from the start until the condition held and the last work had ended
     bool settled = true;
 };
@@ -106,6 +124,7 @@ inline Measured measure(Heartbeat &heartbeat, const std::function<void()> &actio
     const qint64 metAt = settle(heartbeat, done, &m.settled);
     heartbeat.stop();
     m.stallMs = heartbeat.stallMs();
+    m.stallCpuMs = heartbeat.stallCpuMs();
     m.wallMs = double(std::max(metAt, heartbeat.lastBusyEnd()) - begin) / 1e6;
     return m;
 }
