@@ -9,8 +9,10 @@
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <optional>
+#include <utility>
 
 namespace quorvel {
 
@@ -123,15 +125,7 @@ public:
     QByteArray takeBody()
     {
         collect();
-        if (pieces_.size() == 1)
-            return pieces_.takeFirst();
-        QByteArray body;
-        body.reserve(held_);
-        for (const QByteArray &piece : std::as_const(pieces_))
-            body += piece;
-        pieces_.clear();
-        held_ = 0;
-        return body;
+        return std::exchange(body_, QByteArray());
     }
 
 Q_SIGNALS:
@@ -152,14 +146,22 @@ private:
     {
         if (!reply_ || !replyCap_ || tooLarge_)
             return;
-        // Kept in pieces of their exact size: a growing buffer is copied as it grows, and
-        // readAll() leaves room to spare in each piece; either holds up to twice the body.
-        QByteArray piece = reply_->read(reply_->bytesAvailable());
-        held_ += piece.size();
-        if (!piece.isEmpty())
-            pieces_.append(std::move(piece));
-        if (held_ > *replyCap_)
-            refuseSize();
+        const qint64 available = reply_->bytesAvailable();
+        if (available <= 0)
+            return;
+        const qsizetype at = body_.size();
+        if (at + available > *replyCap_)
+            return refuseSize();
+        // Read straight into one buffer, sized by the announced length at once, else doubled as
+        // it fills (a large block grows where it is, without a copy): pieces joined at the end
+        // would write the body twice, and writing megabytes to fresh memory is what costs.
+        if (body_.capacity() < at + available) {
+            const QVariant length = reply_->header(QNetworkRequest::ContentLengthHeader);
+            const qint64 announced = length.isValid() ? std::min(length.toLongLong(), *replyCap_) : 0;
+            body_.reserve(std::max({at + available, 2 * body_.capacity(), announced}));
+        }
+        body_.resize(at + available);
+        body_.resize(at + std::max<qint64>(0, reply_->read(body_.data() + at, available)));
     }
     void refuseSize()
     {
@@ -167,8 +169,7 @@ private:
         if (tooLarge_ || timedOut_)
             return;
         tooLarge_ = true;
-        pieces_.clear(); // what was read so far is let go at once
-        held_ = 0;
+        body_ = QByteArray(); // what was read so far is let go at once
         // Aborting inside the reply's own signal corrupts its state: the event loop does it.
         if (reply_)
             QMetaObject::invokeMethod(reply_.data(), &QNetworkReply::abort, Qt::QueuedConnection);
@@ -187,8 +188,7 @@ private:
     static constexpr qint64 kHeldByQt = 256 * 1024;
 
     QPointer<QNetworkReply> reply_;
-    QList<QByteArray> pieces_;
-    qint64 held_ = 0;
+    QByteArray body_;
     QTimer idle_;
     QTimer total_;
     std::optional<qint64> replyCap_;

@@ -68,7 +68,8 @@ dashboard::Inputs DashboardPage::inputs() const
     in.driveReminderCount = int(c.driveReminders().size());
     in.isSyncing = c.isSyncing();
     in.lastSyncTime = c.lastSyncTime();
-    in.hasNewReports = c.hasNewReports();
+    // What AppController::hasNewReports says, from the counts kept rather than a walk of the lists.
+    in.hasNewReports = c.currentTeam() && facts_.matchReports + facts_.pitReports > c.lastViewedReportCount();
     in.lastViewedRosterCount = c.lastViewedRosterCount();
     in.rosterSize = int(c.roster().size());
     in.settingsEverOpened = c.settingsEverOpened();
