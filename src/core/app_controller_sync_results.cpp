@@ -61,6 +61,8 @@ QCoro::Task<void> AppController::applyPulledReports(ReportSyncResult result)
     basis.pit = pitReports_;
     basis.keptMatchIds = keptIds(*outbox_, ReportKind::match);
     basis.keptPitIds = keptIds(*outbox_, ReportKind::pit);
+    basis.matchStored = encoded_->match.held();
+    basis.pitStored = encoded_->pit.held();
     const std::optional<QString> event = selectedEventCode_;
     const qsizetype items = (result.matchReports ? result.matchReports->size() : 0)
         + (result.pitReports ? result.pitReports->size() : 0);
@@ -99,9 +101,13 @@ QCoro::Task<void> AppController::applyPulledReports(ReportSyncResult result)
     const QStringList keptMatch = keptIds(*outbox_, ReportKind::match);
     if (!basis.match.isSharedWith(scoutingReports_) || keptMatch != basis.keptMatchIds)
         match = mergedAgain(pulled.match, basis.match, scoutingReports_, keptMatch);
+    else if (match) // its pieces, made on the worker, stand while the encoder has not moved on
+        encoded_->match.offer(basis.matchStored, *match, std::move(pulled.match.stored));
     const QStringList keptPit = keptIds(*outbox_, ReportKind::pit);
     if (!basis.pit.isSharedWith(pitReports_) || keptPit != basis.keptPitIds)
         pit = mergedAgain(pulled.pit, basis.pit, pitReports_, keptPit);
+    else if (pit)
+        encoded_->pit.offer(basis.pitStored, *pit, std::move(pulled.pit.stored));
 
     // A pull that changes nothing writes nothing and tells nobody.
     if (match) {

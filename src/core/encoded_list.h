@@ -7,7 +7,9 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace quorvel {
 
@@ -67,9 +69,52 @@ public:
     {
         ++revision_;
         takeSeed();
+        std::optional<Offer> offer = std::exchange(offer_, std::nullopt);
+        if (offer && offer->list.isSharedWith(list)) {
+            reports_ = list;
+            pieces_ = std::move(offer->made.pieces);
+            encoded_ += offer->made.encoded;
+            trusted_ = true;
+            return pieces_;
+        }
         if (trusted_ && change.fits(pieces_.size(), list.size()))
             return applyChange(list, change);
         return compareAll(list);
+    }
+
+    // What the pieces of a new list are made against elsewhere (on a worker, while a season's
+    // pull is read there): the reports and pieces held now, and the revision they belong to.
+    struct Held {
+        QList<Report> reports;
+        QList<QByteArray> pieces;
+        quint64 revision = 0;
+    };
+    struct Made {
+        QList<QByteArray> pieces;
+        quint64 encoded = 0;
+    };
+    Held held() const
+    {
+        if (seeded_) // the stored pieces as read at start, when they are at hand
+            return seededText_.isNull() && seededPieces_.size() == seededList_.size()
+                       ? Held{seededList_, seededPieces_, revision_}
+                       : Held{{}, {}, revision_};
+        return {reports_, pieces_, revision_};
+    }
+    // The pieces of `list` against what was held: what pieces() gives for it then. Safe on any
+    // thread.
+    static Made made(const Held &held, const QList<Report> &list)
+    {
+        Made made;
+        made.pieces = compared(held.reports, held.pieces, list, &made.encoded);
+        return made;
+    }
+    // The pieces made elsewhere for `list`, taken by the next pieces() of that very list (shared)
+    // unless the list changed meanwhile: they hold only while nothing else moved on.
+    void offer(const Held &basis, const QList<Report> &list, Made made)
+    {
+        if (basis.revision == revision_)
+            offer_ = Offer{list, std::move(made)};
     }
 
     // The caller is about to change `list` in place, and to tell the change. The reports held
@@ -80,6 +125,7 @@ public:
     void release(const QList<Report> &list)
     {
         ++revision_;
+        offer_.reset();
         takeSeed();
         if (!reports_.isEmpty() && reports_.isSharedWith(list))
             reports_ = QList<Report>();
@@ -90,6 +136,7 @@ public:
     void distrust()
     {
         ++revision_;
+        offer_.reset();
         trusted_ = false;
     }
 
@@ -97,6 +144,7 @@ public:
     void clear()
     {
         ++revision_;
+        offer_.reset();
         reports_.clear();
         pieces_.clear();
         seededList_.clear();
@@ -201,42 +249,51 @@ private:
 
     QList<QByteArray> compareAll(const QList<Report> &list)
     {
+        QList<QByteArray> pieces = compared(reports_, pieces_, list, &encoded_);
+        // The caller's list, shared; the caller lets it go before changing its list in place
+        // (release), so that change copies nothing.
+        reports_ = list;
+        pieces_ = pieces;
+        trusted_ = true;
+        return pieces;
+    }
+
+    // The pieces of `list`, each taken from the held ones where a report is equal to the one
+    // held at the same place or under the same id, else encoded.
+    static QList<QByteArray> compared(const QList<Report> &heldReports, const QList<QByteArray> &heldPieces,
+                                      const QList<Report> &list, quint64 *encoded)
+    {
         QList<QByteArray> pieces;
         pieces.reserve(list.size());
         QHash<QString, qsizetype> byId;
         bool indexed = false;
-        const qsizetype before = reports_.size();
+        const qsizetype before = std::min(heldReports.size(), heldPieces.size());
         // While every earlier report is where it was, a report past the old end is new (the
         // usual add): the old pieces are all taken, so looking them up by id is not needed.
         bool inPlace = true;
         for (qsizetype i = 0; i < list.size(); ++i) {
             const Report &report = list.at(i);
             qsizetype known = -1;
-            if (i < before && reports_.at(i) == report) {
+            if (i < before && heldReports.at(i) == report) {
                 known = i;
             } else {
                 // A report changed where it stands cannot reuse a piece; one moved, inserted or
                 // past a removal may find its own under its id.
-                const bool sameId = i < before && reports_.at(i).id == report.id;
+                const bool sameId = i < before && heldReports.at(i).id == report.id;
                 if (i < before && !sameId)
                     inPlace = false;
                 if (!sameId && !inPlace && !indexed) {
                     byId.reserve(before);
                     for (qsizetype j = 0; j < before; ++j)
-                        byId.insert(reports_.at(j).id, j);
+                        byId.insert(heldReports.at(j).id, j);
                     indexed = true;
                 }
                 const qsizetype j = !sameId && indexed ? byId.value(report.id, -1) : -1;
-                if (j >= 0 && reports_.at(j) == report)
+                if (j >= 0 && heldReports.at(j) == report)
                     known = j;
             }
-            pieces.append(known >= 0 ? pieces_.at(known) : encodeOne(report, &encoded_));
+            pieces.append(known >= 0 ? heldPieces.at(known) : encodeOne(report, encoded));
         }
-        // The caller's list, shared; the caller lets it go before changing its list in place
-        // (release), so that change copies nothing.
-        reports_ = list;
-        pieces_ = pieces;
-        trusted_ = true;
         return pieces;
     }
 
@@ -264,6 +321,11 @@ private:
     QByteArray seededText_;
     QList<Report> reports_;
     QList<QByteArray> pieces_;
+    struct Offer {
+        QList<Report> list;
+        Made made;
+    };
+    std::optional<Offer> offer_;
     quint64 encoded_ = 0;
     quint64 revision_ = 0;
 };

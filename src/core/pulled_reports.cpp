@@ -48,13 +48,18 @@ void readList(PulledList<Report> &out, const std::optional<QList<QJsonObject>> &
 }
 
 template<typename Report>
-void compareList(PulledList<Report> &out, const QList<Report> &held, const QStringList &keptIds)
+void compareList(PulledList<Report> &out, const QList<Report> &held, const QStringList &keptIds,
+                 const typename EncodedList<Report>::Held &stored)
 {
     if (!out.fetched)
         return;
     QList<Report> merged = keepLocalVersions(out.read, held, keptIds);
-    if (merged != held)
-        out.merged = std::move(merged);
+    if (merged == held)
+        return;
+    // Comparing a season's reports with the stored ones and encoding the changed ones takes
+    // longer than a frame: done here, the window's thread only takes the pieces.
+    out.stored = EncodedList<Report>::made(stored, merged);
+    out.merged = std::move(merged);
 }
 
 } // namespace
@@ -67,8 +72,8 @@ PulledReports readPulledReports(ReportSyncResult result, const PulledReportsBasi
         readList(pulled.match, result.matchReports, basis.teamId);
         readList(pulled.pit, result.pitReports, basis.teamId);
         result = ReportSyncResult(); // the items' JSON is freed here, not on the window's thread
-        compareList(pulled.match, basis.match, basis.keptMatchIds);
-        compareList(pulled.pit, basis.pit, basis.keptPitIds);
+        compareList(pulled.match, basis.match, basis.keptMatchIds, basis.matchStored);
+        compareList(pulled.pit, basis.pit, basis.keptPitIds, basis.pitStored);
     } catch (const std::exception &e) {
         pulled = PulledReports();
         pulled.failure = std::current_exception();

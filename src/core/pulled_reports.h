@@ -4,6 +4,7 @@
 // The reading runs on a worker thread: a season's lists are thousands of reports, too many to
 // read between two frames. Nothing here touches the application state.
 
+#include "core/encoded_list.h"
 #include "logic/keep_local_versions.h"
 #include "models/pit_scouting_report.h"
 #include "models/scouting_report.h"
@@ -28,6 +29,9 @@ struct PulledReportsBasis {
     QList<PitScoutingReport> pit;
     QStringList keptMatchIds;
     QStringList keptPitIds;
+    // What the stored forms of the lists were made of, so a changed list's pieces are made here too.
+    EncodedList<ScoutingReport>::Held matchStored;
+    EncodedList<PitScoutingReport>::Held pitStored;
 };
 
 template<typename Report>
@@ -37,6 +41,8 @@ struct PulledList {
     QList<Report> read;
     // The list to hold now; absent when it equals the held one.
     std::optional<QList<Report>> merged;
+    // Its stored form, one piece per report, made against the basis.
+    typename EncodedList<Report>::Made stored;
 };
 
 struct PulledReports {

@@ -149,6 +149,51 @@ private Q_SLOTS:
         QCOMPARE(mismatched.encodedCount(), quint64(1));
     }
 
+    // Pieces made on another thread against what was held are taken by the next pieces() of
+    // that very list only, and only while nothing else moved the encoder on; whichever way, the
+    // bytes equal a whole encode.
+    void piecesMadeElsewhereHoldOnlyForTheirList_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("nothing") << "nothing" << true;
+        QTest::newRow("another list stored") << "another list" << false;
+        QTest::newRow("stored since the basis") << "stored since" << false;
+        QTest::newRow("released after the offer") << "released" << false;
+        QTest::newRow("distrusted after the offer") << "distrusted" << false;
+    }
+    void piecesMadeElsewhereHoldOnlyForTheirList()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(bool, taken);
+        QList<ScoutingReport> list = reports(500);
+        EncodedList<ScoutingReport> encoded;
+        encoded.assemble(list);
+        const EncodedList<ScoutingReport>::Held basis = encoded.held();
+        if (meanwhile == "stored since") {
+            list.append(bench::makeMatchReport(900));
+            encoded.assemble(list);
+        }
+        QList<ScoutingReport> pulled = list;
+        for (qsizetype i = 0; i < pulled.size(); i += 100)
+            pulled[i].teleopFuelScored += 1;
+        const EncodedList<ScoutingReport>::Made made = EncodedList<ScoutingReport>::made(basis, pulled);
+        const QByteArray madePiece = made.pieces.at(100);
+        encoded.offer(basis, pulled, made);
+        QList<ScoutingReport> stored = pulled;
+        if (meanwhile == "another list")
+            stored.detach(); // equal, but not the list the pieces were made for
+        else if (meanwhile == "released")
+            encoded.release(pulled);
+        else if (meanwhile == "distrusted")
+            encoded.distrust();
+
+        const QList<QByteArray> pieces = encoded.pieces(stored);
+        QCOMPARE("[" + pieces.join(',') + "]", wholeEncode(pulled));
+        QCOMPARE(pieces.at(100).constData() == madePiece.constData(), taken);
+        QCOMPARE(pieces.at(101).constData(), made.pieces.at(101).constData()); // unchanged: the piece held
+    }
+
     // Changes told to the encoder and the store (appended, replaced at i, removed at i) touch one
     // report, yet the stored text equals a whole encode and the file's rows equal a fresh write of
     // the list, after every step and after reopening. A told change that does not fit what is held,
