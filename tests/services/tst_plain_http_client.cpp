@@ -26,6 +26,20 @@ const QString kPath = QStringLiteral("/api/reports/match");
 constexpr qint64 kMiB = 1024 * 1024;
 // What an exchange cut at the cap of 64 MiB may add to the peak memory, all told.
 constexpr qint64 kMostGrowth = 100'000'000;
+// What a peer may stream past the cap before the exchange stops it: Qt's small read-ahead, the
+// kernel's socket buffers of both ends (the receiving one grows up to tcp_rmem's largest size, 32
+// MiB on common systems), what it writes before it sees the connection close.
+constexpr qint64 kMostPastTheCap = 48 * kMiB;
+
+// Both bounds of an exchange cut at the cap: the memory, and what the peer got to send.
+void checkHeldTheCap(const HostilePeer &peer, qint64 grown)
+{
+    const qint64 cap = Timings::current().replyCapBytes;
+    QVERIFY2(peer.bytesStreamed() < cap + kMostPastTheCap,
+             qPrintable(QStringLiteral("%1 MiB streamed").arg(peer.bytesStreamed() / kMiB)));
+    if (residentSizeIsMeaningful())
+        QVERIFY2(grown < kMostGrowth, qPrintable(QStringLiteral("grew by %1 MiB").arg(grown / kMiB)));
+}
 
 HttpRequest get(StandInBackend &backend)
 {
@@ -134,8 +148,9 @@ private Q_SLOTS:
             QVERIFY(!cut.timedOut());
         });
         // Before the limit reached Qt's network thread in time, it held gigabytes first.
-        if (residentSizeIsMeaningful())
-            QVERIFY2(grown < kMostGrowth, qPrintable(QStringLiteral("grew by %1 MiB").arg(grown / kMiB)));
+        checkHeldTheCap(peer, grown);
+        if (QTest::currentTestFailed())
+            return;
 
         const HttpResult next = runTask(client.send(request), milliseconds(10000));
         QVERIFY2(next.ok(), qPrintable(next.error()));
@@ -143,13 +158,14 @@ private Q_SLOTS:
     }
 
     // The callers over the client, each as it sends (sign-in and renewal by the sign-in service's
-    // own client; the report pull and the account sync with a name through the authenticated
-    // client), against both endless bodies: each fails, and none holds more than the cap.
+    // own client; the report pull, the account sync with a name and a report's post through the
+    // authenticated client), against both endless bodies: each fails, and none holds more than
+    // the cap.
     void everyCallerHoldsTheCap_data()
     {
         QTest::addColumn<QString>("call");
         QTest::addColumn<HostilePeer::Behaviour>("behaviour");
-        for (const char *call : {"sign-in", "renewal", "report pull", "account sync with a name"}) {
+        for (const char *call : {"sign-in", "renewal", "report pull", "account sync with a name", "report post"}) {
             QTest::addRow("%s, chunked", call) << QString::fromLatin1(call) << HostilePeer::Behaviour::chunkedEndless;
             QTest::addRow("%s, until close", call)
                 << QString::fromLatin1(call) << HostilePeer::Behaviour::untilCloseEndless;
@@ -177,15 +193,16 @@ private Q_SLOTS:
                 QVERIFY(!runTask(w.auth.refreshTokens(), bound));
             else if (call == "report pull")
                 QVERIFY(!runTask(sync.fetchMatchReports(QStringLiteral("2026casj")), bound));
-            else
+            else if (call == "account sync with a name")
                 QVERIFY(!runTask(sync.authSync(QStringLiteral("ann")), bound));
+            else
+                QVERIFY(!runTask(sync.submitMatchReport(QJsonObject{{"id", "r1"}}), bound));
         });
         if (call == "sign-in" || call == "renewal")
             QVERIFY2(log.contains("network error: reply too large"), qPrintable(log.lines().join('\n')));
         else
             QCOMPARE(sync.lastCut(), HttpResult::Cut::tooLarge);
-        if (residentSizeIsMeaningful())
-            QVERIFY2(grown < kMostGrowth, qPrintable(QStringLiteral("grew by %1 MiB").arg(grown / kMiB)));
+        checkHeldTheCap(peer, grown);
     }
 
     // What the member's sign-in makes of it: a failure with the reason in the log.

@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <malloc.h>
 #include <memory>
 
 namespace quorvel::test {
@@ -83,6 +84,7 @@ void HostilePeer::accept()
     while (QTcpSocket *socket = server_.nextPendingConnection()) {
         const Behaviour behaviour = behaviours_.at(std::min<qsizetype>(connections_, behaviours_.size() - 1));
         ++connections_;
+        Q_EMIT connected();
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
         auto head = std::make_shared<QByteArray>();
         auto answered = std::make_shared<bool>(false);
@@ -179,12 +181,17 @@ qint64 peakResidentBytes()
 
 qint64 peakGrowthWithStall(HostilePeer &peer, const std::function<void()> &run)
 {
-    const QMetaObject::Connection stall =
-        QObject::connect(&peer, &HostilePeer::streaming, QCoreApplication::instance(), [] { QThread::msleep(200); });
+    const auto hold = [] { QThread::msleep(200); };
+    const QMetaObject::Connection atConnect =
+        QObject::connect(&peer, &HostilePeer::connected, QCoreApplication::instance(), hold);
+    const QMetaObject::Connection atBody =
+        QObject::connect(&peer, &HostilePeer::streaming, QCoreApplication::instance(), hold);
+    malloc_trim(0);
     resetPeakResident();
     const qint64 before = peakResidentBytes();
     run();
-    QObject::disconnect(stall);
+    QObject::disconnect(atConnect);
+    QObject::disconnect(atBody);
     return peakResidentBytes() - before;
 }
 

@@ -44,7 +44,8 @@ public:
     void setBehaviours(QList<Behaviour> behaviours) { behaviours_ = std::move(behaviours); }
 
 Q_SIGNALS:
-    // A body that never ends has begun (on the peer's thread).
+    // A client has connected; a body that never ends has begun (both on the peer's thread).
+    void connected();
     void streaming();
 
 private:
@@ -87,9 +88,11 @@ qint64 peakResidentBytes();
 // Starts the peak afresh from what is resident now; false where the system does not allow it
 // (then the peak counts from the start of the process, which only makes a check stricter).
 bool resetPeakResident();
-// How much higher the peak resident memory is after `run` than before it, with this thread held
-// up for a moment as soon as the peer starts a body, as a program's GUI thread often is (a page
-// being built): what Qt's network thread may take in meanwhile shows.
+// How much higher the peak resident memory is after `run` than before it (memory freed before
+// is given back first, so an earlier run's heap does not hide this one's growth), with this
+// thread held up for a moment as soon as a client connects and again as the peer starts a body,
+// as a program's GUI thread often is (a page being built): what Qt's network thread may take in
+// meanwhile shows.
 qint64 peakGrowthWithStall(HostilePeer &peer, const std::function<void()> &run);
 
 } // namespace quorvel::test
