@@ -98,31 +98,35 @@ dashboard::Inputs makeDashboard(int reports, int matches, QList<ScoutingReport> 
     return in;
 }
 
-// What every notification costs: the list from the state and the facts kept from the reports.
-void dashboardActionBuild(benchmark::State &state)
-{
+// The dashboard's state with range(0) reports over range(1) matches.
+struct DashboardData {
     QList<ScoutingReport> matchReports;
     QList<PitScoutingReport> pitReports;
     QList<FrcMatch> matches;
-    const dashboard::Inputs in =
-        makeDashboard(int(state.range(0)), int(state.range(1)), matchReports, pitReports, matches);
+    dashboard::Inputs in; // made after the lists it fills
+    explicit DashboardData(const benchmark::State &state)
+        : in(makeDashboard(int(state.range(0)), int(state.range(1)), matchReports, pitReports, matches))
+    {
+    }
+};
+
+// What every notification costs: the list from the state and the facts kept from the reports.
+void dashboardActionBuild(benchmark::State &state)
+{
+    const DashboardData d(state);
     for (auto _ : state)
-        benchmark::DoNotOptimize(dashboard::buildActions(in).size());
-    state.counters["reports"] = double(matchReports.size());
-    state.counters["matches"] = double(matches.size());
+        benchmark::DoNotOptimize(dashboard::buildActions(d.in).size());
+    state.counters["reports"] = double(d.matchReports.size());
+    state.counters["matches"] = double(d.matches.size());
 }
 BENCHMARK(dashboardActionBuild)->Args({5000, 120})->Unit(benchmark::kMicrosecond);
 
 // What a change of the report lists costs on top: one pass over them.
 void dashboardReportFacts(benchmark::State &state)
 {
-    QList<ScoutingReport> matchReports;
-    QList<PitScoutingReport> pitReports;
-    QList<FrcMatch> matches;
-    const dashboard::Inputs in =
-        makeDashboard(int(state.range(0)), int(state.range(1)), matchReports, pitReports, matches);
+    const DashboardData d(state);
     for (auto _ : state)
-        benchmark::DoNotOptimize(dashboard::reportFacts(matchReports, pitReports, in.teamId, matches).matchReports);
+        benchmark::DoNotOptimize(dashboard::reportFacts(d.matchReports, d.pitReports, d.in.teamId, d.matches).matchReports);
 }
 BENCHMARK(dashboardReportFacts)->Args({5000, 120})->Args({20000, 120})->Unit(benchmark::kMicrosecond);
 

@@ -209,27 +209,25 @@ NetworkEntry *NetworkLogger::find(const QString &id)
 void NetworkLogger::completeRequest(const QString &id, int statusCode, const QMap<QString, QString> &headers,
                                     const std::optional<QString> &body)
 {
-    NetworkEntry *entry = find(id);
-    if (!entry)
-        return;
-    entry->responseBody = sanitizeBody(body, contentType(headers));
-    entry->statusCode = statusCode;
-    // Response headers can carry credentials too ("Set-Cookie").
-    entry->responseHeaders = maskHeaders(headers);
-    entry->endedAt = Clock::instance().now();
-    scheduleNotify();
+    if (NetworkEntry *entry = find(id))
+        complete(*entry, statusCode, headers, sanitizeBody(body, contentType(headers)));
 }
 
 void NetworkLogger::completeRequest(const QString &id, int statusCode, const QMap<QString, QString> &headers,
                                     const QByteArray &body)
 {
-    NetworkEntry *entry = find(id);
-    if (!entry)
-        return;
-    entry->responseBody = sanitizeBody(body, contentType(headers));
-    entry->statusCode = statusCode;
-    entry->responseHeaders = maskHeaders(headers);
-    entry->endedAt = Clock::instance().now();
+    if (NetworkEntry *entry = find(id))
+        complete(*entry, statusCode, headers, sanitizeBody(body, contentType(headers)));
+}
+
+void NetworkLogger::complete(NetworkEntry &entry, int statusCode, const QMap<QString, QString> &headers,
+                             std::optional<QString> sanitizedBody)
+{
+    entry.responseBody = std::move(sanitizedBody);
+    entry.statusCode = statusCode;
+    // Response headers can carry credentials too ("Set-Cookie").
+    entry.responseHeaders = maskHeaders(headers);
+    entry.endedAt = Clock::instance().now();
     scheduleNotify();
 }
 

@@ -69,6 +69,8 @@ Q_SIGNALS:
 private:
     void scheduleNotify();
     NetworkEntry *find(const QString &id);
+    void complete(NetworkEntry &entry, int statusCode, const QMap<QString, QString> &headers,
+                  std::optional<QString> sanitizedBody);
 
     QList<NetworkEntry> entries_; // oldest first
     QTimer notifyTimer_;
