@@ -10,6 +10,7 @@
 
 #include <QCoroFuture>
 #include <QtConcurrent/QtConcurrentRun>
+#include <memory>
 
 namespace quorvel {
 
@@ -71,7 +72,14 @@ QCoro::Task<void> AppController::applyPulledReports(ReportSyncResult result)
     // Read and compared on a worker: a season's lists take longer than a frame. Every item is
     // read before anything changes: one that cannot be read leaves both lists as they are, and
     // the run reports the failure.
-    PulledReports pulled = co_await QtConcurrent::run(&readPulledReports, std::move(result), basis);
+    // Handed over in a box it is moved out of: the future's own copy of a result would be a
+    // season's reports, freed on this thread when the future goes.
+    const std::shared_ptr<PulledReports> read = co_await QtConcurrent::run(
+        [](ReportSyncResult items, const PulledReportsBasis &against) {
+            return std::make_shared<PulledReports>(readPulledReports(std::move(items), against));
+        },
+        std::move(result), basis);
+    PulledReports pulled = std::move(*read);
     if (!self)
         co_return;
     if (pulled.failure) {

@@ -12,6 +12,12 @@ public:
 
 protected:
     bool persist(const QString &, const Entry &) override { return accept(); }
+    // Nothing is written anywhere: the array is not joined into one text for it (a season's list
+    // is megabytes), as a real storage writes only the changed elements.
+    bool persistArray(const QString &, const QList<QByteArray> *, const QList<QByteArray> &) override
+    {
+        return accept();
+    }
     bool persistRemove(const QString &) override { return accept(); }
     bool persistClear() override { return accept(); }
 
