@@ -41,13 +41,24 @@ AppController::AppController(ModuleEngine &moduleEngine, LocalStore localStore, 
     , sessionHeld_(auth.refreshToken().has_value())
 {
     connect(&auth, &AuthService::changed, this, &AppController::followSession);
+    // A sign-in as another account must not take over the changes of these.
+    auth.setWaitingAccounts([outbox = QPointer<ReportOutbox>(outbox_.get())] {
+        return outbox ? outbox->accounts() : QStringList();
+    });
 }
 
 void AppController::followSession()
 {
     const bool held = auth_ && auth_->refreshToken().has_value();
     const bool regained = held && !sessionHeld_;
+    const bool lost = !held && sessionHeld_;
     sessionHeld_ = held;
+    if (lost && auth_->signedOutByServer()) {
+        // Ended by the server with no offline credential to go on with: signed out on this
+        // device as at a start without one (the lists and the waiting changes stay).
+        endLostSession();
+        return;
+    }
     if (!regained)
         return;
     // Signed in again: what waited for the session goes at the next flush, and the failure that
@@ -60,6 +71,14 @@ void AppController::followSession()
 }
 
 AppController::~AppController() = default;
+
+QCoro::Task<void> AppController::endLostSession()
+{
+    QPointer<AppController> self(this);
+    co_await resetGuestSessionState(nullptr, true);
+    if (self)
+        notifyListeners();
+}
 
 PreferencesStore &AppController::prefs() const { return preferences_; }
 
@@ -245,6 +264,18 @@ void AppController::syncChatMentionKeys()
             add(member->displayName);
     }
     chat_.setMentionKeys(mentionKeys);
+}
+
+QCoro::Task<void> AppController::startGuestSession()
+{
+    QPointer<AppController> self(this);
+    QPointer<AuthService> auth = auth_;
+    if (!auth || (!auth->isLoggedIn() && !auth->sessionEnded()))
+        co_return;
+    co_await auth->endSessionLocally();
+    if (!self)
+        co_return;
+    co_await factoryReset();
 }
 
 QCoro::Task<void> AppController::factoryReset()

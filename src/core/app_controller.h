@@ -142,6 +142,10 @@ public:
     void setOnline(bool online);
     // Back to the state of a first start of a signed-out member; stays wired to the sync service.
     QCoro::Task<void> factoryReset();
+    // The member goes on as a guest: a session still held on this device (tokens or offline
+    // credential of a stored sign-in) ends first, without a request, and everything it brought
+    // here goes as a factory reset would, so a guest never carries an account's team or role.
+    QCoro::Task<void> startGuestSession();
 
     // ---- Lists (copies) ----
     QList<MatchData> matches() const { return matches_; }
@@ -270,6 +274,7 @@ private:
     void handleSyncStatus(const SyncStatus &status);
     // The sign-in service changed: a session that comes back clears what its end left behind.
     void followSession();
+    QCoro::Task<void> endLostSession();
     QCoro::Task<void> verifyCompatibility();
     QCoro::Task<void> resetGuestSessionState(PreferencesStore *store, bool disconnectChat = true);
     void syncChatMentionKeys();

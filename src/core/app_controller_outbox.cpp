@@ -22,6 +22,12 @@ QCoro::Task<ReportOpResult> sendThrough(QPointer<SyncService> sync, QPointer<Aut
     // the server: the operation waits (until the member signs in again, say).
     if (!sync || !auth || !auth->refreshToken())
         co_return ReportOpResult{};
+    // A change belongs to the account that made it: never sent with another one's session.
+    if (op.account && auth->userId() != op.account) {
+        qCWarning(lcController).noquote()
+            << QStringLiteral("AppController: a report change of another account waits; it is not sent with this session");
+        co_return ReportOpResult{};
+    }
     co_return co_await sync->sendReportOp(std::move(op));
 }
 
@@ -64,6 +70,12 @@ std::unique_ptr<ReportOutbox> AppController::makeOutbox()
     auto outbox = std::make_unique<ReportOutbox>(
         [sync, auth](PendingReportOp op) { return sendThrough(sync, auth, std::move(op)); },
         [this](const QList<QByteArray> &elements) { writeOutbox(elements); });
+    outbox->setAccountSource([auth]() -> std::optional<QString> {
+        if (!auth)
+            return std::nullopt;
+        const std::optional<QString> &id = auth->userId();
+        return id && !id->isEmpty() ? id : std::nullopt;
+    });
     outbox->setRefusedWriter(
         [this](const QByteArray &storedText) { writeRefusedReports(QString::fromUtf8(storedText)); });
     connect(outbox.get(), &ReportOutbox::reportRefused, this, &AppController::tellRefusal);

@@ -77,6 +77,8 @@ void ReportOutbox::queue(const QList<PendingReportOp> &ops, bool sendNow)
     const bool dropping = !deleting.isEmpty() && std::any_of(queue_.cbegin(), queue_.cend(), needless);
 
     for (PendingReportOp op : ops) {
+        if (!op.account && account_)
+            op.account = account_();
         endRefusal(op);
         if (op.change == ReportChange::update) {
             // A waiting create or update of the same report simply carries the newer body.
@@ -84,7 +86,8 @@ void ReportOutbox::queue(const QList<PendingReportOp> &ops, bool sendNow)
             for (qsizetype i = queue_.size() - 1; i >= 0 && !last; --i)
                 if (queue_[i].op.kind == op.kind && queue_[i].op.id == op.id && !needless(queue_[i]))
                     last = &queue_[i];
-            if (last && last->serial != inFlight_ && last->op.change != ReportChange::remove) {
+            if (last && last->serial != inFlight_ && last->op.change != ReportChange::remove
+                && last->op.account == op.account) {
                 last->op.body = op.body;
                 last->json = encode(last->op);
                 continue;
@@ -101,6 +104,15 @@ void ReportOutbox::queue(const QList<PendingReportOp> &ops, bool sendNow)
     save();
     if (sendNow)
         flush();
+}
+
+QStringList ReportOutbox::accounts() const
+{
+    QStringList out;
+    for (const Queued &queued : queue_)
+        if (queued.op.account && !out.contains(*queued.op.account))
+            out.append(*queued.op.account);
+    return out;
 }
 
 void ReportOutbox::dropChanges(ReportKind kind, const QStringList &ids)

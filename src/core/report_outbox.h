@@ -35,6 +35,8 @@ public:
     using QueueWriter = std::function<void(const QList<QByteArray> &elements)>;
     // Keeps a stored text (the refused reports).
     using Writer = std::function<void(const QByteArray &storedText)>;
+    // The account the member acts under now (its user id), none as a guest.
+    using AccountSource = std::function<std::optional<QString>()>;
 
     ReportOutbox(Sender send, QueueWriter write, QObject *parent = nullptr);
     ~ReportOutbox() override;
@@ -53,6 +55,9 @@ public:
         refused_.clear();
         unsavedAnswers_ = 0;
     }
+
+    // Changes queued from now on belong to the account the source names when they are queued.
+    void setAccountSource(AccountSource account) { account_ = std::move(account); }
 
     // Reports the server refused for good: kept, with its reason, until edited or deleted. Their
     // stored form (a JSON list of {kind, id, op, reason}) goes to its own writer.
@@ -79,6 +84,9 @@ public:
     void resetBackoff();
     bool isBackingOff() const { return retry_.isActive(); }
     std::chrono::milliseconds backoff() const { return backoff_; }
+
+    // The accounts whose changes wait (each once, in sending order).
+    QStringList accounts() const;
 
     // Ids of the reports of that kind with a waiting change, oldest first.
     QStringList waitingIds(ReportKind kind) const;
@@ -116,6 +124,7 @@ private:
     void backOff();
 
     Writer writeRefused_;
+    AccountSource account_;
     QTimer retry_;
     std::chrono::milliseconds backoff_{0}; // the step now, 0 when not backing off
     QList<Queued> queue_;

@@ -18,12 +18,15 @@ std::optional<ReportKind> reportKindFromName(QStringView name);
 std::optional<ReportChange> reportChangeFromName(QStringView name);
 
 // A report change the server has not accepted yet: the outbox's element and what the sync
-// service sends. Stored as {"kind", "op", "id", "body"}.
+// service sends. Stored as {"kind", "op", "id", "body"}, with "account" when it was made under one.
 struct PendingReportOp {
     ReportKind kind = ReportKind::match;
     ReportChange change = ReportChange::create;
     QString id;       // the report's id
     QJsonObject body; // the server body; empty for a deletion
+    // The account whose session may send it (its user id); none for a change made as a guest,
+    // which goes with the first account that signs in.
+    std::optional<QString> account;
 
     // Throws JsonReadError when a key is missing, of the wrong kind or names an unknown kind or op.
     static PendingReportOp fromJson(const QJsonObject &json);

@@ -77,7 +77,7 @@ QCoro::Task<bool> confirmAndSignOut(QPointer<QWidget> parent, QPointer<AppContro
 
 QString accountSwitchMessage(int unsentReports)
 {
-    return QStringLiteral("This is another account than the one whose session ended, which is signed out first.\n\n")
+    return QStringLiteral("This is another account than the one whose data is on this device, which is signed out first.\n\n")
         + signOutMessage(unsentReports);
 }
 

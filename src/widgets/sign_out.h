@@ -23,12 +23,13 @@ QCoro::Task<bool> confirmAndSignOut(QPointer<QWidget> parent, QPointer<AppContro
                                     QPointer<AuthService> auth,
                                     QString dialogName = QStringLiteral("signOutDialog"));
 
-// The question asked when the member signs in as another account than the one whose session
-// ended; its unsent reports are named as in the sign-out question.
+// The question asked when the member signs in as another account than the one whose data is on
+// this device (signed in, session ended or lost, or with its changes waiting); its unsent reports
+// are named as in the sign-out question.
 QString accountSwitchMessage(int unsentReports);
 
 // After a sign-in that the sign-in service holds because it is another account than the one whose
-// session ended: asks whether to sign that account out. Yes: the sign-out way (the factory reset,
+// data is on this device: asks whether to sign that account out. Yes: the sign-out way (the factory reset,
 // which drops its data and chat), then the new account is signed in and lands in the shell with
 // a sync under way. No: the new sign-in is dropped and the ended session stays as it was. Nothing
 // of the former account is sent to the server under the new one. True when it switched.

@@ -86,7 +86,9 @@ private Q_SLOTS:
         QCOMPARE(world.backend().countOf("DELETE", kMatchPath + "/r1"), 2);
         // The server still lists it; the local deletion wins.
         QCOMPARE(idsOf(c.scoutingReports()), QStringList{"r2"});
-        QVERIFY(c.pendingReportOps().first() == (PendingReportOp{ReportKind::match, ReportChange::remove, "r1", {}}));
+        // It belongs to the account that made it.
+        QVERIFY(c.pendingReportOps().first()
+                == (PendingReportOp{ReportKind::match, ReportChange::remove, "r1", {}, QStringLiteral("u1")}));
     }
 
     // A report the server refuses leaves the outbox but not the device: later pulls keep it,

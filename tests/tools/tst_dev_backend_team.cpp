@@ -118,6 +118,11 @@ void TestDevBackendTeam::createJoinAndAccountSync()
     QCOMPARE(second.value(QStringLiteral("username")).toString(), QStringLiteral("bob_scout"));
     QCOMPARE(second.value(QStringLiteral("display_name")).toString(), QStringLiteral("Bob"));
     QCOMPARE(second.value(QStringLiteral("role")).toString(), QStringLiteral("scout"));
+
+    // Every sign-in posts the name it signed in with; the display name stays the member's own.
+    const auto later = runTask(sync.authSync(QStringLiteral("ann.login")));
+    QVERIFY(later && later->roster);
+    QCOMPARE(later->roster->at(0).value(QStringLiteral("display_name")).toString(), QStringLiteral("Ann"));
 }
 
 void TestDevBackendTeam::rolePermissions_data()

@@ -1,6 +1,7 @@
 // Signing out: one bounded attempt to send what the server has not got, then a question that
 // names the reports still unsent, and nothing erased when the member cancels.
 #include "../core/tst_app_controller_world.h"
+#include "base/jwt.h"
 #include "widgets/sign_out.h"
 
 #include <QDialog>
@@ -94,31 +95,44 @@ private Q_SLOTS:
         }
     }
 
-    // Signing in as another account than the one whose session ended goes the sign-out way:
-    // asked first, naming the reports still unsent. Let in: the former account's data, outbox
-    // and credential go (none of its reports is sent under the new one), the new account is
-    // signed in past onboarding and syncs. Kept out: the ended session and its data stay.
-    void anotherAccountAfterTheSessionEnded_data()
+    // Signing in as another account than the one whose data is on this device goes the sign-out
+    // way from every state: asked first, naming the reports still unsent. Let in: the former
+    // account's data, outbox and credential go, the new account is signed in past onboarding and
+    // syncs. Kept out: the former account and its data stay. Either way none of its reports is
+    // ever sent with the new account's session.
+    void anotherAccountGoesTheSignOutWay_data()
     {
+        QTest::addColumn<QString>("state");
         QTest::addColumn<bool>("confirm");
-        QTest::newRow("kept out") << false;
-        QTest::newRow("let in") << true;
+        for (const char *state : {"session ended", "signed out by the server", "signed in", "identity gone"}) {
+            QTest::addRow("%s, kept out", state) << QString::fromLatin1(state) << false;
+            QTest::addRow("%s, let in", state) << QString::fromLatin1(state) << true;
+        }
     }
-    void anotherAccountAfterTheSessionEnded()
+    void anotherAccountGoesTheSignOutWay()
     {
+        QFETCH(QString, state);
         QFETCH(bool, confirm);
         ControllerWorld world;
         const QString pw = QStringLiteral("password");
         world.auth.standIn.addAccount(QStringLiteral("ann"), pw, QStringLiteral("ann@example.org"),
                                       QStringLiteral("u1"));
         world.auth.standIn.addAccount(QStringLiteral("bo"), pw, QStringLiteral("bo@example.org"), QStringLiteral("u2"));
-        world.auth.seedOfflineCredential(QStringLiteral("u1"));
+        if (state == QLatin1String("session ended"))
+            world.auth.seedOfflineCredential(QStringLiteral("u1"));
         world.signIn(QStringLiteral("u1"));
         AppController &c = world.bootstrapped();
         c.setUsername(QStringLiteral("ann"));
-        world.auth.standIn.endAllSessions();
-        QVERIFY(!runTask(world.auth.auth.refreshTokens()));
+        world.backend().setReply("POST", kMatchPath, ScriptedReply::json(503, QByteArray("{}")));
+        if (state == QLatin1String("session ended") || state == QLatin1String("signed out by the server")) {
+            world.auth.standIn.endAllSessions();
+            QVERIFY(!runTask(world.auth.auth.refreshTokens()));
+            QVERIFY(world.auth.auth.sessionEnded());
+        }
         runTask(c.addScoutingReport(matchReport("r1")));
+        QTRY_VERIFY(!c.isFlushingOutbox());
+        if (state == QLatin1String("identity gone")) // a keyring that kept nothing across a restart
+            runTask(world.auth.auth.endSessionLocally());
         QCOMPARE(c.unsentReportCount(), 1);
         QCOMPARE(runTask(world.auth.auth.login(QStringLiteral("bo"), pw)).type, AuthResultType::success);
         QVERIFY(world.auth.auth.awaitsAccountSwitch());
@@ -134,12 +148,19 @@ private Q_SLOTS:
         dialog->findChild<QPushButton *>(QString::fromLatin1(confirm ? "confirmAccept" : "confirmCancel"))->click();
         QCOMPARE(runTask(std::move(switching)), confirm);
         QVERIFY(!world.auth.auth.awaitsAccountSwitch());
+        world.backend().clearRoutes();
+        c.retryOutboxNow();
+        world.waitForSyncRun();
+        QTRY_VERIFY(!c.isFlushingOutbox());
+        for (const RecordedRequest &post : world.backend().requestsTo("POST", kMatchPath)) {
+            const auto claims = jwt::decodePayload(QString::fromLatin1(post.header("authorization").mid(7)));
+            QCOMPARE(claims ? jwt::extractUserId(*claims) : std::nullopt, std::optional<QString>("u1"));
+        }
 
         if (!confirm) {
-            QVERIFY(world.auth.auth.sessionEnded());
-            QCOMPARE(world.auth.auth.userId(), std::optional<QString>(QStringLiteral("u1")));
+            QCOMPARE(world.auth.auth.userId(),
+                     state == QLatin1String("identity gone") ? std::nullopt : std::optional<QString>("u1"));
             QCOMPARE(idsOf(c.scoutingReports()), QStringList{"r1"});
-            QCOMPARE(c.unsentReportCount(), 1);
             QCOMPARE(c.username(), QStringLiteral("ann"));
             QTRY_COMPARE(world.backend().countOf("POST", QStringLiteral("/auth/logout")), 1);
             return;
@@ -151,8 +172,6 @@ private Q_SLOTS:
         QCOMPARE(c.username(), QStringLiteral("bo"));
         QVERIFY(c.onboardingComplete());
         QVERIFY(!world.prefs.getString(QStringLiteral("scoutingReports")).value_or(QString()).contains("r1"));
-        world.waitForSyncRun();
-        QCOMPARE(world.backend().countOf("POST", kMatchPath), 0);
     }
 
     // A server that never answers costs the bound, not the request time-out.
