@@ -34,7 +34,9 @@ struct Outcome {
 // Runs a job to its end and copies what it found (the job deletes itself afterwards);
 // nullopt when it did not finish within the time-out. A job that times out may still be answered
 // (its prompt stays on screen): that late answer goes to onLate.
-QCoro::Task<std::optional<Outcome>> finish(QKeychain::Job *job, std::function<void(Outcome)> onLate)
+// (Callers hand the callback over as a named value: g++ 12 destroys temporaries of a co_await's
+// full expression twice.)
+QCoro::Task<std::optional<Outcome>> finish(QKeychain::Job *job, std::function<void(int, const QString &)> onLate)
 {
     QPointer<QKeychain::Job> guard(job);
     job->start();
@@ -43,7 +45,7 @@ QCoro::Task<std::optional<Outcome>> finish(QKeychain::Job *job, std::function<vo
         co_return std::nullopt;
     if (!done) {
         QObject::connect(guard.data(), &QKeychain::Job::finished, guard.data(),
-                         [onLate](QKeychain::Job *late) { onLate(Outcome{late->error(), late->errorString(), {}}); });
+                         [onLate](QKeychain::Job *late) { onLate(late->error(), late->errorString()); });
         co_return std::nullopt;
     }
     Outcome outcome{guard->error(), guard->errorString(), {}};
@@ -84,6 +86,14 @@ bool KeychainSecureStorage::noteRefusal(int error, const QString &reason)
     return true;
 }
 
+std::function<void(int, const QString &)> KeychainSecureStorage::lateAnswers()
+{
+    return [self = QPointer<KeychainSecureStorage>(this)](int error, const QString &reason) {
+        if (self)
+            self->noteLateAnswer(error, reason);
+    };
+}
+
 void KeychainSecureStorage::noteLateAnswer(int error, const QString &reason)
 {
     // Stored after all, or refused: either way the member has answered the prompt. Only the
@@ -102,10 +112,8 @@ QCoro::Task<std::optional<QString>> KeychainSecureStorage::read(QString key)
     auto *job = new QKeychain::ReadPasswordJob(service_);
     job->setInsecureFallback(false);
     job->setKey(key);
-    const auto outcome = co_await finish(job, [self](Outcome late) {
-        if (self)
-            self->noteLateAnswer(late.error, late.errorString);
-    });
+    auto onLate = lateAnswers();
+    const auto outcome = co_await finish(job, std::move(onLate));
     if (!self)
         co_return std::nullopt;
     if (!outcome) {
@@ -131,10 +139,8 @@ QCoro::Task<bool> KeychainSecureStorage::write(QString key, QString value)
     job->setInsecureFallback(false);
     job->setKey(key);
     job->setTextData(value);
-    const auto outcome = co_await finish(job, [self](Outcome late) {
-        if (self)
-            self->noteLateAnswer(late.error, late.errorString);
-    });
+    auto onLate = lateAnswers();
+    const auto outcome = co_await finish(job, std::move(onLate));
     if (!self)
         co_return false;
     if (outcome && outcome->error == QKeychain::NoError)
@@ -157,10 +163,8 @@ QCoro::Task<bool> KeychainSecureStorage::remove(QString key)
     auto *job = new QKeychain::DeletePasswordJob(service_);
     job->setInsecureFallback(false);
     job->setKey(key);
-    const auto outcome = co_await finish(job, [self](Outcome late) {
-        if (self)
-            self->noteLateAnswer(late.error, late.errorString);
-    });
+    auto onLate = lateAnswers();
+    const auto outcome = co_await finish(job, std::move(onLate));
     if (!self)
         co_return false;
     if (outcome && (outcome->error == QKeychain::NoError || outcome->error == QKeychain::EntryNotFound))

@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <chrono>
+#include <functional>
 
 namespace quorvel {
 
@@ -33,6 +34,8 @@ private:
     // Reads the job's error: true when it was a refusal (noted for the rest of the run).
     bool noteRefusal(int error, const QString &reason);
     void noteLateAnswer(int error, const QString &reason);
+    // What a job that timed out reports when it is answered after all.
+    std::function<void(int, const QString &)> lateAnswers();
 
     QString service_;
     bool unavailable_ = false;   // no keychain at all: nothing is tried any more
