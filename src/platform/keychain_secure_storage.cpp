@@ -33,10 +33,10 @@ struct Outcome {
 
 // Runs a job to its end and copies what it found (the job deletes itself afterwards);
 // nullopt when it did not finish within the time-out. A job that times out may still be answered
-// (its prompt stays on screen): that late answer goes to onLate.
+// (its prompt stays on screen): onLate hears of the time-out (no error) and of that late answer.
 // (Callers hand the callback over as a named value: g++ 12 destroys temporaries of a co_await's
 // full expression twice.)
-QCoro::Task<std::optional<Outcome>> finish(QKeychain::Job *job, std::function<void(int, const QString &)> onLate)
+QCoro::Task<std::optional<Outcome>> finish(QKeychain::Job *job, std::function<void(std::optional<int>, const QString &)> onLate)
 {
     QPointer<QKeychain::Job> guard(job);
     job->start();
@@ -44,8 +44,9 @@ QCoro::Task<std::optional<Outcome>> finish(QKeychain::Job *job, std::function<vo
     if (!guard)
         co_return std::nullopt;
     if (!done) {
+        onLate(std::nullopt, QString());
         QObject::connect(guard.data(), &QKeychain::Job::finished, guard.data(),
-                         [onLate](QKeychain::Job *late) { onLate(late->error(), late->errorString()); });
+                         [onLate](QKeychain::Job *late) { onLate(int(late->error()), late->errorString()); });
         co_return std::nullopt;
     }
     Outcome outcome{guard->error(), guard->errorString(), {}};
@@ -86,11 +87,15 @@ bool KeychainSecureStorage::noteRefusal(int error, const QString &reason)
     return true;
 }
 
-std::function<void(int, const QString &)> KeychainSecureStorage::lateAnswers()
+std::function<void(std::optional<int>, const QString &)> KeychainSecureStorage::lateAnswers()
 {
-    return [self = QPointer<KeychainSecureStorage>(this)](int error, const QString &reason) {
-        if (self)
-            self->noteLateAnswer(error, reason);
+    return [self = QPointer<KeychainSecureStorage>(this)](std::optional<int> error, const QString &reason) {
+        if (!self)
+            return;
+        if (error)
+            self->noteLateAnswer(*error, reason);
+        else
+            ++self->unanswered_;
     };
 }
 
@@ -98,6 +103,7 @@ void KeychainSecureStorage::noteLateAnswer(int error, const QString &reason)
 {
     // Stored after all, or refused: either way the member has answered the prompt. Only the
     // refusal changes what follows (the value waits for its retry otherwise).
+    unanswered_ = std::max(0, unanswered_ - 1);
     if (error != QKeychain::NoError)
         noteRefusal(error, reason);
 }
@@ -134,6 +140,11 @@ QCoro::Task<bool> KeychainSecureStorage::write(QString key, QString value)
         lastFailureRefused_ = true;
         co_return false;
     }
+    // The member has not answered the prompt of an earlier job yet: no second one meanwhile.
+    if (unanswered_ > 0) {
+        lastFailureRefused_ = false;
+        co_return false;
+    }
     QPointer<KeychainSecureStorage> self(this);
     auto *job = new QKeychain::WritePasswordJob(service_);
     job->setInsecureFallback(false);
@@ -157,6 +168,10 @@ QCoro::Task<bool> KeychainSecureStorage::remove(QString key)
         co_return true;
     if (refused_) {
         lastFailureRefused_ = true;
+        co_return false;
+    }
+    if (unanswered_ > 0) {
+        lastFailureRefused_ = false;
         co_return false;
     }
     QPointer<KeychainSecureStorage> self(this);
