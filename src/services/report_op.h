@@ -26,7 +26,7 @@ struct PendingReportOp {
     QJsonObject body; // the server body; empty for a deletion
     // The account whose session may send it (its user id); none for a change made as a guest,
     // which goes with the first account that signs in.
-    std::optional<QString> account;
+    std::optional<QString> account = std::nullopt;
 
     // Throws JsonReadError when a key is missing, of the wrong kind or names an unknown kind or op.
     static PendingReportOp fromJson(const QJsonObject &json);
