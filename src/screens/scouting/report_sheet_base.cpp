@@ -66,7 +66,7 @@ void ReportSheetBase::buildSheet(const QString &title, const std::function<QWidg
     viewLayout->addWidget(view_);
     layout->addWidget(pages_, 1);
 
-    connect(header.close, &QToolButton::clicked, this, &ReportSheetBase::closeSheet);
+    connect(header.close, &QToolButton::clicked, this, &ReportSheetBase::requestClose);
     connect(edit_, &QToolButton::clicked, this, [this] { setEditing(true); });
     connect(cancel_, &QPushButton::clicked, this, &ReportSheetBase::cancelEdit);
     connect(save_, &QPushButton::clicked, this, [this] { runSave(this); });
@@ -154,6 +154,24 @@ QCoro::Task<void> ReportSheetBase::runSave(QPointer<ReportSheetBase> self)
         showSaveFailure(self, texts.failurePrefix + *failure);
     else
         self->closeSheet();
+}
+
+QCoro::Task<void> ReportSheetBase::runClose(QPointer<ReportSheetBase> self)
+{
+    if (!self || self->saving_)
+        co_return;
+    if (self->editing_ && self->hasUnsavedEdits()) {
+        ConfirmOptions options;
+        options.title = QStringLiteral("Discard changes?");
+        options.message = QStringLiteral("Your changes to this report have not been saved and will be lost.");
+        options.confirmLabel = QStringLiteral("Discard");
+        options.cancelLabel = QStringLiteral("Keep Editing");
+        options.destructive = true;
+        const bool discard = co_await confirmDialog(self, options);
+        if (!discard || !self)
+            co_return;
+    }
+    self->closeSheet();
 }
 
 QCoro::Task<void> ReportSheetBase::runDelete(QPointer<ReportSheetBase> self)
