@@ -155,13 +155,9 @@ QCoro::Task<void> ScoreboardPage::confirmReset()
 {
     QPointer<ScoreboardPage> self(this);
     if (match_.redScore() + match_.blueScore() > 0) {
-        ConfirmOptions options;
-        options.title = QStringLiteral("Reset the match?");
-        options.message = QStringLiteral("The scores of this match will be cleared.");
-        options.confirmLabel = QStringLiteral("Reset");
-        options.cancelLabel = QStringLiteral("Cancel");
-        options.destructive = true;
-        const bool yes = co_await confirmDialog(this, options);
+        const bool yes = co_await confirmDialog(this, QStringLiteral("Reset the match?"),
+                                                QStringLiteral("The scores of this match will be cleared."),
+                                                QStringLiteral("Reset"), QStringLiteral("Cancel"), true);
         // Still the ended match it was asked about: the page may have gone meanwhile.
         if (!yes || !self || self->match_.period() != MatchPeriod::ended)
             co_return;

@@ -161,13 +161,10 @@ QCoro::Task<void> ReportSheetBase::runClose(QPointer<ReportSheetBase> self)
     if (!self || self->saving_)
         co_return;
     if (self->editing_ && self->hasUnsavedEdits()) {
-        ConfirmOptions options;
-        options.title = QStringLiteral("Discard changes?");
-        options.message = QStringLiteral("Your changes to this report have not been saved and will be lost.");
-        options.confirmLabel = QStringLiteral("Discard");
-        options.cancelLabel = QStringLiteral("Keep Editing");
-        options.destructive = true;
-        const bool discard = co_await confirmDialog(self, options);
+        const bool discard = co_await confirmDialog(
+            self, QStringLiteral("Discard changes?"),
+            QStringLiteral("Your changes to this report have not been saved and will be lost."),
+            QStringLiteral("Discard"), QStringLiteral("Keep Editing"), true);
         if (!discard || !self)
             co_return;
     }
