@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QWidget>
 
 using namespace quorvel;
@@ -23,25 +24,35 @@ QDialog *visibleDialog(QWidget *root)
     return dialog && dialog->isVisible() ? dialog : nullptr;
 }
 
-QString unsentLine(int count) { return signOutMessage(count).section(QStringLiteral("\n\n"), 1); }
+QString unsentLine(const UnsentReports &unsent) { return signOutMessage(unsent).section(QStringLiteral("\n\n"), 1); }
+
+UnsentReports waiting(int count) { return UnsentReports{count, 0}; }
 
 } // namespace
 
 class TstSignOut : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // Reports still waiting, and apart, new reports the server refused.
     void message_data()
     {
-        QTest::addColumn<int>("unsent");
+        QTest::addColumn<int>("waiting");
+        QTest::addColumn<int>("refused");
         QTest::addColumn<QString>("line");
-        QTest::newRow("none") << 0 << "";
-        QTest::newRow("one") << 1 << "1 report has not reached the server yet and will be erased.";
-        QTest::newRow("three") << 3 << "3 reports have not reached the server yet and will be erased.";
+        QTest::newRow("none") << 0 << 0 << "";
+        QTest::newRow("one") << 1 << 0 << "1 report has not reached the server yet and will be erased.";
+        QTest::newRow("three") << 3 << 0 << "3 reports have not reached the server yet and will be erased.";
+        QTest::newRow("one refused") << 0 << 1 << "1 report was refused by the server and will be erased.";
+        QTest::newRow("both") << 2 << 4
+                              << "2 reports have not reached the server yet and will be erased. 4 reports were "
+                                 "refused by the server and will be erased.";
     }
     void message()
     {
-        QFETCH(int, unsent);
+        QFETCH(int, waiting);
+        QFETCH(int, refused);
         QFETCH(QString, line);
+        const UnsentReports unsent{waiting, refused};
         QCOMPARE(unsentLine(unsent), line);
         QVERIFY(signOutMessage(unsent).startsWith(QStringLiteral("You will be signed out and everything stored")));
     }
@@ -79,7 +90,7 @@ private Q_SLOTS:
         QDialog *dialog = nullptr;
         QTRY_VERIFY((dialog = visibleDialog(&page)));
         QVERIFY(world.backend().countOf("POST", kMatchPath) > postsBefore); // one flush before asking
-        QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("confirmMessage"))->text(), signOutMessage(unsent));
+        QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("confirmMessage"))->text(), signOutMessage(waiting(unsent)));
         dialog->findChild<QPushButton *>(QString::fromLatin1(confirm ? "confirmAccept" : "confirmCancel"))->click();
         QCOMPARE(runTask(std::move(signOut)), confirm);
 
@@ -93,6 +104,39 @@ private Q_SLOTS:
             QCOMPARE(c.unsentReportCount(), 3);
             QVERIFY(world.prefs.getString(QStringLiteral("pendingReportOps")).has_value());
         }
+    }
+
+    // The question counts reports still waiting and, apart, new reports the server refused; a
+    // refused change to a report the server holds erases nothing the server lacks.
+    void countsWaitingAndRefusedApart()
+    {
+        ControllerWorld world;
+        world.signIn();
+        AppController &c = world.bootstrapped();
+        world.backend().queueReply("POST", kMatchPath, ScriptedReply::detail(422, QStringLiteral("no")));
+        world.backend().setReply("POST", kMatchPath, ScriptedReply::json(503, QByteArray("{}")));
+        world.backend().setReply("PUT", kMatchPath + "/s1", ScriptedReply::detail(403, QStringLiteral("no")));
+        runTask(c.saveScoutingReportsBatch({matchReport("s1")})); // as a pull left it
+        for (const char *id : {"r1", "r2", "r3"}) {
+            runTask(c.addScoutingReport(matchReport(QString::fromLatin1(id))));
+            QTRY_VERIFY(!c.isFlushingOutbox());
+            c.retryOutboxNow();
+        }
+        QSignalSpy refused(&c, &AppController::reportRefused);
+        QVERIFY(runTask(c.updateScoutingReport(matchReport("s1"))));
+        QTRY_COMPARE(refused.count(), 1);
+        QCOMPARE(c.unsentReports(), (UnsentReports{2, 1}));
+
+        QWidget page;
+        page.show();
+        auto signOut = confirmAndSignOut(&page, &c, &world.auth.auth);
+        QDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = visibleDialog(&page)));
+        QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("confirmMessage"))->text(),
+                 signOutMessage(UnsentReports{2, 1}));
+        dialog->findChild<QPushButton *>(QStringLiteral("confirmCancel"))->click();
+        QVERIFY(!runTask(std::move(signOut)));
+        world.waitForSyncRun();
     }
 
     // Signing in as another account than the one whose data is on this device goes the sign-out
@@ -143,7 +187,7 @@ private Q_SLOTS:
         QDialog *dialog = nullptr;
         QTRY_VERIFY((dialog = page.findChild<QDialog *>(QStringLiteral("accountSwitchDialog"))));
         const QString message = dialog->findChild<QLabel *>(QStringLiteral("confirmMessage"))->text();
-        QCOMPARE(message, accountSwitchMessage(1));
+        QCOMPARE(message, accountSwitchMessage(waiting(1)));
         QVERIFY(message.endsWith(QStringLiteral("1 report has not reached the server yet and will be erased.")));
         dialog->findChild<QPushButton *>(QString::fromLatin1(confirm ? "confirmAccept" : "confirmCancel"))->click();
         QCOMPARE(runTask(std::move(switching)), confirm);
@@ -197,7 +241,7 @@ private Q_SLOTS:
         QDialog *dialog = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((dialog = visibleDialog(&page)), 2000);
         QVERIFY(waited.elapsed() < 2000);
-        QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("confirmMessage"))->text(), signOutMessage(1));
+        QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("confirmMessage"))->text(), signOutMessage(waiting(1)));
         dialog->findChild<QPushButton *>(QStringLiteral("confirmCancel"))->click();
         QVERIFY(!runTask(std::move(signOut)));
     }

@@ -233,6 +233,8 @@ private Q_SLOTS:
         ReportsView *view = open(world, {report("a", "1", "red", 5), report("b", "2", "red", 3), report("c", "2", "red")},
                                  {pit});
         QCOMPARE(labelTexts(view, QStringLiteral("outdatedText")), QStringList{"3 outdated reports"});
+        for (const char *path : {"/api/reports/match/a", "/api/reports/match/b", "/api/reports/pit/p"})
+            world.backend().setReply("PUT", QString::fromLatin1(path), ScriptedReply::json(200, QByteArray("{}")));
         QStringList labels;
         connect(&world.loadingTasks, &LoadingTaskController::changed, this, [&] {
             for (const LoadingTask &t : world.loadingTasks.tasks())
@@ -250,8 +252,44 @@ private Q_SLOTS:
         for (const ScoutingReport &r : world.controller->scoutingReports())
             QCOMPARE(r.reportVersion, qint64(6));
         QCOMPARE(world.controller->pitReports().first().reportVersion, qint64(6));
+        QTRY_COMPARE(world.snackText(), QStringLiteral("Updated 3 reports."));
+        QVERIFY(!world.snackIsError());
         QVERIFY(world.loadingTasks.tasks().isEmpty());
         QVERIFY(view->rebuildCount() - rebuilds <= 4);
+    }
+
+    // A report that vanished from the device and one the server refuses are counted, and the
+    // message says so; the refused one comes back outdated with the pull its refusal asks for,
+    // and the banner with it.
+    void updateAllCountsWhatWasNotUpdated()
+    {
+        ScoutingWorld world;
+        const QList<ScoutingReport> held{report("a", "1", "red", 5), report("b", "2", "red", 3),
+                                         report("x", "3", "red", 4)};
+        world.storeJson(QStringLiteral("scoutingReports"), ScoutingReport::listToJson(held));
+        world.storeJson(QStringLiteral("pitReports"), QJsonArray());
+        world.bootstrapped();
+        // The server takes "a", refuses "b", and holds both as they are then.
+        world.backend().setReply("PUT", QStringLiteral("/api/reports/match/a"), ScriptedReply::json(200, QByteArray("{}")));
+        world.backend().setReply("PUT", QStringLiteral("/api/reports/match/b"),
+                                 ScriptedReply::detail(403, QStringLiteral("Your role does not allow changing this report")));
+        world.standIn.setMatchReports(QJsonArray{StandInSync::reportItem("a", report("a", "1", "red").toJson()),
+                                                 StandInSync::reportItem("b", report("b", "2", "red", 3).toJson())});
+        world.standIn.setPitReports(QJsonArray());
+        ReportsView *view = world.show(new ReportsView(world.scope(), kTeam));
+        QCOMPARE(labelTexts(view, QStringLiteral("outdatedText")), QStringList{"3 outdated reports"});
+
+        // "x" is deleted after the list was shown, before the view has rebuilt.
+        runTask(world.controller->deleteReport("x"));
+        view->findChild<QPushButton *>(QStringLiteral("updateAll"))->click();
+        QTRY_COMPARE(world.snackText(),
+                     QStringLiteral("Updated 1 of 3 reports. Not updated: 1 refused by the server, 1 no longer on "
+                                    "this device."));
+        QVERIFY(world.snackIsError());
+        QVERIFY(world.loadingTasks.tasks().isEmpty());
+        QTRY_COMPARE(labelTexts(view, QStringLiteral("outdatedText")), QStringList{"1 outdated report"});
+        world.waitForSyncRun();
+        QCOMPARE(world.controller->scoutingReports().at(1).reportVersion, qint64(3));
     }
 
     void updateAllFailure()

@@ -136,6 +136,44 @@ private Q_SLOTS:
         QTRY_COMPARE(world.detailsRequests(), 2);
     }
 
+    // Started with an event selected and no matches stored: the start's sync loads them, and the
+    // auto-fill works without a visit to the Event tab. While they cannot be loaded the form says
+    // so, and fills in once they arrive.
+    void autofillAfterAStartWithAnEventSelected_data()
+    {
+        QTest::addColumn<bool>("loadedAtStart");
+        QTest::newRow("matches load at start") << true;
+        QTest::newRow("matches come later") << false;
+    }
+    void autofillAfterAStartWithAnEventSelected()
+    {
+        QFETCH(bool, loadedAtStart);
+        ScoutingWorld world;
+        const QString matchesPath = QStringLiteral("/api/events/EV/matches");
+        const ScriptedReply matches =
+            ScriptedReply::json(200, QJsonObject{{"matches", QJsonArray{playedMatch(16, {9042, 2, 3}, {4, 5, 6}).toJson()}}});
+        world.backend().setReply("GET", matchesPath, loadedAtStart ? matches : ScriptedReply::json(503, QByteArray("{}")));
+        world.serveDetails(16, QStringLiteral("red"), QJsonObject{{"endGameTowerRobot1", "High"}});
+        AppController &c = world.bootstrapped();
+        QCOMPARE(c.selectedEventCode(), std::optional<QString>("EV"));
+        QTRY_COMPARE(c.eventMatches().isEmpty(), !loadedAtStart);
+        auto *form = world.show(new MatchScoutingForm(world.scope(), c.currentTeam()->id, std::nullopt, std::nullopt, {}));
+        typeInto(form->teamField(), QStringLiteral("9042"));
+        typeInto(form->matchField(), QStringLiteral("16"));
+        if (!loadedAtStart) {
+            QTRY_VERIFY(form->noMatchDataLabel()->isVisible());
+            QCOMPARE(form->noMatchDataLabel()->text(), QStringLiteral("Match data is not available yet."));
+            QCOMPARE(world.detailsRequests(), 0);
+            world.backend().setReply("GET", matchesPath, matches);
+            runTask(c.syncRun().kick());
+            world.waitForSyncRun();
+        }
+        QTRY_VERIFY(form->editor()->autoFilledMark());
+        QCOMPARE(form->editor()->inputs().teleopTower, 3);
+        QVERIFY(!form->noMatchDataLabel()->isVisible());
+        QCOMPARE(world.detailsRequests(), 1);
+    }
+
     void autofillPassesOverWhatItCannotUse()
     {
         ScoutingWorld world;
