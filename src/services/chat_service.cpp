@@ -235,6 +235,7 @@ void ChatService::reset()
     clearSubscriptionState();
     activeConversationId_.reset();
     activeShowsLatest_ = true;
+    conversationsUnreachable_ = false;
     ownerAccount_.reset();
     ++resetGeneration_;
     connection_->reset();
