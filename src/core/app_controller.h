@@ -3,7 +3,7 @@
 #include "core/app_controller_types.h"
 #include "core/event_list_memory.h"
 #include "base/date_time.h"
-#include "logic/permissions.h"
+#include "models/permissions.h"
 #include "core/sync_run.h"
 #include "platform/list_change.h"
 #include "platform/preferences_store.h"

@@ -1,7 +1,7 @@
 // The stand-in backend program with its state in memory, driven by the application's sync
 // service: a team with an owner and a scout, permissions per role, the demo event, reports,
 // modules, and leaving. The stages run in order against one server and build on each other.
-#include "logic/permissions.h"
+#include "models/permissions.h"
 #include "dev_backend_world.h"
 #include "models/event_data.h"
 #include "models/event_team.h"

@@ -1,7 +1,7 @@
 #include "screens/options/account_card.h"
 
 #include "core/app_controller.h"
-#include "logic/permissions.h"
+#include "models/permissions.h"
 #include "logic/account_name.h"
 #include "services/auth_service.h"
 #include "theme/app_theme.h"
