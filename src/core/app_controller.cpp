@@ -61,6 +61,12 @@ void AppController::followSession()
     }
     if (!regained)
         return;
+    // The device's data is this account's from now on: a copy of the program sharing the keyring
+    // tells its own session from this one by it.
+    if (const std::optional<QString> &id = auth_->userId(); id && !id->isEmpty() && *id != userId_) {
+        userId_ = *id;
+        keys::noteWrite(prefs().setString(keys::userId, userId_), prefs(), keys::userId);
+    }
     // Signed in again: what waited for the session goes at the next flush, and the failure that
     // said the session had ended is over.
     outbox_->resetBackoff();
@@ -90,9 +96,30 @@ std::chrono::microseconds AppController::uptime() const
     return std::chrono::microseconds(Clock::instance().nowMicros() - startedAt_.microsSinceEpoch());
 }
 
+void AppController::setAsideForeignSession(PreferencesStore &store)
+{
+    // One keyring may serve several copies of the program with their own data (one person's
+    // accounts on one computer). A session another copy stored there, for another account or
+    // while this copy is a guest, is not this copy's: it starts without it, and leaves it in the
+    // keyring to its owner. A first start (onboarding still to come) decides there.
+    if (!auth_ || (!auth_->isLoggedIn() && !auth_->sessionEnded()))
+        return;
+    if (!store.getBool(keys::onboardingComplete).value_or(false))
+        return;
+    const std::optional<QString> mine = store.getString(keys::userId);
+    const std::optional<QString> &held = auth_->userId();
+    if (!mine || mine->isEmpty() || !held || *held == *mine)
+        return;
+    qCWarning(lcController).noquote()
+        << QStringLiteral("AppController: the stored session is another account's than this device's data; "
+                          "this copy starts without it");
+    auth_->setAside();
+}
+
 void AppController::restoreLocalState()
 {
     PreferencesStore &store = prefs();
+    setAsideForeignSession(store);
     // The account's id wins over a stored one; a guest without either gets a new one.
     std::optional<QString> id = auth_ ? auth_->userId() : std::nullopt;
     if (!id || id->isEmpty())

@@ -284,6 +284,7 @@ private:
     void handleSyncStatus(const SyncStatus &status);
     // The sign-in service changed: a session that comes back clears what its end left behind.
     void followSession();
+    void setAsideForeignSession(PreferencesStore &store);
     QCoro::Task<void> endLostSession();
     QCoro::Task<void> verifyCompatibility();
     QCoro::Task<void> resetGuestSessionState(PreferencesStore *store, bool disconnectChat = true);

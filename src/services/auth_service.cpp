@@ -208,6 +208,17 @@ void AuthService::followOfflineCredential()
     Q_EMIT changed();
 }
 
+void AuthService::setAside()
+{
+    heldSignIn_.reset();
+    accessToken_.reset();
+    refreshToken_.reset();
+    email_.reset();
+    userId_.reset();
+    offlineAuthorized_ = false;
+    Q_EMIT changed();
+}
+
 QCoro::Task<void> AuthService::endSessionLocally()
 {
     heldSignIn_.reset();

@@ -76,6 +76,9 @@ public:
     // Ends the session held on this device without asking the server (its tokens, identity and
     // offline credential are removed), as the start of a guest session must.
     QCoro::Task<void> endSessionLocally();
+    // Forgets the session loaded at start without touching secure storage: it belongs to another
+    // copy of the program sharing the keyring.
+    void setAside();
 
     // A sign-in as another account than the one whose data is on the device (its identity is
     // held, or report changes of it wait) is held, not saved. The member either lets that data

@@ -186,6 +186,45 @@ private Q_SLOTS:
         QCOMPARE(c.pendingReportOps().size(), 1);
     }
 
+    // Copies of the program with their own data may share one keyring. A session another copy
+    // stored there is set aside at start when this copy's data is a guest's or another account's:
+    // nothing goes out with it, and it stays in the keyring for its owner. This copy's own
+    // session, and a first start (onboarding decides), keep it.
+    void aSessionAnotherCopyStoredIsSetAside_data()
+    {
+        QTest::addColumn<bool>("onboarded");
+        QTest::addColumn<QString>("deviceUser");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("a guest's device") << true << "guest-9f2c" << false;
+        QTest::newRow("another account's device") << true << "u2" << false;
+        QTest::newRow("this account's device") << true << "u1" << true;
+        QTest::newRow("a first start") << false << "guest-9f2c" << true;
+    }
+    void aSessionAnotherCopyStoredIsSetAside()
+    {
+        QFETCH(bool, onboarded);
+        QFETCH(QString, deviceUser);
+        QFETCH(bool, kept);
+        ControllerWorld world;
+        world.prefs.setBool(QStringLiteral("onboardingComplete"), onboarded);
+        world.prefs.setString(QStringLiteral("userId"), deviceUser);
+        world.auth.seedOfflineCredential(QStringLiteral("u1"));
+        world.signIn(QStringLiteral("u1"));
+        AppController &c = world.bootstrapped();
+        runTask(c.syncRun().kick());
+        world.waitForSyncRun();
+
+        QCOMPARE(world.auth.auth.refreshToken().has_value(), kept);
+        QCOMPARE(world.auth.auth.isLoggedIn(), kept);
+        QVERIFY(world.auth.storage.values.contains(QStringLiteral("auth_refresh_token")));
+        QCOMPARE(c.userId() == QStringLiteral("u1"), kept);
+        if (kept)
+            return;
+        QCOMPARE(c.role(), AppRole::viewer);
+        for (const RecordedRequest &request : world.backend().requests())
+            QVERIFY2(request.header("authorization").isEmpty(), qPrintable(request.path));
+    }
+
     // A run the server answered, but only with 5xx or bodies that cannot be read, is an error
     // that keeps the last-sync time; one usable reply makes it a success again.
     void answersWithNothingUsable_data()
