@@ -201,9 +201,22 @@ private Q_SLOTS:
         QTest::mouseRelease(c, Qt::LeftButton, {}, QPoint(c->width() - 10, y));
         QVERIFY(world.controller->corrections().isEmpty());
         QTest::mousePress(c, Qt::LeftButton, {}, QPoint(c->width() - 10, y));
-        QTest::mouseMove(c, QPoint(10, y));
-        QTest::mouseRelease(c, Qt::LeftButton, {}, QPoint(10, y));
+        QCoreApplication::processEvents(); // the list may place its rows again meanwhile
+        const QRect home = c->geometry();
+        QTest::mouseMove(c, QPoint(c->width() - 110, y));
+        // The card follows the pointer; the strip it uncovers stays inside the card's box.
+        QCOMPARE(c->geometry(), home.translated(-100, 0));
+        const QWidget *strip = c->parentWidget()->findChild<QWidget *>(QStringLiteral("markStrip"));
+        QVERIFY(strip && strip->isVisible());
+        const QRect box = home.marginsRemoved(Card::kOuterMargins);
+        QVERIFY(box.contains(strip->geometry()));
+        QCOMPARE(strip->geometry().right(), box.right());
+        QVERIFY(strip->geometry().left() < c->geometry().marginsRemoved(Card::kOuterMargins).right());
+        QTest::mouseMove(c, QPoint(c->width() - 110 - home.width() / 2, y));
+        QTest::mouseRelease(c, Qt::LeftButton, {}, QPoint(c->width() - 110 - home.width() / 2, y));
         QCOMPARE(world.controller->corrections().size(), 1);
+        QCOMPARE(c->geometry(), home);
+        QVERIFY(!strip->isVisible());
         QTRY_VERIFY(card(view, "7")); // the card stays
     }
 
