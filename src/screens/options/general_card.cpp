@@ -76,7 +76,8 @@ GeneralCard::GeneralCard(AppScope &scope, QWidget *parent)
                                  TextStyle::bodySmall, QFont::Normal, AppTheme::current().scheme.onSurfaceVariant);
     modulesLocked_->setObjectName(QStringLiteral("modulesLocked"));
     modulesLocked_->setWordWrap(true);
-    modulesLocked_->setContentsMargins(16, 0, 16, 8);
+    // Under the switch rows' titles: past their margin, icon and spacing.
+    modulesLocked_->setContentsMargins(16 + 24 + 16, 0, 16, 10);
     modulesLocked_->hide();
     column->addWidget(modulesLocked_);
 }

@@ -28,6 +28,16 @@ ElidedLabel::ElidedLabel(const QString &text, int maxLines, QWidget *parent)
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
 }
 
+void ElidedLabel::setText(const QString &text)
+{
+    if (text == text_)
+        return;
+    text_ = text;
+    updateGeometry();
+    update();
+    updateTip();
+}
+
 void ElidedLabel::setColor(const QColor &color)
 {
     color_ = color;

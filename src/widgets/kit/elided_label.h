@@ -15,6 +15,7 @@ public:
     ElidedLabel(const QString &text, int maxLines, QWidget *parent = nullptr);
 
     QString text() const { return text_; }
+    void setText(const QString &text);
     // The lines shown at the current width, joined by "\n".
     QString shownText() const { return linesFor(width()).join(QLatin1Char('\n')); }
     // An invalid colour keeps the palette's text colour.

@@ -9,9 +9,9 @@ namespace quorvel {
 // - Enter or Return on a focused push or tool button presses it, as Space does (Qt does so only
 //   for the default buttons of dialogs);
 // - while the member moves the focus by keyboard, a ring in the theme's primary colour marks the
-//   focused button, switch, chip or slider, which the theme's looks otherwise leave unmarked (text
-//   fields and drop-downs show their own focused border). A click hides it until the keyboard
-//   moves the focus again.
+//   focused button, switch, chip, slider or scrolling list, which the theme's looks otherwise
+//   leave unmarked (text fields and drop-downs show their own focused border). A click hides it
+//   until the keyboard moves the focus again.
 void installKeyboardFocus(QApplication &app);
 
 // The control the focus ring marks now, or null when none shows.

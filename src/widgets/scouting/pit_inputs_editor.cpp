@@ -119,6 +119,7 @@ PitInputsEditor::PitInputsEditor(bool climbingHeading, QWidget *parent)
     traits_ = new TraitsSection(this);
     layout->addWidget(traits_);
 
+    layout->addSpacing(6);
     layout->addWidget(new Divider(this));
     layout->addWidget(fieldCaption(QStringLiteral("Notes"), this));
     notes_ = notesField(QStringLiteral("Notes"), 2, this);
