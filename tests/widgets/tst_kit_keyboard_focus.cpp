@@ -10,6 +10,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 using namespace quorvel;
 
@@ -109,6 +110,39 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         ring = row.window.findChild<QWidget *>(QStringLiteral("focusRing"));
         QCOMPARE(ring->geometry(), row.toggle->geometry().adjusted(-3, -3, 3, 3));
+    }
+
+    // A switch in a row as tall as itself: the ring goes over an ancestor with room for it whole,
+    // and follows the switch when the row moves.
+    void ringIsNotCutByATightRow()
+    {
+        QWidget window;
+        auto *column = new QVBoxLayout(&window);
+        auto *field = new QLineEdit(&window);
+        auto *row = new QWidget(&window);
+        auto *rowLayout = new QHBoxLayout(row);
+        rowLayout->setContentsMargins(0, 0, 0, 0);
+        auto *toggle = new QCheckBox(row);
+        rowLayout->addWidget(toggle);
+        column->addWidget(field);
+        column->addWidget(row);
+        column->addStretch(1);
+        window.resize(300, 200);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        field->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(field, Qt::Key_Tab);
+        QCOMPARE(focusRingTarget(), toggle);
+        auto *ring = window.findChild<QWidget *>(QStringLiteral("focusRing"));
+        QVERIFY(ring->parentWidget()->rect().contains(ring->geometry()));
+        const auto whole = [&] {
+            return QRect(toggle->mapTo(ring->parentWidget(), QPoint()), toggle->size()).adjusted(-3, -3, 3, 3);
+        };
+        QCOMPARE(ring->geometry(), whole());
+        column->insertSpacing(0, 40); // the row moves down
+        QCoreApplication::processEvents();
+        QCOMPARE(ring->geometry(), whole());
     }
 };
 
