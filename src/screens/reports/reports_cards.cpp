@@ -4,6 +4,7 @@
 #include "theme/app_theme.h"
 #include "theme/style_sheet.h"
 #include "widgets/kit/icons.h"
+#include "widgets/kit/keyboard_focus.h"
 #include "widgets/kit/kit_style.h"
 #include "widgets/kit/text_style.h"
 
@@ -30,6 +31,8 @@ MatchGroupCard::MatchGroupCard(QWidget *parent)
     : Card(parent)
 {
     setObjectName(QStringLiteral("matchGroupCard"));
+    // The keyboard opens and closes it; the Menu key offers the marking the swipe does.
+    pressableByKeys(this, [this] { setExpanded(!expanded_); });
     auto *header = new QWidget(this);
     header->setObjectName(QStringLiteral("matchCardHeader"));
     header->setCursor(Qt::PointingHandCursor);

@@ -9,6 +9,7 @@
 #include "widgets/kit/card.h"
 #include "widgets/kit/elided_label.h"
 #include "widgets/kit/icons.h"
+#include "widgets/kit/keyboard_focus.h"
 #include "widgets/kit/kit_style.h"
 #include "widgets/kit/text_style.h"
 #include "widgets/member_avatar.h"
@@ -36,6 +37,7 @@ MemberCard::MemberCard(AppScope &scope, RosterMember member, bool isOwnEntry, bo
     setProperty("memberId", member_.id);
     setStyleSheet(QStringLiteral("QFrame#memberCard { background: palette(base); border-radius: 12px; }"));
     setCursor(Qt::PointingHandCursor);
+    pressableByKeys(this, [this] { setExpanded(!isExpanded()); });
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(12, 8, 12, 8);
     layout->setSpacing(6);

@@ -215,6 +215,33 @@ private:
     QPointer<FocusRing> ring_;
 };
 
+class KeyPresser final : public QObject {
+public:
+    KeyPresser(QWidget *widget, std::function<void()> action)
+        : QObject(widget)
+        , action_(std::move(action))
+    {
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const bool press = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Space;
+        if (!press || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+            return false;
+        if (!key->isAutoRepeat() && action_)
+            action_();
+        return true;
+    }
+
+private:
+    std::function<void()> action_;
+};
+
 QPointer<KeyboardFocus> &installed()
 {
     static QPointer<KeyboardFocus> one;
@@ -230,5 +257,12 @@ void installKeyboardFocus(QApplication &app)
 }
 
 QWidget *focusRingTarget() { return installed() ? installed()->target() : nullptr; }
+
+void pressableByKeys(QWidget *widget, std::function<void()> action)
+{
+    widget->setFocusPolicy(Qt::StrongFocus);
+    widget->setProperty("focusRing", true);
+    new KeyPresser(widget, std::move(action));
+}
 
 } // namespace quorvel

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 class QApplication;
 class QWidget;
 
@@ -16,5 +18,9 @@ void installKeyboardFocus(QApplication &app);
 
 // The control the focus ring marks now, or null when none shows.
 QWidget *focusRingTarget();
+
+// Lets a widget that acts on a click (a card, a row) take the focus by Tab, shows the ring on
+// it, and runs `action` on Enter, Return or Space as a click would.
+void pressableByKeys(QWidget *widget, std::function<void()> action);
 
 } // namespace quorvel

@@ -115,7 +115,10 @@ private Q_SLOTS:
         QVERIFY(c);
         QCOMPARE(labelTexts(c, QStringLiteral("matchCardSubtitle")), QStringList{"3 reports"});
         QVERIFY(c->findChildren<ReportRow *>().isEmpty()); // rows come when the card opens
-        c->setExpanded(true);
+        // The keyboard opens a card as a tap does.
+        QCOMPARE(c->focusPolicy(), Qt::StrongFocus);
+        QTest::keyClick(c, Qt::Key_Return);
+        QVERIFY(c->isExpanded());
         // Red header, its row, blue header, its row, then the report of no alliance.
         QStringList order;
         for (QObject *o : c->findChild<QWidget *>(QStringLiteral("matchCardContent"))->children()) {
@@ -126,8 +129,8 @@ private Q_SLOTS:
         }
         QCOMPARE(order, (QStringList{"Red Alliance", "77 pts", "Blue Alliance", "0 pts", "0 pts"}));
 
-        // A row opens its report's sheet; the card stays open.
-        QTest::mouseClick(c->findChildren<ReportRow *>().first(), Qt::LeftButton);
+        // A row opens its report's sheet, by Space as by a click (elsewhere); the card stays open.
+        QTest::keyClick(c->findChildren<ReportRow *>().first(), Qt::Key_Space);
         QTRY_VERIFY(world.window()->findChild<MatchReportModal *>());
         QVERIFY(c->isExpanded());
     }
