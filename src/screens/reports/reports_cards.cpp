@@ -144,6 +144,12 @@ void MatchGroupCard::buildRows()
     column->setContentsMargins(12, 0, 12, 10);
     column->setSpacing(6);
     column->addWidget(new Divider(content_));
+    // Made after the card, the rows would come last in the window's Tab order: they follow it.
+    QWidget *previous = this;
+    const auto followInTabOrder = [&previous](QWidget *next) {
+        QWidget::setTabOrder(previous, next);
+        previous = next;
+    };
     const auto addRows = [&](const QList<ScoutingReport> &reports) {
         for (const ScoutingReport &r : reports) {
             const auto reason = refused_.constFind(r.id);
@@ -151,6 +157,7 @@ void MatchGroupCard::buildRows()
                                       content_);
             connect(row, &ReportRow::clicked, this, [this, r] { Q_EMIT openRequested(r); });
             column->addWidget(row);
+            followInTabOrder(row);
         }
     };
     const AllianceRows rows = splitByAlliance(reports_);
@@ -180,6 +187,7 @@ void MatchGroupCard::buildRows()
                                    .arg(cssColor(scheme().errorContainer), cssColor(scheme().onErrorContainer)));
         connect(resolve, &QPushButton::clicked, this, &MatchGroupCard::resolveRequested);
         column->addWidget(resolve);
+        followInTabOrder(resolve);
     }
 }
 

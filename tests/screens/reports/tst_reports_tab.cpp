@@ -115,10 +115,17 @@ private Q_SLOTS:
         QVERIFY(c);
         QCOMPARE(labelTexts(c, QStringLiteral("matchCardSubtitle")), QStringList{"3 reports"});
         QVERIFY(c->findChildren<ReportRow *>().isEmpty()); // rows come when the card opens
-        // The keyboard opens a card as a tap does.
+        // The keyboard opens a card as a tap does. A control made after the list would come
+        // before the rows in the Tab order, made later still, were they not put after the card.
+        auto *later = new QPushButton(QStringLiteral("Later"), world.window());
+        later->show();
         QCOMPARE(c->focusPolicy(), Qt::StrongFocus);
         QTest::keyClick(c, Qt::Key_Return);
         QVERIFY(c->isExpanded());
+        QWidget *next = c->nextInFocusChain();
+        while (!(next->focusPolicy() & Qt::TabFocus) || !next->isVisible())
+            next = next->nextInFocusChain();
+        QCOMPARE(next, c->findChildren<ReportRow *>().first());
         // Red header, its row, blue header, its row, then the report of no alliance.
         QStringList order;
         for (QObject *o : c->findChild<QWidget *>(QStringLiteral("matchCardContent"))->children()) {
