@@ -115,7 +115,17 @@ private Q_SLOTS:
         QVERIFY(c);
         QCOMPARE(labelTexts(c, QStringLiteral("matchCardSubtitle")), QStringList{"3 reports"});
         QVERIFY(c->findChildren<ReportRow *>().isEmpty()); // rows come when the card opens
-        c->setExpanded(true);
+        // The keyboard opens a card as a tap does. A control made after the list would come
+        // before the rows in the Tab order, made later still, were they not put after the card.
+        auto *later = new QPushButton(QStringLiteral("Later"), world.window());
+        later->show();
+        QCOMPARE(c->focusPolicy(), Qt::StrongFocus);
+        QTest::keyClick(c, Qt::Key_Return);
+        QVERIFY(c->isExpanded());
+        QWidget *next = c->nextInFocusChain();
+        while (!(next->focusPolicy() & Qt::TabFocus) || !next->isVisible())
+            next = next->nextInFocusChain();
+        QCOMPARE(next, c->findChildren<ReportRow *>().first());
         // Red header, its row, blue header, its row, then the report of no alliance.
         QStringList order;
         for (QObject *o : c->findChild<QWidget *>(QStringLiteral("matchCardContent"))->children()) {
@@ -126,8 +136,8 @@ private Q_SLOTS:
         }
         QCOMPARE(order, (QStringList{"Red Alliance", "77 pts", "Blue Alliance", "0 pts", "0 pts"}));
 
-        // A row opens its report's sheet; the card stays open.
-        QTest::mouseClick(c->findChildren<ReportRow *>().first(), Qt::LeftButton);
+        // A row opens its report's sheet, by Space as by a click (elsewhere); the card stays open.
+        QTest::keyClick(c->findChildren<ReportRow *>().first(), Qt::Key_Space);
         QTRY_VERIFY(world.window()->findChild<MatchReportModal *>());
         QVERIFY(c->isExpanded());
     }
@@ -201,9 +211,22 @@ private Q_SLOTS:
         QTest::mouseRelease(c, Qt::LeftButton, {}, QPoint(c->width() - 10, y));
         QVERIFY(world.controller->corrections().isEmpty());
         QTest::mousePress(c, Qt::LeftButton, {}, QPoint(c->width() - 10, y));
-        QTest::mouseMove(c, QPoint(10, y));
-        QTest::mouseRelease(c, Qt::LeftButton, {}, QPoint(10, y));
+        QCoreApplication::processEvents(); // the list may place its rows again meanwhile
+        const QRect home = c->geometry();
+        QTest::mouseMove(c, QPoint(c->width() - 110, y));
+        // The card follows the pointer; the strip it uncovers stays inside the card's box.
+        QCOMPARE(c->geometry(), home.translated(-100, 0));
+        const QWidget *strip = c->parentWidget()->findChild<QWidget *>(QStringLiteral("markStrip"));
+        QVERIFY(strip && strip->isVisible());
+        const QRect box = home.marginsRemoved(Card::kOuterMargins);
+        QVERIFY(box.contains(strip->geometry()));
+        QCOMPARE(strip->geometry().right(), box.right());
+        QVERIFY(strip->geometry().left() < c->geometry().marginsRemoved(Card::kOuterMargins).right());
+        QTest::mouseMove(c, QPoint(c->width() - 110 - home.width() / 2, y));
+        QTest::mouseRelease(c, Qt::LeftButton, {}, QPoint(c->width() - 110 - home.width() / 2, y));
         QCOMPARE(world.controller->corrections().size(), 1);
+        QCOMPARE(c->geometry(), home);
+        QVERIFY(!strip->isVisible());
         QTRY_VERIFY(card(view, "7")); // the card stays
     }
 

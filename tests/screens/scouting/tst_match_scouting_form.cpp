@@ -3,9 +3,11 @@
 #include "scouting_world.h"
 #include "text_field_lines.h"
 #include "widgets/kit/form_parts.h"
+#include "widgets/kit/keyboard_focus.h"
 #include "widgets/scouting/match_inputs_editor.h"
 #include "widgets/scouting/scouting_controls.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QPlainTextEdit>
 
@@ -78,6 +80,67 @@ private Q_SLOTS:
         QCOMPARE(form->matchField()->text(), QString());
         QCOMPARE(form->editor()->inputs(), MatchInputs());
         QTRY_VERIFY(!form->isSubmitting());
+    }
+
+    // A whole report by keyboard alone: Tab reaches every control the form has, in the order they
+    // stand; Space and Enter work them; Enter on Submit submits.
+    void keyboardOnlyReport()
+    {
+        installKeyboardFocus(*qApp);
+        ScoutingWorld world;
+        MatchScoutingForm *form = openForm(world);
+        world.window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(world.window()));
+        QSet<QWidget *> reachable;
+        for (QWidget *w : form->findChildren<QWidget *>())
+            if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(form) && !w->focusProxy()
+                && !w->isAncestorOf(form->teamField())) // the scrolling card around the inputs
+                reachable.insert(w);
+
+        MatchInputsEditor *editor = form->editor();
+        form->teamField()->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(form->teamField(), QStringLiteral("254"));
+        QSet<QWidget *> visited{form->teamField()};
+        QList<QWidget *> order;
+        while (!form->submitButton()->hasFocus() && order.size() < 200) {
+            QWidget *at = QApplication::focusWidget();
+            QTest::keyClick(at, Qt::Key_Tab);
+            QWidget *now = QApplication::focusWidget();
+            QVERIFY(now && now != at && form->isAncestorOf(now));
+            visited.insert(now);
+            order.append(now);
+            if (now == form->matchField())
+                QTest::keyClicks(now, QStringLiteral("12"));
+            else if (now == editor->blueChip() || now == editor->canClimb()->toggle())
+                QTest::keyClick(now, Qt::Key_Space);
+            else if (now == editor->towerLevel()->upper()->iconButton())
+                QTest::keyClick(now, Qt::Key_Return);
+            else if (now == editor->notes())
+                QTest::keyClicks(now, QStringLiteral("quick"));
+            else if (now == editor->autoFuel()->field())
+                QTest::keyClicks(now, QStringLiteral("5"));
+        }
+        QStringList missed;
+        for (QWidget *w : reachable - visited)
+            missed.append(QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(':') + w->objectName());
+        QVERIFY2(missed.isEmpty(), qPrintable(missed.join(QLatin1Char(' '))));
+        // Each control comes after the one above or before it on its row.
+        const auto at = [&order](QWidget *w) { return order.indexOf(w); };
+        QVERIFY(at(editor->redChip()) < at(editor->blueChip()));
+        QVERIFY(at(editor->autoFuel()->field()) < at(editor->autoFuel()->plusButton()));
+        QVERIFY(at(editor->blueChip()) < at(editor->canClimb()->toggle()));
+        QVERIFY(at(editor->canClimb()->toggle()) < at(editor->towerLevel()->upper()->iconButton()));
+        QVERIFY(at(editor->notes()) < at(form->clearButton()));
+
+        QTest::keyClick(form->submitButton(), Qt::Key_Return);
+        QTRY_COMPARE(world.snackText(), QStringLiteral("Saved report for Team 254"));
+        const ScoutingReport r = world.controller->scoutingReports().first();
+        QCOMPARE(r.matchNumber, QStringLiteral("12"));
+        QCOMPARE(r.alliance, QStringLiteral("blue"));
+        QCOMPARE(r.autoFuelScored, 5);
+        QCOMPARE(r.autoTowerLevel, 1);
+        QCOMPARE(r.teleopTowerLevel, 1);
+        QCOMPARE(r.notes, QStringLiteral("quick"));
     }
 
     void refusedSaveKeepsTheInputs()
