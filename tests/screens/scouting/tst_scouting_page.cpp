@@ -199,6 +199,19 @@ private Q_SLOTS:
             world.navigator().navigateToScoutingForm(QStringLiteral("254"), match, pit);
             QCOMPARE(team(), QStringLiteral("254"));
         }
+        // Typed without a target: the emptied match form is back at its top too.
+        world.navigator().navigateToScoutingForm(QStringLiteral("254"), QStringLiteral("12"), false);
+        page->matchForm()->submit();
+        QTRY_COMPARE(page->matchForm()->teamField()->text(), QString());
+        page->matchForm()->teamField()->setText(QStringLiteral("1893"));
+        page->matchForm()->matchField()->setText(QStringLiteral("3"));
+        QScrollBar *bar = page->matchForm()->findChild<QScrollArea *>()->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        QVERIFY(bar->value() > 0);
+        page->matchForm()->submit();
+        QTRY_COMPARE(world.snackText(), QStringLiteral("Saved report for Team 1893"));
+        QCOMPARE(page->matchForm()->teamField()->text(), QString());
+        QCOMPARE(bar->value(), 0);
     }
 
     void noTeamShowsOnlyTheHint()
