@@ -1,6 +1,6 @@
 #pragma once
 
-#include "logic/permissions.h"
+#include "models/permissions.h"
 
 #include <QHash>
 #include <QString>

@@ -67,10 +67,9 @@ QJsonArray Roster::rows(const Request &request, const QString &teamId)
 
 Reply Roster::accountSync(const Request &request)
 {
+    // The "username" a sign-in posts is the name the member signs in with, not a display name:
+    // the one the member set in the profile is kept.
     const Caller who = accounts_.requireCaller(request);
-    if (request.method == "POST")
-        teams_.setDisplayName(who.accountId,
-                              request.jsonObject().value_or(QJsonObject()).value(QStringLiteral("username")));
     QJsonObject reply{{"min_client_schema_version", minClientSchemaVersion}, {"schema_version", schemaVersion}};
     const auto membership = teams_.membershipOf(who.accountId);
     if (!membership) {

@@ -161,8 +161,8 @@ double outboxDrain(int queued, int rounds)
     return msPer(rounds, [&](int) {
         ReportOutbox outbox(
             [](PendingReportOp op) { return accept(std::move(op)); },
-            [&world](const QList<QByteArray> &elements) {
-                world.store.setArrayText(QStringLiteral("pendingReportOps"), elements);
+            [&world](const QList<QByteArray> &elements, ListChange change) {
+                world.store.setArrayText(QStringLiteral("pendingReportOps"), elements, change);
             });
         QList<PendingReportOp> ops;
         for (int i = 0; i < queued; ++i) {

@@ -4,6 +4,8 @@
 #include "app/bootstrap_app.h"
 #include "app/tray_chat_notifier.h"
 #include "widgets/file_picture_picker.h"
+#include "widgets/kit/keyboard_focus.h"
+#include "widgets/kit/tooltip_placement.h"
 #include "core/app_controller.h"
 #include "base/log.h"
 #include "platform/connectivity.h"
@@ -68,6 +70,8 @@ int main(int argc, char *argv[])
     QApplication::setApplicationVersion(QStringLiteral(QUORVEL_VERSION));
     // The program's texts and formats are English (United States) only, whatever the system's.
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    installKeyboardFocus(app);
+    installTooltipPlacement(app);
 
     // A second start hands its link (or just itself) to the running program and ends.
     SingleInstanceLinkSource links(QApplication::arguments());

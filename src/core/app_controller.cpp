@@ -41,15 +41,32 @@ AppController::AppController(ModuleEngine &moduleEngine, LocalStore localStore, 
     , sessionHeld_(auth.refreshToken().has_value())
 {
     connect(&auth, &AuthService::changed, this, &AppController::followSession);
+    // A sign-in as another account must not take over the changes of these.
+    auth.setWaitingAccounts([outbox = QPointer<ReportOutbox>(outbox_.get())] {
+        return outbox ? outbox->accounts() : QStringList();
+    });
 }
 
 void AppController::followSession()
 {
     const bool held = auth_ && auth_->refreshToken().has_value();
     const bool regained = held && !sessionHeld_;
+    const bool lost = !held && sessionHeld_;
     sessionHeld_ = held;
+    if (lost && auth_->signedOutByServer()) {
+        // Ended by the server with no offline credential to go on with: signed out on this
+        // device as at a start without one (the lists and the waiting changes stay).
+        endLostSession();
+        return;
+    }
     if (!regained)
         return;
+    // The device's data is this account's from now on: a copy of the program sharing the keyring
+    // tells its own session from this one by it.
+    if (const std::optional<QString> &id = auth_->userId(); id && !id->isEmpty() && *id != userId_) {
+        userId_ = *id;
+        keys::noteWrite(prefs().setString(keys::userId, userId_), prefs(), keys::userId);
+    }
     // Signed in again: what waited for the session goes at the next flush, and the failure that
     // said the session had ended is over.
     outbox_->resetBackoff();
@@ -61,6 +78,14 @@ void AppController::followSession()
 
 AppController::~AppController() = default;
 
+QCoro::Task<void> AppController::endLostSession()
+{
+    QPointer<AppController> self(this);
+    co_await resetGuestSessionState(nullptr, true);
+    if (self)
+        notifyListeners();
+}
+
 PreferencesStore &AppController::prefs() const { return preferences_; }
 
 SyncService &AppController::syncService() const { return *sync_; }
@@ -71,9 +96,30 @@ std::chrono::microseconds AppController::uptime() const
     return std::chrono::microseconds(Clock::instance().nowMicros() - startedAt_.microsSinceEpoch());
 }
 
+void AppController::setAsideForeignSession(PreferencesStore &store)
+{
+    // One keyring may serve several copies of the program with their own data (one person's
+    // accounts on one computer). A session another copy stored there, for another account or
+    // while this copy is a guest, is not this copy's: it starts without it, and leaves it in the
+    // keyring to its owner. A first start (onboarding still to come) decides there.
+    if (!auth_ || (!auth_->isLoggedIn() && !auth_->sessionEnded()))
+        return;
+    if (!store.getBool(keys::onboardingComplete).value_or(false))
+        return;
+    const std::optional<QString> mine = store.getString(keys::userId);
+    const std::optional<QString> &held = auth_->userId();
+    if (!mine || mine->isEmpty() || !held || *held == *mine)
+        return;
+    qCWarning(lcController).noquote()
+        << QStringLiteral("AppController: the stored session is another account's than this device's data; "
+                          "this copy starts without it");
+    auth_->setAside();
+}
+
 void AppController::restoreLocalState()
 {
     PreferencesStore &store = prefs();
+    setAsideForeignSession(store);
     // The account's id wins over a stored one; a guest without either gets a new one.
     std::optional<QString> id = auth_ ? auth_->userId() : std::nullopt;
     if (!id || id->isEmpty())
@@ -245,6 +291,18 @@ void AppController::syncChatMentionKeys()
             add(member->displayName);
     }
     chat_.setMentionKeys(mentionKeys);
+}
+
+QCoro::Task<void> AppController::startGuestSession()
+{
+    QPointer<AppController> self(this);
+    QPointer<AuthService> auth = auth_;
+    if (!auth || (!auth->isLoggedIn() && !auth->sessionEnded()))
+        co_return;
+    co_await auth->endSessionLocally();
+    if (!self)
+        co_return;
+    co_await factoryReset();
 }
 
 QCoro::Task<void> AppController::factoryReset()

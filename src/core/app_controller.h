@@ -3,7 +3,7 @@
 #include "core/app_controller_types.h"
 #include "core/event_list_memory.h"
 #include "base/date_time.h"
-#include "logic/permissions.h"
+#include "models/permissions.h"
 #include "core/sync_run.h"
 #include "platform/list_change.h"
 #include "platform/preferences_store.h"
@@ -142,6 +142,10 @@ public:
     void setOnline(bool online);
     // Back to the state of a first start of a signed-out member; stays wired to the sync service.
     QCoro::Task<void> factoryReset();
+    // The member goes on as a guest: a session still held on this device (tokens or offline
+    // credential of a stored sign-in) ends first, without a request, and everything it brought
+    // here goes as a factory reset would, so a guest never carries an account's team or role.
+    QCoro::Task<void> startGuestSession();
 
     // ---- Lists (copies) ----
     QList<MatchData> matches() const { return matches_; }
@@ -154,6 +158,11 @@ public:
     QList<FrcMatch> eventMatches() const { return eventMatches_; }
     QList<SavedPrediction> savedPredictions() const { return savedPredictions_; }
     const QList<MatchCorrection> &corrections() const { return corrections_; }
+    // The report lists as statistics count them: without the reports whose change the server
+    // refused, until the next pull puts the server's version back (the same lists, shared,
+    // while there is none).
+    QList<ScoutingReport> scoutingReportsForStatistics() const;
+    QList<PitScoutingReport> pitReportsForStatistics() const;
     // Moves on whenever either report list may have changed, and only then: what a page derives
     // from the report lists still holds while this stays the same (most notifications).
     quint64 reportsRevision() const;
@@ -212,9 +221,12 @@ public:
     QCoro::Task<void> flushOutboxWithin(std::chrono::milliseconds bound);
     // Ends the outbox's back-off wait, so that the next flush sends (a manual sync).
     void retryOutboxNow();
-    // Reports on this device whose latest change the server has not got: waiting or refused.
-    int unsentReportCount() const;
-    // The server's reason when it refused the report for good; kept until it is edited or deleted.
+    // What a sign-out would erase before the server has it: reports whose change still waits to
+    // be sent, and apart, new reports the server refused (see unsentReportsWarning).
+    UnsentReports unsentReports() const;
+    int unsentReportCount() const { return unsentReports().total(); }
+    // The server's reason when it refused the report for good: a new report's mark stays until
+    // it is edited or deleted, a refused change's until a pull brings the server's version back.
     std::optional<QString> refusedReason(ReportKind kind, const QString &id) const;
 
     // ---- Team and account (app_controller_team.cpp) ----
@@ -259,6 +271,8 @@ Q_SIGNALS:
     void sessionReset();
     // A message for the member that no page asked for (a report the server refused).
     void memberNotice(const QString &text);
+    // The server refused a report or a change to one for good (told once, with memberNotice).
+    void reportRefused(quorvel::ReportKind kind, const QString &id);
 
 private:
     PreferencesStore &prefs() const;
@@ -273,6 +287,8 @@ private:
     void handleSyncStatus(const SyncStatus &status);
     // The sign-in service changed: a session that comes back clears what its end left behind.
     void followSession();
+    void setAsideForeignSession(PreferencesStore &store);
+    QCoro::Task<void> endLostSession();
     QCoro::Task<void> verifyCompatibility();
     QCoro::Task<void> resetGuestSessionState(PreferencesStore *store, bool disconnectChat = true);
     void syncChatMentionKeys();
@@ -303,9 +319,9 @@ private:
     // Reads the stored operations into the outbox; true when they were read whole from the form
     // an earlier version stored, to be stored again in the present one.
     bool restoreOutbox(PreferencesStore &store);
-    void writeOutbox(const QList<QByteArray> &elements);
+    void writeOutbox(const QList<QByteArray> &elements, ListChange change);
     void writeRefusedReports(const QString &storedText);
-    void tellRefusal(ReportKind kind, const QString &id, const QString &reason);
+    void tellRefusal(const PendingReportOp &op, const QString &reason);
 
     // Team and account (app_controller_team.cpp).
     // The account sync; a refused local write reaches the caller (the sync run reports it).
@@ -319,6 +335,7 @@ private:
     QCoro::Task<void> sendWaitingChanges() override;
     QCoro::Task<void> applyAccount(AuthSyncResponse response) override;
     std::optional<QString> eventToPull() const override { return selectedEventCode_; }
+    void reportPullStarting() override;
     // All or nothing: a pulled item that cannot be read changes no list, and fails the run.
     QCoro::Task<void> applyPulledReports(ReportSyncResult result) override;
     // The selected event changed: a report pull under way is for the former one.
@@ -329,6 +346,10 @@ private:
     QCoro::Task<bool> loadEventTeams(QString eventCode);
     QCoro::Task<bool> loadEventMatches(QString eventCode, std::optional<QString> tournamentLevel);
     void dropEventLists(); // the teams and matches of an event no longer selected
+    // Loads the selected event's teams and matches once in this run for that event, and again
+    // while its matches are missing; started without being waited for. Match auto-fill needs
+    // them without a visit to the Event tab.
+    QCoro::Task<void> followSelectedEvent();
 
     QPointer<ModuleEngine> moduleEngine_;
     LocalStore localStore_;
@@ -382,6 +403,12 @@ private:
     DateTime startedAt_;
 
     bool listsLoaded_ = false;
+    // The outbox's change mark when the report pull under way began.
+    std::optional<quint64> pullMark_;
+    // The event whose teams and matches were loaded in this run of the program, and whether a
+    // load is under way.
+    std::optional<QString> eventDataFor_;
+    bool eventDataLoading_ = false;
     // The report lists' stored forms, a piece per report, so a change encodes only what changed.
     std::unique_ptr<EncodedReportLists> encoded_;
     // Last, so they go first: both use the controller's state until they are gone.

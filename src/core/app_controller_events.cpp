@@ -152,6 +152,27 @@ QCoro::Task<void> AppController::refreshEventData()
         notifyListeners();
 }
 
+QCoro::Task<void> AppController::followSelectedEvent()
+{
+    QPointer<AppController> self(this);
+    if (!selectedEventCode_ || !sync_ || eventDataLoading_
+        || (eventDataFor_ == selectedEventCode_ && !eventMatches_.isEmpty()))
+        co_return;
+    const QString eventCode = *selectedEventCode_;
+    eventDataLoading_ = true;
+    const bool teams = co_await loadEventTeams(eventCode);
+    if (!self)
+        co_return;
+    const bool matches = co_await loadEventMatches(eventCode, std::nullopt);
+    if (!self)
+        co_return;
+    eventDataLoading_ = false;
+    if (matches)
+        eventDataFor_ = eventCode;
+    if (teams || matches)
+        notifyListeners();
+}
+
 QCoro::Task<void> AppController::selectEvent(QString eventCode)
 {
     QPointer<AppController> self(this);
@@ -183,6 +204,8 @@ QCoro::Task<void> AppController::selectEvent(QString eventCode)
     co_await refreshEventData();
     if (!self)
         co_return;
+    if (selectedEventCode_ == eventCode && !eventMatches_.isEmpty())
+        eventDataFor_ = eventCode;
     if (sync_)
         syncRun_->requestRun();
     notifyListeners();

@@ -5,6 +5,8 @@
 #include "core/app_controller_internal.h"
 #include "core/report_outbox.h"
 #include "base/json_read.h"
+#include "logic/keep_local_versions.h"
+#include "core/sync_run.h"
 #include "services/auth_service.h"
 #include "services/sync_service.h"
 
@@ -22,6 +24,12 @@ QCoro::Task<ReportOpResult> sendThrough(QPointer<SyncService> sync, QPointer<Aut
     // the server: the operation waits (until the member signs in again, say).
     if (!sync || !auth || !auth->refreshToken())
         co_return ReportOpResult{};
+    // A change belongs to the account that made it: never sent with another one's session.
+    if (op.account && auth->userId() != op.account) {
+        qCWarning(lcController).noquote()
+            << QStringLiteral("AppController: a report change of another account waits; it is not sent with this session");
+        co_return ReportOpResult{};
+    }
     co_return co_await sync->sendReportOp(std::move(op));
 }
 
@@ -63,7 +71,13 @@ std::unique_ptr<ReportOutbox> AppController::makeOutbox()
     QPointer<AuthService> auth = auth_;
     auto outbox = std::make_unique<ReportOutbox>(
         [sync, auth](PendingReportOp op) { return sendThrough(sync, auth, std::move(op)); },
-        [this](const QList<QByteArray> &elements) { writeOutbox(elements); });
+        [this](const QList<QByteArray> &elements, ListChange change) { writeOutbox(elements, change); });
+    outbox->setAccountSource([auth]() -> std::optional<QString> {
+        if (!auth)
+            return std::nullopt;
+        const std::optional<QString> &id = auth->userId();
+        return id && !id->isEmpty() ? id : std::nullopt;
+    });
     outbox->setRefusedWriter(
         [this](const QByteArray &storedText) { writeRefusedReports(QString::fromUtf8(storedText)); });
     connect(outbox.get(), &ReportOutbox::reportRefused, this, &AppController::tellRefusal);
@@ -112,13 +126,13 @@ bool AppController::restoreOutbox(PreferencesStore &store)
     return !stored && !unreadable;
 }
 
-void AppController::writeOutbox(const QList<QByteArray> &elements)
+void AppController::writeOutbox(const QList<QByteArray> &elements, ListChange change)
 {
     if (!mayWriteList(keys::pendingReportOps))
         return;
     PreferencesStore &store = prefs();
     // The operations stay in memory and are still sent; only a restart would lose them.
-    keys::noteWrite(store.setArrayText(keys::pendingReportOps, elements), store, keys::pendingReportOps);
+    keys::noteWrite(store.setArrayText(keys::pendingReportOps, elements, change), store, keys::pendingReportOps);
 }
 
 void AppController::writeRefusedReports(const QString &storedText)
@@ -129,19 +143,30 @@ void AppController::writeRefusedReports(const QString &storedText)
     keys::noteWrite(store.setString(keys::refusedReports, storedText), store, keys::refusedReports);
 }
 
-void AppController::tellRefusal(ReportKind kind, const QString &id, const QString &reason)
+void AppController::tellRefusal(const PendingReportOp &op, const QString &reason)
 {
-    QString team;
-    if (kind == ReportKind::match) {
+    // A deleted report is no longer in the lists; its deletion carries the team number.
+    QString team = op.body.value(QStringLiteral("teamNumber")).toString();
+    if (op.kind == ReportKind::match) {
         for (const ScoutingReport &report : scoutingReports_)
-            if (report.id == id)
+            if (report.id == op.id)
                 team = report.teamNumber;
     } else {
         for (const PitScoutingReport &report : pitReports_)
-            if (report.id == id)
+            if (report.id == op.id)
                 team = report.teamNumber;
     }
-    Q_EMIT memberNotice(QStringLiteral("The server refused the report for Team %1: %2").arg(team, reason));
+    if (op.change == ReportChange::create) {
+        Q_EMIT memberNotice(QStringLiteral("The server refused the report for Team %1: %2").arg(team, reason));
+    } else {
+        Q_EMIT memberNotice(
+            QStringLiteral("The server refused your change to the report for Team %1: %2").arg(team, reason));
+        // The server's version comes back with a pull; the sooner, the shorter the time the
+        // refused values show.
+        if (sync_ && isCompatible_)
+            syncRun_->requestRun();
+    }
+    Q_EMIT reportRefused(op.kind, op.id);
     notifyListeners();
 }
 
@@ -154,7 +179,17 @@ QCoro::Task<void> AppController::flushOutboxWithin(std::chrono::milliseconds bou
 
 void AppController::retryOutboxNow() { outbox_->resetBackoff(); }
 
-int AppController::unsentReportCount() const { return outbox_->unsentReportCount(); }
+UnsentReports AppController::unsentReports() const { return outbox_->unsentReports(); }
+
+QList<ScoutingReport> AppController::scoutingReportsForStatistics() const
+{
+    return withoutReports(scoutingReports_, outbox_->refusedChanges(ReportKind::match));
+}
+
+QList<PitScoutingReport> AppController::pitReportsForStatistics() const
+{
+    return withoutReports(pitReports_, outbox_->refusedChanges(ReportKind::pit));
+}
 
 std::optional<QString> AppController::refusedReason(ReportKind kind, const QString &id) const
 {

@@ -95,6 +95,14 @@ qsizetype indexOfId(const QList<Report> &list, const QString &id)
     return -1;
 }
 
+// What a deletion keeps of its report: the team number, to name it should the server refuse.
+template<typename Report>
+QJsonObject deletionBody(const QList<Report> &list, const QString &id)
+{
+    const qsizetype index = indexOfId(list, id);
+    return index < 0 ? QJsonObject() : QJsonObject{{QStringLiteral("teamNumber"), list.at(index).teamNumber}};
+}
+
 template<typename Report>
 QStringList idsOf(const QList<Report> &list)
 {
@@ -161,15 +169,17 @@ QCoro::Task<void> AppController::deleteReport(QString id)
     // Each list leaves memory only once the store has it without the report: a refused write
     // keeps the report, and queues nothing for the server.
     bool removed = false;
+    const QJsonObject matchBody = deletionBody(scoutingReports_, id);
+    const QJsonObject pitBody = deletionBody(pitReports_, id);
     try {
         if (controller_detail::removeThenSave(scoutingReports_, encoded_->match, id,
                                               [this](const auto &list, ListChange change) { saveList(keys::scoutingReports, list, change); })) {
-            outbox_->queue({PendingReportOp{ReportKind::match, ReportChange::remove, id, {}}});
+            outbox_->queue({PendingReportOp{ReportKind::match, ReportChange::remove, id, matchBody}});
             removed = true;
         }
         if (controller_detail::removeThenSave(pitReports_, encoded_->pit, id,
                                               [this](const auto &list, ListChange change) { saveList(keys::pitReports, list, change); })) {
-            outbox_->queue({PendingReportOp{ReportKind::pit, ReportChange::remove, id, {}}});
+            outbox_->queue({PendingReportOp{ReportKind::pit, ReportChange::remove, id, pitBody}});
             removed = true;
         }
     } catch (...) {
@@ -242,6 +252,8 @@ QCoro::Task<int> AppController::deleteBatched(QStringList ids, ReportKind kind, 
         if (!self)
             co_return failed;
         for (qsizetype i = 0; i < slice.size(); ++i) {
+            if (gone(answers.at(i)))
+                outbox_->noteChanged(kind, slice.at(i)); // a pull under way predates it
             if (answers.at(i) == 500)
                 retry.append(slice.at(i));
             else if (!gone(answers.at(i)))
@@ -268,6 +280,8 @@ QCoro::Task<int> AppController::deleteBatched(QStringList ids, ReportKind kind, 
             co_return failed;
         for (qsizetype i = 0; i < slice.size(); ++i) {
             failed += gone(answers.at(i)) ? 0 : 1;
+            if (gone(answers.at(i)))
+                outbox_->noteChanged(kind, slice.at(i));
             if (curable(answers.at(i)))
                 unsent.append(slice.at(i));
         }

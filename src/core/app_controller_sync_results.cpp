@@ -19,13 +19,26 @@ namespace keys = controller_keys;
 namespace {
 
 // The reports of a kind whose local version wins over a pulled one: a change waiting to be
-// sent, or one the server refused.
-QStringList keptIds(const ReportOutbox &outbox, ReportKind kind)
+// sent, a new report the server refused, and every report changed here or answered by the
+// server since the pull began (the server's answer may predate it).
+QStringList keptIds(const ReportOutbox &outbox, ReportKind kind, quint64 pullMark)
 {
-    QStringList ids = outbox.waitingIds(kind);
-    for (const RefusedReport &refused : outbox.refused())
-        if (refused.kind == kind && !ids.contains(refused.id))
-            ids.append(refused.id);
+    QStringList ids = outbox.keptIds(kind);
+    for (const QString &id : outbox.changedSince(kind, pullMark))
+        if (!ids.contains(id))
+            ids.append(id);
+    return ids;
+}
+
+// The refused changes whose reports the pull has put back as the server holds them.
+QStringList releasedRefusals(const ReportOutbox &outbox, ReportKind kind, bool fetched, const QStringList &kept)
+{
+    QStringList ids;
+    if (!fetched)
+        return ids;
+    for (const QString &id : outbox.refusedChanges(kind))
+        if (!kept.contains(id))
+            ids.append(id);
     return ids;
 }
 
@@ -46,6 +59,8 @@ std::optional<QList<Report>> mergedAgain(const PulledList<Report> &pulled, const
 
 QCoro::Task<void> AppController::sendWaitingChanges() { co_await flushOutbox(); }
 
+void AppController::reportPullStarting() { pullMark_ = outbox_->changeMark(); }
+
 QCoro::Task<void> AppController::applyAccount(AuthSyncResponse response)
 {
     co_await applyAuthSyncResponse(std::move(response));
@@ -56,12 +71,16 @@ QCoro::Task<void> AppController::applyPulledReports(ReportSyncResult result)
     if (!result.anyFetched())
         co_return;
     QPointer<AppController> self(this);
+    // Changes after this mark are newer than the server's answer. Without one (the pull began
+    // elsewhere) every change not yet forgotten counts as newer.
+    const quint64 mark = pullMark_.value_or(0);
+    pullMark_.reset();
     PulledReportsBasis basis;
     basis.teamId = currentTeam_ ? std::optional<QString>(currentTeam_->id) : std::nullopt;
     basis.match = scoutingReports_;
     basis.pit = pitReports_;
-    basis.keptMatchIds = keptIds(*outbox_, ReportKind::match);
-    basis.keptPitIds = keptIds(*outbox_, ReportKind::pit);
+    basis.keptMatchIds = keptIds(*outbox_, ReportKind::match, mark);
+    basis.keptPitIds = keptIds(*outbox_, ReportKind::pit, mark);
     basis.matchStored = encoded_->match.held();
     basis.pitStored = encoded_->pit.held();
     const std::optional<QString> event = selectedEventCode_;
@@ -102,20 +121,27 @@ QCoro::Task<void> AppController::applyPulledReports(ReportSyncResult result)
         co_return;
     }
 
-    // A report added, changed or sent meanwhile: compare again with what is held now. The
-    // answer predates such a report, so it is kept as it is here.
+    // A report added, changed, deleted or answered meanwhile: compare again with what is held
+    // now. The answer predates such a change, so the report is kept as it is here.
     std::optional<QList<ScoutingReport>> match = std::move(pulled.match.merged);
     std::optional<QList<PitScoutingReport>> pit = std::move(pulled.pit.merged);
-    const QStringList keptMatch = keptIds(*outbox_, ReportKind::match);
+    const QStringList keptMatch = keptIds(*outbox_, ReportKind::match, mark);
     if (!basis.match.isSharedWith(scoutingReports_) || keptMatch != basis.keptMatchIds)
         match = mergedAgain(pulled.match, basis.match, scoutingReports_, keptMatch);
     else if (match) // its pieces, made on the worker, stand while the encoder has not moved on
         encoded_->match.offer(basis.matchStored, *match, std::move(pulled.match.stored));
-    const QStringList keptPit = keptIds(*outbox_, ReportKind::pit);
+    const QStringList keptPit = keptIds(*outbox_, ReportKind::pit, mark);
     if (!basis.pit.isSharedWith(pitReports_) || keptPit != basis.keptPitIds)
         pit = mergedAgain(pulled.pit, basis.pit, pitReports_, keptPit);
     else if (pit)
         encoded_->pit.offer(basis.pitStored, *pit, std::move(pulled.pit.stored));
+    // What came before the mark is in the server's lists now.
+    outbox_->forgetChangesUpTo(mark);
+    // A refused change not kept here is undone: the report is the server's version again.
+    const QStringList releasedMatch = releasedRefusals(*outbox_, ReportKind::match, pulled.match.fetched, keptMatch);
+    const QStringList releasedPit = releasedRefusals(*outbox_, ReportKind::pit, pulled.pit.fetched, keptPit);
+    outbox_->releaseRefusedChanges(ReportKind::match, releasedMatch);
+    outbox_->releaseRefusedChanges(ReportKind::pit, releasedPit);
 
     // A pull that changes nothing writes nothing and tells nobody.
     if (match) {
@@ -126,7 +152,7 @@ QCoro::Task<void> AppController::applyPulledReports(ReportSyncResult result)
         pitReports_ = std::move(*pit);
         saveList(keys::pitReports, pitReports_);
     }
-    if (match || pit)
+    if (match || pit || !releasedMatch.isEmpty() || !releasedPit.isEmpty())
         notifyListeners();
     releaseOffThread(std::move(pulled), std::move(basis));
 }

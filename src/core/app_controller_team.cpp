@@ -144,6 +144,10 @@ QCoro::Task<void> AppController::adoptNewTeam(TeamData team, QStringList permiss
     co_await performAuthSync();
     if (!self)
         co_return;
+    // A new member sees the team at once: its reports come with a full sync now, not the next
+    // periodic one.
+    if (sync_ && isCompatible_)
+        syncRun_->requestRun();
     notifyListeners();
 }
 
@@ -294,8 +298,13 @@ QCoro::Task<void> AppController::applyAuthSyncResponse(AuthSyncResponse response
     if (ownRow) {
         const QString eventCode = readAnyAsText(ownRow->value(QLatin1String("selected_event_code")));
         if (!eventCode.isEmpty()) {
-            if (selectedEventCode_ != eventCode)
+            if (selectedEventCode_ != eventCode) {
                 noteEventSelection();
+                // The former event's teams and matches must not serve this one (auto-fill).
+                dropEventLists();
+                saveList(keys::eventTeams, eventTeams_);
+                saveList(keys::eventMatches, eventMatches_);
+            }
             selectedEventCode_ = eventCode;
             PreferencesStore &store = prefs();
             storeString(store, keys::selectedEventCode, eventCode);
@@ -319,6 +328,9 @@ QCoro::Task<void> AppController::applyAuthSyncResponse(AuthSyncResponse response
     }
     syncChatMentionKeys();
     notifyListeners();
+    // The selected event's matches, for auto-fill: at the start's first sync, after a join, and
+    // whenever the account names another event.
+    followSelectedEvent();
 }
 
 QCoro::Task<void> AppController::adoptSyncedTeam(QJsonObject map)

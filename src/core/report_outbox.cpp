@@ -20,15 +20,11 @@ namespace {
 
 QByteArray encode(const PendingReportOp &op) { return QJsonDocument(op.toJson()).toJson(QJsonDocument::Compact); }
 
-QString reportKey(const PendingReportOp &op) { return reportKindName(op.kind) + QLatin1Char(':') + op.id; }
+QString reportKey(ReportKind kind, const QString &id) { return reportKindName(kind) + QLatin1Char(':') + id; }
+QString reportKey(const PendingReportOp &op) { return reportKey(op.kind, op.id); }
 
 // A server in trouble gets at most this many failing requests from one flush.
 constexpr int kFailuresPerFlush = 25;
-
-// Answered operations leave the stored queue once this many have gathered, or this long after
-// the first of them, and always when the drain ends.
-constexpr int kAnswersPerWrite = 25;
-constexpr qint64 kAnswerWriteMs = 500;
 
 } // namespace
 
@@ -77,6 +73,9 @@ void ReportOutbox::queue(const QList<PendingReportOp> &ops, bool sendNow)
     const bool dropping = !deleting.isEmpty() && std::any_of(queue_.cbegin(), queue_.cend(), needless);
 
     for (PendingReportOp op : ops) {
+        if (!op.account && account_)
+            op.account = account_();
+        noteChange(op);
         endRefusal(op);
         if (op.change == ReportChange::update) {
             // A waiting create or update of the same report simply carries the newer body.
@@ -84,7 +83,8 @@ void ReportOutbox::queue(const QList<PendingReportOp> &ops, bool sendNow)
             for (qsizetype i = queue_.size() - 1; i >= 0 && !last; --i)
                 if (queue_[i].op.kind == op.kind && queue_[i].op.id == op.id && !needless(queue_[i]))
                     last = &queue_[i];
-            if (last && last->serial != inFlight_ && last->op.change != ReportChange::remove) {
+            if (last && last->serial != inFlight_ && last->op.change != ReportChange::remove
+                && last->op.account == op.account) {
                 last->op.body = op.body;
                 last->json = encode(last->op);
                 continue;
@@ -103,11 +103,22 @@ void ReportOutbox::queue(const QList<PendingReportOp> &ops, bool sendNow)
         flush();
 }
 
+QStringList ReportOutbox::accounts() const
+{
+    QStringList out;
+    for (const Queued &queued : queue_)
+        if (queued.op.account && !out.contains(*queued.op.account))
+            out.append(*queued.op.account);
+    return out;
+}
+
 void ReportOutbox::dropChanges(ReportKind kind, const QStringList &ids)
 {
-    if ((queue_.isEmpty() && refused_.isEmpty()) || ids.isEmpty())
+    if (ids.isEmpty())
         return;
     const QSet<QString> gone(ids.cbegin(), ids.cend());
+    for (const QString &id : ids)
+        noteChanged(kind, id);
     if (refused_.removeIf([&](const RefusedReport &r) { return r.kind == kind && gone.contains(r.id); }) > 0)
         saveRefused();
     const qsizetype dropped = queue_.removeIf([&](const Queued &q) {
@@ -118,28 +129,15 @@ void ReportOutbox::dropChanges(ReportKind kind, const QStringList &ids)
         save();
 }
 
-void ReportOutbox::noteAnswered()
+void ReportOutbox::save(ListChange change)
 {
-    // Handing the queue over after every answer would make a long drain cost the square of its
-    // length (the store compares it element by element). Until the group is written, a restart after a crash sends those few again, which
-    // the server takes as the same change once more; an operation not yet answered is never
-    // missing from the stored queue, since every addition is written at once.
-    if (unsavedAnswers_++ == 0)
-        unsavedSince_.start();
-    if (unsavedAnswers_ >= kAnswersPerWrite || unsavedSince_.hasExpired(kAnswerWriteMs))
-        save();
-}
-
-void ReportOutbox::save()
-{
-    unsavedAnswers_ = 0;
     if (!write_)
         return;
     QList<QByteArray> elements;
     elements.reserve(queue_.size());
     for (const Queued &queued : queue_)
         elements.append(queued.json);
-    write_(elements);
+    write_(elements, change);
 }
 
 QFuture<void> ReportOutbox::flush()
@@ -175,8 +173,6 @@ QCoro::Task<void> ReportOutbox::drain()
     retry_.stop();
     // Whatever way the drain ends, a curable failure starts the next wait.
     const auto finish = [this, &curable] {
-        if (unsavedAnswers_ > 0)
-            save();
         if (curable)
             backOff();
     };
@@ -206,7 +202,9 @@ QCoro::Task<void> ReportOutbox::drain()
         if (!self)
             co_return;
         inFlight_ = 0;
-        if (!result.accepted && result.retryable()) {
+        // A deletion of a report the server no longer has is done.
+        const bool done = result.accepted || (op.change == ReportChange::remove && result.statusCode == 404);
+        if (!done && result.retryable()) {
             curable = true;
             // Without any reply the server is out of reach: the rest waits for the next run too.
             if (!result.statusCode || ++failures >= kFailuresPerFlush) {
@@ -218,16 +216,25 @@ QCoro::Task<void> ReportOutbox::drain()
         }
         // An answer that ends an operation: the server is there again.
         backoff_ = std::chrono::milliseconds(0);
-        if (!result.accepted)
+        if (!done)
             qCWarning(lcController).noquote()
                 << QStringLiteral(
                        "AppController: the server refused the %1 %2 of report %3 (status %4); it is not sent again")
                        .arg(reportKindName(op.kind), reportChangeName(op.change), op.id)
                        .arg(result.statusCode.value_or(0));
-        const qsizetype removed = queue_.removeIf([serial](const Queued &q) { return q.serial == serial; });
-        if (removed > 0)
-            noteAnswered();
-        if (!result.accepted && op.change != ReportChange::remove)
+        // Answered: out of the stored queue now, so that a restart never sends it again.
+        const qsizetype at = std::find_if(queue_.cbegin(), queue_.cend(),
+                                          [serial](const Queued &q) { return q.serial == serial; })
+            - queue_.cbegin();
+        if (at < queue_.size()) {
+            queue_.removeAt(at);
+            save(ListChange::removedAt(at));
+        }
+        // The server's lists hold an accepted change from now on; a refused one never reaches
+        // them, so the next pull brings the server's version back.
+        if (done)
+            noteChange(op);
+        else
             noteRefusal(op, result);
     }
 }
@@ -261,7 +268,7 @@ void ReportOutbox::noteRefusal(const PendingReportOp &op, const ReportOpResult &
     refused_.removeIf([&op](const RefusedReport &r) { return r.kind == op.kind && r.id == op.id; });
     refused_.append(RefusedReport{op.kind, op.id, op.change, reason});
     saveRefused();
-    Q_EMIT reportRefused(op.kind, op.id, reason);
+    Q_EMIT reportRefused(op, reason);
 }
 
 void ReportOutbox::saveRefused()
@@ -282,22 +289,46 @@ std::optional<QString> ReportOutbox::refusedReason(ReportKind kind, const QStrin
     return std::nullopt;
 }
 
-int ReportOutbox::unsentReportCount() const
+QStringList ReportOutbox::refusedChanges(ReportKind kind) const
 {
-    QSet<QString> unsent;
+    QStringList ids;
+    for (const RefusedReport &refused : refused_)
+        if (refused.kind == kind && !refused.isNewReport())
+            ids.append(refused.id);
+    return ids;
+}
+
+void ReportOutbox::releaseRefusedChanges(ReportKind kind, const QStringList &ids)
+{
+    if (ids.isEmpty())
+        return;
+    const QSet<QString> released(ids.cbegin(), ids.cend());
+    if (refused_.removeIf([&](const RefusedReport &r) {
+            return r.kind == kind && !r.isNewReport() && released.contains(r.id);
+        }) > 0)
+        saveRefused();
+}
+
+UnsentReports ReportOutbox::unsentReports() const
+{
+    QSet<QString> waiting;
     for (const Queued &queued : queue_)
         if (queued.op.change != ReportChange::remove)
-            unsent.insert(reportKey(queued.op));
-    for (const RefusedReport &refused : refused_)
-        unsent.insert(reportKindName(refused.kind) + QLatin1Char(':') + refused.id);
-    return int(unsent.size());
+            waiting.insert(reportKey(queued.op));
+    QSet<QString> refusedNew;
+    for (const RefusedReport &refused : refused_) {
+        const QString key = reportKey(refused.kind, refused.id);
+        if (refused.isNewReport() && !waiting.contains(key))
+            refusedNew.insert(key);
+    }
+    return UnsentReports{int(waiting.size()), int(refusedNew.size())};
 }
 
 QStringList ReportOutbox::keptIds(ReportKind kind) const
 {
     QStringList ids = waitingIds(kind);
     for (const RefusedReport &refused : refused_)
-        if (refused.kind == kind && !ids.contains(refused.id))
+        if (refused.kind == kind && refused.isNewReport() && !ids.contains(refused.id))
             ids.append(refused.id);
     return ids;
 }
@@ -326,5 +357,29 @@ QList<PitScoutingReport> ReportOutbox::withWaiting(const QList<PitScoutingReport
 {
     return keepLocalVersions(fetched, local, keptIds(ReportKind::pit));
 }
+
+void ReportOutbox::noteChanged(ReportKind kind, const QString &id) { changes_.insert(reportKey(kind, id), ++changeSerial_); }
+
+QStringList ReportOutbox::changedSince(ReportKind kind, quint64 mark) const
+{
+    // In the order of the changes, so that reports added meanwhile keep the order they came in.
+    QList<std::pair<quint64, QString>> changed;
+    const QString prefix = reportKindName(kind) + QLatin1Char(':');
+    for (auto it = changes_.cbegin(); it != changes_.cend(); ++it)
+        if (it.value() > mark && it.key().startsWith(prefix))
+            changed.append({it.value(), it.key().mid(prefix.size())});
+    std::sort(changed.begin(), changed.end());
+    QStringList ids;
+    ids.reserve(changed.size());
+    for (const auto &[serial, id] : changed)
+        ids.append(id);
+    return ids;
+}
+
+void ReportOutbox::forgetChangesUpTo(quint64 mark)
+{
+    changes_.removeIf([mark](QHash<QString, quint64>::iterator it) { return it.value() <= mark; });
+}
+
 
 } // namespace quorvel

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "platform/list_change.h"
 #include "services/report_op.h"
 #include "services/single_flight.h"
 
 #include <QCoroTask>
-#include <QElapsedTimer>
+#include <QHash>
 #include <QFuture>
 #include <QList>
 #include <QObject>
@@ -24,17 +25,23 @@ struct ScoutingReport;
 // fetched report list never undoes a waiting change. After every change the queue is handed to
 // the writer as one stored element per operation ({kind, op, id, body}), oldest first; elements
 // of operations not changed are the very ones handed before, so a store that keeps elements
-// apart writes only the operations that changed. Operations the server has answered leave the
-// stored form in groups (see noteAnswered).
+// apart writes only the operations that changed. An operation leaves the stored queue the
+// moment its answer arrives, so a restart sends again only what the server has not answered.
+//
+// The outbox also remembers when each report was last changed here or answered by the server,
+// so that a pull begun before that moment does not undo it (see changeMark).
 class ReportOutbox : public QObject {
     Q_OBJECT
 public:
     // Sends one operation; "no reply" (no status) when the server could not be reached.
     using Sender = std::function<QCoro::Task<ReportOpResult>(PendingReportOp)>;
-    // Keeps the stored form of the queue: one element per operation, in sending order.
-    using QueueWriter = std::function<void(const QList<QByteArray> &elements)>;
+    // Keeps the stored form of the queue: one element per operation, in sending order, and what
+    // changed since the last call (ListChange: one operation removed, say).
+    using QueueWriter = std::function<void(const QList<QByteArray> &elements, ListChange change)>;
     // Keeps a stored text (the refused reports).
     using Writer = std::function<void(const QByteArray &storedText)>;
+    // The account the member acts under now (its user id), none as a guest.
+    using AccountSource = std::function<std::optional<QString>()>;
 
     ReportOutbox(Sender send, QueueWriter write, QObject *parent = nullptr);
     ~ReportOutbox() override;
@@ -45,23 +52,32 @@ public:
     void restore(const QList<PendingReportOp> &ops);
     // Hands the queue to the writer as it is (to store it again in the present form).
     void writeQueue() { save(); }
-    // Forgets every operation and refusal without writing (the caller clears the store itself).
-    // A send under way still ends, and changes nothing.
+    // Forgets every operation, refusal and change without writing (the caller clears the store
+    // itself). A send under way still ends, and changes nothing.
     void clear()
     {
         queue_.clear();
         refused_.clear();
-        unsavedAnswers_ = 0;
+        changes_.clear();
     }
 
-    // Reports the server refused for good: kept, with its reason, until edited or deleted. Their
-    // stored form (a JSON list of {kind, id, op, reason}) goes to its own writer.
+    // Changes queued from now on belong to the account the source names when they are queued.
+    void setAccountSource(AccountSource account) { account_ = std::move(account); }
+
+    // Reports the server refused for good, with the reason. Their stored form (a JSON list of
+    // {kind, id, op, reason}) goes to its own writer. A refused new report stays marked until
+    // edited or deleted; a refused change to a report the server holds, until a pull brings the
+    // server's version back (releaseRefusedChanges).
     void setRefusedWriter(Writer write) { writeRefused_ = std::move(write); }
     void restoreRefused(const QList<RefusedReport> &refused) { refused_ = refused; }
     const QList<RefusedReport> &refused() const { return refused_; }
     std::optional<QString> refusedReason(ReportKind kind, const QString &id) const;
-    // Reports whose latest change has not reached the server: waiting or refused, deletions aside.
-    int unsentReportCount() const;
+    // Ids of the reports of that kind whose update or deletion the server refused.
+    QStringList refusedChanges(ReportKind kind) const;
+    // The server's version of these reports is in place again: their refused changes are over.
+    void releaseRefusedChanges(ReportKind kind, const QStringList &ids);
+    // What a sign-out would erase before the server has it.
+    UnsentReports unsentReports() const;
 
     // Adds operations, folding each into a waiting change of the same report where it can,
     // writes the queue (twice when a deletion drops waiting changes: with the deletion first,
@@ -80,17 +96,33 @@ public:
     bool isBackingOff() const { return retry_.isActive(); }
     std::chrono::milliseconds backoff() const { return backoff_; }
 
+    // The accounts whose changes wait (each once, in sending order).
+    QStringList accounts() const;
+
     // Ids of the reports of that kind with a waiting change, oldest first.
     QStringList waitingIds(ReportKind kind) const;
-    // The fetched list with the local version of every waiting report in place of the server's
-    // (appended when the server has none) and without the waiting reports that are gone locally.
+    // Ids of the reports whose local version a fetched list must not replace: a waiting change
+    // or a refused new report.
+    QStringList keptIds(ReportKind kind) const;
+    // The fetched list with the local version of every kept report in place of the server's
+    // (appended when the server has none) and without the kept reports that are gone locally.
     QList<ScoutingReport> withWaiting(const QList<ScoutingReport> &fetched, const QList<ScoutingReport> &local) const;
     QList<PitScoutingReport> withWaiting(const QList<PitScoutingReport> &fetched,
                                          const QList<PitScoutingReport> &local) const;
 
+    // Changes made here and answers of the server, in order. A pull notes the mark when it
+    // begins; the reports changed or answered after it keep their local state when the pull is
+    // applied, since the server's answer may predate them.
+    quint64 changeMark() const { return changeSerial_; }
+    QStringList changedSince(ReportKind kind, quint64 mark) const;
+    // A change made past the outbox that the server took (a paced delete-all).
+    void noteChanged(ReportKind kind, const QString &id);
+    // A pull begun at the mark has been applied: what came before it is in the server's lists.
+    void forgetChangesUpTo(quint64 mark);
+
 Q_SIGNALS:
-    // The server refused a create or update for good; said once per refusal.
-    void reportRefused(quorvel::ReportKind kind, const QString &id, const QString &reason);
+    // The server refused the operation for good; said once per refusal.
+    void reportRefused(const quorvel::PendingReportOp &op, const QString &reason);
 
 private:
     struct Queued {
@@ -100,30 +132,30 @@ private:
     };
 
     Queued enqueue(const PendingReportOp &op);
-    void save();
-    // An operation the server answered for good has left the queue; see the definition.
-    void noteAnswered();
+    void save(ListChange change = {});
     void saveRefused();
     QCoro::Task<void> drain();
     // The member changed or deleted the report: its refusal is over. An update of a report whose
     // create was refused is sent as a create, since the server never had it.
     void endRefusal(PendingReportOp &op);
     void noteRefusal(const PendingReportOp &op, const ReportOpResult &result);
-    QStringList keptIds(ReportKind kind) const;
+    void noteChange(const PendingReportOp &op) { noteChanged(op.kind, op.id); }
 
     Sender send_;
     QueueWriter write_;
     void backOff();
 
     Writer writeRefused_;
+    AccountSource account_;
     QTimer retry_;
     std::chrono::milliseconds backoff_{0}; // the step now, 0 when not backing off
     QList<Queued> queue_;
     QList<RefusedReport> refused_;
     quint64 nextSerial_ = 1;
-    quint64 inFlight_ = 0;   // serial of the operation being sent, 0 when none
-    int unsavedAnswers_ = 0; // answered operations the stored queue still holds
-    QElapsedTimer unsavedSince_;
+    quint64 inFlight_ = 0; // serial of the operation being sent, 0 when none
+    // "kind:id" -> the serial of its latest change or answer.
+    QHash<QString, quint64> changes_;
+    quint64 changeSerial_ = 0;
     SingleFlight<void> flight_;
 };
 

@@ -117,6 +117,8 @@ QCoro::Task<void> SyncRun::run()
         }
         ReportSyncResult reports;
         if (QPointer<SyncService> sync = sync_) {
+            if (attached_)
+                host_.reportPullStarting();
             reports = co_await sync->pullReports(host_.eventToPull());
             if (!self)
                 co_return;

@@ -29,6 +29,8 @@ public:
     virtual QCoro::Task<void> applyAccount(AuthSyncResponse response) = 0;
     // The event whose reports the run pulls.
     virtual std::optional<QString> eventToPull() const = 0;
+    // The report pull is about to be sent: what changes after this, its answer cannot hold.
+    virtual void reportPullStarting() {}
     // Called only when at least one list was fetched, for the event that is still selected.
     virtual QCoro::Task<void> applyPulledReports(ReportSyncResult result) = 0;
 };

@@ -36,9 +36,15 @@ MentionInsertion insertMention(const QString &text, int selectionStart, int sele
     return {result, start + int(inserted.size())};
 }
 
+bool editChangesText(const std::optional<QString> &current, const QString &saved)
+{
+    return current.value_or(QString()).trimmed() != saved.trimmed();
+}
+
 bool showsAuthorLine(const ChatMessage *older, const ChatMessage &message)
 {
-    if (!older || older->authorId != message.authorId)
+    // A deleted message shows no author, so the next one must name its own.
+    if (!older || older->deleted || older->authorId != message.authorId)
         return true;
     // Whole minutes, truncated toward zero.
     const qint64 minutes = (message.createdAt.microsSinceEpoch() - older->createdAt.microsSinceEpoch()) / 60'000'000;

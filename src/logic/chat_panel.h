@@ -30,8 +30,12 @@ struct MentionInsertion {
 };
 MentionInsertion insertMention(const QString &text, int selectionStart, int selectionEnd, const QString &token);
 
-// Whether a message shows its author line: not when the next-older message has the same author
-// and is at most 2 whole minutes earlier (a negative difference groups too).
+// Whether saving an edit changes the message: the compose bar hands over trimmed text, so
+// white space around the current text does not count.
+bool editChangesText(const std::optional<QString> &current, const QString &saved);
+
+// Whether a message shows its author line: not when the next-older message has the same author,
+// is at most 2 whole minutes earlier (a negative difference groups too) and is not deleted.
 bool showsAuthorLine(const ChatMessage *older, const ChatMessage &message);
 
 // "Ada is typing...", "Ada, Bo are typing..."; empty for nobody.

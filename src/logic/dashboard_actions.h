@@ -1,7 +1,7 @@
 #pragma once
 
 #include "base/date_time.h"
-#include "logic/permissions.h"
+#include "models/permissions.h"
 #include "models/event_team.h"
 #include "models/frc_match.h"
 #include "models/pit_scouting_report.h"

@@ -45,4 +45,19 @@ QList<Report> keepLocalVersions(const QList<Report> &fetched, const QList<Report
     return result;
 }
 
+// The list without the reports of these ids; the very list (shared, not copied) when none is there.
+template<typename Report>
+QList<Report> withoutReports(const QList<Report> &list, const QStringList &ids)
+{
+    if (ids.isEmpty())
+        return list;
+    const QSet<QString> left(ids.cbegin(), ids.cend());
+    QList<Report> result;
+    result.reserve(list.size());
+    for (const Report &report : list)
+        if (!left.contains(report.id))
+            result.append(report);
+    return result.size() == list.size() ? list : result;
+}
+
 } // namespace quorvel

@@ -1,15 +1,10 @@
 #pragma once
 
+#include "models/geo_point.h"
+
 #include <QString>
 
 namespace quorvel {
-
-// A point on the earth in degrees.
-struct GeoPoint {
-    double latitude = 0;
-    double longitude = 0;
-    bool operator==(const GeoPoint &) const = default;
-};
 
 // "21.30690, -157.85830": each coordinate with exactly five decimals.
 QString locationLabel(const GeoPoint &point);

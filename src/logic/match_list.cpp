@@ -165,6 +165,34 @@ QList<MatchListItem> buildMatchList(const QList<FrcMatch> &matches, const QList<
     return items;
 }
 
+int matchCount(const QList<MatchListItem> &items)
+{
+    return int(std::count_if(items.cbegin(), items.cend(), [](const MatchListItem &item) { return !item.isHeader; }));
+}
+
+QList<MatchListItem> matchListPage(const QList<MatchListItem> &items, int page, int perPage)
+{
+    const qsizetype from = qsizetype(std::max(page, 0)) * perPage;
+    QList<MatchListItem> out;
+    const MatchListItem *header = nullptr; // of the section the next match belongs to, not yet shown
+    qsizetype seen = 0;
+    int taken = 0;
+    for (const MatchListItem &item : items) {
+        if (item.isHeader) {
+            header = &item;
+            continue;
+        }
+        if (seen++ < from)
+            continue;
+        if (taken++ == perPage)
+            break;
+        if (header)
+            out.append(*std::exchange(header, nullptr));
+        out.append(item);
+    }
+    return out;
+}
+
 QString matchLabel(const FrcMatch &match)
 {
     const QString number = QString::number(match.matchNumber);

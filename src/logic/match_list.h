@@ -1,5 +1,6 @@
 #pragma once
 
+#include "logic/paging.h"
 #include "models/frc_match.h"
 #include "models/scouting_report.h"
 
@@ -44,6 +45,15 @@ struct MatchListItem {
 // reports are read once, whatever the number of matches.
 QList<MatchListItem> buildMatchList(const QList<FrcMatch> &matches, const QList<ScoutingReport> &reports,
                                     const std::optional<QString> &teamId);
+
+// The number of matches in a list built above, its headers left out.
+int matchCount(const QList<MatchListItem> &items);
+
+// One page of such a list: the matches from page × perPage on, at most perPage of them, each
+// section opened by its header, also where the section began on an earlier page (the header keeps
+// the section's whole count). Headers take no match's place, so pages and their ranges count
+// matches only.
+QList<MatchListItem> matchListPage(const QList<MatchListItem> &items, int page, int perPage = paging::kPerPage);
 
 // The matches of a tournament level ("practice", "qualification", "playoff") by their kind
 // ("p", "qm", the rest); an unknown level has none.

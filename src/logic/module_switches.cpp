@@ -1,5 +1,6 @@
 #include "logic/module_switches.h"
 
+#include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
 
@@ -19,6 +20,16 @@ std::optional<QStringList> enabledModulesAfterSwitch(const QStringList &enabled,
     QStringList sorted(ids.cbegin(), ids.cend());
     std::sort(sorted.begin(), sorted.end());
     return sorted;
+}
+
+QString moduleName(const QString &moduleId)
+{
+    QStringList words = moduleId.split(QRegularExpression(QStringLiteral("[_\\-\\s]+")), Qt::SkipEmptyParts);
+    if (words.isEmpty())
+        return moduleId;
+    for (QString &word : words)
+        word[0] = word.at(0).toUpper();
+    return words.join(QLatin1Char(' '));
 }
 
 } // namespace quorvel

@@ -13,4 +13,8 @@ namespace quorvel {
 std::optional<QStringList> enabledModulesAfterSwitch(const QStringList &enabled, const QStringList &defaultOn,
                                                      const QString &moduleId, bool on);
 
+// The name a module's switch shows for its id: its words capitalised ("match_scouting" reads
+// "Match Scouting").
+QString moduleName(const QString &moduleId);
+
 } // namespace quorvel

@@ -124,6 +124,25 @@ QString updatingTaskLabel(int count)
            (count == 1 ? QStringLiteral("Report") : QStringLiteral("Reports"));
 }
 
+QString updateAllMessage(const UpdateAllOutcome &outcome)
+{
+    const auto reports = [](int n) { return n == 1 ? QStringLiteral("1 report") : QStringLiteral("%1 reports").arg(n); };
+    QString text = outcome.failed() == 0
+        ? QStringLiteral("Updated %1.").arg(reports(outcome.updated))
+        : QStringLiteral("Updated %1 of %2.").arg(outcome.updated).arg(reports(outcome.total()));
+    if (outcome.failed() > 0) {
+        QStringList why;
+        if (outcome.refused > 0)
+            why.append(QStringLiteral("%1 refused by the server").arg(outcome.refused));
+        if (outcome.vanished > 0)
+            why.append(QStringLiteral("%1 no longer on this device").arg(outcome.vanished));
+        text += QStringLiteral(" Not updated: ") + why.join(QStringLiteral(", ")) + QLatin1Char('.');
+    }
+    if (outcome.waiting > 0)
+        text += QStringLiteral(" %1 will be sent when the server can be reached.").arg(outcome.waiting);
+    return text;
+}
+
 AllianceSide allianceSide(const QString &alliance)
 {
     const QString lower = alliance.toLower();

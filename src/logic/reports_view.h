@@ -59,6 +59,20 @@ QString outdatedBannerText(int count);
 // "Updating 1 Report", "Updating 3 Reports".
 QString updatingTaskLabel(int count);
 
+// How "Update All" ended for the reports it took: updated (the server took them, or they wait to
+// be sent), no longer on this device, or refused by the server.
+struct UpdateAllOutcome {
+    int updated = 0;
+    int waiting = 0; // of the updated: not answered yet, sent later
+    int vanished = 0;
+    int refused = 0;
+
+    int failed() const { return vanished + refused; }
+    int total() const { return updated + failed(); }
+};
+// What the member is told: how many were updated and how many were not, and why.
+QString updateAllMessage(const UpdateAllOutcome &outcome);
+
 enum class AllianceSide { red, blue, none };
 // Red or blue by the alliance text in any case; anything else is neither.
 AllianceSide allianceSide(const QString &alliance);

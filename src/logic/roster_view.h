@@ -1,7 +1,7 @@
 #pragma once
 
 #include "base/date_time.h"
-#include "logic/permissions.h"
+#include "models/permissions.h"
 #include "models/roster_member.h"
 
 #include <QList>

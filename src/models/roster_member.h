@@ -1,7 +1,7 @@
 #pragma once
 
 #include "base/date_time.h"
-#include "logic/permissions.h"
+#include "models/permissions.h"
 
 #include <QJsonObject>
 #include <QString>

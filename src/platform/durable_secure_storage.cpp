@@ -28,8 +28,12 @@ QCoro::Task<std::optional<QString>> DurableSecureStorage::read(QString key)
 QCoro::Task<bool> DurableSecureStorage::write(QString key, QString value)
 {
     known_.insert(key, value);
-    // While the storage does not take values, a new one waits its turn instead of waiting for
-    // another time-out of its own.
+    // After a refusal nothing asks the member again; while the storage does not take values, a
+    // new one waits its turn instead of waiting for another time-out of its own.
+    if (refusedSince_) {
+        hold(key);
+        co_return false;
+    }
     if (!waiting_.isEmpty()) {
         wait(key);
         co_return false;
@@ -39,13 +43,17 @@ QCoro::Task<bool> DurableSecureStorage::write(QString key, QString value)
     if (!self)
         co_return stored;
     if (!stored)
-        wait(key);
+        keep(key);
     co_return stored;
 }
 
 QCoro::Task<bool> DurableSecureStorage::remove(QString key)
 {
     known_.insert(key, std::nullopt);
+    if (refusedSince_) {
+        hold(key);
+        co_return false;
+    }
     if (!waiting_.isEmpty()) {
         wait(key);
         co_return false;
@@ -55,8 +63,49 @@ QCoro::Task<bool> DurableSecureStorage::remove(QString key)
     if (!self)
         co_return removed;
     if (!removed)
-        wait(key);
+        keep(key);
     co_return removed;
+}
+
+void DurableSecureStorage::keep(const QString &key)
+{
+    if (inner_.lastFailureRefused())
+        hold(key);
+    else
+        wait(key);
+}
+
+void DurableSecureStorage::hold(const QString &key)
+{
+    if (!refusedSince_)
+        qCWarning(lcPlatform).noquote()
+            << "[SecureStorage] the keychain refused a secret; it is kept in memory and not asked again until the "
+               "next sign-in";
+    refusedSince_ = true;
+    retryTimer_.stop();
+    backoff_ = std::chrono::milliseconds(0);
+    for (const QString &waiting : std::as_const(waiting_))
+        if (!held_.contains(waiting))
+            held_.append(waiting);
+    waiting_.clear();
+    held_.removeAll(key);
+    held_.append(key);
+    refreshUnsaved();
+}
+
+void DurableSecureStorage::resumeAfterRefusal()
+{
+    inner_.resumeAfterRefusal();
+    if (!refusedSince_)
+        return;
+    refusedSince_ = false;
+    // Everything held goes first, at once: the sign-in that resumes writes its own secrets next.
+    for (const QString &key : std::as_const(held_))
+        if (!waiting_.contains(key))
+            waiting_.append(key);
+    held_.clear();
+    if (!waiting_.isEmpty() && !retrying_)
+        retryTimer_.start(0);
 }
 
 void DurableSecureStorage::wait(const QString &key)
@@ -74,8 +123,9 @@ void DurableSecureStorage::wait(const QString &key)
 void DurableSecureStorage::refreshUnsaved()
 {
     // A removal that waits holds no secret in memory: only values count.
-    const bool unsaved = std::any_of(waiting_.cbegin(), waiting_.cend(),
-                                     [this](const QString &key) { return known_.value(key).has_value(); });
+    const auto holdsValue = [this](const QString &key) { return known_.value(key).has_value(); };
+    const bool unsaved = std::any_of(waiting_.cbegin(), waiting_.cend(), holdsValue)
+        || std::any_of(held_.cbegin(), held_.cend(), holdsValue);
     if (unsaved == unsaved_)
         return;
     unsaved_ = unsaved;
@@ -105,7 +155,10 @@ QCoro::Task<void> DurableSecureStorage::retry()
             co_return;
         if (!done) {
             retrying_ = false;
-            scheduleRetry();
+            if (inner_.lastFailureRefused())
+                hold(key);
+            else
+                scheduleRetry();
             co_return;
         }
         // Changed meanwhile: the key waits again (at the back) with its newer value.

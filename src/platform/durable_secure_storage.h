@@ -10,11 +10,14 @@
 
 namespace quorvel {
 
-// Secure storage that loses nothing when the storage under it does not take a value (the
-// keychain timed out while the system asked the member to unlock it, say). Such a value is held
-// in memory, read back from there, and written again in the background, with a growing wait,
-// until the storage takes it, the key is removed (a sign-out) or the program ends. While a
-// secret lives in memory only, hasUnsaved() is true: after a restart it would be gone.
+// Secure storage that loses nothing when the storage under it does not take a value. Such a
+// value is held in memory and read back from there. One that was not answered in time (the
+// keychain timed out while the system asked the member to unlock it, say) is written again in
+// the background, with a growing wait, until the storage takes it, the key is removed (a
+// sign-out) or the program ends. A refusal (the member cancelled the prompt) is an answer: from
+// then on nothing is written through, so the member is not asked again, until the next sign-in
+// resumes (resumeAfterRefusal) and everything held is written again. While a secret lives in
+// memory only, hasUnsaved() is true: after a restart it would be gone.
 class DurableSecureStorage final : public QObject, public SecureStorage {
     Q_OBJECT
 public:
@@ -27,8 +30,13 @@ public:
     QCoro::Task<bool> write(QString key, QString value) override;
     QCoro::Task<bool> remove(QString key) override;
 
+    void resumeAfterRefusal() override;
+
     bool hasUnsaved() const { return unsaved_; }
     bool isRetrying() const { return !waiting_.isEmpty(); }
+    bool isRefused() const { return refusedSince_; }
+    // The wait before the next retry of what got no answer (0 when none waits).
+    std::chrono::milliseconds retryWait() const { return backoff_; }
 
 Q_SIGNALS:
     // A secret now lives in memory only (true), or the last such one was stored or removed
@@ -38,6 +46,10 @@ Q_SIGNALS:
 private:
     // The key's latest change did not reach the storage under it: it goes with the retries.
     void wait(const QString &key);
+    // The storage under it refused: the key and every waiting one are held until resumed.
+    void hold(const QString &key);
+    // A change the storage under it did not take: waits or is held, by how it failed.
+    void keep(const QString &key);
     void refreshUnsaved();
     void scheduleRetry();
     QCoro::Task<void> retry();
@@ -46,10 +58,12 @@ private:
     // Every value written (or removed: nullopt) in this run: the truth for reads.
     QHash<QString, std::optional<QString>> known_;
     QStringList waiting_; // keys whose latest change the storage has not taken, oldest first
+    QStringList held_;    // the same, after a refusal: not written again until resumed
     QTimer retryTimer_;
     std::chrono::milliseconds backoff_{0};
     bool retrying_ = false;
     bool unsaved_ = false;
+    bool refusedSince_ = false; // refused in this run, not resumed yet
 };
 
 } // namespace quorvel

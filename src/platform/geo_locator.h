@@ -1,6 +1,6 @@
 #pragma once
 
-#include "logic/map_geometry.h"
+#include "models/geo_point.h"
 
 #include <QCoroTask>
 #include <QObject>

@@ -14,6 +14,13 @@ public:
     virtual QCoro::Task<std::optional<QString>> read(QString key) = 0;
     virtual QCoro::Task<bool> write(QString key, QString value) = 0;
     virtual QCoro::Task<bool> remove(QString key) = 0;
+
+    // Whether the last write or removal that failed was answered with a refusal (the member
+    // cancelled the system's prompt, or the keyring refused outright) rather than not answered
+    // in time. A refusal is not asked again in this run until resumeAfterRefusal().
+    virtual bool lastFailureRefused() const { return false; }
+    // A new sign-in: the member may answer the keyring differently now.
+    virtual void resumeAfterRefusal() {}
 };
 
 } // namespace quorvel

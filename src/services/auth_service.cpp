@@ -82,7 +82,7 @@ QCoro::Task<void> AuthService::init()
     email_ = email;
     userId_ = userId;
 
-    offlineAuthorized_ = oac_ && oac_->verifyOffline().status == OacStatus::valid;
+    offlineAuthorized_ = offlineCredentialHolds();
 
     if (!userId_) {
         std::optional<QString> found;
@@ -175,14 +175,54 @@ QCoro::Task<bool> AuthService::runRefresh(std::chrono::milliseconds bound)
     }
     if (!stillCurrent)
         co_return false;
-    if (offlineAuthorized_) {
+    // A session signed in during this run has its credential by now, just as one restored at start.
+    offlineAuthorized_ = offlineCredentialHolds();
+    if (offlineAuthorized_)
         qCWarning(lcAuth).noquote() << QStringLiteral(
             "AuthService.refreshTokens: online refresh rejected, preserving valid offline OAC session");
-        co_await clearTokens(false, true);
-    } else {
-        co_await clearTokens();
-    }
+    else
+        qCWarning(lcAuth).noquote() << QStringLiteral(
+            "AuthService.refreshTokens: online refresh rejected; signed out until the member signs in again");
+    // The account stays named: its data is still on this device, and another account's sign-in
+    // must not take it over unasked.
+    co_await clearTokens(false, true);
     co_return false;
+}
+
+bool AuthService::offlineCredentialHolds() const
+{
+    if (!oac_ || oac_->verifyOffline().status != OacStatus::valid)
+        return false;
+    return !userId_ || oac_->oacUserId() == userId_;
+}
+
+void AuthService::followOfflineCredential()
+{
+    // Only a session held now gains a credential; one ended meanwhile keeps what it had.
+    if (!refreshToken_)
+        return;
+    const bool holds = offlineCredentialHolds();
+    if (holds == offlineAuthorized_)
+        return;
+    offlineAuthorized_ = holds;
+    Q_EMIT changed();
+}
+
+void AuthService::setAside()
+{
+    heldSignIn_.reset();
+    accessToken_.reset();
+    refreshToken_.reset();
+    email_.reset();
+    userId_.reset();
+    offlineAuthorized_ = false;
+    Q_EMIT changed();
+}
+
+QCoro::Task<void> AuthService::endSessionLocally()
+{
+    heldSignIn_.reset();
+    co_await forgetSession();
 }
 
 QCoro::Task<void> AuthService::logout()
@@ -197,6 +237,12 @@ QCoro::Task<void> AuthService::logout()
         if (!self)
             co_return;
     }
+    co_await forgetSession();
+}
+
+QCoro::Task<void> AuthService::forgetSession()
+{
+    QPointer<AuthService> self(this);
     co_await signOutOfGoogle();
     if (!self)
         co_return;
@@ -227,16 +273,7 @@ QCoro::Task<std::optional<QString>> AuthService::deleteAccount()
         co_return authtext::networkError;
     }
     if (reply.statusCode() == 200) {
-        co_await signOutOfGoogle();
-        if (!self)
-            co_return std::nullopt;
-        if (QPointer<OacService> oac = oac_) {
-            co_await oac->clear();
-            if (!self)
-                co_return std::nullopt;
-        }
-        offlineAuthorized_ = false;
-        co_await clearTokens();
+        co_await forgetSession();
         co_return std::nullopt;
     }
     const auto object = readJsonObject(reply.response().body);
@@ -310,12 +347,15 @@ QCoro::Task<void> AuthService::runOacRegistration()
     QPointer<OacService> oac = oac_;
     if (!oac)
         co_return;
+    QPointer<AuthService> self(this);
     try {
         co_await oac->ensureRegistered();
     } catch (const std::exception &e) {
         qCWarning(lcAuth).noquote() << QStringLiteral("OAC registration background task failed: ")
                 + QString::fromUtf8(e.what());
     }
+    if (self)
+        followOfflineCredential();
 }
 
 QCoro::Task<void> AuthService::runOacRenewal()
@@ -323,6 +363,7 @@ QCoro::Task<void> AuthService::runOacRenewal()
     QPointer<OacService> oac = oac_;
     if (!oac)
         co_return;
+    QPointer<AuthService> self(this);
     try {
         // Registers or renews only when the credential is missing or near its own expiry; a
         // renewal on every token renewal would renew the tokens again and loop.
@@ -331,6 +372,8 @@ QCoro::Task<void> AuthService::runOacRenewal()
         qCWarning(lcAuth).noquote() << QStringLiteral("OAC renewal background task failed: ")
                 + QString::fromUtf8(e.what());
     }
+    if (self)
+        followOfflineCredential();
 }
 
 } // namespace quorvel

@@ -9,7 +9,9 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -59,15 +61,29 @@ public:
     bool googleInitialized() const { return googleInitialized_; }
     bool isLoggedIn() const { return refreshToken_.has_value() || offlineAuthorized_; }
     bool isGuest() const { return !isLoggedIn(); }
-    // Signed in on this device by the offline credential alone: the server ended the session
-    // (or its tokens are gone), so nothing syncs until the member signs in again.
-    bool sessionEnded() const { return !refreshToken_ && offlineAuthorized_; }
+    // The server ended the session (or its tokens are gone) while the device still holds the
+    // account: signed in by the offline credential alone, or, without one, its identity kept
+    // until the member signs in again or signs out. Nothing syncs meanwhile.
+    bool sessionEnded() const { return !refreshToken_ && (offlineAuthorized_ || holdsIdentity()); }
+    // Only the account's identity is left on this device: no session, no offline credential.
+    bool signedOutByServer() const { return sessionEnded() && !offlineAuthorized_; }
     // Whether this platform offers a Google sign-in at all (the desktop does not).
     bool googleOffered() const;
 
-    // A sign-in as another account than the one whose session ended is held, not saved: that
-    // account's data is still on the device. The member either lets it be signed out (then the
-    // held sign-in completes) or keeps it (then the held sign-in is ended on the server).
+    // Accounts whose report changes wait on this device to be sent; set by the application state.
+    void setWaitingAccounts(std::function<QStringList()> accounts) { waitingAccounts_ = std::move(accounts); }
+
+    // Ends the session held on this device without asking the server (its tokens, identity and
+    // offline credential are removed), as the start of a guest session must.
+    QCoro::Task<void> endSessionLocally();
+    // Forgets the session loaded at start without touching secure storage: it belongs to another
+    // copy of the program sharing the keyring.
+    void setAside();
+
+    // A sign-in as another account than the one whose data is on the device (its identity is
+    // held, or report changes of it wait) is held, not saved. The member either lets that data
+    // be signed out (then the held sign-in completes) or keeps it (then the held sign-in is
+    // ended on the server).
     bool awaitsAccountSwitch() const { return heldSignIn_.has_value(); }
     QCoro::Task<void> completeAccountSwitch();
     QCoro::Task<void> cancelAccountSwitch();
@@ -86,12 +102,20 @@ private:
     QCoro::Task<bool> runRefresh(std::chrono::milliseconds bound);
     QCoro::Task<void> saveTokens(QString access, QString refresh, std::optional<QString> email, bool replaceEmail);
     QCoro::Task<void> clearTokens(bool clearIdentity = true, bool notify = true);
+    // Everything of the session on this device goes: tokens, identity, offline credential.
+    QCoro::Task<void> forgetSession();
     QCoro::Task<std::optional<QString>> ensureGoogleInitialized(); // nullopt when ready
     QCoro::Task<void> signOutOfGoogle();
     void triggerOacRegistration();
     void triggerOacRenewal();
     QCoro::Task<void> runOacRegistration();
     QCoro::Task<void> runOacRenewal();
+    // The stored offline credential is valid and belongs to the account held.
+    bool offlineCredentialHolds() const;
+    void followOfflineCredential();
+    bool holdsIdentity() const { return userId_.has_value() || email_.has_value(); }
+    // Whether a sign-in as this account must wait for the member to let the device's data go.
+    bool signInNeedsSwitch(const std::optional<QString> &newId, const std::optional<QString> &newEmail) const;
     static HttpRequest jsonRequest(const QByteArray &method, const QString &path, const QByteArray &body,
                                    const std::optional<QString> &bearer = std::nullopt);
 
@@ -114,6 +138,7 @@ private:
         std::optional<QString> email;
     };
     std::optional<HeldSignIn> heldSignIn_;
+    std::function<QStringList()> waitingAccounts_;
 };
 
 } // namespace quorvel

@@ -114,16 +114,15 @@ QCoro::Task<bool> AuthService::acceptSignIn(QJsonObject reply, QString identifie
     if (!access.isString() || !refresh.isString())
         co_return false;
     const std::optional<QString> email = resolveEmailFromAuthResponse(reply, identifier);
-    if (sessionEnded()) {
-        const auto claims = jwt::decodePayload(access.toString());
-        const std::optional<QString> newId = claims ? jwt::extractUserId(*claims) : std::nullopt;
-        if (!isSameAccount(userId_, email_, newId, email)) {
-            heldSignIn_ = HeldSignIn{access.toString(), refresh.toString(), email};
-            co_return true;
-        }
+    const auto claims = jwt::decodePayload(access.toString());
+    const std::optional<QString> newId = claims ? jwt::extractUserId(*claims) : std::nullopt;
+    if (signInNeedsSwitch(newId, email)) {
+        heldSignIn_ = HeldSignIn{access.toString(), refresh.toString(), email};
+        co_return true;
     }
     heldSignIn_.reset();
     QPointer<AuthService> self(this);
+    storage_.resumeAfterRefusal();
     co_await saveTokens(access.toString(), refresh.toString(), email, true);
     if (!self)
         co_return false;
@@ -138,9 +137,24 @@ QCoro::Task<void> AuthService::completeAccountSwitch()
     const HeldSignIn held = *heldSignIn_;
     heldSignIn_.reset();
     QPointer<AuthService> self(this);
+    storage_.resumeAfterRefusal();
     co_await saveTokens(held.access, held.refresh, held.email, true);
     if (self)
         triggerOacRegistration();
+}
+
+bool AuthService::signInNeedsSwitch(const std::optional<QString> &newId, const std::optional<QString> &newEmail) const
+{
+    // Signed in, session ended or lost: the device holds that account's data.
+    if (holdsIdentity() && !isSameAccount(userId_, email_, newId, newEmail))
+        return true;
+    // Report changes made under an account whose identity is gone (a keyring that kept nothing
+    // across a restart, say) still belong to it.
+    if (waitingAccounts_)
+        for (const QString &account : waitingAccounts_())
+            if (!newId || account != *newId)
+                return true;
+    return false;
 }
 
 QCoro::Task<void> AuthService::cancelAccountSwitch()

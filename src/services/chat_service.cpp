@@ -128,14 +128,15 @@ void ChatService::refreshConversationLastMessage(const QString &conversationId)
     ChatConversation *conversation = heldConversation(conversationId);
     if (!conversation || !messages_.contains(conversationId))
         return;
+    // The newest message the server holds, deleted or not: what the server's list says and what
+    // a member who never opened the conversation learns from a delete, so every member sees the
+    // same line. Messages still on their way (or failed) are not the server's yet.
     const QList<ChatMessage> &list = messages_[conversationId];
-    if (list.isEmpty()) {
+    const auto newest = std::find_if(list.crbegin(), list.crend(), [](const ChatMessage &m) { return !m.isPending(); });
+    if (newest == list.crend())
         conversation->lastMessage.reset();
-    } else {
-        const auto newestShown =
-            std::find_if(list.crbegin(), list.crend(), [](const ChatMessage &m) { return !m.deleted; });
-        conversation->lastMessage = newestShown != list.crend() ? *newestShown : list.constLast();
-    }
+    else
+        conversation->lastMessage = *newest;
     sortConversationsByActivity();
 }
 
@@ -234,6 +235,7 @@ void ChatService::reset()
     clearSubscriptionState();
     activeConversationId_.reset();
     activeShowsLatest_ = true;
+    conversationsUnreachable_ = false;
     ownerAccount_.reset();
     ++resetGeneration_;
     connection_->reset();

@@ -86,6 +86,9 @@ public:
     QHash<QString, QString> knownUserLabels() const { return userLabels_; }
     // SUBSCRIBED came for the conversation on the current connection.
     bool isSubscribed(const QString &conversationId) const { return subscribed_.contains(conversationId); }
+    // The last load of the conversation list found no server: no reply at all, or a 5xx from
+    // what stands in front of it. A load the server answered clears it; so does reset().
+    bool conversationsUnreachable() const { return conversationsUnreachable_; }
     // The conversation's oldest message is cached: a page came back shorter than asked for.
     bool reachedHistoryStart(const QString &conversationId) const { return historyStart_.contains(conversationId); }
 
@@ -252,6 +255,7 @@ private:
     bool activeShowsLatest_ = true;
     bool lifecycleBound_ = false;
     bool online_ = true;
+    bool conversationsUnreachable_ = false;
 
     QList<ChatConversation> conversations_;
     QHash<QString, QList<ChatMessage>> messages_;

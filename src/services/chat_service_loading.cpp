@@ -26,6 +26,13 @@ QCoro::Task<void> ChatService::loadConversations()
     // A reply for an account or team that has been reset meanwhile is not shown.
     if (!self || generation != resetGeneration_)
         co_return;
+    const bool unreachable = reply.status == 0 || reply.status >= 500;
+    if (unreachable != conversationsUnreachable_) {
+        conversationsUnreachable_ = unreachable;
+        // Only an empty list says so; an accepted reply notifies below anyway.
+        if (!reply.accepted() && conversations_.isEmpty())
+            notifyListeners();
+    }
     if (reply.failed()) {
         logChatFailure(QStringLiteral("Failed to load conversations: "), *reply.failure);
         co_return;

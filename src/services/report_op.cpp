@@ -57,15 +57,24 @@ PendingReportOp PendingReportOp::fromJson(const QJsonObject &json)
     if (!body.isUndefined() && !body.isNull() && !body.isObject())
         throw JsonReadError("\"body\" is not an object");
     op.body = body.toObject();
+    const QJsonValue account = json.value(QStringLiteral("account"));
+    if (!account.isUndefined() && !account.isNull()) {
+        if (!account.isString())
+            throw JsonReadError("\"account\" is not text");
+        op.account = account.toString();
+    }
     return op;
 }
 
 QJsonObject PendingReportOp::toJson() const
 {
-    return QJsonObject{{QStringLiteral("kind"), reportKindName(kind)},
-                       {QStringLiteral("op"), reportChangeName(change)},
-                       {QStringLiteral("id"), id},
-                       {QStringLiteral("body"), body}};
+    QJsonObject json{{QStringLiteral("kind"), reportKindName(kind)},
+                     {QStringLiteral("op"), reportChangeName(change)},
+                     {QStringLiteral("id"), id},
+                     {QStringLiteral("body"), body}};
+    if (account)
+        json.insert(QStringLiteral("account"), *account);
+    return json;
 }
 
 RefusedReport RefusedReport::fromJson(const QJsonObject &json)

@@ -18,12 +18,17 @@ std::optional<ReportKind> reportKindFromName(QStringView name);
 std::optional<ReportChange> reportChangeFromName(QStringView name);
 
 // A report change the server has not accepted yet: the outbox's element and what the sync
-// service sends. Stored as {"kind", "op", "id", "body"}.
+// service sends. Stored as {"kind", "op", "id", "body"}, with "account" when it was made under one.
 struct PendingReportOp {
     ReportKind kind = ReportKind::match;
     ReportChange change = ReportChange::create;
     QString id;       // the report's id
-    QJsonObject body; // the server body; empty for a deletion
+    // The server body. A deletion sends none; its body holds at most the report's "teamNumber",
+    // to name the report should the server refuse the deletion.
+    QJsonObject body;
+    // The account whose session may send it (its user id); none for a change made as a guest,
+    // which goes with the first account that signs in.
+    std::optional<QString> account = std::nullopt;
 
     // Throws JsonReadError when a key is missing, of the wrong kind or names an unknown kind or op.
     static PendingReportOp fromJson(const QJsonObject &json);
@@ -50,8 +55,10 @@ struct ReportOpResult {
     }
 };
 
-// A report whose create or update the server refused for good: it stays on the device, marked,
-// until the member edits (sent again) or deletes it. Stored as {"kind", "id", "op", "reason"}.
+// A report change the server refused for good. A refused create: the report stays on the device,
+// marked, until the member edits (sent again) or deletes it. A refused update or deletion of a
+// report the server holds: marked until the next pull brings the server's version back. Stored
+// as {"kind", "id", "op", "reason"}.
 struct RefusedReport {
     ReportKind kind = ReportKind::match;
     QString id;
@@ -61,6 +68,18 @@ struct RefusedReport {
     static RefusedReport fromJson(const QJsonObject &json); // throws JsonReadError
     QJsonObject toJson() const;
     bool operator==(const RefusedReport &) const = default;
+    // A new report the server never took, as opposed to a change to one it holds.
+    bool isNewReport() const { return change == ReportChange::create; }
+};
+
+// The reports a sign-out would erase before the server has them: those whose change still waits
+// to be sent, and, apart, new reports the server refused.
+struct UnsentReports {
+    int waiting = 0;
+    int refusedNew = 0;
+
+    int total() const { return waiting + refusedNew; }
+    bool operator==(const UnsentReports &) const = default;
 };
 
 } // namespace quorvel

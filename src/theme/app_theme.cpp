@@ -1,4 +1,5 @@
 #include "theme/app_theme.h"
+#include "theme/control_style.h"
 
 #include "theme/style_sheet.h"
 #include "theme/tonal_palette.h"
@@ -10,7 +11,6 @@
 #include <QPointer>
 #include <QScopeGuard>
 #include <QStyle>
-#include <QStyleFactory>
 #include <QStyleHints>
 #include <QTimer>
 
@@ -187,7 +187,7 @@ void AppTheme::installTheme(QApplication &app, const Theme &theme)
     // installed is remembered; replacing it each time would re-polish every widget.
     static QPointer<QStyle> installed;
     if (!installed) {
-        installed = QStyleFactory::create(QStringLiteral("Fusion"));
+        installed = new ControlStyle;
         QApplication::setStyle(installed);
     }
     static QPointer<ItemViewRelayout> relayout;

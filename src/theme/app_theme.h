@@ -46,7 +46,7 @@ public:
     static Theme buildLight(bool compact, bool highContrast, QRgb seed);
     static Theme buildDark(bool compact, bool highContrast, QRgb seed);
 
-    // Fusion style, the theme's palette and its style sheet, for the whole application.
+    // Fusion (with the check boxes of ControlStyle), the theme's palette and its style sheet, for the whole application.
     static void apply(QApplication &app, const Theme &theme);
 
     // The theme last applied; before any, the light theme of the first seed.

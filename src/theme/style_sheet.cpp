@@ -52,7 +52,7 @@ quorvel--Card { background: ${surfaceContainerLow}; border: ${baseLine}; border-
 quorvel--Card[clickable="true"]:hover { background: ${cardHover}; }
 
 QPushButton { background: transparent; color: ${primary}; border: ${outlinedBorder}; border-radius: ${buttonRadius};
-  padding: ${buttonPadV} 20px; min-height: ${buttonMinHeight}; font-weight: 600; }
+  padding: ${buttonPadV} 20px; min-height: ${buttonMinHeight}; font-weight: 600; outline: none; }
 QPushButton:hover { background: ${primaryHover}; }
 QPushButton:pressed { background: ${primaryPressed}; }
 QPushButton:disabled { color: ${disabledText}; border-color: ${disabledFill}; }

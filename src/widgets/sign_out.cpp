@@ -12,13 +12,22 @@
 
 namespace quorvel {
 
-QString unsentReportsWarning(int unsentReports)
+QString unsentReportsWarning(const UnsentReports &unsent)
 {
-    if (unsentReports == 1)
-        return QStringLiteral("\n\n1 report has not reached the server yet and will be erased.");
-    if (unsentReports > 1)
-        return QStringLiteral("\n\n%1 reports have not reached the server yet and will be erased.").arg(unsentReports);
-    return {};
+    QStringList sentences;
+    if (unsent.waiting == 1)
+        sentences.append(QStringLiteral("1 report has not reached the server yet and will be erased."));
+    else if (unsent.waiting > 1)
+        sentences.append(
+            QStringLiteral("%1 reports have not reached the server yet and will be erased.").arg(unsent.waiting));
+    if (unsent.refusedNew == 1)
+        sentences.append(QStringLiteral("1 report was refused by the server and will be erased."));
+    else if (unsent.refusedNew > 1)
+        sentences.append(
+            QStringLiteral("%1 reports were refused by the server and will be erased.").arg(unsent.refusedNew));
+    if (sentences.isEmpty())
+        return {};
+    return QStringLiteral("\n\n") + sentences.join(QLatin1Char(' '));
 }
 
 namespace {
@@ -40,12 +49,12 @@ QCoro::Task<bool> askBeforeErasing(QWidget *parent, QString title, QString messa
 
 } // namespace
 
-QString signOutMessage(int unsentReports)
+QString signOutMessage(const UnsentReports &unsent)
 {
     return QStringLiteral(
                "You will be signed out and everything stored on this device (settings, reports and lists) will be "
                "erased. Your account, your team membership and the reports on the server are kept.")
-        + unsentReportsWarning(unsentReports);
+        + unsentReportsWarning(unsent);
 }
 
 QCoro::Task<bool> confirmAndSignOut(QPointer<QWidget> parent, QPointer<AppController> controller,
@@ -53,14 +62,14 @@ QCoro::Task<bool> confirmAndSignOut(QPointer<QWidget> parent, QPointer<AppContro
 {
     try {
         // A last chance for what the server has not got; a server out of reach costs the bound.
-        if (controller && controller->unsentReportCount() > 0)
+        if (controller && controller->unsentReports().waiting > 0)
             co_await controller->flushOutboxWithin(Timings::current().signOutFlush);
         if (!parent || !controller)
             co_return false;
 
         // The reset makes the frame replace the page that asked: after this only guarded objects.
         const bool confirmed = co_await askBeforeErasing(parent, QStringLiteral("Sign Out"),
-                                                         signOutMessage(controller->unsentReportCount()),
+                                                         signOutMessage(controller->unsentReports()),
                                                          QStringLiteral("Sign Out"), dialogName);
         if (!confirmed)
             co_return false;
@@ -75,10 +84,10 @@ QCoro::Task<bool> confirmAndSignOut(QPointer<QWidget> parent, QPointer<AppContro
     co_return false;
 }
 
-QString accountSwitchMessage(int unsentReports)
+QString accountSwitchMessage(const UnsentReports &unsent)
 {
-    return QStringLiteral("This is another account than the one whose session ended, which is signed out first.\n\n")
-        + signOutMessage(unsentReports);
+    return QStringLiteral("This is another account than the one whose data is on this device, which is signed out first.\n\n")
+        + signOutMessage(unsent);
 }
 
 QCoro::Task<bool> confirmAccountSwitch(QPointer<QWidget> parent, QPointer<AppController> controller,
@@ -90,7 +99,7 @@ QCoro::Task<bool> confirmAccountSwitch(QPointer<QWidget> parent, QPointer<AppCon
         bool confirmed = false;
         if (parent && controller)
             confirmed = co_await askBeforeErasing(
-                parent, QStringLiteral("Switch Account"), accountSwitchMessage(controller->unsentReportCount()),
+                parent, QStringLiteral("Switch Account"), accountSwitchMessage(controller->unsentReports()),
                 QStringLiteral("Sign Out and Switch"), QStringLiteral("accountSwitchDialog"));
         if (!confirmed || !controller) {
             if (auth)

@@ -172,6 +172,7 @@ QWidget *TeamSetupPage::buildJoinSection(QWidget *parent)
     toCreate->setObjectName(QStringLiteral("teamToCreate"));
     column->addWidget(toCreate, 0, Qt::AlignHCenter);
     connect(joinButton_, &QPushButton::clicked, this, &TeamSetupPage::submit);
+    connect(joinCode_, &QLineEdit::returnPressed, this, &TeamSetupPage::submit);
     connect(toCreate, &QPushButton::clicked, this, [this] { setMode(Mode::create); });
     return section;
 }
@@ -200,6 +201,8 @@ QWidget *TeamSetupPage::buildCreateSection(QWidget *parent)
     toJoin->setObjectName(QStringLiteral("teamToJoin"));
     column->addWidget(toJoin, 0, Qt::AlignHCenter);
     connect(createButton_, &QPushButton::clicked, this, &TeamSetupPage::submit);
+    // Enter in the last field creates, as it joins in the join code's.
+    connect(teamNumber_, &QLineEdit::returnPressed, this, &TeamSetupPage::submit);
     connect(toJoin, &QPushButton::clicked, this, [this] { setMode(Mode::join); });
     return section;
 }
@@ -215,7 +218,7 @@ QWidget *TeamSetupPage::buildSkipSection(QWidget *parent)
     skip->setObjectName(QStringLiteral("teamSkip"));
     column->addWidget(skip);
     auto *hint =
-        mutedText(QStringLiteral("You can join a team later from Settings."), QStringLiteral("teamSetupHint"), section);
+        mutedText(QStringLiteral("You can join a team later from Options."), QStringLiteral("teamSetupHint"), section);
     hint->setAlignment(Qt::AlignCenter);
     QFont small = hint->font();
     small.setPointSizeF(small.pointSizeF() * 0.9);

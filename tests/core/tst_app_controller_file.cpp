@@ -203,6 +203,35 @@ private Q_SLOTS:
         QCOMPARE(described(w.start().pendingReportOps()), QStringList({"match delete r3"}));
     }
 
+    // Stopped right after answers arrived (the program ends without writing anything more): the
+    // restart sends again only the operation whose answer had not come, never an answered one.
+    void aRestartRightAfterAnswersSendsNothingTwice()
+    {
+        FileWorld w;
+        AppController &c = w.start(); // no session yet: the reports wait
+        const QStringList ids{"r1", "r2", "r3", "r4", "r5"};
+        for (const QString &id : ids)
+            runTask(c.addScoutingReport(matchReport(id)));
+        QStringList posted;
+        w.world.backend().setHandler("POST", kMatchPath, [&posted](const RecordedRequest &request) {
+            posted.append(request.jsonObject().value_or(QJsonObject()).value("id").toString());
+            // The fourth is on its way when the program stops.
+            return posted.size() == 4 ? ScriptedReply::silent() : ScriptedReply::json(201, QByteArray("{}"));
+        });
+        w.world.signIn();
+        c.retryOutboxNow();
+        c.flushOutbox();
+        QTRY_COMPARE(posted.size(), 4);
+        QCOMPARE(described(c.pendingReportOps()), QStringList({"match create r4", "match create r5"}));
+
+        AppController &again = w.start();
+        QCOMPARE(described(again.pendingReportOps()), QStringList({"match create r4", "match create r5"}));
+        runTask(again.flushOutboxWithin(std::chrono::seconds(5)));
+        QVERIFY(again.pendingReportOps().isEmpty());
+        QCOMPARE(posted, QStringList({"r1", "r2", "r3", "r4", "r4", "r5"}));
+        QVERIFY(w.start().pendingReportOps().isEmpty());
+    }
+
     // The queue an earlier version stored as one text reads whole, and is stored as one row per
     // operation by the time the queue changes, in the same transaction that replaces the text. A
     // refused write leaves the text as it was; the next start reads it all again.

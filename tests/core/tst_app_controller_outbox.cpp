@@ -86,7 +86,11 @@ private Q_SLOTS:
         QCOMPARE(world.backend().countOf("DELETE", kMatchPath + "/r1"), 2);
         // The server still lists it; the local deletion wins.
         QCOMPARE(idsOf(c.scoutingReports()), QStringList{"r2"});
-        QVERIFY(c.pendingReportOps().first() == (PendingReportOp{ReportKind::match, ReportChange::remove, "r1", {}}));
+        // The deletion keeps the report's team number, to name it should the server refuse, and
+        // belongs to the account that made it.
+        QVERIFY(c.pendingReportOps().first()
+                == (PendingReportOp{ReportKind::match, ReportChange::remove, "r1", QJsonObject{{"teamNumber", "254"}},
+                                    QStringLiteral("u1")}));
     }
 
     // A report the server refuses leaves the outbox but not the device: later pulls keep it,
@@ -133,6 +137,81 @@ private Q_SLOTS:
         QTRY_VERIFY(c->pendingReportOps().isEmpty());
         QCOMPARE(world.backend().countOf("PUT", kMatchPath + "/r1"), 0);
         QCOMPARE(world.prefs.getString("refusedReports"), std::optional<QString>("[]"));
+    }
+
+    // What the server refuses for good: a new report stays on the device, marked (the pull keeps
+    // it); a change to a report the server holds is undone by the next pull, which the refusal
+    // asks for at once, and until then statistics leave the report out. Each is told once.
+    void refusalsOfNewReportsAndOfChanges_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("new report") << "add" << "The server refused the report for Team 254: not allowed";
+        QTest::newRow("change") << "edit" << "The server refused your change to the report for Team 1893: not allowed";
+        QTest::newRow("deletion") << "delete" << "The server refused your change to the report for Team 1893: not allowed";
+    }
+    void refusalsOfNewReportsAndOfChanges()
+    {
+        QFETCH(QString, what);
+        QFETCH(QString, told);
+        ControllerWorld world;
+        world.signIn();
+        AppController *c = &world.bootstrapped();
+        ScoutingReport server = matchReport("s1");
+        server.teamNumber = QStringLiteral("1893");
+        server.autoFuelScored = 30;
+        world.standIn.setMatchReports(QJsonArray{StandInSync::reportItem("s1", server.toJson())});
+        runTask(c->syncRun().kick());
+        QCOMPARE(c->scoutingReports(), QList<ScoutingReport>{server});
+
+        const ScriptedReply refusal = ScriptedReply::detail(what == "add" ? 422 : 403, QStringLiteral("not allowed"));
+        world.backend().setReply("POST", kMatchPath, refusal);
+        world.backend().setReply("PUT", kMatchPath + "/s1", refusal);
+        world.backend().setReply("DELETE", kMatchPath + "/s1", refusal);
+        QSignalSpy notices(c, &AppController::memberNotice);
+        // What statistics count the moment the member is told.
+        std::optional<QList<ScoutingReport>> counted;
+        connect(c, &AppController::memberNotice, c, [&counted, c] { counted = c->scoutingReportsForStatistics(); });
+        ScoutingReport changed = server;
+        changed.autoFuelScored = 99;
+        if (what == "add")
+            runTask(c->addScoutingReport(matchReport("r1")));
+        else if (what == "edit")
+            QVERIFY(runTask(c->updateScoutingReport(changed)));
+        else
+            runTask(c->deleteReport("s1"));
+        QTRY_COMPARE(notices.count(), 1);
+        QCOMPARE(notices.first().first().toString(), told);
+        if (what == "edit") // not counted while it waits for the server's version
+            QCOMPARE(counted, std::optional<QList<ScoutingReport>>(QList<ScoutingReport>()));
+
+        if (what == "add") {
+            runTask(c->syncRun().kick());
+            QCOMPARE(idsOf(c->scoutingReports()), QStringList({"s1", "r1"}));
+            QVERIFY(c->refusedReason(ReportKind::match, "r1"));
+            QCOMPARE(c->unsentReports(), (UnsentReports{0, 1}));
+        } else {
+            // The refusal asked for a run; its pull puts the server's version back.
+            QTRY_COMPARE(c->scoutingReports(), QList<ScoutingReport>{server});
+            world.waitForSyncRun();
+            QCOMPARE(c->refusedReason(ReportKind::match, "s1"), std::nullopt);
+            QCOMPARE(c->scoutingReportsForStatistics(), QList<ScoutingReport>{server});
+            QCOMPARE(c->unsentReports(), (UnsentReports{0, 0}));
+            QCOMPARE(world.prefs.getString("refusedReports"), std::optional<QString>("[]"));
+        }
+        // Said once: neither a later run nor a restart says it again, nor sends it again.
+        runTask(c->syncRun().kick());
+        QCOMPARE(notices.count(), 1);
+        world.controller.reset();
+        c = &world.make();
+        QSignalSpy afterRestart(c, &AppController::memberNotice);
+        runTask(c->bootstrap());
+        world.waitForSyncRun();
+        QCOMPARE(afterRestart.count(), 0);
+        QCOMPARE(c->unsentReports(), (UnsentReports{0, what == "add" ? 1 : 0}));
+        QCOMPARE(world.backend().countOf("PUT", kMatchPath + "/s1") + world.backend().countOf("DELETE", kMatchPath + "/s1")
+                     + world.backend().countOf("POST", kMatchPath),
+                 1);
     }
 
     void deletingARefusedReportEndsItsMark()

@@ -254,7 +254,8 @@ private Q_SLOTS:
         // What the server still holds waits in the outbox, for the next sync run.
         const QList<PendingReportOp> waiting = c.pendingReportOps();
         QCOMPARE(waiting.size(), 1);
-        QVERIFY(waiting.first() == (PendingReportOp{ReportKind::match, ReportChange::remove, "r-13", {}}));
+        QVERIFY(waiting.first()
+                == (PendingReportOp{ReportKind::match, ReportChange::remove, "r-13", {}, QStringLiteral("u1")}));
     }
 
     void deleteAllOfAnEmptyListSendsNothing()

@@ -112,6 +112,119 @@ private Q_SLOTS:
         QVERIFY(c.currentTeam());
     }
 
+    // A session signed in during this run ends as one restored at start: the device credential
+    // its sign-in registered keeps the member on the device, whether the refusal comes on a
+    // report's post, in the middle of a run, or from a peer that answers 401 to everything.
+    // Without a credential the account stays named and signed out. Either way no run after it
+    // is a success: the error says so, the last-sync time stays, lists and outbox are kept.
+    void sessionSignedInThisRunEndsTheSameWay_data()
+    {
+        QTest::addColumn<bool>("credential");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("credential, on a post") << true << "post";
+        QTest::newRow("credential, mid-run") << true << "run";
+        QTest::newRow("credential, 401 to everything") << true << "everything";
+        QTest::newRow("no credential, on a post") << false << "post";
+        QTest::newRow("no credential, mid-run") << false << "run";
+    }
+    void sessionSignedInThisRunEndsTheSameWay()
+    {
+        QFETCH(bool, credential);
+        QFETCH(QString, refusal);
+        ControllerWorld world;
+        world.auth.standIn.addAccount(QStringLiteral("ann"), QStringLiteral("secret"), kEmail, QStringLiteral("u1"));
+        const QString registration = QStringLiteral("/auth/devices/register");
+        if (!credential)
+            world.backend().setReply("POST", registration, ScriptedReply::json(503, QByteArray("{}")));
+        AppController &c = world.bootstrapped();
+        AuthService &auth = world.auth.auth;
+        QCOMPARE(runTask(auth.login(QStringLiteral("ann"), QStringLiteral("secret"))).type, AuthResultType::success);
+        QTRY_VERIFY(world.backend().countOf("POST", registration) == 1 && !world.auth.oac.registrationInFlight());
+        QCoreApplication::processEvents();
+        QCOMPARE(auth.offlineAuthorized(), credential);
+        runTask(c.syncRun().kick());
+        world.waitForSyncRun();
+        const std::optional<DateTime> lastSync = c.lastSyncTime();
+        QVERIFY(lastSync && !c.syncError());
+
+        world.auth.standIn.endAllSessions();
+        world.clock->advanceMs(60000);
+        if (refusal == QLatin1String("everything")) {
+            const ScriptedReply refused = ScriptedReply::json(401, QByteArray(R"({"detail":"no"})"));
+            for (const char *method : {"GET", "POST"})
+                world.backend().setReply(method, QStringLiteral("/api/*"), refused);
+            world.backend().setReply("POST", QStringLiteral("/auth/refresh"), refused);
+        }
+        if (refusal == QLatin1String("post")) {
+            runTask(c.addScoutingReport(matchReport(QStringLiteral("r1"))));
+            QTRY_VERIFY(auth.sessionEnded());
+            QTRY_VERIFY(!c.isFlushingOutbox());
+        }
+        c.retryOutboxNow();
+        runTask(c.syncRun().kick());
+        world.waitForSyncRun();
+        if (refusal != QLatin1String("post"))
+            runTask(c.addScoutingReport(matchReport(QStringLiteral("r1"))));
+
+        QVERIFY(auth.sessionEnded());
+        QCOMPARE(auth.isLoggedIn(), credential);
+        QCOMPARE(auth.signedOutByServer(), !credential);
+        QCOMPARE(auth.userId(), std::optional<QString>(QStringLiteral("u1")));
+        QCOMPARE(c.syncError(), std::optional<QString>(SyncRun::sessionEndedText()));
+        QCOMPARE(c.lastSyncTime(), lastSync);
+        QCOMPARE(c.syncCount(), 1);
+        QCOMPARE(idsOf(c.scoutingReports()), QStringList{"r1"});
+        QCOMPARE(c.pendingReportOps().size(), 1);
+
+        // A later run, manual or periodic, says the same and sends nothing.
+        world.backend().clearRequests();
+        c.retryOutboxNow();
+        runTask(c.syncRun().kick());
+        world.waitForSyncRun();
+        QCOMPARE(c.syncError(), std::optional<QString>(SyncRun::sessionEndedText()));
+        QVERIFY2(syncRequests(world.backend()).isEmpty(), qPrintable(syncRequests(world.backend()).join(", ")));
+        QCOMPARE(c.pendingReportOps().size(), 1);
+    }
+
+    // Copies of the program with their own data may share one keyring. A session another copy
+    // stored there is set aside at start when this copy's data is a guest's or another account's:
+    // nothing goes out with it, and it stays in the keyring for its owner. This copy's own
+    // session, and a first start (onboarding decides), keep it.
+    void aSessionAnotherCopyStoredIsSetAside_data()
+    {
+        QTest::addColumn<bool>("onboarded");
+        QTest::addColumn<QString>("deviceUser");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("a guest's device") << true << "guest-9f2c" << false;
+        QTest::newRow("another account's device") << true << "u2" << false;
+        QTest::newRow("this account's device") << true << "u1" << true;
+        QTest::newRow("a first start") << false << "guest-9f2c" << true;
+    }
+    void aSessionAnotherCopyStoredIsSetAside()
+    {
+        QFETCH(bool, onboarded);
+        QFETCH(QString, deviceUser);
+        QFETCH(bool, kept);
+        ControllerWorld world;
+        world.prefs.setBool(QStringLiteral("onboardingComplete"), onboarded);
+        world.prefs.setString(QStringLiteral("userId"), deviceUser);
+        world.auth.seedOfflineCredential(QStringLiteral("u1"));
+        world.signIn(QStringLiteral("u1"));
+        AppController &c = world.bootstrapped();
+        runTask(c.syncRun().kick());
+        world.waitForSyncRun();
+
+        QCOMPARE(world.auth.auth.refreshToken().has_value(), kept);
+        QCOMPARE(world.auth.auth.isLoggedIn(), kept);
+        QVERIFY(world.auth.storage.values.contains(QStringLiteral("auth_refresh_token")));
+        QCOMPARE(c.userId() == QStringLiteral("u1"), kept);
+        if (kept)
+            return;
+        QCOMPARE(c.role(), AppRole::viewer);
+        for (const RecordedRequest &request : world.backend().requests())
+            QVERIFY2(request.header("authorization").isEmpty(), qPrintable(request.path));
+    }
+
     // A run the server answered, but only with 5xx or bodies that cannot be read, is an error
     // that keeps the last-sync time; one usable reply makes it a success again.
     void answersWithNothingUsable_data()

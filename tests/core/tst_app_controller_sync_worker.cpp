@@ -3,6 +3,8 @@
 // apply, and a run that changes nothing writes nothing but its last-sync time.
 #include "tst_app_controller_world.h"
 
+#include "log_capture.h"
+
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QThreadPool>
@@ -206,42 +208,96 @@ private Q_SLOTS:
         QCOMPARE(c.syncError().has_value(), failed);
     }
 
-    // The member adds a report while the pulled lists are read on the worker. The server's
-    // answer predates it, so the apply must keep it, whether it still waits in the outbox or
-    // has been sent meanwhile.
-    void aReportAddedWhileReadingSurvives_data()
+    // A report added, edited or deleted while the pull was under way, whether its change still
+    // waits or the server took it meanwhile: the pull's answer predates it, so the report keeps
+    // its local state. The window is the read on the worker (held by the gate) or the exchange
+    // itself (the pull's reply held back until the change was answered).
+    void aChangeMadeDuringThePullSurvives_data()
     {
-        QTest::addColumn<int>("postStatus");
-        QTest::newRow("still waiting") << 503;
-        QTest::newRow("sent meanwhile") << 201;
+        QTest::addColumn<bool>("duringRead"); // else during the exchange
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<int>("status"); // the server's answer to the change
+        QTest::addColumn<QStringList>("expected");
+        const QStringList all{"m0", "m1", "m2", "m3"};
+        const QStringList added{"m0", "m1", "m2", "m3", "m4"};
+        const QStringList withoutM2{"m0", "m1", "m3"};
+        for (const bool read : {true, false}) {
+            const char *window = read ? "read: " : "exchange: ";
+            QTest::addRow("%sadd, still waiting", window) << read << "add" << 503 << added;
+            QTest::addRow("%sadd, answered", window) << read << "add" << 201 << added;
+            QTest::addRow("%sedit, answered", window) << read << "edit" << 200 << all;
+            QTest::addRow("%sdelete, answered", window) << read << "delete" << 200 << withoutM2;
+        }
     }
-    void aReportAddedWhileReadingSurvives()
+    void aChangeMadeDuringThePullSurvives()
     {
-        QFETCH(int, postStatus);
+        QFETCH(bool, duringRead);
+        QFETCH(QString, change);
+        QFETCH(int, status);
+        QFETCH(QStringList, expected);
         ControllerWorld world;
         world.signIn();
-        world.storeJson("scoutingReports", arrayOf(held(20)));
+        world.storeJson("scoutingReports", arrayOf(held(4)));
         AppController &c = world.bootstrapped();
-        QList<ScoutingReport> server = held(20);
-        server[4].notes = QStringLiteral("edited on another device");
-        world.standIn.setMatchReports(itemsOf(server));
-        world.backend().setReply("POST", kMatchPath, ScriptedReply::json(postStatus, QByteArray("{}")));
+        world.standIn.setMatchReports(itemsOf(held(4))); // the server's copy, as before the change
+        const ScriptedReply answer = ScriptedReply::json(status, QByteArray("{}"));
+        world.backend().setReply("POST", kMatchPath, answer);
+        world.backend().setReply("PUT", kMatchPath + "/m1", answer);
+        world.backend().setReply("DELETE", kMatchPath + "/m2", answer);
+        ScoutingReport edited = numbered(1);
+        edited.notes = QStringLiteral("edited here");
+        const auto makeChange = [&] {
+            if (change == "add")
+                runTask(c.addScoutingReport(numbered(4)));
+            else if (change == "edit")
+                QVERIFY(runTask(c.updateScoutingReport(edited)));
+            else
+                runTask(c.deleteReport("m2"));
+            QTRY_VERIFY(!c.isFlushingOutbox());
+            QCOMPARE(c.pendingReportOps().isEmpty(), status < 300);
+        };
 
-        ReadingGate gate;
-        c.syncRun().kick();
-        QTRY_VERIFY(gate.reading());
-        const ScoutingReport added = numbered(20);
-        runTask(c.addScoutingReport(added));
-        QTRY_VERIFY(!c.isFlushingOutbox());
-        QCOMPARE(c.pendingReportOps().size(), postStatus == 201 ? 0 : 1);
-        gate.release();
-        world.waitForSyncRun();
-
-        QList<ScoutingReport> expected = server;
-        expected.append(added);
-        QCOMPARE(c.scoutingReports(), expected);
-        QCOMPARE(ScoutingReport::listFromJson(world.storedArray("scoutingReports")), expected);
+        bool appliedEarly = false;
+        if (duringRead) {
+            ReadingGate gate;
+            c.syncRun().kick();
+            QTRY_VERIFY(gate.reading());
+            makeChange();
+            gate.release();
+            world.waitForSyncRun();
+        } else {
+            // The pull's reply leaves the server with its content of now, a while later.
+            bool arrived = false;
+            ScriptedReply late = ScriptedReply::json(200, QJsonObject{{"reports", itemsOf(held(4))}});
+            late.delay = std::chrono::milliseconds(300);
+            world.backend().setHandler("GET", kMatchPath, [&arrived, late](const RecordedRequest &) {
+                arrived = true;
+                return late;
+            });
+            LogCapture log;
+            c.syncRun().kick();
+            QTRY_VERIFY(arrived);
+            makeChange();
+            appliedEarly = log.contains("AppController: reading ");
+            world.waitForSyncRun();
+        }
+        QVERIFY2(!appliedEarly, "the pull landed before the change was answered");
+        QCOMPARE(idsOf(c.scoutingReports()), expected);
+        QCOMPARE(idsOf(ScoutingReport::listFromJson(world.storedArray("scoutingReports"))), expected);
+        if (change == "edit")
+            QCOMPARE(c.scoutingReports().at(1).notes, QStringLiteral("edited here"));
         QVERIFY(!c.syncError());
+
+        // Only until a pull begun after it: the server's own copy wins then.
+        if (status >= 300)
+            return;
+        QList<ScoutingReport> server = held(4);
+        server[3].notes = QStringLiteral("edited on another device");
+        world.backend().clearReply("GET", kMatchPath);
+        world.standIn.setMatchReports(itemsOf(server));
+        runTask(c.syncRun().kick());
+        world.waitForSyncRun();
+        QCOMPARE(c.scoutingReports(), server);
     }
 
     // Another event chosen while the lists are read: they are dropped, and the run asks for a

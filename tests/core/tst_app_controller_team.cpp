@@ -122,6 +122,51 @@ private Q_SLOTS:
         QCOMPARE(changed.count(), 1);
     }
 
+    // Right after a join the team is there: the join starts a full sync, which brings the
+    // reports of the event the member's roster row names, and that event's matches are loaded
+    // (for match auto-fill) without a visit to the Event tab.
+    void joinBringsTheTeamAtOnce()
+    {
+        ControllerWorld world;
+        world.signIn("u1");
+        AppController &c = world.bootstrapped();
+        QVERIFY(!c.currentTeam());
+        QJsonObject reply = StandInSync::defaultAccount();
+        QJsonArray roster = reply.value("roster").toArray();
+        for (qsizetype i = 0; i < roster.size(); ++i) {
+            QJsonObject row = roster.at(i).toObject();
+            if (row.value("user_id").toString() == "u1") {
+                row.insert("selected_event_code", "2026casj");
+                roster[i] = row;
+            }
+        }
+        reply.insert("roster", roster);
+        world.standIn.setAccount(reply);
+        world.backend().setReply("POST", "/api/teams/join",
+                                 json(200, QJsonObject{{"success", true},
+                                                       {"role", "scout"},
+                                                       {"permissions", kScoutPermissions},
+                                                       {"team", teamMap("Stand-in Robotics", "9999", "DEMO42")}}));
+        QJsonArray items;
+        for (const char *id : {"a", "b", "c"})
+            items.append(StandInSync::reportItem(id, matchReport(id).toJson()));
+        world.standIn.setMatchReports(items);
+        FrcMatch match;
+        match.matchKey = "2026casj_qm1";
+        match.matchNumber = 1;
+        match.redTeams = {254, 1678, 9042};
+        match.blueTeams = {1, 2, 3};
+        world.backend().setReply("GET", "/api/events/2026casj/matches",
+                                 json(200, QJsonObject{{"matches", QJsonArray{match.toJson()}}}));
+
+        QCOMPARE(runTask(c.joinTeam("demo42")), std::nullopt);
+        QTRY_COMPARE(idsOf(c.scoutingReports()), QStringList({"a", "b", "c"}));
+        world.waitForSyncRun();
+        QCOMPARE(world.lastPulledEvent(), std::optional<QString>("2026casj"));
+        QTRY_COMPARE(c.eventMatches(), QList<FrcMatch>{match});
+        QVERIFY(!c.syncError());
+    }
+
     void laterAnswersKeepIdCreatedAtAndTheJoinCode()
     {
         ControllerWorld world;

@@ -51,10 +51,12 @@ ReportOpResult noReply() { return ReportOpResult{}; }
 struct OutboxWorld {
     FakeServer server;
     QStringList written;
+    QList<ListChange> changes;    // what each write said it changed
     QList<qsizetype> sentAtWrite; // how many operations the server had been sent at each write
     ReportOutbox outbox{[this](PendingReportOp op) { return answer(&server, std::move(op)); },
-                        [this](const QList<QByteArray> &elements) {
+                        [this](const QList<QByteArray> &elements, ListChange change) {
                             written.append(QString::fromUtf8("[" + elements.join(',') + "]"));
+                            changes.append(change);
                             sentAtWrite.append(server.sent.size());
                         }};
 
@@ -263,32 +265,91 @@ private Q_SLOTS:
         QVERIFY(!w.written.at(4).contains(R"("id":"a","kind":"match","op":"create")"));
     }
 
-    // A long drain does not rewrite the queue after every answer, yet every stored form holds
-    // each operation not answered when it was written: a restart from any of them loses nothing
-    // and sends again only a few answered ones.
-    void longDrainWritesInGroupsAndLosesNothing()
+    // Each answer takes its operation out of the stored queue at once, written as that one
+    // removal: a restart at any moment sends again only what the server has not answered.
+    void answeredOperationsLeaveTheStoreAtOnce()
     {
         OutboxWorld w;
+        w.server.answers.insert("2", status(503)); // held: its later change waits behind it
         QList<PendingReportOp> ops;
-        for (int i = 0; i < 60; ++i)
+        for (int i = 0; i < 6; ++i)
             ops.append(op(match, create, QString::number(i)));
         w.outbox.queue(ops, false);
+        const qsizetype queued = w.written.size();
         w.flush();
-        QVERIFY(w.outbox.isEmpty());
-        QCOMPARE(w.server.sent.size(), 60);
-        // The queueing, two groups of 25, and the end of the drain.
-        QVERIFY2(w.written.size() <= 4, qPrintable(QString::number(w.written.size())));
-        QCOMPARE(w.written.last(), QString("[]"));
-        for (qsizetype i = 0; i < w.written.size(); ++i) {
+        QCOMPARE(w.pendingIds(), QStringList{"create 2"});
+        QCOMPARE(w.written.size() - queued, 5);
+        for (qsizetype i = queued; i < w.written.size(); ++i) {
+            QCOMPARE(w.changes.at(i).kind, ListChange::Kind::removed);
+            // Stored: exactly the operations not answered when it was written.
             QStringList stored;
             for (const QJsonValue &value : QJsonDocument::fromJson(w.written.at(i).toUtf8()).array())
                 stored.append(value["id"].toString());
-            QStringList unanswered;
-            for (qsizetype k = w.sentAtWrite.at(i); k < 60; ++k)
+            QStringList unanswered{"2"};
+            for (qsizetype k = w.sentAtWrite.at(i); k < 6; ++k)
                 unanswered.append(QString::number(k));
-            QCOMPARE(stored.mid(stored.size() - unanswered.size()), unanswered);
-            QVERIFY(stored.size() - unanswered.size() < 25);
+            unanswered.removeDuplicates();
+            std::sort(unanswered.begin(), unanswered.end());
+            QCOMPARE(stored, unanswered);
         }
+    }
+
+    // A refused new report is kept (its local version wins over a pull); a refused change to a
+    // report the server holds is not: the pull brings the server's version back, which ends it.
+    // A deletion answered 404 is done.
+    void refusedNewReportsAndRefusedChanges()
+    {
+        OutboxWorld w;
+        w.server.answers.insert("a", status(422));
+        w.server.answers.insert("b", status(403));
+        w.server.answers.insert("c", status(403));
+        w.server.answers.insert("d", status(404));
+        QList<PendingReportOp> told;
+        QObject::connect(&w.outbox, &ReportOutbox::reportRefused, &w.outbox,
+                         [&told](const PendingReportOp &refused, const QString &) { told.append(refused); });
+        PendingReportOp deletion = op(match, ReportChange::remove, "c");
+        deletion.body = QJsonObject{{"teamNumber", "1893"}};
+        LogCapture log;
+        w.outbox.queue({op(match, create, "a"), op(match, update, "b"), deletion, op(match, ReportChange::remove, "d")},
+                       false);
+        w.flush();
+
+        QVERIFY(w.outbox.isEmpty());
+        QCOMPARE(told.size(), 3);
+        QCOMPARE(told.at(2).body.value("teamNumber").toString(), QString("1893"));
+        QVERIFY(!log.contains("report d"));
+        QCOMPARE(w.outbox.keptIds(match), QStringList{"a"});
+        QCOMPARE(w.outbox.refusedChanges(match), QStringList({"b", "c"}));
+        QCOMPARE(w.outbox.refusedReason(match, "b"), std::optional<QString>("status 403"));
+        QCOMPARE(w.outbox.unsentReports(), (UnsentReports{0, 1}));
+
+        const QList<ScoutingReport> fetched{report<ScoutingReport>("b", "server"), report<ScoutingReport>("c", "server")};
+        const QList<ScoutingReport> local{report<ScoutingReport>("a", "local"), report<ScoutingReport>("b", "refused")};
+        QCOMPARE(described(w.outbox.withWaiting(fetched, local)), QStringList({"b=server", "c=server", "a=local"}));
+        w.outbox.releaseRefusedChanges(match, {"b", "c"});
+        QCOMPARE(w.outbox.refusedChanges(match), QStringList());
+        QCOMPARE(w.outbox.refusedReason(match, "a"), std::optional<QString>("status 422"));
+    }
+
+    // Changes and answers after a mark are named until a pull begun after them forgets them; a
+    // refusal is not an answer the server's lists hold.
+    void changesAfterAMark()
+    {
+        OutboxWorld w;
+        w.server.answers.insert("r", status(403));
+        const quint64 before = w.outbox.changeMark();
+        w.outbox.queue({op(match, update, "a"), op(pit, create, "p")}, false);
+        const quint64 queued = w.outbox.changeMark();
+        QCOMPARE(w.outbox.changedSince(match, before), QStringList{"a"});
+        QCOMPARE(w.outbox.changedSince(pit, before), QStringList{"p"});
+        QCOMPARE(w.outbox.changedSince(match, queued), QStringList());
+        w.outbox.queue({op(match, update, "r")}, false);
+        const quint64 sent = w.outbox.changeMark();
+        w.flush(); // "a" and "p" answered after the mark, "r" refused
+        QCOMPARE(w.outbox.changedSince(match, sent), QStringList{"a"});
+        QCOMPARE(w.outbox.changedSince(pit, sent), QStringList{"p"});
+        w.outbox.forgetChangesUpTo(w.outbox.changeMark());
+        QCOMPARE(w.outbox.changedSince(match, 0), QStringList());
     }
 
     // The operation on its way is neither folded into nor dropped; callers share one flush.

@@ -4,6 +4,8 @@
 #    or a header of the UI library;
 #  - widgets/ or theme/ include screens/ or app/;
 #  - logic/ or models/ include services/ or core/ (the controller and the application state);
+#  - models/ or platform/ include logic/ (records and the machine's interfaces sit below the
+#    computations over them);
 #  - base/ includes anything of the project outside base/.
 # Usage: layering_rules.sh <src folder> [QtWidgets include folder]
 #        layering_rules.sh --self-test <src folder> [QtWidgets include folder]
@@ -46,6 +48,12 @@ check() {
             esac ;;
         esac
         case $floor in
+        models|platform)
+            case $name in
+            logic/*) report "$rel:$line" "$name" "models and platform never include logic" ;;
+            esac ;;
+        esac
+        case $floor in
         base)
             # Project headers are named by their floor folder ("platform/clock.h").
             top=${name%%/*}
@@ -72,6 +80,8 @@ if [ "${1:-}" = "--self-test" ]; then
         "models/zz_planted.h|#include \"core/app_controller.h\""
         "logic/zz_planted.h|#include \"core/report_outbox.h\""
         "models/zz_planted.cpp|#include \"core/sync_run.h\""
+        "models/zz_planted.h|#include \"logic/permissions.h\""
+        "platform/zz_planted.h|#include \"logic/map_geometry.h\""
         "base/zz_planted.cpp|#include \"platform/clock.h\""
         "base/zz_planted.h|#include \"models/team_data.h\""
         "widgets/zz_planted.cpp|#include \"screens/shell/shell.h\""

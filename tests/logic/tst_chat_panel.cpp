@@ -78,18 +78,23 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("secondsLater");
         QTest::addColumn<bool>("sameAuthor");
+        QTest::addColumn<bool>("olderDeleted");
         QTest::addColumn<bool>("authorLine");
-        QTest::newRow("2:59 later groups") << 179 << true << false;
-        QTest::newRow("3:00 later opens a group") << 180 << true << true;
-        QTest::newRow("earlier groups too") << -30 << true << false;
-        QTest::newRow("another author") << 5 << false << true;
+        QTest::newRow("2:59 later groups") << 179 << true << false << false;
+        QTest::newRow("3:00 later opens a group") << 180 << true << false << true;
+        QTest::newRow("earlier groups too") << -30 << true << false << false;
+        QTest::newRow("another author") << 5 << false << false << true;
+        // Without its own header the message would read as that of the author shown above.
+        QTest::newRow("after the same author's deleted message") << 5 << true << true << true;
     }
     void authorGrouping()
     {
         QFETCH(int, secondsLater);
         QFETCH(bool, sameAuthor);
+        QFETCH(bool, olderDeleted);
         QFETCH(bool, authorLine);
-        const ChatMessage older = msg("a", "u1", local(5, 10, 0));
+        ChatMessage older = msg("a", "u1", local(5, 10, 0));
+        older.deleted = olderDeleted;
         const ChatMessage newer =
             msg("b", sameAuthor ? "u1" : "u2", older.createdAt.addMicros(qint64(secondsLater) * 1'000'000));
         QCOMPARE(showsAuthorLine(&older, newer), authorLine);

@@ -150,6 +150,41 @@ private Q_SLOTS:
         QCOMPARE(noTeam.first().title, QStringLiteral("Completed"));
         QVERIFY(buildMatchList({}, {}, QStringLiteral("t1")).isEmpty());
     }
+
+    // Pages hold 20 matches whatever the headers: a section running over a page boundary opens the
+    // next page with its header again, with the section's whole count.
+    void pagesCountMatchesOnly()
+    {
+        QList<MatchListItem> items;
+        int number = 0;
+        for (const auto &[title, count] : {std::pair{"Needs Scouting", 3}, {"Completed", 25}, {"Upcoming", 5}}) {
+            items.append(MatchListItem::header(QString::fromLatin1(title), count, QString()));
+            for (int i = 0; i < count; ++i)
+                items.append(MatchListItem::forMatch(match("qm", ++number), MatchKind::completed));
+        }
+        QCOMPARE(matchCount(items), 33);
+        QCOMPARE(paging::pageCount(matchCount(items)), 2);
+        const auto shown = [&items](int page) {
+            QStringList out;
+            for (const MatchListItem &item : matchListPage(items, page))
+                out.append(item.isHeader ? item.title + QLatin1Char('/') + QString::number(item.count)
+                                         : QString::number(item.match.matchNumber));
+            return out;
+        };
+        QStringList first{"Needs Scouting/3", "1", "2", "3", "Completed/25"};
+        for (int i = 4; i <= 20; ++i)
+            first.append(QString::number(i));
+        QCOMPARE(shown(0), first);
+        QStringList second{"Completed/25"};
+        for (int i = 21; i <= 28; ++i)
+            second.append(QString::number(i));
+        second << "Upcoming/5" << "29" << "30" << "31" << "32" << "33";
+        QCOMPARE(shown(1), second);
+        QVERIFY(shown(2).isEmpty());
+        // A page that ends exactly where a section does leaves the next header to the next page.
+        QCOMPARE(matchListPage(items, 0, 3).last().match.matchNumber, 3);
+        QCOMPARE(matchListPage(items, 1, 3).first().title, QStringLiteral("Completed"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestMatchList)

@@ -116,6 +116,32 @@ private Q_SLOTS:
         QCOMPARE(updatingTaskLabel(3), QStringLiteral("Updating 3 Reports"));
     }
 
+    // How many were updated and how many not, and why; those still to be sent are named.
+    void updateAllMessages_data()
+    {
+        QTest::addColumn<int>("updated");
+        QTest::addColumn<int>("waiting");
+        QTest::addColumn<int>("vanished");
+        QTest::addColumn<int>("refused");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("one") << 1 << 0 << 0 << 0 << "Updated 1 report.";
+        QTest::newRow("all, some unsent") << 3 << 2 << 0 << 0
+                                          << "Updated 3 reports. 2 will be sent when the server can be reached.";
+        QTest::newRow("vanished") << 0 << 0 << 1 << 0 << "Updated 0 of 1 report. Not updated: 1 no longer on this device.";
+        QTest::newRow("both kinds") << 2 << 0 << 1 << 2
+                                    << "Updated 2 of 5 reports. Not updated: 2 refused by the server, 1 no longer on "
+                                       "this device.";
+    }
+    void updateAllMessages()
+    {
+        QFETCH(int, updated);
+        QFETCH(int, waiting);
+        QFETCH(int, vanished);
+        QFETCH(int, refused);
+        QFETCH(QString, text);
+        QCOMPARE(updateAllMessage(UpdateAllOutcome{updated, waiting, vanished, refused}), text);
+    }
+
     void alliancesAnyCase()
     {
         QList<ScoutingReport> reports{match("a", "1"), match("b", "1"), match("c", "1"), match("d", "1")};

@@ -127,6 +127,62 @@ private Q_SLOTS:
         QCOMPARE(unsavedSignals(unsaved), (QList<bool>{true, false}));
         QCOMPARE(runTask(again.durable.read(QStringLiteral("auth_refresh_token"))), std::nullopt);
     }
+
+    // A cancelled prompt is an answer: nothing is written through again, so the member is not
+    // asked again, until the next sign-in; the secrets read back and the notice stays. That
+    // sign-in asks once more, and what was held is stored with its own secrets.
+    void refusalIsAnAnswerUntilTheNextSignIn()
+    {
+        ScopedTimings timings(quickRetries());
+        AuthWorld world;
+        world.standIn.addAccount(QStringLiteral("ann"), QStringLiteral("secret"), QStringLiteral("ann@example.org"),
+                                 QStringLiteral("u1"));
+        FakeSecureStorage keychain;
+        keychain.refuseWrites = true;
+        SignInOver over(keychain);
+        QSignalSpy unsaved(&over.durable, &DurableSecureStorage::unsavedChanged);
+        QCOMPARE(runTask(over.auth.login(QStringLiteral("ann"), QStringLiteral("secret"))).type,
+                 AuthResultType::success);
+        QTRY_VERIFY(over.oac.oacToken()); // the device registration wrote its keys too
+        QCOMPARE(keychain.writeAttempts, 1);
+        QVERIFY(over.durable.isRefused() && over.durable.hasUnsaved());
+        QVERIFY(!over.durable.isRetrying());
+        QCOMPARE(runTask(over.durable.read(QStringLiteral("auth_refresh_token"))), over.auth.refreshToken());
+        QCOMPARE(unsavedSignals(unsaved), QList<bool>{true});
+
+        keychain.refuseWrites = false;
+        QCOMPARE(runTask(over.auth.login(QStringLiteral("ann"), QStringLiteral("secret"))).type,
+                 AuthResultType::success);
+        QTRY_VERIFY(!over.durable.hasUnsaved());
+        QCOMPARE(keychain.values.value(QStringLiteral("auth_refresh_token")), over.auth.refreshToken().value());
+        QCOMPARE(keychain.values.value(QStringLiteral("oac_token")), over.oac.oacToken().value());
+        QVERIFY(!over.durable.isRefused());
+        QCOMPARE(unsavedSignals(unsaved), (QList<bool>{true, false}));
+    }
+
+    // Only what got no answer is tried again, each wait longer than the one before up to the
+    // longest; the first wait leaves the member at least half a minute between prompts.
+    void timeoutsRetryWithGrowingWaits()
+    {
+        QVERIFY(Timings().keychainRetryFirst >= std::chrono::seconds(30));
+        using std::chrono::milliseconds;
+        Timings t;
+        t.keychainRetryFirst = milliseconds(20);
+        t.keychainRetryMax = milliseconds(80);
+        ScopedTimings timings(t);
+        FakeSecureStorage keychain;
+        keychain.failWrites = true;
+        DurableSecureStorage storage(keychain);
+        QVERIFY(!runTask(storage.write(QStringLiteral("k"), QStringLiteral("v"))));
+        QList<milliseconds> waits{storage.retryWait()};
+        for (int i = 0; i < 3; ++i) {
+            const int attempts = keychain.writeAttempts;
+            QTRY_VERIFY(keychain.writeAttempts > attempts);
+            waits.append(storage.retryWait());
+        }
+        QCOMPARE(waits, (QList<milliseconds>{milliseconds(20), milliseconds(40), milliseconds(80), milliseconds(80)}));
+        QVERIFY(!storage.isRefused());
+    }
 };
 
 QTEST_GUILESS_MAIN(TstDurableSecureStorage)

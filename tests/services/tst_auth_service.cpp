@@ -268,10 +268,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("offline");
         QTest::addColumn<int>("status");
-        QTest::newRow("401, online only: identity goes too") << false << 401;
+        QTest::newRow("401, online only: signed out, the account named") << false << 401;
         QTest::newRow("400, online only") << false << 400;
         QTest::newRow("403, online only") << false << 403;
-        QTest::newRow("401, offline credential: identity stays") << true << 401;
+        QTest::newRow("401, offline credential: signed in on this device") << true << 401;
     }
     void refusedRenewalClearsTheSession()
     {
@@ -291,10 +291,13 @@ private Q_SLOTS:
         QVERIFY(!world.auth.accessToken() && !world.auth.refreshToken());
         QVERIFY(!world.storage.values.contains(QStringLiteral("auth_access_token")));
         QVERIFY(!world.storage.values.contains(QStringLiteral("auth_refresh_token")));
-        QCOMPARE(world.auth.email().has_value(), offline);
-        QCOMPARE(world.auth.userId().has_value(), offline);
-        QCOMPARE(world.storage.values.contains(QStringLiteral("auth_email")), offline);
+        // The account stays named either way: its data is still here, and only it may take it up.
+        QCOMPARE(world.auth.email(), std::optional<QString>(QStringLiteral("ann@example.org")));
+        QCOMPARE(world.auth.userId(), std::optional<QString>(QStringLiteral("u1")));
+        QVERIFY(world.storage.values.contains(QStringLiteral("auth_email")));
         QCOMPARE(world.auth.isLoggedIn(), offline);
+        QVERIFY(world.auth.sessionEnded());
+        QCOMPARE(world.auth.signedOutByServer(), !offline);
         QCOMPARE(changed.count(), 1);
         QCOMPARE(log.contains(QStringLiteral(
                      "AuthService.refreshTokens: online refresh rejected, preserving valid offline OAC session")),

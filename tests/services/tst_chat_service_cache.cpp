@@ -148,7 +148,7 @@ private Q_SLOTS:
         QCOMPARE(w.service.getMessages("c1").constFirst().id, QString("m032"));
     }
 
-    void conversationsFollowTheirNewestShownMessage()
+    void conversationsFollowTheirNewestMessage()
     {
         ChatWorld w;
         QJsonObject c3 = StandInChat::conversation("c3", StandInChat::at(1));
@@ -160,22 +160,25 @@ private Q_SLOTS:
         // Newest activity first; equal times by id; a listed last message counts for c3.
         QCOMPARE(idsOf(w.service.conversations()), QStringList({"c3", "b2", "c2", "c1"}));
 
-        // The newest message that is not deleted becomes the last message.
+        // The newest message becomes the last message, deleted or not, as in the server's list.
         queueMessages(w,
                       {StandInChat::message("x", "c1", StandInChat::at(40), "shown"),
                        deleted(StandInChat::message("y", "c1", StandInChat::at(41)))});
         runTask(w.service.loadMessages("c1"));
         QCOMPARE(idsOf(w.service.conversations()), QStringList({"c1", "c3", "b2", "c2"}));
+        QCOMPARE(w.service.conversations().constFirst().lastMessage->id, QString("y"));
+        QVERIFY(w.service.conversations().constFirst().lastMessage->deleted);
+
+        // A message the server does not have (here a failed send, the newest) is not the last message.
+        ScopedTestClock clock;
+        clock->set(*DateTime::parse(StandInChat::at(50)));
+        failedSend(w, "c1", "never arrived");
+        queueMessages(w, {StandInChat::message("x", "c1", StandInChat::at(40), "shown")});
+        runTask(w.service.loadMessages("c1"));
+        QCOMPARE(w.service.getMessages("c1").size(), 2);
         QCOMPARE(w.service.conversations().constFirst().lastMessage->id, QString("x"));
 
-        // Every cached message deleted: the newest deleted one.
-        queueMessages(w,
-                      {deleted(StandInChat::message("x", "c1", StandInChat::at(40))),
-                       deleted(StandInChat::message("y", "c1", StandInChat::at(41)))});
-        runTask(w.service.loadMessages("c1"));
-        QCOMPARE(w.service.conversations().constFirst().lastMessage->id, QString("y"));
-
-        // An empty cache: no last message, back to the creation time.
+        // Nothing of the server's cached: no last message, back to the creation time.
         queueMessages(w, {});
         runTask(w.service.loadMessages("c1"));
         QCOMPARE(idsOf(w.service.conversations()), QStringList({"c3", "b2", "c2", "c1"}));

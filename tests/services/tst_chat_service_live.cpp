@@ -162,6 +162,28 @@ private Q_SLOTS:
         QCOMPARE(w.backend().countOf("PUT", "/api/chat/messages/m1"), 0);
     }
 
+    void aDeletedNewestMessageReadsTheSameOpenedOrNot()
+    {
+        ScopedTimings timings(liveChatTimings());
+        ChatWorld w;
+        // c1 is open here (its messages cached), as for the author who deletes; c2 was never
+        // opened, as for another member: both end on the deleted message.
+        QJsonObject c2 = StandInChat::conversation("c2", StandInChat::at(0));
+        c2.insert("last_message", StandInChat::message("n2", "c2", StandInChat::at(2), "second"));
+        w.chat.setConversations({StandInChat::conversation("c1", StandInChat::at(0)), c2});
+        w.chat.setHistory("c1", {StandInChat::message("m1", "c1", StandInChat::at(1), "first"),
+                                 StandInChat::message("m2", "c1", StandInChat::at(2), "second")});
+        runTask(w.service.loadConversations());
+        runTask(w.service.loadMessages("c1"));
+        QVERIFY(w.connectLive());
+        w.socket().sendToAll("MESSAGE_DELETED", QJsonObject{{"id", "m2"}, {"conversation_id", "c1"}});
+        w.socket().sendToAll("MESSAGE_DELETED", QJsonObject{{"id", "n2"}, {"conversation_id", "c2"}});
+        QVERIFY(waitUntil([&] { return find(w.service.conversations(), "c2")->lastMessage->deleted; }));
+        const ChatConversation *opened = find(w.service.conversations(), "c1");
+        QCOMPARE(opened->lastMessage->id, QString("m2"));
+        QVERIFY(opened->lastMessage->deleted);
+    }
+
     void newMessagesCountOnceAndNotOwnOrInView()
     {
         ScopedTimings timings(liveChatTimings());

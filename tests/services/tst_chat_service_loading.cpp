@@ -148,6 +148,31 @@ private Q_SLOTS:
             QVERIFY2(capture.contains(log), qPrintable(capture.lines().join('\n')));
     }
 
+    void anUnreachableServerIsToldFromAnEmptyList()
+    {
+        ChatWorld w;
+        ScopedTimings timings(quickTimings());
+        QSignalSpy changed(&w.service, &ChatService::changed);
+        w.backend().queueReply("GET", kConversations, ScriptedReply::silent());
+        runTask(w.service.loadConversations());
+        QVERIFY(w.service.conversationsUnreachable());
+        QCOMPARE(changed.count(), 1); // the empty list now says why it is empty
+        w.backend().queueReply("GET", kConversations, ScriptedReply::json(502, QByteArrayLiteral("{}")));
+        runTask(w.service.loadConversations());
+        QVERIFY(w.service.conversationsUnreachable());
+        QCOMPARE(changed.count(), 1);
+        // Any answer of the server's own, a refusal included, means it was reached.
+        w.backend().queueReply("GET", kConversations, ScriptedReply::json(403, QByteArrayLiteral("{\"detail\":\"no\"}")));
+        runTask(w.service.loadConversations());
+        QVERIFY(!w.service.conversationsUnreachable());
+        QCOMPARE(changed.count(), 2);
+
+        w.backend().queueReply("GET", kConversations, ScriptedReply::silent());
+        runTask(w.service.loadConversations());
+        w.service.reset();
+        QVERIFY(!w.service.conversationsUnreachable());
+    }
+
     void unreadCountsAndPings()
     {
         ChatWorld w;

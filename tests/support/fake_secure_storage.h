@@ -8,13 +8,21 @@ namespace quorvel::test {
 
 // Secure storage in memory. failWrites makes every write and removal report failure (a keychain
 // that never takes a value); failNextWrites makes that many writes fail, then they succeed (a
-// keychain that timed out while it asked to be unlocked, then was unlocked).
+// keychain that timed out while it asked to be unlocked, then was unlocked). refuseWrites makes
+// them fail as refused (the member cancelled the prompt); resumes counts the sign-ins that
+// allowed asking again.
 class FakeSecureStorage final : public SecureStorage {
 public:
     QHash<QString, QString> values;
     bool failWrites = false;
     int failNextWrites = 0;
+    bool refuseWrites = false;
     int writeAttempts = 0;
+    int resumes = 0;
+    bool refusedLast = false;
+
+    bool lastFailureRefused() const override { return refusedLast; }
+    void resumeAfterRefusal() override { ++resumes; }
 
     QCoro::Task<std::optional<QString>> read(QString key) override
     {
@@ -25,7 +33,8 @@ public:
     QCoro::Task<bool> write(QString key, QString value) override
     {
         ++writeAttempts;
-        if (failWrites)
+        refusedLast = refuseWrites;
+        if (failWrites || refuseWrites)
             co_return false;
         if (failNextWrites > 0) {
             --failNextWrites;
@@ -36,7 +45,8 @@ public:
     }
     QCoro::Task<bool> remove(QString key) override
     {
-        if (failWrites)
+        refusedLast = refuseWrites;
+        if (failWrites || refuseWrites)
             co_return false;
         values.remove(key);
         co_return true;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "backend_sim/simulation.h"
-#include "logic/permissions.h"
+#include "models/permissions.h"
 
 #include <QString>
 

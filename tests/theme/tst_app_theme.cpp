@@ -6,10 +6,13 @@
 #include "log_capture.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QProxyStyle>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 #include <QVBoxLayout>
 #include <functional>
@@ -185,7 +188,9 @@ private Q_SLOTS:
         Theme bare = t;
         bare.styleSheet.clear();
         AppTheme::apply(*qApp, bare);
-        QCOMPARE(QApplication::style()->name().toLower(), QStringLiteral("fusion"));
+        auto *style = qobject_cast<QProxyStyle *>(QApplication::style());
+        QVERIFY(style);
+        QCOMPARE(style->baseStyle()->name().toLower(), QStringLiteral("fusion"));
         AppTheme::apply(*qApp, t);
         QCOMPARE(QApplication::palette().color(QPalette::Highlight), t.scheme.primary);
         QCOMPARE(QApplication::palette().color(QPalette::Window), t.scheme.surface);
@@ -201,6 +206,43 @@ private Q_SLOTS:
         w.grab();
         for (const QString &line : log.lines())
             QVERIFY2(!line.contains(QLatin1String("parse"), Qt::CaseInsensitive), qPrintable(line));
+    }
+
+    // A check box reads on the page in both schemes: off, its edge stands out from the surface
+    // (3:1, as a control's boundary must); on, it is filled with the accent.
+    void checkBoxesStandOut()
+    {
+        for (const bool dark : {false, true}) {
+            const Theme t = dark ? AppTheme::buildDark(false, false, 0xFFED1C24)
+                                 : AppTheme::buildLight(false, false, 0xFFED1C24);
+            AppTheme::apply(*qApp, t);
+            QWidget w;
+            auto *layout = new QVBoxLayout(&w);
+            auto *off = new QCheckBox(&w);
+            auto *on = new QCheckBox(&w);
+            on->setChecked(true);
+            layout->addWidget(off);
+            layout->addWidget(on);
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            const QImage shot = w.grab().toImage();
+            const qreal dpr = shot.devicePixelRatio();
+            const auto indicator = [&](QCheckBox *box) {
+                QStyleOptionButton option;
+                option.initFrom(box);
+                const QRect r = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+                return QRect(box->mapTo(&w, r.topLeft()) * dpr, r.size() * dpr);
+            };
+            double edge = 1;
+            const QRect offBox = indicator(off);
+            for (int x = offBox.left(); x <= offBox.right(); ++x)
+                for (int y = offBox.top(); y <= offBox.bottom(); ++y)
+                    edge = std::max(edge, colormath::contrastRatio(shot.pixelColor(x, y), t.scheme.surface));
+            QVERIFY2(edge >= 3.0, qPrintable(QStringLiteral("%1: edge contrast %2").arg(dark ? "dark" : "light").arg(edge)));
+            const QRect onBox = indicator(on);
+            const QColor fill = shot.pixelColor(onBox.left() + onBox.width() / 4, onBox.top() + onBox.height() / 5);
+            QVERIFY2(colormath::contrastRatio(fill, t.scheme.primary) < 1.1, qPrintable(fill.name()));
+        }
     }
 
     // A theme asked for while another is being installed (from a widget told of the first) is

@@ -93,7 +93,7 @@ void TestDevBackendAuth::signInWithRotatingTokens()
     QCOMPARE(sendRaw("POST", QStringLiteral("/auth/refresh"), replay).statusCode(), 401);
     // A spent token coming back means a copy exists: the whole session ends with it.
     QVERIFY(!runTask(auth.refreshTokens()));
-    QVERIFY(!auth.isLoggedIn());
+    QVERIFY(!auth.refreshToken() && auth.sessionEnded());
 
     QCOMPARE(runTask(auth.login(QStringLiteral("  ") + kEmail, kPassword)).type, AuthResultType::success);
     QVERIFY(auth.refreshToken());

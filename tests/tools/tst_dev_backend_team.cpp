@@ -1,7 +1,7 @@
 // The stand-in backend program with its state in memory, driven by the application's sync
 // service: a team with an owner and a scout, permissions per role, the demo event, reports,
 // modules, and leaving. The stages run in order against one server and build on each other.
-#include "logic/permissions.h"
+#include "models/permissions.h"
 #include "dev_backend_world.h"
 #include "models/event_data.h"
 #include "models/event_team.h"
@@ -118,6 +118,11 @@ void TestDevBackendTeam::createJoinAndAccountSync()
     QCOMPARE(second.value(QStringLiteral("username")).toString(), QStringLiteral("bob_scout"));
     QCOMPARE(second.value(QStringLiteral("display_name")).toString(), QStringLiteral("Bob"));
     QCOMPARE(second.value(QStringLiteral("role")).toString(), QStringLiteral("scout"));
+
+    // Every sign-in posts the name it signed in with; the display name stays the member's own.
+    const auto later = runTask(sync.authSync(QStringLiteral("ann.login")));
+    QVERIFY(later && later->roster);
+    QCOMPARE(later->roster->at(0).value(QStringLiteral("display_name")).toString(), QStringLiteral("Ann"));
 }
 
 void TestDevBackendTeam::rolePermissions_data()

@@ -9,6 +9,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 using namespace quorvel;
 using namespace std::chrono_literals;
@@ -197,17 +198,44 @@ private Q_SLOTS:
         QCOMPARE(host_->current()->text(), QStringLiteral("Next"));
     }
 
-    // A message must not cover the buttons of an open sheet when there is room above it.
-    void floatsAboveAnOpenSheet()
+    // A message takes a strip of its own at the bottom: the window's content and an open sheet
+    // end above it, so nothing it could cover may be pressed; once it ends they take the room back.
+    void keepsItsOwnRoom()
     {
+        auto *layout = new QVBoxLayout(window_.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addStretch(1);
+        auto *submit = new QPushButton(QStringLiteral("Submit"), window_.get());
+        layout->addWidget(submit);
+        QCoreApplication::processEvents();
+        const QRect alone = submit->geometry();
+        QCOMPARE(alone.bottom() + 1, window_->height());
+
         auto *content = new QWidget;
-        content->setMinimumHeight(200);
+        content->setMinimumHeight(560); // taller than the room above the message
         BottomSheet *sheet = BottomSheet::open(window_.get(), content);
-        host_->show(QStringLiteral("Failed to save report"));
-        QTRY_COMPARE(host_->geometry().bottom() + 1, sheet->panel()->geometry().top() - 16);
-        QVERIFY(host_->isVisible());
+        SnackBarOptions persistent;
+        persistent.persistent = true;
+        persistent.actionLabel = QStringLiteral("Sign In");
+        host_->show(QStringLiteral("Your session has ended. Sign in again to sync."), persistent);
+        QCoreApplication::processEvents();
+        const QRect message = host_->geometry();
+        QCOMPARE(message.bottom() + 1, window_->height() - 16);
+        QCOMPARE(host_->keptRoom(), window_->height() - message.top() + 8);
+        QCOMPARE(submit->geometry().bottom() + 1, message.top() - 8);
+        QCOMPARE(sheet->mapTo(window_.get(), sheet->panel()->geometry().bottomLeft()).y() + 1, message.top() - 8);
+        QVERIFY(!submit->geometry().intersects(message));
+
+        // A message of the same height takes the same strip.
+        host_->show(QStringLiteral("Saved report for Team 254"));
+        QCoreApplication::processEvents();
+        QCOMPARE(submit->geometry().bottom() + 1, host_->geometry().top() - 8);
+
+        host_->removeAll();
         sheet->closeWith();
-        QTRY_COMPARE(host_->geometry().bottom() + 1, window_->height() - 16);
+        QCoreApplication::processEvents();
+        QCOMPARE(host_->keptRoom(), 0);
+        QCOMPARE(submit->geometry(), alone);
     }
 
     // A message that takes over the shown widget gets the box and label a fresh message of its

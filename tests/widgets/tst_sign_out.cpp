@@ -1,12 +1,14 @@
 // Signing out: one bounded attempt to send what the server has not got, then a question that
 // names the reports still unsent, and nothing erased when the member cancels.
 #include "../core/tst_app_controller_world.h"
+#include "base/jwt.h"
 #include "widgets/sign_out.h"
 
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QWidget>
 
 using namespace quorvel;
@@ -22,25 +24,35 @@ QDialog *visibleDialog(QWidget *root)
     return dialog && dialog->isVisible() ? dialog : nullptr;
 }
 
-QString unsentLine(int count) { return signOutMessage(count).section(QStringLiteral("\n\n"), 1); }
+QString unsentLine(const UnsentReports &unsent) { return signOutMessage(unsent).section(QStringLiteral("\n\n"), 1); }
+
+UnsentReports waiting(int count) { return UnsentReports{count, 0}; }
 
 } // namespace
 
 class TstSignOut : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // Reports still waiting, and apart, new reports the server refused.
     void message_data()
     {
-        QTest::addColumn<int>("unsent");
+        QTest::addColumn<int>("waiting");
+        QTest::addColumn<int>("refused");
         QTest::addColumn<QString>("line");
-        QTest::newRow("none") << 0 << "";
-        QTest::newRow("one") << 1 << "1 report has not reached the server yet and will be erased.";
-        QTest::newRow("three") << 3 << "3 reports have not reached the server yet and will be erased.";
+        QTest::newRow("none") << 0 << 0 << "";
+        QTest::newRow("one") << 1 << 0 << "1 report has not reached the server yet and will be erased.";
+        QTest::newRow("three") << 3 << 0 << "3 reports have not reached the server yet and will be erased.";
+        QTest::newRow("one refused") << 0 << 1 << "1 report was refused by the server and will be erased.";
+        QTest::newRow("both") << 2 << 4
+                              << "2 reports have not reached the server yet and will be erased. 4 reports were "
+                                 "refused by the server and will be erased.";
     }
     void message()
     {
-        QFETCH(int, unsent);
+        QFETCH(int, waiting);
+        QFETCH(int, refused);
         QFETCH(QString, line);
+        const UnsentReports unsent{waiting, refused};
         QCOMPARE(unsentLine(unsent), line);
         QVERIFY(signOutMessage(unsent).startsWith(QStringLiteral("You will be signed out and everything stored")));
     }
@@ -78,7 +90,7 @@ private Q_SLOTS:
         QDialog *dialog = nullptr;
         QTRY_VERIFY((dialog = visibleDialog(&page)));
         QVERIFY(world.backend().countOf("POST", kMatchPath) > postsBefore); // one flush before asking
-        QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("confirmMessage"))->text(), signOutMessage(unsent));
+        QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("confirmMessage"))->text(), signOutMessage(waiting(unsent)));
         dialog->findChild<QPushButton *>(QString::fromLatin1(confirm ? "confirmAccept" : "confirmCancel"))->click();
         QCOMPARE(runTask(std::move(signOut)), confirm);
 
@@ -94,31 +106,77 @@ private Q_SLOTS:
         }
     }
 
-    // Signing in as another account than the one whose session ended goes the sign-out way:
-    // asked first, naming the reports still unsent. Let in: the former account's data, outbox
-    // and credential go (none of its reports is sent under the new one), the new account is
-    // signed in past onboarding and syncs. Kept out: the ended session and its data stay.
-    void anotherAccountAfterTheSessionEnded_data()
+    // The question counts reports still waiting and, apart, new reports the server refused; a
+    // refused change to a report the server holds erases nothing the server lacks.
+    void countsWaitingAndRefusedApart()
     {
-        QTest::addColumn<bool>("confirm");
-        QTest::newRow("kept out") << false;
-        QTest::newRow("let in") << true;
+        ControllerWorld world;
+        world.signIn();
+        AppController &c = world.bootstrapped();
+        world.backend().queueReply("POST", kMatchPath, ScriptedReply::detail(422, QStringLiteral("no")));
+        world.backend().setReply("POST", kMatchPath, ScriptedReply::json(503, QByteArray("{}")));
+        world.backend().setReply("PUT", kMatchPath + "/s1", ScriptedReply::detail(403, QStringLiteral("no")));
+        runTask(c.saveScoutingReportsBatch({matchReport("s1")})); // as a pull left it
+        for (const char *id : {"r1", "r2", "r3"}) {
+            runTask(c.addScoutingReport(matchReport(QString::fromLatin1(id))));
+            QTRY_VERIFY(!c.isFlushingOutbox());
+            c.retryOutboxNow();
+        }
+        QSignalSpy refused(&c, &AppController::reportRefused);
+        QVERIFY(runTask(c.updateScoutingReport(matchReport("s1"))));
+        QTRY_COMPARE(refused.count(), 1);
+        QCOMPARE(c.unsentReports(), (UnsentReports{2, 1}));
+
+        QWidget page;
+        page.show();
+        auto signOut = confirmAndSignOut(&page, &c, &world.auth.auth);
+        QDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = visibleDialog(&page)));
+        QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("confirmMessage"))->text(),
+                 signOutMessage(UnsentReports{2, 1}));
+        dialog->findChild<QPushButton *>(QStringLiteral("confirmCancel"))->click();
+        QVERIFY(!runTask(std::move(signOut)));
+        world.waitForSyncRun();
     }
-    void anotherAccountAfterTheSessionEnded()
+
+    // Signing in as another account than the one whose data is on this device goes the sign-out
+    // way from every state: asked first, naming the reports still unsent. Let in: the former
+    // account's data, outbox and credential go, the new account is signed in past onboarding and
+    // syncs. Kept out: the former account and its data stay. Either way none of its reports is
+    // ever sent with the new account's session.
+    void anotherAccountGoesTheSignOutWay_data()
     {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<bool>("confirm");
+        for (const char *state : {"session ended", "signed out by the server", "signed in", "identity gone"}) {
+            QTest::addRow("%s, kept out", state) << QString::fromLatin1(state) << false;
+            QTest::addRow("%s, let in", state) << QString::fromLatin1(state) << true;
+        }
+    }
+    void anotherAccountGoesTheSignOutWay()
+    {
+        QFETCH(QString, state);
         QFETCH(bool, confirm);
         ControllerWorld world;
         const QString pw = QStringLiteral("password");
         world.auth.standIn.addAccount(QStringLiteral("ann"), pw, QStringLiteral("ann@example.org"),
                                       QStringLiteral("u1"));
         world.auth.standIn.addAccount(QStringLiteral("bo"), pw, QStringLiteral("bo@example.org"), QStringLiteral("u2"));
-        world.auth.seedOfflineCredential(QStringLiteral("u1"));
+        if (state == QLatin1String("session ended"))
+            world.auth.seedOfflineCredential(QStringLiteral("u1"));
         world.signIn(QStringLiteral("u1"));
         AppController &c = world.bootstrapped();
         c.setUsername(QStringLiteral("ann"));
-        world.auth.standIn.endAllSessions();
-        QVERIFY(!runTask(world.auth.auth.refreshTokens()));
+        world.backend().setReply("POST", kMatchPath, ScriptedReply::json(503, QByteArray("{}")));
+        if (state == QLatin1String("session ended") || state == QLatin1String("signed out by the server")) {
+            world.auth.standIn.endAllSessions();
+            QVERIFY(!runTask(world.auth.auth.refreshTokens()));
+            QVERIFY(world.auth.auth.sessionEnded());
+        }
         runTask(c.addScoutingReport(matchReport("r1")));
+        QTRY_VERIFY(!c.isFlushingOutbox());
+        if (state == QLatin1String("identity gone")) // a keyring that kept nothing across a restart
+            runTask(world.auth.auth.endSessionLocally());
         QCOMPARE(c.unsentReportCount(), 1);
         QCOMPARE(runTask(world.auth.auth.login(QStringLiteral("bo"), pw)).type, AuthResultType::success);
         QVERIFY(world.auth.auth.awaitsAccountSwitch());
@@ -129,17 +187,24 @@ private Q_SLOTS:
         QDialog *dialog = nullptr;
         QTRY_VERIFY((dialog = page.findChild<QDialog *>(QStringLiteral("accountSwitchDialog"))));
         const QString message = dialog->findChild<QLabel *>(QStringLiteral("confirmMessage"))->text();
-        QCOMPARE(message, accountSwitchMessage(1));
+        QCOMPARE(message, accountSwitchMessage(waiting(1)));
         QVERIFY(message.endsWith(QStringLiteral("1 report has not reached the server yet and will be erased.")));
         dialog->findChild<QPushButton *>(QString::fromLatin1(confirm ? "confirmAccept" : "confirmCancel"))->click();
         QCOMPARE(runTask(std::move(switching)), confirm);
         QVERIFY(!world.auth.auth.awaitsAccountSwitch());
+        world.backend().clearRoutes();
+        c.retryOutboxNow();
+        world.waitForSyncRun();
+        QTRY_VERIFY(!c.isFlushingOutbox());
+        for (const RecordedRequest &post : world.backend().requestsTo("POST", kMatchPath)) {
+            const auto claims = jwt::decodePayload(QString::fromLatin1(post.header("authorization").mid(7)));
+            QCOMPARE(claims ? jwt::extractUserId(*claims) : std::nullopt, std::optional<QString>("u1"));
+        }
 
         if (!confirm) {
-            QVERIFY(world.auth.auth.sessionEnded());
-            QCOMPARE(world.auth.auth.userId(), std::optional<QString>(QStringLiteral("u1")));
+            QCOMPARE(world.auth.auth.userId(),
+                     state == QLatin1String("identity gone") ? std::nullopt : std::optional<QString>("u1"));
             QCOMPARE(idsOf(c.scoutingReports()), QStringList{"r1"});
-            QCOMPARE(c.unsentReportCount(), 1);
             QCOMPARE(c.username(), QStringLiteral("ann"));
             QTRY_COMPARE(world.backend().countOf("POST", QStringLiteral("/auth/logout")), 1);
             return;
@@ -151,8 +216,6 @@ private Q_SLOTS:
         QCOMPARE(c.username(), QStringLiteral("bo"));
         QVERIFY(c.onboardingComplete());
         QVERIFY(!world.prefs.getString(QStringLiteral("scoutingReports")).value_or(QString()).contains("r1"));
-        world.waitForSyncRun();
-        QCOMPARE(world.backend().countOf("POST", kMatchPath), 0);
     }
 
     // A server that never answers costs the bound, not the request time-out.
@@ -178,7 +241,7 @@ private Q_SLOTS:
         QDialog *dialog = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((dialog = visibleDialog(&page)), 2000);
         QVERIFY(waited.elapsed() < 2000);
-        QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("confirmMessage"))->text(), signOutMessage(1));
+        QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("confirmMessage"))->text(), signOutMessage(waiting(1)));
         dialog->findChild<QPushButton *>(QStringLiteral("confirmCancel"))->click();
         QVERIFY(!runTask(std::move(signOut)));
     }

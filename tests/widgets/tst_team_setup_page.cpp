@@ -56,7 +56,8 @@ private Q_SLOTS:
         QCOMPARE(f.field("teamJoinCode")->text(), QStringLiteral("  ABC123 "));
         QVERIFY(f.field("teamJoinCode")->font().styleHint() == QFont::Monospace
                 || f.field("teamJoinCode")->font().fixedPitch());
-        f.button("teamJoinButton")->click();
+        // Enter in the field joins, as the button does.
+        QTest::keyClick(f.field("teamJoinCode"), Qt::Key_Return);
         QVERIFY(f.page->isBusy());
         QVERIFY(!f.button("teamJoinButton")->isEnabled());
         QTRY_COMPARE(f.done, 1);

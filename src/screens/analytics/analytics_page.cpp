@@ -170,8 +170,9 @@ void AnalyticsPage::rebuild()
         showEmpty(noTeam);
         return;
     }
-    const QList<ScoutingReport> matchReports = controller_->scoutingReports();
-    const QList<PitScoutingReport> pitReports = controller_->pitReports();
+    // A change the server refused is not counted while its report waits for the server's version.
+    const QList<ScoutingReport> matchReports = controller_->scoutingReportsForStatistics();
+    const QList<PitScoutingReport> pitReports = controller_->pitReportsForStatistics();
     // Most notifications (a sync that changed nothing, the member's own settings) leave both
     // lists as they were; making the statistics again would only give the same list.
     const bool sameReports = source_ && source_->teamId == team->id

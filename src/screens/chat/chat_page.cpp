@@ -269,6 +269,7 @@ void ChatPage::applyChatLayout()
     const QList<ChatConversation> conversations = chat_ ? chat_->conversations() : QList<ChatConversation>();
     if (wide_ && !selectedId_ && !conversations.isEmpty())
         scheduleSelectionSync();
+    list_->setServerUnreachable(chat_ && chat_->conversationsUnreachable());
     list_->setConversations(conversations, selectedId_);
     if (wide_) {
         list_->setFixedWidth(chatpage::kListPaneWidth);

@@ -131,21 +131,37 @@ QWidget *ConversationListPanel::buildEmptyView()
     auto *column = new QVBoxLayout(view);
     column->setContentsMargins(16, 120, 16, 16);
     column->setSpacing(12);
-    auto *icon = new QLabel(view);
-    icon->setObjectName(QStringLiteral("emptyConversationIcon"));
-    icon->setAlignment(Qt::AlignCenter);
-    auto *text = styledLabel(QStringLiteral("No conversations yet"), TextStyle::body, QFont::Normal, QColor(), view);
-    text->setObjectName(QStringLiteral("emptyConversationText"));
-    text->setAlignment(Qt::AlignCenter);
-    followTheme(view, [icon, text] {
+    emptyIcon_ = new QLabel(view);
+    emptyIcon_->setObjectName(QStringLiteral("emptyConversationIcon"));
+    emptyIcon_->setAlignment(Qt::AlignCenter);
+    emptyText_ = styledLabel(QString(), TextStyle::body, QFont::Normal, QColor(), view);
+    emptyText_->setObjectName(QStringLiteral("emptyConversationText"));
+    emptyText_->setAlignment(Qt::AlignCenter);
+    emptyText_->setWordWrap(true);
+    emptyHint_ = styledLabel(QStringLiteral("Your conversations will show here once it is back."), TextStyle::bodySmall,
+                             QFont::Normal, QColor(), view);
+    emptyHint_->setObjectName(QStringLiteral("emptyConversationHint"));
+    emptyHint_->setAlignment(Qt::AlignCenter);
+    emptyHint_->setWordWrap(true);
+    followTheme(view, [this] {
         const ColorScheme &s = AppTheme::current().scheme;
-        icon->setPixmap(Icons::pixmap(QStringLiteral("chat_bubble_outline"), 48, s.outline));
-        setTextColor(text, s.onSurfaceVariant);
+        setTextColor(emptyText_, s.onSurfaceVariant);
+        setTextColor(emptyHint_, s.onSurfaceVariant);
+        showEmptyState();
     });
-    column->addWidget(icon);
-    column->addWidget(text);
+    column->addWidget(emptyIcon_);
+    column->addWidget(emptyText_);
+    column->addWidget(emptyHint_);
     column->addStretch(1);
     return view;
+}
+
+void ConversationListPanel::showEmptyState()
+{
+    emptyIcon_->setPixmap(Icons::pixmap(unreachable_ ? QStringLiteral("cloud_off") : QStringLiteral("chat_bubble_outline"),
+                                        48, AppTheme::current().scheme.outline));
+    emptyText_->setText(unreachable_ ? QStringLiteral("Cannot reach the server.") : QStringLiteral("No conversations yet"));
+    emptyHint_->setVisible(unreachable_);
 }
 
 void ConversationListPanel::setConversations(const QList<ChatConversation> &conversations,
@@ -153,6 +169,14 @@ void ConversationListPanel::setConversations(const QList<ChatConversation> &conv
 {
     list_->setConversations(conversations, selectedId);
     body_->setCurrentWidget(conversations.isEmpty() ? empty_ : static_cast<QWidget *>(list_));
+}
+
+void ConversationListPanel::setServerUnreachable(bool unreachable)
+{
+    if (unreachable == unreachable_)
+        return;
+    unreachable_ = unreachable;
+    showEmptyState();
 }
 
 bool ConversationListPanel::showsEmptyView() const { return body_->currentWidget() == empty_; }

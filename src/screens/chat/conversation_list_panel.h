@@ -30,6 +30,9 @@ public:
     explicit ConversationListPanel(QWidget *parent = nullptr);
 
     void setConversations(const QList<ChatConversation> &conversations, const std::optional<QString> &selectedId);
+    // With no conversation to show, the empty view says the server could not be reached rather
+    // than that there are none.
+    void setServerUnreachable(bool unreachable);
     void setRefreshAction(RefreshAction action) { onRefresh_ = std::move(action); }
 
     // Runs the refresh action with the indicator shown; a second call while one runs does nothing.
@@ -52,6 +55,7 @@ protected:
 private:
     QWidget *buildHeader();
     QWidget *buildEmptyView();
+    void showEmptyState();
     bool atTop() const;
     QCoro::Task<void> runRefresh();
 
@@ -66,6 +70,10 @@ private:
     QStackedLayout *body_ = nullptr;
     ConversationListView *list_ = nullptr;
     QWidget *empty_ = nullptr;
+    class QLabel *emptyIcon_ = nullptr;
+    class QLabel *emptyText_ = nullptr;
+    class QLabel *emptyHint_ = nullptr;
+    bool unreachable_ = false;
 };
 
 } // namespace quorvel

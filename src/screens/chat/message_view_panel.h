@@ -149,6 +149,7 @@ private:
     QString editText_;
     bool pendingEmbedTaken_ = false;
     bool uploading_ = false;
+    bool picking_ = false; // the file chooser is open
     bool loadingOlder_ = false;
     bool showJumpToLatest_ = false;
     bool viewportReportQueued_ = false;

@@ -263,16 +263,17 @@ void MessageViewPanel::setUploading(bool uploading)
 
 QCoro::Task<void> MessageViewPanel::pickAndUpload(ChatMediaKind kind)
 {
-    if (uploading_ || !scope_)
+    if (uploading_ || picking_ || !scope_)
         co_return;
     const bool image = kind == ChatMediaKind::image;
-    setUploading(true);
-    QPointer<LoadingTaskController> tasks(&scope_->services().loadingTasks);
-    const QString task = tasks->startTask(image ? QStringLiteral("Uploading Image") : QStringLiteral("Uploading Video"));
     QPointer<MessageViewPanel> self(this);
     QPointer<ChatService> chat(&chat_);
+    QPointer<LoadingTaskController> tasks(&scope_->services().loadingTasks);
     const QString conversation = conversationId_;
+    std::optional<QString> task;
     try {
+        // Nothing says "uploading" while the member is still choosing the file.
+        picking_ = true;
         MediaPicker &picker = MediaPicker::current();
         // (No co_await inside a conditional expression: GCC 12 miscompiles it.)
         std::optional<ChatPickedFile> picked;
@@ -280,7 +281,11 @@ QCoro::Task<void> MessageViewPanel::pickAndUpload(ChatMediaKind kind)
             picked = co_await picker.pickImage();
         else
             picked = co_await picker.pickVideo();
-        if (picked && self && chat) {
+        if (self)
+            picking_ = false;
+        if (picked && self && chat && tasks) {
+            setUploading(true);
+            task = tasks->startTask(image ? QStringLiteral("Uploading Image") : QStringLiteral("Uploading Video"));
             const PreparedPicture prepared = image ? preparePicture(*picked) : PreparedPicture{*picked, nullptr};
             const ChatUploadResult result = co_await chat->uploadMediaAttachment(conversation, prepared.file, kind);
             if (self) {
@@ -295,10 +300,12 @@ QCoro::Task<void> MessageViewPanel::pickAndUpload(ChatMediaKind kind)
         if (self)
             showUploadError(QString::fromUtf8(e.what()));
     }
-    if (tasks)
-        tasks->completeTask(task);
-    if (self)
+    if (tasks && task)
+        tasks->completeTask(*task);
+    if (self) {
+        picking_ = false;
         setUploading(false);
+    }
 }
 
 void MessageViewPanel::showUploadError(const QString &text)

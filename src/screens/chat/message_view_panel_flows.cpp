@@ -17,6 +17,13 @@ QCoro::Task<void> MessageViewPanel::handleSend(QString text)
     QPointer<ChatService> chat(&chat_);
     if (editingMessageId_) {
         const QString messageId = *editingMessageId_;
+        // Saving the text as it stands is no edit: nothing goes out and nothing is marked edited.
+        const QList<ChatMessage> cached = chat->getMessages(conversationId_);
+        const auto it = std::find_if(cached.cbegin(), cached.cend(), [&](const ChatMessage &m) { return m.id == messageId; });
+        if (it != cached.cend() && !editChangesText(it->content, text)) {
+            cancelEdit();
+            co_return;
+        }
         co_await chat->editMessage(messageId, text);
         // The edit ends only if the member has not switched to another one meanwhile.
         if (self && editingMessageId_ == messageId)

@@ -10,10 +10,12 @@
 #include "widgets/kit/progress_indicators.h"
 #include "widgets/kit/text_style.h"
 
+#include <QCursor>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -72,13 +74,16 @@ QWidget *makeNetworkEntryTile(const NetworkEntry &entry, bool expanded)
     auto *row = new QHBoxLayout;
     row->setSpacing(8);
     auto *method = new QLabel(entry.method);
+    method->setObjectName(QStringLiteral("method"));
     method->setTextFormat(Qt::PlainText);
     method->setFont(monoFont(7.5, true));
     method->setAlignment(Qt::AlignCenter);
     method->setFixedWidth(48);
+    method->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     method->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 4px; padding: 2px 4px; }")
                               .arg(s.primaryContainer.name(), s.onPrimaryContainer.name()));
-    row->addWidget(method);
+    // The badge keeps its own height however tall the row is.
+    row->addWidget(method, 0, Qt::AlignVCenter);
     auto *path = new QLabel(entry.shortPath());
     path->setTextFormat(Qt::PlainText);
     path->setFont(monoFont(9.5, false));
@@ -128,6 +133,8 @@ QWidget *makeNetworkEntryTile(const NetworkEntry &entry, bool expanded)
         v->addWidget(detailSection(QStringLiteral("Response Body"), cutResponseBody(*entry.responseBody), false));
     if (entry.error)
         v->addWidget(detailSection(QStringLiteral("Error"), *entry.error, true));
+    // Room the list gives beyond the tile's height stays below its sections.
+    v->addStretch(1);
     return tile;
 }
 
@@ -182,6 +189,7 @@ NetworkTab::NetworkTab(AppController &controller, NetworkLogger &logger, QWidget
     list_->setStyleSheet(QStringLiteral("QListWidget::item { padding: 0px; }"));
     connect(list_, &QListWidget::itemClicked, this,
             [this](QListWidgetItem *item) { toggle(item->data(Qt::UserRole).toString()); });
+    list_->viewport()->installEventFilter(this);
     stack_->addWidget(list_);
     v->addWidget(stack_, 1);
 
@@ -212,7 +220,9 @@ void NetworkTab::refresh()
     if (error)
         syncError_->setText(QStringLiteral("Last sync error: ") + *error);
 
-    const int scroll = list_->verticalScrollBar() ? list_->verticalScrollBar()->value() : 0;
+    QScrollBar *bar = list_->verticalScrollBar();
+    const int scroll = bar->value();
+    const std::optional<RowAnchor> anchor = heldRow();
     list_->clear();
     for (const NetworkEntry &entry : entries) {
         auto *item = new QListWidgetItem(list_);
@@ -222,10 +232,56 @@ void NetworkTab::refresh()
         list_->setItemWidget(item, tile);
         // Measured once styled: the method badge's padding comes from its style sheet.
         tile->ensurePolished();
-        item->setSizeHint(tile->sizeHint());
     }
-    list_->verticalScrollBar()->setValue(scroll);
+    measureRows();
+    bar->setValue(scroll);
+    if (anchor) {
+        // Requests added above or dropped below do not move the rows the member is at.
+        for (int i = 0; i < list_->count(); ++i) {
+            if (list_->item(i)->data(Qt::UserRole).toString() == anchor->id) {
+                bar->setValue(bar->value() + list_->visualItemRect(list_->item(i)).top() - anchor->top);
+                break;
+            }
+        }
+    }
     stack_->setCurrentIndex(entries.isEmpty() ? 0 : 1);
+}
+
+std::optional<NetworkTab::RowAnchor> NetworkTab::heldRow() const
+{
+    // The row under the pointer, else the top one once the list is scrolled; at the top of the
+    // list with the pointer elsewhere, new requests simply show above.
+    QWidget *viewport = list_->viewport();
+    const QPoint pointer = viewport->mapFromGlobal(QCursor::pos());
+    QListWidgetItem *held = viewport->rect().contains(pointer) && viewport->isVisible() ? list_->itemAt(pointer) : nullptr;
+    if (!held && list_->verticalScrollBar()->value() > 0)
+        held = list_->itemAt(QPoint(1, 1));
+    if (!held)
+        return std::nullopt;
+    return RowAnchor{held->data(Qt::UserRole).toString(), list_->visualItemRect(held).top()};
+}
+
+void NetworkTab::measureRows()
+{
+    // Tiles wrap their texts: each is as tall as it needs to be at the list's width.
+    const int width = list_->viewport()->width();
+    for (int i = 0; i < list_->count(); ++i) {
+        QListWidgetItem *item = list_->item(i);
+        QWidget *tile = list_->itemWidget(item);
+        if (!tile) // a refresh is filling the list
+            continue;
+        const QSize hint = tile->sizeHint();
+        item->setSizeHint(QSize(hint.width(), tile->hasHeightForWidth() ? tile->heightForWidth(width) : hint.height()));
+    }
+    list_->doItemsLayout();
+}
+
+bool NetworkTab::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == list_->viewport() && event->type() == QEvent::Resize
+        && static_cast<QResizeEvent *>(event)->oldSize().width() != list_->viewport()->width())
+        measureRows();
+    return QWidget::eventFilter(watched, event);
 }
 
 QString NetworkTab::countText() const { return count_->text(); }

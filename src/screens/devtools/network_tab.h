@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QWidget>
+#include <optional>
 
 class QLabel;
 class QListWidget;
@@ -31,7 +32,18 @@ public:
     bool isExpanded(const QString &entryId) const { return expanded_.contains(entryId); }
     QWidget *tileFor(const QString &entryId) const;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    // A row kept in place through a refresh: its entry and its top in the view.
+    struct RowAnchor {
+        QString id;
+        int top = 0;
+    };
+    std::optional<RowAnchor> heldRow() const;
+    void measureRows();
+
     QPointer<AppController> controller_;
     QPointer<NetworkLogger> logger_;
     QSet<QString> expanded_;

@@ -204,16 +204,18 @@ void EventMatchesTab::rebuildBody()
     }
 
     if (!items.isEmpty()) {
-        body_ = makeList(paging::pageSlice(items, page_));
+        body_ = makeList(matchListPage(items, page_));
         body_->setProperty("page", page_);
         bodyHolder_->addWidget(body_, 1);
         auto *area = body_->findChild<QScrollArea *>(QStringLiteral("matchList"));
         area->widget()->adjustSize();
         area->verticalScrollBar()->setValue(scroll);
-        const int pages = paging::pageCount(items.size());
+        // Pages count matches; the section headers come on top.
+        const int matches = matchCount(items);
+        const int pages = paging::pageCount(matches);
         if (pages > 1) {
             pagination_ = new PaginationBar(
-                page_, pages, items.size(), paging::kPerPage,
+                page_, pages, matches, paging::kPerPage,
                 [self = QPointer(this)](int page) {
                     if (self)
                         self->setPage(page);

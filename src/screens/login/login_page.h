@@ -53,6 +53,7 @@ public Q_SLOTS:
     void toggleMode();
     void googleSignIn();
     void continueAsGuest();
+    QCoro::Task<void> runGuest();
     void openTerms();
 
 protected:

@@ -128,7 +128,7 @@ QCoro::Task<void> LoginPage::runSignIn(SignInMethod method, QString identifier, 
     if (!self)
         co_return;
     if (result.type == AuthResultType::success && auth && auth->awaitsAccountSwitch()) {
-        // Another account than the one whose session ended: the member decides first.
+        // Another account than the one whose data is on this device: the member decides first.
         const bool switched = co_await confirmAccountSwitch(this, controller_, auth, identifier);
         if (!self)
             co_return;
@@ -171,6 +171,25 @@ void LoginPage::continueAsGuest()
 {
     if (busy_ || googleBusy_ || done_)
         return;
+    runGuest();
+}
+
+QCoro::Task<void> LoginPage::runGuest()
+{
+    QPointer<LoginPage> self(this);
+    // Nothing else starts meanwhile; no button shows a ring for a choice that asks no server.
+    busy_ = true;
+    updateButtons();
+    // A session still stored on this device is not the guest's: it ends first.
+    if (QPointer<AppController> controller = controller_) {
+        try {
+            co_await controller->startGuestSession();
+        } catch (const std::exception &e) {
+            qCWarning(lcLoginPage).noquote() << QStringLiteral("LoginPage._continueAsGuest: ") + QString::fromUtf8(e.what());
+        }
+    }
+    if (!self)
+        co_return;
     PreferencesStore &store = preferences_;
     if (!store.setBool(QStringLiteral("guest_mode"), true))
         qCWarning(lcLoginPage).noquote() << QStringLiteral("LoginPage._continueAsGuest: ") + store.lastError();

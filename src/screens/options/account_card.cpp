@@ -1,10 +1,11 @@
 #include "screens/options/account_card.h"
 
 #include "core/app_controller.h"
-#include "logic/permissions.h"
+#include "models/permissions.h"
 #include "logic/account_name.h"
 #include "services/auth_service.h"
 #include "theme/app_theme.h"
+#include "widgets/kit/elided_label.h"
 #include "widgets/kit/icons.h"
 #include "widgets/kit/kit_style.h"
 #include "widgets/kit/text_style.h"
@@ -38,12 +39,19 @@ AccountCard::AccountCard(std::function<void()> onSignIn, std::function<void()> o
     top->addWidget(avatar_);
     auto *names = new QVBoxLayout;
     names->setSpacing(2);
-    name_ = styledLabel(QString(), TextStyle::titleMedium, QFont::Bold);
+    // A long name is cut to the card, whole in its tooltip: it never widens the page.
+    name_ = new ElidedLabel(QString(), 1);
+    name_->setFont(textFont(TextStyle::titleMedium, QFont::Bold));
+    name_->setFullTextTip(true);
     name_->setObjectName(QStringLiteral("accountName"));
     email_ = styledLabel(QString(), TextStyle::bodySmall, QFont::Normal, s.onSurfaceVariant);
     email_->setObjectName(QStringLiteral("accountEmail"));
+    // The name and the address together, centred beside the avatar.
+    name_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    names->addStretch(1);
     names->addWidget(name_);
     names->addWidget(email_);
+    names->addStretch(1);
     top->addLayout(names, 1);
     badge_ = styledLabel(QString(), TextStyle::labelSmall, QFont::DemiBold);
     badge_->setObjectName(QStringLiteral("accountBadge"));

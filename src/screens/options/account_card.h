@@ -8,6 +8,8 @@ class QPushButton;
 
 namespace quorvel {
 
+class ElidedLabel;
+
 class AppController;
 class AuthService;
 
@@ -32,7 +34,7 @@ private:
     std::function<void()> onSignOut_;
     bool signedIn_ = false;
     QLabel *avatar_ = nullptr;
-    QLabel *name_ = nullptr;
+    ElidedLabel *name_ = nullptr;
     QLabel *email_ = nullptr;
     QLabel *badge_ = nullptr;
     QLabel *role_ = nullptr;

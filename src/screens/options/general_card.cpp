@@ -2,6 +2,7 @@
 
 #include "app/app_scope.h"
 #include "core/app_controller.h"
+#include "logic/module_switches.h"
 #include "logic/time_zones.h"
 #include "modules/module_engine.h"
 #include "screens/options/location_picker_page.h"
@@ -71,6 +72,14 @@ GeneralCard::GeneralCard(AppScope &scope, QWidget *parent)
     modules_->setContentsMargins(0, 0, 0, 0);
     modules_->setSpacing(0);
     column->addWidget(moduleHolder);
+    modulesLocked_ = styledLabel(QStringLiteral("Your role in the team can't turn modules on or off."),
+                                 TextStyle::bodySmall, QFont::Normal, AppTheme::current().scheme.onSurfaceVariant);
+    modulesLocked_->setObjectName(QStringLiteral("modulesLocked"));
+    modulesLocked_->setWordWrap(true);
+    // Under the switch rows' titles: past their margin, icon and spacing.
+    modulesLocked_->setContentsMargins(16 + 24 + 16, 0, 16, 10);
+    modulesLocked_->hide();
+    column->addWidget(modulesLocked_);
 }
 
 void GeneralCard::refresh()
@@ -99,7 +108,7 @@ void GeneralCard::rebuildModules()
         if (!manifest.isEmpty())
             modules_->addWidget(indentedDivider());
         for (const ModuleEntry &entry : manifest) {
-            auto *row = new SettingsRow(QStringLiteral("extension"), entry.id,
+            auto *row = new SettingsRow(QStringLiteral("extension"), moduleName(entry.id),
                                         entry.type + QStringLiteral(" · v") + entry.version);
             row->setObjectName(QStringLiteral("moduleRow_") + entry.id);
             row->addSwitch();
@@ -115,6 +124,8 @@ void GeneralCard::rebuildModules()
         moduleRows_.at(i)->toggle()->setChecked(isModuleEnabled(manifest.at(i), enabled));
         moduleRows_.at(i)->toggle()->setEnabled(mayEdit);
     }
+    // A switch that cannot move says why, under the switches.
+    modulesLocked_->setVisible(!manifest.isEmpty() && !mayEdit);
 }
 
 void GeneralCard::switchModule(SettingsRow *row, const QString &moduleId, bool on)

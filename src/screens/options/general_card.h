@@ -7,6 +7,8 @@
 
 class QVBoxLayout;
 
+class QLabel;
+
 namespace quorvel {
 
 class AppController;
@@ -46,6 +48,7 @@ private:
     QVBoxLayout *modules_ = nullptr;
     QList<SettingsRow *> moduleRows_;
     QStringList shownModuleIds_;
+    QLabel *modulesLocked_ = nullptr; // why the switches cannot move
 };
 
 // The device's offset from UTC now, in minutes.

@@ -130,7 +130,7 @@ QCoro::Task<void> SettingsPage::signOut()
     QPointer<SettingsPage> self(this);
     QPointer<AppController> controller = controller_;
     // Signing out erases the device: first one bounded attempt to send what the server has not got.
-    if (controller && controller->unsentReportCount() > 0)
+    if (controller && controller->unsentReports().waiting > 0)
         co_await controller->flushOutboxWithin(Timings::current().signOutFlush);
     if (!self || !controller)
         co_return;
@@ -138,7 +138,7 @@ QCoro::Task<void> SettingsPage::signOut()
         this,
         QStringLiteral("You will be signed out and everything stored on this device will be cleared. Your account "
                        "and your team's data on the server stay.")
-            + unsentReportsWarning(controller->unsentReportCount()),
+            + unsentReportsWarning(controller->unsentReports()),
         QStringLiteral("Sign Out"), QStringLiteral("logout"), QStringLiteral("Sign Out"));
     if (!self || !confirmed || !controller_ || !auth_)
         co_return;

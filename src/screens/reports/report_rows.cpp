@@ -7,6 +7,7 @@
 #include "theme/style_sheet.h"
 #include "widgets/kit/filled_label.h"
 #include "widgets/kit/icons.h"
+#include "widgets/kit/keyboard_focus.h"
 #include "widgets/kit/text_style.h"
 
 #include <QHBoxLayout>
@@ -113,6 +114,7 @@ ReportRow::ReportRow(const ScoutingReport &report, const std::optional<QString> 
 {
     setObjectName(QStringLiteral("reportRow"));
     setCursor(Qt::PointingHandCursor);
+    pressableByKeys(this, [this] { Q_EMIT clicked(); });
     setAccessibleName(QStringLiteral("Team ") + report.teamNumber);
     const std::optional<QColor> side = sideColor(report.alliance);
     const QColor accent = side.value_or(scheme().primary);
@@ -176,6 +178,7 @@ PitReportRow::PitReportRow(QWidget *parent)
 {
     setObjectName(QStringLiteral("pitReportRow"));
     setCursor(Qt::PointingHandCursor);
+    pressableByKeys(this, [this] { Q_EMIT clicked(); });
     row_ = new QHBoxLayout(this);
     row_->setContentsMargins(12, 6, 8, 6);
     row_->setSpacing(10);

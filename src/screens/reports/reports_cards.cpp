@@ -4,6 +4,7 @@
 #include "theme/app_theme.h"
 #include "theme/style_sheet.h"
 #include "widgets/kit/icons.h"
+#include "widgets/kit/keyboard_focus.h"
 #include "widgets/kit/kit_style.h"
 #include "widgets/kit/text_style.h"
 
@@ -30,6 +31,8 @@ MatchGroupCard::MatchGroupCard(QWidget *parent)
     : Card(parent)
 {
     setObjectName(QStringLiteral("matchGroupCard"));
+    // The keyboard opens and closes it; the Menu key offers the marking the swipe does.
+    pressableByKeys(this, [this] { setExpanded(!expanded_); });
     auto *header = new QWidget(this);
     header->setObjectName(QStringLiteral("matchCardHeader"));
     header->setCursor(Qt::PointingHandCursor);
@@ -59,6 +62,8 @@ MatchGroupCard::MatchGroupCard(QWidget *parent)
     content_->hide();
     body()->addWidget(content_);
 }
+
+MatchGroupCard::~MatchGroupCard() { delete strip_.data(); }
 
 void MatchGroupCard::setMatch(const QString &matchNumber, QList<ScoutingReport> reports,
                               std::optional<MatchCorrection> correction, const RefusedLookup &refused)
@@ -139,6 +144,12 @@ void MatchGroupCard::buildRows()
     column->setContentsMargins(12, 0, 12, 10);
     column->setSpacing(6);
     column->addWidget(new Divider(content_));
+    // Made after the card, the rows would come last in the window's Tab order: they follow it.
+    QWidget *previous = this;
+    const auto followInTabOrder = [&previous](QWidget *next) {
+        QWidget::setTabOrder(previous, next);
+        previous = next;
+    };
     const auto addRows = [&](const QList<ScoutingReport> &reports) {
         for (const ScoutingReport &r : reports) {
             const auto reason = refused_.constFind(r.id);
@@ -146,6 +157,7 @@ void MatchGroupCard::buildRows()
                                       content_);
             connect(row, &ReportRow::clicked, this, [this, r] { Q_EMIT openRequested(r); });
             column->addWidget(row);
+            followInTabOrder(row);
         }
     };
     const AllianceRows rows = splitByAlliance(reports_);
@@ -175,6 +187,7 @@ void MatchGroupCard::buildRows()
                                    .arg(cssColor(scheme().errorContainer), cssColor(scheme().onErrorContainer)));
         connect(resolve, &QPushButton::clicked, this, &MatchGroupCard::resolveRequested);
         column->addWidget(resolve);
+        followInTabOrder(resolve);
     }
 }
 
@@ -183,8 +196,17 @@ void MatchGroupCard::mousePressEvent(QMouseEvent *event)
     if (event->button() != Qt::LeftButton)
         return Card::mousePressEvent(event);
     dragging_ = true;
-    pressX_ = int(event->position().x());
+    // Global: the card moves under the pointer while it is dragged.
+    pressX_ = int(event->globalPosition().x());
+    homeX_ = x();
     swipe_ = 0;
+    // Shown now, still empty: the list places its rows anew when a child shows, which must not
+    // happen once the card has moved.
+    makeStrip();
+    if (strip_) {
+        strip_->setGeometry(QRect());
+        strip_->show();
+    }
     event->accept();
 }
 
@@ -193,8 +215,8 @@ void MatchGroupCard::mouseMoveEvent(QMouseEvent *event)
     if (!dragging_)
         return;
     // Only towards the leading edge: a drag the other way uncovers nothing.
-    const int dx = int(event->position().x()) - pressX_;
-    swipe_ = layoutDirection() == Qt::RightToLeft ? std::max(0, dx) : std::max(0, -dx);
+    const int dx = int(event->globalPosition().x()) - pressX_;
+    swipe_ = std::min(width(), layoutDirection() == Qt::RightToLeft ? std::max(0, dx) : std::max(0, -dx));
     placeStrip();
 }
 
@@ -208,7 +230,7 @@ void MatchGroupCard::mouseReleaseEvent(QMouseEvent *event)
     placeStrip();
     if (swiped >= width() * 2 / 5)
         completeSwipe();
-    else if (swiped < 8 && rect().contains(event->position().toPoint()))
+    else if (swiped < 8 && rect().contains(mapFromGlobal(event->globalPosition().toPoint())))
         setExpanded(!expanded_);
 }
 
@@ -235,30 +257,50 @@ void MatchGroupCard::resizeEvent(QResizeEvent *event)
 
 void MatchGroupCard::placeStrip()
 {
-    if (swipe_ <= 0) {
+    if (swipe_ <= 0 || !parentWidget()) {
         if (strip_)
             strip_->hide();
+        if (moved_) {
+            moved_ = false;
+            move(homeX_, y());
+        }
         return;
     }
-    if (!strip_) {
-        // Made on the first drag: most cards are never swiped.
-        strip_ = new QWidget(this);
+    makeStrip();
+    // The card's box where it rests; the strip fills the part the moved card uncovers, reaching
+    // under its rounded corners, and never leaves that box.
+    const QRect box = QRect(homeX_, y(), width(), height()).marginsRemoved(Card::kOuterMargins);
+    const int w = std::min(box.width(), swipe_ + Card::kRadius);
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    strip_->setGeometry(rtl ? box.left() : box.right() + 1 - w, box.top(), w, box.height());
+    moved_ = true;
+    move(homeX_ + (rtl ? swipe_ : -swipe_), y());
+    strip_->show();
+    strip_->stackUnder(this);
+}
+
+void MatchGroupCard::makeStrip()
+{
+    if (!strip_ && parentWidget()) {
+        // Made on the first press: most cards are never swiped.
+        strip_ = new QWidget(parentWidget());
         strip_->setObjectName(QStringLiteral("markStrip"));
         strip_->setAttribute(Qt::WA_StyledBackground);
-        strip_->setStyleSheet(QStringLiteral("QWidget#markStrip { background: %1; border-radius: 10px; }")
-                                  .arg(cssColor(scheme().errorContainer)));
+        strip_->setAttribute(Qt::WA_TransparentForMouseEvents);
+        strip_->setStyleSheet(QStringLiteral("QWidget#markStrip { background: %1; border-radius: %2px; }")
+                                  .arg(cssColor(scheme().errorContainer))
+                                  .arg(Card::kRadius));
         auto *stripRow = new QHBoxLayout(strip_);
         stripRow->setContentsMargins(8, 0, 12, 0);
-        stripRow->addStretch();
+        const bool rtl = layoutDirection() == Qt::RightToLeft;
+        if (!rtl)
+            stripRow->addStretch();
         stripRow->addWidget(iconLabel(QStringLiteral("fact_check"), 20, scheme().onErrorContainer, strip_));
         stripRow->addWidget(styledLabel(QStringLiteral("Mark"), TextStyle::labelSmall, QFont::Bold,
                                         scheme().onErrorContainer, strip_));
+        if (rtl)
+            stripRow->addStretch();
     }
-    const int w = std::min(swipe_, width());
-    const int x = layoutDirection() == Qt::RightToLeft ? 0 : width() - w;
-    strip_->setGeometry(x, 0, w, height());
-    strip_->raise();
-    strip_->show();
 }
 
 } // namespace quorvel

@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -17,8 +18,10 @@ class QLabel;
 namespace quorvel {
 
 // One match, collapsed until tapped; its rows are built when it first opens. A drag from the
-// trailing edge towards the leading one (or the context menu) asks to mark it for correction;
-// the card itself always stays. The list shows other matches in the same card as it scrolls.
+// trailing edge towards the leading one (or the context menu) asks to mark it for correction:
+// the card follows the pointer and uncovers the "Mark" strip behind it, inside the card's own
+// box, then comes back; the card itself always stays. The list shows other matches in the same
+// card as it scrolls.
 class MatchGroupCard : public Card {
     Q_OBJECT
 public:
@@ -28,6 +31,7 @@ public:
     MatchGroupCard(const QString &matchNumber, QList<ScoutingReport> reports,
                    std::optional<MatchCorrection> correction, RefusedLookup refused, QWidget *parent = nullptr);
     explicit MatchGroupCard(QWidget *parent = nullptr);
+    ~MatchGroupCard() override;
 
     // Shows this match: nothing is redone when nothing changed; another match starts collapsed
     // and without signals, an open card of the same match builds its rows again.
@@ -56,7 +60,9 @@ protected:
 
 private:
     void buildRows();
+    // Moves the card by the swipe and shows the strip it uncovers; at 0, back in its place.
     void placeStrip();
+    void makeStrip();
 
     QString matchNumber_;
     QList<ScoutingReport> reports_;
@@ -69,12 +75,14 @@ private:
     QHBoxLayout *subRow_ = nullptr;
     QLabel *chip_ = nullptr;
     QWidget *content_ = nullptr;
-    QWidget *strip_ = nullptr;
+    QPointer<QWidget> strip_; // beside the card, under it, in the list
     bool expanded_ = false;
     bool built_ = false;
     bool dragging_ = false;
-    int pressX_ = 0;
-    int swipe_ = 0; // how far the card is dragged towards its leading edge
+    int pressX_ = 0; // global
+    int homeX_ = 0;  // where the card sits when not dragged
+    int swipe_ = 0;  // how far the card is dragged towards its leading edge
+    bool moved_ = false;
 };
 
 } // namespace quorvel

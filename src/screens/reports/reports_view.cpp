@@ -4,6 +4,7 @@
 #include "base/exception_text.h"
 #include "base/log.h"
 #include "core/app_controller.h"
+#include "platform/timings.h"
 #include "screens/reports/correction_modal.h"
 #include "screens/reports/reports_cards.h"
 #include "screens/reports/reports_headers.h"
@@ -15,10 +16,12 @@
 #include "widgets/kit/text_style.h"
 
 #include <QLabel>
+#include <QSet>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include <chrono>
+#include <memory>
 
 namespace quorvel {
 
@@ -242,26 +245,63 @@ QCoro::Task<void> ReportsView::updateAll()
     const QList<ScoutingReport> matches = data_.outdatedMatch;
     const QList<PitScoutingReport> pits = data_.outdatedPit;
     const QString task = tasks ? tasks->startTask(updatingTaskLabel(data_.outdatedCount())) : QString();
+    // The refusals that arrive while the run waits for the server's answers.
+    const auto key = [](ReportKind kind, const QString &id) { return reportKindName(kind) + QLatin1Char(':') + id; };
+    auto refused = std::make_shared<QSet<QString>>();
+    QMetaObject::Connection listening;
+    if (controller)
+        listening = connect(controller, &AppController::reportRefused, controller,
+                            [refused, key](ReportKind kind, const QString &id) { refused->insert(key(kind, id)); });
+    QStringList stored; // "kind:id"
+    UpdateAllOutcome outcome;
     std::optional<QString> failure;
     try {
         for (const ScoutingReport &r : matches) {
             if (!controller)
                 break;
-            co_await controller->updateScoutingReport(r.upgraded());
+            // A report no longer on this device is not updated, and counted so.
+            if (co_await controller->updateScoutingReport(r.upgraded()))
+                stored.append(key(ReportKind::match, r.id));
+            else
+                ++outcome.vanished;
         }
         for (const PitScoutingReport &r : pits) {
             if (!controller)
                 break;
-            co_await controller->updatePitReport(r.upgraded());
+            if (co_await controller->updatePitReport(r.upgraded()))
+                stored.append(key(ReportKind::pit, r.id));
+            else
+                ++outcome.vanished;
         }
+        // What the server says decides whether a report was updated: a bounded wait for it.
+        if (controller && !stored.isEmpty())
+            co_await controller->flushOutboxWithin(Timings::current().requestTimeout);
     } catch (...) {
         failure = exceptionText(std::current_exception(), QStringLiteral("unknown error"));
         qCWarning(lcApp).noquote() << QStringLiteral("Updating outdated reports failed: ") + *failure;
     }
+    QObject::disconnect(listening);
     if (tasks)
         tasks->completeTask(task);
-    if (failure && self)
+    if (!self)
+        co_return;
+    if (failure) {
         self->showMessage(QStringLiteral("Failed to update reports: ") + *failure, true);
+        co_return;
+    }
+    QSet<QString> waiting;
+    if (controller)
+        for (const PendingReportOp &op : controller->pendingReportOps())
+            waiting.insert(key(op.kind, op.id));
+    for (const QString &report : stored) {
+        if (refused->contains(report)) {
+            ++outcome.refused;
+        } else {
+            ++outcome.updated;
+            outcome.waiting += waiting.contains(report) ? 1 : 0;
+        }
+    }
+    self->showMessage(updateAllMessage(outcome), outcome.failed() > 0);
 }
 
 } // namespace quorvel

@@ -7,7 +7,9 @@
 #include "screens/roster/roster_role_actions.h"
 #include "theme/app_theme.h"
 #include "widgets/kit/card.h"
+#include "widgets/kit/elided_label.h"
 #include "widgets/kit/icons.h"
+#include "widgets/kit/keyboard_focus.h"
 #include "widgets/kit/kit_style.h"
 #include "widgets/kit/text_style.h"
 #include "widgets/member_avatar.h"
@@ -35,6 +37,7 @@ MemberCard::MemberCard(AppScope &scope, RosterMember member, bool isOwnEntry, bo
     setProperty("memberId", member_.id);
     setStyleSheet(QStringLiteral("QFrame#memberCard { background: palette(base); border-radius: 12px; }"));
     setCursor(Qt::PointingHandCursor);
+    pressableByKeys(this, [this] { setExpanded(!isExpanded()); });
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(12, 8, 12, 8);
     layout->setSpacing(6);
@@ -57,13 +60,15 @@ QWidget *MemberCard::buildHeader()
     QColor titleColor = palette().color(QPalette::WindowText);
     if (!complete)
         titleColor.setAlphaF(0.6);
-    QLabel *title = styledLabel(roster::cardTitle(member_), TextStyle::body, QFont::DemiBold, titleColor);
+    // A long name is cut to the card's width, whole in its tooltip: it never widens the window.
+    auto *title = new ElidedLabel(roster::cardTitle(member_), 1);
     title->setObjectName(QStringLiteral("memberTitle"));
-    QFont font = title->font();
+    QFont font = textFont(TextStyle::body, QFont::DemiBold);
     font.setItalic(!complete);
     title->setFont(font);
-    title->setMinimumWidth(40);
-    titleRow->addWidget(title, 0);
+    title->setColor(titleColor);
+    title->setFullTextTip(true);
+    titleRow->addWidget(title);
     if (isOwnEntry_)
         titleRow->addWidget(tag(QStringLiteral("You"), QString(), palette().color(QPalette::Highlight), 0.15,
                                 QStringLiteral("youTag")));

@@ -9,6 +9,7 @@
 #include "theme/app_theme.h"
 #include "widgets/kit/chip.h"
 #include "widgets/kit/empty_state.h"
+#include "widgets/kit/elided_label.h"
 #include "widgets/kit/icons.h"
 #include "widgets/kit/kit_style.h"
 #include "widgets/kit/text_style.h"
@@ -219,8 +220,9 @@ QWidget *RosterPage::buildOwnCard(const RosterMember &me)
     auto *texts = new QVBoxLayout;
     texts->setSpacing(4);
     auto *line = new QHBoxLayout;
-    QLabel *name = styledLabel(me.displayName.isEmpty() ? me.username : me.displayName, TextStyle::titleMedium,
-                               QFont::Bold);
+    auto *name = new ElidedLabel(me.displayName.isEmpty() ? me.username : me.displayName, 1);
+    name->setFont(textFont(TextStyle::titleMedium, QFont::Bold));
+    name->setFullTextTip(true);
     name->setObjectName(QStringLiteral("yourName"));
     line->addWidget(name);
     line->addWidget(tag(QStringLiteral("You"), QString(), AppTheme::current().scheme.primary, 0.15,

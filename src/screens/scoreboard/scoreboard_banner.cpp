@@ -100,12 +100,14 @@ PeriodBanner::PeriodBanner(QWidget *parent)
     buttons->setContentsMargins(0, 0, 0, 0);
     buttons->setSpacing(8);
     buttons->addStretch(1);
+    // "Save" and "Reset" take the places of "Pause" and "Stop" when the match ends, with Skip's
+    // place left empty between them: a press meant for Skip never lands on Reset.
     start_ = addButton(QStringLiteral("startButton"), QStringLiteral("Start"), QStringLiteral("play_arrow"));
     pause_ = addButton(QStringLiteral("pauseButton"), QStringLiteral("Pause"), QStringLiteral("pause"));
     resume_ = addButton(QStringLiteral("resumeButton"), QStringLiteral("Resume"), QStringLiteral("play_arrow"));
+    save_ = addButton(QStringLiteral("saveButton"), QStringLiteral("Save"), QStringLiteral("save"));
     skip_ = addButton(QStringLiteral("skipButton"), QStringLiteral("Skip"), QStringLiteral("skip_next"));
     stop_ = addButton(QStringLiteral("stopButton"), QStringLiteral("Stop"), QStringLiteral("stop"));
-    save_ = addButton(QStringLiteral("saveButton"), QStringLiteral("Save"), QStringLiteral("save"));
     reset_ = addButton(QStringLiteral("resetButton"), QStringLiteral("Reset"), QStringLiteral("refresh"));
     buttons->addStretch(1);
     layout_->addWidget(buttonRow_);
@@ -153,6 +155,9 @@ void PeriodBanner::setState(MatchPeriod period, int secondsLeft, bool paused)
     start_->setVisible(period == MatchPeriod::setup);
     pause_->setVisible(running && !paused);
     resume_->setVisible(running && paused);
+    QSizePolicy keepPlace = skip_->sizePolicy();
+    keepPlace.setRetainSizeWhenHidden(period == MatchPeriod::ended);
+    skip_->setSizePolicy(keepPlace);
     skip_->setVisible(running);
     stop_->setVisible(running);
     save_->setVisible(period == MatchPeriod::ended);

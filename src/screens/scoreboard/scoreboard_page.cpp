@@ -8,10 +8,12 @@
 #include "screens/scoreboard/scoreboard_score_card.h"
 #include "screens/scoreboard/scoreboard_style.h"
 #include "theme/app_theme.h"
+#include "widgets/kit/confirm.h"
 #include "widgets/kit/text_style.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QRandomGenerator>
 #include <QResizeEvent>
 #include <QScrollArea>
@@ -82,7 +84,7 @@ ScoreboardPage::ScoreboardPage(AppScope &scope, QWidget *parent)
     connect(banner_, &PeriodBanner::resumePressed, this, &ScoreboardPage::resume);
     connect(banner_, &PeriodBanner::skipPressed, this, &ScoreboardPage::skip);
     connect(banner_, &PeriodBanner::stopPressed, this, &ScoreboardPage::reset);
-    connect(banner_, &PeriodBanner::resetPressed, this, &ScoreboardPage::reset);
+    connect(banner_, &PeriodBanner::resetPressed, this, [this] { confirmReset(); });
     connect(banner_, &PeriodBanner::savePressed, this, &ScoreboardPage::showSaveDialog);
     connect(redPanel_, &AlliancePanel::allianceChanged, this, [this](const Alliance &alliance) {
         match_.setRed(alliance);
@@ -147,6 +149,20 @@ void ScoreboardPage::reset()
     match_.reset();
     timer_.stop();
     refresh();
+}
+
+QCoro::Task<void> ScoreboardPage::confirmReset()
+{
+    QPointer<ScoreboardPage> self(this);
+    if (match_.redScore() + match_.blueScore() > 0) {
+        const bool yes = co_await confirmDialog(this, QStringLiteral("Reset the match?"),
+                                                QStringLiteral("The scores of this match will be cleared."),
+                                                QStringLiteral("Reset"), QStringLiteral("Cancel"), true);
+        // Still the ended match it was asked about: the page may have gone meanwhile.
+        if (!yes || !self || self->match_.period() != MatchPeriod::ended)
+            co_return;
+    }
+    self->reset();
 }
 
 void ScoreboardPage::showSaveDialog() { openScoreboardSaveSheet(this, navigator_); }

@@ -2,6 +2,7 @@
 
 #include "logic/scoreboard_periods.h"
 
+#include <QCoroTask>
 #include <QTimer>
 #include <QWidget>
 
@@ -40,6 +41,8 @@ private:
     void resume();
     void skip();
     void reset();
+    // "Reset" at the end of a match: asks first when the match has scores.
+    QCoro::Task<void> confirmReset();
     void showSaveDialog();
     void refresh();
 

@@ -158,11 +158,17 @@ MatchReportModal::MatchReportModal(ScoutingReport report, AppController &control
 QWidget *MatchReportModal::buildEditor(QWidget *parent)
 {
     editor_ = new MatchInputsEditor(true, parent);
-    editor_->setInputs(matchInputsOf(report_));
+    resetInputs();
     return editor_;
 }
 
-void MatchReportModal::resetInputs() { editor_->setInputs(matchInputsOf(report_)); }
+void MatchReportModal::resetInputs()
+{
+    editor_->setInputs(matchInputsOf(report_));
+    shown_ = editor_->inputs();
+}
+
+bool MatchReportModal::hasUnsavedEdits() const { return editor_ && editor_->inputs() != shown_; }
 
 void MatchReportModal::share()
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "logic/scouting_forms.h"
 #include "models/scouting_report.h"
 
 #include "screens/scouting/report_sheet_base.h"
@@ -37,6 +38,7 @@ protected:
     std::optional<QString> afterStored() override;
     QString deleteQuestion() const override;
     QString reportId() const override { return report_.id; }
+    bool hasUnsavedEdits() const override;
 
 private:
     ScoutingReport report_;
@@ -44,6 +46,7 @@ private:
     std::function<void(const ScoutingReport &)> onSaved_;
     std::optional<ScoutingReport> stored_;
     MatchInputsEditor *editor_ = nullptr;
+    MatchInputs shown_; // as the editor showed the stored report
     QToolButton *share_ = nullptr;
 };
 

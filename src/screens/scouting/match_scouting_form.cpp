@@ -3,6 +3,7 @@
 #include "base/exception_text.h"
 #include "base/log.h"
 #include "core/app_controller.h"
+#include "screens/scouting/scouting_drafts.h"
 #include "services/sync_service.h"
 #include "theme/app_theme.h"
 #include "widgets/kit/text_style.h"
@@ -50,6 +51,11 @@ MatchScoutingForm::MatchScoutingForm(AppScope &scope, QString teamId, std::optio
     team_ = numberField(QStringLiteral("Team #"), QStringLiteral("matchTeamNumber"), content(), numbers);
     match_ = numberField(QStringLiteral("Match #"), QStringLiteral("matchNumber"), content(), numbers);
     contentLayout()->addLayout(numbers);
+    noMatchData_ = styledLabel(QStringLiteral("Match data is not available yet."), TextStyle::bodySmall, QFont::Normal,
+                               AppTheme::current().scheme.onSurfaceVariant, content());
+    noMatchData_->setObjectName(QStringLiteral("noMatchData"));
+    noMatchData_->hide();
+    contentLayout()->addWidget(noMatchData_);
     editor_ = new MatchInputsEditor(false, content());
     contentLayout()->addWidget(editor_);
     addButtons();
@@ -62,6 +68,8 @@ MatchScoutingForm::MatchScoutingForm(AppScope &scope, QString teamId, std::optio
     connect(editor_, &MatchInputsEditor::towerEdited, this, [this] { editor_->setAutoFilledMark(false); });
     if (initialTeam && initialMatch)
         QTimer::singleShot(0, this, [this] { tryAutofill(this); });
+    if (AppController *c = controller())
+        connect(c, &AppController::changed, this, &MatchScoutingForm::matchDataChanged);
 }
 
 void MatchScoutingForm::clear()
@@ -72,6 +80,27 @@ void MatchScoutingForm::clear()
     lastAutofilledPair_.clear();
     team_->clear();
     match_->clear();
+    noMatchData_->hide();
+}
+
+MatchFormDraft MatchScoutingForm::draft() const
+{
+    return MatchFormDraft{team_->text(), match_->text(), editor_->inputs(), editor_->autoFilledMark(),
+                          lastAutofilledPair_};
+}
+
+void MatchScoutingForm::restore(const MatchFormDraft &draft)
+{
+    // The pair the auto-fill served is known first, so the numbers put back fetch nothing.
+    lastAutofilledPair_ = draft.autofilledPair;
+    {
+        const QSignalBlocker blockTeam(team_);
+        const QSignalBlocker blockMatch(match_);
+        team_->setText(draft.team);
+        match_->setText(draft.match);
+    }
+    editor_->setInputs(draft.inputs);
+    editor_->setAutoFilledMark(draft.autoFilled);
 }
 
 std::optional<QString> MatchScoutingForm::submitProblem() const
@@ -94,6 +123,15 @@ void MatchScoutingForm::numbersEdited()
 {
     if (autofillPairKey(team_->text(), match_->text()))
         tryAutofill(this);
+    else
+        noMatchData_->hide();
+}
+
+void MatchScoutingForm::matchDataChanged()
+{
+    AppController *c = controller();
+    if (!noMatchData_->isHidden() && c && !c->eventMatches().isEmpty())
+        tryAutofill(this);
 }
 
 QCoro::Task<void> MatchScoutingForm::tryAutofill(QPointer<MatchScoutingForm> self)
@@ -107,6 +145,8 @@ QCoro::Task<void> MatchScoutingForm::tryAutofill(QPointer<MatchScoutingForm> sel
     const std::optional<AutofillTarget> target =
         findAutofillTarget(controller->eventMatches(), self->team_->text(), self->match_->text());
     const std::optional<QString> eventCode = controller->selectedEventCode();
+    // Without the event's matches nothing can be looked up: said, not silently skipped.
+    self->noMatchData_->setVisible(!target && eventCode && controller->eventMatches().isEmpty());
     if (!target || !eventCode)
         co_return;
     QPointer<SyncService> sync = &controller->syncService();

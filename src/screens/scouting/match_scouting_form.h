@@ -9,11 +9,13 @@
 #include <functional>
 #include <optional>
 
+class QLabel;
 class QLineEdit;
 
 namespace quorvel {
 
 class MatchInputsEditor;
+struct MatchFormDraft;
 
 // The Match sub-tab: one robot in one match. Submit stores the report and sends it; when the
 // typed numbers name a played match of the selected event, the robot's alliance and climbing are
@@ -29,8 +31,14 @@ public:
     QLineEdit *matchField() const { return match_; }
     MatchInputsEditor *editor() const { return editor_; }
     bool isAutofillRunning() const { return autofillInFlight_; }
+    // "Match data is not available yet.": shown while both numbers are typed but the selected
+    // event's matches are not loaded, so the auto-fill cannot run.
+    QLabel *noMatchDataLabel() const { return noMatchData_; }
 
     void clear() override;
+    // What the member has put in, and the same put back (starting no auto-fill of its own).
+    MatchFormDraft draft() const;
+    void restore(const MatchFormDraft &draft);
 
 protected:
     std::optional<QString> submitProblem() const override;
@@ -41,10 +49,13 @@ private:
     // A number typed: the auto-fill runs once both numbers read as numbers (not, say, while the
     // form empties itself).
     void numbersEdited();
+    // The controller changed: matches that have arrived let a waiting auto-fill run.
+    void matchDataChanged();
 
     QLineEdit *team_ = nullptr;
     QLineEdit *match_ = nullptr;
     MatchInputsEditor *editor_ = nullptr;
+    QLabel *noMatchData_ = nullptr;
     bool autofillInFlight_ = false;
     QString lastAutofilledPair_;
 };

@@ -161,11 +161,17 @@ PitReportModal::PitReportModal(PitScoutingReport report, AppController &controll
 QWidget *PitReportModal::buildEditor(QWidget *parent)
 {
     editor_ = new PitInputsEditor(true, parent);
-    editor_->setInputs(pitInputsOf(report_));
+    resetInputs();
     return editor_;
 }
 
-void PitReportModal::resetInputs() { editor_->setInputs(pitInputsOf(report_)); }
+void PitReportModal::resetInputs()
+{
+    editor_->setInputs(pitInputsOf(report_));
+    shown_ = editor_->inputs();
+}
+
+bool PitReportModal::hasUnsavedEdits() const { return editor_ && editor_->inputs() != shown_; }
 
 ReportSheetBase::Edits PitReportModal::edits()
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "logic/pit_forms.h"
 #include "models/pit_scouting_report.h"
 
 #include "screens/scouting/report_sheet_base.h"
@@ -27,10 +28,12 @@ protected:
     Edits edits() override;
     QString deleteQuestion() const override;
     QString reportId() const override { return report_.id; }
+    bool hasUnsavedEdits() const override;
 
 private:
     PitScoutingReport report_;
     PitInputsEditor *editor_ = nullptr;
+    PitInputs shown_; // as the editor showed the stored report
 };
 
 // The read-only sections of a pit report.

@@ -3,6 +3,7 @@
 #include "core/app_controller.h"
 #include "logic/pit_forms.h"
 #include "logic/scouting_forms.h"
+#include "screens/scouting/scouting_drafts.h"
 #include "theme/app_theme.h"
 #include "widgets/kit/text_style.h"
 #include "widgets/scouting/pit_inputs_editor.h"
@@ -39,6 +40,14 @@ void PitScoutingForm::clear()
     team_->clear();
     editor_->setInputs(PitInputs());
     ++resetCount_;
+}
+
+PitFormDraft PitScoutingForm::draft() const { return PitFormDraft{team_->text(), editor_->inputs()}; }
+
+void PitScoutingForm::restore(const PitFormDraft &draft)
+{
+    team_->setText(draft.team);
+    editor_->setInputs(draft.inputs);
 }
 
 std::optional<QString> PitScoutingForm::submitProblem() const

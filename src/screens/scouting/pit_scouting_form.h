@@ -11,6 +11,7 @@ class QLineEdit;
 namespace quorvel {
 
 class PitInputsEditor;
+struct PitFormDraft;
 
 // The Pit sub-tab: one team's robot as seen in the pits. Submit adds a new pit report.
 class PitScoutingForm : public ScoutingFormBase {
@@ -24,6 +25,9 @@ public:
     int resetCount() const { return resetCount_; }
 
     void clear() override;
+    // What the member has put in, and the same put back.
+    PitFormDraft draft() const;
+    void restore(const PitFormDraft &draft);
 
 protected:
     std::optional<QString> submitProblem() const override;

@@ -66,7 +66,7 @@ void ReportSheetBase::buildSheet(const QString &title, const std::function<QWidg
     viewLayout->addWidget(view_);
     layout->addWidget(pages_, 1);
 
-    connect(header.close, &QToolButton::clicked, this, &ReportSheetBase::closeSheet);
+    connect(header.close, &QToolButton::clicked, this, &ReportSheetBase::requestClose);
     connect(edit_, &QToolButton::clicked, this, [this] { setEditing(true); });
     connect(cancel_, &QPushButton::clicked, this, &ReportSheetBase::cancelEdit);
     connect(save_, &QPushButton::clicked, this, [this] { runSave(this); });
@@ -154,6 +154,21 @@ QCoro::Task<void> ReportSheetBase::runSave(QPointer<ReportSheetBase> self)
         showSaveFailure(self, texts.failurePrefix + *failure);
     else
         self->closeSheet();
+}
+
+QCoro::Task<void> ReportSheetBase::runClose(QPointer<ReportSheetBase> self)
+{
+    if (!self || self->saving_)
+        co_return;
+    if (self->editing_ && self->hasUnsavedEdits()) {
+        const bool discard = co_await confirmDialog(
+            self, QStringLiteral("Discard changes?"),
+            QStringLiteral("Your changes to this report have not been saved and will be lost."),
+            QStringLiteral("Discard"), QStringLiteral("Keep Editing"), true);
+        if (!discard || !self)
+            co_return;
+    }
+    self->closeSheet();
 }
 
 QCoro::Task<void> ReportSheetBase::runDelete(QPointer<ReportSheetBase> self)

@@ -37,6 +37,8 @@ public:
     void cancelEdit();
     void save() { runSave(this); }
     void askDelete() { runDelete(this); }
+    // The close control: while editing with changes it asks "Discard changes?" first.
+    void requestClose() { runClose(this); }
 
 protected:
     // What the save flow shows: the progress task's name, the failure text's start, the log tag.
@@ -77,10 +79,13 @@ protected:
     virtual std::optional<QString> afterStored() { return std::nullopt; }
     virtual QString deleteQuestion() const = 0;
     virtual QString reportId() const = 0;
+    // Whether the edit page holds something Save would store that is not stored.
+    virtual bool hasUnsavedEdits() const = 0;
 
 private:
     static QCoro::Task<void> runSave(QPointer<ReportSheetBase> self);
     static QCoro::Task<void> runDelete(QPointer<ReportSheetBase> self);
+    static QCoro::Task<void> runClose(QPointer<ReportSheetBase> self);
 
     QPointer<AppController> controller_;
     SaveTexts texts_;

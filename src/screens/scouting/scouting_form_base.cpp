@@ -134,6 +134,8 @@ QCoro::Task<void> ScoutingFormBase::runSubmit(QPointer<ScoutingFormBase> self)
         } else {
             self->showMessage(made.saved);
             self->clear();
+            // The next report starts where a fresh form does, at the top.
+            self->scrollToTop();
             // A copy: the callback may replace this form.
             const std::function<void()> onSubmitted = self->onSubmitted_;
             if (onSubmitted)

@@ -6,6 +6,7 @@
 #include "platform/timings.h"
 #include "screens/scouting/match_scouting_form.h"
 #include "screens/scouting/pit_scouting_form.h"
+#include "screens/scouting/scouting_drafts.h"
 #include "screens/scouting/scouting_reports_view.h"
 #include "theme/app_theme.h"
 #include "widgets/kit/card.h"
@@ -41,6 +42,7 @@ ScoutingPage::ScoutingPage(AppScope &scope, QWidget *parent)
     , scope_(scope)
     , controller_(&scope.controller())
     , navigator_(&scope.navigator())
+    , drafts_(&ScoutingDrafts::of(scope))
 {
     setObjectName(QStringLiteral("scoutingPage"));
     auto *layout = new QVBoxLayout(this);
@@ -104,7 +106,16 @@ ScoutingPage::ScoutingPage(AppScope &scope, QWidget *parent)
     rebuild();
 }
 
-ScoutingPage::~ScoutingPage() = default;
+ScoutingPage::~ScoutingPage()
+{
+    // The shell drops the page when another tab opens: what the forms hold waits for the return.
+    if (!drafts_)
+        return;
+    if (matchForm_)
+        drafts_->keepMatch(teamId_, matchIdentity_, matchForm_->draft());
+    if (pitForm_)
+        drafts_->keepPit(teamId_, pitIdentity_, pitForm_->draft());
+}
 
 MatchScoutingForm *ScoutingPage::matchForm() const { return matchForm_; }
 PitScoutingForm *ScoutingPage::pitForm() const { return pitForm_; }
@@ -211,6 +222,8 @@ void ScoutingPage::buildForms()
         if (!keepEmptied(matchForm_, matchTab)) {
             auto *form = new MatchScoutingForm(scope_, teamId, isPit ? std::nullopt : team,
                                                isPit ? std::nullopt : match, onSubmitted(matchTab));
+            if (const auto draft = drafts_ ? drafts_->takeMatch(teamId, matchIdentity) : std::nullopt)
+                form->restore(*draft);
             replace(form, matchTab);
             matchForm_ = form;
         }
@@ -219,6 +232,8 @@ void ScoutingPage::buildForms()
         pitIdentity_ = pitIdentity;
         if (!keepEmptied(pitForm_, pitTab)) {
             auto *form = new PitScoutingForm(scope_, teamId, isPit ? team : std::nullopt, onSubmitted(pitTab));
+            if (const auto draft = drafts_ ? drafts_->takePit(teamId, pitIdentity) : std::nullopt)
+                form->restore(*draft);
             replace(form, pitTab);
             pitForm_ = form;
         }

@@ -16,12 +16,14 @@ class Card;
 class MatchScoutingForm;
 class Navigator;
 class PitScoutingForm;
+class ScoutingDrafts;
 class SlidingPager;
 
 // The page behind the "scouting" tab: the Match, Pit and Reports sub-tabs. It takes the
 // navigator's scouting requests: a sub-tab to show, and a form target with which a form opens
 // pre-filled. A form starts afresh whenever its identity (the pending numbers) changes; one that
-// has just emptied itself after its Submit is kept instead, being what a fresh one would be.
+// has just emptied itself after its Submit is kept instead, being what a fresh one would be. A
+// form's content outlives the page while the member visits another tab (ScoutingDrafts).
 class ScoutingPage : public QWidget {
     Q_OBJECT
 public:
@@ -51,6 +53,8 @@ private:
     AppScope &scope_;
     QPointer<AppController> controller_;
     QPointer<Navigator> navigator_;
+    // Where the forms' content waits while the page is away (another tab is shown).
+    QPointer<ScoutingDrafts> drafts_;
     QLabel *noTeam_ = nullptr;
     QWidget *noEvent_ = nullptr;
     Card *tabCard_ = nullptr;

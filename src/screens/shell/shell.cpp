@@ -158,6 +158,16 @@ void Shell::rebuildOnce()
                                 : controller_.isOnline()                ? SyncState::online
                                                                         : SyncState::offline);
     titleBar_->setEventCode(controller_.selectedEventCode());
+    // Ended by the server with no offline credential to go on with: the member lands on the
+    // sign-in page (once; closing it leaves a guest with the account's lists kept).
+    if (auth->signedOutByServer()) {
+        if (!signInAgainShown_) {
+            signInAgainShown_ = true;
+            QTimer::singleShot(0, this, [this] { showSignInAgain(); });
+        }
+    } else {
+        signInAgainShown_ = false;
+    }
     if (sessionEndedSnack_ && !auth->sessionEnded()) {
         if (SnackBarHost *host = SnackBarHost::of(this); host && host->current() == sessionEndedSnack_)
             host->removeAll();

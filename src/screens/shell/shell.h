@@ -106,6 +106,7 @@ private:
     QTimer syncCooldownTimer_;
     bool pendingJoinSnackShown_ = false;
     QPointer<SnackBar> sessionEndedSnack_; // offers to sign in again; goes once the session is back
+    bool signInAgainShown_ = false;        // the sign-in page opened for a session lost for good
     bool rebuilding_ = false;
     bool rebuildAgain_ = false;
 };

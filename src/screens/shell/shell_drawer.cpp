@@ -6,6 +6,7 @@
 #include "theme/style_sheet.h"
 #include "widgets/kit/chat_notification_dot.h"
 #include "widgets/kit/drawer.h"
+#include "widgets/kit/elided_label.h"
 #include "widgets/kit/kit_style.h"
 
 #include <QHBoxLayout>
@@ -195,7 +196,10 @@ QWidget *ShellDrawer::buildHeader()
 
     auto *names = new QVBoxLayout;
     names->setSpacing(2);
-    auto *name = plainLabel(model_.name, "drawerName", header);
+    // One line, cut with the whole name as its tooltip: a long name must not widen the panel.
+    auto *name = new ElidedLabel(model_.name, 1, header);
+    name->setObjectName(QStringLiteral("drawerName"));
+    name->setFullTextTip(true);
     QFont bold = name->font();
     bold.setBold(true);
     if (bold.pointSizeF() > 0)

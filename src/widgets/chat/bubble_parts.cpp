@@ -6,6 +6,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -19,6 +20,35 @@ constexpr int kShadowOffset = 4;
 constexpr int kShadowBlur = 12;
 
 } // namespace
+
+FailureText::FailureText(const QString &text, bool retries, QWidget *parent)
+    : ElidedLabel(text, 1, parent)
+    , retries_(retries)
+{
+    if (retries_) {
+        setCursor(Qt::PointingHandCursor);
+        setToolTip(QStringLiteral("Retry"));
+    }
+}
+
+void FailureText::mousePressEvent(QMouseEvent *event)
+{
+    // Taken here, so the press does not start the bubble's long press for its menu.
+    if (retries_ && event->button() == Qt::LeftButton)
+        event->accept();
+    else
+        ElidedLabel::mousePressEvent(event);
+}
+
+void FailureText::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (retries_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+        event->accept();
+        Q_EMIT clicked();
+        return;
+    }
+    ElidedLabel::mouseReleaseEvent(event);
+}
 
 BubbleFrame::BubbleFrame(BubbleLook look, QWidget *parent)
     : QWidget(parent)

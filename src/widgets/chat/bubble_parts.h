@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/kit/elided_label.h"
+
 #include <QColor>
 #include <QMargins>
 #include <QString>
@@ -49,6 +51,24 @@ protected:
 
 private:
     QString initials_;
+};
+
+// "Failed to send" (or "Failed: <reason>") under a failed message, in one line. When the panel
+// offers a retry, a click on the text retries as the icon beside it does.
+class FailureText : public ElidedLabel {
+    Q_OBJECT
+public:
+    FailureText(const QString &text, bool retries, QWidget *parent = nullptr);
+
+Q_SIGNALS:
+    void clicked();
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    bool retries_;
 };
 
 // The bubble's menu as a bottom sheet: one row per label ("Reply", "Edit", "Delete",

@@ -144,6 +144,9 @@ void ComposeBar::setEditing(const std::optional<QString> &messageId, const QStri
     field_->setTextQuietly(messageId ? text : QString());
     field_->setPlaceholderText(messageId ? QStringLiteral("Edit message...") : QStringLiteral("Type a message..."));
     refresh();
+    // The member chose Edit to type: the caret waits at the end of the message's text.
+    if (messageId)
+        field_->setFocus(Qt::OtherFocusReason);
 }
 
 void ComposeBar::setCanAttach(bool canAttach)

@@ -33,7 +33,7 @@ public:
 
     void setPendingEmbeds(const QList<ChatEmbed> &embeds);
     // Starting, switching or ending an edit: the field takes the message's text (replacing what
-    // was typed), and is emptied when the edit ends.
+    // was typed) and the focus, with the caret at the end; it is emptied when the edit ends.
     void setEditing(const std::optional<QString> &messageId, const QString &text = QString());
     void setCanAttach(bool canAttach);
     void setRoster(const QList<RosterMember> &roster);

@@ -239,10 +239,11 @@ QWidget *MessageBubble::buildFooter()
             row->addWidget(retry);
             row->addSpacing(2);
         }
-        auto *failure = new ElidedLabel(failureText(), 1, footer);
+        auto *failure = new FailureText(failureText(), options_.canRetry, footer);
         failure->setObjectName(QStringLiteral("failureText"));
         failure->setFont(small);
         failure->setColor(scheme.error);
+        connect(failure, &FailureText::clicked, this, [this] { Q_EMIT retryRequested(message_); });
         row->addWidget(failure, 1);
     }
     return footer;

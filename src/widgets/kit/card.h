@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFrame>
+#include <QMargins>
 
 class QVBoxLayout;
 
@@ -11,6 +12,11 @@ namespace quorvel {
 class Card : public QFrame {
     Q_OBJECT
 public:
+    // The style sheet's outer margins and corner radius of a card: its box lies this far inside
+    // the widget.
+    static constexpr QMargins kOuterMargins{12, 4, 12, 4};
+    static constexpr int kRadius = 12;
+
     explicit Card(QWidget *parent = nullptr);
 
     QVBoxLayout *body() const { return body_; }

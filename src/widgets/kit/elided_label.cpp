@@ -28,10 +28,52 @@ ElidedLabel::ElidedLabel(const QString &text, int maxLines, QWidget *parent)
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
 }
 
+void ElidedLabel::setText(const QString &text)
+{
+    if (text == text_)
+        return;
+    text_ = text;
+    updateGeometry();
+    update();
+    updateTip();
+}
+
 void ElidedLabel::setColor(const QColor &color)
 {
     color_ = color;
     update();
+}
+
+void ElidedLabel::setFullTextTip(bool on)
+{
+    fullTextTip_ = on;
+    updateTip();
+}
+
+bool ElidedLabel::isElided() const
+{
+    const QStringList lines = linesFor(width());
+    if (lines.isEmpty())
+        return false;
+    // Wrapping only drops the spaces where it breaks: the lines cut nothing when they hold every
+    // other character of the text.
+    QString shown = lines.join(QString());
+    shown.remove(QLatin1Char(' '));
+    QString whole = flattened(text_);
+    whole.remove(QLatin1Char(' '));
+    return shown != whole;
+}
+
+void ElidedLabel::updateTip()
+{
+    if (fullTextTip_)
+        setToolTip(isElided() ? text_ : QString());
+}
+
+void ElidedLabel::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    updateTip();
 }
 
 QStringList ElidedLabel::linesFor(int width) const
@@ -97,8 +139,10 @@ void ElidedLabel::paintEvent(QPaintEvent *)
 
 void ElidedLabel::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::FontChange)
+    if (event->type() == QEvent::FontChange) {
         updateGeometry();
+        updateTip();
+    }
     QWidget::changeEvent(event);
 }
 

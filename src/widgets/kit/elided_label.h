@@ -15,10 +15,14 @@ public:
     ElidedLabel(const QString &text, int maxLines, QWidget *parent = nullptr);
 
     QString text() const { return text_; }
+    void setText(const QString &text);
     // The lines shown at the current width, joined by "\n".
     QString shownText() const { return linesFor(width()).join(QLatin1Char('\n')); }
     // An invalid colour keeps the palette's text colour.
     void setColor(const QColor &color);
+    // While the text is cut, its whole shows as the tooltip.
+    void setFullTextTip(bool on);
+    bool isElided() const;
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -28,13 +32,16 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     QStringList linesFor(int width) const;
+    void updateTip();
 
     QString text_;
     int maxLines_;
     QColor color_;
+    bool fullTextTip_ = false;
 };
 
 } // namespace quorvel

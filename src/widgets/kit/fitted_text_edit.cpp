@@ -16,6 +16,8 @@ FittedTextEdit::FittedTextEdit(int minLines, int maxLines, QWidget *parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // A field among others in a form: Tab moves on to the next control instead of typing a tab.
+    setTabChangesFocus(true);
     // The plain-text layout measures its document in lines; it tells when their number changes,
     // also when the text is replaced or the width makes it wrap differently.
     connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,

@@ -11,6 +11,8 @@ namespace quorvel {
 
 namespace {
 
+const char *const kBottomRoom = "overlayBottomRoom";
+
 // Widgets that may hold focus while an overlay is up: other overlays (stacked sheets) and
 // anything marked so (the snack bar host, whose actions stay usable above a sheet).
 bool mayHoldFocus(QWidget *w)
@@ -31,7 +33,7 @@ Overlay::Overlay(QWidget *anyWidget)
     setFocusPolicy(Qt::StrongFocus);
     if (parentWidget()) {
         parentWidget()->installEventFilter(this);
-        setGeometry(parentWidget()->rect());
+        fitWindow();
     }
     focusWatch_ =
         connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { keepFocusInside(now); });
@@ -47,10 +49,26 @@ void Overlay::setScrimLevel(qreal level)
     update();
 }
 
+void Overlay::keepBottomRoom(QWidget *anyWidget, int height)
+{
+    QWidget *window = anyWidget ? anyWidget->window() : nullptr;
+    if (!window || window->property(kBottomRoom).toInt() == height)
+        return;
+    window->setProperty(kBottomRoom, height);
+    const auto overlays = window->findChildren<Overlay *>(QString(), Qt::FindDirectChildrenOnly);
+    for (Overlay *overlay : overlays)
+        overlay->fitWindow();
+}
+
+void Overlay::fitWindow()
+{
+    if (QWidget *window = parentWidget())
+        setGeometry(window->rect().adjusted(0, 0, 0, -window->property(kBottomRoom).toInt()));
+}
+
 void Overlay::present()
 {
-    if (parentWidget())
-        setGeometry(parentWidget()->rect());
+    fitWindow();
     show();
     raise();
     layoutPanel();
@@ -80,7 +98,7 @@ void Overlay::keepFocusInside(QWidget *now)
 bool Overlay::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == parentWidget() && event->type() == QEvent::Resize)
-        setGeometry(parentWidget()->rect());
+        fitWindow();
     return QWidget::eventFilter(watched, event);
 }
 

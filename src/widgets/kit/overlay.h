@@ -6,7 +6,7 @@
 namespace quorvel {
 
 // A layer over a whole window: it dims what lies below with the theme's scrim, keeps itself the
-// window's size, swallows clicks meant for the window below, and keeps keyboard focus inside
+// window's size (less the room the window's messages keep at its bottom), swallows clicks meant for the window below, and keeps keyboard focus inside
 // itself. Sheets and the drawer are built on it.
 class Overlay : public QWidget {
     Q_OBJECT
@@ -25,6 +25,10 @@ public:
 
     // Shows the overlay on top of the window and moves focus into it.
     void present();
+
+    // Keeps `height` pixels at the bottom of `anyWidget`'s window for the window's messages: the
+    // overlays end above them, now and when they open later (SnackBarHost).
+    static void keepBottomRoom(QWidget *anyWidget, int height);
 
 Q_SIGNALS:
     void outsideClicked();
@@ -47,6 +51,8 @@ protected:
 
 private:
     void keepFocusInside(QWidget *now);
+    // The window less the room kept at its bottom.
+    void fitWindow();
 
     QPointer<QWidget> panel_;
     QMetaObject::Connection focusWatch_;

@@ -60,6 +60,10 @@ void SlidingPager::animateTo(int index)
     if (pages_.isEmpty())
         return;
     index = std::clamp(index, 0, count() - 1);
+    // A move asked for while a drag is under way wins: the drag began on another page, and its
+    // release (or a release that never came, when a system prompt took the pointer) must not
+    // pull the view back there.
+    dragging_ = false;
     const bool changed = index != target_;
     target_ = index;
     if (changed)
@@ -111,6 +115,7 @@ void SlidingPager::mousePressEvent(QMouseEvent *event)
 {
     // Presses that a page's controls did not take start a swipe, only on a page that may swipe.
     if (event->button() != Qt::LeftButton || target_ < swipeFirst_ || target_ > swipeLast_) {
+        dragging_ = false;
         QWidget::mousePressEvent(event);
         return;
     }
@@ -126,6 +131,12 @@ void SlidingPager::mousePressEvent(QMouseEvent *event)
 void SlidingPager::mouseMoveEvent(QMouseEvent *event)
 {
     if (!dragging_ || width() <= 0) {
+        QWidget::mouseMoveEvent(event);
+        return;
+    }
+    // The button went up where the pager did not see it: the drag is over, where it began.
+    if (!(event->buttons() & Qt::LeftButton)) {
+        animateTo(target_);
         QWidget::mouseMoveEvent(event);
         return;
     }

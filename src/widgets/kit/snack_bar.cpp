@@ -4,7 +4,7 @@
 #include "theme/app_theme.h"
 #include "theme/style_sheet.h"
 #include "theme/tonal_palette.h"
-#include "widgets/kit/bottom_sheet.h"
+#include "widgets/kit/overlay.h"
 #include "widgets/kit/icons.h"
 #include "widgets/kit/kit_style.h"
 
@@ -22,6 +22,7 @@ namespace quorvel {
 namespace {
 
 constexpr int kMargin = 16; // from the window's edges
+constexpr int kGapAbove = 8; // between the content and the message
 constexpr int kMinWidth = 344;
 constexpr int kMaxWidth = 672;
 constexpr int kLabelMinHeight = 36;
@@ -234,6 +235,7 @@ SnackBar *SnackBarHost::show(const QString &text, SnackBarOptions options)
         if (!replacing_ && (current_ == snack || !current_)) {
             current_ = nullptr;
             hide();
+            keepRoom(0);
         }
     });
     if (!placed)
@@ -286,17 +288,21 @@ void SnackBarHost::place(QSize size)
     QWidget *window = parentWidget();
     const int w = size.width();
     const int h = size.height();
-    int bottom = window->height() - kMargin;
-    // A message about a sheet must not hide the sheet's own buttons.
-    const auto sheets = window->findChildren<BottomSheet *>(QString(), Qt::FindDirectChildrenOnly);
-    for (BottomSheet *sheet : sheets) {
-        if (!sheet->isVisible() || !sheet->panel())
-            continue;
-        const int top = sheet->panel()->geometry().top() - kMargin;
-        if (top - h >= kMargin)
-            bottom = std::min(bottom, top);
-    }
-    setGeometry((window->width() - w) / 2, bottom - h, w, h);
+    setGeometry((window->width() - w) / 2, window->height() - kMargin - h, w, h);
+    keepRoom(h + kMargin + kGapAbove);
+}
+
+void SnackBarHost::keepRoom(int height)
+{
+    QWidget *window = parentWidget();
+    if (!window || height == room_)
+        return;
+    // The window's own margins stay as they were, the strip added to them.
+    QMargins margins = window->contentsMargins();
+    margins.setBottom(margins.bottom() - room_ + height);
+    room_ = height;
+    window->setContentsMargins(margins);
+    Overlay::keepBottomRoom(window, height);
 }
 
 bool SnackBarHost::eventFilter(QObject *watched, QEvent *event)

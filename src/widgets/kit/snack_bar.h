@@ -80,8 +80,10 @@ private:
 };
 
 // The message host of a window: it shows one message at a time, a new one replacing the one
-// shown, floating above the bottom edge and above sheets. A new message that looks like the one
-// shown takes over its widget (the old message still ends, as removed).
+// shown, above the bottom edge and above sheets. While a message shows it keeps a strip at the
+// window's bottom for itself: the window's content and its sheets end above the strip, so a
+// message never covers a button or a field. A new message that looks like the one shown takes
+// over its widget (the old message still ends, as removed).
 class SnackBarHost : public QWidget {
     Q_OBJECT
 public:
@@ -98,8 +100,11 @@ public:
     // Removes every message shown.
     void removeAll();
 
+    // The height of the strip kept at the window's bottom now (0 while no message shows).
+    int keptRoom() const { return room_; }
+
 public Q_SLOTS:
-    // Floats the message above an open bottom sheet when there is room, else above the bottom edge.
+    // Measures the message again and places it in its strip.
     void reposition();
 
 Q_SIGNALS:
@@ -111,13 +116,16 @@ protected:
 private:
     // The box the current message needs, measured from its layout.
     QSize measure() const;
-    // Puts a box of `size` above the bottom edge or an open sheet.
+    // Puts a box of `size` above the bottom edge, in a strip kept for it.
     void place(QSize size);
+    // Keeps `height` pixels at the window's bottom out of its content's and its sheets' way.
+    void keepRoom(int height);
     // Whether the box shown is the one `text` needs too, without measuring it.
     bool keepsBox(SnackBar *snack, const QString &text);
 
     QPointer<SnackBar> current_;
     bool replacing_ = false;
+    int room_ = 0;
 };
 
 } // namespace quorvel

@@ -4,6 +4,7 @@
 #include "widgets/kit/icons.h"
 
 #include <QEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QStyleOptionTab>
 #include <QStylePainter>

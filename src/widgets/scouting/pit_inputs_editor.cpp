@@ -51,19 +51,22 @@ PitInputsEditor::PitInputsEditor(bool climbingHeading, QWidget *parent)
 
     auto *choices = new QHBoxLayout;
     choices->setSpacing(12);
-    auto addChoice = [this, choices](const QString &label, const QString &name) {
+    auto addChoice = [this, choices](const QString &label, const QString &name, const QString &hint) {
         auto *column = new QVBoxLayout;
         column->setSpacing(2);
         column->addWidget(fieldCaption(label, this));
         auto *list = new DropDown(this);
         list->setObjectName(name);
         list->setAccessibleName(label);
+        // Shown while nothing is chosen, so the empty list does not read as broken.
+        list->setPlaceholderText(hint);
         column->addWidget(list);
         choices->addLayout(column, 1);
         return list;
     };
-    drivetrain_ = addChoice(QStringLiteral("Drivetrain"), QStringLiteral("drivetrainChoice"));
-    intake_ = addChoice(QStringLiteral("Intake System"), QStringLiteral("intakeChoice"));
+    drivetrain_ =
+        addChoice(QStringLiteral("Drivetrain"), QStringLiteral("drivetrainChoice"), QStringLiteral("Choose drivetrain"));
+    intake_ = addChoice(QStringLiteral("Intake System"), QStringLiteral("intakeChoice"), QStringLiteral("Choose intake"));
     layout->addLayout(choices);
 
     if (climbingHeading) {
@@ -116,6 +119,8 @@ PitInputsEditor::PitInputsEditor(bool climbingHeading, QWidget *parent)
     traits_ = new TraitsSection(this);
     layout->addWidget(traits_);
 
+    layout->addSpacing(6);
+    layout->addWidget(new Divider(this));
     layout->addWidget(fieldCaption(QStringLiteral("Notes"), this));
     notes_ = notesField(QStringLiteral("Notes"), 2, this);
     notes_->setAccessibleName(QStringLiteral("Notes"));

@@ -67,16 +67,17 @@ KeypadInput::KeypadInput(const QString &label, QWidget *parent)
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 2, 0, 2);
     row->addWidget(rowLabel(label, this), 1);
+    // Made in the order they stand, which is the order Tab visits them.
     minus_ = makeIconButton(QStringLiteral("remove_circle_outline"), 24, this);
     minus_->setObjectName(QStringLiteral("keypadMinus"));
-    plus_ = makeIconButton(QStringLiteral("add_circle_outline"), 24, this);
-    plus_->setObjectName(QStringLiteral("keypadPlus"));
     field_ = new QLineEdit(QStringLiteral("0"), this);
     field_->setObjectName(QStringLiteral("keypadField"));
     field_->setAccessibleName(label);
     field_->setFixedWidth(56);
     field_->setAlignment(Qt::AlignCenter);
     field_->setInputMethodHints(Qt::ImhDigitsOnly);
+    plus_ = makeIconButton(QStringLiteral("add_circle_outline"), 24, this);
+    plus_->setObjectName(QStringLiteral("keypadPlus"));
     row->addWidget(minus_);
     row->addWidget(field_);
     row->addWidget(plus_);

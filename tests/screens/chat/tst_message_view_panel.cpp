@@ -176,8 +176,16 @@ private Q_SLOTS:
         const MessageRowModel own = panel.rows().first(); // m4, Ann's
         QVERIFY(own.own && own.canEdit && own.canDelete);
         QVERIFY(!panel.rows().at(1).canEdit && !panel.rows().at(1).canDelete); // Bo's
-        panel.startEdit(own.message);
         ComposeBar *bar = panel.composeBar();
+        // Saving the text unchanged sends nothing and ends the edit.
+        panel.startEdit(own.message);
+        QCOMPARE(w.window->focusWidget(), bar->field());
+        QCOMPARE(bar->field()->textCursor().position(), bar->field()->length());
+        runTask(bar->send());
+        QVERIFY(!panel.editingMessageId());
+        QVERIFY(requests(w.backend(), "PUT", "/api/chat/messages/m4").isEmpty());
+
+        panel.startEdit(own.message);
         QCOMPARE(bar->text(), own.message.content.value());
         QVERIFY(!bar->attachButton()->isVisible());
         bar->field()->selectAll();

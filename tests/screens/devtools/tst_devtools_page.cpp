@@ -24,6 +24,7 @@
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTemporaryDir>
@@ -267,6 +268,46 @@ private Q_SLOTS:
         QVERIFY(!pending->findChild<QLabel *>(QStringLiteral("duration")));
         QVERIFY(!pending->findChild<QWidget *>(QStringLiteral("detail:Response Body")));
         QVERIFY(pending->findChild<QWidget *>(QStringLiteral("detail:URL")));
+    }
+
+    // An open row is as tall as its texts at the list's width, its method badge keeps its own
+    // height, and requests that come in while the list is scrolled leave the rows in view still.
+    void networkRowsStayPut()
+    {
+        DevWorld world;
+        auto *tab = world.show<NetworkTab>(
+            [&world](AppScope &s) { return new NetworkTab(s.controller(), world.networkLogger); }, QSize(420, 500));
+        const auto log = [&world](int n) {
+            const QString id = world.networkLogger.beginRequest(
+                QStringLiteral("GET"), QUrl(QStringLiteral("http://127.0.0.1/api/reports/match/%1").arg(n)), {}, {});
+            world.networkLogger.completeRequest(id, 200, {}, QStringLiteral("{\"n\": %1}").arg(n).repeated(40));
+            return id;
+        };
+        QStringList ids;
+        for (int n = 0; n < 30; ++n)
+            ids.prepend(log(n));
+        QTRY_COMPARE(tab->countText(), QStringLiteral("30 requests"));
+
+        tab->toggle(ids.at(3));
+        QWidget *open = tab->tileFor(ids.at(3));
+        QCoreApplication::processEvents();
+        const auto *badge = open->findChild<QLabel *>(QStringLiteral("method"));
+        QCOMPARE(badge->text(), QStringLiteral("GET"));
+        QVERIFY(badge->height() <= badge->sizeHint().height());
+        const auto *section = open->findChild<QWidget *>(QStringLiteral("detail:Response Body"));
+        QVERIFY(section);
+        const auto *body = section->findChild<QLabel *>(QStringLiteral("body"));
+        QVERIFY(open->rect().contains(body->mapTo(open, body->rect().bottomRight())));
+
+        auto *list = tab->findChild<QListWidget *>();
+        list->scrollToItem(list->item(10), QAbstractItemView::PositionAtTop);
+        const QWidget *held = tab->tileFor(ids.at(10));
+        const int top = held->mapTo(tab, QPoint()).y();
+        for (int n = 30; n < 33; ++n)
+            log(n);
+        QTRY_COMPARE(tab->countText(), QStringLiteral("33 requests"));
+        QCoreApplication::processEvents();
+        QCOMPARE(tab->tileFor(ids.at(10))->mapTo(tab, QPoint()).y(), top);
     }
 
     void sandboxChecks()

@@ -223,30 +223,33 @@ private Q_SLOTS:
         QCOMPARE(world.goToEvents, 1);
     }
 
-    // 20 items fit one page; 21 need a bar. The page goes back to 0 on a navigation request
-    // and after a refresh, and stays on other notifications.
+    // 20 matches fit one page, their header on top; 21 need a bar, which counts matches, and
+    // the second page opens with the section's header again. The page goes back to 0 on a
+    // navigation request and after a refresh, and stays on other notifications.
     void pages()
     {
         MatchesWorld world;
-        world.serveMatches(numbered(19)); // a header and 19 matches
+        world.serveMatches(numbered(20));
         world.open();
-        QCOMPARE(world.listed().size(), 20);
+        QCOMPARE(world.listed().size(), 21); // a header and 20 matches
         QVERIFY(world.visible(QStringLiteral("paginationBar")).isEmpty());
 
-        world.serveMatches(numbered(20));
+        world.serveMatches(numbered(21));
         world.find<QToolButton>(QStringLiteral("refreshMatchesButton"))->click();
         world.settle();
+        QCOMPARE(world.find<QLabel>(QStringLiteral("matchCount"))->text(), QStringLiteral("21 matches"));
         QCOMPARE(world.visible(QStringLiteral("paginationBar")).size(), 1);
         QCOMPARE(world.shown<QLabel>(QStringLiteral("paginationRange"))->text(), QStringLiteral("1\u201320 of 21"));
         world.shown<QToolButton>(QStringLiteral("paginationNext"))->click();
         QCOMPARE(world.tab->page(), 1);
-        QCOMPARE(world.listed(), QStringList{"Qual 20"});
+        QCOMPARE(world.listed(), (QStringList{"[Scheduled 21]", "Qual 21"}));
+        QCOMPARE(world.shown<QLabel>(QStringLiteral("paginationRange"))->text(), QStringLiteral("21\u201321 of 21"));
 
         world.controller->setCompactMode(true); // any other notification keeps the page
         QCOMPARE(world.tab->page(), 1);
         world.navigator().requestEventMatches();
         QCOMPARE(world.tab->page(), 0);
-        QCOMPARE(world.listed().first(), QStringLiteral("[Scheduled 20]"));
+        QCOMPARE(world.listed().first(), QStringLiteral("[Scheduled 21]"));
 
         world.shown<QToolButton>(QStringLiteral("paginationNext"))->click();
         world.find<QToolButton>(QStringLiteral("refreshMatchesButton"))->click();

@@ -422,7 +422,7 @@ private Q_SLOTS:
         f.submit();
         QDialog *dialog = nullptr;
         QTRY_VERIFY((dialog = f.page->window()->findChild<QDialog *>(QStringLiteral("accountSwitchDialog"))));
-        QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("confirmMessage"))->text(), accountSwitchMessage(1));
+        QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("confirmMessage"))->text(), accountSwitchMessage(UnsentReports{1, 0}));
         dialog->findChild<QPushButton *>(QStringLiteral("confirmCancel"))->click();
         QTRY_VERIFY(!f.page->isBusy());
         QCOMPARE(f.done, 0);
@@ -453,6 +453,46 @@ private Q_SLOTS:
         QCOMPARE(f.world.prefs.getBool(QStringLiteral("guest_mode")), std::optional<bool>(true));
         QVERIFY(f.world.auth.auth.isGuest());
         QCOMPARE(f.world.accountRequests(), 0);
+    }
+
+    // A device that still holds a stored sign-in (another instance's keyring, or a deleted data
+    // folder): going on as a guest ends that session first, without asking the server, and
+    // nothing of the account stays: no token is used again, no team, role or report of it.
+    void guestOverAStoredSession()
+    {
+        LoginFixture f(true);
+        FirstRunWorld &w = f.world;
+        w.auth.seedOfflineCredential(QStringLiteral("u1"));
+        w.signIn(QStringLiteral("u1"));
+        const QJsonObject owner{{"role", "owner"},
+                                {"permissions", QJsonArray{"sync_data", "edit_team_settings", "view_analytics"}},
+                                {"team", QJsonObject{{"name", "Demo"}, {"team_number", "9042"}, {"join_code", "DEMO42"}}}};
+        for (const char *method : {"GET", "POST"})
+            w.backend().setReply(method, QStringLiteral("/api/auth/sync"), ScriptedReply::json(200, QJsonDocument(owner)));
+        runTask(f.controller->performAuthSync());
+        QVERIFY(f.controller->currentTeam());
+        QCOMPARE(f.controller->role(), AppRole::owner);
+        runTask(f.controller->addScoutingReport(matchReport(QStringLiteral("r1"))));
+        w.backend().clearRequests();
+
+        child<QPushButton>(f.page, "loginGuest")->click();
+        QTRY_COMPARE(f.done, 1);
+
+        const AuthService &auth = w.auth.auth;
+        QVERIFY(auth.isGuest() && !auth.sessionEnded() && !auth.offlineAuthorized());
+        for (const char *key : {"auth_access_token", "auth_refresh_token", "auth_user_id", "oac_token"})
+            QVERIFY2(!w.auth.storage.values.contains(QString::fromLatin1(key)), key);
+        QVERIFY(!f.controller->currentTeam());
+        QCOMPARE(f.controller->role(), AppRole::viewer);
+        QCOMPARE(f.controller->permissions(), ServerPermissions::guestDefaults());
+        QVERIFY(f.controller->scoutingReports().isEmpty());
+        QCOMPARE(w.prefs.getBool(QStringLiteral("guest_mode")), std::optional<bool>(true));
+        // A sync asks nothing of the server, and nothing went out with the old session.
+        runTask(f.controller->syncRun().kick());
+        QCoreApplication::processEvents();
+        for (const RecordedRequest &request : w.backend().requests())
+            QVERIFY2(request.header("authorization").isEmpty(), qPrintable(request.path));
+        QCOMPARE(w.requestsTo("POST", QStringLiteral("/auth/logout")), 0);
     }
 
     void busyDisablesEveryAction()

@@ -204,6 +204,22 @@ private Q_SLOTS:
         QTest::qWait(400);
         QCOMPARE(f.page->currentIndex(), int(OnboardingPage::kLoginStep));
     }
+
+    // A press on the login step whose release never came (a keyring prompt took the pointer)
+    // must not pull the view back there once the sign-in has moved on to the team step.
+    void lostReleaseDoesNotPullBackToTheLoginStep()
+    {
+        OnboardingFixture f;
+        QVERIFY(f.goTo(OnboardingPage::kLoginStep));
+        QWidget *pager = f.page->pager();
+        QTest::mousePress(pager, Qt::LeftButton, {}, QPoint(pager->width() / 2, pager->height() / 2));
+        f.page->pager()->animateTo(OnboardingPage::kTeamStep); // what a finished sign-in does
+        QTRY_COMPARE(f.page->currentIndex(), int(OnboardingPage::kTeamStep));
+
+        test::swipe(pager, pager->width() / 2);
+        QCOMPARE(f.page->pager()->currentIndex(), int(OnboardingPage::kTeamStep));
+        QCOMPARE(f.page->pager()->offset(), double(OnboardingPage::kTeamStep));
+    }
 };
 
 QTEST_MAIN(TstOnboardingPage)

@@ -57,7 +57,8 @@ private Q_SLOTS:
         GeneralCard *general = world.open().generalCard();
         const QList<SettingsRow *> rows = general->moduleRows();
         QCOMPARE(rows.size(), 3);
-        QCOMPARE(rows.at(0)->title(), QStringLiteral("match_scouting"));
+        QCOMPARE(rows.at(0)->title(), QStringLiteral("Match Scouting"));
+        QVERIFY(!general->findChild<QLabel *>(QStringLiteral("modulesLocked"))->isVisibleTo(general));
         QCOMPARE(rows.at(0)->subtitle(), QStringLiteral("scouting · v1.2.0"));
         // An empty stored list: the manifest's defaults.
         QVERIFY(rows.at(0)->toggle()->isChecked());
@@ -110,6 +111,8 @@ private Q_SLOTS:
         GeneralCard *general = world.open().generalCard();
         for (SettingsRow *row : general->moduleRows())
             QVERIFY(!row->toggle()->isEnabled());
+        // The member is told why.
+        QVERIFY(general->findChild<QLabel *>(QStringLiteral("modulesLocked"))->isVisibleTo(general));
         // Shown as stored.
         QVERIFY(!general->moduleRows().at(0)->toggle()->isChecked());
         QVERIFY(general->moduleRows().at(2)->toggle()->isChecked());

@@ -115,7 +115,17 @@ private Q_SLOTS:
         QVERIFY(c);
         QCOMPARE(labelTexts(c, QStringLiteral("matchCardSubtitle")), QStringList{"3 reports"});
         QVERIFY(c->findChildren<ReportRow *>().isEmpty()); // rows come when the card opens
-        c->setExpanded(true);
+        // The keyboard opens a card as a tap does. A control made after the list would come
+        // before the rows in the Tab order, made later still, were they not put after the card.
+        auto *later = new QPushButton(QStringLiteral("Later"), world.window());
+        later->show();
+        QCOMPARE(c->focusPolicy(), Qt::StrongFocus);
+        QTest::keyClick(c, Qt::Key_Return);
+        QVERIFY(c->isExpanded());
+        QWidget *next = c->nextInFocusChain();
+        while (!(next->focusPolicy() & Qt::TabFocus) || !next->isVisible())
+            next = next->nextInFocusChain();
+        QCOMPARE(next, c->findChildren<ReportRow *>().first());
         // Red header, its row, blue header, its row, then the report of no alliance.
         QStringList order;
         for (QObject *o : c->findChild<QWidget *>(QStringLiteral("matchCardContent"))->children()) {
@@ -126,8 +136,8 @@ private Q_SLOTS:
         }
         QCOMPARE(order, (QStringList{"Red Alliance", "77 pts", "Blue Alliance", "0 pts", "0 pts"}));
 
-        // A row opens its report's sheet; the card stays open.
-        QTest::mouseClick(c->findChildren<ReportRow *>().first(), Qt::LeftButton);
+        // A row opens its report's sheet, by Space as by a click (elsewhere); the card stays open.
+        QTest::keyClick(c->findChildren<ReportRow *>().first(), Qt::Key_Space);
         QTRY_VERIFY(world.window()->findChild<MatchReportModal *>());
         QVERIFY(c->isExpanded());
     }
@@ -201,9 +211,22 @@ private Q_SLOTS:
         QTest::mouseRelease(c, Qt::LeftButton, {}, QPoint(c->width() - 10, y));
         QVERIFY(world.controller->corrections().isEmpty());
         QTest::mousePress(c, Qt::LeftButton, {}, QPoint(c->width() - 10, y));
-        QTest::mouseMove(c, QPoint(10, y));
-        QTest::mouseRelease(c, Qt::LeftButton, {}, QPoint(10, y));
+        QCoreApplication::processEvents(); // the list may place its rows again meanwhile
+        const QRect home = c->geometry();
+        QTest::mouseMove(c, QPoint(c->width() - 110, y));
+        // The card follows the pointer; the strip it uncovers stays inside the card's box.
+        QCOMPARE(c->geometry(), home.translated(-100, 0));
+        const QWidget *strip = c->parentWidget()->findChild<QWidget *>(QStringLiteral("markStrip"));
+        QVERIFY(strip && strip->isVisible());
+        const QRect box = home.marginsRemoved(Card::kOuterMargins);
+        QVERIFY(box.contains(strip->geometry()));
+        QCOMPARE(strip->geometry().right(), box.right());
+        QVERIFY(strip->geometry().left() < c->geometry().marginsRemoved(Card::kOuterMargins).right());
+        QTest::mouseMove(c, QPoint(c->width() - 110 - home.width() / 2, y));
+        QTest::mouseRelease(c, Qt::LeftButton, {}, QPoint(c->width() - 110 - home.width() / 2, y));
         QCOMPARE(world.controller->corrections().size(), 1);
+        QCOMPARE(c->geometry(), home);
+        QVERIFY(!strip->isVisible());
         QTRY_VERIFY(card(view, "7")); // the card stays
     }
 
@@ -233,6 +256,8 @@ private Q_SLOTS:
         ReportsView *view = open(world, {report("a", "1", "red", 5), report("b", "2", "red", 3), report("c", "2", "red")},
                                  {pit});
         QCOMPARE(labelTexts(view, QStringLiteral("outdatedText")), QStringList{"3 outdated reports"});
+        for (const char *path : {"/api/reports/match/a", "/api/reports/match/b", "/api/reports/pit/p"})
+            world.backend().setReply("PUT", QString::fromLatin1(path), ScriptedReply::json(200, QByteArray("{}")));
         QStringList labels;
         connect(&world.loadingTasks, &LoadingTaskController::changed, this, [&] {
             for (const LoadingTask &t : world.loadingTasks.tasks())
@@ -250,8 +275,44 @@ private Q_SLOTS:
         for (const ScoutingReport &r : world.controller->scoutingReports())
             QCOMPARE(r.reportVersion, qint64(6));
         QCOMPARE(world.controller->pitReports().first().reportVersion, qint64(6));
+        QTRY_COMPARE(world.snackText(), QStringLiteral("Updated 3 reports."));
+        QVERIFY(!world.snackIsError());
         QVERIFY(world.loadingTasks.tasks().isEmpty());
         QVERIFY(view->rebuildCount() - rebuilds <= 4);
+    }
+
+    // A report that vanished from the device and one the server refuses are counted, and the
+    // message says so; the refused one comes back outdated with the pull its refusal asks for,
+    // and the banner with it.
+    void updateAllCountsWhatWasNotUpdated()
+    {
+        ScoutingWorld world;
+        const QList<ScoutingReport> held{report("a", "1", "red", 5), report("b", "2", "red", 3),
+                                         report("x", "3", "red", 4)};
+        world.storeJson(QStringLiteral("scoutingReports"), ScoutingReport::listToJson(held));
+        world.storeJson(QStringLiteral("pitReports"), QJsonArray());
+        world.bootstrapped();
+        // The server takes "a", refuses "b", and holds both as they are then.
+        world.backend().setReply("PUT", QStringLiteral("/api/reports/match/a"), ScriptedReply::json(200, QByteArray("{}")));
+        world.backend().setReply("PUT", QStringLiteral("/api/reports/match/b"),
+                                 ScriptedReply::detail(403, QStringLiteral("Your role does not allow changing this report")));
+        world.standIn.setMatchReports(QJsonArray{StandInSync::reportItem("a", report("a", "1", "red").toJson()),
+                                                 StandInSync::reportItem("b", report("b", "2", "red", 3).toJson())});
+        world.standIn.setPitReports(QJsonArray());
+        ReportsView *view = world.show(new ReportsView(world.scope(), kTeam));
+        QCOMPARE(labelTexts(view, QStringLiteral("outdatedText")), QStringList{"3 outdated reports"});
+
+        // "x" is deleted after the list was shown, before the view has rebuilt.
+        runTask(world.controller->deleteReport("x"));
+        view->findChild<QPushButton *>(QStringLiteral("updateAll"))->click();
+        QTRY_COMPARE(world.snackText(),
+                     QStringLiteral("Updated 1 of 3 reports. Not updated: 1 refused by the server, 1 no longer on "
+                                    "this device."));
+        QVERIFY(world.snackIsError());
+        QVERIFY(world.loadingTasks.tasks().isEmpty());
+        QTRY_COMPARE(labelTexts(view, QStringLiteral("outdatedText")), QStringList{"1 outdated report"});
+        world.waitForSyncRun();
+        QCOMPARE(world.controller->scoutingReports().at(1).reportVersion, qint64(3));
     }
 
     void updateAllFailure()

@@ -9,6 +9,7 @@
 #include "screens/roster/roster_profile_sheet.h"
 #include "widgets/kit/bottom_sheet.h"
 #include "widgets/kit/confirm.h"
+#include "widgets/kit/elided_label.h"
 #include "widgets/kit/form_parts.h"
 #include "widgets/kit/snack_bar.h"
 #include "widgets/member_avatar.h"
@@ -93,7 +94,7 @@ struct RosterWorld : ShellWorld {
         picturePicker = &picker;
     }
 
-    RosterPage &open()
+    RosterPage &open(QSize size = QSize(720, 900))
     {
         if (!controller)
             restored();
@@ -102,7 +103,7 @@ struct RosterWorld : ShellWorld {
         layout->setContentsMargins(0, 0, 0, 0);
         page = new RosterPage(scope(), window.get());
         layout->addWidget(page);
-        window->resize(720, 900);
+        window->resize(size);
         window->show();
         if (!QTest::qWaitForWindowExposed(window.get()))
             throw std::runtime_error("the page was not shown");
@@ -210,6 +211,36 @@ private Q_SLOTS:
         QVERIFY(!w.card("u3")->findChild<QWidget *>("removeMemberButton"));
         w.card("u2")->setExpanded(true);
         saveScreenshot(w.window.get(), QStringLiteral("roster"), QStringLiteral("roster_expanded"));
+    }
+
+    // Names of any length fit a narrow window: cut, whole in the tooltip; the window keeps its width.
+    void longNamesAreCut()
+    {
+        RosterWorld w;
+        const QString longName = QStringLiteral("Bartholomew-Maximilian ") + QString(41, QLatin1Char('x'));
+        QCOMPARE(longName.size(), 64);
+        QJsonArray roster = w.storedArray(QStringLiteral("roster"));
+        for (int i : {0, 1}) {
+            QJsonObject member = roster.at(i).toObject();
+            member.insert(QStringLiteral("displayName"), longName);
+            roster.replace(i, member);
+        }
+        w.storeJson(QStringLiteral("roster"), roster);
+        w.prefs.setString(QStringLiteral("username"), longName);
+        w.open(QSize(480, 700));
+        w.card("u2")->setExpanded(true);
+        QCoreApplication::processEvents();
+        QVERIFY2(w.window->minimumSizeHint().width() <= 480, qPrintable(QString::number(w.window->minimumSizeHint().width())));
+        QCOMPARE(w.window->width(), 480);
+        for (ElidedLabel *title : {w.card("u2")->findChild<ElidedLabel *>(QStringLiteral("memberTitle")),
+                                   w.window->findChild<ElidedLabel *>(QStringLiteral("yourName"))}) {
+            QVERIFY(title && title->isElided());
+            QCOMPARE(title->toolTip(), longName);
+        }
+        // A name that fits has no tooltip.
+        auto *oz = w.card("u3")->findChild<ElidedLabel *>(QStringLiteral("memberTitle"));
+        QVERIFY(!oz->isElided());
+        QVERIFY(oz->toolTip().isEmpty());
     }
 
     void roleChangeAsksTheServer()

@@ -9,6 +9,7 @@
 #include "../shell/shell_world.h"
 #include "screenshots.h"
 
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -115,6 +116,19 @@ class TestScoreboardPage : public QObject {
             QVERIFY(page->match().period() == period);
         }
         BottomSheet *sheet() const { return page->findChild<BottomSheet *>(); }
+        QDialog *question() const { return page->findChild<QDialog *>(QStringLiteral("confirmDialog")); }
+        // Answers the question that "Reset" asks.
+        void answerReset(bool yes) const
+        {
+            QDialog *dialog = nullptr;
+            QTRY_VERIFY((dialog = question()));
+            QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("confirmTitle"))->text(),
+                     QStringLiteral("Reset the match?"));
+            QTest::mouseClick(dialog->findChild<QPushButton *>(yes ? QStringLiteral("confirmAccept")
+                                                                   : QStringLiteral("confirmCancel")),
+                              Qt::LeftButton);
+            QTRY_VERIFY(!question());
+        }
     };
 
 private Q_SLOTS:
@@ -236,9 +250,46 @@ private Q_SLOTS:
         QVERIFY(!world.page->isClockRunning());
         QCOMPARE(world.score(false), 2); // counts stay visible once the match is over
         world.press("resetButton");
-        QCOMPARE(world.periodName(), QStringLiteral("SETUP"));
+        world.answerReset(true);
+        QTRY_COMPARE(world.periodName(), QStringLiteral("SETUP"));
         QCOMPARE(world.score(false), 0);
         QCOMPARE(world.page->match().blue(), Alliance());
+    }
+
+    // At "Match Over" nothing takes Skip's place, so pressing Skip once too often hits nothing;
+    // "Reset" asks first when the match has scores ("Cancel" keeps them), and not without.
+    void resetAtTheEndAsksAndNeverTakesSkipsPlace()
+    {
+        PageWorld world;
+        world.reach(MatchPeriod::endgame);
+        world.tapFuel(true, 4);
+        QPushButton *skip = world.button("skipButton");
+        const QPoint skipCentre = skip->mapTo(world.page.get(), skip->rect().center());
+        world.press("skipButton");
+        QCOMPARE(world.page->match().period(), MatchPeriod::ended);
+        QCOMPARE(world.buttons(), QStringList({"Save", "Reset"}));
+        QTest::qWait(10); // laid out anew
+        for (const char *name : {"saveButton", "resetButton"}) {
+            QPushButton *b = world.button(name);
+            QVERIFY2(!QRect(b->mapTo(world.page.get(), QPoint(0, 0)), b->size()).contains(skipCentre), name);
+        }
+        QVERIFY(!qobject_cast<QPushButton *>(world.page->childAt(skipCentre)));
+
+        world.press("resetButton");
+        world.answerReset(false);
+        QTest::qWait(20);
+        QCOMPARE(world.page->match().period(), MatchPeriod::ended);
+        QCOMPARE(world.score(true), 4);
+
+        world.press("resetButton");
+        world.answerReset(true);
+        QTRY_COMPARE(world.page->match().period(), MatchPeriod::setup);
+
+        // A match without scores has nothing to lose: reset at once.
+        world.reach(MatchPeriod::ended);
+        world.press("resetButton");
+        QCOMPARE(world.page->match().period(), MatchPeriod::setup);
+        QVERIFY(!world.question());
     }
 
     void hubDecidesWhoCanAddFuel_data()

@@ -3,9 +3,11 @@
 #include "scouting_world.h"
 #include "text_field_lines.h"
 #include "widgets/kit/form_parts.h"
+#include "widgets/kit/keyboard_focus.h"
 #include "widgets/scouting/match_inputs_editor.h"
 #include "widgets/scouting/scouting_controls.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QPlainTextEdit>
 
@@ -80,6 +82,67 @@ private Q_SLOTS:
         QTRY_VERIFY(!form->isSubmitting());
     }
 
+    // A whole report by keyboard alone: Tab reaches every control the form has, in the order they
+    // stand; Space and Enter work them; Enter on Submit submits.
+    void keyboardOnlyReport()
+    {
+        installKeyboardFocus(*qApp);
+        ScoutingWorld world;
+        MatchScoutingForm *form = openForm(world);
+        world.window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(world.window()));
+        QSet<QWidget *> reachable;
+        for (QWidget *w : form->findChildren<QWidget *>())
+            if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(form) && !w->focusProxy()
+                && !w->isAncestorOf(form->teamField())) // the scrolling card around the inputs
+                reachable.insert(w);
+
+        MatchInputsEditor *editor = form->editor();
+        form->teamField()->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(form->teamField(), QStringLiteral("254"));
+        QSet<QWidget *> visited{form->teamField()};
+        QList<QWidget *> order;
+        while (!form->submitButton()->hasFocus() && order.size() < 200) {
+            QWidget *at = QApplication::focusWidget();
+            QTest::keyClick(at, Qt::Key_Tab);
+            QWidget *now = QApplication::focusWidget();
+            QVERIFY(now && now != at && form->isAncestorOf(now));
+            visited.insert(now);
+            order.append(now);
+            if (now == form->matchField())
+                QTest::keyClicks(now, QStringLiteral("12"));
+            else if (now == editor->blueChip() || now == editor->canClimb()->toggle())
+                QTest::keyClick(now, Qt::Key_Space);
+            else if (now == editor->towerLevel()->upper()->iconButton())
+                QTest::keyClick(now, Qt::Key_Return);
+            else if (now == editor->notes())
+                QTest::keyClicks(now, QStringLiteral("quick"));
+            else if (now == editor->autoFuel()->field())
+                QTest::keyClicks(now, QStringLiteral("5"));
+        }
+        QStringList missed;
+        for (QWidget *w : reachable - visited)
+            missed.append(QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(':') + w->objectName());
+        QVERIFY2(missed.isEmpty(), qPrintable(missed.join(QLatin1Char(' '))));
+        // Each control comes after the one above or before it on its row.
+        const auto at = [&order](QWidget *w) { return order.indexOf(w); };
+        QVERIFY(at(editor->redChip()) < at(editor->blueChip()));
+        QVERIFY(at(editor->autoFuel()->field()) < at(editor->autoFuel()->plusButton()));
+        QVERIFY(at(editor->blueChip()) < at(editor->canClimb()->toggle()));
+        QVERIFY(at(editor->canClimb()->toggle()) < at(editor->towerLevel()->upper()->iconButton()));
+        QVERIFY(at(editor->notes()) < at(form->clearButton()));
+
+        QTest::keyClick(form->submitButton(), Qt::Key_Return);
+        QTRY_COMPARE(world.snackText(), QStringLiteral("Saved report for Team 254"));
+        const ScoutingReport r = world.controller->scoutingReports().first();
+        QCOMPARE(r.matchNumber, QStringLiteral("12"));
+        QCOMPARE(r.alliance, QStringLiteral("blue"));
+        QCOMPARE(r.autoFuelScored, 5);
+        QCOMPARE(r.autoTowerLevel, 1);
+        QCOMPARE(r.teleopTowerLevel, 1);
+        QCOMPARE(r.notes, QStringLiteral("quick"));
+    }
+
     void refusedSaveKeepsTheInputs()
     {
         ScoutingWorld world;
@@ -134,6 +197,44 @@ private Q_SLOTS:
         typeInto(form->teamField(), QStringLiteral("1072"));
         typeInto(form->matchField(), QStringLiteral("18"));
         QTRY_COMPARE(world.detailsRequests(), 2);
+    }
+
+    // Started with an event selected and no matches stored: the start's sync loads them, and the
+    // auto-fill works without a visit to the Event tab. While they cannot be loaded the form says
+    // so, and fills in once they arrive.
+    void autofillAfterAStartWithAnEventSelected_data()
+    {
+        QTest::addColumn<bool>("loadedAtStart");
+        QTest::newRow("matches load at start") << true;
+        QTest::newRow("matches come later") << false;
+    }
+    void autofillAfterAStartWithAnEventSelected()
+    {
+        QFETCH(bool, loadedAtStart);
+        ScoutingWorld world;
+        const QString matchesPath = QStringLiteral("/api/events/EV/matches");
+        const ScriptedReply matches =
+            ScriptedReply::json(200, QJsonObject{{"matches", QJsonArray{playedMatch(16, {9042, 2, 3}, {4, 5, 6}).toJson()}}});
+        world.backend().setReply("GET", matchesPath, loadedAtStart ? matches : ScriptedReply::json(503, QByteArray("{}")));
+        world.serveDetails(16, QStringLiteral("red"), QJsonObject{{"endGameTowerRobot1", "High"}});
+        AppController &c = world.bootstrapped();
+        QCOMPARE(c.selectedEventCode(), std::optional<QString>("EV"));
+        QTRY_COMPARE(c.eventMatches().isEmpty(), !loadedAtStart);
+        auto *form = world.show(new MatchScoutingForm(world.scope(), c.currentTeam()->id, std::nullopt, std::nullopt, {}));
+        typeInto(form->teamField(), QStringLiteral("9042"));
+        typeInto(form->matchField(), QStringLiteral("16"));
+        if (!loadedAtStart) {
+            QTRY_VERIFY(form->noMatchDataLabel()->isVisible());
+            QCOMPARE(form->noMatchDataLabel()->text(), QStringLiteral("Match data is not available yet."));
+            QCOMPARE(world.detailsRequests(), 0);
+            world.backend().setReply("GET", matchesPath, matches);
+            runTask(c.syncRun().kick());
+            world.waitForSyncRun();
+        }
+        QTRY_VERIFY(form->editor()->autoFilledMark());
+        QCOMPARE(form->editor()->inputs().teleopTower, 3);
+        QVERIFY(!form->noMatchDataLabel()->isVisible());
+        QCOMPARE(world.detailsRequests(), 1);
     }
 
     void autofillPassesOverWhatItCannotUse()

@@ -1,6 +1,7 @@
 // The match and pit report sheets, their openers and the "Outdated Report" dialog.
 #include "screens/scouting/match_report_modal.h"
 #include "screens/scouting/pit_report_modal.h"
+#include "screens/scouting/report_sheet_base.h"
 #include "screens/scouting/report_sheets.h"
 #include "scouting_world.h"
 #include "widgets/kit/confirm.h"
@@ -139,6 +140,68 @@ private Q_SLOTS:
         QTRY_VERIFY(!modal<MatchReportModal>(world));
         QTRY_COMPARE(world.backend().countOf("DELETE", QStringLiteral("/api/reports/match/m1")), 1);
         QVERIFY(world.controller->scoutingReports().isEmpty());
+    }
+
+    // The close control asks "Discard changes?" while edits are unsaved: "Keep Editing" keeps the
+    // sheet and the edits, "Discard" closes storing nothing. Without edits it closes at once.
+    void closingWithUnsavedEditsAsks_data()
+    {
+        QTest::addColumn<bool>("pit");
+        QTest::newRow("match report") << false;
+        QTest::newRow("pit report") << true;
+    }
+    void closingWithUnsavedEditsAsks()
+    {
+        QFETCH(bool, pit);
+        ScoutingWorld world;
+        open(world, {storedMatchReport()}, {storedPitReport()});
+        const auto sheet = [&]() -> ReportSheetBase * {
+            if (pit)
+                return modal<PitReportModal>(world);
+            return modal<MatchReportModal>(world);
+        };
+        const auto openSheet = [&] {
+            if (pit)
+                showPitReportSheet(host_, storedPitReport(), world.controller.get());
+            else
+                showMatchReportSheet(host_, storedMatchReport(), world.controller.get());
+            QTRY_VERIFY(sheet());
+        };
+        const auto edit = [&] {
+            if (pit)
+                modal<PitReportModal>(world)->editor()->mirrorButton()->click();
+            else
+                modal<MatchReportModal>(world)->editor()->towerLevel()->upper()->labelButton()->click();
+        };
+        const auto close = [&] { sheet()->findChild<QToolButton *>(QStringLiteral("sheetClose"))->click(); };
+        const auto question = [&] { return world.window()->findChild<QDialog *>(QStringLiteral("confirmDialog")); };
+
+        // Viewing, or editing without a change: closed at once.
+        openSheet();
+        sheet()->editButton()->click();
+        close();
+        QTRY_VERIFY(!sheet());
+        QVERIFY(!question());
+
+        openSheet();
+        sheet()->editButton()->click();
+        edit();
+        for (const bool discard : {false, true}) {
+            close();
+            QDialog *dialog = nullptr;
+            QTRY_VERIFY((dialog = question()));
+            QCOMPARE(texts(dialog, QStringLiteral("confirmTitle")), QStringList{"Discard changes?"});
+            dialog->findChild<QPushButton *>(QString::fromLatin1(discard ? "confirmAccept" : "confirmCancel"))->click();
+            QTRY_VERIFY(!question());
+            if (!discard) {
+                QTest::qWait(20);
+                QVERIFY(sheet() && sheet()->isEditing());
+            }
+        }
+        QTRY_VERIFY(!sheet());
+        QVERIFY(world.controller->pendingReportOps().isEmpty()); // nothing stored, nothing sent
+        QCOMPARE(world.controller->scoutingReports().first().teleopTowerLevel, 2);
+        QCOMPARE(world.controller->pitReports().first().autoPrograms.size(), 3);
     }
 
     void saveOfAReportNoLongerHereFails()

@@ -2,7 +2,9 @@
 #include "swipe.h"
 #include "screens/scouting/match_scouting_form.h"
 #include "screens/scouting/pit_scouting_form.h"
+#include "screens/scouting/scouting_drafts.h"
 #include "screens/scouting/scouting_page.h"
+#include "widgets/scouting/match_inputs_editor.h"
 #include "scouting_world.h"
 #include "widgets/scouting/pit_inputs_editor.h"
 
@@ -50,6 +52,49 @@ private Q_SLOTS:
         QVERIFY(page->pitForm() != oldPit.data());
         QCOMPARE(page->pitForm()->teamField()->text(), QString());
         QVERIFY(saveScreenshot(world.window(), QStringLiteral("scouting"), QStringLiteral("page")));
+    }
+
+    // A half-filled form survives a visit to another tab through the drawer, auto-filled values
+    // and all, without fetching again; a sign-out forgets it.
+    void formsKeepTheirContentAcrossTabs()
+    {
+        ScoutingWorld world;
+        world.storeMatches({playedMatch(16, {9042, 2, 3}, {4, 5, 6})});
+        world.serveDetails(16, QStringLiteral("red"), QJsonObject{{"endGameTowerRobot1", "High"}});
+        world.restored();
+        world.showShell();
+        world.drawerItem(QStringLiteral("Scouting"))->click();
+        auto page = [&world] { return world.shell->findChild<ScoutingPage *>(); };
+        QTRY_VERIFY(page() && page()->matchForm() && page()->pitForm());
+        MatchScoutingForm *form = page()->matchForm();
+        typeInto(form->teamField(), QStringLiteral("9042"));
+        typeInto(form->matchField(), QStringLiteral("16"));
+        QTRY_VERIFY(form->editor()->autoFilledMark());
+        MatchInputs typed = form->editor()->inputs();
+        typed.notes = QStringLiteral("slow intake");
+        typed.teleopFuel = 12;
+        form->editor()->setInputs(typed);
+        typeInto(page()->pitForm()->teamField(), QStringLiteral("7"));
+
+        world.drawerItem(QStringLiteral("Dashboard"))->click();
+        QTRY_VERIFY(!page());
+        world.drawerItem(QStringLiteral("Scouting"))->click();
+        QTRY_VERIFY(page() && page()->matchForm() && page()->pitForm());
+        form = page()->matchForm();
+        QCOMPARE(form->teamField()->text(), QStringLiteral("9042"));
+        QCOMPARE(form->matchField()->text(), QStringLiteral("16"));
+        QCOMPARE(form->editor()->inputs(), typed);
+        QVERIFY(form->editor()->autoFilledMark());
+        QCOMPARE(page()->pitForm()->teamField()->text(), QStringLiteral("7"));
+        QTest::qWait(20);
+        QCOMPARE(world.detailsRequests(), 1);
+
+        // What one member typed is not there for the next.
+        const QString teamId = world.controller->currentTeam()->id;
+        world.drawerItem(QStringLiteral("Dashboard"))->click();
+        QTRY_VERIFY(!page());
+        runTask(world.controller->factoryReset());
+        QVERIFY(!ScoutingDrafts::of(world.scope()).takeMatch(teamId, QStringLiteral("match-null-null")));
     }
 
     void subTabRequestIsTakenOnce()
@@ -154,6 +199,19 @@ private Q_SLOTS:
             world.navigator().navigateToScoutingForm(QStringLiteral("254"), match, pit);
             QCOMPARE(team(), QStringLiteral("254"));
         }
+        // Typed without a target: the emptied match form is back at its top too.
+        world.navigator().navigateToScoutingForm(QStringLiteral("254"), QStringLiteral("12"), false);
+        page->matchForm()->submit();
+        QTRY_COMPARE(page->matchForm()->teamField()->text(), QString());
+        page->matchForm()->teamField()->setText(QStringLiteral("1893"));
+        page->matchForm()->matchField()->setText(QStringLiteral("3"));
+        QScrollBar *bar = page->matchForm()->findChild<QScrollArea *>()->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        QVERIFY(bar->value() > 0);
+        page->matchForm()->submit();
+        QTRY_COMPARE(world.snackText(), QStringLiteral("Saved report for Team 1893"));
+        QCOMPARE(page->matchForm()->teamField()->text(), QString());
+        QCOMPARE(bar->value(), 0);
     }
 
     void noTeamShowsOnlyTheHint()

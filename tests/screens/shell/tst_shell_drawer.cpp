@@ -2,6 +2,7 @@
 #include "shell_world.h"
 
 #include "widgets/kit/bottom_sheet.h"
+#include "widgets/kit/elided_label.h"
 #include "widgets/kit/icons.h"
 #include "screens/shell/shell_tabs.h"
 
@@ -16,8 +17,10 @@ namespace {
 
 QString labelText(QWidget *root, const QString &name)
 {
-    auto *label = root->findChild<QLabel *>(name);
-    return label ? label->text() : QStringLiteral("<none>");
+    if (auto *label = root->findChild<QLabel *>(name))
+        return label->text();
+    auto *elided = root->findChild<ElidedLabel *>(name);
+    return elided ? elided->text() : QStringLiteral("<none>");
 }
 
 QDialog *visibleDialog(QWidget *shell, const QString &name)
@@ -86,6 +89,25 @@ private Q_SLOTS:
         QCOMPARE(drawer->findChild<QPushButton *>(QStringLiteral("drawerSignOut")) != nullptr, signedIn);
         // The guest banner shows for a guest only.
         QCOMPARE(world.shell->findChild<QWidget *>(QStringLiteral("guestBanner"))->isVisible(), !signedIn);
+    }
+
+    // A long name is cut on one line inside the panel, with the whole name as its tooltip.
+    void longNameIsCut()
+    {
+        ShellWorld world;
+        AppController &controller = world.restored();
+        const QString longName = QStringLiteral("Alexandria-Konstantinopolous ").repeated(3).trimmed();
+        controller.setUsername(longName);
+        world.showShell().resize(480, 640);
+        Drawer *drawer = world.openDrawer();
+        auto *name = drawer->findChild<ElidedLabel *>(QStringLiteral("drawerName"));
+        QVERIFY(name);
+        QTRY_VERIFY(name->isElided());
+        QCOMPARE(name->toolTip(), longName);
+        QWidget *panel = drawer->panel();
+        QVERIFY(panel->width() <= 480);
+        QVERIFY(panel->rect().contains(QRect(name->mapTo(panel, QPoint()), name->size())));
+        QCOMPARE(world.shell->window()->width(), 480);
     }
 
     void signOutAsksThenErases()

@@ -124,11 +124,17 @@ private Q_SLOTS:
         QTest::mouseClick(withRetry->findChild<QToolButton *>("retryButton"), Qt::LeftButton);
         QCOMPARE(retries.count(), 1);
         QCOMPARE(retries.at(0).at(0).value<ChatMessage>().id, QStringLiteral("pending_k1"));
+        // The text retries too.
+        QTest::mouseClick(withRetry->findChild<ElidedLabel *>("failureText"), Qt::LeftButton);
+        QCOMPARE(retries.count(), 2);
 
         failed.sendError = QStringLiteral("Socket closed");
         MessageBubble *withoutRetry = world.bubble(failed, {.isOwn = true});
         QCOMPARE(withoutRetry->findChild<ElidedLabel *>("failureText")->text(), QStringLiteral("Failed: Socket closed"));
         QVERIFY(!withoutRetry->findChild<QToolButton *>("retryButton"));
+        QSignalSpy noRetries(withoutRetry, &MessageBubble::retryRequested);
+        QTest::mouseClick(withoutRetry->findChild<ElidedLabel *>("failureText"), Qt::LeftButton);
+        QCOMPARE(noRetries.count(), 0);
 
         ChatMessage sending = messageOf("pending_k2", "hi");
         sending.sendState = MessageSendState::sending;

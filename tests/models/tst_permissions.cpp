@@ -1,5 +1,5 @@
 #include "base/json_read.h"
-#include "logic/permissions.h"
+#include "models/permissions.h"
 
 #include <QJsonDocument>
 #include <QTest>

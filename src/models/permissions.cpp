@@ -1,4 +1,4 @@
-#include "logic/permissions.h"
+#include "models/permissions.h"
 
 #include "base/json_read.h"
 

@@ -1,0 +1,268 @@
+#include "widgets/kit/keyboard_focus.h"
+
+#include "theme/app_theme.h"
+
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QAbstractSlider>
+#include <QApplication>
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QPainter>
+#include <QPointer>
+#include <QRadioButton>
+#include <QScopedValueRollback>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QTextEdit>
+
+namespace quorvel {
+
+namespace {
+
+constexpr int kGap = 3;        // between a control and its ring
+constexpr int kLarge = 64;     // taller than this, a widget (a list, a scrolling card) is ringed inside
+constexpr int kLargeRadius = 8;
+
+// The controls the theme leaves without a focused look; any widget may ask for the ring, or
+// refuse it, with the "focusRing" property. Text fields and drop-downs show a focused border.
+bool wantsRing(const QWidget *w)
+{
+    if (const QVariant asked = w->property("focusRing"); asked.isValid())
+        return asked.toBool();
+    if (qobject_cast<const QAbstractButton *>(w) || qobject_cast<const QTabBar *>(w))
+        return true;
+    if (qobject_cast<const QAbstractSlider *>(w))
+        return !qobject_cast<const QScrollBar *>(w);
+    // Scrolling lists and cards take the focus too (the arrow keys scroll them).
+    return qobject_cast<const QAbstractScrollArea *>(w) && !qobject_cast<const QTextEdit *>(w)
+        && !qobject_cast<const QPlainTextEdit *>(w);
+}
+
+// Buttons a press of Enter presses: the ones that act, not check boxes or radio buttons, whose key
+// stays Space.
+bool pressedByEnter(const QWidget *w)
+{
+    return qobject_cast<const QAbstractButton *>(w) && !qobject_cast<const QCheckBox *>(w)
+        && !qobject_cast<const QRadioButton *>(w);
+}
+
+// The children of a scroll area's viewport (its scrolled content, or a list's rows): a ring must
+// not sit above them, or it would stay put while they scroll.
+bool scrollsInside(const QWidget *w)
+{
+    const QWidget *parent = w->parentWidget();
+    const auto *area = parent ? qobject_cast<const QAbstractScrollArea *>(parent->parentWidget()) : nullptr;
+    return area && area->viewport() == parent;
+}
+
+// Drawn over its control's parent, or over the nearest ancestor with room for the whole ring, so
+// that the ring is not cut off by a tight row; never above what scrolls the control along. It is
+// stacked above its host's children and never takes a click.
+class FocusRing final : public QWidget {
+public:
+    explicit FocusRing(QWidget *target)
+        : QWidget(target->parentWidget())
+        , target_(target)
+    {
+        setObjectName(QStringLiteral("focusRing"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setFocusPolicy(Qt::NoFocus);
+        place();
+    }
+    ~FocusRing() override { unwatch(); }
+
+    QWidget *target() const { return target_; }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Show:
+        case QEvent::Hide:
+        case QEvent::ParentChange:
+        case QEvent::ZOrderChange: place(); break;
+        default: break;
+        }
+        return false;
+    }
+
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(AppTheme::current().scheme.primary, 2));
+        p.setBrush(Qt::NoBrush);
+        const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
+        const qreal radius = large_ ? kLargeRadius : std::min(box.height(), box.width()) / 2;
+        p.drawRoundedRect(box, radius, radius);
+    }
+
+private:
+    void place()
+    {
+        if (placing_)
+            return;
+        const QScopedValueRollback<bool> placing(placing_, true);
+        if (!target_ || !target_->parentWidget() || !target_->isVisible()) {
+            hide();
+            return;
+        }
+        // A large widget fills its parent more often than not: its ring goes inside its edge.
+        large_ = target_->height() > kLarge;
+        const QRect ring = large_ ? target_->rect() : target_->rect().adjusted(-kGap, -kGap, kGap, kGap);
+        QWidget *host = target_->parentWidget();
+        while (!host->isWindow() && !scrollsInside(host) && host->parentWidget()
+               && !host->rect().contains(ring.translated(target_->mapTo(host, QPoint()))))
+            host = host->parentWidget();
+        if (host != parentWidget())
+            setParent(host);
+        watch(host);
+        setGeometry(ring.translated(target_->mapTo(host, QPoint())));
+        show();
+        // Above the control, whatever it raised since.
+        raise();
+    }
+
+    // The control and its ancestors below the host: when any of them moves, so does the ring.
+    void watch(QWidget *host)
+    {
+        unwatch();
+        for (QWidget *w = target_; w && w != host; w = w->parentWidget()) {
+            w->installEventFilter(this);
+            watched_.append(w);
+        }
+    }
+    void unwatch()
+    {
+        for (const QPointer<QWidget> &w : std::as_const(watched_))
+            if (w)
+                w->removeEventFilter(this);
+        watched_.clear();
+    }
+
+    QPointer<QWidget> target_;
+    QList<QPointer<QWidget>> watched_;
+    bool large_ = false;
+    bool placing_ = false;
+};
+
+class KeyboardFocus final : public QObject {
+public:
+    explicit KeyboardFocus(QApplication &app)
+        : QObject(&app)
+    {
+        app.installEventFilter(this);
+        connect(&app, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { follow(now); });
+    }
+
+    QWidget *target() const { return ring_ && ring_->isVisible() ? ring_->target() : nullptr; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress: {
+            auto *key = static_cast<QKeyEvent *>(event);
+            if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+                // Set before the focus moves, so the control it reaches gets the ring.
+                byKeyboard_ = true;
+                return false;
+            }
+            return (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && pressButton(watched, key);
+        }
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::TouchBegin:
+            if (byKeyboard_) {
+                byKeyboard_ = false;
+                follow(nullptr);
+            }
+            return false;
+        default: return false;
+        }
+    }
+
+private:
+    static bool pressButton(QObject *watched, const QKeyEvent *key)
+    {
+        auto *button = qobject_cast<QAbstractButton *>(watched);
+        const auto mods = key->modifiers() & ~Qt::KeypadModifier;
+        if (!button || !pressedByEnter(button) || !button->hasFocus() || !button->isEnabled() || mods != Qt::NoModifier)
+            return false;
+        if (!key->isAutoRepeat())
+            button->click();
+        return true;
+    }
+
+    void follow(QWidget *now)
+    {
+        QWidget *target = byKeyboard_ && now && now->parentWidget() && wantsRing(now) ? now : nullptr;
+        if (ring_ && ring_->target() == target && target) {
+            ring_->update();
+            return;
+        }
+        delete ring_.data();
+        if (target)
+            ring_ = new FocusRing(target);
+    }
+
+    bool byKeyboard_ = false;
+    QPointer<FocusRing> ring_;
+};
+
+class KeyPresser final : public QObject {
+public:
+    KeyPresser(QWidget *widget, std::function<void()> action)
+        : QObject(widget)
+        , action_(std::move(action))
+    {
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const bool press = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Space;
+        if (!press || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+            return false;
+        if (!key->isAutoRepeat() && action_)
+            action_();
+        return true;
+    }
+
+private:
+    std::function<void()> action_;
+};
+
+QPointer<KeyboardFocus> &installed()
+{
+    static QPointer<KeyboardFocus> one;
+    return one;
+}
+
+} // namespace
+
+void installKeyboardFocus(QApplication &app)
+{
+    if (!installed())
+        installed() = new KeyboardFocus(app);
+}
+
+QWidget *focusRingTarget() { return installed() ? installed()->target() : nullptr; }
+
+void pressableByKeys(QWidget *widget, std::function<void()> action)
+{
+    widget->setFocusPolicy(Qt::StrongFocus);
+    widget->setProperty("focusRing", true);
+    new KeyPresser(widget, std::move(action));
+}
+
+} // namespace quorvel

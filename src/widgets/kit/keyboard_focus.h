@@ -1,0 +1,26 @@
+#pragma once
+
+#include <functional>
+
+class QApplication;
+class QWidget;
+
+namespace quorvel {
+
+// What keyboard use needs across the application, once per run:
+// - Enter or Return on a focused push or tool button presses it, as Space does (Qt does so only
+//   for the default buttons of dialogs);
+// - while the member moves the focus by keyboard, a ring in the theme's primary colour marks the
+//   focused button, switch, chip, slider or scrolling list, which the theme's looks otherwise
+//   leave unmarked (text fields and drop-downs show their own focused border). A click hides it
+//   until the keyboard moves the focus again.
+void installKeyboardFocus(QApplication &app);
+
+// The control the focus ring marks now, or null when none shows.
+QWidget *focusRingTarget();
+
+// Lets a widget that acts on a click (a card, a row) take the focus by Tab, shows the ring on
+// it, and runs `action` on Enter, Return or Space as a click would.
+void pressableByKeys(QWidget *widget, std::function<void()> action);
+
+} // namespace quorvel

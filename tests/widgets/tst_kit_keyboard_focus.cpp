@@ -1,0 +1,150 @@
+// Keyboard use across the application: Enter presses the focused button, and the focus ring
+// marks controls reached by the keyboard until a click.
+#include "theme/app_theme.h"
+#include "widgets/kit/keyboard_focus.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace quorvel;
+
+namespace {
+
+struct Row {
+    QWidget window;
+    QLineEdit *field = new QLineEdit(&window);
+    QToolButton *minus = new QToolButton(&window);
+    QCheckBox *toggle = new QCheckBox(&window);
+    QPushButton *submit = new QPushButton(QStringLiteral("Submit"), &window);
+
+    Row()
+    {
+        auto *layout = new QHBoxLayout(&window);
+        for (QWidget *w : {static_cast<QWidget *>(field), static_cast<QWidget *>(minus),
+                           static_cast<QWidget *>(toggle), static_cast<QWidget *>(submit)})
+            layout->addWidget(w);
+        window.show();
+        window.activateWindow();
+    }
+};
+
+} // namespace
+
+class TstKitKeyboardFocus : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        AppTheme::apply(*qApp, AppTheme::buildLight(false, false, 0xFF0066B3));
+        installKeyboardFocus(*qApp);
+    }
+
+    void enterPressesTheFocusedButton_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("pressed");
+        QTest::newRow("Return on Submit") << "submit" << int(Qt::Key_Return) << true;
+        QTest::newRow("keypad Enter on Submit") << "submit" << int(Qt::Key_Enter) << true;
+        QTest::newRow("Return on a stepper") << "minus" << int(Qt::Key_Return) << true;
+        QTest::newRow("Space on Submit, as before") << "submit" << int(Qt::Key_Space) << true;
+        QTest::newRow("Return on a switch: Space's") << "toggle" << int(Qt::Key_Return) << false;
+    }
+    void enterPressesTheFocusedButton()
+    {
+        QFETCH(QString, control);
+        QFETCH(int, key);
+        QFETCH(bool, pressed);
+        Row row;
+        QVERIFY(QTest::qWaitForWindowActive(&row.window));
+        QAbstractButton *button = control == QLatin1String("submit") ? static_cast<QAbstractButton *>(row.submit)
+            : control == QLatin1String("minus")                      ? static_cast<QAbstractButton *>(row.minus)
+                                                                     : static_cast<QAbstractButton *>(row.toggle);
+        QSignalSpy clicked(button, &QAbstractButton::clicked);
+        button->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(button, Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        QCOMPARE(clicked.count(), pressed ? 1 : 0);
+
+        // Enter elsewhere presses nothing.
+        clicked.clear();
+        row.field->setFocus();
+        QTest::keyClick(row.field, Qt::Key_Return);
+        QCOMPARE(clicked.count(), 0);
+    }
+
+    // Tab marks the control it reaches; a text field shows its own border instead; a click takes
+    // the ring away until the keyboard moves the focus again.
+    void ringFollowsTheKeyboard()
+    {
+        Row row;
+        QVERIFY(QTest::qWaitForWindowActive(&row.window));
+        row.field->setFocus(Qt::OtherFocusReason);
+        QCOMPARE(focusRingTarget(), nullptr);
+        QTest::keyClick(row.field, Qt::Key_Tab);
+        QVERIFY(row.minus->hasFocus());
+        QCOMPARE(focusRingTarget(), row.minus);
+        QWidget *ring = row.window.findChild<QWidget *>(QStringLiteral("focusRing"));
+        QVERIFY(ring && ring->isVisible());
+        QVERIFY(ring->geometry().contains(row.minus->geometry()));
+        QTest::keyClick(row.minus, Qt::Key_Tab);
+        QCOMPARE(focusRingTarget(), row.toggle);
+        QTest::keyClick(row.toggle, Qt::Key_Backtab);
+        QTest::keyClick(row.minus, Qt::Key_Backtab);
+        QVERIFY(row.field->hasFocus());
+        QCOMPARE(focusRingTarget(), nullptr);
+
+        QTest::keyClick(row.field, Qt::Key_Tab);
+        QCOMPARE(focusRingTarget(), row.minus);
+        QTest::mouseClick(row.submit, Qt::LeftButton);
+        QCOMPARE(focusRingTarget(), nullptr);
+        // The ring moves along when its control does.
+        QTest::keyClick(row.submit, Qt::Key_Backtab);
+        QCOMPARE(focusRingTarget(), row.toggle);
+        row.window.resize(row.window.width() + 200, row.window.height());
+        QCoreApplication::processEvents();
+        ring = row.window.findChild<QWidget *>(QStringLiteral("focusRing"));
+        QCOMPARE(ring->geometry(), row.toggle->geometry().adjusted(-3, -3, 3, 3));
+    }
+
+    // A switch in a row as tall as itself: the ring goes over an ancestor with room for it whole,
+    // and follows the switch when the row moves.
+    void ringIsNotCutByATightRow()
+    {
+        QWidget window;
+        auto *column = new QVBoxLayout(&window);
+        auto *field = new QLineEdit(&window);
+        auto *row = new QWidget(&window);
+        auto *rowLayout = new QHBoxLayout(row);
+        rowLayout->setContentsMargins(0, 0, 0, 0);
+        auto *toggle = new QCheckBox(row);
+        rowLayout->addWidget(toggle);
+        column->addWidget(field);
+        column->addWidget(row);
+        column->addStretch(1);
+        window.resize(300, 200);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        field->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(field, Qt::Key_Tab);
+        QCOMPARE(focusRingTarget(), toggle);
+        auto *ring = window.findChild<QWidget *>(QStringLiteral("focusRing"));
+        QVERIFY(ring->parentWidget()->rect().contains(ring->geometry()));
+        const auto whole = [&] {
+            return QRect(toggle->mapTo(ring->parentWidget(), QPoint()), toggle->size()).adjusted(-3, -3, 3, 3);
+        };
+        QCOMPARE(ring->geometry(), whole());
+        column->insertSpacing(0, 40); // the row moves down
+        QCoreApplication::processEvents();
+        QCOMPARE(ring->geometry(), whole());
+    }
+};
+
+QTEST_MAIN(TstKitKeyboardFocus)
+#include "tst_kit_keyboard_focus.moc"
