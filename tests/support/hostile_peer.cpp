@@ -163,7 +163,15 @@ PeerThread::~PeerThread()
 {
     QThread *home = QCoreApplication::instance()->thread();
     QMetaObject::invokeMethod(
-        &peer_, [this, home] { peer_.moveToThread(home); }, Qt::BlockingQueuedConnection);
+        &peer_,
+        [this, home] {
+            // A running timer moved to another thread is registered there again by a call Qt
+            // queues with a list it allocates; a timer deleted before that call runs leaks it.
+            for (QTimer *timer : peer_.findChildren<QTimer *>())
+                timer->stop();
+            peer_.moveToThread(home);
+        },
+        Qt::BlockingQueuedConnection);
     thread_.quit();
     thread_.wait();
 }
