@@ -389,6 +389,17 @@ private:
     QList<MatchData> matches_;
     QList<ScoutingReport> scoutingReports_;
     QList<PitScoutingReport> pitReports_;
+    // The lists statistics count while changes are refused, made again only when the lists or
+    // the refused changes move: pages ask for them on every notification.
+    template<typename Report>
+    struct CountedList {
+        quint64 revision = 0;
+        QStringList refused;
+        bool whole = false; // none of the refused is in the list
+        QList<Report> reports;
+    };
+    mutable CountedList<ScoutingReport> countedMatch_;
+    mutable CountedList<PitScoutingReport> countedPit_;
     QList<DriveReminder> driveReminders_;
     QList<RosterMember> roster_;
     QList<EventData> events_;

@@ -181,14 +181,36 @@ void AppController::retryOutboxNow() { outbox_->resetBackoff(); }
 
 UnsentReports AppController::unsentReports() const { return outbox_->unsentReports(); }
 
+namespace {
+
+template<typename Report, typename Counted>
+QList<Report> countedReports(const QList<Report> &all, QStringList refused, quint64 revision, Counted &kept)
+{
+    if (refused.isEmpty()) {
+        kept = {};
+        return all;
+    }
+    if (kept.revision != revision || kept.refused != refused || kept.refused.isEmpty()) {
+        QList<Report> counted = withoutReports(all, refused);
+        // Nothing to leave out: the list itself, not a second hold on it (an edit would copy it).
+        kept = {revision, refused, counted.isSharedWith(all), {}};
+        if (!kept.whole)
+            kept.reports = std::move(counted);
+    }
+    return kept.whole ? all : kept.reports;
+}
+
+} // namespace
+
 QList<ScoutingReport> AppController::scoutingReportsForStatistics() const
 {
-    return withoutReports(scoutingReports_, outbox_->refusedChanges(ReportKind::match));
+    return countedReports(scoutingReports_, outbox_->refusedChanges(ReportKind::match), reportsRevision(),
+                          countedMatch_);
 }
 
 QList<PitScoutingReport> AppController::pitReportsForStatistics() const
 {
-    return withoutReports(pitReports_, outbox_->refusedChanges(ReportKind::pit));
+    return countedReports(pitReports_, outbox_->refusedChanges(ReportKind::pit), reportsRevision(), countedPit_);
 }
 
 std::optional<QString> AppController::refusedReason(ReportKind kind, const QString &id) const

@@ -214,6 +214,38 @@ private Q_SLOTS:
                  1);
     }
 
+    // While a refused change waits for the server's version, what statistics count is made once
+    // per change of the lists (pages ask on every notification), and follows every change.
+    void statisticsFollowTheListsWhileARefusalWaits()
+    {
+        ControllerWorld world;
+        world.signIn();
+        AppController *c = &world.bootstrapped();
+        ScoutingReport server = matchReport("s1");
+        server.teamNumber = QStringLiteral("1893");
+        world.standIn.setMatchReports(QJsonArray{StandInSync::reportItem("s1", server.toJson())});
+        runTask(c->syncRun().kick());
+        // The server's version cannot come back yet: its pulls fail.
+        world.backend().setReply("GET", kMatchPath, ScriptedReply::detail(503, QStringLiteral("down")));
+        world.backend().setReply("PUT", kMatchPath + "/s1", ScriptedReply::detail(403, QStringLiteral("not allowed")));
+        QSignalSpy notices(c, &AppController::memberNotice);
+        ScoutingReport changed = server;
+        changed.autoFuelScored = 99;
+        QVERIFY(runTask(c->updateScoutingReport(changed)));
+        QTRY_COMPARE(notices.count(), 1);
+        world.waitForSyncRun();
+        QVERIFY(c->refusedReason(ReportKind::match, "s1"));
+        const QList<ScoutingReport> first = c->scoutingReportsForStatistics();
+        QCOMPARE(first, QList<ScoutingReport>());
+        world.backend().setReply("POST", kMatchPath, ScriptedReply::detail(503, QStringLiteral("down")));
+        runTask(c->addScoutingReport(matchReport("r1")));
+        QCOMPARE(idsOf(c->scoutingReportsForStatistics()), QStringList{"r1"});
+        const QList<ScoutingReport> again = c->scoutingReportsForStatistics();
+        QVERIFY(again.isSharedWith(c->scoutingReportsForStatistics())); // not made again
+        runTask(c->deleteReport("r1"));
+        QCOMPARE(c->scoutingReportsForStatistics(), QList<ScoutingReport>());
+    }
+
     void deletingARefusedReportEndsItsMark()
     {
         ControllerWorld world;
