@@ -1,6 +1,7 @@
 // The game manual's costs: caching a 50 MB PDF (streamed to disk) against reading the same reply
 // whole, by the rise in peak memory; reading a 200-season index and a 500-section manifest; and
 // the section of every page of a 1,000-page manual with 500 sections.
+#include "core_main.h"
 #include "logic/manual_targets.h"
 #include "services/document_repository.h"
 #include "services/pdf_cache_manager.h"
@@ -209,11 +210,4 @@ BENCHMARK(BM_SectionForEveryPage1000Pages500Sections)->Unit(benchmark::kMillisec
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return quorvel::bench::runCoreBenchmarks(argc, argv); }

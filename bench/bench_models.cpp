@@ -1,6 +1,7 @@
 // Figures for the report models (issue 3): reading and writing the stored JSON arrays of 5,000
 // match reports and 1,000 pit reports, against a bare QJsonDocument::fromJson of the same bytes
 // (reading should stay within about 2x of it), and TeamStats for 100 teams over 5,000 reports.
+#include "core_main.h"
 #include "models/pit_scouting_report.h"
 #include "models/robot_trait_templates.h"
 #include "models/scouting_report.h"
@@ -252,11 +253,4 @@ BENCHMARK(BM_TeamStats_100Teams_Grouped)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return quorvel::bench::runCoreBenchmarks(argc, argv); }

@@ -1,6 +1,7 @@
 // Figures for the performance monitor (issue 27): 10,000 synthetic frames fed through it, one
 // frame per batch as the timing source delivers them, and in batches of 100, beside a bare loop
 // over the same frames. Its cost per frame must stay far below 1% of a 16.667 ms frame (167 us).
+#include "core_main.h"
 #include "services/performance_monitor.h"
 
 #include <QCoreApplication>
@@ -75,11 +76,4 @@ BENCHMARK(BM_BareLoop)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return quorvel::bench::runCoreBenchmarks(argc, argv); }

@@ -4,6 +4,7 @@
 // side) under 5 ms; rankings, recommendation and both backup lists under 5 ms; the worst case
 // of the recommendation (every candidate B or better, no trio of programs diversified) under
 // 16 ms, one frame.
+#include "core_main.h"
 #include "bench_reports.h"
 
 #include "logic/alliance_recommendation.h"
@@ -180,11 +181,4 @@ BENCHMARK(BM_AlliancePickWorstCase)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return quorvel::bench::runCoreBenchmarks(argc, argv); }

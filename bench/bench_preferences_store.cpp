@@ -1,4 +1,5 @@
 // Figures for the preferences store: one large value, and many small writes then removals.
+#include "core_main.h"
 #include "platform/sqlite_preferences_store.h"
 
 #include <QCoreApplication>
@@ -35,11 +36,4 @@ static void BM_SmallWritesThenRemovals(benchmark::State &state)
 }
 BENCHMARK(BM_SmallWritesThenRemovals)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return quorvel::bench::runCoreBenchmarks(argc, argv); }

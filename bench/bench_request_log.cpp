@@ -2,6 +2,7 @@
 // exchange with its body (cut to 2,000 characters), and a season's report pull answers megabytes.
 // The reply as text, decoded and masked whole (as it was logged), beside the reply as received,
 // of which only the kept head is decoded and masked.
+#include "core_main.h"
 #include "bench_reports.h"
 #include "services/network_logger.h"
 
@@ -48,11 +49,4 @@ BENCHMARK(BM_RecordPullAsReceived)->Arg(5000)->Arg(20000)->Unit(benchmark::kMill
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return quorvel::bench::runCoreBenchmarks(argc, argv); }
