@@ -9,6 +9,7 @@
 #include "services/auth_service.h"
 #include "services/loading_task_controller.h"
 #include "theme/app_theme.h"
+#include "widgets/kit/elided_label.h"
 #include "widgets/kit/filled_label.h"
 #include "widgets/kit/icons.h"
 #include "widgets/kit/kit_style.h"
@@ -141,8 +142,11 @@ void DashboardPage::rebuild()
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(16, 14, 16, 16);
     column->setSpacing(12);
-    QLabel *greeting = styledLabel(shown.greeting, TextStyle::titleLarge, QFont::Bold);
+    // Two lines at most, cut with the whole text as its tooltip: a long name must not widen the page.
+    auto *greeting = new ElidedLabel(shown.greeting, 2);
     greeting->setObjectName(QStringLiteral("greeting"));
+    greeting->setFont(textFont(TextStyle::titleLarge, QFont::Bold, greeting->font()));
+    greeting->setFullTextTip(true);
     column->addWidget(greeting);
     column->addWidget(dashboardui::teamCard(*shown.team, shown.online, shown.eventCode));
     column->addWidget(dashboardui::overviewStrip(reports, shown.rosterSize, shown.eventCode));

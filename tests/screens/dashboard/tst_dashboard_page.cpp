@@ -6,9 +6,12 @@
 
 #include "app/navigator.h"
 #include "screens/dashboard/dashboard_page.h"
+#include "widgets/kit/elided_label.h"
 
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 using namespace quorvel;
@@ -140,6 +143,23 @@ private Q_SLOTS:
         QTRY_VERIFY(w.accountSyncs() > syncsBefore);
         QTRY_VERIFY(w.loadingTasks.tasks().isEmpty());
         QVERIFY(seenTasks.contains(QStringLiteral("Syncing")));
+    }
+
+    // A long name in the greeting is cut inside a narrow window, never scrolled sideways.
+    void longNameKeepsThePageInItsWidth()
+    {
+        DashboardWorld w;
+        w.seedMember(kMember, sampleTeam());
+        w.restored().setUsername(QStringLiteral("alexandria.konstantinopolous.3rd").repeated(2));
+        DashboardPage &page = w.open();
+        w.window->resize(360, 700);
+        auto *scroll = page.findChild<QScrollArea *>(QStringLiteral("dashboardScroll"));
+        QVERIFY(scroll);
+        QTRY_VERIFY(scroll->widget()->width() <= scroll->viewport()->width());
+        QVERIFY(!scroll->horizontalScrollBar()->isVisible());
+        auto *greeting = page.findChild<ElidedLabel *>(QStringLiteral("greeting"));
+        QVERIFY(greeting && greeting->isElided());
+        QVERIFY(greeting->toolTip().endsWith(QStringLiteral(".3rd")));
     }
 
     // A notification that changes nothing shown keeps the widgets; one that does shows it.
