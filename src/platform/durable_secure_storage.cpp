@@ -50,10 +50,8 @@ QCoro::Task<bool> DurableSecureStorage::write(QString key, QString value)
 QCoro::Task<bool> DurableSecureStorage::remove(QString key)
 {
     known_.insert(key, std::nullopt);
-    if (refusedSince_) {
-        hold(key);
-        co_return false;
-    }
+    // A removal is asked even after a refusal: what an earlier run stored must not outlive a
+    // sign-out. It still waits its turn behind what got no answer.
     if (!waiting_.isEmpty()) {
         wait(key);
         co_return false;
@@ -62,8 +60,11 @@ QCoro::Task<bool> DurableSecureStorage::remove(QString key)
     const bool removed = co_await inner_.remove(key);
     if (!self)
         co_return removed;
-    if (!removed)
+    if (!removed) {
         keep(key);
+    } else if (held_.removeAll(key) > 0) {
+        refreshUnsaved();
+    }
     co_return removed;
 }
 

@@ -16,8 +16,9 @@ namespace quorvel {
 // the background, with a growing wait, until the storage takes it, the key is removed (a
 // sign-out) or the program ends. A refusal (the member cancelled the prompt) is an answer: from
 // then on nothing is written through, so the member is not asked again, until the next sign-in
-// resumes (resumeAfterRefusal) and everything held is written again. While a secret lives in
-// memory only, hasUnsaved() is true: after a restart it would be gone.
+// resumes (resumeAfterRefusal) and everything held is written again. Removals still go through
+// (a sign-out must reach the keychain); one that is refused is held in the same way. While a
+// secret lives in memory only, hasUnsaved() is true: after a restart it would be gone.
 class DurableSecureStorage final : public QObject, public SecureStorage {
     Q_OBJECT
 public:

@@ -1,66 +1,22 @@
 #include "platform/keychain_secure_storage.h"
 
 #include "base/log.h"
-#include "platform/timings.h"
 
-#include <QCoroSignal>
 #include <QPointer>
-#include <functional>
-#include <qt6keychain/keychain.h>
+#include <algorithm>
 
 namespace quorvel {
 
-namespace {
-
-// No keychain on this system at all.
-bool keychainMissing(QKeychain::Error error)
-{
-    return error == QKeychain::NoBackendAvailable || error == QKeychain::NotImplemented;
-}
-
-// The keychain answered, but not with the secret: the member cancelled its prompt or it refused.
-bool keychainRefused(QKeychain::Error error)
-{
-    return error == QKeychain::AccessDeniedByUser || error == QKeychain::AccessDenied
-        || error == QKeychain::OtherError;
-}
-
-struct Outcome {
-    QKeychain::Error error = QKeychain::NoError;
-    QString errorString;
-    QString text; // read jobs only
-};
-
-// Runs a job to its end and copies what it found (the job deletes itself afterwards);
-// nullopt when it did not finish within the time-out. A job that times out may still be answered
-// (its prompt stays on screen): onLate hears of the time-out (no error) and of that late answer.
-// (Callers hand the callback over as a named value: g++ 12 destroys temporaries of a co_await's
-// full expression twice.)
-QCoro::Task<std::optional<Outcome>> finish(QKeychain::Job *job, std::function<void(std::optional<int>, const QString &)> onLate)
-{
-    QPointer<QKeychain::Job> guard(job);
-    job->start();
-    const auto done = co_await qCoro(job, &QKeychain::Job::finished, Timings::current().keychainTimeout);
-    if (!guard)
-        co_return std::nullopt;
-    if (!done) {
-        onLate(std::nullopt, QString());
-        QObject::connect(guard.data(), &QKeychain::Job::finished, guard.data(),
-                         [onLate](QKeychain::Job *late) { onLate(int(late->error()), late->errorString()); });
-        co_return std::nullopt;
-    }
-    Outcome outcome{guard->error(), guard->errorString(), {}};
-    if (auto *readJob = qobject_cast<QKeychain::ReadPasswordJob *>(guard.data()))
-        outcome.text = readJob->textData();
-    co_return outcome;
-}
-
-} // namespace
-
 KeychainSecureStorage::KeychainSecureStorage(QString service, QObject *parent)
-    : QObject(parent)
-    , service_(std::move(service))
+    : KeychainSecureStorage(systemKeychainJobs(std::move(service)), parent)
 {}
+
+KeychainSecureStorage::KeychainSecureStorage(std::unique_ptr<KeychainJobs> jobs, QObject *parent)
+    : QObject(parent)
+    , jobs_(std::move(jobs))
+{}
+
+KeychainSecureStorage::~KeychainSecureStorage() = default;
 
 void KeychainSecureStorage::markUnavailable(const QString &reason)
 {
@@ -71,41 +27,42 @@ void KeychainSecureStorage::markUnavailable(const QString &reason)
             + "); secrets are kept in memory until the program ends";
 }
 
-bool KeychainSecureStorage::noteRefusal(int error, const QString &reason)
+bool KeychainSecureStorage::noteRefusal(const KeychainOutcome &outcome)
 {
-    const auto code = QKeychain::Error(error);
-    if (keychainMissing(code)) {
-        markUnavailable(reason);
+    if (outcome.answer == KeychainAnswer::missing) {
+        markUnavailable(outcome.reason);
         return true;
     }
-    if (!keychainRefused(code))
+    if (outcome.answer != KeychainAnswer::refused)
         return false;
     if (!refused_)
-        qCWarning(lcPlatform).noquote() << "[SecureStorage] the keychain refused (" + reason
+        qCWarning(lcPlatform).noquote() << "[SecureStorage] the keychain refused (" + outcome.reason
                 + "); it is not asked again until the next sign-in";
     refused_ = true;
     return true;
 }
 
-std::function<void(std::optional<int>, const QString &)> KeychainSecureStorage::lateAnswers()
-{
-    return [self = QPointer<KeychainSecureStorage>(this)](std::optional<int> error, const QString &reason) {
-        if (!self)
-            return;
-        if (error)
-            self->noteLateAnswer(*error, reason);
-        else
-            ++self->unanswered_;
-    };
-}
-
-void KeychainSecureStorage::noteLateAnswer(int error, const QString &reason)
+void KeychainSecureStorage::noteLateAnswer(const KeychainOutcome &outcome)
 {
     // Stored after all, or refused: either way the member has answered the prompt. Only the
     // refusal changes what follows (the value waits for its retry otherwise).
     unanswered_ = std::max(0, unanswered_ - 1);
-    if (error != QKeychain::NoError)
-        noteRefusal(error, reason);
+    if (outcome.answer != KeychainAnswer::done && outcome.answer != KeychainAnswer::notFound)
+        noteRefusal(outcome);
+}
+
+QCoro::Task<std::optional<KeychainOutcome>> KeychainSecureStorage::runJob(KeychainJobs::Kind kind, QString key,
+                                                                          QString value)
+{
+    QPointer<KeychainSecureStorage> self(this);
+    KeychainJobs::LateAnswer onLate = [self](const KeychainOutcome &outcome) {
+        if (self)
+            self->noteLateAnswer(outcome);
+    };
+    const std::optional<KeychainOutcome> outcome = co_await jobs_->run(kind, key, value, std::move(onLate));
+    if (self && !outcome)
+        ++unanswered_;
+    co_return outcome;
 }
 
 QCoro::Task<std::optional<QString>> KeychainSecureStorage::read(QString key)
@@ -115,11 +72,7 @@ QCoro::Task<std::optional<QString>> KeychainSecureStorage::read(QString key)
     if (unavailable_ || refused_ || readsTimedOut_)
         co_return std::nullopt;
     QPointer<KeychainSecureStorage> self(this);
-    auto *job = new QKeychain::ReadPasswordJob(service_);
-    job->setInsecureFallback(false);
-    job->setKey(key);
-    auto onLate = lateAnswers();
-    const auto outcome = co_await finish(job, std::move(onLate));
+    const auto outcome = co_await runJob(KeychainJobs::Kind::read, key, QString());
     if (!self)
         co_return std::nullopt;
     if (!outcome) {
@@ -127,10 +80,10 @@ QCoro::Task<std::optional<QString>> KeychainSecureStorage::read(QString key)
         qCWarning(lcPlatform).noquote() << "[SecureStorage] keychain read timed out; later reads answer nothing";
         co_return std::nullopt;
     }
-    if (outcome->error == QKeychain::NoError)
+    if (outcome->answer == KeychainAnswer::done)
         co_return outcome->text;
-    if (outcome->error != QKeychain::EntryNotFound)
-        noteRefusal(outcome->error, outcome->errorString);
+    if (outcome->answer != KeychainAnswer::notFound)
+        noteRefusal(*outcome);
     co_return std::nullopt;
 }
 
@@ -146,18 +99,13 @@ QCoro::Task<bool> KeychainSecureStorage::write(QString key, QString value)
         co_return false;
     }
     QPointer<KeychainSecureStorage> self(this);
-    auto *job = new QKeychain::WritePasswordJob(service_);
-    job->setInsecureFallback(false);
-    job->setKey(key);
-    job->setTextData(value);
-    auto onLate = lateAnswers();
-    const auto outcome = co_await finish(job, std::move(onLate));
+    const auto outcome = co_await runJob(KeychainJobs::Kind::write, key, value);
     if (!self)
         co_return false;
-    if (outcome && outcome->error == QKeychain::NoError)
+    if (outcome && outcome->answer == KeychainAnswer::done)
         co_return true;
     // A time-out is not an answer: the keychain may take the value when asked again.
-    lastFailureRefused_ = outcome && noteRefusal(outcome->error, outcome->errorString);
+    lastFailureRefused_ = outcome && noteRefusal(*outcome);
     co_return false;
 }
 
@@ -166,7 +114,9 @@ QCoro::Task<bool> KeychainSecureStorage::remove(QString key)
     // Without a keychain nothing was stored there.
     if (unavailable_)
         co_return true;
-    if (refused_) {
+    // A refused write does not stop a removal: the keychain still holds what an earlier run
+    // stored, and a sign-out must not leave it there. A refused removal does.
+    if (removalsRefused_) {
         lastFailureRefused_ = true;
         co_return false;
     }
@@ -175,20 +125,18 @@ QCoro::Task<bool> KeychainSecureStorage::remove(QString key)
         co_return false;
     }
     QPointer<KeychainSecureStorage> self(this);
-    auto *job = new QKeychain::DeletePasswordJob(service_);
-    job->setInsecureFallback(false);
-    job->setKey(key);
-    auto onLate = lateAnswers();
-    const auto outcome = co_await finish(job, std::move(onLate));
+    const auto outcome = co_await runJob(KeychainJobs::Kind::remove, key, QString());
     if (!self)
         co_return false;
-    if (outcome && (outcome->error == QKeychain::NoError || outcome->error == QKeychain::EntryNotFound))
+    if (outcome && (outcome->answer == KeychainAnswer::done || outcome->answer == KeychainAnswer::notFound))
         co_return true;
-    if (outcome && keychainMissing(outcome->error)) {
-        markUnavailable(outcome->errorString);
+    if (outcome && outcome->answer == KeychainAnswer::missing) {
+        markUnavailable(outcome->reason);
         co_return true;
     }
-    lastFailureRefused_ = outcome && noteRefusal(outcome->error, outcome->errorString);
+    lastFailureRefused_ = outcome && noteRefusal(*outcome);
+    if (lastFailureRefused_)
+        removalsRefused_ = true;
     co_return false;
 }
 

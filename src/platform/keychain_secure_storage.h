@@ -1,49 +1,60 @@
 #pragma once
 
+#include "platform/keychain_jobs.h"
 #include "platform/secure_storage.h"
 
 #include <QObject>
-#include <chrono>
-#include <functional>
+#include <memory>
 
 namespace quorvel {
 
 // Secrets in the system keychain; never in a plain file. A write or removal the keychain did not
 // take (it timed out, say while the system asks the member to unlock the keyring, or refused)
 // reports false and keeps nothing: DurableSecureStorage holds such values. When the keychain is
-// missing altogether, every job fails at once (one warning, without values). A refusal (the
-// member cancelled the prompt, also one that came after the job had timed out) is the answer for
-// this run: no job is started, so no prompt shows, until resumeAfterRefusal(). Nor is one while
-// a job that timed out is still unanswered: its prompt is still there to be answered.
+// missing altogether, every job fails at once (one warning, without values). A refused write
+// (the member cancelled the prompt, also one that came after the job had timed out) is the
+// answer for this run: no write is started, so no prompt shows, until resumeAfterRefusal().
+// A removal is still tried once after that, since a sign-out must not leave its session behind;
+// a refused removal is an answer for the removals too. Nothing is started while a job that timed
+// out is still unanswered: its prompt is still there to be answered.
 class KeychainSecureStorage final : public QObject, public SecureStorage {
     Q_OBJECT
 public:
     explicit KeychainSecureStorage(QString service = QStringLiteral("Quorvel"), QObject *parent = nullptr);
+    explicit KeychainSecureStorage(std::unique_ptr<KeychainJobs> jobs, QObject *parent = nullptr);
+    ~KeychainSecureStorage() override;
 
     QCoro::Task<std::optional<QString>> read(QString key) override;
     QCoro::Task<bool> write(QString key, QString value) override;
     QCoro::Task<bool> remove(QString key) override;
 
     bool lastFailureRefused() const override { return lastFailureRefused_; }
-    void resumeAfterRefusal() override { refused_ = false; }
+    void resumeAfterRefusal() override
+    {
+        refused_ = false;
+        removalsRefused_ = false;
+    }
 
     bool isUnavailable() const { return unavailable_; }
     bool isRefusing() const { return refused_; }
+    // Prompts of jobs that timed out and are still on screen.
+    int unanswered() const { return unanswered_; }
 
 private:
+    // One job; nullopt when it timed out (its late answer is counted when it comes).
+    QCoro::Task<std::optional<KeychainOutcome>> runJob(KeychainJobs::Kind kind, QString key, QString value);
     void markUnavailable(const QString &reason);
-    // Reads the job's error: true when it was a refusal (noted for the rest of the run).
-    bool noteRefusal(int error, const QString &reason);
-    void noteLateAnswer(int error, const QString &reason);
-    // What a job that timed out reports when it is answered after all.
-    std::function<void(std::optional<int>, const QString &)> lateAnswers();
+    // Reads a failed job's answer: true when it was a refusal (noted for the rest of the run).
+    bool noteRefusal(const KeychainOutcome &outcome);
+    void noteLateAnswer(const KeychainOutcome &outcome);
 
-    QString service_;
-    bool unavailable_ = false;   // no keychain at all: nothing is tried any more
-    bool refused_ = false;       // refused in this run: nothing is asked until resumed
-    bool readsTimedOut_ = false; // a read got no answer: later reads answer nothing at once
+    std::unique_ptr<KeychainJobs> jobs_;
+    bool unavailable_ = false;     // no keychain at all: nothing is tried any more
+    bool refused_ = false;         // refused in this run: no write is asked until resumed
+    bool removalsRefused_ = false; // a removal was refused too: none is asked until resumed
+    bool readsTimedOut_ = false;   // a read got no answer: later reads answer nothing at once
     bool lastFailureRefused_ = false;
-    int unanswered_ = 0; // jobs that timed out with their prompt still on screen
+    int unanswered_ = 0;
 };
 
 } // namespace quorvel

@@ -1,0 +1,129 @@
+// The keychain layer's decisions, over a keychain stand-in: a refusal is an answer (no write
+// asks again until resumed), a time-out is not (its prompt is still there, so nothing else is
+// started until it is answered, and its late answer counts), a removal still reaches the keychain
+// after a refused write, and a keychain that is missing altogether holds nothing.
+#include "platform/keychain_secure_storage.h"
+
+#include "fake_keychain_jobs.h"
+#include "run_task.h"
+
+#include <QTest>
+
+using namespace quorvel;
+using namespace quorvel::test;
+
+namespace {
+
+using Answer = FakeKeychainJobs::Answer;
+using Kind = KeychainJobs::Kind;
+
+struct Keychain {
+    FakeKeychainJobs *jobs = nullptr;
+    std::unique_ptr<KeychainSecureStorage> storage;
+
+    Keychain()
+    {
+        auto owned = std::make_unique<FakeKeychainJobs>();
+        jobs = owned.get();
+        storage = std::make_unique<KeychainSecureStorage>(std::move(owned));
+    }
+    bool write(const QString &key, const QString &value) { return runTask(storage->write(key, value)); }
+    bool remove(const QString &key) { return runTask(storage->remove(key)); }
+    std::optional<QString> read(const QString &key) { return runTask(storage->read(key)); }
+};
+
+} // namespace
+
+class TstKeychainSecureStorage : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    // The member cancels a write's prompt: no write starts a job (no prompt) until resumed; a
+    // removal is still asked once, since the keychain may hold what an earlier run stored; a
+    // refused removal stops the removals too. A new sign-in resumes both.
+    void refusedWriteStillLetsARemovalThrough()
+    {
+        Keychain k;
+        k.jobs->keyring().insert(QStringLiteral("auth_refresh_token"), QStringLiteral("from an earlier run"));
+        k.jobs->writes = Answer::refuse;
+        QVERIFY(!k.write(QStringLiteral("auth_access_token"), QStringLiteral("a")));
+        QVERIFY(k.storage->lastFailureRefused() && k.storage->isRefusing());
+        QVERIFY(!k.write(QStringLiteral("auth_refresh_token"), QStringLiteral("r")));
+        QCOMPARE(k.jobs->count(Kind::write), 1);
+
+        QVERIFY(k.remove(QStringLiteral("auth_refresh_token")));
+        QVERIFY(!k.jobs->keyring().contains(QStringLiteral("auth_refresh_token")));
+
+        k.jobs->removals = Answer::refuse;
+        QVERIFY(!k.remove(QStringLiteral("oac_token")));
+        QVERIFY(k.storage->lastFailureRefused());
+        QVERIFY(!k.remove(QStringLiteral("auth_user_id")));
+        QCOMPARE(k.jobs->count(Kind::remove), 2);
+
+        k.jobs->writes = Answer::done;
+        k.jobs->removals = Answer::done;
+        k.storage->resumeAfterRefusal();
+        QVERIFY(k.remove(QStringLiteral("oac_token")));
+        QVERIFY(k.write(QStringLiteral("auth_refresh_token"), QStringLiteral("r2")));
+        QCOMPARE(k.jobs->keyring().value(QStringLiteral("auth_refresh_token")), QStringLiteral("r2"));
+    }
+
+    // A job that times out is not an answer: nothing else starts while its prompt is on screen;
+    // its late answer counts, a stored value as well as a refusal.
+    void timeOutWaitsForTheLateAnswer_data()
+    {
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("accepted late") << true;
+        QTest::newRow("cancelled late") << false;
+    }
+    void timeOutWaitsForTheLateAnswer()
+    {
+        QFETCH(bool, accepted);
+        Keychain k;
+        k.jobs->writes = Answer::timeOut;
+        QVERIFY(!k.write(QStringLiteral("k"), QStringLiteral("v")));
+        QVERIFY(!k.storage->lastFailureRefused());
+        QCOMPARE(k.storage->unanswered(), 1);
+        k.jobs->writes = Answer::done;
+        QVERIFY(!k.write(QStringLiteral("k2"), QStringLiteral("v2")));
+        QVERIFY(!k.remove(QStringLiteral("k3")));
+        QVERIFY(!k.storage->lastFailureRefused());
+        QCOMPARE(k.jobs->started.size(), 1);
+
+        k.jobs->answerLate(accepted);
+        QCOMPARE(k.storage->unanswered(), 0);
+        QCOMPARE(k.storage->isRefusing(), !accepted);
+        QCOMPARE(k.jobs->keyring().contains(QStringLiteral("k")), accepted);
+        QCOMPARE(k.write(QStringLiteral("k2"), QStringLiteral("v2")), accepted);
+        // Removals are still asked after a late refusal.
+        QVERIFY(k.remove(QStringLiteral("k")));
+    }
+
+    // No keychain at all: writes fail as refused (nothing is asked again), removals succeed
+    // (nothing was ever stored there), reads find nothing.
+    void missingKeychainHoldsNothing()
+    {
+        Keychain k;
+        k.jobs->writes = Answer::missing;
+        QVERIFY(!k.write(QStringLiteral("k"), QStringLiteral("v")));
+        QVERIFY(k.storage->isUnavailable() && k.storage->lastFailureRefused());
+        QVERIFY(k.remove(QStringLiteral("k")));
+        QCOMPARE(k.read(QStringLiteral("k")), std::nullopt);
+        QCOMPARE(k.jobs->started.size(), 1);
+    }
+
+    // A read that times out makes later reads answer nothing at once: a start does not wait for
+    // every secret in turn.
+    void readTimeOutAnswersLaterReadsAtOnce()
+    {
+        Keychain k;
+        k.jobs->keyring().insert(QStringLiteral("a"), QStringLiteral("1"));
+        k.jobs->reads = Answer::timeOut;
+        QCOMPARE(k.read(QStringLiteral("a")), std::nullopt);
+        k.jobs->reads = Answer::done;
+        QCOMPARE(k.read(QStringLiteral("a")), std::nullopt);
+        QCOMPARE(k.jobs->count(Kind::read), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstKeychainSecureStorage)
+#include "tst_keychain_secure_storage.moc"

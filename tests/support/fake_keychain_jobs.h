@@ -1,0 +1,82 @@
+#pragma once
+
+#include "platform/keychain_jobs.h"
+
+#include <QHash>
+#include <QList>
+#include <memory>
+
+namespace quorvel::test {
+
+// The system keychain as the keychain layer sees it: a keyring (shared by every copy of the
+// program on the computer, and kept across starts) and how it answers each kind of job. A job
+// that times out keeps its late answer for the test to give (answerLate).
+class FakeKeychainJobs final : public KeychainJobs {
+public:
+    enum class Answer { done, refuse, timeOut, missing };
+    using Keyring = QHash<QString, QString>;
+
+    explicit FakeKeychainJobs(std::shared_ptr<Keyring> keyring = std::make_shared<Keyring>())
+        : keyring_(std::move(keyring))
+    {}
+
+    Answer reads = Answer::done;
+    Answer writes = Answer::done;
+    Answer removals = Answer::done;
+    QList<Kind> started; // every job started, in order
+
+    Keyring &keyring() { return *keyring_; }
+    int count(Kind kind) const { return int(started.count(kind)); }
+    bool awaitsLateAnswer() const { return bool(late_); }
+    // The member answers the prompt of the job that timed out: done (the value is stored or
+    // removed) or refused.
+    void answerLate(bool done)
+    {
+        auto late = std::exchange(late_, nullptr);
+        if (!late)
+            return;
+        if (done && lateKind_ == Kind::write)
+            keyring_->insert(lateKey_, lateValue_);
+        if (done && lateKind_ == Kind::remove)
+            keyring_->remove(lateKey_);
+        late(done ? KeychainOutcome{} : KeychainOutcome{KeychainAnswer::refused, QStringLiteral("cancelled"), {}});
+    }
+
+    QCoro::Task<std::optional<KeychainOutcome>> run(Kind kind, QString key, QString value, LateAnswer onLate) override
+    {
+        started.append(kind);
+        const Answer answer = kind == Kind::read ? reads : kind == Kind::write ? writes : removals;
+        switch (answer) {
+        case Answer::timeOut:
+            late_ = std::move(onLate);
+            lateKind_ = kind;
+            lateKey_ = key;
+            lateValue_ = value;
+            co_return std::nullopt;
+        case Answer::refuse: co_return KeychainOutcome{KeychainAnswer::refused, QStringLiteral("cancelled"), {}};
+        case Answer::missing: co_return KeychainOutcome{KeychainAnswer::missing, QStringLiteral("no keychain"), {}};
+        case Answer::done: break;
+        }
+        switch (kind) {
+        case Kind::read:
+            if (!keyring_->contains(key))
+                co_return KeychainOutcome{KeychainAnswer::notFound, QStringLiteral("not found"), {}};
+            co_return KeychainOutcome{KeychainAnswer::done, {}, keyring_->value(key)};
+        case Kind::write: keyring_->insert(key, value); break;
+        case Kind::remove:
+            if (!keyring_->remove(key))
+                co_return KeychainOutcome{KeychainAnswer::notFound, QStringLiteral("not found"), {}};
+            break;
+        }
+        co_return KeychainOutcome{};
+    }
+
+private:
+    std::shared_ptr<Keyring> keyring_;
+    LateAnswer late_;
+    Kind lateKind_ = Kind::read;
+    QString lateKey_;
+    QString lateValue_;
+};
+
+} // namespace quorvel::test
