@@ -3,6 +3,7 @@
 
 #include "core/app_controller_internal.h"
 #include "core/report_outbox.h"
+#include "logic/session_fingerprint.h"
 #include "base/json_read.h"
 #include "base/log.h"
 #include "modules/module_engine.h"
@@ -42,49 +43,11 @@ AppController::AppController(ModuleEngine &moduleEngine, LocalStore localStore, 
 {
     connect(&auth, &AuthService::changed, this, &AppController::followSession);
     // A sign-in as another account must not take over the changes of these.
-    auth.setWaitingAccounts([outbox = QPointer<ReportOutbox>(outbox_.get())] {
-        return outbox ? outbox->accounts() : QStringList();
-    });
-}
-
-void AppController::followSession()
-{
-    const bool held = auth_ && auth_->refreshToken().has_value();
-    const bool regained = held && !sessionHeld_;
-    const bool lost = !held && sessionHeld_;
-    sessionHeld_ = held;
-    if (lost && auth_->signedOutByServer()) {
-        // Ended by the server with no offline credential to go on with: signed out on this
-        // device as at a start without one (the lists and the waiting changes stay).
-        endLostSession();
-        return;
-    }
-    if (!regained)
-        return;
-    // The device's data is this account's from now on: a copy of the program sharing the keyring
-    // tells its own session from this one by it.
-    if (const std::optional<QString> &id = auth_->userId(); id && !id->isEmpty() && *id != userId_) {
-        userId_ = *id;
-        keys::noteWrite(prefs().setString(keys::userId, userId_), prefs(), keys::userId);
-    }
-    // Signed in again: what waited for the session goes at the next flush, and the failure that
-    // said the session had ended is over.
-    outbox_->resetBackoff();
-    if (syncError_ == SyncRun::sessionEndedText()) {
-        syncError_.reset();
-        notifyListeners();
-    }
+    auth.setWaitingAccounts(
+        [outbox = QPointer<ReportOutbox>(outbox_.get())] { return outbox ? outbox->accounts() : QStringList(); });
 }
 
 AppController::~AppController() = default;
-
-QCoro::Task<void> AppController::endLostSession()
-{
-    QPointer<AppController> self(this);
-    co_await resetGuestSessionState(nullptr, true);
-    if (self)
-        notifyListeners();
-}
 
 PreferencesStore &AppController::prefs() const { return preferences_; }
 
@@ -96,39 +59,9 @@ std::chrono::microseconds AppController::uptime() const
     return std::chrono::microseconds(Clock::instance().nowMicros() - startedAt_.microsSinceEpoch());
 }
 
-void AppController::setAsideForeignSession(PreferencesStore &store)
-{
-    // One keyring may serve several copies of the program with their own data (one person's
-    // accounts on one computer). A session another copy stored there, for another account or
-    // while this copy is a guest, is not this copy's: it starts without it, and leaves it in the
-    // keyring to its owner. A first start (onboarding still to come) decides there.
-    if (!auth_ || (!auth_->isLoggedIn() && !auth_->sessionEnded()))
-        return;
-    if (!store.getBool(keys::onboardingComplete).value_or(false))
-        return;
-    const std::optional<QString> mine = store.getString(keys::userId);
-    const std::optional<QString> &held = auth_->userId();
-    if (!mine || mine->isEmpty() || !held || *held == *mine)
-        return;
-    qCWarning(lcController).noquote()
-        << QStringLiteral("AppController: the stored session is another account's than this device's data; "
-                          "this copy starts without it");
-    auth_->setAside();
-}
-
 void AppController::restoreLocalState()
 {
     PreferencesStore &store = prefs();
-    setAsideForeignSession(store);
-    // The account's id wins over a stored one; a guest without either gets a new one.
-    std::optional<QString> id = auth_ ? auth_->userId() : std::nullopt;
-    if (!id || id->isEmpty())
-        id = store.getString(keys::userId);
-    if (!id || id->isEmpty())
-        id = newUuid();
-    userId_ = *id;
-    keys::noteWrite(store.setString(keys::userId, userId_), store, keys::userId);
-
     restoreSettings(store);
     currentTeam_.reset();
     if (const auto team = store.getString(keys::currentTeam)) {
@@ -148,6 +81,15 @@ void AppController::restoreLocalState()
     }
     pendingJoinCode_ = store.getString(keys::pendingJoinCode);
     loadAll(store);
+    settleStoredSession(store);
+    // The account's id wins over a stored one; a guest without either gets a new one.
+    std::optional<QString> id = auth_ ? auth_->userId() : std::nullopt;
+    if (!id || id->isEmpty())
+        id = store.getString(keys::userId);
+    if (!id || id->isEmpty())
+        id = newUuid();
+    userId_ = *id;
+    keys::noteWrite(store.setString(keys::userId, userId_), store, keys::userId);
 }
 
 QCoro::Task<void> AppController::bootstrap()
@@ -156,8 +98,13 @@ QCoro::Task<void> AppController::bootstrap()
     PreferencesStore &store = prefs();
     restoreLocalState();
 
-    if (!auth_ || (!auth_->refreshToken() && !auth_->offlineAuthorized())) {
+    // An account whose session ended stays named with its data; only a guest is reset.
+    if (!auth_ || !auth_->holdsAccount()) {
         co_await resetGuestSessionState(&store, false);
+        if (!self)
+            co_return;
+    } else if (QPointer<AuthService> auth = auth_) {
+        co_await auth->renewAtStart();
         if (!self)
             co_return;
     }
@@ -254,7 +201,7 @@ QCoro::Task<void> AppController::resetGuestSessionState(PreferencesStore *store,
     Q_EMIT sessionReset();
 
     keys::noteWrite(prefs.setString(keys::userId, userId_), prefs, keys::userId);
-    for (const QString &key : {keys::currentTeam, keys::selectedEventCode, keys::enabledModules})
+    for (const QString &key : {keys::accountId, keys::currentTeam, keys::selectedEventCode, keys::enabledModules})
         keys::noteWrite(prefs.remove(key), prefs, key);
     keys::noteWrite(prefs.setString(keys::serverRole, appRoleName(AppRole::viewer)), prefs, keys::serverRole);
     const QString guestSet = QString::fromUtf8(QJsonDocument(permissions_.toJson()).toJson(QJsonDocument::Compact));
@@ -291,18 +238,6 @@ void AppController::syncChatMentionKeys()
             add(member->displayName);
     }
     chat_.setMentionKeys(mentionKeys);
-}
-
-QCoro::Task<void> AppController::startGuestSession()
-{
-    QPointer<AppController> self(this);
-    QPointer<AuthService> auth = auth_;
-    if (!auth || (!auth->isLoggedIn() && !auth->sessionEnded()))
-        co_return;
-    co_await auth->endSessionLocally();
-    if (!self)
-        co_return;
-    co_await factoryReset();
 }
 
 QCoro::Task<void> AppController::factoryReset()
@@ -360,9 +295,14 @@ QCoro::Task<void> AppController::factoryReset()
     chat_.setMentionKeys({});
 
     PreferencesStore &store = prefs();
+    // Sessions ended on this device whose secrets the keyring kept: a later start must still
+    // know them.
+    const QStringList ended = withFingerprints(store.getStringList(keys::endedSessions).value_or(QStringList()),
+                                               auth_ ? auth_->endedSessions() : QStringList());
     if (!store.clear())
         qCWarning(lcController).noquote()
             << QStringLiteral("AppController.factoryReset: failed to clear the preferences: ") + store.lastError();
+    signInName_.clear();
     try {
         co_await localStore_.clear();
     } catch (const std::exception &e) {
@@ -370,6 +310,8 @@ QCoro::Task<void> AppController::factoryReset()
             << QStringLiteral("AppController.factoryReset: failed to clear the local store: ")
                 + QString::fromUtf8(e.what());
     }
+    if (!ended.isEmpty())
+        keys::noteWrite(store.setStringList(keys::endedSessions, ended), store, keys::endedSessions);
     if (!self)
         co_return;
     // Memory and store are both empty now, so the lists may be written again.

@@ -86,6 +86,8 @@ public:
     // ---- Settings and state ----
     const QString &userId() const { return userId_; }
     const QString &username() const { return username_; }
+    // The identifier last used to sign in on this device (empty when unknown).
+    const QString &signInName() const { return signInName_; }
     bool onboardingComplete() const { return onboardingComplete_; }
     ThemeMode themeMode() const { return themeMode_; }
     int themeColorIndex() const { return themeColorIndex_; }
@@ -285,9 +287,14 @@ private:
 
     // Start, sync status, guest reset (app_controller.cpp).
     void handleSyncStatus(const SyncStatus &status);
-    // The sign-in service changed: a session that comes back clears what its end left behind.
+    // Whose session counts (app_controller_session.cpp). The sign-in service changed: a session
+    // that comes back clears what its end left behind.
     void followSession();
-    void setAsideForeignSession(PreferencesStore &store);
+    // At start: the stored session is used only for the account whose data is on the device;
+    // that account without a session is shown signed out.
+    void settleStoredSession(PreferencesStore &store);
+    // The account whose data is on this device, if any.
+    std::optional<QString> deviceAccount(PreferencesStore &store) const;
     QCoro::Task<void> endLostSession();
     QCoro::Task<void> verifyCompatibility();
     QCoro::Task<void> resetGuestSessionState(PreferencesStore *store, bool disconnectChat = true);
@@ -361,6 +368,7 @@ private:
 
     QString userId_;
     QString username_;
+    QString signInName_;
     bool onboardingComplete_ = false;
     ThemeMode themeMode_ = ThemeMode::system;
     int themeColorIndex_ = 0;
@@ -425,7 +433,8 @@ private:
     // Last, so they go first: both use the controller's state until they are gone.
     std::unique_ptr<ReportOutbox> outbox_;
     std::unique_ptr<SyncRun> syncRun_;
-    bool sessionHeld_ = false; // a refresh token was held at the last change of the sign-in
+    bool sessionHeld_ = false;    // a refresh token was held at the last change of the sign-in
+    bool sessionSettled_ = false; // the start has decided whose session the device uses
 };
 
 } // namespace quorvel

@@ -25,6 +25,11 @@
 namespace quorvel::controller_keys {
 
 inline const QString userId = QStringLiteral("userId");
+// The account whose data is on this device (absent for a guest's); the sign-in name last used
+// here; marks of sessions ended here whose secrets the keyring kept.
+inline const QString accountId = QStringLiteral("accountId");
+inline const QString signInName = QStringLiteral("signInName");
+inline const QString endedSessions = QStringLiteral("endedSessions");
 inline const QString username = QStringLiteral("username");
 inline const QString onboardingComplete = QStringLiteral("onboardingComplete");
 inline const QString themeMode = QStringLiteral("themeMode");

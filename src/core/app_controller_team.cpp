@@ -208,9 +208,9 @@ QCoro::Task<void> AppController::runAuthSync()
     if (!self)
         co_return;
     if (!answer) {
-        // Only a member who is signed in no way at all becomes a guest; one signed in offline
-        // keeps the team while the server is out of reach.
-        if (auth_ && auth_->isLoggedIn())
+        // Only a member who is signed in no way at all becomes a guest; one signed in offline,
+        // or whose session ended, keeps the team while the server is out of reach.
+        if (auth_ && auth_->holdsAccount())
             co_return;
         co_await resetGuestSessionState(nullptr, true);
         if (!self)

@@ -112,6 +112,19 @@ QStringList ReportOutbox::accounts() const
     return out;
 }
 
+bool ReportOutbox::stampUnowned(const QString &account)
+{
+    bool stamped = false;
+    for (Queued &queued : queue_) {
+        if (queued.op.account || queued.serial == inFlight_)
+            continue;
+        queued.op.account = account;
+        queued.json = encode(queued.op);
+        stamped = true;
+    }
+    return stamped;
+}
+
 void ReportOutbox::dropChanges(ReportKind kind, const QStringList &ids)
 {
     if (ids.isEmpty())
@@ -202,6 +215,13 @@ QCoro::Task<void> ReportOutbox::drain()
         if (!self)
             co_return;
         inFlight_ = 0;
+        // One that left the queue meanwhile (a sign-out cleared it) is nobody's any more: its
+        // answer changes nothing and tells nobody.
+        const qsizetype at =
+            std::find_if(queue_.cbegin(), queue_.cend(), [serial](const Queued &q) { return q.serial == serial; })
+            - queue_.cbegin();
+        if (at == queue_.size())
+            continue;
         // A deletion of a report the server no longer has is done.
         const bool done = result.accepted || (op.change == ReportChange::remove && result.statusCode == 404);
         if (!done && result.retryable()) {
@@ -223,13 +243,8 @@ QCoro::Task<void> ReportOutbox::drain()
                        .arg(reportKindName(op.kind), reportChangeName(op.change), op.id)
                        .arg(result.statusCode.value_or(0));
         // Answered: out of the stored queue now, so that a restart never sends it again.
-        const qsizetype at = std::find_if(queue_.cbegin(), queue_.cend(),
-                                          [serial](const Queued &q) { return q.serial == serial; })
-            - queue_.cbegin();
-        if (at < queue_.size()) {
-            queue_.removeAt(at);
-            save(ListChange::removedAt(at));
-        }
+        queue_.removeAt(at);
+        save(ListChange::removedAt(at));
         // The server's lists hold an accepted change from now on; a refused one never reaches
         // them, so the next pull brings the server's version back.
         if (done)
@@ -303,9 +318,9 @@ void ReportOutbox::releaseRefusedChanges(ReportKind kind, const QStringList &ids
     if (ids.isEmpty())
         return;
     const QSet<QString> released(ids.cbegin(), ids.cend());
-    if (refused_.removeIf([&](const RefusedReport &r) {
-            return r.kind == kind && !r.isNewReport() && released.contains(r.id);
-        }) > 0)
+    if (refused_.removeIf(
+            [&](const RefusedReport &r) { return r.kind == kind && !r.isNewReport() && released.contains(r.id); })
+        > 0)
         saveRefused();
 }
 
@@ -358,7 +373,10 @@ QList<PitScoutingReport> ReportOutbox::withWaiting(const QList<PitScoutingReport
     return keepLocalVersions(fetched, local, keptIds(ReportKind::pit));
 }
 
-void ReportOutbox::noteChanged(ReportKind kind, const QString &id) { changes_.insert(reportKey(kind, id), ++changeSerial_); }
+void ReportOutbox::noteChanged(ReportKind kind, const QString &id)
+{
+    changes_.insert(reportKey(kind, id), ++changeSerial_);
+}
 
 QStringList ReportOutbox::changedSince(ReportKind kind, quint64 mark) const
 {
@@ -380,6 +398,5 @@ void ReportOutbox::forgetChangesUpTo(quint64 mark)
 {
     changes_.removeIf([mark](QHash<QString, quint64>::iterator it) { return it.value() <= mark; });
 }
-
 
 } // namespace quorvel

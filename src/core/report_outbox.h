@@ -98,6 +98,9 @@ public:
 
     // The accounts whose changes wait (each once, in sending order).
     QStringList accounts() const;
+    // Operations that belong to no account (stored by an earlier version) are the account's from
+    // now on; true when one changed (the caller stores the queue again).
+    bool stampUnowned(const QString &account);
 
     // Ids of the reports of that kind with a waiting change, oldest first.
     QStringList waitingIds(ReportKind kind) const;

@@ -33,11 +33,14 @@ bool isSameAccount(const std::optional<QString> &knownId, const std::optional<QS
     return false;
 }
 
-QString signInAgainIdentifier(const std::optional<QString> &email, const QString &username)
+QString signInAgainIdentifier(const std::optional<QString> &email, const QString &signInName,
+                              const QString &accountUsername)
 {
     if (email && !email->trimmed().isEmpty())
         return email->trimmed();
-    return username.trimmed();
+    if (!signInName.trimmed().isEmpty())
+        return signInName.trimmed();
+    return accountUsername.trimmed();
 }
 
 } // namespace quorvel

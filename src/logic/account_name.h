@@ -19,7 +19,9 @@ bool isSameAccount(const std::optional<QString> &knownId, const std::optional<QS
                    const std::optional<QString> &newId, const std::optional<QString> &newEmail);
 
 // What the sign-in page is filled with to sign the same account in again: its e-mail address,
-// else the user name (either signs in).
-QString signInAgainIdentifier(const std::optional<QString> &email, const QString &username);
+// else the name last signed in with on this device, else the account's user name on the
+// server (each signs in). Never the display name, which the member may change.
+QString signInAgainIdentifier(const std::optional<QString> &email, const QString &signInName,
+                              const QString &accountUsername);
 
 } // namespace quorvel

@@ -3,6 +3,7 @@
 #include "base/api_config.h"
 #include "base/jwt.h"
 #include "base/log.h"
+#include "logic/session_fingerprint.h"
 #include "platform/clock.h"
 #include "platform/timings.h"
 #include "services/auth_service_texts.h"
@@ -83,6 +84,9 @@ QCoro::Task<void> AuthService::init()
     userId_ = userId;
 
     offlineAuthorized_ = offlineCredentialHolds();
+    noteStoredSecret(refreshToken_);
+    if (oac_)
+        noteStoredSecret(oac_->oacToken());
 
     if (!userId_) {
         std::optional<QString> found;
@@ -100,14 +104,27 @@ QCoro::Task<void> AuthService::init()
         }
     }
 
+    Q_EMIT changed();
+}
+
+QCoro::Task<void> AuthService::renewAtStart()
+{
     // A start must not wait on a slow server for long: this renewal has the start-up bound.
     if (accessToken_ && refreshToken_ && jwt::isExpired(*accessToken_, Clock::instance().nowMicros())) {
         const auto bound = std::min(Timings::current().startupNetworkBound, Timings::current().requestTimeout);
         co_await refreshWithin(bound);
-        if (!self)
-            co_return;
     }
-    Q_EMIT changed();
+}
+
+void AuthService::noteStoredSecret(const std::optional<QString> &secret)
+{
+    if (!secret || secret->isEmpty() || storedSecrets_.contains(*secret))
+        return;
+    storedSecrets_.append(*secret);
+    // A long run renews many times; only the latest can still be in the keyring.
+    constexpr qsizetype kKept = 32;
+    if (storedSecrets_.size() > kKept)
+        storedSecrets_.removeFirst();
 }
 
 QCoro::Task<std::optional<QString>> AuthService::getValidAccessToken()
@@ -219,6 +236,36 @@ void AuthService::setAside()
     Q_EMIT changed();
 }
 
+void AuthService::holdSignedOutAccount(QString userId)
+{
+    if (refreshToken_ || offlineAuthorized_ || userId.isEmpty())
+        return;
+    if (userId_ != userId)
+        email_.reset(); // an e-mail read with another account's identity is not this one's
+    userId_ = userId;
+    Q_EMIT changed();
+}
+
+bool AuthService::setAsideEnded(const QStringList &ended)
+{
+    const auto endedHere = [&ended](const std::optional<QString> &secret) {
+        return secret && ended.contains(sessionFingerprint(*secret));
+    };
+    const bool tokens = endedHere(refreshToken_);
+    const bool credential = offlineAuthorized_ && oac_ && endedHere(oac_->oacToken());
+    if (!tokens && !credential)
+        return false;
+    qCWarning(lcAuth).noquote() << QStringLiteral(
+        "AuthService: the stored session was ended on this device before; it is not taken back");
+    if (tokens || !refreshToken_) {
+        setAside();
+    } else {
+        offlineAuthorized_ = false;
+        Q_EMIT changed();
+    }
+    return true;
+}
+
 QCoro::Task<void> AuthService::endSessionLocally()
 {
     heldSignIn_.reset();
@@ -246,13 +293,27 @@ QCoro::Task<void> AuthService::forgetSession()
     co_await signOutOfGoogle();
     if (!self)
         co_return;
+    // Everything of this session the keyring may hold; marked as ended if any of it stays there.
+    noteStoredSecret(refreshToken_);
+    if (oac_)
+        noteStoredSecret(oac_->oacToken());
+    const QStringList secrets = std::exchange(storedSecrets_, {});
+    bool removed = true;
     if (QPointer<OacService> oac = oac_) {
-        co_await oac->clear();
+        removed = co_await oac->clear();
         if (!self)
             co_return;
     }
     offlineAuthorized_ = false;
-    co_await clearTokens();
+    const bool tokensRemoved = co_await clearTokens();
+    if (!self || (removed && tokensRemoved))
+        co_return;
+    QStringList marks;
+    for (const QString &secret : secrets)
+        marks.append(sessionFingerprint(secret));
+    endedSessions_ = withFingerprints(endedSessions_, marks);
+    qCWarning(lcAuth).noquote() << QStringLiteral(
+        "AuthService: the keyring did not remove the ended session; a later start will not take it back");
 }
 
 QCoro::Task<std::optional<QString>> AuthService::deleteAccount()
@@ -308,11 +369,13 @@ QCoro::Task<void> AuthService::saveTokens(QString access, QString refresh, std::
     }
     if (userId)
         co_await storage->write(kUserIdKey, *userId);
-    if (self)
-        Q_EMIT changed();
+    if (!self)
+        co_return;
+    noteStoredSecret(refresh);
+    Q_EMIT changed();
 }
 
-QCoro::Task<void> AuthService::clearTokens(bool clearIdentity, bool notify)
+QCoro::Task<bool> AuthService::clearTokens(bool clearIdentity, bool notify)
 {
     accessToken_.reset();
     refreshToken_.reset();
@@ -322,14 +385,15 @@ QCoro::Task<void> AuthService::clearTokens(bool clearIdentity, bool notify)
     }
     QPointer<AuthService> self(this);
     SecureStorage *storage = &storage_;
-    co_await storage->remove(kAccessKey);
-    co_await storage->remove(kRefreshKey);
+    bool removed = co_await storage->remove(kAccessKey);
+    removed = co_await storage->remove(kRefreshKey) && removed;
     if (clearIdentity) {
-        co_await storage->remove(kEmailKey);
-        co_await storage->remove(kUserIdKey);
+        removed = co_await storage->remove(kEmailKey) && removed;
+        removed = co_await storage->remove(kUserIdKey) && removed;
     }
     if (notify && self)
         Q_EMIT changed();
+    co_return removed;
 }
 
 void AuthService::triggerOacRegistration()

@@ -41,7 +41,12 @@ public:
                 QObject *parent = nullptr);
     ~AuthService() override;
 
+    // Reads the stored session; sends nothing (renewAtStart does, once the device has decided
+    // that the stored session is the one to use).
     QCoro::Task<void> init();
+    // The start's renewal: a stored access token that has expired is renewed within the start-up
+    // bound.
+    QCoro::Task<void> renewAtStart();
     QCoro::Task<AuthResult> login(QString identifier, QString password);
     QCoro::Task<AuthResult> registerAccount(QString identifier, QString password);
     QCoro::Task<AuthResult> googleLogin();
@@ -67,6 +72,10 @@ public:
     bool sessionEnded() const { return !refreshToken_ && (offlineAuthorized_ || holdsIdentity()); }
     // Only the account's identity is left on this device: no session, no offline credential.
     bool signedOutByServer() const { return sessionEnded() && !offlineAuthorized_; }
+    // An account is on this device: signed in, or named while its session has ended.
+    bool holdsAccount() const { return isLoggedIn() || sessionEnded(); }
+    // The identifier of the latest sign-in with a password in this run, as typed (trimmed).
+    const QString &signInName() const { return signInName_; }
     // Whether this platform offers a Google sign-in at all (the desktop does not).
     bool googleOffered() const;
 
@@ -77,8 +86,19 @@ public:
     // offline credential are removed), as the start of a guest session must.
     QCoro::Task<void> endSessionLocally();
     // Forgets the session loaded at start without touching secure storage: it belongs to another
-    // copy of the program sharing the keyring.
+    // copy of the program sharing the keyring, or the member has not seen it.
     void setAside();
+    // The device's data is this account's but no session of it is held (the keyring lost it, or
+    // it was set aside): the account is named, signed out, until the member signs in again.
+    // Nothing is stored.
+    void holdSignedOutAccount(QString userId);
+
+    // Marks (sessionFingerprint) of the secrets of sessions ended in this run that the keyring
+    // may still hold: a removal did not reach it.
+    const QStringList &endedSessions() const { return endedSessions_; }
+    // At start: a stored session or credential whose mark is among `ended` was ended on this
+    // device and is not taken back. True when something was set aside.
+    bool setAsideEnded(const QStringList &ended);
 
     // A sign-in as another account than the one whose data is on the device (its identity is
     // held, or report changes of it wait) is held, not saved. The member either lets that data
@@ -101,9 +121,13 @@ private:
     QCoro::Task<bool> refreshWithin(std::chrono::milliseconds bound);
     QCoro::Task<bool> runRefresh(std::chrono::milliseconds bound);
     QCoro::Task<void> saveTokens(QString access, QString refresh, std::optional<QString> email, bool replaceEmail);
-    QCoro::Task<void> clearTokens(bool clearIdentity = true, bool notify = true);
-    // Everything of the session on this device goes: tokens, identity, offline credential.
+    // True when every removal reached secure storage.
+    QCoro::Task<bool> clearTokens(bool clearIdentity = true, bool notify = true);
+    // Everything of the session on this device goes: tokens, identity, offline credential. What
+    // the keyring would not remove is marked as ended (endedSessions).
     QCoro::Task<void> forgetSession();
+    // A secret the keyring may hold from now on (read at start, or stored).
+    void noteStoredSecret(const std::optional<QString> &secret);
     QCoro::Task<std::optional<QString>> ensureGoogleInitialized(); // nullopt when ready
     QCoro::Task<void> signOutOfGoogle();
     void triggerOacRegistration();
@@ -136,8 +160,13 @@ private:
         QString access;
         QString refresh;
         std::optional<QString> email;
+        QString identifier;
     };
     std::optional<HeldSignIn> heldSignIn_;
+    QString signInName_;
+    // Refresh tokens and credentials of this run that the keyring may hold (memory only).
+    QStringList storedSecrets_;
+    QStringList endedSessions_;
     std::function<QStringList()> waitingAccounts_;
 };
 

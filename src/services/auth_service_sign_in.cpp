@@ -117,10 +117,12 @@ QCoro::Task<bool> AuthService::acceptSignIn(QJsonObject reply, QString identifie
     const auto claims = jwt::decodePayload(access.toString());
     const std::optional<QString> newId = claims ? jwt::extractUserId(*claims) : std::nullopt;
     if (signInNeedsSwitch(newId, email)) {
-        heldSignIn_ = HeldSignIn{access.toString(), refresh.toString(), email};
+        heldSignIn_ = HeldSignIn{access.toString(), refresh.toString(), email, identifier};
         co_return true;
     }
     heldSignIn_.reset();
+    if (!identifier.isEmpty())
+        signInName_ = identifier;
     QPointer<AuthService> self(this);
     storage_.resumeAfterRefusal();
     co_await saveTokens(access.toString(), refresh.toString(), email, true);
@@ -136,6 +138,8 @@ QCoro::Task<void> AuthService::completeAccountSwitch()
         co_return;
     const HeldSignIn held = *heldSignIn_;
     heldSignIn_.reset();
+    if (!held.identifier.isEmpty())
+        signInName_ = held.identifier;
     QPointer<AuthService> self(this);
     storage_.resumeAfterRefusal();
     co_await saveTokens(held.access, held.refresh, held.email, true);
@@ -240,7 +244,7 @@ QCoro::Task<void> AuthService::signOutOfGoogle()
     } catch (...) {
         // Signing out of Google is a courtesy; the local sign-out goes on regardless.
         qDebug().noquote() << QStringLiteral("Google sign-out failed: ")
-                                  + exceptionText(std::current_exception(), QStringLiteral("unknown error"));
+                + exceptionText(std::current_exception(), QStringLiteral("unknown error"));
     }
 }
 

@@ -275,17 +275,18 @@ bool OacService::isOacExpiringSoon() const
     return Clock::instance().nowMicros() > (*exp - margin) * 1000000;
 }
 
-QCoro::Task<void> OacService::clear()
+QCoro::Task<bool> OacService::clear()
 {
     oacToken_.reset();
     serverPublicKey_.reset();
     QPointer<OacService> self(this);
     SecureStorage *storage = &storage_;
     QPointer<DeviceKeyService> keys = keys_;
-    co_await storage->remove(kTokenKey);
+    const bool removed = co_await storage->remove(kTokenKey);
     co_await storage->remove(kServerKeyKey);
     if (keys)
         co_await keys->clear();
+    co_return removed;
 }
 
 QCoro::Task<void> OacService::saveOac(QString oac, std::optional<QString> serverKey)

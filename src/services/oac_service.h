@@ -45,7 +45,8 @@ public:
     OacVerificationResult verifyOffline() const;
     std::optional<QString> oacUserId() const;
     bool isOacExpiringSoon() const;
-    QCoro::Task<void> clear();
+    // True when the credential's removal reached secure storage.
+    QCoro::Task<bool> clear();
 
     const std::optional<QString> &oacToken() const { return oacToken_; }
     const std::optional<QString> &serverPublicKey() const { return serverPublicKey_; }

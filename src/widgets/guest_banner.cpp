@@ -40,7 +40,8 @@ GuestBanner::GuestBanner(AuthService &auth, QWidget *parent)
     refresh();
 }
 
-void GuestBanner::refresh() { setVisible(!auth_ || !auth_->isLoggedIn()); }
+// Only a guest's: an account whose session ended is no guest (the session-ended notice says so).
+void GuestBanner::refresh() { setVisible(!auth_ || !auth_->holdsAccount()); }
 
 void GuestBanner::restyle()
 {

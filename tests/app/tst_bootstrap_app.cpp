@@ -360,8 +360,10 @@ private Q_SLOTS:
         QFETCH(bool, signedIn);
         QFETCH(int, expected);
         StartWorld world;
-        if (signedIn)
+        if (signedIn) {
+            world.prefs.setString(QStringLiteral("accountId"), QStringLiteral("u1"));
             world.auth.seedTokens(QStringLiteral("u1"));
+        }
         world.start();
         world.installed();
         QVERIFY(QTest::qWaitFor(

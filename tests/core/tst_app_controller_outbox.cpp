@@ -146,9 +146,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("what");
         QTest::addColumn<QString>("told");
-        QTest::newRow("new report") << "add" << "The server refused the report for Team 254: not allowed";
-        QTest::newRow("change") << "edit" << "The server refused your change to the report for Team 1893: not allowed";
-        QTest::newRow("deletion") << "delete" << "The server refused your change to the report for Team 1893: not allowed";
+        QTest::newRow("new report") << "add"
+                                    << "The server refused the report for Team 254: not allowed";
+        QTest::newRow("change") << "edit"
+                                << "The server refused your change to the report for Team 1893: not allowed";
+        QTest::newRow("deletion") << "delete"
+                                  << "The server refused your change to the report for Team 1893: not allowed";
     }
     void refusalsOfNewReportsAndOfChanges()
     {
@@ -209,7 +212,8 @@ private Q_SLOTS:
         world.waitForSyncRun();
         QCOMPARE(afterRestart.count(), 0);
         QCOMPARE(c->unsentReports(), (UnsentReports{0, what == "add" ? 1 : 0}));
-        QCOMPARE(world.backend().countOf("PUT", kMatchPath + "/s1") + world.backend().countOf("DELETE", kMatchPath + "/s1")
+        QCOMPARE(world.backend().countOf("PUT", kMatchPath + "/s1")
+                     + world.backend().countOf("DELETE", kMatchPath + "/s1")
                      + world.backend().countOf("POST", kMatchPath),
                  1);
     }
@@ -343,7 +347,13 @@ private Q_SLOTS:
             {ReportKind::pit, ReportChange::update, "p1",
              QJsonObject{{"id", "p1"}, {"teamNumber", "1678"}, {"team_code", "JOIN99"}}},
             {ReportKind::match, ReportChange::remove, "r2", QJsonObject{}}};
-        QCOMPARE(c.pendingReportOps(), expected);
+        // Stored without their account: they are the account's whose data is on the device.
+        QList<PendingReportOp> stamped = expected;
+        for (PendingReportOp &op : stamped)
+            op.account = QStringLiteral("u1");
+        QCOMPARE(c.pendingReportOps(), stamped);
+        for (const QJsonValue &op : world.storedArray("pendingReportOps"))
+            QCOMPARE(op.toObject().value("account").toString(), QStringLiteral("u1"));
 
         // The start's sync run sends them, oldest first, before anything else of the run.
         world.backend().clearRequests();

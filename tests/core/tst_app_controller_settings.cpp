@@ -213,11 +213,11 @@ private Q_SLOTS:
             QVERIFY(log.contains(logged));
     }
 
+    // A guest's device (no account's data on it) starts as a guest afresh.
     void signedOutStartForgetsTeamAndEvent()
     {
         ControllerWorld world;
         world.prefs.setString("userId", "old-guest");
-        storeTeam(world.prefs, "team-1");
         world.prefs.setString("selectedEventCode", "2026txhou");
         world.prefs.setStringList("enabledModules", {"a"});
         world.prefs.setString("serverRole", "owner");

@@ -186,30 +186,40 @@ private Q_SLOTS:
         QCOMPARE(c.pendingReportOps().size(), 1);
     }
 
-    // Copies of the program with their own data may share one keyring. A session another copy
-    // stored there is set aside at start when this copy's data is a guest's or another account's:
-    // nothing goes out with it, and it stays in the keyring for its owner. This copy's own
-    // session, and a first start (onboarding decides), keep it.
+    // Copies of the program with their own data may share one keyring. A stored session counts
+    // only on the device that holds its account's data: on a guest's device, another account's,
+    // or at a first start it is set aside (nothing goes out with it, and it stays in the keyring
+    // for its owner). Another account's device shows that account signed out.
     void aSessionAnotherCopyStoredIsSetAside_data()
     {
-        QTest::addColumn<bool>("onboarded");
-        QTest::addColumn<QString>("deviceUser");
+        QTest::addColumn<QString>("accountId");  // "" for none
+        QTest::addColumn<QString>("deviceUser"); // "" for none
         QTest::addColumn<bool>("kept");
-        QTest::newRow("a guest's device") << true << "guest-9f2c" << false;
-        QTest::newRow("another account's device") << true << "u2" << false;
-        QTest::newRow("this account's device") << true << "u1" << true;
-        QTest::newRow("a first start") << false << "guest-9f2c" << true;
+        QTest::newRow("a guest's device") << ""
+                                          << "guest-9f2c" << false;
+        QTest::newRow("another account's device") << "u2"
+                                                  << "u2" << false;
+        QTest::newRow("this account's device") << "u1"
+                                               << "u1" << true;
+        QTest::newRow("this account's device, stored by an earlier version") << ""
+                                                                             << "u1" << true;
+        QTest::newRow("a first start") << ""
+                                       << "" << false;
     }
     void aSessionAnotherCopyStoredIsSetAside()
     {
-        QFETCH(bool, onboarded);
+        QFETCH(QString, accountId);
         QFETCH(QString, deviceUser);
         QFETCH(bool, kept);
         ControllerWorld world;
-        world.prefs.setBool(QStringLiteral("onboardingComplete"), onboarded);
-        world.prefs.setString(QStringLiteral("userId"), deviceUser);
+        const bool firstStart = deviceUser.isEmpty();
+        world.prefs.setBool(QStringLiteral("onboardingComplete"), !firstStart);
+        if (!deviceUser.isEmpty())
+            world.prefs.setString(QStringLiteral("userId"), deviceUser);
+        if (!accountId.isEmpty())
+            world.prefs.setString(QStringLiteral("accountId"), accountId);
         world.auth.seedOfflineCredential(QStringLiteral("u1"));
-        world.signIn(QStringLiteral("u1"));
+        world.auth.seedTokens(QStringLiteral("u1"));
         AppController &c = world.bootstrapped();
         runTask(c.syncRun().kick());
         world.waitForSyncRun();
@@ -220,7 +230,7 @@ private Q_SLOTS:
         QCOMPARE(c.userId() == QStringLiteral("u1"), kept);
         if (kept)
             return;
-        QCOMPARE(c.role(), AppRole::viewer);
+        QCOMPARE(world.auth.auth.signedOutByServer(), accountId == QLatin1String("u2"));
         for (const RecordedRequest &request : world.backend().requests())
             QVERIFY2(request.header("authorization").isEmpty(), qPrintable(request.path));
     }

@@ -231,6 +231,7 @@ private Q_SLOTS:
         world.prefs.setString("selectedEventCode", "E1");
         AppController &first = world.bootstrapped();
         MemoryPreferencesStore otherPrefs;
+        otherPrefs.setString("accountId", "u1");
         otherPrefs.setString("selectedEventCode", "E2");
         AppController second(world.engine, LocalStore(otherPrefs), world.sync, world.auth.auth, world.chatService,
                              world.notifications, otherPrefs);

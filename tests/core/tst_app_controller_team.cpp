@@ -143,10 +143,11 @@ private Q_SLOTS:
         reply.insert("roster", roster);
         world.standIn.setAccount(reply);
         world.backend().setReply("POST", "/api/teams/join",
-                                 json(200, QJsonObject{{"success", true},
-                                                       {"role", "scout"},
-                                                       {"permissions", kScoutPermissions},
-                                                       {"team", teamMap("Stand-in Robotics", "9999", "DEMO42")}}));
+                                 json(200,
+                                      QJsonObject{{"success", true},
+                                                  {"role", "scout"},
+                                                  {"permissions", kScoutPermissions},
+                                                  {"team", teamMap("Stand-in Robotics", "9999", "DEMO42")}}));
         QJsonArray items;
         for (const char *id : {"a", "b", "c"})
             items.append(StandInSync::reportItem(id, matchReport(id).toJson()));
@@ -447,7 +448,9 @@ private Q_SLOTS:
         QTest::addColumn<bool>("reset");
         QTest::newRow("refresh token") << "online" << false;
         QTest::newRow("offline credential only") << "offline" << false;
-        QTest::newRow("signed out") << "none" << true;
+        // The account's data is here, its session is gone: still that account, signed out.
+        QTest::newRow("signed out, the account's data here") << "none" << false;
+        QTest::newRow("a guest") << "guest" << true;
     }
     void unansweredSyncResetsOnlyASignedOutMember()
     {
@@ -461,10 +464,14 @@ private Q_SLOTS:
             runTask(world.auth.auth.init());
             QVERIFY(world.auth.auth.isLoggedIn() && !world.auth.auth.refreshToken());
         }
-        storeTeam(world.prefs, "team-1");
-        world.prefs.setString("userId", "u1");
+        if (session != "guest") {
+            storeTeam(world.prefs, "team-1");
+            world.prefs.setString("userId", "u1");
+            world.prefs.setString("serverRole", "scout");
+        }
         AppController &c = world.make();
         c.restoreLocalState();
+        QCOMPARE(world.auth.auth.holdsAccount(), !reset);
 
         QSignalSpy changed(&c, &AppController::changed);
         QSignalSpy sessionReset(&c, &AppController::sessionReset); // the navigator's tab goes back with it
@@ -473,6 +480,7 @@ private Q_SLOTS:
         QCOMPARE(sessionReset.count(), reset ? 1 : 0);
         QCOMPARE(bool(c.currentTeam()), !reset);
         QCOMPARE(c.userId() == QString("u1"), !reset);
+        QCOMPARE(c.role() == AppRole::viewer, reset);
         QCOMPARE(world.prefs.getString("userId"), std::optional<QString>(c.userId()));
     }
 

@@ -58,7 +58,12 @@ public:
     }
 
     StandInBackend &backend() { return auth.backend; }
-    void signIn(const QString &userId = QStringLiteral("u1")) { auth.seedTokens(userId); }
+    // The account's stored session with its data on the device, as an earlier run left them.
+    void signIn(const QString &userId = QStringLiteral("u1"))
+    {
+        prefs.setString(QStringLiteral("accountId"), userId);
+        auth.seedTokens(userId);
+    }
 
     // A controller as the fallback start builds it: nothing read yet.
     AppController &make()

@@ -323,7 +323,8 @@ private Q_SLOTS:
         QCOMPARE(w.outbox.refusedReason(match, "b"), std::optional<QString>("status 403"));
         QCOMPARE(w.outbox.unsentReports(), (UnsentReports{0, 1}));
 
-        const QList<ScoutingReport> fetched{report<ScoutingReport>("b", "server"), report<ScoutingReport>("c", "server")};
+        const QList<ScoutingReport> fetched{report<ScoutingReport>("b", "server"),
+                                            report<ScoutingReport>("c", "server")};
         const QList<ScoutingReport> local{report<ScoutingReport>("a", "local"), report<ScoutingReport>("b", "refused")};
         QCOMPARE(described(w.outbox.withWaiting(fetched, local)), QStringList({"b=server", "c=server", "a=local"}));
         w.outbox.releaseRefusedChanges(match, {"b", "c"});
@@ -374,6 +375,41 @@ private Q_SLOTS:
         QCOMPARE(w.server.sent.last().body.value("notes").toString(), QString("v3"));
         QVERIFY(w.outbox.isEmpty());
         QCOMPARE(w.written.last(), QString("[]"));
+    }
+
+    // An answer for an operation that left the queue meanwhile (a sign-out cleared it) changes
+    // nothing: no refusal is recorded or told, nothing is written, and it does not hold up what
+    // the next account queues; a curable failure starts no wait for it either.
+    void answerAfterClearChangesNothing_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::newRow("refused") << 422;
+        QTest::newRow("accepted") << 201;
+        QTest::newRow("server trouble") << 503;
+    }
+    void answerAfterClearChangesNothing()
+    {
+        QFETCH(int, code);
+        OutboxWorld w;
+        w.server.delay = std::chrono::milliseconds(50);
+        w.server.answers.insert("a", status(code));
+        int told = 0;
+        QObject::connect(&w.outbox, &ReportOutbox::reportRefused, &w.outbox, [&told] { ++told; });
+        w.outbox.queue({op(match, create, "a")});
+        QTRY_COMPARE(w.server.sent.size(), 1);
+        w.outbox.clear();
+        const qsizetype writes = w.written.size();
+        w.outbox.queue({op(pit, create, "next")}, false);
+        QTRY_VERIFY(!w.outbox.isFlushing());
+
+        QCOMPARE(told, 0);
+        QVERIFY(w.outbox.refused().isEmpty());
+        QCOMPARE(w.outbox.refusedReason(match, "a"), std::nullopt);
+        QCOMPARE(w.outbox.unsentReports(), (UnsentReports{0, 0}));
+        QCOMPARE(w.outbox.changedSince(match, 0), QStringList());
+        QVERIFY(!w.outbox.isBackingOff());
+        QCOMPARE(w.written.size(), writes + 2); // the next account's queue, then its answer
+        QCOMPARE(w.sentIds(), QStringList({"create a", "create next"}));
     }
 
     // What was stored before the operations were typed reads, is written back the same, and sends.

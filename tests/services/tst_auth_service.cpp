@@ -396,7 +396,9 @@ private Q_SLOTS:
         world.storage.values.insert(QStringLiteral("auth_refresh_token"), refresh);
         world.backend.queueReply("POST", kRefresh, ScriptedReply::silent());
 
-        runTask(world.auth.init(), std::chrono::milliseconds(3000));
+        runTask(world.auth.init());
+        QCOMPARE(world.backend.countOf("POST", kRefresh), 0); // reading the stored session sends nothing
+        runTask(world.auth.renewAtStart(), std::chrono::milliseconds(3000));
 
         QCOMPARE(world.backend.countOf("POST", kRefresh), 1);
         QCOMPARE(world.auth.refreshToken(), std::optional<QString>(refresh)); // no answer keeps them

@@ -87,11 +87,11 @@ private Q_SLOTS:
 
         // The newcomer registers and joins with the code.
         DevBackendApp newcomer;
+        runTask(newcomer.controller.bootstrap());
         QCOMPARE(int(runTask(newcomer.member.auth.registerAccount(QStringLiteral("ada.e2e"),
                                                                   QStringLiteral("staple-gun-42")))
                          .type),
                  int(AuthResultType::success));
-        runTask(newcomer.controller.bootstrap());
         QVERIFY(runTask(newcomer.member.sync.joinTeam(sim::DemoTeam::joinCode, QStringLiteral("Ada Ekdahl"))).success);
         runTask(newcomer.controller.performAuthSync());
         QVERIFY(newcomer.controller.currentTeam());
@@ -127,7 +127,8 @@ private Q_SLOTS:
         QTRY_VERIFY((sheet = wide.shell.window()->findChild<NewChatSheet *>()));
         sheet->searchField()->setText(QStringLiteral("ada.e2e"));
         QCOMPARE(sheet->shownMemberIds(), QStringList{newcomer.member.userId()});
-        QVERIFY(saveScreenshot(wide.shell.window(), QStringLiteral("dev-backend"), QStringLiteral("chat_new_dm_sheet")));
+        QVERIFY(
+            saveScreenshot(wide.shell.window(), QStringLiteral("dev-backend"), QStringLiteral("chat_new_dm_sheet")));
         sheet->tapMember(newcomer.member.userId());
         QTRY_VERIFY_WITH_TIMEOUT(!conversationOfKind(captain.chat, QStringLiteral("direct_message")).isEmpty(), kLong);
         const QString direct = conversationOfKind(captain.chat, QStringLiteral("direct_message"));
@@ -140,7 +141,8 @@ private Q_SLOTS:
         sheet->tapMember(newcomer.member.userId());
         sheet->tapMember(QStringLiteral("demo-lead"));
         sheet->groupNameField()->setText(QStringLiteral("Strategy huddle"));
-        QVERIFY(saveScreenshot(wide.shell.window(), QStringLiteral("dev-backend"), QStringLiteral("chat_new_group_sheet")));
+        QVERIFY(
+            saveScreenshot(wide.shell.window(), QStringLiteral("dev-backend"), QStringLiteral("chat_new_group_sheet")));
         sheet->submitGroup();
         QTRY_VERIFY_WITH_TIMEOUT(!conversationOfKind(captain.chat, QStringLiteral("group_chat")).isEmpty(), kLong);
         const QString group = conversationOfKind(captain.chat, QStringLiteral("group_chat"));
@@ -175,7 +177,8 @@ private Q_SLOTS:
             return texts;
         };
         QTRY_VERIFY_WITH_TIMEOUT(shownTexts().contains(QStringLiteral("Welcome aboard, Ada!")), kLong);
-        QVERIFY(saveScreenshot(narrow.shell.window(), QStringLiteral("dev-backend"), QStringLiteral("chat_one_pane_open")));
+        QVERIFY(
+            saveScreenshot(narrow.shell.window(), QStringLiteral("dev-backend"), QStringLiteral("chat_one_pane_open")));
     }
 };
 

@@ -32,6 +32,7 @@ private Q_SLOTS:
     {
         FirstRunWorld world;
         world.auth.seedOfflineCredential(QStringLiteral("u1"));
+        world.prefs.setString(QStringLiteral("accountId"), QStringLiteral("u1"));
         runTask(world.auth.auth.init());
         QVERIFY(world.auth.auth.offlineAuthorized());
         QVERIFY(!world.auth.auth.refreshToken());

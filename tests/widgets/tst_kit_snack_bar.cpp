@@ -231,11 +231,74 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         QCOMPARE(submit->geometry().bottom() + 1, host_->geometry().top() - 8);
 
+        // Gone while the pointer is over the window: the strip stays, so nothing moves under it;
+        // the pointer leaving gives the room back.
+        window_->setAttribute(Qt::WA_UnderMouse, true);
+        const QRect withMessage = submit->geometry();
         host_->removeAll();
         sheet->closeWith();
         QCoreApplication::processEvents();
+        QVERIFY(!host_->isVisible());
+        QCOMPARE(submit->geometry(), withMessage);
+        window_->setAttribute(Qt::WA_UnderMouse, false);
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(window_.get(), &leave);
+        QCoreApplication::processEvents();
         QCOMPARE(host_->keptRoom(), 0);
         QCOMPARE(submit->geometry(), alone);
+
+        // Without the pointer over the window the room goes with the message.
+        host_->show(QStringLiteral("Saved report for Team 254"));
+        QCoreApplication::processEvents();
+        QVERIFY(host_->keptRoom() > 0);
+        host_->removeAll();
+        QCoreApplication::processEvents();
+        QCOMPARE(host_->keptRoom(), 0);
+    }
+
+    // A lasting notice shows whenever no other message does: another message takes its place for
+    // a while (until it times out, is removed or is acted on), and the notice comes back; its own
+    // action leaves it in place; once cleared it is gone for good.
+    void lastingNoticeComesBack()
+    {
+        quorvel::test::ScopedTimings quick([] {
+            Timings t;
+            t.snackBar = 50ms;
+            return t;
+        }());
+        const QString notice = QStringLiteral("Your session has ended. Sign in again to sync.");
+        int signIns = 0;
+        SnackBarOptions options;
+        options.actionLabel = QStringLiteral("Sign In");
+        options.onAction = [&signIns] { ++signIns; };
+        host_->setLasting(notice, options);
+        QVERIFY(host_->current() && host_->current()->text() == notice);
+        QVERIFY(host_->current()->options().persistent);
+        host_->setLasting(notice, options); // the same again: nothing flickers
+        QPointer<SnackBar> first = host_->current();
+
+        host_->show(QStringLiteral("Saved report for Team 254")); // times out
+        QCOMPARE(host_->current()->text(), QStringLiteral("Saved report for Team 254"));
+        QTRY_VERIFY(host_->current() && host_->current()->text() == notice);
+        host_->removeAll();
+        host_->show(QStringLiteral("Deleted")); // removed, then replaced at once
+        QTRY_VERIFY(host_->current() && host_->current()->text() == notice);
+
+        QTest::mouseClick(host_->current()->findChild<QPushButton *>(QStringLiteral("snackBarAction")), Qt::LeftButton);
+        QCOMPARE(signIns, 1);
+        QTRY_VERIFY(host_->current() && host_->current()->text() == notice);
+
+        host_->show(QStringLiteral("Saved"));
+        host_->bringBackLasting();
+        QCOMPARE(host_->current()->text(), notice);
+
+        host_->clearLasting();
+        QTRY_VERIFY(!host_->current());
+        host_->show(QStringLiteral("Saved"));
+        QTRY_VERIFY(!host_->current());
+        QTest::qWait(20);
+        QVERIFY(!host_->current());
+        QVERIFY(first.isNull() || !first->isVisible());
     }
 
     // A message that takes over the shown widget gets the box and label a fresh message of its
@@ -246,14 +309,17 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("texts");
         const QString shortText = QStringLiteral("Saved report for Team 971");
         const QString twoLines = QStringLiteral("Saved report for Team 971 in the qualification match 12");
-        const QString longText = QStringLiteral("Failed to save report: ") + QString(QStringLiteral("disk full ")).repeated(30);
+        const QString longText =
+            QStringLiteral("Failed to save report: ") + QString(QStringLiteral("disk full ")).repeated(30);
         QTest::newRow("short after short")
             << 800 << QStringList{shortText, QStringLiteral("Saved report for Team 1072"), QStringLiteral("Saved")};
         QTest::newRow("two lines after one") << 800 << QStringList{shortText, twoLines, shortText};
         QTest::newRow("long after short") << 800 << QStringList{shortText, longText, shortText};
         QTest::newRow("line break") << 800 << QStringList{shortText, QStringLiteral("Saved\nTeam 971"), shortText};
-        QTest::newRow("other font") << 800 << QStringList{shortText, QStringLiteral("Saved \u4fdd\u5b58 971"), shortText};
-        QTest::newRow("narrow window") << 300 << QStringList{shortText, QStringLiteral("Saved report for Team 1"), twoLines};
+        QTest::newRow("other font") << 800
+                                    << QStringList{shortText, QStringLiteral("Saved \u4fdd\u5b58 971"), shortText};
+        QTest::newRow("narrow window") << 300
+                                       << QStringList{shortText, QStringLiteral("Saved report for Team 1"), twoLines};
     }
     void replacingTextGetsTheBoxItNeeds()
     {

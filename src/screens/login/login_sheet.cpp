@@ -42,8 +42,12 @@ BottomSheet *openLoginSheet(QWidget *anyWidget, AppScope &scope)
 BottomSheet *openSignInAgainSheet(QWidget *anyWidget, AppScope &scope)
 {
     BottomSheet *sheet = openLoginSheet(anyWidget, scope);
-    if (auto *page = sheet->findChild<LoginPage *>())
-        page->fillIdentifier(signInAgainIdentifier(scope.services().auth.email(), scope.controller().username()));
+    if (auto *page = sheet->findChild<LoginPage *>()) {
+        const AppController &controller = scope.controller();
+        const std::optional<RosterMember> member = controller.currentMember();
+        page->fillIdentifier(signInAgainIdentifier(scope.services().auth.email(), controller.signInName(),
+                                                   member ? member->username : QString()));
+    }
     return sheet;
 }
 

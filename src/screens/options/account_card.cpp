@@ -81,14 +81,18 @@ void AccountCard::refresh(const AppController &controller, const AuthService &au
 {
     const ColorScheme &s = AppTheme::current().scheme;
     signedIn_ = auth.isLoggedIn();
-    const QString name = accountCardName(signedIn_, auth.email(), controller.username());
+    // An account whose session ended is named as before; only a guest reads "Guest".
+    const bool account = auth.holdsAccount();
+    const QString name = accountCardName(account, auth.email(), controller.username());
     name_->setText(name);
     avatar_->setText(avatarLetter(name));
-    const bool showEmail = signedIn_ && auth.email().has_value();
+    const bool showEmail = account && auth.email().has_value();
     email_->setText(showEmail ? *auth.email() : QString());
     email_->setVisible(showEmail);
     const QColor badgeColor = signedIn_ ? s.primary : s.onSurfaceVariant;
-    badge_->setText(signedIn_ ? QStringLiteral("Signed In") : QStringLiteral("Guest"));
+    badge_->setText(signedIn_     ? QStringLiteral("Signed In")
+                        : account ? QStringLiteral("Signed Out")
+                                  : QStringLiteral("Guest"));
     badge_->setStyleSheet(QStringLiteral("QLabel{border:1px solid %1;border-radius:10px;padding:2px 8px;color:%1;}")
                               .arg(badgeColor.name()));
     role_->setText(QStringLiteral("Role: ") + appRoleLabel(controller.role()));

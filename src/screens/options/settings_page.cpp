@@ -1,5 +1,7 @@
 #include "screens/options/settings_page.h"
 
+#include "screens/login/login_sheet.h"
+
 #include "app/app_scope.h"
 #include "core/app_controller.h"
 #include "logic/login_validation.h"
@@ -106,6 +108,11 @@ void SettingsPage::refresh()
 
 void SettingsPage::showLoginSheet()
 {
+    // The account whose session ended signs in again with its sign-in name filled in.
+    if (auth_ && auth_->sessionEnded()) {
+        openSignInAgainSheet(this, scope_);
+        return;
+    }
     auto sheet = std::make_shared<QPointer<BottomSheet>>();
     QPointer<AppController> controller = controller_;
     QPointer<AuthService> auth = auth_;

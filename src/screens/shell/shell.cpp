@@ -155,8 +155,9 @@ void Shell::rebuildOnce()
     using SyncState = ShellTitleBar::SyncState;
     titleBar_->setSyncState(syncCoolingDown_ || controller_.isSyncing() ? SyncState::busy
                                 : auth->sessionEnded()                  ? SyncState::sessionEnded
-                                : controller_.isOnline()                ? SyncState::online
-                                                                        : SyncState::offline);
+                                : !controller_.isOnline()               ? SyncState::offline
+                                : !auth->holdsAccount()                 ? SyncState::notSignedIn
+                                                                        : SyncState::online);
     titleBar_->setEventCode(controller_.selectedEventCode());
     // Ended by the server with no offline credential to go on with: the member lands on the
     // sign-in page (once; closing it leaves a guest with the account's lists kept).
@@ -168,14 +169,30 @@ void Shell::rebuildOnce()
     } else {
         signInAgainShown_ = false;
     }
-    if (sessionEndedSnack_ && !auth->sessionEnded()) {
-        if (SnackBarHost *host = SnackBarHost::of(this); host && host->current() == sessionEndedSnack_)
-            host->removeAll();
-        sessionEndedSnack_ = nullptr;
-    }
+    followSessionNotice();
     drawer_->setModel(
         makeDrawerModel(controller_, auth, tabs_, conversations_ ? conversations_() : QList<ChatConversation>()),
         selected);
+}
+
+void Shell::followSessionNotice()
+{
+    // While the session is ended its notice stays in the message strip, with the way back.
+    const bool ended = scope_.services().auth.sessionEnded();
+    SnackBarHost *host = ended ? SnackBarHost::ensure(this) : SnackBarHost::of(this);
+    if (!host)
+        return;
+    if (!ended) {
+        host->clearLasting();
+        return;
+    }
+    SnackBarOptions options;
+    options.actionLabel = QStringLiteral("Sign In");
+    options.onAction = [self = QPointer<Shell>(this)] {
+        if (self)
+            self->showSignInAgain();
+    };
+    host->setLasting(SyncRun::sessionEndedText(), std::move(options));
 }
 
 void Shell::showPage(const ShellTab &tab)
@@ -257,7 +274,14 @@ void Shell::showSnack(const QString &text)
     }
 }
 
-void Shell::showLoginSheet() { openLoginSheet(this, scope_); }
+void Shell::showLoginSheet()
+{
+    // The account whose session ended signs in again with its sign-in name filled in.
+    if (scope_.services().auth.sessionEnded())
+        showSignInAgain();
+    else
+        openLoginSheet(this, scope_);
+}
 
 void Shell::showSignInAgain() { openSignInAgainSheet(this, scope_); }
 

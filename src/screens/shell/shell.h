@@ -65,6 +65,8 @@ protected:
 private:
     void rebuild();
     void rebuildOnce();
+    // The session-ended notice in the message strip follows the sign-in state.
+    void followSessionNotice();
     int selectedIndex() const;
     void showPage(const ShellTab &tab);
     // Builds the drawer and the page again in a theme that came after them (shell_theme.cpp).
@@ -105,8 +107,7 @@ private:
     bool syncCoolingDown_ = false;
     QTimer syncCooldownTimer_;
     bool pendingJoinSnackShown_ = false;
-    QPointer<SnackBar> sessionEndedSnack_; // offers to sign in again; goes once the session is back
-    bool signInAgainShown_ = false;        // the sign-in page opened for a session lost for good
+    bool signInAgainShown_ = false; // the sign-in page opened for a session lost for good
     bool rebuilding_ = false;
     bool rebuildAgain_ = false;
 };

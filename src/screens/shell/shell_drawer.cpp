@@ -53,7 +53,7 @@ bool isSignedIn(const AuthService *auth)
 
 QString resolveDisplayName(const AppController &controller, const AuthService *auth)
 {
-    if (isSignedIn(auth) && auth->email())
+    if (auth && auth->holdsAccount() && auth->email())
         return auth->email()->section(QLatin1Char('@'), 0, 0);
     return controller.username();
 }
@@ -68,7 +68,8 @@ bool DrawerModel::sameLayout(const DrawerModel &other) const
     };
     return avatarLetter == other.avatarLetter && name == other.name && subtitle == other.subtitle
         && signedIn == other.signedIn && teamLine == other.teamLine && offerSignIn == other.offerSignIn
-        && tabIds(tabs) == tabIds(other.tabs) && chat.unread == other.chat.unread && chat.pings == other.chat.pings;
+        && offerSignOut == other.offerSignOut && tabIds(tabs) == tabIds(other.tabs) && chat.unread == other.chat.unread
+        && chat.pings == other.chat.pings;
 }
 
 DrawerModel makeDrawerModel(const AppController &controller, const AuthService *auth, const QList<ShellTab> &tabs,
@@ -80,13 +81,15 @@ DrawerModel makeDrawerModel(const AppController &controller, const AuthService *
     model.avatarLetter = displayName.isEmpty() ? QStringLiteral("?") : displayName.left(1).toUpper();
     model.name = displayName.isEmpty() ? QStringLiteral("Guest") : displayName;
     const QString roleLabel = appRoleLabel(controller.role());
-    if (model.signedIn)
+    // An account whose session ended is still that account, not a guest.
+    if (auth && auth->holdsAccount())
         model.subtitle = auth->email() ? *auth->email() : roleLabel;
     else
         model.subtitle = QStringLiteral("Guest — ") + roleLabel;
     if (const auto &team = controller.currentTeam())
         model.teamLine = QStringLiteral("Team ") + team->teamNumber + QStringLiteral(" – ") + team->name;
     model.offerSignIn = !auth || auth->isGuest();
+    model.offerSignOut = auth && auth->holdsAccount();
     model.tabs = tabs;
     model.chat = chatBadgeCounts(conversations);
     return model;
@@ -156,7 +159,7 @@ void ShellDrawer::fill()
     }
     drawer_->setCurrentIndex(selected_);
     drawer_->addDivider();
-    if (model_.signedIn) {
+    if (model_.offerSignOut) {
         DrawerItem *signOut = drawer_->addEntry(QStringLiteral("logout"), QStringLiteral("Sign Out"), true);
         signOut->setObjectName(QStringLiteral("drawerSignOut"));
         connect(signOut, &QPushButton::clicked, this, &ShellDrawer::signOutRequested);

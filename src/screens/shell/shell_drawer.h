@@ -28,8 +28,8 @@ ChatBadgeCounts chatBadgeCounts(const QList<ChatConversation> &conversations);
 
 // Signed in: a refresh token held or an offline credential verified.
 bool isSignedIn(const AuthService *auth);
-// The e-mail's part before the first "@" when signed in and the e-mail is known, else the
-// controller's user name (which may be empty).
+// The e-mail's part before the first "@" when an account is on the device and its e-mail is
+// known, else the controller's user name (which may be empty).
 QString resolveDisplayName(const AppController &controller, const AuthService *auth);
 
 // What the drawer shows; two equal models draw the same drawer.
@@ -40,6 +40,8 @@ struct DrawerModel {
     bool signedIn = false;
     std::optional<QString> teamLine;
     bool offerSignIn = false;
+    // An account is on the device (also one whose session ended): signing out erases it.
+    bool offerSignOut = false;
     QList<ShellTab> tabs;
     ChatBadgeCounts chat;
 

@@ -46,7 +46,7 @@ QCoro::Task<void> Shell::triggerSync()
     } catch (...) {
         // The sync reports its own failures; the task must end either way.
         qWarning().noquote() << QStringLiteral("Manual sync failed: ")
-                                    + exceptionText(std::current_exception(), QStringLiteral("unknown error"));
+                + exceptionText(std::current_exception(), QStringLiteral("unknown error"));
     }
     // Completed even when the shell is gone, or the title bar would stay busy.
     if (tasks)
@@ -54,19 +54,12 @@ QCoro::Task<void> Shell::triggerSync()
     if (!self)
         co_return;
     syncCooldownTimer_.start(Timings::current().syncCooldown);
-    // Nothing was synced, and the way out is to sign in again: offered right here.
+    // Nothing was synced, and the way out is to sign in again: the notice that offers it comes
+    // to the front now.
     if (scope_.services().auth.sessionEnded()) {
-        if (SnackBarHost *host = SnackBarHost::ensure(this)) {
-            SnackBarOptions options;
-            options.persistent = true;
-            options.actionLabel = QStringLiteral("Sign In");
-            options.onAction = [self] {
-                if (self)
-                    self->showSignInAgain();
-            };
-            host->removeAll();
-            sessionEndedSnack_ = host->show(SyncRun::sessionEndedText(), options);
-        }
+        followSessionNotice();
+        if (SnackBarHost *host = SnackBarHost::of(this))
+            host->bringBackLasting();
     }
 }
 

@@ -176,14 +176,17 @@ void ShellTitleBar::setSyncState(SyncState state)
 
 void ShellTitleBar::refreshSyncIcon()
 {
-    static const char *const names[] = {"busy", "online", "offline", "sessionEnded"};
+    static const char *const names[] = {"busy", "online", "offline", "sessionEnded", "notSignedIn"};
     sync_->setProperty("syncState", QString::fromLatin1(names[int(syncState_)]));
     syncSpinner_->setVisible(syncState_ == SyncState::busy);
-    sync_->setToolTip(syncState_ == SyncState::sessionEnded ? SyncRun::sessionEndedText() : QStringLiteral("Sync"));
+    sync_->setToolTip(syncState_ == SyncState::sessionEnded      ? SyncRun::sessionEndedText()
+                          : syncState_ == SyncState::notSignedIn ? QStringLiteral("Sign in to sync")
+                                                                 : QStringLiteral("Sync"));
     switch (syncState_) {
     case SyncState::busy: sync_->setIcon(QIcon()); break;
     case SyncState::online: sync_->setIcon(Icons::icon(QStringLiteral("cloud_done"), onlineGreen())); break;
     case SyncState::offline: sync_->setIcon(Icons::icon(QStringLiteral("cloud_off"), offlineGrey())); break;
+    case SyncState::notSignedIn: sync_->setIcon(Icons::icon(QStringLiteral("cloud_queue"), offlineGrey())); break;
     case SyncState::sessionEnded:
         sync_->setIcon(Icons::icon(QStringLiteral("sync_problem"), AppTheme::current().scheme.error));
         break;

@@ -48,7 +48,8 @@ class ShellTitleBar : public AppBar {
     Q_OBJECT
 public:
     // sessionEnded: the server ended the session; nothing syncs until the member signs in again.
-    enum class SyncState { busy, online, offline, sessionEnded };
+    // notSignedIn: a guest; nothing syncs, so nothing may look synced.
+    enum class SyncState { busy, online, offline, sessionEnded, notSignedIn };
 
     explicit ShellTitleBar(LoadingTaskController &tasks, QWidget *parent = nullptr);
 

@@ -71,6 +71,7 @@ constexpr std::pair<const char *, char32_t> kCodepoints[] = {
     {"close", 0xe5cd},
     {"cloud_done", 0xe2bf},
     {"cloud_off", 0xe2c1},
+    {"cloud_queue", 0xe2c2},
     {"cloud_sync", 0xeb5a},
     {"compare_arrows", 0xe915},
     {"construction", 0xea3c},

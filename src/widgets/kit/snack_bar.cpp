@@ -21,7 +21,7 @@ namespace quorvel {
 
 namespace {
 
-constexpr int kMargin = 16; // from the window's edges
+constexpr int kMargin = 16;  // from the window's edges
 constexpr int kGapAbove = 8; // between the content and the message
 constexpr int kMinWidth = 344;
 constexpr int kMaxWidth = 672;
@@ -136,9 +136,9 @@ bool SnackBar::takesOneLine(const QString &text)
             return false;
         for (const QChar c : t) {
             const char16_t u = c.unicode();
-            const bool ok = u < 128 ? ascii_.inFont[u]
-                                    : c.isPrint() && c != QChar::LineSeparator && c != QChar::ParagraphSeparator
-                                          && metrics.inFont(c);
+            const bool ok = u < 128
+                ? ascii_.inFont[u]
+                : c.isPrint() && c != QChar::LineSeparator && c != QChar::ParagraphSeparator && metrics.inFont(c);
             if (!ok)
                 return false;
         }
@@ -235,7 +235,7 @@ SnackBar *SnackBarHost::show(const QString &text, SnackBarOptions options)
         if (!replacing_ && (current_ == snack || !current_)) {
             current_ = nullptr;
             hide();
-            keepRoom(0);
+            messageGone();
         }
     });
     if (!placed)
@@ -307,8 +307,17 @@ void SnackBarHost::keepRoom(int height)
 
 bool SnackBarHost::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == parentWidget() && event->type() == QEvent::Resize)
-        reposition();
+    if (watched == parentWidget()) {
+        switch (event->type()) {
+        case QEvent::Resize: reposition(); break;
+        case QEvent::Leave: {
+            const QScopedValueRollback<bool> leaving(leaving_, true);
+            releaseRoomUnlessPointed();
+            break;
+        }
+        default: break;
+        }
+    }
     return QWidget::eventFilter(watched, event);
 }
 

@@ -82,8 +82,12 @@ private:
 // The message host of a window: it shows one message at a time, a new one replacing the one
 // shown, above the bottom edge and above sheets. While a message shows it keeps a strip at the
 // window's bottom for itself: the window's content and its sheets end above the strip, so a
-// message never covers a button or a field. A new message that looks like the one shown takes
-// over its widget (the old message still ends, as removed).
+// message never covers a button or a field. The strip stays while the pointer is over the
+// window after the message has gone, so that what the member aims at does not move; it goes
+// when the pointer leaves. A new message that looks like the one shown takes over its widget
+// (the old message still ends, as removed). A lasting notice shows whenever no other message
+// does, until it is cleared: another message may take its place for a while, and it comes back
+// after it.
 class SnackBarHost : public QWidget {
     Q_OBJECT
 public:
@@ -97,8 +101,16 @@ public:
     using QWidget::show;
     SnackBar *show(const QString &text, SnackBarOptions options = {});
     SnackBar *current() const { return current_; }
-    // Removes every message shown.
+    // Removes every message shown (a lasting notice comes back after the next message, or at once).
     void removeAll();
+
+    // The notice shown whenever no other message is (always persistent); setting the same text
+    // again changes nothing.
+    void setLasting(const QString &text, SnackBarOptions options);
+    void clearLasting();
+    // Shows the lasting notice now in place of any other message.
+    void bringBackLasting();
+    bool hasLasting() const { return lasting_.has_value(); }
 
     // The height of the strip kept at the window's bottom now (0 while no message shows).
     int keptRoom() const { return room_; }
@@ -122,9 +134,21 @@ private:
     void keepRoom(int height);
     // Whether the box shown is the one `text` needs too, without measuring it.
     bool keepsBox(SnackBar *snack, const QString &text);
+    // The message shown has gone: the lasting notice comes back, or the strip is given back
+    // once the pointer is not over the window.
+    void messageGone();
+    void showLastingIfIdle();
+    void releaseRoomUnlessPointed();
 
+    struct Lasting {
+        QString text;
+        SnackBarOptions options;
+    };
     QPointer<SnackBar> current_;
+    std::optional<Lasting> lasting_;
+    QPointer<SnackBar> lastingShown_;
     bool replacing_ = false;
+    bool leaving_ = false; // the pointer is leaving the window
     int room_ = 0;
 };
 

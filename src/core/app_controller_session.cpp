@@ -1,0 +1,138 @@
+// Whose session the device uses: the stored session decided at start, a session that ends or
+// comes back, the guest choice.
+#include "core/app_controller.h"
+
+#include "core/app_controller_internal.h"
+#include "core/report_outbox.h"
+#include "platform/timings.h"
+#include "services/auth_service.h"
+#include "services/chat_service.h"
+
+namespace quorvel {
+
+namespace keys = controller_keys;
+
+using controller_detail::within;
+
+void AppController::followSession()
+{
+    const bool held = auth_ && auth_->refreshToken().has_value();
+    const bool regained = held && !sessionHeld_;
+    const bool lost = !held && sessionHeld_;
+    sessionHeld_ = held;
+    // What is read at start is not a sign-in: the start decides whose session it is first.
+    if (!sessionSettled_)
+        return;
+    if (lost && auth_->signedOutByServer()) {
+        // Ended by the server with no offline credential to go on with: signed out on this
+        // device, the account still named, its team and lists kept.
+        endLostSession();
+        return;
+    }
+    if (!regained)
+        return;
+    // The device's data is this account's from now on: a copy of the program sharing the keyring
+    // tells its own session from this one by it, and a start without the session names it.
+    PreferencesStore &store = prefs();
+    if (const std::optional<QString> &id = auth_->userId(); id && !id->isEmpty()) {
+        if (*id != userId_) {
+            userId_ = *id;
+            keys::noteWrite(store.setString(keys::userId, userId_), store, keys::userId);
+        }
+        if (store.getString(keys::accountId) != *id)
+            keys::noteWrite(store.setString(keys::accountId, *id), store, keys::accountId);
+    }
+    if (const QString &name = auth_->signInName(); !name.isEmpty() && name != signInName_) {
+        signInName_ = name;
+        keys::noteWrite(store.setString(keys::signInName, name), store, keys::signInName);
+    }
+    // Signed in again: what waited for the session goes at the next flush, and the failure that
+    // said the session had ended is over.
+    outbox_->resetBackoff();
+    if (syncError_ == SyncRun::sessionEndedText()) {
+        syncError_.reset();
+        notifyListeners();
+    }
+}
+
+QCoro::Task<void> AppController::endLostSession()
+{
+    QPointer<AppController> self(this);
+    // Nothing talks to the server without a session; the chat comes back with the next sign-in.
+    co_await within(chat_.disconnectSocket(), Timings::current().chatDisconnectBound);
+    if (self)
+        notifyListeners();
+}
+
+std::optional<QString> AppController::deviceAccount(PreferencesStore &store) const
+{
+    if (const std::optional<QString> id = store.getString(keys::accountId); id && !id->isEmpty())
+        return id;
+    // An earlier version kept no such mark: an account's id is the stored one when the session,
+    // the team or waiting report changes show it is not a guest's.
+    const std::optional<QString> stored = store.getString(keys::userId);
+    if (!stored || stored->isEmpty())
+        return std::nullopt;
+    const bool sessionSaysSo = onboardingComplete_ && auth_ && auth_->userId() == stored;
+    if (sessionSaysSo || currentTeam_ || outbox_->accounts().contains(*stored))
+        return stored;
+    return std::nullopt;
+}
+
+void AppController::settleStoredSession(PreferencesStore &store)
+{
+    signInName_ = store.getString(keys::signInName).value_or(QString());
+    sessionSettled_ = true;
+    if (!auth_)
+        return;
+    // A session this device ended is not taken back, whatever the keyring kept of it.
+    auth_->setAsideEnded(store.getStringList(keys::endedSessions).value_or(QStringList()));
+    // One keyring may serve several copies of the program with their own data (one person's
+    // accounts on one computer). Only a session of the account whose data this is counts: a
+    // first start, a guest's device or another account's data start without the stored session
+    // and leave it in the keyring to its owner; nothing goes to the server under a session the
+    // member has not seen.
+    const std::optional<QString> account = deviceAccount(store);
+    if (auth_->holdsAccount()) {
+        const std::optional<QString> &held = auth_->userId();
+        const bool ours = account && (!held || held->isEmpty() || *held == *account);
+        if (!ours) {
+            qCWarning(lcController).noquote()
+                << (account ? QStringLiteral("AppController: the stored session is another account's than this "
+                                             "device's data; this copy starts without it")
+                            : QStringLiteral("AppController: a stored session was found on a device without an "
+                                             "account's data; it is not used until the member signs in"));
+            auth_->setAside();
+        }
+    }
+    sessionHeld_ = auth_->refreshToken().has_value();
+    if (!account)
+        return;
+    if (!auth_->holdsAccount()) {
+        // The data is an account's but its session is gone (the keyring lost it, or it was set
+        // aside): that account is shown signed out, never as a guest.
+        qCWarning(lcController).noquote()
+            << QStringLiteral("AppController: no session of this device's account; it is signed out until the "
+                              "member signs in again");
+        auth_->holdSignedOutAccount(*account);
+    }
+    if (store.getString(keys::accountId) != *account)
+        keys::noteWrite(store.setString(keys::accountId, *account), store, keys::accountId);
+    // Stored by an earlier version without their account: they are this account's.
+    if (outbox_->stampUnowned(*account))
+        outbox_->writeQueue();
+}
+
+QCoro::Task<void> AppController::startGuestSession()
+{
+    QPointer<AppController> self(this);
+    QPointer<AuthService> auth = auth_;
+    if (!auth || !auth->holdsAccount())
+        co_return;
+    co_await auth->endSessionLocally();
+    if (!self)
+        co_return;
+    co_await factoryReset();
+}
+
+} // namespace quorvel

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace quorvel {
+
+// A one-way mark of a session's secret (a refresh token or an offline credential): the device
+// can tell the secret again without keeping it. The secret cannot be had back from the mark.
+QString sessionFingerprint(const QString &secret);
+
+// The list of marks kept on the device with `added` joined (each once), the newest last, at most
+// `limit` of them.
+QStringList withFingerprints(QStringList kept, const QStringList &added, int limit = 64);
+
+} // namespace quorvel

@@ -1,0 +1,308 @@
+// Whose session a copy of the program uses, through the real sign-in services over a keychain
+// stand-in and the stand-in backend: a sign-out ends its session for good even when the keyring
+// refused a write in that run; a first start never uses a stored session behind onboarding; a
+// device whose account lost its stored session shows that account signed out, its reports kept.
+#include "core/app_controller.h"
+#include "fake_keychain_jobs.h"
+#include "memory_preferences_store.h"
+#include "modules/module_engine.h"
+#include "platform/durable_secure_storage.h"
+#include "platform/keychain_secure_storage.h"
+#include "run_task.h"
+#include "services/chat_service.h"
+#include "services/notification_service.h"
+#include "services/sync_service.h"
+#include "stand_in_auth.h"
+#include "stand_in_sync.h"
+#include "test_clock.h"
+#include "tst_app_controller_world.h"
+
+#include <QTest>
+
+using namespace quorvel;
+using namespace quorvel::test;
+
+namespace {
+
+using Answer = FakeKeychainJobs::Answer;
+
+const QString kAnn = QStringLiteral("ann");
+const QString kAnnEmail = QStringLiteral("ann@example.org");
+const QString kBo = QStringLiteral("bo");
+const QString kPassword = QStringLiteral("secret-pass");
+const QString kMatch = QStringLiteral("/api/reports/match");
+
+// One computer: the stand-in backend, and the keyring every copy of the program shares.
+struct Computer {
+    ScopedTestClock clock;
+    ScopedTimings timings{controllerTimings()};
+    AuthWorld server;
+    StandInSync sync{server.backend};
+    std::shared_ptr<FakeKeychainJobs::Keyring> keyring = std::make_shared<FakeKeychainJobs::Keyring>();
+
+    Computer()
+    {
+        server.standIn.addAccount(kAnn, kPassword, kAnnEmail, QStringLiteral("u1"));
+        server.standIn.addAccount(kBo, kPassword, QStringLiteral("bo@example.org"), QStringLiteral("u2"));
+    }
+    StandInBackend &backend() { return server.backend; }
+};
+
+// One run of one copy of the program: its services over the shared keyring, its own preferences.
+struct Run {
+    FakeKeychainJobs *jobs;
+    KeychainSecureStorage keychain;
+    DurableSecureStorage secure{keychain};
+    DeviceKeyService keys{secure};
+    OacService oac{secure, keys};
+    AuthService auth{secure, oac};
+    SyncService sync{auth};
+    ModuleEngine engine{sync};
+    ChatService chat{auth};
+    NotificationService notifications;
+    AppController controller;
+
+    Run(Computer &computer, PreferencesStore &prefs)
+        : jobs(new FakeKeychainJobs(computer.keyring))
+        , keychain(std::unique_ptr<KeychainJobs>(jobs))
+        , controller(engine, LocalStore(prefs), sync, auth, chat, notifications, prefs)
+    {}
+
+    // The start-up chain, and its first sync run to its end.
+    void start()
+    {
+        runTask(keys.init());
+        runTask(oac.init());
+        runTask(auth.init());
+        runTask(controller.bootstrap());
+        settle();
+    }
+    void settle()
+    {
+        if (!QTest::qWaitFor([this] { return !controller.syncRun().isRunning() && !oac.registrationInFlight(); }, 5000))
+            throw std::runtime_error("the sync run did not end");
+        QCoreApplication::processEvents();
+    }
+    AuthResult signIn(const QString &who)
+    {
+        const AuthResult result = runTask(auth.login(who, kPassword));
+        settle();
+        return result;
+    }
+    // A manual sync run to its end.
+    void syncNow()
+    {
+        controller.retryOutboxNow();
+        runTask(controller.syncRun().kick());
+        settle();
+    }
+    // The sign-out of the drawer, once confirmed.
+    void signOut()
+    {
+        runTask(auth.logout());
+        runTask(controller.factoryReset());
+    }
+};
+
+// What went to the server carrying a session.
+QStringList authorised(const StandInBackend &backend)
+{
+    QStringList lines;
+    for (const RecordedRequest &request : backend.requests())
+        if (request.hasHeader("authorization"))
+            lines.append(QString::fromLatin1(request.method) + QLatin1Char(' ') + request.path);
+    return lines;
+}
+
+} // namespace
+
+class TstAppControllerSessions : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    // The keyring refused a write in this run (the member cancelled its prompt); the sign-out
+    // still removes the session the keyring holds from an earlier run. Where the keyring refuses
+    // or does not answer that removal too, the device remembers the session as ended: no later
+    // start takes it back, not even once the same account's data is on the device again.
+    void signOutAfterARefusedWriteEndsTheSession_data()
+    {
+        QTest::addColumn<Answer>("removal");
+        QTest::newRow("the removal is answered") << Answer::done;
+        QTest::newRow("the removal is refused") << Answer::refuse;
+        QTest::newRow("the removal gets no answer") << Answer::timeOut;
+    }
+    void signOutAfterARefusedWriteEndsTheSession()
+    {
+        QFETCH(Answer, removal);
+        Computer computer;
+        MemoryPreferencesStore prefs;
+        {
+            Run earlier(computer, prefs);
+            earlier.start();
+            QCOMPARE(earlier.signIn(kAnn).type, AuthResultType::success);
+            QTRY_VERIFY(earlier.oac.oacToken()); // the device's offline credential too
+            earlier.controller.completeOnboarding();
+        }
+        QVERIFY(computer.keyring->contains(QStringLiteral("oac_token")));
+        const QString stored = computer.keyring->value(QStringLiteral("auth_refresh_token"));
+        QVERIFY(!stored.isEmpty());
+
+        {
+            Run run(computer, prefs);
+            run.start();
+            QVERIFY(run.auth.refreshToken());
+            run.jobs->writes = Answer::refuse;
+            QVERIFY(runTask(run.auth.refreshTokens())); // its new tokens are refused by the keyring
+            QVERIFY(run.secure.isRefused());
+            run.jobs->removals = removal;
+            run.signOut();
+            QCOMPARE(computer.keyring->contains(QStringLiteral("auth_refresh_token")), removal != Answer::done);
+        }
+
+        computer.backend().clearRequests();
+        {
+            Run next(computer, prefs);
+            next.start();
+            QVERIFY(!next.auth.holdsAccount());
+            QVERIFY(!next.controller.onboardingComplete());
+            QVERIFY2(authorised(computer.backend()).isEmpty(), qPrintable(authorised(computer.backend()).join(", ")));
+            QCOMPARE(computer.backend().countOf("POST", QStringLiteral("/auth/refresh")), 0);
+
+            // The same account signs in here again, and the keyring refuses its session.
+            next.jobs->writes = Answer::refuse;
+            QCOMPARE(next.signIn(kAnn).type, AuthResultType::success);
+            next.controller.completeOnboarding();
+        }
+        computer.backend().clearRequests();
+        Run after(computer, prefs);
+        after.start();
+        // Its data is here, but the session in the keyring is the one signed out: not taken back.
+        QVERIFY(!after.auth.refreshToken() && !after.auth.offlineAuthorized());
+        QVERIFY(after.auth.signedOutByServer());
+        QVERIFY2(authorised(computer.backend()).isEmpty(), qPrintable(authorised(computer.backend()).join(", ")));
+        QCOMPARE(computer.backend().countOf("POST", QStringLiteral("/auth/refresh")), 0);
+        QVERIFY(computer.keyring->contains(QStringLiteral("auth_refresh_token")) || removal == Answer::done);
+        if (removal != Answer::done)
+            QCOMPARE(computer.keyring->value(QStringLiteral("auth_refresh_token")), stored);
+    }
+
+    // Another copy of the program stored its session in the shared keyring. A first start of this
+    // copy sends nothing under it (no account sync, no pulls, no renewal) and leaves it to its
+    // owner; signing in as that account here counts at once, and signing in as another asks
+    // nothing, since no data is on the device, and ends nothing of the other copy's.
+    void firstStartBesideAStoredSession_data()
+    {
+        QTest::addColumn<QString>("who");
+        QTest::newRow("the same account") << kAnn;
+        QTest::newRow("another account") << kBo;
+    }
+    void firstStartBesideAStoredSession()
+    {
+        QFETCH(QString, who);
+        Computer computer;
+        MemoryPreferencesStore otherCopy;
+        QString otherSession;
+        {
+            Run other(computer, otherCopy);
+            other.start();
+            QCOMPARE(other.signIn(kAnn).type, AuthResultType::success);
+            otherSession = *other.auth.refreshToken();
+        }
+        computer.backend().clearRequests();
+
+        MemoryPreferencesStore prefs;
+        Run run(computer, prefs);
+        run.start();
+        run.syncNow();
+        QVERIFY(!run.auth.holdsAccount());
+        QVERIFY(!run.controller.onboardingComplete());
+        QVERIFY2(authorised(computer.backend()).isEmpty(), qPrintable(authorised(computer.backend()).join(", ")));
+        QCOMPARE(computer.keyring->value(QStringLiteral("auth_refresh_token")), otherSession);
+
+        QCOMPARE(run.signIn(who).type, AuthResultType::success);
+        QVERIFY(!run.auth.awaitsAccountSwitch());
+        QCOMPARE(run.controller.userId(), who == kAnn ? QStringLiteral("u1") : QStringLiteral("u2"));
+        run.syncNow();
+        QVERIFY(!run.controller.syncError());
+        QVERIFY(computer.backend().countOf("GET", QStringLiteral("/api/auth/sync"))
+                    + computer.backend().countOf("POST", QStringLiteral("/api/auth/sync"))
+                > 0);
+        QVERIFY(computer.server.standIn.isLiveRefreshToken(otherSession));
+        QCOMPARE(computer.backend().countOf("POST", QStringLiteral("/auth/logout")), 0);
+    }
+
+    // Ann's data and a report waiting for the server are on the device; at the next start her
+    // stored session is gone (the keyring was reset or did not answer, or another copy's
+    // session replaced it). The device shows Ann signed out: named, her team, role and reports
+    // kept, the waiting report counted, every sync the session-ended error with nothing sent. A
+    // sign-in as another account asks first; signing in as Ann sends the report once.
+    void lostSessionShowsTheAccountSignedOut_data()
+    {
+        QTest::addColumn<QString>("loss");
+        QTest::newRow("keyring reset") << "reset";
+        QTest::newRow("keyring does not answer at start") << "silent";
+        QTest::newRow("another copy's session in its place") << "replaced";
+    }
+    void lostSessionShowsTheAccountSignedOut()
+    {
+        QFETCH(QString, loss);
+        Computer computer;
+        MemoryPreferencesStore prefs;
+        {
+            Run earlier(computer, prefs);
+            earlier.start();
+            QCOMPARE(earlier.signIn(kAnn).type, AuthResultType::success);
+            earlier.controller.completeOnboarding();
+            earlier.syncNow();
+            QVERIFY(earlier.controller.currentTeam());
+            computer.backend().setReply("POST", kMatch, ScriptedReply::json(503, QByteArray("{}")));
+            runTask(earlier.controller.addScoutingReport(matchReport(QStringLiteral("r1"))));
+            QTRY_VERIFY(!earlier.controller.isFlushingOutbox());
+            QCOMPARE(earlier.controller.unsentReports().waiting, 1);
+        }
+        if (loss == QLatin1String("reset")) {
+            computer.keyring->clear();
+        } else if (loss == QLatin1String("replaced")) {
+            MemoryPreferencesStore otherCopy;
+            Run other(computer, otherCopy);
+            other.start();
+            QCOMPARE(other.signIn(kBo).type, AuthResultType::success);
+        }
+        computer.backend().clearRoutes();
+        computer.backend().clearRequests();
+
+        Run run(computer, prefs);
+        if (loss == QLatin1String("silent"))
+            run.jobs->reads = Answer::timeOut;
+        run.start();
+        AppController &c = run.controller;
+        QVERIFY(run.auth.signedOutByServer());
+        QCOMPARE(run.auth.userId(), std::optional<QString>(QStringLiteral("u1")));
+        QCOMPARE(c.userId(), QStringLiteral("u1"));
+        QVERIFY(c.currentTeam());
+        QCOMPARE(c.role(), AppRole::scout);
+        QVERIFY(c.hasPermission(QStringLiteral("sync_data")));
+        QCOMPARE(idsOf(c.scoutingReports()), QStringList{"r1"});
+        QCOMPARE(c.unsentReports().waiting, 1);
+        QCOMPARE(c.signInName(), kAnn);
+        for (int i = 0; i < 2; ++i) {
+            run.syncNow();
+            QCOMPARE(c.syncError(), std::optional<QString>(SyncRun::sessionEndedText()));
+        }
+        QVERIFY2(authorised(computer.backend()).isEmpty(), qPrintable(authorised(computer.backend()).join(", ")));
+
+        QCOMPARE(run.signIn(kBo).type, AuthResultType::success);
+        QVERIFY(run.auth.awaitsAccountSwitch());
+        runTask(run.auth.cancelAccountSwitch());
+        QVERIFY(run.auth.signedOutByServer());
+
+        QCOMPARE(run.signIn(kAnn).type, AuthResultType::success);
+        QVERIFY(!run.auth.awaitsAccountSwitch());
+        run.syncNow();
+        QVERIFY(!c.syncError());
+        QCOMPARE(computer.backend().countOf("POST", kMatch), 1);
+        QCOMPARE(c.unsentReports().waiting, 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstAppControllerSessions)
+#include "tst_app_controller_sessions.moc"

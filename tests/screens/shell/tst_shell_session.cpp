@@ -1,0 +1,156 @@
+// What the shell shows of the session: an account whose stored session is gone is shown signed
+// out (named, its team and pages kept, the session-ended notice in the strip and on every sync,
+// the sign-in page with its sign-in name), never as a guest; that notice comes back after other
+// messages; the sign-in page to sign in again is filled with what the member signs in with;
+// a guest's sync mark never looks like a success.
+#include "shell_world.h"
+
+#include "screens/login/login_sheet.h"
+#include "widgets/guest_banner.h"
+#include "widgets/kit/bottom_sheet.h"
+
+#include <QLabel>
+#include <QLineEdit>
+
+using namespace quorvel;
+using namespace quorvel::test;
+
+namespace {
+
+const QString kDisplayName = QStringLiteral("Captain Ann");
+
+// Ann's data on the device (team, role, pages, display name) as an earlier run left them, with
+// no session of hers in the keyring.
+void seedSignedOutAccount(ShellWorld &world, const QString &signInName = QStringLiteral("ann"))
+{
+    world.prefs.setString(QStringLiteral("accountId"), QStringLiteral("u1"));
+    world.prefs.setString(QStringLiteral("userId"), QStringLiteral("u1"));
+    world.prefs.setBool(QStringLiteral("onboardingComplete"), true);
+    world.prefs.setString(QStringLiteral("serverRole"), QStringLiteral("scout"));
+    world.prefs.setString(QStringLiteral("serverPermissions"),
+                          compactJson(QJsonDocument(QJsonArray::fromStringList(kAllViews + QStringList{kSyncData}))));
+    world.prefs.setString(QStringLiteral("currentTeam"), compactJson(QJsonDocument(sampleTeam().toJson())));
+    world.prefs.setString(QStringLiteral("username"), kDisplayName);
+    if (!signInName.isEmpty())
+        world.prefs.setString(QStringLiteral("signInName"), signInName);
+    runTask(world.auth.auth.init());
+}
+
+QString identifierOf(BottomSheet *sheet)
+{
+    return sheet->findChild<QLineEdit *>(QStringLiteral("loginIdentifier"))->text();
+}
+
+} // namespace
+
+class TstShellSession : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void lostSessionShowsTheAccountSignedOut()
+    {
+        ShellWorld world(std::chrono::milliseconds(50));
+        seedSignedOutAccount(world);
+        AppController &c = world.bootstrapped();
+        world.showShell();
+
+        QCOMPARE(world.syncState(), QStringLiteral("sessionEnded"));
+        QVERIFY(!world.shell->findChild<GuestBanner *>()->isVisible());
+        QVERIFY(world.drawerLabels().contains(QStringLiteral("Scouting")));
+        QCOMPARE(world.shell->drawer()->findChild<QLabel *>(QStringLiteral("drawerSubtitle"))->text(),
+                 QStringLiteral("Scout"));
+        QVERIFY(world.shell->drawer()->findChild<QWidget *>(QStringLiteral("drawerSignOut")));
+        world.shell->drawer()->closeDrawer();
+        // The sign-in page opens once, with the name Ann signs in with, not her display name.
+        QPointer<BottomSheet> sheet;
+        QTRY_VERIFY((sheet = world.shell->findChild<BottomSheet *>(QStringLiteral("loginSheet"))));
+        QCOMPARE(identifierOf(sheet), QStringLiteral("ann"));
+        sheet->dismiss();
+        QTRY_VERIFY(!sheet);
+        QTRY_COMPARE(world.snackText(), SyncRun::sessionEndedText());
+
+        for (int i = 0; i < 2; ++i) {
+            QTRY_VERIFY(!world.shell->syncCoolingDown());
+            world.clickSync();
+            QTRY_VERIFY(c.syncError() == std::optional<QString>(SyncRun::sessionEndedText()) && !c.isSyncing());
+            QTRY_COMPARE(world.snackText(), SyncRun::sessionEndedText());
+        }
+        QVERIFY(!world.shell->findChild<BottomSheet *>(QStringLiteral("loginSheet")));
+    }
+
+    // Another message may show first; the notice and its Sign In come back after it, without a sync.
+    void sessionNoticeComesBackAfterAnotherMessage()
+    {
+        ShellWorld world;
+        Timings t = shellTimings();
+        t.snackBar = std::chrono::milliseconds(100);
+        Timings::set(t);
+        seedSignedOutAccount(world);
+        AppController &c = world.bootstrapped();
+        world.showShell();
+        QTRY_COMPARE(world.snackText(), SyncRun::sessionEndedText());
+        const int syncs = c.syncCount() + c.syncErrorCount();
+
+        Q_EMIT c.memberNotice(QStringLiteral("Saved report for Team 254"));
+        QCOMPARE(world.snackText(), QStringLiteral("Saved report for Team 254"));
+        QTRY_COMPARE(world.snackText(), SyncRun::sessionEndedText());
+        QVERIFY(world.snack()->findChild<QPushButton *>(QStringLiteral("snackBarAction")));
+        QCOMPARE(c.syncCount() + c.syncErrorCount(), syncs);
+    }
+
+    // Signing in again fills what the member signs in with: the e-mail, else the name last used
+    // to sign in here, else the account's user name on the server; never the display name.
+    void signInAgainFillsTheSignInName_data()
+    {
+        QTest::addColumn<QString>("email");      // "" when unknown
+        QTest::addColumn<QString>("signInName"); // "" when none was kept
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("e-mail known") << "ann.lee@example.org"
+                                      << "ann"
+                                      << "ann.lee@example.org";
+        QTest::newRow("the sign-in name") << ""
+                                          << "ann"
+                                          << "ann";
+        QTest::newRow("the account's user name") << ""
+                                                 << ""
+                                                 << "ann.lee";
+    }
+    void signInAgainFillsTheSignInName()
+    {
+        QFETCH(QString, email);
+        QFETCH(QString, signInName);
+        QFETCH(QString, expected);
+        ShellWorld world;
+        RosterMember ann;
+        ann.id = QStringLiteral("u1");
+        ann.username = QStringLiteral("ann.lee");
+        ann.displayName = kDisplayName;
+        world.storeJson(QStringLiteral("roster"), QJsonArray{ann.toJson()});
+        if (!email.isEmpty()) {
+            world.auth.storage.values.insert(QStringLiteral("auth_email"), email);
+            world.auth.storage.values.insert(QStringLiteral("auth_user_id"), QStringLiteral("u1"));
+        }
+        seedSignedOutAccount(world, signInName);
+        AppController &c = world.restored();
+        c.setUsername(QStringLiteral("Captain Ann Again"));
+        world.showShell();
+        QPointer<BottomSheet> sheet = openSignInAgainSheet(world.shell.get(), world.scope());
+        QCOMPARE(identifierOf(sheet), expected);
+    }
+
+    // A guest syncs nothing: the mark never says "synced", online or not.
+    void guestsMarkIsNoSuccess()
+    {
+        ShellWorld world;
+        world.restored();
+        world.showShell();
+        world.controller->setOnline(true);
+        QCOMPARE(world.syncState(), QStringLiteral("notSignedIn"));
+        QCOMPARE(world.syncIndicator()->toolTip(), QStringLiteral("Sign in to sync"));
+        world.controller->setOnline(false);
+        QCOMPARE(world.syncState(), QStringLiteral("offline"));
+        QVERIFY(world.shell->findChild<GuestBanner *>()->isVisible());
+    }
+};
+
+QTEST_MAIN(TstShellSession)
+#include "tst_shell_session.moc"
