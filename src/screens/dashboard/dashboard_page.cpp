@@ -230,6 +230,8 @@ QWidget *DashboardPage::buildWelcome()
             return;
         if (signedIn)
             TeamSetupPage::showAsSheet(this, *controller_);
+        else if (scope_->services().auth.sessionEnded())
+            openSignInAgainSheet(this, *scope_); // the account on the device signs in again
         else
             openLoginSheet(this, *scope_);
     });
