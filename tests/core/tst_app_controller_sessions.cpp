@@ -18,6 +18,7 @@
 #include "tst_app_controller_world.h"
 
 #include <QTest>
+#include <functional>
 
 using namespace quorvel;
 using namespace quorvel::test;
@@ -104,6 +105,19 @@ struct Run {
     }
 };
 
+// A run of the copy on `prefs` in which Ann signs in (and completes the first-run pages), then
+// whatever `also` does, before the copy quits.
+void runSignedInAsAnn(Computer &computer, PreferencesStore &prefs, const std::function<void(Run &)> &also = {})
+{
+    Run run(computer, prefs);
+    run.start();
+    QCOMPARE(run.signIn(kAnn).type, AuthResultType::success);
+    QTRY_VERIFY(run.oac.oacToken()); // the device's offline credential too
+    run.controller.completeOnboarding();
+    if (also)
+        also(run);
+}
+
 // What went to the server carrying a session.
 QStringList authorised(const StandInBackend &backend)
 {
@@ -135,13 +149,7 @@ private Q_SLOTS:
         QFETCH(Answer, removal);
         Computer computer;
         MemoryPreferencesStore prefs;
-        {
-            Run earlier(computer, prefs);
-            earlier.start();
-            QCOMPARE(earlier.signIn(kAnn).type, AuthResultType::success);
-            QTRY_VERIFY(earlier.oac.oacToken()); // the device's offline credential too
-            earlier.controller.completeOnboarding();
-        }
+        runSignedInAsAnn(computer, prefs);
         QVERIFY(computer.keyring->contains(QStringLiteral("oac_token")));
         const QString stored = computer.keyring->value(QStringLiteral("auth_refresh_token"));
         QVERIFY(!stored.isEmpty());
@@ -200,13 +208,8 @@ private Q_SLOTS:
         QFETCH(QString, who);
         Computer computer;
         MemoryPreferencesStore otherCopy;
-        QString otherSession;
-        {
-            Run other(computer, otherCopy);
-            other.start();
-            QCOMPARE(other.signIn(kAnn).type, AuthResultType::success);
-            otherSession = *other.auth.refreshToken();
-        }
+        runSignedInAsAnn(computer, otherCopy);
+        const QString otherSession = computer.keyring->value(QStringLiteral("auth_refresh_token"));
         computer.backend().clearRequests();
 
         MemoryPreferencesStore prefs;
@@ -247,18 +250,14 @@ private Q_SLOTS:
         QFETCH(QString, loss);
         Computer computer;
         MemoryPreferencesStore prefs;
-        {
-            Run earlier(computer, prefs);
-            earlier.start();
-            QCOMPARE(earlier.signIn(kAnn).type, AuthResultType::success);
-            earlier.controller.completeOnboarding();
+        runSignedInAsAnn(computer, prefs, [&computer](Run &earlier) {
             earlier.syncNow();
             QVERIFY(earlier.controller.currentTeam());
             computer.backend().setReply("POST", kMatch, ScriptedReply::json(503, QByteArray("{}")));
             runTask(earlier.controller.addScoutingReport(matchReport(QStringLiteral("r1"))));
             QTRY_VERIFY(!earlier.controller.isFlushingOutbox());
             QCOMPARE(earlier.controller.unsentReports().waiting, 1);
-        }
+        });
         if (loss == QLatin1String("reset")) {
             computer.keyring->clear();
         } else if (loss == QLatin1String("replaced")) {
