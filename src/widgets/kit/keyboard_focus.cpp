@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QRadioButton>
 #include <QScopedValueRollback>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTextEdit>
@@ -175,6 +176,13 @@ protected:
             }
             return (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && pressButton(watched, key);
         }
+        case QEvent::FocusIn: {
+            // Focus moved by the arrow keys of a list of rows counts as the keyboard's too.
+            const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+            if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason)
+                byKeyboard_ = true;
+            return false;
+        }
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
         case QEvent::TouchBegin:
@@ -188,6 +196,17 @@ protected:
     }
 
 private:
+    // A control reached by the keyboard scrolls into view, with its ring, in every scroll area
+    // around it, however the focus came in (Qt does so only for Tab from inside the same area).
+    static void bringIntoView(QWidget *now)
+    {
+        for (QWidget *w = now->parentWidget(); w && !w->isWindow(); w = w->parentWidget()) {
+            auto *area = qobject_cast<QScrollArea *>(w);
+            if (area && area->widget() && area->widget()->isAncestorOf(now))
+                area->ensureWidgetVisible(now, kGap + 8, kGap + 8);
+        }
+    }
+
     static bool pressButton(QObject *watched, const QKeyEvent *key)
     {
         auto *button = qobject_cast<QAbstractButton *>(watched);
@@ -201,6 +220,8 @@ private:
 
     void follow(QWidget *now)
     {
+        if (byKeyboard_ && now)
+            bringIntoView(now);
         QWidget *target = byKeyboard_ && now && now->parentWidget() && wantsRing(now) ? now : nullptr;
         if (ring_ && ring_->target() == target && target) {
             ring_->update();
