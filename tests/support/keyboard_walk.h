@@ -68,6 +68,15 @@ inline QRect laidOutRect(const QWidget *w)
     return QRect(at, w->size());
 }
 
+// Within one row of controls (a counter's steps over their bounds) the order goes by column.
+inline bool inOneRow(const QWidget *a, const QWidget *b)
+{
+    const QWidget *common = a->parentWidget();
+    while (common && !common->isAncestorOf(b))
+        common = common->parentWidget();
+    return common && common->height() <= 80;
+}
+
 // The first stop that comes before the one above it or, on the same row, left of it; empty when
 // the stops follow each other in reading order.
 inline QString outOfReadingOrder(const QList<QWidget *> &stops)
@@ -75,7 +84,10 @@ inline QString outOfReadingOrder(const QList<QWidget *> &stops)
     for (qsizetype i = 1; i < stops.size(); ++i) {
         const QRect a = laidOutRect(stops.at(i - 1));
         const QRect b = laidOutRect(stops.at(i));
-        const bool sameRow = b.top() <= a.bottom() && a.top() <= b.bottom();
+        // Side by side: the middle of one lies within the height of the other.
+        const bool sideBySide = (a.top() <= b.center().y() && b.center().y() <= a.bottom())
+            || (b.top() <= a.center().y() && a.center().y() <= b.bottom());
+        const bool sameRow = sideBySide || inOneRow(stops.at(i - 1), stops.at(i));
         if ((!sameRow && b.bottom() < a.top()) || (sameRow && b.left() < a.left()))
             return describe(stops.at(i)) + QStringLiteral(" after ") + describe(stops.at(i - 1));
     }

@@ -6,6 +6,7 @@
 #include "widgets/kit/drop_down.h"
 #include "widgets/kit/icons.h"
 #include "widgets/kit/kit_style.h"
+#include "widgets/kit/tab_order.h"
 #include "widgets/kit/text_style.h"
 #include "widgets/scouting/flow_layout.h"
 
@@ -118,6 +119,8 @@ void TraitsSection::setTraits(const QList<RobotTrait> &traits)
         connect(row, &TraitEditRow::removeRequested, this, [this, i] { Q_EMIT removeRequested(i); });
         rows_->addWidget(row);
     }
+    // In the Tab order where they stand, not after everything made before them.
+    keepTabOrder(this);
 }
 
 QList<TraitEditRow *> TraitsSection::rows() const
