@@ -68,7 +68,8 @@ inline QRect laidOutRect(const QWidget *w)
     return QRect(at, w->size());
 }
 
-// Within one row of controls (a counter's steps over their bounds) the order goes by column.
+// Whether `a` and `b` sit in one small part (a counter's steps over their bounds), where the order
+// goes by column: up again into the next column is still in order.
 inline bool inOneRow(const QWidget *a, const QWidget *b)
 {
     const QWidget *common = a->parentWidget();
@@ -87,8 +88,9 @@ inline QString outOfReadingOrder(const QList<QWidget *> &stops)
         // Side by side: the middle of one lies within the height of the other.
         const bool sideBySide = (a.top() <= b.center().y() && b.center().y() <= a.bottom())
             || (b.top() <= a.center().y() && a.center().y() <= b.bottom());
-        const bool sameRow = sideBySide || inOneRow(stops.at(i - 1), stops.at(i));
-        if ((!sameRow && b.bottom() < a.top()) || (sameRow && b.left() < a.left()))
+        const bool nextColumn = b.left() > a.right() && inOneRow(stops.at(i - 1), stops.at(i));
+        const bool inOrder = sideBySide ? b.left() >= a.left() : b.top() > a.top() || nextColumn;
+        if (!inOrder)
             return describe(stops.at(i)) + QStringLiteral(" after ") + describe(stops.at(i - 1));
     }
     return QString();

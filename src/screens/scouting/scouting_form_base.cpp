@@ -36,8 +36,6 @@ ScoutingFormBase::ScoutingFormBase(AppScope &scope, QString teamId, std::functio
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setWidgetResizable(true);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // The form's controls take the focus (and scroll into view); the area is no stop of its own.
-    scroll_->setFocusPolicy(Qt::NoFocus);
     outer->addWidget(scroll_);
     auto *holder = new QWidget;
     auto *holderLayout = new QVBoxLayout(holder);

@@ -18,6 +18,8 @@
 #include <QTabBar>
 #include <QTextEdit>
 
+#include <algorithm>
+
 namespace quorvel {
 
 namespace {
@@ -179,8 +181,16 @@ protected:
         case QEvent::FocusIn: {
             // Focus moved by the arrow keys of a list of rows counts as the keyboard's too.
             const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
-            if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason)
-                byKeyboard_ = true;
+            if (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason)
+                return false;
+            byKeyboard_ = true;
+            // A scrolling page or list whose controls take the focus is no stop of its own: Tab
+            // goes on to them (each scrolls into view), Backtab to what comes before it.
+            if (auto *area = qobject_cast<QScrollArea *>(watched); area && holdsStops(area)) {
+                QKeyEvent onward(QEvent::KeyPress, reason == Qt::TabFocusReason ? Qt::Key_Tab : Qt::Key_Backtab,
+                                 Qt::NoModifier);
+                QCoreApplication::sendEvent(area, &onward);
+            }
             return false;
         }
         case QEvent::MouseButtonPress:
@@ -196,6 +206,17 @@ protected:
     }
 
 private:
+    static bool holdsStops(const QScrollArea *area)
+    {
+        if (!area->widget())
+            return false;
+        const auto inside = area->widget()->findChildren<QWidget *>();
+        return std::any_of(inside.cbegin(), inside.cend(), [](const QWidget *w) {
+            return (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !w->focusProxy() && w->isVisible()
+                && w->isEnabled();
+        });
+    }
+
     // A control reached by the keyboard scrolls into view, with its ring, in every scroll area
     // around it, however the focus came in (Qt does so only for Tab from inside the same area).
     static void bringIntoView(QWidget *now)
@@ -220,6 +241,9 @@ private:
 
     void follow(QWidget *now)
     {
+        // Passed on while it came in (a scroll area's stop), the focus is elsewhere by now.
+        if (now && !now->hasFocus())
+            now = QApplication::focusWidget();
         if (byKeyboard_ && now)
             bringIntoView(now);
         QWidget *target = byKeyboard_ && now && now->parentWidget() && wantsRing(now) ? now : nullptr;
