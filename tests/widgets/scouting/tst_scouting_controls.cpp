@@ -13,6 +13,7 @@
 #include "widgets/scouting/scouting_controls.h"
 #include "widgets/scouting/traits_widgets.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -131,6 +132,37 @@ private Q_SLOTS:
         list.setSelected(all);
         QVERIFY(list.addDropDown());
         QCOMPARE(list.addableNames(), QStringList{QStringLiteral("Sensors")});
+    }
+
+    // By keyboard: the list opens on its first part, highlighted; Enter takes it, Down the next.
+    void addPartByKeyboard_data()
+    {
+        QTest::addColumn<int>("downs");
+        QTest::addColumn<QString>("part");
+        QTest::newRow("Enter at once") << 0 << "Intake";
+        QTest::newRow("one Down") << 1 << "Drivetrain";
+    }
+    void addPartByKeyboard()
+    {
+        QFETCH(int, downs);
+        QFETCH(QString, part);
+        BrokenPartsList list;
+        list.show();
+        list.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&list));
+        QSignalSpy added(&list, &BrokenPartsList::added);
+        DropDown *add = list.addDropDown();
+        add->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(add, Qt::Key_Space);
+        QAbstractItemView *popup = add->view();
+        QTRY_VERIFY(popup->isVisible());
+        QCOMPARE(popup->currentIndex().row(), 0);
+        QVERIFY(popup->selectionModel()->isSelected(popup->currentIndex()));
+        for (int i = 0; i < downs; ++i)
+            QTest::keyClick(popup, Qt::Key_Down);
+        QTest::keyClick(popup, Qt::Key_Return);
+        QCOMPARE(added.size(), 1);
+        QCOMPARE(added.takeFirst().at(0).toString(), part);
     }
 
     void allianceChipEasesBetweenLooks()
