@@ -144,15 +144,20 @@ private Q_SLOTS:
 
     // The close control asks "Discard changes?" while edits are unsaved: "Keep Editing" keeps the
     // sheet and the edits, "Discard" closes storing nothing. Without edits it closes at once.
+    // The close button and Escape (which presses it) alike.
     void closingWithUnsavedEditsAsks_data()
     {
         QTest::addColumn<bool>("pit");
-        QTest::newRow("match report") << false;
-        QTest::newRow("pit report") << true;
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("match report") << false << false;
+        QTest::newRow("pit report") << true << false;
+        QTest::newRow("match report, Escape") << false << true;
+        QTest::newRow("pit report, Escape") << true << true;
     }
     void closingWithUnsavedEditsAsks()
     {
         QFETCH(bool, pit);
+        QFETCH(bool, escape);
         ScoutingWorld world;
         open(world, {storedMatchReport()}, {storedPitReport()});
         const auto sheet = [&]() -> ReportSheetBase * {
@@ -173,7 +178,15 @@ private Q_SLOTS:
             else
                 modal<MatchReportModal>(world)->editor()->towerLevel()->upper()->labelButton()->click();
         };
-        const auto close = [&] { sheet()->findChild<QToolButton *>(QStringLiteral("sheetClose"))->click(); };
+        const auto close = [&] {
+            if (!escape) {
+                sheet()->findChild<QToolButton *>(QStringLiteral("sheetClose"))->click();
+                return;
+            }
+            // From whatever holds the focus in the sheet (a field of the edit page).
+            QWidget *focus = world.window()->focusWidget();
+            QTest::keyClick(focus && sheet()->isAncestorOf(focus) ? focus : sheet(), Qt::Key_Escape);
+        };
         const auto question = [&] { return world.window()->findChild<QDialog *>(QStringLiteral("confirmDialog")); };
 
         // Viewing, or editing without a change: closed at once.

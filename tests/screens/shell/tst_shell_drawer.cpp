@@ -173,6 +173,15 @@ private Q_SLOTS:
         QTest::keyClick(options, Qt::Key_Home);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
         QCOMPARE(shell.currentTabId(), QStringLiteral("dashboard"));
+        // Escape closes it and leaves the page where it was.
+        QTRY_VERIFY(!drawer->isVisible());
+        menu->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(menu, Qt::Key_Return);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(!drawer->isOpen());
+        QCOMPARE(shell.currentTabId(), QStringLiteral("dashboard"));
+        QCOMPARE(QApplication::focusWidget(), menu);
     }
 
     void signOutAsksThenErases()
