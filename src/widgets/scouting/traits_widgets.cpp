@@ -4,6 +4,7 @@
 #include "models/robot_trait_templates.h"
 #include "theme/app_theme.h"
 #include "widgets/kit/drop_down.h"
+#include "widgets/kit/elided_label.h"
 #include "widgets/kit/icons.h"
 #include "widgets/kit/kit_style.h"
 #include "widgets/kit/tab_order.h"
@@ -144,9 +145,16 @@ TraitsReadView::TraitsReadView(const QList<RobotTrait> &traits, QWidget *parent)
         auto *h = new QHBoxLayout(chip);
         h->setContentsMargins(10, 4, 10, 4);
         h->setSpacing(0);
-        h->addWidget(styledLabel(t.label + QStringLiteral("  "), TextStyle::labelSmall, QFont::Normal,
-                                 scheme().onSurfaceVariant, chip));
-        h->addWidget(styledLabel(trait.value, TextStyle::labelSmall, QFont::Bold, scheme().onPrimaryContainer, chip));
+        // Texts from a report may be of any length: cut to the line, whole in their tooltips.
+        const auto part = [chip](const QString &text, QFont::Weight weight, const QColor &color) {
+            auto *label = new ElidedLabel(text, 1, chip);
+            label->setFont(textFont(TextStyle::labelSmall, weight));
+            label->setColor(color);
+            label->setFullTextTip(true);
+            return label;
+        };
+        h->addWidget(part(t.label + QStringLiteral("  "), QFont::Normal, scheme().onSurfaceVariant));
+        h->addWidget(part(trait.value, QFont::Bold, scheme().onPrimaryContainer));
         flow->addWidget(chip);
     }
 }

@@ -6,6 +6,7 @@
 #include "theme/theme_seeds.h"
 #include "widgets/kit/chip.h"
 #include "widgets/kit/drop_down.h"
+#include "widgets/kit/elided_label.h"
 #include "widgets/kit/text_style.h"
 #include "widgets/scouting/auto_program_card.h"
 #include "widgets/scouting/broken_parts_list.h"
@@ -313,7 +314,7 @@ private Q_SLOTS:
 
         TraitsReadView view({RobotTrait{QStringLiteral("no-such-id"), QStringLiteral("Sometimes")}});
         QStringList texts;
-        for (QLabel *l : view.findChildren<QLabel *>())
+        for (ElidedLabel *l : view.findChildren<ElidedLabel *>())
             texts.append(l->text());
         QCOMPARE(texts, QStringList({"no-such-id  ", "Sometimes"}));
     }
