@@ -2,6 +2,7 @@
 
 #include "widgets/kit/kit_style.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
@@ -22,6 +23,8 @@ void Card::setClickable(bool clickable)
     clickable_ = clickable;
     setCursor(clickable ? Qt::PointingHandCursor : Qt::ArrowCursor);
     setProperty("clickable", clickable);
+    setFocusPolicy(clickable ? Qt::StrongFocus : Qt::NoFocus);
+    setProperty("focusRing", clickable);
     repolish(this);
 }
 
@@ -45,6 +48,16 @@ void Card::mouseReleaseEvent(QMouseEvent *event)
         return;
     }
     QFrame::mouseReleaseEvent(event);
+}
+
+void Card::keyPressEvent(QKeyEvent *event)
+{
+    const bool press = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space;
+    if (!clickable_ || !press || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return QFrame::keyPressEvent(event);
+    event->accept();
+    if (!event->isAutoRepeat())
+        Q_EMIT clicked();
 }
 
 Divider::Divider(QWidget *parent)
