@@ -22,12 +22,14 @@ inline QString describe(const QWidget *w)
              : QStringLiteral("<none>");
 }
 
-// Text fields and drop-downs mark their focus with their own border; every other stop needs the
-// focus ring.
+// Text fields and drop-downs mark their focus with their own border, and a widget that refuses
+// the ring (a grid of swatches) draws its own mark; every other stop needs the focus ring.
 inline bool showsItsFocus(QWidget *w)
 {
     if (qobject_cast<QLineEdit *>(w) || qobject_cast<QComboBox *>(w) || qobject_cast<QAbstractSpinBox *>(w)
         || qobject_cast<QTextEdit *>(w) || qobject_cast<QPlainTextEdit *>(w))
+        return true;
+    if (const QVariant ring = w->property("focusRing"); ring.isValid() && !ring.toBool())
         return true;
     return focusRingTarget() == w;
 }

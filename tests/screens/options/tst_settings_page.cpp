@@ -138,6 +138,22 @@ private Q_SLOTS:
         QCOMPARE(grid->selectedIndex(), 53);
         QCOMPARE(card->accentName(), themeSeeds[53].name);
 
+        // By keyboard: the grid is one stop; the arrows move along the swatches, Enter chooses.
+        grid->setFocus(Qt::TabFocusReason);
+        QCOMPARE(grid->keyboardIndex(), 53);
+        QTest::keyClick(grid, Qt::Key_Left);
+        QTest::keyClick(grid, Qt::Key_Up);
+        QCOMPARE(world.controller->themeColorIndex(), 53); // moving chooses nothing
+        int perRow = 0;
+        while (grid->swatchRect(perRow).top() == grid->swatchRect(0).top())
+            ++perRow;
+        QCOMPARE(grid->keyboardIndex(), 52 - perRow);
+        QTest::keyClick(grid, Qt::Key_Return);
+        QCOMPARE(world.controller->themeColorIndex(), 52 - perRow);
+        QTest::keyClick(grid, Qt::Key_End);
+        QTest::keyClick(grid, Qt::Key_Space);
+        QCOMPARE(world.controller->themeColorIndex(), kThemeSeedCount - 1);
+
         // The check mark: dark on a light swatch, white on a dark one.
         QCOMPARE(swatchMarkColor(QColor(0xFF, 0xEB, 0x3B)), QColor(0, 0, 0, 222));
         QCOMPARE(swatchMarkColor(QColor(0x1A, 0x23, 0x7E)), QColor(Qt::white));
