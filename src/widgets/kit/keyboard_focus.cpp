@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QKeyEvent>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPainter>
 #include <QPointer>
@@ -287,6 +288,34 @@ private:
     std::function<void()> action_;
 };
 
+class RowChooser final : public QObject {
+public:
+    explicit RowChooser(QListWidget *list)
+        : QObject(list)
+        , list_(list)
+    {
+        list->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const bool press = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Space;
+        QListWidgetItem *item = list_->currentItem();
+        if (!press || !item || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+            return false;
+        if (!key->isAutoRepeat())
+            Q_EMIT list_->itemClicked(item);
+        return true;
+    }
+
+private:
+    QListWidget *list_;
+};
+
 QPointer<KeyboardFocus> &installed()
 {
     static QPointer<KeyboardFocus> one;
@@ -302,6 +331,8 @@ void installKeyboardFocus(QApplication &app)
 }
 
 QWidget *focusRingTarget() { return installed() ? installed()->target() : nullptr; }
+
+void rowsChosenByKeys(QListWidget *list) { new RowChooser(list); }
 
 void pressableByKeys(QWidget *widget, std::function<void()> action)
 {

@@ -1,4 +1,5 @@
 // The pit form: programs, traits, checks and the report it submits.
+#include "models/robot_trait_templates.h"
 #include "screens/scouting/pit_scouting_form.h"
 #include "keyboard_walk.h"
 #include "scouting_world.h"
@@ -125,8 +126,15 @@ private Q_SLOTS:
         editor->traits()->findChild<QPushButton *>(QStringLiteral("addTrait"))->click();
         TraitPickerSheet *picker = nullptr;
         QTRY_VERIFY((picker = world.window()->findChild<TraitPickerSheet *>()));
-        picker->selectRow(0);
+        // Picked by keyboard: the second row, Enter.
+        auto *list = picker->findChild<QListWidget *>(QStringLiteral("traitList"));
+        list->setFocus(Qt::TabFocusReason);
+        list->setCurrentRow(0);
+        QTest::keyClick(list, Qt::Key_Down);
+        const QString second = list->currentItem()->text();
+        QTest::keyClick(list, Qt::Key_Return);
         QTRY_COMPARE(editor->traits()->rows().size(), 1);
+        QVERIFY(second.startsWith(robotTraitTemplateFor(editor->inputs().traits.first()).label));
         QTRY_VERIFY(!world.window()->findChild<TraitPickerSheet *>());
         // A value chosen by keyboard keeps the focus on its row.
         DropDown *value = editor->traits()->rows().first()->findChild<DropDown *>(QStringLiteral("traitValue"));
