@@ -15,6 +15,7 @@
 #include "widgets/scouting/traits_widgets.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,6 +23,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 #include <limits>
 
 using namespace quorvel;
@@ -164,6 +166,32 @@ private Q_SLOTS:
         QTest::keyClick(popup, Qt::Key_Return);
         QCOMPARE(added.size(), 1);
         QCOMPARE(added.takeFirst().at(0).toString(), part);
+    }
+
+    // A part added once the list is shown: its remove button comes in the Tab order where it
+    // stands, before the drop-down.
+    void addedPartInTabOrder()
+    {
+        QWidget window;
+        auto *column = new QVBoxLayout(&window);
+        auto *before = new QPushButton(QStringLiteral("Before"), &window);
+        auto *list = new BrokenPartsList(&window);
+        auto *after = new QPushButton(QStringLiteral("After"), &window);
+        column->addWidget(before);
+        column->addWidget(list);
+        column->addWidget(after);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        list->setSelected({QStringLiteral("Shooter")});
+        QCoreApplication::processEvents();
+        before->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(before, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("removePart"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), list->addDropDown());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), after);
     }
 
     void allianceChipEasesBetweenLooks()
