@@ -35,6 +35,8 @@ using namespace rosterui;
 
 namespace {
 
+constexpr int kListMinimumHeight = 180; // about two member cards
+
 // A frame that reports a click anywhere on it, or Enter or Space while it has the focus.
 class ClickableFrame : public QFrame {
 public:
@@ -154,7 +156,16 @@ RosterPage::RosterPage(AppScope &scope, QWidget *parent)
     // The member cards take the focus themselves: the list around them is no stop of its own.
     body_->setFocusPolicy(Qt::NoFocus);
     layout->addWidget(body_, 1);
-    outer->addWidget(content_, 1);
+    // A window too short for the header, the own card, the search and a few cards scrolls the
+    // whole page; taller, the page fills it and the list scrolls alone.
+    body_->setMinimumHeight(kListMinimumHeight);
+    page_ = new QScrollArea;
+    page_->setObjectName(QStringLiteral("rosterScroll"));
+    page_->setWidgetResizable(true);
+    page_->setFrameShape(QFrame::NoFrame);
+    page_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    page_->setWidget(content_);
+    outer->addWidget(page_, 1);
 
     connect(controller_, &AppController::changed, this, &RosterPage::rebuild);
     rebuild();
@@ -193,7 +204,7 @@ void RosterPage::rebuild()
         return;
     const bool hasTeam = controller_->currentTeam().has_value();
     noTeam_->setVisible(!hasTeam);
-    content_->setVisible(hasTeam);
+    page_->setVisible(hasTeam);
     if (!hasTeam)
         return;
     // Later, not now: a tap on a chip of the old header may be what led here.

@@ -441,8 +441,16 @@ private Q_SLOTS:
         shell.window()->resize(480, 320);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
         QWidget *remove = QApplication::focusWidget();
-        auto *body = page->findChild<QScrollArea *>(QStringLiteral("rosterBody"));
-        QVERIFY(body->viewport()->rect().contains(QRect(remove->mapTo(body->viewport(), QPoint()), remove->size())));
+        for (const char *name : {"rosterBody", "rosterScroll"}) {
+            auto *area = page->findChild<QScrollArea *>(QLatin1String(name));
+            QVERIFY2(
+                area->viewport()->rect().contains(QRect(remove->mapTo(area->viewport(), QPoint()), remove->size())),
+                name);
+        }
+        // The page scrolls instead of squeezing its parts over each other.
+        QCOMPARE(shell.window()->height(), 320);
+        QWidget *header = page->findChild<QWidget *>(QStringLiteral("rosterHeader"));
+        QVERIFY(QRect(header->mapTo(page, QPoint()), header->size()).bottom() < ownCard()->mapTo(page, QPoint()).y());
     }
 
     void noTeamShowsOnlyTheNotice()
