@@ -7,6 +7,7 @@
 #include "theme/app_theme.h"
 #include "widgets/kit/elided_label.h"
 #include "widgets/kit/icons.h"
+#include "widgets/kit/keyboard_focus.h"
 #include "widgets/kit/kit_style.h"
 #include "widgets/kit/progress_indicators.h"
 #include "widgets/kit/selectable_text.h"
@@ -61,8 +62,7 @@ QWidget *detailSection(const QString &title, const QString &body, bool error)
     auto *text = new SelectableText(body, frame);
     text->setObjectName(QStringLiteral("body"));
     text->setFont(monoFont(8.5, false));
-    text->setStyleSheet(QStringLiteral("QTextEdit { background: transparent; color: %1; }")
-                            .arg((error ? s.onErrorContainer : s.onSurface).name()));
+    text->setTextColor(error ? s.onErrorContainer : s.onSurface);
     inside->addWidget(text);
     v->addWidget(frame);
     return box;
@@ -197,6 +197,7 @@ NetworkTab::NetworkTab(AppController &controller, NetworkLogger &logger, QWidget
     list_->setStyleSheet(QStringLiteral("QListWidget::item { padding: 0px; }"));
     connect(list_, &QListWidget::itemClicked, this,
             [this](QListWidgetItem *item) { toggle(item->data(Qt::UserRole).toString()); });
+    rowsChosenByKeys(list_);
     list_->viewport()->installEventFilter(this);
     stack_->addWidget(list_);
     v->addWidget(stack_, 1);

@@ -25,6 +25,16 @@ SelectableText::SelectableText(const QString &text, QWidget *parent)
     document()->setDocumentMargin(0);
     viewport()->setAutoFillBackground(false);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    setTextColor(QColor());
+}
+
+void SelectableText::setTextColor(const QColor &color)
+{
+    // Text on what lies behind it: none of the text field's box the application's style gives.
+    QString sheet = QStringLiteral("QTextEdit { background: transparent; border: none; padding: 0px;");
+    if (color.isValid())
+        sheet += QStringLiteral(" color: %1;").arg(color.name(QColor::HexArgb));
+    setStyleSheet(sheet + QStringLiteral(" }"));
 }
 
 int SelectableText::heightForWidth(int width) const

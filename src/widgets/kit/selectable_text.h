@@ -12,6 +12,9 @@ class SelectableText : public QTextEdit {
 public:
     explicit SelectableText(const QString &text, QWidget *parent = nullptr);
 
+    // An invalid colour keeps the palette's text colour.
+    void setTextColor(const QColor &color);
+
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
