@@ -4,11 +4,11 @@
 #include "widgets/kit/card.h"
 #include "widgets/kit/confirm.h"
 #include "widgets/kit/icons.h"
+#include "widgets/kit/keyboard_focus.h"
 #include "widgets/kit/snack_bar.h"
 #include "widgets/kit/text_style.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -150,8 +150,7 @@ void SettingsRow::setClickable(bool clickable)
     clickable_ = clickable;
     setCursor(clickable ? Qt::PointingHandCursor : Qt::ArrowCursor);
     // Tab reaches a row that acts on a click; Enter or Space acts on it.
-    setFocusPolicy(clickable ? Qt::StrongFocus : Qt::NoFocus);
-    setProperty("focusRing", clickable);
+    setPressableByKeys(this, clickable, [this] { Q_EMIT clicked(); });
 }
 
 void SettingsRow::setTrailing(QWidget *widget) { row_->insertWidget(row_->indexOf(chevron_), widget, 0, Qt::AlignVCenter); }
@@ -190,16 +189,6 @@ void SettingsRow::mouseReleaseEvent(QMouseEvent *event)
         return;
     }
     QFrame::mouseReleaseEvent(event);
-}
-
-void SettingsRow::keyPressEvent(QKeyEvent *event)
-{
-    const bool press = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space;
-    if (!clickable_ || !press || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
-        return QFrame::keyPressEvent(event);
-    event->accept();
-    if (!event->isAutoRepeat())
-        Q_EMIT clicked();
 }
 
 InfoTile::InfoTile(const QString &label, const QString &value, QWidget *parent)

@@ -1,8 +1,8 @@
 #include "widgets/kit/card.h"
 
+#include "widgets/kit/keyboard_focus.h"
 #include "widgets/kit/kit_style.h"
 
-#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
@@ -23,8 +23,7 @@ void Card::setClickable(bool clickable)
     clickable_ = clickable;
     setCursor(clickable ? Qt::PointingHandCursor : Qt::ArrowCursor);
     setProperty("clickable", clickable);
-    setFocusPolicy(clickable ? Qt::StrongFocus : Qt::NoFocus);
-    setProperty("focusRing", clickable);
+    setPressableByKeys(this, clickable, [this] { Q_EMIT clicked(); });
     repolish(this);
 }
 
@@ -48,16 +47,6 @@ void Card::mouseReleaseEvent(QMouseEvent *event)
         return;
     }
     QFrame::mouseReleaseEvent(event);
-}
-
-void Card::keyPressEvent(QKeyEvent *event)
-{
-    const bool press = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space;
-    if (!clickable_ || !press || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
-        return QFrame::keyPressEvent(event);
-    event->accept();
-    if (!event->isAutoRepeat())
-        Q_EMIT clicked();
 }
 
 Divider::Divider(QWidget *parent)

@@ -261,14 +261,18 @@ private:
     QPointer<FocusRing> ring_;
 };
 
+// Enter, Return or Space on a widget runs its action; the action says whether it took the key.
 class KeyPresser final : public QObject {
 public:
-    KeyPresser(QWidget *widget, std::function<void()> action)
+    KeyPresser(QWidget *widget, std::function<bool()> action)
         : QObject(widget)
         , action_(std::move(action))
     {
+        setObjectName(QString::fromLatin1(kName));
         widget->installEventFilter(this);
     }
+
+    static constexpr const char *kName = "keyPresser";
 
 protected:
     bool eventFilter(QObject *, QEvent *event) override
@@ -279,41 +283,12 @@ protected:
         const bool press = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Space;
         if (!press || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
             return false;
-        if (!key->isAutoRepeat() && action_)
-            action_();
-        return true;
+        // A key held down presses once.
+        return key->isAutoRepeat() || action_();
     }
 
 private:
-    std::function<void()> action_;
-};
-
-class RowChooser final : public QObject {
-public:
-    explicit RowChooser(QListWidget *list)
-        : QObject(list)
-        , list_(list)
-    {
-        list->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() != QEvent::KeyPress)
-            return false;
-        const auto *key = static_cast<QKeyEvent *>(event);
-        const bool press = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Space;
-        QListWidgetItem *item = list_->currentItem();
-        if (!press || !item || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
-            return false;
-        if (!key->isAutoRepeat())
-            Q_EMIT list_->itemClicked(item);
-        return true;
-    }
-
-private:
-    QListWidget *list_;
+    std::function<bool()> action_;
 };
 
 QPointer<KeyboardFocus> &installed()
@@ -332,13 +307,32 @@ void installKeyboardFocus(QApplication &app)
 
 QWidget *focusRingTarget() { return installed() ? installed()->target() : nullptr; }
 
-void rowsChosenByKeys(QListWidget *list) { new RowChooser(list); }
+void rowsChosenByKeys(QListWidget *list)
+{
+    new KeyPresser(list, [list] {
+        QListWidgetItem *item = list->currentItem();
+        if (item)
+            Q_EMIT list->itemClicked(item);
+        return item != nullptr;
+    });
+}
 
 void pressableByKeys(QWidget *widget, std::function<void()> action)
 {
-    widget->setFocusPolicy(Qt::StrongFocus);
-    widget->setProperty("focusRing", true);
-    new KeyPresser(widget, std::move(action));
+    setPressableByKeys(widget, true, std::move(action));
+}
+
+void setPressableByKeys(QWidget *widget, bool on, std::function<void()> action)
+{
+    widget->setFocusPolicy(on ? Qt::StrongFocus : Qt::NoFocus);
+    widget->setProperty("focusRing", on);
+    if (!on || widget->findChild<QObject *>(QString::fromLatin1(KeyPresser::kName), Qt::FindDirectChildrenOnly))
+        return;
+    new KeyPresser(widget, [action = std::move(action)] {
+        if (action)
+            action();
+        return true;
+    });
 }
 
 } // namespace quorvel
