@@ -126,4 +126,35 @@ std::optional<std::pair<int, int>> BarChartLayout::barAt(const QPointF &point) c
     return std::nullopt;
 }
 
+QPointF tooltipPlace(QSizeF tip, const QRectF &hovered, const QList<QRectF> &bars, const QRectF &area, double gap)
+{
+    const double lowestX = area.left();
+    const double highestX = std::max(area.left(), area.right() - tip.width());
+    const double centre = hovered.center().x();
+    const auto clampX = [&](double x) { return std::clamp(x, lowestX, highestX); };
+    // Just above the highest bar under a tooltip at `x`, and no lower than above the hovered one.
+    const auto topAt = [&](double x) {
+        double top = hovered.top();
+        for (const QRectF &bar : bars)
+            if (bar.left() < x + tip.width() + gap && bar.right() > x - gap)
+                top = std::min(top, bar.top());
+        return top - gap - tip.height();
+    };
+    // The best place is centred, or right beside a bar it must not cover.
+    QList<double> candidates{clampX(centre - tip.width() / 2)};
+    for (const QRectF &bar : bars) {
+        candidates.append(clampX(bar.right() + gap));
+        candidates.append(clampX(bar.left() - gap - tip.width()));
+    }
+    std::optional<QPointF> best;
+    for (const double x : std::as_const(candidates)) {
+        const double y = topAt(x);
+        if (y < area.top())
+            continue;
+        if (!best || std::abs(x + tip.width() / 2 - centre) < std::abs(best->x() + tip.width() / 2 - centre))
+            best = QPointF(x, y);
+    }
+    return best.value_or(QPointF(candidates.first(), area.top()));
+}
+
 } // namespace quorvel::analytics

@@ -68,4 +68,10 @@ private:
     double shrink_ = 1;
 };
 
+// Where the hovered bar's tooltip of `tip` size goes inside `area` (its top left corner): `gap`
+// above the hovered bar and above every bar it would lie over, so it never hides a taller
+// neighbour; as near the hovered bar's centre as that allows. With no room above the bars
+// anywhere, centred over the hovered bar at the top of `area`.
+QPointF tooltipPlace(QSizeF tip, const QRectF &hovered, const QList<QRectF> &bars, const QRectF &area, double gap);
+
 } // namespace quorvel::analytics

@@ -175,6 +175,39 @@ private Q_SLOTS:
         QCOMPARE(hovered.barAt(QPointF(bar.right() + 5, bar.center().y())), std::make_optional(std::make_pair(9, 0)));
         QVERIFY(!BarChartLayout(overview(0), plot).barAt(bar.center()));
     }
+
+    // The tooltip of a hovered bar (60 x 36, 6 apart) in a 400 x 200 chart: above every bar it
+    // would lie over, as near the hovered bar as that allows.
+    void tooltipPlace_data()
+    {
+        QTest::addColumn<QList<QRectF>>("neighbours");
+        QTest::addColumn<QPointF>("place");
+        const QRectF hovered(100, 150, 10, 50);
+        QTest::newRow("alone: centred above it") << QList<QRectF>{} << QPointF(75, 108);
+        QTest::newRow("a taller neighbour with room above it: above both")
+            << QList<QRectF>{QRectF(114, 80, 10, 120)} << QPointF(75, 38);
+        QTest::newRow("a neighbour reaching the top: beside it, over the hovered bar")
+            << QList<QRectF>{QRectF(114, 20, 10, 180)} << QPointF(48, 108);
+        QTest::newRow("tall on both sides: past the nearer one")
+            << QList<QRectF>{QRectF(80, 20, 10, 180), QRectF(114, 20, 10, 180)} << QPointF(130, 108);
+        QTest::newRow("no room above any bar: at the top, centred")
+            << QList<QRectF>{QRectF(0, 10, 400, 190)} << QPointF(75, 0);
+    }
+    void tooltipPlace()
+    {
+        QFETCH(QList<QRectF>, neighbours);
+        QFETCH(QPointF, place);
+        const QRectF hovered(100, 150, 10, 50);
+        const QRectF area(0, 0, 400, 200);
+        const QPointF at =
+            analytics::tooltipPlace(QSizeF(60, 36), hovered, neighbours + QList<QRectF>{hovered}, area, 6);
+        QCOMPARE(at, place);
+        const QRectF tip(at, QSizeF(60, 36));
+        QVERIFY(area.contains(tip));
+        if (place.y() > 0)
+            for (const QRectF &bar : neighbours + QList<QRectF>{hovered})
+                QVERIFY(!tip.intersects(bar));
+    }
 };
 
 QTEST_MAIN(TstBarChartLayout)

@@ -211,9 +211,16 @@ private Q_SLOTS:
         QSignalSpy cardClicked(card, &Card::clicked);
         QTest::mouseClick(card, Qt::LeftButton);
         QCOMPARE(cardClicked.count(), 0);
+        QCOMPARE(card->focusPolicy(), Qt::NoFocus);
         card->setClickable(true);
         QTest::mouseClick(card, Qt::LeftButton);
         QCOMPARE(cardClicked.count(), 1);
+        // A clickable card is a Tab stop; Enter and Space tap it.
+        QVERIFY(card->focusPolicy() & Qt::TabFocus);
+        QTest::keyClick(card, Qt::Key_Return);
+        QTest::keyClick(card, Qt::Key_Space);
+        QTest::keyClick(card, Qt::Key_Return, Qt::ControlModifier);
+        QCOMPARE(cardClicked.count(), 3);
 
         auto *empty = new EmptyState(QStringLiteral("inbox"), QStringLiteral("<i>No reports</i>"),
                                      QStringLiteral("Scout a match first."), QStringLiteral("Refresh"), window_.get());

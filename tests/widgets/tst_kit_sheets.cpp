@@ -11,6 +11,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace quorvel;
@@ -108,6 +109,7 @@ private Q_SLOTS:
             QTest::addRow("%s escape", kind) << d << "escape";
             QTest::addRow("%s drag down", kind) << d << "drag";
         }
+        QTest::addRow("kept escape, close control") << false << "escape to close";
     }
     void dismissal()
     {
@@ -115,8 +117,20 @@ private Q_SLOTS:
         QFETCH(QString, how);
         BottomSheetOptions options;
         options.dismissible = dismissible;
-        BottomSheet *sheet = BottomSheet::open(window_.get(), tallContent(200), options);
+        QWidget *content = tallContent(200);
+        // A close control that asks first would answer later; this one closes at once.
+        auto *close = new QToolButton(content);
+        BottomSheet *sheet = BottomSheet::open(window_.get(), content, options);
         QSignalSpy finished(sheet, &BottomSheet::finished);
+        if (how == u"escape to close") {
+            markSheetClose(close);
+            connect(close, &QToolButton::clicked, sheet, [sheet] { sheet->closeWith(QStringLiteral("closed")); });
+            QCOMPARE(window_->focusWidget(), close); // the sheet's first control
+            QTest::keyClick(close, Qt::Key_Escape);
+            QCOMPARE(finished.count(), 1);
+            QCOMPARE(finished.at(0).at(0), QVariant(QStringLiteral("closed")));
+            return;
+        }
         if (how == u"outside") {
             QTest::mouseClick(sheet, Qt::LeftButton, {}, QPoint(10, 10));
         } else if (how == u"escape") {

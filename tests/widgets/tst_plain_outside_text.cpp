@@ -6,6 +6,7 @@
 #include "widgets/kit/app_bar.h"
 #include "widgets/kit/confirm.h"
 #include "widgets/kit/drop_down.h"
+#include "widgets/kit/elided_label.h"
 #include "widgets/kit/empty_state.h"
 #include "widgets/kit/form_parts.h"
 #include "widgets/kit/snack_bar.h"
@@ -137,9 +138,15 @@ QHash<QString, Sink> sinks()
     all.insert(QStringLiteral("pulled trait's chip"),
                {[](QWidget *host) {
                     auto *view = new TraitsReadView({RobotTrait{kMarkup, kMarkup}}, host);
+                    // Cut labels draw their text as it is; their tooltips stay plain too.
                     QStringList shown;
-                    for (QLabel *label : view->findChildren<QLabel *>())
-                        shown << shownBy(label).trimmed();
+                    for (ElidedLabel *label : view->findChildren<ElidedLabel *>()) {
+                        label->resize(20, label->height());
+                        label->setFullTextTip(true); // measured again at that width: cut
+                        if (tooltipOf(label) != label->text())
+                            return QStringLiteral("tooltip read as markup: ") + tooltipOf(label);
+                        shown << label->text().trimmed();
+                    }
                     return shown.join(QLatin1Char('|'));
                 },
                 kMarkup + QLatin1Char('|') + kMarkup});

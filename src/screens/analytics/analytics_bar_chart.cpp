@@ -319,16 +319,18 @@ void AnalyticsBarChart::placeTooltip()
 {
     if (!model_.hoveredGroup || !model_.hoveredSeries)
         return;
-    // Above the hovered bar, kept inside the chart.
+    // Above the hovered bar and the bars beside it that it would cover, kept inside the chart.
     const int group = *model_.hoveredGroup;
     const int series = *model_.hoveredSeries;
     const analytics::BarChartLayout layout(model_, frame_.plot);
-    const QRectF bar = layout.barRect(group, series, shownValue(group, series), shownTop());
-    const int left = std::clamp(int(std::lround(bar.center().x())) - tooltip_->width() / 2, 0,
-                                std::max(0, width() - tooltip_->width()));
-    const int y =
-        std::clamp(int(std::lround(bar.top())) - tooltip_->height() - 6, 0, std::max(0, height() - tooltip_->height()));
-    tooltip_->move(left, y);
+    QList<QRectF> bars;
+    for (int g = 0; g < model_.groupLabels.size(); ++g)
+        for (int s = 0; s < model_.series.size(); ++s)
+            bars.append(layout.barRect(g, s, shownValue(g, s), shownTop()));
+    const QPointF at =
+        analytics::tooltipPlace(tooltip_->size(), layout.barRect(group, series, shownValue(group, series), shownTop()),
+                                bars, QRectF(rect()), 6);
+    tooltip_->move(at.toPoint());
 }
 
 TopTeamsChart::TopTeamsChart(QWidget *parent)

@@ -14,6 +14,7 @@
 #include "widgets/chat/media_picker.h"
 #include "widgets/kit/bottom_sheet.h"
 #include "widgets/kit/icons.h"
+#include "widgets/kit/keyboard_focus.h"
 #include "widgets/kit/text_style.h"
 
 #include <QDebug>
@@ -203,6 +204,7 @@ void MessageViewPanel::showReportPicker(const QString &title, const QList<Attach
         new QListWidgetItem(item.label, list); // list items show plain text
     column->addWidget(list, 1);
     QPointer<MessageViewPanel> self(this);
+    rowsChosenByKeys(list);
     connect(list, &QListWidget::itemClicked, body, [self, list, items](QListWidgetItem *item) {
         const int row = list->row(item);
         if (BottomSheet *sheet = BottomSheet::of(list))

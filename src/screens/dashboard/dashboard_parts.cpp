@@ -4,6 +4,7 @@
 #include "widgets/kit/elided_label.h"
 #include "widgets/kit/filled_label.h"
 #include "widgets/kit/icons.h"
+#include "widgets/kit/keyboard_focus.h"
 #include "widgets/kit/kit_style.h"
 #include "widgets/kit/text_style.h"
 
@@ -112,6 +113,7 @@ QuickActionTile::QuickActionTile(const dashboard::Action &action, const QColor &
     setObjectName(QStringLiteral("quickAction"));
     setProperty("title", action.title);
     setCursor(Qt::PointingHandCursor);
+    pressableByKeys(this, [this] { Q_EMIT tapped(); });
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(12, 10, 12, 10);
     row->setSpacing(12);

@@ -5,9 +5,12 @@
 #include "screens/devtools/devtools_parts.h"
 #include "services/network_logger.h"
 #include "theme/app_theme.h"
+#include "widgets/kit/elided_label.h"
 #include "widgets/kit/icons.h"
+#include "widgets/kit/keyboard_focus.h"
 #include "widgets/kit/kit_style.h"
 #include "widgets/kit/progress_indicators.h"
+#include "widgets/kit/selectable_text.h"
 #include "widgets/kit/text_style.h"
 
 #include <QCursor>
@@ -46,18 +49,22 @@ QWidget *detailSection(const QString &title, const QString &body, bool error)
     v->setContentsMargins(0, 0, 0, 8);
     v->setSpacing(2);
     v->addWidget(styledLabel(title, TextStyle::labelSmall, QFont::Bold, mutedTextColor()));
-    auto *text = new QLabel(body);
-    text->setObjectName(QStringLiteral("body"));
-    text->setTextFormat(Qt::PlainText);
-    text->setWordWrap(true);
-    text->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    text->setFont(monoFont(8.5, false));
     QColor back = error ? s.errorContainer : s.surfaceContainerHighest;
     if (error)
         back.setAlpha(120);
-    text->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 6px; padding: 8px; }")
-                            .arg(back.name(QColor::HexArgb), (error ? s.onErrorContainer : s.onSurface).name()));
-    v->addWidget(text);
+    auto *frame = new QFrame;
+    frame->setObjectName(QStringLiteral("bodyBox"));
+    frame->setStyleSheet(
+        QStringLiteral("QFrame#bodyBox { background: %1; border-radius: 6px; }").arg(back.name(QColor::HexArgb)));
+    auto *inside = new QVBoxLayout(frame);
+    inside->setContentsMargins(8, 8, 8, 8);
+    // A body is often one long word (JSON, a token): it wraps inside it rather than widen the row.
+    auto *text = new SelectableText(body, frame);
+    text->setObjectName(QStringLiteral("body"));
+    text->setFont(monoFont(8.5, false));
+    text->setTextColor(error ? s.onErrorContainer : s.onSurface);
+    inside->addWidget(text);
+    v->addWidget(frame);
     return box;
 }
 
@@ -84,10 +91,10 @@ QWidget *makeNetworkEntryTile(const NetworkEntry &entry, bool expanded)
                               .arg(s.primaryContainer.name(), s.onPrimaryContainer.name()));
     // The badge keeps its own height however tall the row is.
     row->addWidget(method, 0, Qt::AlignVCenter);
-    auto *path = new QLabel(entry.shortPath());
-    path->setTextFormat(Qt::PlainText);
+    auto *path = new ElidedLabel(entry.shortPath(), 1);
+    path->setObjectName(QStringLiteral("path"));
     path->setFont(monoFont(9.5, false));
-    path->setMinimumWidth(40);
+    path->setFullTextTip(true);
     row->addWidget(path, 1);
     const RequestStatus status = entry.status();
     if (entry.statusCode || entry.error) {
@@ -185,10 +192,12 @@ NetworkTab::NetworkTab(AppController &controller, NetworkLogger &logger, QWidget
     list_->setFrameShape(QFrame::NoFrame);
     list_->setSelectionMode(QAbstractItemView::NoSelection);
     list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // The tiles bring their own inner space; the items' padding would squeeze them.
     list_->setStyleSheet(QStringLiteral("QListWidget::item { padding: 0px; }"));
     connect(list_, &QListWidget::itemClicked, this,
             [this](QListWidgetItem *item) { toggle(item->data(Qt::UserRole).toString()); });
+    rowsChosenByKeys(list_);
     list_->viewport()->installEventFilter(this);
     stack_->addWidget(list_);
     v->addWidget(stack_, 1);
@@ -270,8 +279,9 @@ void NetworkTab::measureRows()
         QWidget *tile = list_->itemWidget(item);
         if (!tile) // a refresh is filling the list
             continue;
+        // As wide as the list, whatever the tile holds: the rows never scroll sideways.
         const QSize hint = tile->sizeHint();
-        item->setSizeHint(QSize(hint.width(), tile->hasHeightForWidth() ? tile->heightForWidth(width) : hint.height()));
+        item->setSizeHint(QSize(width, tile->hasHeightForWidth() ? tile->heightForWidth(width) : hint.height()));
     }
     list_->doItemsLayout();
 }

@@ -9,6 +9,7 @@
 #include "screens/drive_team/drive_team_reminder_list.h"
 #include "screens/drive_team/drive_team_reminder_saves.h"
 
+#include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -20,11 +21,22 @@ DriveTeamModePage::DriveTeamModePage(AppScope &scope, QWidget *parent)
     , navigator_(&scope.navigator())
 {
     setObjectName(QStringLiteral("driveTeamModePage"));
-    auto *layout = new QVBoxLayout(this);
+    // The clock and the reminders scroll together when the window is too short for them.
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    scroll_ = new QScrollArea(this);
+    scroll_->setObjectName(QStringLiteral("driveScroll"));
+    scroll_->setWidgetResizable(true);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    outer->addWidget(scroll_);
+    auto *content = new QWidget(scroll_);
+    content->setObjectName(QStringLiteral("driveContent"));
+    auto *layout = new QVBoxLayout(content);
     layout->setContentsMargins(4, 8, 4, 8);
     layout->setSpacing(8);
 
-    clockCard_ = new DriveClockCard(this);
+    clockCard_ = new DriveClockCard(content);
     auto *clockRow = new QHBoxLayout;
     clockRow->setContentsMargins(12, 4, 12, 4);
     clockRow->addWidget(clockCard_);
@@ -32,8 +44,9 @@ DriveTeamModePage::DriveTeamModePage(AppScope &scope, QWidget *parent)
     connect(clockCard_, &DriveClockCard::startRequested, this, &DriveTeamModePage::start);
     connect(clockCard_, &DriveClockCard::stopRequested, this, &DriveTeamModePage::stop);
 
-    reminders_ = new DriveRemindersCard(this);
+    reminders_ = new DriveRemindersCard(content);
     layout->addWidget(reminders_, 1);
+    scroll_->setWidget(content);
     connect(reminders_, &DriveRemindersCard::addRequested, this, &DriveTeamModePage::addReminder);
     connect(reminders_, &DriveRemindersCard::deleteRequested, this,
             [this](const QString &id) { removeReminderInBackground(controller_, id, QPointer<QWidget>(this)); });

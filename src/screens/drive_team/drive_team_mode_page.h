@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QWidget>
 
+class QScrollArea;
 class QTimer;
 
 namespace quorvel {
@@ -51,6 +52,7 @@ private:
     QPointer<Navigator> navigator_;
     driveclock::ClockState clock_;
     QTimer *timer_ = nullptr;
+    QScrollArea *scroll_ = nullptr;
     DriveClockCard *clockCard_ = nullptr;
     DriveRemindersCard *reminders_ = nullptr;
 };

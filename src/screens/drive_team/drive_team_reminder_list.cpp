@@ -2,6 +2,7 @@
 
 #include "theme/app_theme.h"
 #include "theme/style_sheet.h"
+#include "widgets/kit/elided_label.h"
 #include "widgets/kit/icons.h"
 #include "widgets/kit/kit_style.h"
 #include "widgets/kit/text_style.h"
@@ -9,7 +10,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -41,29 +41,21 @@ DriveRemindersCard::DriveRemindersCard(QWidget *parent)
     empty_->setAlignment(Qt::AlignCenter);
     body()->addWidget(empty_, 1);
 
-    scroll_ = new QScrollArea(this);
-    scroll_->setObjectName(QStringLiteral("reminderList"));
-    scroll_->setWidgetResizable(true);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *listBody = new QWidget(scroll_);
-    listBody->setObjectName(QStringLiteral("reminderListBody"));
-    // The list lies on the card's own surface.
-    scroll_->setStyleSheet(
-        QStringLiteral("QScrollArea#reminderList, QWidget#reminderListBody { background: transparent; }"));
-    rows_ = new QVBoxLayout(listBody);
+    // As tall as its reminders: the page around it scrolls, so a short window shows them all.
+    list_ = new QWidget(this);
+    list_->setObjectName(QStringLiteral("reminderList"));
+    rows_ = new QVBoxLayout(list_);
     rows_->setContentsMargins(0, 0, 0, 0);
     rows_->setSpacing(0);
     rows_->addStretch(1);
-    scroll_->setWidget(listBody);
-    body()->addWidget(scroll_, 1);
+    body()->addWidget(list_, 1);
 }
 
 void DriveRemindersCard::showReminders(const QList<DriveReminder> &stored, const driveclock::ClockState &clock)
 {
     const bool none = stored.isEmpty();
     empty_->setVisible(none);
-    scroll_->setVisible(!none);
+    list_->setVisible(!none);
 
     const Shown next{driveclock::listedReminders(stored, clock), clock.running};
     if (shown_ == next)
@@ -105,9 +97,11 @@ QWidget *DriveRemindersCard::reminderRow(const DriveReminder &reminder, bool run
     auto *texts = new QVBoxLayout;
     texts->setSpacing(0);
     const QColor ink = running ? scheme.onPrimaryContainer : QColor();
-    QLabel *title = styledLabel(reminder.text, TextStyle::body, running ? QFont::Bold : QFont::Normal, ink, card);
+    // Wrapped inside a long word too, so no word pushes the delete button out of the card.
+    auto *title = new ElidedLabel(reminder.text, ElidedLabel::kAllLines, card);
     title->setObjectName(QStringLiteral("reminderTitle"));
-    title->setWordWrap(true);
+    title->setFont(textFont(TextStyle::body, running ? QFont::Bold : QFont::Normal));
+    title->setColor(ink);
     texts->addWidget(title);
     QLabel *phase = styledLabel(reminder.phase.toUpper(), TextStyle::labelSmall, QFont::Medium,
                                 running ? scheme.onPrimaryContainer : scheme.onSurfaceVariant, card);

@@ -9,7 +9,6 @@
 #include <optional>
 
 class QLabel;
-class QScrollArea;
 class QVBoxLayout;
 
 namespace quorvel {
@@ -32,7 +31,7 @@ private:
     QWidget *reminderRow(const DriveReminder &reminder, bool running);
 
     QLabel *empty_ = nullptr;
-    QScrollArea *scroll_ = nullptr;
+    QWidget *list_ = nullptr;
     QVBoxLayout *rows_ = nullptr;
     // What the cards on screen show; the same again needs no new cards (the clock ticks often).
     struct Shown {

@@ -11,6 +11,7 @@
 #include "widgets/kit/icons.h"
 #include "widgets/kit/kit_style.h"
 #include "widgets/kit/segmented_button.h"
+#include "widgets/kit/tab_order.h"
 #include "widgets/kit/theme_follow.h"
 
 #include <QAction>
@@ -143,6 +144,7 @@ LoginPage::Field LoginPage::makeField(QWidget *parent, const QString &caption, c
         field.edit->setEchoMode(QLineEdit::Password);
         field.eye = field.edit->addAction(QIcon(), QLineEdit::TrailingPosition);
         field.eye->setObjectName(objectName + QStringLiteral("Eye"));
+        actionReachableByTab(field.edit, field.eye);
     } else {
         field.edit->setInputMethodHints(Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
     }

@@ -2,6 +2,7 @@
 
 #include "screens/manual/manual_pdf_viewer.h"
 #include "widgets/kit/app_bar.h"
+#include "widgets/kit/keyboard_focus.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -41,6 +42,7 @@ ManualReader::ManualReader(const QList<ManualSection> &sections, QWidget *parent
     layout->addLayout(row, 1);
 
     connect(menuButton, &QToolButton::clicked, this, [this] { setMenuOpen(!isMenuOpen()); });
+    rowsChosenByKeys(menu_);
     connect(menu_, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
         const int row = menu_->row(item);
         setMenuOpen(false);

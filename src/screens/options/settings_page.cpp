@@ -18,6 +18,7 @@
 #include "theme/app_theme.h"
 #include "widgets/kit/bottom_sheet.h"
 #include "widgets/kit/card.h"
+#include "widgets/kit/tab_order.h"
 #include "platform/timings.h"
 #include "services/loading_task_controller.h"
 #include "widgets/legal_web_view_modal.h"
@@ -104,6 +105,8 @@ void SettingsPage::refresh()
     notifications_->refresh();
     team_->refresh();
     danger_->refresh();
+    // Parts rebuilt once the team or the rights are known come where they stand in the Tab order.
+    keepTabOrder(this);
 }
 
 void SettingsPage::showLoginSheet()

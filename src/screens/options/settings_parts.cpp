@@ -4,6 +4,7 @@
 #include "widgets/kit/card.h"
 #include "widgets/kit/confirm.h"
 #include "widgets/kit/icons.h"
+#include "widgets/kit/keyboard_focus.h"
 #include "widgets/kit/snack_bar.h"
 #include "widgets/kit/text_style.h"
 
@@ -148,6 +149,8 @@ void SettingsRow::setClickable(bool clickable)
 {
     clickable_ = clickable;
     setCursor(clickable ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    // Tab reaches a row that acts on a click; Enter or Space acts on it.
+    setPressableByKeys(this, clickable, [this] { Q_EMIT clicked(); });
 }
 
 void SettingsRow::setTrailing(QWidget *widget) { row_->insertWidget(row_->indexOf(chevron_), widget, 0, Qt::AlignVCenter); }

@@ -5,7 +5,9 @@
 #include "theme/theme_seeds.h"
 #include "widgets/kit/icons.h"
 
+#include <QFocusEvent>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolTip>
@@ -38,6 +40,9 @@ ColorSwatchGrid::ColorSwatchGrid(std::function<void(int)> onSelected, QWidget *p
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
+    // One stop; it draws the ring on the swatch the keyboard is on itself.
+    setFocusPolicy(Qt::StrongFocus);
+    setProperty("focusRing", false);
 }
 
 void ColorSwatchGrid::setSelectedIndex(int index)
@@ -45,6 +50,8 @@ void ColorSwatchGrid::setSelectedIndex(int index)
     if (selected_ == index)
         return;
     selected_ = index;
+    if (!keyboard_ && index >= 0 && index < kThemeSeedCount)
+        cursor_ = index;
     update();
 }
 
@@ -108,12 +115,57 @@ void ColorSwatchGrid::paintEvent(QPaintEvent *)
             const QPixmap check = Icons::pixmap(QStringLiteral("check"), 18, swatchMarkColor(color));
             p.drawPixmap(QPointF(r.center().x() - 9, r.center().y() - 9), check);
         }
+        if (keyboard_ && hasFocus() && i == cursor_) {
+            p.setPen(QPen(s.primary, 2));
+            p.setBrush(Qt::NoBrush);
+            p.drawEllipse(r.adjusted(-5, -5, 5, 5));
+        }
     }
+}
+
+void ColorSwatchGrid::keyPressEvent(QKeyEvent *event)
+{
+    const int n = perRow(width());
+    int next = cursor_;
+    switch (event->key()) {
+    case Qt::Key_Left: next = cursor_ - 1; break;
+    case Qt::Key_Right: next = cursor_ + 1; break;
+    case Qt::Key_Up: next = cursor_ - n; break;
+    case Qt::Key_Down: next = cursor_ + n; break;
+    case Qt::Key_Home: next = 0; break;
+    case Qt::Key_End: next = kThemeSeedCount - 1; break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        if (!event->isAutoRepeat() && onSelected_)
+            onSelected_(cursor_);
+        return;
+    default: QWidget::keyPressEvent(event); return;
+    }
+    keyboard_ = true;
+    cursor_ = std::clamp(next, 0, kThemeSeedCount - 1);
+    update();
+}
+
+void ColorSwatchGrid::focusInEvent(QFocusEvent *event)
+{
+    QWidget::focusInEvent(event);
+    keyboard_ = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    if (keyboard_ && selected_ >= 0 && selected_ < kThemeSeedCount)
+        cursor_ = selected_;
+    update();
+}
+
+void ColorSwatchGrid::focusOutEvent(QFocusEvent *event)
+{
+    QWidget::focusOutEvent(event);
+    update();
 }
 
 void ColorSwatchGrid::mouseReleaseEvent(QMouseEvent *event)
 {
     const int index = indexAt(event->position().toPoint());
+    keyboard_ = false;
     if (event->button() == Qt::LeftButton && index >= 0 && onSelected_)
         onSelected_(index);
 }

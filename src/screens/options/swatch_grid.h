@@ -10,7 +10,8 @@ namespace quorvel {
 QColor swatchMarkColor(const QColor &swatch);
 
 // One round swatch per theme seed, in centred rows that wrap to the width; the selected one has a
-// ring, a glow and a check mark. A click calls onSelected with the swatch's index.
+// ring, a glow and a check mark. A click calls onSelected with the swatch's index. By keyboard the
+// grid is one Tab stop: the arrow keys move a ring from swatch to swatch, Enter or Space chooses.
 class ColorSwatchGrid : public QWidget {
     Q_OBJECT
 public:
@@ -22,6 +23,7 @@ public:
     int indexAt(const QPoint &point) const;
     QRect swatchRect(int index) const;
     int markedCount() const; // swatches drawn as selected (0 or 1)
+    int keyboardIndex() const { return cursor_; } // the swatch the keyboard is on
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -30,6 +32,9 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
     bool event(QEvent *event) override;
 
 private:
@@ -37,6 +42,8 @@ private:
 
     std::function<void(int)> onSelected_;
     int selected_ = 0;
+    int cursor_ = 0;
+    bool keyboard_ = false; // the keyboard's ring shows
 };
 
 } // namespace quorvel

@@ -5,6 +5,7 @@
 #include "widgets/kit/bottom_sheet.h"
 #include "widgets/kit/card.h"
 #include "widgets/kit/icons.h"
+#include "widgets/kit/keyboard_focus.h"
 #include "widgets/kit/text_style.h"
 
 #include <QHBoxLayout>
@@ -74,6 +75,7 @@ TimeZoneSheet::TimeZoneSheet(std::optional<int> currentOffset, QString deviceLab
         rebuild();
     });
     connect(list_, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) { choose(list_->row(item)); });
+    rowsChosenByKeys(list_);
     rebuild();
 }
 

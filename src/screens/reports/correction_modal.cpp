@@ -44,6 +44,7 @@ CorrectionResolveModal::CorrectionResolveModal(QString matchNumber, FrcMatch mat
     outer->setSpacing(0);
     auto *bar = new AppBar(this);
     close_ = bar->setLeadingButton(QStringLiteral("close"), QStringLiteral("cancelCorrection"), QStringLiteral("Cancel"));
+    markSheetClose(close_);
     bar->setTitle(QStringLiteral("Resolve — Match #") + matchNumber_, QStringLiteral("correctionTitle"));
     resolve_ = makeButton(QStringLiteral("Resolve"), ButtonVariant::text, bar);
     resolve_->setObjectName(QStringLiteral("resolveButton"));

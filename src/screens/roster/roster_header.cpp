@@ -111,6 +111,8 @@ RosterHeader::RosterHeader(const roster::RosterCounts &counts, std::optional<App
     }
     chips->addStretch(1);
     auto *scroll = new QScrollArea;
+    // The chips take the focus themselves.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidget(chipsHost);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);

@@ -11,6 +11,7 @@
 #include "widgets/kit/icons.h"
 #include "widgets/kit/keyboard_focus.h"
 #include "widgets/kit/kit_style.h"
+#include "widgets/kit/tab_order.h"
 #include "widgets/kit/text_style.h"
 #include "widgets/member_avatar.h"
 
@@ -167,6 +168,8 @@ void MemberCard::setExpanded(bool expanded)
     if (expanded && !expanded_) {
         expanded_ = buildDetails();
         static_cast<QVBoxLayout *>(layout())->addWidget(expanded_);
+        // Its buttons follow the card in the Tab order, not the end of the window's.
+        keepTabOrder(this);
     }
     if (expanded_)
         expanded_->setVisible(expanded);

@@ -11,7 +11,9 @@
 #include "widgets/kit/empty_state.h"
 #include "widgets/kit/elided_label.h"
 #include "widgets/kit/icons.h"
+#include "widgets/kit/keyboard_focus.h"
 #include "widgets/kit/kit_style.h"
+#include "widgets/kit/tab_order.h"
 #include "widgets/kit/text_style.h"
 #include "widgets/member_avatar.h"
 
@@ -33,13 +35,16 @@ using namespace rosterui;
 
 namespace {
 
-// A frame that reports a click anywhere on it.
+constexpr int kListMinimumHeight = 180; // about two member cards
+
+// A frame that reports a click anywhere on it, or Enter or Space while it has the focus.
 class ClickableFrame : public QFrame {
 public:
     explicit ClickableFrame(std::function<void()> onClick)
         : onClick_(std::move(onClick))
     {
         setCursor(Qt::PointingHandCursor);
+        pressableByKeys(this, onClick_);
     }
 
 protected:
@@ -148,8 +153,19 @@ RosterPage::RosterPage(AppScope &scope, QWidget *parent)
     body_->setObjectName(QStringLiteral("rosterBody"));
     body_->setWidgetResizable(true);
     body_->setFrameShape(QFrame::NoFrame);
+    // The member cards take the focus themselves: the list around them is no stop of its own.
+    body_->setFocusPolicy(Qt::NoFocus);
     layout->addWidget(body_, 1);
-    outer->addWidget(content_, 1);
+    // A window too short for the header, the own card, the search and a few cards scrolls the
+    // whole page; taller, the page fills it and the list scrolls alone.
+    body_->setMinimumHeight(kListMinimumHeight);
+    page_ = new QScrollArea;
+    page_->setObjectName(QStringLiteral("rosterScroll"));
+    page_->setWidgetResizable(true);
+    page_->setFrameShape(QFrame::NoFrame);
+    page_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    page_->setWidget(content_);
+    outer->addWidget(page_, 1);
 
     connect(controller_, &AppController::changed, this, &RosterPage::rebuild);
     rebuild();
@@ -188,7 +204,7 @@ void RosterPage::rebuild()
         return;
     const bool hasTeam = controller_->currentTeam().has_value();
     noTeam_->setVisible(!hasTeam);
-    content_->setVisible(hasTeam);
+    page_->setVisible(hasTeam);
     if (!hasTeam)
         return;
     // Later, not now: a tap on a chip of the old header may be what led here.
@@ -325,9 +341,11 @@ void RosterPage::rebuildList()
                              : new EmptyState(QStringLiteral("search_off"), QStringLiteral("No results"),
                                               QStringLiteral("Try adjusting your search or filters.")));
         body_->widget()->setObjectName(QStringLiteral("rosterEmpty"));
-        return;
+    } else {
+        body_->setWidget(buildList(shown));
     }
-    body_->setWidget(buildList(shown));
+    // Made after the page, the header, the chip and the cards would come last in the Tab order.
+    keepTabOrder(content_);
 }
 
 QWidget *RosterPage::buildList(const QList<RosterMember> &shown)

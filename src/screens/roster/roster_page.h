@@ -48,6 +48,7 @@ private:
     roster::GroupMode groupMode_ = roster::GroupMode::flat;
 
     QWidget *noTeam_ = nullptr;
+    QScrollArea *page_ = nullptr;
     QWidget *content_ = nullptr;
     QVBoxLayout *top_ = nullptr; // header and own card, rebuilt
     QLineEdit *search_ = nullptr;

@@ -44,16 +44,6 @@ QWidget *iconRow(const QString &iconName, const QString &text, const QColor &col
     return row;
 }
 
-QWidget *shadedText(const QString &text, QWidget *parent)
-{
-    QLabel *box = styledLabel(text, TextStyle::body, QFont::Normal, QColor(), parent);
-    box->setObjectName(QStringLiteral("shadedText"));
-    box->setWordWrap(true);
-    box->setStyleSheet(QStringLiteral("QLabel#shadedText { background: %1; border-radius: 10px; padding: 10px; }")
-                           .arg(scheme().surfaceContainerHigh.name()));
-    return box;
-}
-
 } // namespace
 
 QWidget *matchReportView(const ScoutingReport &report, QWidget *parent)
@@ -66,7 +56,8 @@ QWidget *matchReportView(const ScoutingReport &report, QWidget *parent)
 
     auto *chips = new QHBoxLayout;
     chips->setSpacing(6);
-    chips->addWidget(reportMetaChip(QStringLiteral("person"), report.scoutName.value_or(QStringLiteral("—")), view));
+    chips->addWidget(
+        reportMetaChip(QStringLiteral("person"), report.scoutName.value_or(QStringLiteral("—")), view, true));
     chips->addWidget(
         reportMetaChip(QStringLiteral("calendar_today"), shortUsDate(report.timestamp.toQDateTime()), view));
     if (!report.alliance.isEmpty())
@@ -129,7 +120,7 @@ QWidget *matchReportView(const ScoutingReport &report, QWidget *parent)
     }
     if (!report.notes.isEmpty()) {
         layout->addWidget(reportSectionLabel(QStringLiteral("Notes"), view));
-        layout->addWidget(shadedText(report.notes, view));
+        layout->addWidget(noteBox(report.notes, scheme().surfaceContainerHigh, QStringLiteral("shadedText"), view));
     }
     layout->addStretch(1);
     return view;

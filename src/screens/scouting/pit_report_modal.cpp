@@ -7,6 +7,7 @@
 #include "screens/scouting/report_sheet_parts.h"
 #include "theme/app_theme.h"
 #include "widgets/kit/card.h"
+#include "widgets/kit/elided_label.h"
 #include "widgets/kit/form_parts.h"
 #include "widgets/kit/text_style.h"
 #include "widgets/scouting/pit_inputs_editor.h"
@@ -33,12 +34,12 @@ QString argb(QColor c, double alpha)
 
 QWidget *tintedText(const QString &text, const QColor &tint, QWidget *parent)
 {
-    QLabel *box = styledLabel(text, TextStyle::body, QFont::Normal, QColor(), parent);
-    box->setObjectName(QStringLiteral("tintedText"));
-    box->setWordWrap(true);
-    box->setStyleSheet(QStringLiteral("QLabel#tintedText { background: %1; border-radius: 10px; padding: 10px; }")
-                           .arg(tint.isValid() ? argb(tint, 0.12) : scheme().surfaceContainerHigh.name()));
-    return box;
+    QColor background = scheme().surfaceContainerHigh;
+    if (tint.isValid()) {
+        background = tint;
+        background.setAlphaF(0.12);
+    }
+    return noteBox(text, background, QStringLiteral("tintedText"), parent);
 }
 
 QWidget *programView(const AutoProgram &program, int index, QWidget *parent)
@@ -67,12 +68,11 @@ QWidget *programView(const AutoProgram &program, int index, QWidget *parent)
     else if (program.crossesMidline)
         column->addWidget(autoFlag(QStringLiteral("Crosses midline"), QColor(0xEF6C00), card));
     if (!program.notes.isEmpty()) {
-        QLabel *notes =
-            styledLabel(program.notes, TextStyle::bodySmall, QFont::Normal, scheme().onSurfaceVariant, card);
-        QFont italic = notes->font();
+        auto *notes = new ElidedLabel(program.notes, ElidedLabel::kAllLines, card);
+        QFont italic = textFont(TextStyle::bodySmall);
         italic.setItalic(true);
         notes->setFont(italic);
-        notes->setWordWrap(true);
+        notes->setColor(scheme().onSurfaceVariant);
         column->addWidget(notes);
     }
     return card;
@@ -88,7 +88,8 @@ QWidget *pitReportView(const PitScoutingReport &report, QWidget *parent)
     layout->setContentsMargins(16, 8, 16, 16);
     layout->setSpacing(6);
     auto *chips = new QHBoxLayout;
-    chips->addWidget(reportMetaChip(QStringLiteral("person"), report.scoutName.value_or(QStringLiteral("—")), view));
+    chips->addWidget(
+        reportMetaChip(QStringLiteral("person"), report.scoutName.value_or(QStringLiteral("—")), view, true));
     chips->addWidget(
         reportMetaChip(QStringLiteral("calendar_today"), shortUsDate(report.timestamp.toQDateTime()), view));
     chips->addStretch(1);

@@ -46,6 +46,7 @@ SheetHeader sheetHeader(const QString &title, QWidget *parent)
     h.row = new QHBoxLayout;
     h.row->setContentsMargins(8, 0, 12, 8);
     h.close = headerIconButton(QStringLiteral("close"), QStringLiteral("Close"), QStringLiteral("sheetClose"), parent);
+    markSheetClose(h.close);
     h.row->addWidget(h.close);
     QLabel *label = styledLabel(title, TextStyle::titleMedium, QFont::Bold, QColor(), parent);
     label->setObjectName(QStringLiteral("sheetTitle"));

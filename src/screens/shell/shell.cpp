@@ -37,7 +37,9 @@ Shell::Shell(AppScope &scope, QWidget *parent)
     })
 {
     setObjectName(QStringLiteral("shell"));
-    setFocusPolicy(Qt::StrongFocus);
+    // It holds the focus when no control does (so the back keys reach it), but is no Tab stop:
+    // it would be one that shows nothing.
+    setFocusPolicy(Qt::ClickFocus);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

@@ -3,6 +3,7 @@
 #include "logic/chat_panel.h"
 #include "widgets/kit/bottom_sheet.h"
 #include "widgets/kit/icons.h"
+#include "widgets/kit/keyboard_focus.h"
 #include "theme/app_theme.h"
 
 #include <QLineEdit>
@@ -55,6 +56,7 @@ MentionPicker::MentionPicker(const QList<RosterMember> &roster, std::function<vo
     column->addWidget(list_, 1);
     connect(search_, &QLineEdit::textChanged, this, &MentionPicker::fill);
     connect(list_, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) { pickRow(list_->row(item)); });
+    rowsChosenByKeys(list_);
     fill();
 }
 

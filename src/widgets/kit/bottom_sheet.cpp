@@ -1,5 +1,6 @@
 #include "widgets/kit/bottom_sheet.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QMouseEvent>
@@ -17,6 +18,7 @@ namespace {
 constexpr double kFitContentCap = 9.0 / 16.0;
 constexpr double kDismissVelocity = 700.0; // pixels per second downwards
 constexpr double kDismissShare = 0.3;      // of the sheet's height dragged below its lowest size
+const char *const kSheetClose = "sheetCloseControl";
 
 } // namespace
 
@@ -69,7 +71,7 @@ BottomSheet::BottomSheet(QWidget *anyWidget, QWidget *content, BottomSheetOption
     handleStrip_->installEventFilter(this);
     panel->installEventFilter(this);
     connect(this, &Overlay::outsideClicked, this, &BottomSheet::dismiss);
-    connect(this, &Overlay::escapePressed, this, &BottomSheet::dismiss);
+    connect(this, &Overlay::escapePressed, this, &BottomSheet::escape);
 }
 
 BottomSheet::~BottomSheet()
@@ -105,6 +107,24 @@ void BottomSheet::dismiss()
     if (options_.dismissible)
         finish(QVariant());
 }
+
+void BottomSheet::escape()
+{
+    if (options_.dismissible) {
+        dismiss();
+        return;
+    }
+    const auto buttons = findChildren<QAbstractButton *>();
+    for (QAbstractButton *button : buttons) {
+        if (button->property(kSheetClose).toBool() && button->isVisible() && button->isEnabled()
+            && BottomSheet::of(button) == this) {
+            button->click();
+            return;
+        }
+    }
+}
+
+void markSheetClose(QAbstractButton *button) { button->setProperty(kSheetClose, true); }
 
 void BottomSheet::finish(const QVariant &value)
 {

@@ -11,10 +11,13 @@
 
 #include <optional>
 
+class QAbstractButton;
+
 namespace quorvel {
 
 struct BottomSheetOptions {
-    // A tap outside, dragging the sheet down and Escape close it (with no result).
+    // A tap outside, dragging the sheet down and Escape close it (with no result). Otherwise
+    // Escape presses the sheet's close control (markSheetClose), if it has one.
     bool dismissible = true;
     bool showDragHandle = true;
     // Fills the window's whole height.
@@ -69,6 +72,7 @@ private:
     int naturalHeight(int width) const;
     void finish(const QVariant &value);
     bool handleDrag(QEvent *event);
+    void escape();
 
     BottomSheetOptions options_;
     QWidget *content_ = nullptr;
@@ -86,6 +90,10 @@ private:
     QPointer<QWidget> previousFocus_;
     double velocity_ = 0; // pixels per second, positive downwards
 };
+
+// Marks the close control of a sheet opened as not dismissible (one that asks before it drops
+// edits): Escape presses it, as a click would.
+void markSheetClose(QAbstractButton *button);
 
 // Opens a sheet and waits for its result (invalid when dismissed).
 QCoro::Task<QVariant> showBottomSheet(QWidget *anyWidget, QWidget *content, BottomSheetOptions options);

@@ -1,5 +1,6 @@
 #include "widgets/kit/card.h"
 
+#include "widgets/kit/keyboard_focus.h"
 #include "widgets/kit/kit_style.h"
 
 #include <QMouseEvent>
@@ -22,6 +23,7 @@ void Card::setClickable(bool clickable)
     clickable_ = clickable;
     setCursor(clickable ? Qt::PointingHandCursor : Qt::ArrowCursor);
     setProperty("clickable", clickable);
+    setPressableByKeys(this, clickable, [this] { Q_EMIT clicked(); });
     repolish(this);
 }
 

@@ -8,7 +8,8 @@ class QVBoxLayout;
 namespace quorvel {
 
 // A rounded surface with the theme's card border and outer margins. Its body is a vertical
-// layout; a clickable card reports clicked() when pressed and released over it.
+// layout; a clickable card reports clicked() when pressed and released over it, or on Enter or
+// Space while it holds the focus (Tab reaches it).
 class Card : public QFrame {
     Q_OBJECT
 public:

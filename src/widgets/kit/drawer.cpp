@@ -4,8 +4,9 @@
 #include "widgets/kit/card.h"
 #include "widgets/kit/icons.h"
 
-#include <QButtonGroup>
+#include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QScrollArea>
 #include <QStyleOptionButton>
@@ -155,6 +156,8 @@ Drawer::Drawer(QWidget *anyWidget)
 
     scroll_ = new QScrollArea(panel);
     scroll_->setObjectName(QStringLiteral("drawerScroll"));
+    // The rows take the focus themselves; the list around them is no stop of its own.
+    scroll_->setFocusPolicy(Qt::NoFocus);
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setWidgetResizable(true);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -168,14 +171,6 @@ Drawer::Drawer(QWidget *anyWidget)
     body->setAutoFillBackground(false);
     layout->addWidget(scroll_, 1);
     setPanel(panel);
-
-    group_ = new QButtonGroup(this);
-    group_->setExclusive(true);
-    connect(group_, &QButtonGroup::idClicked, this, [this](int index) {
-        setCurrentIndex(index);
-        Q_EMIT destinationChosen(index);
-        closeDrawer();
-    });
 
     animation_ = new QVariantAnimation(this);
     animation_->setDuration(kSlideMs);
@@ -204,9 +199,13 @@ void Drawer::setHeader(QWidget *header)
 
 DrawerItem *Drawer::addDestination(const QString &iconName, const QString &label, const QString &selectedIconName)
 {
+    // Checkable for its highlighted look only: not in an exclusive group, whose buttons Tab would
+    // pass over but the checked one and whose arrow keys would open the next destination.
     auto *item = new DrawerItem(iconName, label, selectedIconName);
     item->setCheckable(true);
-    group_->addButton(item, destinationCount());
+    destinations_.append(item);
+    connect(item, &QPushButton::clicked, this, [this, item] { choose(item); });
+    watchKeys(item);
     items_->insertWidget(items_->count() - 1, item);
     return item;
 }
@@ -216,8 +215,63 @@ DrawerItem *Drawer::addEntry(const QString &iconName, const QString &label, bool
     auto *item = new DrawerItem(iconName, label);
     item->setDanger(danger);
     connect(item, &QPushButton::clicked, this, &Drawer::closeDrawer);
+    watchKeys(item);
     items_->insertWidget(items_->count() - 1, item);
     return item;
+}
+
+void Drawer::choose(DrawerItem *item)
+{
+    const int index = int(destinations_.indexOf(item));
+    if (index < 0)
+        return;
+    setCurrentIndex(index);
+    Q_EMIT destinationChosen(index);
+    closeDrawer();
+}
+
+void Drawer::watchKeys(DrawerItem *item) { item->installEventFilter(this); }
+
+QList<DrawerItem *> Drawer::reachableRows() const
+{
+    QList<DrawerItem *> rows;
+    for (int i = 0; i < items_->count(); ++i) {
+        auto *item = qobject_cast<DrawerItem *>(items_->itemAt(i)->widget());
+        if (item && item->isVisibleTo(panel()) && item->isEnabled())
+            rows.append(item);
+    }
+    return rows;
+}
+
+void Drawer::focusRow(DrawerItem *item)
+{
+    if (!item)
+        return;
+    // A keyboard move, so the focus ring marks it.
+    item->setFocus(Qt::TabFocusReason);
+    scroll_->ensureWidgetVisible(item, 0, 8);
+}
+
+bool Drawer::eventFilter(QObject *watched, QEvent *event)
+{
+    auto *item = qobject_cast<DrawerItem *>(watched);
+    if (item && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+            return Overlay::eventFilter(watched, event);
+        const QList<DrawerItem *> rows = reachableRows();
+        const qsizetype at = rows.indexOf(item);
+        switch (key->key()) {
+        case Qt::Key_Down:
+        case Qt::Key_Right: focusRow(rows.value(std::min(at + 1, rows.size() - 1))); return true;
+        case Qt::Key_Up:
+        case Qt::Key_Left: focusRow(rows.value(std::max<qsizetype>(at - 1, 0))); return true;
+        case Qt::Key_Home: focusRow(rows.value(0)); return true;
+        case Qt::Key_End: focusRow(rows.value(rows.size() - 1)); return true;
+        default: break;
+        }
+    }
+    return Overlay::eventFilter(watched, event);
 }
 
 void Drawer::addWidget(QWidget *widget) { items_->insertWidget(items_->count() - 1, widget); }
@@ -234,9 +288,7 @@ void Drawer::addDivider()
 
 void Drawer::clearItems()
 {
-    const auto buttons = group_->buttons();
-    for (QAbstractButton *b : buttons)
-        group_->removeButton(b);
+    destinations_.clear();
     while (items_->count() > 1) {
         QLayoutItem *item = items_->takeAt(0);
         delete item->widget();
@@ -244,16 +296,25 @@ void Drawer::clearItems()
     }
 }
 
-int Drawer::destinationCount() const { return static_cast<int>(group_->buttons().size()); }
+int Drawer::destinationCount() const { return static_cast<int>(destinations_.size()); }
 
-DrawerItem *Drawer::destination(int index) const { return qobject_cast<DrawerItem *>(group_->button(index)); }
+DrawerItem *Drawer::destination(int index) const { return destinations_.value(index); }
 
-int Drawer::currentIndex() const { return group_->checkedId(); }
+int Drawer::currentIndex() const
+{
+    for (int i = 0; i < destinations_.size(); ++i)
+        if (destinations_.at(i) && destinations_.at(i)->isChecked())
+            return i;
+    return -1;
+}
 
 void Drawer::setCurrentIndex(int index)
 {
-    if (auto *item = destination(index))
-        item->setChecked(true);
+    if (index < 0 || index >= destinations_.size())
+        return;
+    for (int i = 0; i < destinations_.size(); ++i)
+        if (destinations_.at(i))
+            destinations_.at(i)->setChecked(i == index);
 }
 
 void Drawer::openDrawer()
@@ -261,7 +322,11 @@ void Drawer::openDrawer()
     if (open_)
         return;
     open_ = true;
+    previousFocus_ = QApplication::focusWidget();
     present();
+    // The keyboard starts where the member is.
+    if (DrawerItem *current = destination(currentIndex()))
+        current->setFocus(Qt::OtherFocusReason);
     animateTo(1.0);
     Q_EMIT openedChanged(true);
 }
@@ -271,6 +336,13 @@ void Drawer::closeDrawer()
     if (!open_)
         return;
     open_ = false;
+    // The focus goes back where it was (the menu button), not with the rows out of the window.
+    if (QWidget *focus = QApplication::focusWidget(); focus && (focus == this || isAncestorOf(focus))) {
+        if (previousFocus_ && previousFocus_->isVisible())
+            previousFocus_->setFocus(Qt::OtherFocusReason);
+        else if (parentWidget())
+            parentWidget()->setFocus(Qt::OtherFocusReason);
+    }
     animateTo(0.0);
     Q_EMIT openedChanged(false);
 }

@@ -5,7 +5,6 @@
 #include <QPointer>
 #include <QPushButton>
 
-class QButtonGroup;
 class QScrollArea;
 class QVariantAnimation;
 class QVBoxLayout;
@@ -49,6 +48,8 @@ private:
 
 // A side panel that slides over the window's left edge: a header slot and a list of
 // destinations of which one is highlighted. Choosing one reports it and closes the drawer.
+// By keyboard: it opens with the focus on the highlighted destination; Tab and the arrow keys
+// move the focus along the rows without opening anything; Enter or Space opens the focused one.
 class Drawer : public Overlay {
     Q_OBJECT
 public:
@@ -83,15 +84,23 @@ Q_SIGNALS:
 
 protected:
     void layoutPanel() override;
+    bool keepsFocus() const override { return open_; }
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void animateTo(qreal shown);
+    void choose(DrawerItem *item);
+    void watchKeys(DrawerItem *item);
+    // The rows the focus can reach, top to bottom.
+    QList<DrawerItem *> reachableRows() const;
+    void focusRow(DrawerItem *item);
 
     QWidget *headerSlot_ = nullptr;
     QPointer<QWidget> header_;
     QScrollArea *scroll_ = nullptr;
     QVBoxLayout *items_ = nullptr;
-    QButtonGroup *group_ = nullptr;
+    QList<QPointer<DrawerItem>> destinations_;
+    QPointer<QWidget> previousFocus_;
     QVariantAnimation *animation_ = nullptr;
     qreal shown_ = 0; // 0 hidden .. 1 fully out
     bool open_ = false;

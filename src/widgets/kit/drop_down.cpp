@@ -4,6 +4,7 @@
 #include "widgets/kit/icons.h"
 #include "widgets/kit/wheel_guard.h"
 
+#include <QAbstractItemView>
 #include <QEvent>
 #include <QPainter>
 #include <QStyleOptionComboBox>
@@ -88,6 +89,20 @@ QSize DropDown::measure() const
     QStyleOptionComboBox option;
     initStyleOption(&option);
     return style()->sizeFromContents(QStyle::CT_ComboBox, &option, text, this);
+}
+
+void DropDown::showPopup()
+{
+    QComboBox::showPopup();
+    if (currentIndex() >= 0 || !view())
+        return;
+    for (int row = 0; row < count(); ++row) {
+        const QModelIndex index = model()->index(row, modelColumn(), rootModelIndex());
+        if (index.flags() & Qt::ItemIsEnabled) {
+            view()->setCurrentIndex(index);
+            return;
+        }
+    }
 }
 
 void DropDown::changeEvent(QEvent *event)

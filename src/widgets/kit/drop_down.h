@@ -18,6 +18,9 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    // With nothing chosen the list opens on its first entry, highlighted, so the arrow keys start
+    // there and Enter takes it.
+    void showPopup() override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -1,5 +1,7 @@
 #include "widgets/kit/elided_label.h"
 
+#include "widgets/kit/text_style.h"
+
 #include <QEvent>
 #include <QFontMetrics>
 #include <QPainter>
@@ -67,7 +69,7 @@ bool ElidedLabel::isElided() const
 void ElidedLabel::updateTip()
 {
     if (fullTextTip_)
-        setToolTip(isElided() ? text_ : QString());
+        setToolTip(isElided() ? plainToolTip(text_) : QString());
 }
 
 void ElidedLabel::resizeEvent(QResizeEvent *event)

@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <limits>
+
 namespace quorvel {
 
 // Plain text that wraps onto at most `maxLines` lines of the current width; what does not fit
@@ -12,6 +14,10 @@ namespace quorvel {
 class ElidedLabel : public QWidget {
     Q_OBJECT
 public:
+    // As many lines as the text needs: it wraps, between words or inside a long one, and is
+    // never cut.
+    static constexpr int kAllLines = std::numeric_limits<int>::max();
+
     ElidedLabel(const QString &text, int maxLines, QWidget *parent = nullptr);
 
     QString text() const { return text_; }

@@ -8,14 +8,18 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QKeyEvent>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPainter>
 #include <QPointer>
 #include <QRadioButton>
 #include <QScopedValueRollback>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTextEdit>
+
+#include <algorithm>
 
 namespace quorvel {
 
@@ -175,6 +179,21 @@ protected:
             }
             return (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && pressButton(watched, key);
         }
+        case QEvent::FocusIn: {
+            // Focus moved by the arrow keys of a list of rows counts as the keyboard's too.
+            const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+            if (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason)
+                return false;
+            byKeyboard_ = true;
+            // A scrolling page or list whose controls take the focus is no stop of its own: Tab
+            // goes on to them (each scrolls into view), Backtab to what comes before it.
+            if (auto *area = qobject_cast<QScrollArea *>(watched); area && holdsStops(area)) {
+                QKeyEvent onward(QEvent::KeyPress, reason == Qt::TabFocusReason ? Qt::Key_Tab : Qt::Key_Backtab,
+                                 Qt::NoModifier);
+                QCoreApplication::sendEvent(area, &onward);
+            }
+            return false;
+        }
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
         case QEvent::TouchBegin:
@@ -188,6 +207,28 @@ protected:
     }
 
 private:
+    static bool holdsStops(const QScrollArea *area)
+    {
+        if (!area->widget())
+            return false;
+        const auto inside = area->widget()->findChildren<QWidget *>();
+        return std::any_of(inside.cbegin(), inside.cend(), [](const QWidget *w) {
+            return (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !w->focusProxy() && w->isVisible()
+                && w->isEnabled();
+        });
+    }
+
+    // A control reached by the keyboard scrolls into view, with its ring, in every scroll area
+    // around it, however the focus came in (Qt does so only for Tab from inside the same area).
+    static void bringIntoView(QWidget *now)
+    {
+        for (QWidget *w = now->parentWidget(); w && !w->isWindow(); w = w->parentWidget()) {
+            auto *area = qobject_cast<QScrollArea *>(w);
+            if (area && area->widget() && area->widget()->isAncestorOf(now))
+                area->ensureWidgetVisible(now, kGap + 8, kGap + 8);
+        }
+    }
+
     static bool pressButton(QObject *watched, const QKeyEvent *key)
     {
         auto *button = qobject_cast<QAbstractButton *>(watched);
@@ -201,6 +242,11 @@ private:
 
     void follow(QWidget *now)
     {
+        // Passed on while it came in (a scroll area's stop), the focus is elsewhere by now.
+        if (now && !now->hasFocus())
+            now = QApplication::focusWidget();
+        if (byKeyboard_ && now)
+            bringIntoView(now);
         QWidget *target = byKeyboard_ && now && now->parentWidget() && wantsRing(now) ? now : nullptr;
         if (ring_ && ring_->target() == target && target) {
             ring_->update();
@@ -215,14 +261,18 @@ private:
     QPointer<FocusRing> ring_;
 };
 
+// Enter, Return or Space on a widget runs its action; the action says whether it took the key.
 class KeyPresser final : public QObject {
 public:
-    KeyPresser(QWidget *widget, std::function<void()> action)
+    KeyPresser(QWidget *widget, std::function<bool()> action)
         : QObject(widget)
         , action_(std::move(action))
     {
+        setObjectName(QString::fromLatin1(kName));
         widget->installEventFilter(this);
     }
+
+    static constexpr const char *kName = "keyPresser";
 
 protected:
     bool eventFilter(QObject *, QEvent *event) override
@@ -233,13 +283,12 @@ protected:
         const bool press = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Space;
         if (!press || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
             return false;
-        if (!key->isAutoRepeat() && action_)
-            action_();
-        return true;
+        // A key held down presses once.
+        return key->isAutoRepeat() || action_();
     }
 
 private:
-    std::function<void()> action_;
+    std::function<bool()> action_;
 };
 
 QPointer<KeyboardFocus> &installed()
@@ -258,11 +307,32 @@ void installKeyboardFocus(QApplication &app)
 
 QWidget *focusRingTarget() { return installed() ? installed()->target() : nullptr; }
 
+void rowsChosenByKeys(QListWidget *list)
+{
+    new KeyPresser(list, [list] {
+        QListWidgetItem *item = list->currentItem();
+        if (item)
+            Q_EMIT list->itemClicked(item);
+        return item != nullptr;
+    });
+}
+
 void pressableByKeys(QWidget *widget, std::function<void()> action)
 {
-    widget->setFocusPolicy(Qt::StrongFocus);
-    widget->setProperty("focusRing", true);
-    new KeyPresser(widget, std::move(action));
+    setPressableByKeys(widget, true, std::move(action));
+}
+
+void setPressableByKeys(QWidget *widget, bool on, std::function<void()> action)
+{
+    widget->setFocusPolicy(on ? Qt::StrongFocus : Qt::NoFocus);
+    widget->setProperty("focusRing", on);
+    if (!on || widget->findChild<QObject *>(QString::fromLatin1(KeyPresser::kName), Qt::FindDirectChildrenOnly))
+        return;
+    new KeyPresser(widget, [action = std::move(action)] {
+        if (action)
+            action();
+        return true;
+    });
 }
 
 } // namespace quorvel

@@ -3,6 +3,7 @@
 #include <functional>
 
 class QApplication;
+class QListWidget;
 class QWidget;
 
 namespace quorvel {
@@ -22,5 +23,12 @@ QWidget *focusRingTarget();
 // Lets a widget that acts on a click (a card, a row) take the focus by Tab, shows the ring on
 // it, and runs `action` on Enter, Return or Space as a click would.
 void pressableByKeys(QWidget *widget, std::function<void()> action);
+// The same for a widget that acts on a click only at times (a card made clickable): while `on`
+// as above, otherwise it takes no focus and no key. The first action given stays.
+void setPressableByKeys(QWidget *widget, bool on, std::function<void()> action);
+
+// A list whose rows act on a click (itemClicked): Enter, Return or Space on the current row acts
+// the same way.
+void rowsChosenByKeys(QListWidget *list);
 
 } // namespace quorvel

@@ -13,15 +13,24 @@ namespace {
 
 const char *const kBottomRoom = "overlayBottomRoom";
 
+bool focusFree(QWidget *w)
+{
+    for (; w; w = w->parentWidget()) {
+        if (w->property("overlayFocusFree").toBool())
+            return true;
+    }
+    return false;
+}
+
 // Widgets that may hold focus while an overlay is up: other overlays (stacked sheets) and
 // anything marked so (the snack bar host, whose actions stay usable above a sheet).
 bool mayHoldFocus(QWidget *w)
 {
-    for (; w; w = w->parentWidget()) {
-        if (qobject_cast<Overlay *>(w) || w->property("overlayFocusFree").toBool())
+    for (QWidget *p = w; p; p = p->parentWidget()) {
+        if (qobject_cast<Overlay *>(p))
             return true;
     }
-    return false;
+    return focusFree(w);
 }
 
 } // namespace
@@ -30,7 +39,8 @@ Overlay::Overlay(QWidget *anyWidget)
     : QWidget(anyWidget ? anyWidget->window() : nullptr)
 {
     setAttribute(Qt::WA_NoMousePropagation);
-    setFocusPolicy(Qt::StrongFocus);
+    // It holds the focus while none of its controls does, but is no Tab stop: one that shows nothing.
+    setFocusPolicy(Qt::ClickFocus);
     if (parentWidget()) {
         parentWidget()->installEventFilter(this);
         fitWindow();
@@ -88,7 +98,7 @@ void Overlay::present()
 
 void Overlay::keepFocusInside(QWidget *now)
 {
-    if (!now || !isVisible() || now->window() != window() || isAncestorOf(now) || now == this)
+    if (!now || !isVisible() || !keepsFocus() || now->window() != window() || isAncestorOf(now) || now == this)
         return;
     if (mayHoldFocus(now))
         return;
@@ -125,6 +135,25 @@ void Overlay::keyPressEvent(QKeyEvent *event)
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+bool Overlay::focusNextPrevChild(bool next)
+{
+    QWidget *from = QApplication::focusWidget();
+    if (!from || !(isAncestorOf(from) || from == this))
+        return QWidget::focusNextPrevChild(next);
+    const auto takesTab = [this](QWidget *w) {
+        return (isAncestorOf(w) || focusFree(w)) && (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus
+            && !w->focusProxy() && w->isVisible() && w->isEnabled();
+    };
+    QWidget *w = from;
+    do
+        w = next ? w->nextInFocusChain() : w->previousInFocusChain();
+    while (w != from && !takesTab(w));
+    if (w == from)
+        return from != this;
+    w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }
 
 void Overlay::resizeEvent(QResizeEvent *event)

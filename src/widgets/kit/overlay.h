@@ -6,8 +6,9 @@
 namespace quorvel {
 
 // A layer over a whole window: it dims what lies below with the theme's scrim, keeps itself the
-// window's size (less the room the window's messages keep at its bottom), swallows clicks meant for the window below, and keeps keyboard focus inside
-// itself. Sheets and the drawer are built on it.
+// window's size (less the room the window's messages keep at its bottom), swallows clicks meant
+// for the window below, and keeps keyboard focus inside itself: Tab goes round its own controls
+// (and the window's messages). Sheets and the drawer are built on it.
 class Overlay : public QWidget {
     Q_OBJECT
 public:
@@ -39,12 +40,15 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
 
     // Places the panel inside the overlay's rectangle; called on every resize.
     virtual void layoutPanel() {}
+    // Whether it keeps the focus inside now; one on its way out lets it go.
+    virtual bool keepsFocus() const { return true; }
 
     // Tells the widgets kept above overlays (the snack bar host) that the layers below changed.
     void notifyLayersChanged();

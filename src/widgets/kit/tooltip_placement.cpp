@@ -12,7 +12,7 @@ namespace quorvel {
 
 namespace {
 
-constexpr int kMargin = 4; // between the tooltip and the window's edge
+constexpr int kWindowMargin = 4; // between the tooltip and the window's edge
 constexpr int kGap = 8;    // between the pointer and a tooltip above it
 
 // The label Qt shows tooltips in (a top-level window of its own).
@@ -45,8 +45,9 @@ protected:
         QToolTip::showText(help->globalPos(), widget->toolTip(), widget, QRect(), widget->toolTipDuration());
         if (QWidget *tip = shownTip()) {
             const QRect window = widget->window()->geometry();
-            tip->setGeometry(tooltipInside(tip->geometry(), window.adjusted(kMargin, kMargin, -kMargin, -kMargin),
-                                           help->globalPos()));
+            tip->setGeometry(tooltipInside(
+                tip->geometry(), window.adjusted(kWindowMargin, kWindowMargin, -kWindowMargin, -kWindowMargin),
+                help->globalPos()));
         }
         return true;
     }

@@ -4,6 +4,7 @@
 #include "theme/app_theme.h"
 #include "widgets/kit/drop_down.h"
 #include "widgets/kit/icons.h"
+#include "widgets/kit/tab_order.h"
 #include "widgets/kit/text_style.h"
 
 #include <QHBoxLayout>
@@ -67,6 +68,8 @@ void BrokenPartsList::setSelected(const QStringList &selected)
     add_->addItems(addableNames());
     add_->setCurrentIndex(-1);
     add_->setVisible(add_->count() > 0);
+    // Each part's remove button comes before the drop-down, where it stands.
+    keepTabOrder(this);
 }
 
 DropDown *BrokenPartsList::addDropDown() const { return add_->count() > 0 ? add_ : nullptr; }

@@ -49,7 +49,9 @@ int FlowLayout::arrange(const QRect &rect, bool apply) const
     int y = area.y();
     int lineHeight = 0;
     for (QLayoutItem *item : items_) {
-        const QSize hint = item->sizeHint();
+        // An item wider than the whole line (a long word) gets the line, not more.
+        QSize hint = item->sizeHint();
+        hint.setWidth(std::min(hint.width(), std::max(area.width(), item->minimumSize().width())));
         if (x > area.x() && x + hint.width() > area.right() + 1) {
             x = area.x();
             y += lineHeight + vSpacing_;

@@ -6,6 +6,7 @@
 #include "widgets/kit/icons.h"
 #include "widgets/kit/kit_style.h"
 #include "widgets/kit/segmented_button.h"
+#include "widgets/kit/tab_order.h"
 #include "widgets/kit/text_style.h"
 #include "widgets/scouting/auto_program_card.h"
 #include "widgets/scouting/match_inputs_editor.h"
@@ -177,8 +178,8 @@ PitInputsEditor::PitInputsEditor(bool climbingHeading, QWidget *parent)
         QList<RobotTrait> traits = inputs_.traits;
         if (index >= 0 && index < traits.size())
             traits[index] = RobotTrait{traits.at(index).templateId, value};
+        // The row shows the value already: rebuilt, it would take the focus from the member.
         inputs_.traits = traits;
-        traits_->setTraits(inputs_.traits);
         edited();
     });
     connect(notes_, &QPlainTextEdit::textChanged, this, [this] {
@@ -262,6 +263,8 @@ void PitInputsEditor::rebuildCards()
         cardsLayout_->addWidget(card);
         cards_.append(card);
     }
+    // Made after the fields below them, the cards would come after Notes and Submit.
+    keepTabOrder(this);
 }
 
 QCoro::Task<void> PitInputsEditor::pickTrait(QPointer<PitInputsEditor> self)

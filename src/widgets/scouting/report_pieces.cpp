@@ -2,6 +2,7 @@
 
 #include "logic/scouting_forms.h"
 #include "theme/app_theme.h"
+#include "widgets/kit/elided_label.h"
 #include "widgets/kit/icons.h"
 #include "widgets/kit/text_style.h"
 #include "widgets/scouting/scouting_controls.h"
@@ -94,15 +95,19 @@ QWidget *statCard(const QString &label, const QString &value, QWidget *parent, c
     QLabel *name = styledLabel(label, TextStyle::labelSmall, QFont::Normal, scheme().onSurfaceVariant, box);
     name->setMinimumWidth(1);
     column->addWidget(name);
-    QLabel *shown = styledLabel(value, TextStyle::titleMedium, QFont::Bold, valueColor, box);
+    // A stored value of any length (a drivetrain typed elsewhere) is cut, whole in the tooltip.
+    auto *shown = new ElidedLabel(value, 1, box);
     shown->setObjectName(QStringLiteral("statValue"));
+    shown->setFont(textFont(TextStyle::titleMedium, QFont::Bold));
+    shown->setColor(valueColor);
+    shown->setFullTextTip(true);
     column->addWidget(shown);
     box->setProperty("statLabel", label);
     box->setProperty("statValue", value);
     return box;
 }
 
-QWidget *reportMetaChip(const QString &iconName, const QString &text, QWidget *parent)
+QWidget *reportMetaChip(const QString &iconName, const QString &text, QWidget *parent, bool cut)
 {
     auto *chip = new QFrame(parent);
     chip->setObjectName(QStringLiteral("reportMetaChip"));
@@ -112,10 +117,34 @@ QWidget *reportMetaChip(const QString &iconName, const QString &text, QWidget *p
     row->setContentsMargins(8, 3, 10, 3);
     row->setSpacing(4);
     row->addWidget(iconLabel(iconName, 14, scheme().onSurfaceVariant, chip));
-    QLabel *label = styledLabel(text, TextStyle::labelSmall, QFont::Normal, scheme().onSurfaceVariant, chip);
+    if (!cut) {
+        QLabel *label = styledLabel(text, TextStyle::labelSmall, QFont::Normal, scheme().onSurfaceVariant, chip);
+        label->setObjectName(QStringLiteral("metaText"));
+        row->addWidget(label);
+        return chip;
+    }
+    auto *label = new ElidedLabel(text, 1, chip);
     label->setObjectName(QStringLiteral("metaText"));
-    row->addWidget(label);
+    label->setFont(textFont(TextStyle::labelSmall));
+    label->setColor(scheme().onSurfaceVariant);
+    label->setFullTextTip(true);
+    row->addWidget(label, 1);
     return chip;
+}
+
+QWidget *noteBox(const QString &text, const QColor &background, const QString &name, QWidget *parent)
+{
+    auto *box = new QFrame(parent);
+    box->setObjectName(name);
+    box->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border-radius: 10px; }")
+                           .arg(name, background.name(QColor::HexArgb)));
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(10, 10, 10, 10);
+    auto *label = new ElidedLabel(text, ElidedLabel::kAllLines, box);
+    label->setObjectName(QStringLiteral("noteText"));
+    label->setFont(textFont(TextStyle::body));
+    column->addWidget(label);
+    return box;
 }
 
 QString allianceChipText(const QString &alliance)

@@ -16,8 +16,11 @@ QLabel *sectionLabel(const QString &text, QWidget *parent);
 QLabel *reportSectionLabel(const QString &text, QWidget *parent);
 // A tinted box: the label small and muted above the value large and bold.
 QWidget *statCard(const QString &label, const QString &value, QWidget *parent, const QColor &valueColor = QColor());
-// A pill with an icon and a muted text.
-QWidget *reportMetaChip(const QString &iconName, const QString &text, QWidget *parent);
+// A box of free text (notes) on `background`: it wraps, inside a word longer than the box too.
+QWidget *noteBox(const QString &text, const QColor &background, const QString &name, QWidget *parent);
+// A pill with an icon and a muted text; with `cut` (a name of any length) the text is cut to the
+// room the pill gets, whole in its tooltip.
+QWidget *reportMetaChip(const QString &iconName, const QString &text, QWidget *parent, bool cut = false);
 // "Red Alliance" for any case of "red", else "Blue Alliance", in the alliance colour.
 QWidget *allianceChip(const QString &alliance, QWidget *parent);
 QString allianceChipText(const QString &alliance);

@@ -6,6 +6,7 @@
 #include "widgets/kit/bottom_sheet.h"
 #include "widgets/kit/chip.h"
 #include "widgets/kit/icons.h"
+#include "widgets/kit/keyboard_focus.h"
 #include "widgets/kit/text_style.h"
 
 #include <QApplication>
@@ -156,6 +157,7 @@ TraitPickerSheet::TraitPickerSheet(QWidget *parent)
         refill();
     });
     connect(list_, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) { selectRow(list_->row(item)); });
+    rowsChosenByKeys(list_);
     connect(close, &QToolButton::clicked, this, [this] {
         if (BottomSheet *sheet = BottomSheet::of(this))
             sheet->closeWith();

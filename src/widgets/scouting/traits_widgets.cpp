@@ -4,8 +4,10 @@
 #include "models/robot_trait_templates.h"
 #include "theme/app_theme.h"
 #include "widgets/kit/drop_down.h"
+#include "widgets/kit/elided_label.h"
 #include "widgets/kit/icons.h"
 #include "widgets/kit/kit_style.h"
+#include "widgets/kit/tab_order.h"
 #include "widgets/kit/text_style.h"
 #include "widgets/scouting/flow_layout.h"
 
@@ -118,6 +120,8 @@ void TraitsSection::setTraits(const QList<RobotTrait> &traits)
         connect(row, &TraitEditRow::removeRequested, this, [this, i] { Q_EMIT removeRequested(i); });
         rows_->addWidget(row);
     }
+    // In the Tab order where they stand, not after everything made before them.
+    keepTabOrder(this);
 }
 
 QList<TraitEditRow *> TraitsSection::rows() const
@@ -141,9 +145,16 @@ TraitsReadView::TraitsReadView(const QList<RobotTrait> &traits, QWidget *parent)
         auto *h = new QHBoxLayout(chip);
         h->setContentsMargins(10, 4, 10, 4);
         h->setSpacing(0);
-        h->addWidget(styledLabel(t.label + QStringLiteral("  "), TextStyle::labelSmall, QFont::Normal,
-                                 scheme().onSurfaceVariant, chip));
-        h->addWidget(styledLabel(trait.value, TextStyle::labelSmall, QFont::Bold, scheme().onPrimaryContainer, chip));
+        // Texts from a report may be of any length: cut to the line, whole in their tooltips.
+        const auto part = [chip](const QString &text, QFont::Weight weight, const QColor &color) {
+            auto *label = new ElidedLabel(text, 1, chip);
+            label->setFont(textFont(TextStyle::labelSmall, weight));
+            label->setColor(color);
+            label->setFullTextTip(true);
+            return label;
+        };
+        h->addWidget(part(t.label + QStringLiteral("  "), QFont::Normal, scheme().onSurfaceVariant));
+        h->addWidget(part(trait.value, QFont::Bold, scheme().onPrimaryContainer));
         flow->addWidget(chip);
     }
 }

@@ -187,6 +187,34 @@ private Q_SLOTS:
         QVERIFY(!chart.tooltip()->isVisible());
     }
 
+    // On the Compare chart a short bar's tooltip never covers the taller bar beside it.
+    void compareTooltipClearsTheTallerNeighbour()
+    {
+        CompareChart chart;
+        chart.resize(560, 220);
+        TeamStats low;
+        low.teamNumber = QStringLiteral("111");
+        low.avgAutoFuel = 4;
+        TeamStats high;
+        high.teamNumber = QStringLiteral("222");
+        high.avgAutoFuel = 40;
+        TeamStats third = low;
+        third.teamNumber = QStringLiteral("333");
+        chart.setTeams({low, high, third});
+        chart.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&chart));
+        QTRY_VERIFY(!chart.isAnimating());
+        for (const int hovered : {0, 2}) {
+            const QRectF bar = chart.barRect(0, hovered);
+            QTest::mouseMove(&chart, bar.center().toPoint());
+            QVERIFY(chart.tooltip()->isVisible());
+            const QRect tip = chart.tooltip()->geometry();
+            QVERIFY(chart.rect().contains(tip));
+            QVERIFY(!QRectF(tip).intersects(chart.barRect(0, 1)));
+            QVERIFY(!QRectF(tip).intersects(chart.barRect(0, hovered)));
+        }
+    }
+
     // Each page rebuild hands the chart its teams again: only a change moves the bars.
     void barsMoveOnlyWhenTheyChange()
     {

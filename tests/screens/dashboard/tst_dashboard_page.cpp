@@ -1,5 +1,6 @@
 // The dashboard page: the welcome view without a team, the team card and counts, and every
 // quick action leading where it should (navigator requests, the sync with its progress task).
+#include "keyboard_walk.h"
 #include "screenshots.h"
 #include "../shell/shell_world.h"
 #include "theme/app_theme.h"
@@ -143,6 +144,34 @@ private Q_SLOTS:
         QTRY_VERIFY(w.accountSyncs() > syncsBefore);
         QTRY_VERIFY(w.loadingTasks.tasks().isEmpty());
         QVERIFY(seenTasks.contains(QStringLiteral("Syncing")));
+    }
+
+    // Every quick action is a Tab stop in its place with its ring; Enter runs it.
+    void quickActionsByKeyboard()
+    {
+        installKeyboardFocus(*qApp);
+        DashboardWorld w;
+        w.seedMember(kMember, sampleTeam());
+        w.prefs.setBool(QStringLiteral("legal_terms_accepted"), true);
+        DashboardPage &page = w.open();
+        w.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.window.get()));
+        QList<QWidget *> tiles;
+        for (QWidget *tile : page.findChildren<QWidget *>(QStringLiteral("quickAction")))
+            if (tile->isVisible())
+                tiles.append(tile);
+        QVERIFY(tiles.size() >= 2);
+        const TabWalk walk = walkTabs(tiles.first(), &page);
+        QVERIFY2(walk.unmarked.isEmpty(), qPrintable(walk.unmarked.join(QLatin1Char(' '))));
+        QCOMPARE(walk.stops, tiles.mid(1));
+        QWidget *profile = nullptr;
+        for (QWidget *tile : std::as_const(tiles))
+            if (tile->property("title").toString().startsWith(QLatin1String("Complete Your Profile")))
+                profile = tile;
+        QVERIFY(profile);
+        profile->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(profile, Qt::Key_Return);
+        QTRY_COMPARE(w.navigator().tabIndex(), w.tabOf("roster"));
     }
 
     // A long name in the greeting is cut inside a narrow window, never scrolled sideways.

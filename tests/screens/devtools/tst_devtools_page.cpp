@@ -5,6 +5,7 @@
 #include "screens/devtools/devtools_page.h"
 #include "screens/devtools/generate_dialog.h"
 #include "screens/devtools/network_tab.h"
+#include "widgets/kit/selectable_text.h"
 #include "screens/devtools/options_tab.h"
 #include "screens/devtools/performance_tab.h"
 #include "screens/devtools/sandbox_checks.h"
@@ -25,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScrollBar>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTemporaryDir>
@@ -95,7 +97,7 @@ FrameTiming frame(double buildMs, double rasterMs)
 QString sectionBody(QWidget *tile, const QString &title)
 {
     auto *section = tile->findChild<QWidget *>(QStringLiteral("detail:") + title);
-    return section ? section->findChild<QLabel *>(QStringLiteral("body"))->text() : QString();
+    return section ? section->findChild<SelectableText *>(QStringLiteral("body"))->toPlainText() : QString();
 }
 
 NetworkEntry entry(const QString &id, std::optional<int> status, std::optional<QString> error = std::nullopt)
@@ -296,8 +298,34 @@ private Q_SLOTS:
         QVERIFY(badge->height() <= badge->sizeHint().height());
         const auto *section = open->findChild<QWidget *>(QStringLiteral("detail:Response Body"));
         QVERIFY(section);
-        const auto *body = section->findChild<QLabel *>(QStringLiteral("body"));
+        const auto *body = section->findChild<QWidget *>(QStringLiteral("body"));
         QVERIFY(open->rect().contains(body->mapTo(open, body->rect().bottomRight())));
+
+        // A long unbroken body wraps inside the open row: no row grows wider than the list, so
+        // every status, time and chevron stays in view.
+        const QString word = QStringLiteral("{\"token\":\"") + QString(1500, QLatin1Char('z')) + QStringLiteral("\"}");
+        const QString longId = world.networkLogger.beginRequest(
+            QStringLiteral("POST"), QUrl(QStringLiteral("http://127.0.0.1/api/") + QString(300, QLatin1Char('p'))), {},
+            word);
+        world.networkLogger.completeRequest(longId, 200, {}, word);
+        QTRY_COMPARE(tab->countText(), QStringLiteral("31 requests"));
+        tab->toggle(longId);
+        QCoreApplication::processEvents();
+        auto *rows = tab->findChild<QListWidget *>();
+        const int room = rows->viewport()->width();
+        QCOMPARE(rows->horizontalScrollBar()->maximum(), 0);
+        for (const QString &id : {longId, ids.at(0), ids.at(3)}) {
+            QWidget *tile = tab->tileFor(id);
+            QVERIFY2(tile->width() <= room, qPrintable(QStringLiteral("%1 > %2").arg(tile->width()).arg(room)));
+            for (const char *name : {"outcome", "duration"}) {
+                auto *part = tile->findChild<QLabel *>(QLatin1String(name));
+                QVERIFY2(part->mapTo(tile, QPoint(part->width(), 0)).x() <= tile->width(), name);
+            }
+        }
+        QVERIFY(sectionBody(tab->tileFor(longId), QStringLiteral("Response Body"))
+                    .contains(QString(1500, QLatin1Char('z'))));
+        tab->toggle(longId);
+        QTRY_COMPARE(tab->countText(), QStringLiteral("31 requests"));
 
         auto *list = tab->findChild<QListWidget *>();
         list->scrollToItem(list->item(10), QAbstractItemView::PositionAtTop);
@@ -305,7 +333,7 @@ private Q_SLOTS:
         const int top = held->mapTo(tab, QPoint()).y();
         for (int n = 30; n < 33; ++n)
             log(n);
-        QTRY_COMPARE(tab->countText(), QStringLiteral("33 requests"));
+        QTRY_COMPARE(tab->countText(), QStringLiteral("34 requests"));
         QCoreApplication::processEvents();
         QCOMPARE(tab->tileFor(ids.at(10))->mapTo(tab, QPoint()).y(), top);
     }

@@ -14,6 +14,8 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
 #include <QUuid>
@@ -238,12 +240,12 @@ private Q_SLOTS:
         QWidget *first = world.cards().first();
         QCOMPARE(first->findChild<QLabel *>("reminderPhase")->text(), QStringLiteral("ALL"));
         QCOMPARE(world.cards().last()->findChild<QLabel *>("reminderPhase")->text(), QStringLiteral("ENDGAME"));
-        QVERIFY(!first->findChild<QLabel *>("reminderTitle")->font().bold());
+        QVERIFY(!first->findChild<QWidget *>("reminderTitle")->font().bold());
         QVERIFY(!first->property("tinted").toBool());
 
         world.clockButton()->click();
         QCOMPARE(world.shownIds(), (QStringList{"r-all", "r-auto"}));
-        QVERIFY(world.cards().first()->findChild<QLabel *>("reminderTitle")->font().bold());
+        QVERIFY(world.cards().first()->findChild<QWidget *>("reminderTitle")->font().bold());
         QVERIFY(world.cards().first()->property("tinted").toBool());
 
         world.steps(16);
@@ -463,6 +465,45 @@ private Q_SLOTS:
         QCOMPARE(world.child<QLabel>("driveClockText")->font().pixelSize(), clockPixels);
         QCOMPARE(world.child<QLabel>("drivePhasePill")->font().pixelSize(), pillPixels);
         QCOMPARE(world.child<QWidget>("driveClockCard")->layout()->spacing(), spacing);
+    }
+
+    // At 480 x 320 the page scrolls (the window is not held taller) and every reminder, one with a
+    // long unbroken word too, keeps its delete button inside the card; resized back and forth, the
+    // clock's button never lies over the clock.
+    void smallWindowAndLongWord()
+    {
+        DriveWorld world;
+        world.storeReminders(fourPhases()
+                             + QList<DriveReminder>{reminder("r-long", QString(90, QLatin1Char('W')), "teleop")});
+        world.open(QSize(480, 320));
+        QVERIFY2(world.window->minimumSizeHint().height() <= 320,
+                 qPrintable(QString::number(world.window->minimumSizeHint().height())));
+        auto *scroll = world.child<QScrollArea>("driveScroll");
+        QCOMPARE(world.cards().size(), 5);
+        QCoreApplication::processEvents();
+        QVERIFY(scroll->verticalScrollBar()->maximum() > 0);
+        QVERIFY(scroll->widget()->width() <= scroll->viewport()->width());
+        for (QWidget *card : world.cards()) {
+            auto *remove = card->findChild<QToolButton *>("deleteReminderButton");
+            QVERIFY(card->rect().contains(QRect(remove->mapTo(card, QPoint()), remove->size())));
+            QVERIFY(card->mapTo(scroll->widget(), QPoint(card->width(), 0)).x() <= scroll->viewport()->width());
+        }
+        // The last one scrolls into view.
+        QWidget *last = world.cards().last()->findChild<QToolButton *>("deleteReminderButton");
+        scroll->ensureWidgetVisible(last);
+        QVERIFY(scroll->viewport()->rect().contains(QRect(last->mapTo(scroll->viewport(), QPoint()), last->size())));
+
+        for (const QSize size :
+             {QSize(480, 900), QSize(480, 320), QSize(1100, 720), QSize(480, 320), QSize(340, 320)}) {
+            world.window->resize(size);
+            QCoreApplication::processEvents();
+            const QRect time = world.child<QLabel>("driveClockText")->geometry();
+            const QRect pill = world.child<QLabel>("drivePhasePill")->geometry();
+            const QRect button = world.clockButton()->geometry();
+            QVERIFY2(!button.intersects(time) && !time.intersects(pill),
+                     qPrintable(QStringLiteral("%1x%2").arg(size.width()).arg(size.height())));
+            QCOMPARE(world.window->size(), size);
+        }
     }
 
     // A list that could not be stored is reported instead of passing silently.

@@ -1,6 +1,7 @@
 // The sign-in page against the stand-in: sign-in and registration, the texts of every failure,
 // the field rules, the mode switch, the terms box, Google on the desktop and the guest choice.
 #include "first_run_world.h"
+#include "keyboard_walk.h"
 
 #include "screens/login/login_page.h"
 #include "widgets/kit/form_parts.h"
@@ -9,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QDialog>
+#include <QToolButton>
 
 using namespace quorvel;
 using namespace quorvel::test;
@@ -328,6 +330,49 @@ private Q_SLOTS:
         QTest::qWait(50);
         QVERIFY(f.field("loginConfirm")->hasFocus());
         QCOMPARE(f.world.requestsTo("POST", QStringLiteral("/auth/register")), 0);
+    }
+
+    // Both forms by keyboard alone: the show-password button of each password field is the stop
+    // after its field, marked, and Space shows the password.
+    void showPasswordByKeyboard()
+    {
+        installKeyboardFocus(*qApp);
+        LoginFixture f;
+        f.page->window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.page->window()));
+        for (const bool create : {false, true}) {
+            if (create)
+                f.toCreateMode();
+            TabWalk walk = walkTabs(f.field("loginIdentifier"), f.page);
+            QVERIFY2(walk.unmarked.isEmpty(), qPrintable(walk.unmarked.join(QLatin1Char(' '))));
+            // Up to Submit: past it the walk goes round to the top of the page.
+            walk.stops = walk.stops.mid(0, walk.stops.indexOf(f.page->findChild<QWidget *>("loginSignIn")) + 1);
+            QVERIFY2(outOfReadingOrder(walk.stops).isEmpty(), qPrintable(outOfReadingOrder(walk.stops)));
+            QStringList names;
+            for (QWidget *w : walk.stops)
+                names.append(qobject_cast<QToolButton *>(w) && w->parentWidget() == f.field("loginConfirm")
+                                 ? QStringLiteral("confirmEye")
+                                 : qobject_cast<QToolButton *>(w) && w->parentWidget() == f.field("loginPassword")
+                                 ? QStringLiteral("passwordEye")
+                                 : w->objectName());
+            const QStringList expected = create ? QStringList{"loginPassword", "passwordEye",   "loginConfirm",
+                                                              "confirmEye",    "loginTermsBox", "loginSignIn"}
+                                                : QStringList{"loginPassword", "passwordEye", "loginSignIn"};
+            QCOMPARE(names.mid(0, expected.size()), expected);
+            for (const char *name : {"loginPassword", "loginConfirm"}) {
+                if (!create && QByteArray(name) == "loginConfirm")
+                    continue;
+                QLineEdit *edit = f.field(name);
+                QWidget *eye =
+                    walk.stops.at(names.indexOf(QByteArray(name) == "loginPassword" ? "passwordEye" : "confirmEye"));
+                eye->setFocus(Qt::TabFocusReason);
+                QCOMPARE(focusRingTarget(), eye);
+                QTest::keyClick(eye, Qt::Key_Space);
+                QCOMPARE(edit->echoMode(), QLineEdit::Normal);
+                QTest::keyClick(eye, Qt::Key_Return);
+                QCOMPARE(edit->echoMode(), QLineEdit::Password);
+            }
+        }
     }
 
     // The box is ticked only by accepting; declining from the link unticks it; the flag is

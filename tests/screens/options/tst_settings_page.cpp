@@ -1,5 +1,6 @@
 // The Options page: the account card, module switches, appearance, the time-zone sheet, the
 // display name and chat notifications.
+#include "keyboard_walk.h"
 #include "options_world.h"
 
 #include "screens/options/account_card.h"
@@ -10,6 +11,7 @@
 #include "screens/options/time_zone_sheet.h"
 #include "theme/theme_seeds.h"
 #include "widgets/kit/segmented_button.h"
+#include "widgets/kit/tab_order.h"
 
 #include <QDialog>
 #include <QLineEdit>
@@ -136,6 +138,22 @@ private Q_SLOTS:
         QCOMPARE(grid->selectedIndex(), 53);
         QCOMPARE(card->accentName(), themeSeeds[53].name);
 
+        // By keyboard: the grid is one stop; the arrows move along the swatches, Enter chooses.
+        grid->setFocus(Qt::TabFocusReason);
+        QCOMPARE(grid->keyboardIndex(), 53);
+        QTest::keyClick(grid, Qt::Key_Left);
+        QTest::keyClick(grid, Qt::Key_Up);
+        QCOMPARE(world.controller->themeColorIndex(), 53); // moving chooses nothing
+        int perRow = 0;
+        while (grid->swatchRect(perRow).top() == grid->swatchRect(0).top())
+            ++perRow;
+        QCOMPARE(grid->keyboardIndex(), 52 - perRow);
+        QTest::keyClick(grid, Qt::Key_Return);
+        QCOMPARE(world.controller->themeColorIndex(), 52 - perRow);
+        QTest::keyClick(grid, Qt::Key_End);
+        QTest::keyClick(grid, Qt::Key_Space);
+        QCOMPARE(world.controller->themeColorIndex(), kThemeSeedCount - 1);
+
         // The check mark: dark on a light swatch, white on a dark one.
         QCOMPARE(swatchMarkColor(QColor(0xFF, 0xEB, 0x3B)), QColor(0, 0, 0, 222));
         QCOMPARE(swatchMarkColor(QColor(0x1A, 0x23, 0x7E)), QColor(Qt::white));
@@ -184,6 +202,40 @@ private Q_SLOTS:
         world.click("timeZoneRow");
         sheet = world.find<TimeZoneSheet>("timeZoneSheet");
         QCOMPARE(sheet->selectedLabels(), QStringList({"Use Device Timezone", "Device Default"}));
+    }
+
+    // Every row that acts on a click is a Tab stop in its place, with its ring, the team's rows
+    // (made once the team is known) too; Enter opens the time-zone sheet.
+    void rowsByKeyboard()
+    {
+        installKeyboardFocus(*qApp);
+        OptionsWorld world;
+        QStringList rights = kOptionsRights;
+        rights.removeAll(QStringLiteral("edit_team_settings"));
+        world.seedMember(rights, sampleTeam());
+        SettingsPage &page = world.open();
+        // A right that arrives later: the team's rows are made afresh.
+        runTask(world.controller->applyServerPermissions(kOptionsRights, QStringLiteral("admin")));
+        world.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(world.window.get()));
+        QCoreApplication::processEvents();
+        QList<QWidget *> rows;
+        for (SettingsRow *row : page.findChildren<SettingsRow *>())
+            if (row->isVisible() && row->focusPolicy() != Qt::NoFocus)
+                rows.append(row);
+        QVERIFY(rows.contains(world.row("timeZoneRow")) && rows.contains(world.row("leaveTeamRow")));
+        QWidget *first = nullptr; // the page's first control (the page itself scrolls)
+        for (QWidget *stop : tabStopsInLayoutOrder(&page))
+            if (!first && !qobject_cast<QAbstractScrollArea *>(stop) && stop->isVisible())
+                first = stop;
+        const TabWalk walk = walkTabs(first, &page);
+        QVERIFY2(walk.unmarked.isEmpty(), qPrintable(walk.unmarked.join(QLatin1Char(' '))));
+        QVERIFY2(outOfReadingOrder(walk.stops).isEmpty(), qPrintable(outOfReadingOrder(walk.stops)));
+        for (QWidget *row : std::as_const(rows))
+            QVERIFY2(walk.stops.contains(row), qPrintable(row->objectName()));
+        world.row("timeZoneRow")->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(world.row("timeZoneRow"), Qt::Key_Return);
+        QTRY_VERIFY(world.find<TimeZoneSheet>("timeZoneSheet"));
     }
 
     void displayName()

@@ -3,10 +3,13 @@
 #include "screens/reports/correction_modal.h"
 #include "screens/reports/correction_modal_cards.h"
 #include "screens/scouting/match_report_modal.h"
+#include "widgets/kit/bottom_sheet.h"
 #include "widgets/kit/chip.h"
 #include "widgets/kit/form_parts.h"
 
+#include <QDialog>
 #include <QLabel>
+#include <QSignalSpy>
 #include <QPushButton>
 #include <QSlider>
 #include <QToolButton>
@@ -291,6 +294,29 @@ private Q_SLOTS:
             if (r.id.startsWith(QLatin1Char('o')))
                 QCOMPARE(r.autoFuelScored + r.teleopFuelScored, qint64(80));
         QVERIFY(!methodsAndPaths(world).join(' ').contains(QLatin1String("o1")));
+    }
+
+    // Escape on the page, opened as its sheet, does what its Cancel button does.
+    void escapeCancels()
+    {
+        ScoutingWorld world;
+        world.storeJson(QStringLiteral("scoutingReports"), ScoutingReport::listToJson(cleanReports()));
+        world.storeMatches({match12()});
+        world.restored();
+        world.show(new QWidget, QSize(600, 900));
+        QPointer<BottomSheet> sheet =
+            CorrectionResolveModal::open(world.window(), QStringLiteral("12"), match12(), world.controller.get());
+        auto *cancel = sheet->findChild<QToolButton *>(QStringLiteral("cancelCorrection"));
+        QSignalSpy cancelled(cancel, &QToolButton::clicked);
+        QWidget *focus = world.window()->focusWidget();
+        QTest::keyClick(focus && sheet->isAncestorOf(focus) ? focus : sheet.data(), Qt::Key_Escape);
+        QCOMPARE(cancelled.count(), 1);
+        // Whatever it asks first, the page goes once the member agrees.
+        const auto question = [&] { return world.window()->findChild<QDialog *>(QStringLiteral("confirmDialog")); };
+        QTRY_VERIFY(question() || !sheet);
+        if (question())
+            question()->findChild<QPushButton *>(QStringLiteral("confirmAccept"))->click();
+        QTRY_VERIFY(!sheet);
     }
 };
 

@@ -1,5 +1,6 @@
 // The roster page against the stand-in: what it shows, role changes and removals through the
 // member cards, and the own profile sheet with its picture upload.
+#include "keyboard_walk.h"
 #include "screenshots.h"
 #include "../shell/shell_world.h"
 #include "theme/app_theme.h"
@@ -20,6 +21,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -373,6 +375,82 @@ private Q_SLOTS:
         sheet->findChild<QPushButton *>("profileSave")->click();
         QTRY_COMPARE(w.snackText(), QStringLiteral("Profile updated"));
         QVERIFY(w.stored("u1").profilePicUrl.contains(QLatin1String("/media/avatars/")));
+    }
+
+    // In the running program the page sits in the shell and its cards are made when the roster
+    // arrives, after the shell: every card, and every button of an opened card, is still a Tab
+    // stop in the order they stand, each with its ring, and Enter opens a card.
+    void keyboardInTheShell()
+    {
+        installKeyboardFocus(*qApp);
+        RosterWorld w;
+        w.restored();
+        Shell &shell = w.showShell();
+        w.navigator().setTabIndex(int(shell.visibleTabIds().indexOf(QStringLiteral("roster"))));
+        auto *page = qobject_cast<RosterPage *>(shell.currentPage());
+        QVERIFY(page);
+        runTask(w.controller->addRosterMember(rosterEntry("u4", "Cy", AppRole::scout, 1)));
+        shell.window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(shell.window()));
+        const auto cardOf = [page](const QString &id) {
+            for (MemberCard *c : page->findChildren<MemberCard *>())
+                if (c->member().id == id && c->isVisible())
+                    return c;
+            return static_cast<MemberCard *>(nullptr);
+        };
+        QTRY_VERIFY(cardOf("u4"));
+        const auto ownCard = [page] {
+            // The header and own card of earlier rebuilds wait to be deleted.
+            for (QWidget *c : page->findChildren<QWidget *>(QStringLiteral("yourCard")))
+                if (c->isVisible())
+                    return c;
+            return static_cast<QWidget *>(nullptr);
+        };
+        QTRY_VERIFY(ownCard());
+        QWidget *menu = shell.findChild<QWidget *>(QStringLiteral("shellMenuButton"));
+
+        TabWalk walk = walkTabs(menu);
+        QVERIFY2(walk.unmarked.isEmpty(), qPrintable(walk.unmarked.join(QLatin1Char(' '))));
+        QList<QWidget *> inPage;
+        for (QWidget *stop : std::as_const(walk.stops))
+            if (page->isAncestorOf(stop))
+                inPage.append(stop);
+        QVERIFY2(outOfReadingOrder(inPage).isEmpty(), qPrintable(outOfReadingOrder(inPage)));
+        for (const char *id : {"u1", "u2", "u3", "u4"})
+            QVERIFY2(inPage.contains(cardOf(id)), id);
+        QVERIFY(inPage.contains(ownCard()));
+        QList<QWidget *> chips;
+        for (QWidget *chip : page->findChildren<QWidget *>(QStringLiteral("roleChip")))
+            if (chip->isVisible())
+                chips.append(chip);
+        QVERIFY(!chips.isEmpty() && inPage.contains(chips.first()) && inPage.contains(chips.last()));
+
+        // Enter on Bea's card opens it; its buttons come next, then Cy's card.
+        MemberCard *bea = cardOf("u2");
+        bea->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(bea, Qt::Key_Return);
+        QVERIFY(bea->isExpanded());
+        QTest::keyClick(bea, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("changeRoleButton"));
+        QCOMPARE(focusRingTarget(), QApplication::focusWidget());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("removeMemberButton"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), cardOf("u4"));
+        // Reached by the keyboard, a card scrolls into view in a short window.
+        shell.window()->resize(480, 320);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QWidget *remove = QApplication::focusWidget();
+        for (const char *name : {"rosterBody", "rosterScroll"}) {
+            auto *area = page->findChild<QScrollArea *>(QLatin1String(name));
+            QVERIFY2(
+                area->viewport()->rect().contains(QRect(remove->mapTo(area->viewport(), QPoint()), remove->size())),
+                name);
+        }
+        // The page scrolls instead of squeezing its parts over each other.
+        QCOMPARE(shell.window()->height(), 320);
+        QWidget *header = page->findChild<QWidget *>(QStringLiteral("rosterHeader"));
+        QVERIFY(QRect(header->mapTo(page, QPoint()), header->size()).bottom() < ownCard()->mapTo(page, QPoint()).y());
     }
 
     void noTeamShowsOnlyTheNotice()

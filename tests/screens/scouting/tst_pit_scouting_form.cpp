@@ -1,9 +1,12 @@
 // The pit form: programs, traits, checks and the report it submits.
+#include "models/robot_trait_templates.h"
 #include "screens/scouting/pit_scouting_form.h"
+#include "keyboard_walk.h"
 #include "scouting_world.h"
 #include "text_field_lines.h"
 #include "widgets/kit/drop_down.h"
 #include "widgets/kit/form_parts.h"
+#include "widgets/kit/tab_order.h"
 #include "widgets/scouting/auto_program_card.h"
 #include "widgets/scouting/pit_inputs_editor.h"
 #include "widgets/scouting/scouting_controls.h"
@@ -105,6 +108,57 @@ private Q_SLOTS:
         QCOMPARE(editor->inputs(), PitInputs());
         QCOMPARE(editor->drivetrain()->currentIndex(), -1);
         QCOMPARE(form->resetCount(), 1);
+    }
+
+    // Programs and traits added once the form is shown, and a card edited: Tab still reaches every
+    // control in the order they stand (cards and trait rows before Notes and Submit), each marked.
+    void tabOrderFollowsTheForm()
+    {
+        installKeyboardFocus(*qApp);
+        ScoutingWorld world;
+        PitScoutingForm *form = openForm(world);
+        world.window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(world.window()));
+        PitInputsEditor *editor = form->editor();
+        editor->addProgramButton()->click();
+        editor->addProgramButton()->click();
+        editor->programCards().at(0)->positionUp()->click();
+        editor->traits()->findChild<QPushButton *>(QStringLiteral("addTrait"))->click();
+        TraitPickerSheet *picker = nullptr;
+        QTRY_VERIFY((picker = world.window()->findChild<TraitPickerSheet *>()));
+        // Picked by keyboard: the second row, Enter.
+        auto *list = picker->findChild<QListWidget *>(QStringLiteral("traitList"));
+        list->setFocus(Qt::TabFocusReason);
+        list->setCurrentRow(0);
+        QTest::keyClick(list, Qt::Key_Down);
+        const QString second = list->currentItem()->text();
+        QTest::keyClick(list, Qt::Key_Return);
+        QTRY_COMPARE(editor->traits()->rows().size(), 1);
+        QVERIFY(second.startsWith(robotTraitTemplateFor(editor->inputs().traits.first()).label));
+        QTRY_VERIFY(!world.window()->findChild<TraitPickerSheet *>());
+        // A value chosen by keyboard keeps the focus on its row.
+        DropDown *value = editor->traits()->rows().first()->findChild<DropDown *>(QStringLiteral("traitValue"));
+        value->setFocus(Qt::TabFocusReason);
+        value->setCurrentIndex(1);
+        Q_EMIT value->activated(1);
+        QCOMPARE(QApplication::focusWidget(), value);
+        QTRY_VERIFY(editor->programCards().last()->isVisible()); // laid out
+        QCoreApplication::processEvents();
+
+        const TabWalk walk = walkTabs(form->teamField(), form);
+        QVERIFY2(walk.unmarked.isEmpty(), qPrintable(walk.unmarked.join(QLatin1Char(' '))));
+        QVERIFY2(outOfReadingOrder(walk.stops).isEmpty(), qPrintable(outOfReadingOrder(walk.stops)));
+        const qsizetype notes = walk.stops.indexOf(editor->notes());
+        QVERIFY(notes > 0 && walk.stops.indexOf(form->submitButton()) > notes);
+        QList<QWidget *> added = tabStopsInLayoutOrder(editor->traits()->rows().first());
+        for (AutoProgramCard *card : editor->programCards())
+            added += tabStopsInLayoutOrder(card);
+        for (QWidget *w : std::as_const(added)) {
+            if (!w->isEnabled())
+                continue;
+            const qsizetype at = walk.stops.indexOf(w);
+            QVERIFY2(at >= 0 && at < notes, qPrintable(describe(w)));
+        }
     }
 
     void refusedSaveKeepsTheInputs()

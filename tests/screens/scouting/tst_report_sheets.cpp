@@ -3,8 +3,10 @@
 #include "screens/scouting/pit_report_modal.h"
 #include "screens/scouting/report_sheet_base.h"
 #include "screens/scouting/report_sheets.h"
+#include "keyboard_walk.h"
 #include "scouting_world.h"
 #include "widgets/kit/confirm.h"
+#include "widgets/kit/elided_label.h"
 #include "widgets/kit/form_parts.h"
 #include "widgets/scouting/match_inputs_editor.h"
 #include "widgets/scouting/pit_inputs_editor.h"
@@ -14,6 +16,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QToolButton>
 
 using namespace quorvel;
@@ -56,6 +59,8 @@ QStringList texts(QWidget *root, const QString &name)
 {
     QStringList out;
     for (QLabel *l : root->findChildren<QLabel *>(name))
+        out.append(l->text());
+    for (ElidedLabel *l : root->findChildren<ElidedLabel *>(name))
         out.append(l->text());
     return out;
 }
@@ -144,15 +149,73 @@ private Q_SLOTS:
 
     // The close control asks "Discard changes?" while edits are unsaved: "Keep Editing" keeps the
     // sheet and the edits, "Discard" closes storing nothing. Without edits it closes at once.
-    void closingWithUnsavedEditsAsks_data()
+    // The close button and Escape (which presses it) alike.
+    // Long unbroken words (notes, a name, a program's notes, a drivetrain) wrap or are cut inside
+    // a narrow sheet: every control, tile and rating row stays within the sheet's width.
+    void longWordsStayInside_data()
     {
         QTest::addColumn<bool>("pit");
         QTest::newRow("match report") << false;
         QTest::newRow("pit report") << true;
     }
+    void longWordsStayInside()
+    {
+        QFETCH(bool, pit);
+        const QString word = QString(120, QLatin1Char('N'));
+        ScoutingReport match = storedMatchReport();
+        match.notes = word;
+        match.scoutName = QStringLiteral("Kim") + word;
+        PitScoutingReport pitReport = storedPitReport();
+        pitReport.notes = word;
+        pitReport.scoutName = match.scoutName;
+        pitReport.drivetrainType = word;
+        pitReport.strengths = word;
+        pitReport.autoPrograms[0].notes = word;
+        pitReport.traits.append(RobotTrait{QStringLiteral("free-text"), word});
+        ScoutingWorld world;
+        open(world, {match}, {pitReport});
+        world.window()->resize(480, 700);
+        if (pit)
+            showPitReportSheet(host_, pitReport, world.controller.get());
+        else
+            showMatchReportSheet(host_, match, world.controller.get());
+        ReportSheetBase *sheet = nullptr;
+        QTRY_VERIFY((sheet = pit ? static_cast<ReportSheetBase *>(modal<PitReportModal>(world))
+                                 : static_cast<ReportSheetBase *>(modal<MatchReportModal>(world))));
+        QCoreApplication::processEvents();
+        QCOMPARE(world.window()->width(), 480);
+        QWidget *view = sheet->viewPage();
+        auto *scroll = qobject_cast<QScrollArea *>(view->parentWidget()->parentWidget()->parentWidget());
+        QVERIFY(scroll);
+        const int room = scroll->viewport()->width();
+        QVERIFY2(view->width() <= room, qPrintable(QStringLiteral("%1 > %2").arg(view->width()).arg(room)));
+        QStringList outside;
+        for (QWidget *w : view->findChildren<QWidget *>()) {
+            if (!w->isVisibleTo(view))
+                continue;
+            const QRect at(w->mapTo(view, QPoint()), w->size());
+            if (at.right() >= view->width())
+                outside.append(describe(w));
+        }
+        QVERIFY2(outside.isEmpty(), qPrintable(outside.join(QLatin1Char(' '))));
+        QVERIFY(
+            saveScreenshot(world.window(), QStringLiteral("scouting"),
+                           pit ? QStringLiteral("pit-sheet-long-words") : QStringLiteral("match-sheet-long-words")));
+    }
+
+    void closingWithUnsavedEditsAsks_data()
+    {
+        QTest::addColumn<bool>("pit");
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("match report") << false << false;
+        QTest::newRow("pit report") << true << false;
+        QTest::newRow("match report, Escape") << false << true;
+        QTest::newRow("pit report, Escape") << true << true;
+    }
     void closingWithUnsavedEditsAsks()
     {
         QFETCH(bool, pit);
+        QFETCH(bool, escape);
         ScoutingWorld world;
         open(world, {storedMatchReport()}, {storedPitReport()});
         const auto sheet = [&]() -> ReportSheetBase * {
@@ -173,7 +236,15 @@ private Q_SLOTS:
             else
                 modal<MatchReportModal>(world)->editor()->towerLevel()->upper()->labelButton()->click();
         };
-        const auto close = [&] { sheet()->findChild<QToolButton *>(QStringLiteral("sheetClose"))->click(); };
+        const auto close = [&] {
+            if (!escape) {
+                sheet()->findChild<QToolButton *>(QStringLiteral("sheetClose"))->click();
+                return;
+            }
+            // From whatever holds the focus in the sheet (a field of the edit page).
+            QWidget *focus = world.window()->focusWidget();
+            QTest::keyClick(focus && sheet()->isAncestorOf(focus) ? focus : sheet(), Qt::Key_Escape);
+        };
         const auto question = [&] { return world.window()->findChild<QDialog *>(QStringLiteral("confirmDialog")); };
 
         // Viewing, or editing without a change: closed at once.

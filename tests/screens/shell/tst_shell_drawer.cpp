@@ -1,4 +1,5 @@
 // The drawer's header, and signing in and out from it.
+#include "keyboard_walk.h"
 #include "shell_world.h"
 
 #include "widgets/kit/bottom_sheet.h"
@@ -9,6 +10,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QToolButton>
 
 using namespace quorvel;
 using namespace quorvel::test;
@@ -108,6 +110,78 @@ private Q_SLOTS:
         QVERIFY(panel->width() <= 480);
         QVERIFY(panel->rect().contains(QRect(name->mapTo(panel, QPoint()), name->size())));
         QCOMPARE(world.shell->window()->width(), 480);
+    }
+
+    // By keyboard alone: the menu button opens the drawer on the current page's row; Tab and the
+    // arrow keys walk every row in order with its ring and open nothing; Enter opens the focused one.
+    void walkedByKeyboard()
+    {
+        installKeyboardFocus(*qApp);
+        ShellWorld world;
+        world.seedMember(kAllViews, sampleTeam());
+        world.restored();
+        Shell &shell = world.showShell();
+        shell.window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(shell.window()));
+        auto *menu = shell.findChild<QToolButton *>(QStringLiteral("shellMenuButton"));
+        menu->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(menu, Qt::Key_Return);
+        Drawer *drawer = shell.drawer();
+        QVERIFY(drawer && drawer->isOpen());
+        QWidget *dashboard = drawer->destination(0);
+        QCOMPARE(QApplication::focusWidget(), dashboard);
+        QCOMPARE(focusRingTarget(), dashboard);
+
+        QList<QWidget *> rows;
+        for (int i = 0; i < drawer->destinationCount(); ++i)
+            rows.append(drawer->destination(i));
+        rows.append(drawer->findChild<QWidget *>(QStringLiteral("drawerSignOut")));
+        const TabWalk walk = walkTabs(dashboard, drawer);
+        QVERIFY2(walk.unmarked.isEmpty(), qPrintable(walk.unmarked.join(QLatin1Char(' '))));
+        QCOMPARE(walk.stops, rows.mid(1));
+
+        dashboard->setFocus(Qt::OtherFocusReason);
+        for (int i = 1; i < rows.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+            QCOMPARE(QApplication::focusWidget(), rows.at(i));
+            QCOMPARE(focusRingTarget(), rows.at(i));
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down); // stays on the last row
+        QCOMPARE(QApplication::focusWidget(), rows.last());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+        QVERIFY(drawer->isOpen());
+        QCOMPARE(shell.currentTabId(), QStringLiteral("dashboard"));
+        QCOMPARE(drawer->currentIndex(), 0);
+
+        QWidget *options = drawer->destination(drawer->destinationCount() - 1);
+        QCOMPARE(QApplication::focusWidget(), options);
+        QTest::keyClick(options, Qt::Key_Return);
+        QCOMPARE(shell.currentTabId(), QStringLiteral("settings"));
+        QVERIFY(!drawer->isOpen());
+        QCOMPARE(drawer->currentIndex(), drawer->destinationCount() - 1);
+        // The keyboard goes on from the menu button.
+        QCOMPARE(QApplication::focusWidget(), menu);
+        QCOMPARE(focusRingTarget(), menu);
+        // Opened again, the drawer starts on Options; Space opens like Enter.
+        QTRY_VERIFY(!drawer->isVisible());
+        // The Options page leaves the window inactive on the offscreen platform (not in a window
+        // system).
+        shell.window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(shell.window()));
+        shell.openDrawer();
+        QCOMPARE(QApplication::focusWidget(), options);
+        QTest::keyClick(options, Qt::Key_Home);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QCOMPARE(shell.currentTabId(), QStringLiteral("dashboard"));
+        // Escape closes it and leaves the page where it was.
+        QTRY_VERIFY(!drawer->isVisible());
+        menu->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(menu, Qt::Key_Return);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(!drawer->isOpen());
+        QCOMPARE(shell.currentTabId(), QStringLiteral("dashboard"));
+        QCOMPARE(QApplication::focusWidget(), menu);
     }
 
     void signOutAsksThenErases()

@@ -6,6 +6,7 @@
 #include "theme/theme_seeds.h"
 #include "widgets/kit/chip.h"
 #include "widgets/kit/drop_down.h"
+#include "widgets/kit/elided_label.h"
 #include "widgets/kit/text_style.h"
 #include "widgets/scouting/auto_program_card.h"
 #include "widgets/scouting/broken_parts_list.h"
@@ -13,6 +14,8 @@
 #include "widgets/scouting/scouting_controls.h"
 #include "widgets/scouting/traits_widgets.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,6 +23,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 #include <limits>
 
 using namespace quorvel;
@@ -131,6 +135,63 @@ private Q_SLOTS:
         list.setSelected(all);
         QVERIFY(list.addDropDown());
         QCOMPARE(list.addableNames(), QStringList{QStringLiteral("Sensors")});
+    }
+
+    // By keyboard: the list opens on its first part, highlighted; Enter takes it, Down the next.
+    void addPartByKeyboard_data()
+    {
+        QTest::addColumn<int>("downs");
+        QTest::addColumn<QString>("part");
+        QTest::newRow("Enter at once") << 0 << "Intake";
+        QTest::newRow("one Down") << 1 << "Drivetrain";
+    }
+    void addPartByKeyboard()
+    {
+        QFETCH(int, downs);
+        QFETCH(QString, part);
+        BrokenPartsList list;
+        list.show();
+        list.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&list));
+        QSignalSpy added(&list, &BrokenPartsList::added);
+        DropDown *add = list.addDropDown();
+        add->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(add, Qt::Key_Space);
+        QAbstractItemView *popup = add->view();
+        QTRY_VERIFY(popup->isVisible());
+        QCOMPARE(popup->currentIndex().row(), 0);
+        QVERIFY(popup->selectionModel()->isSelected(popup->currentIndex()));
+        for (int i = 0; i < downs; ++i)
+            QTest::keyClick(popup, Qt::Key_Down);
+        QTest::keyClick(popup, Qt::Key_Return);
+        QCOMPARE(added.size(), 1);
+        QCOMPARE(added.takeFirst().at(0).toString(), part);
+    }
+
+    // A part added once the list is shown: its remove button comes in the Tab order where it
+    // stands, before the drop-down.
+    void addedPartInTabOrder()
+    {
+        QWidget window;
+        auto *column = new QVBoxLayout(&window);
+        auto *before = new QPushButton(QStringLiteral("Before"), &window);
+        auto *list = new BrokenPartsList(&window);
+        auto *after = new QPushButton(QStringLiteral("After"), &window);
+        column->addWidget(before);
+        column->addWidget(list);
+        column->addWidget(after);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        list->setSelected({QStringLiteral("Shooter")});
+        QCoreApplication::processEvents();
+        before->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(before, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("removePart"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), list->addDropDown());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), after);
     }
 
     void allianceChipEasesBetweenLooks()
@@ -281,7 +342,7 @@ private Q_SLOTS:
 
         TraitsReadView view({RobotTrait{QStringLiteral("no-such-id"), QStringLiteral("Sometimes")}});
         QStringList texts;
-        for (QLabel *l : view.findChildren<QLabel *>())
+        for (ElidedLabel *l : view.findChildren<ElidedLabel *>())
             texts.append(l->text());
         QCOMPARE(texts, QStringList({"no-such-id  ", "Sometimes"}));
     }

@@ -1,0 +1,110 @@
+#include "widgets/kit/tab_order.h"
+
+#include <QAction>
+#include <QGridLayout>
+#include <QLineEdit>
+#include <QSet>
+#include <QToolButton>
+
+#include <algorithm>
+
+namespace quorvel {
+
+namespace {
+
+bool isTabStop(const QWidget *w) { return (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !w->focusProxy(); }
+
+// A layout's widgets in the order it shows them; a grid's row by row, whatever order they were
+// added in.
+void layoutWidgets(QLayout *layout, QList<QWidget *> &out)
+{
+    QList<std::pair<std::pair<int, int>, QLayoutItem *>> items;
+    auto *grid = qobject_cast<QGridLayout *>(layout);
+    for (int i = 0; i < layout->count(); ++i) {
+        int row = 0;
+        int column = i;
+        if (grid) {
+            int rowSpan = 0;
+            int columnSpan = 0;
+            grid->getItemPosition(i, &row, &column, &rowSpan, &columnSpan);
+        }
+        items.append({{row, column}, layout->itemAt(i)});
+    }
+    if (grid)
+        std::stable_sort(items.begin(), items.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    for (const auto &[at, item] : std::as_const(items)) {
+        if (QWidget *w = item->widget())
+            out.append(w);
+        else if (QLayout *inner = item->layout())
+            layoutWidgets(inner, out);
+    }
+}
+
+// `w` and everything below it, depth first: the children its layout holds in their order, then
+// the ones placed by hand in the order they were made. Windows of their own are left out.
+void walk(QWidget *w, QList<QWidget *> &out)
+{
+    out.append(w);
+    QList<QWidget *> children;
+    if (QLayout *layout = w->layout())
+        layoutWidgets(layout, children);
+    QSet<QWidget *> seen(children.cbegin(), children.cend());
+    for (QObject *o : w->children()) {
+        auto *child = qobject_cast<QWidget *>(o);
+        if (child && !seen.contains(child))
+            children.append(child);
+    }
+    for (QWidget *child : std::as_const(children)) {
+        if (child->parentWidget() == w && !child->isWindow())
+            walk(child, out);
+    }
+}
+
+} // namespace
+
+QList<QWidget *> tabStopsInLayoutOrder(QWidget *root)
+{
+    QList<QWidget *> all;
+    walk(root, all);
+    QList<QWidget *> stops;
+    for (QWidget *w : std::as_const(all))
+        if (isTabStop(w))
+            stops.append(w);
+    return stops;
+}
+
+void keepTabOrder(QWidget *root)
+{
+    if (!root)
+        return;
+    QList<QWidget *> all;
+    walk(root->window(), all);
+    const qsizetype start = all.indexOf(root);
+    if (start < 0)
+        return;
+    QWidget *previous = nullptr;
+    for (qsizetype i = start - 1; i >= 0 && !previous; --i)
+        if (isTabStop(all.at(i)))
+            previous = all.at(i);
+    for (qsizetype i = start; i < all.size() && (all.at(i) == root || root->isAncestorOf(all.at(i))); ++i) {
+        QWidget *w = all.at(i);
+        if (!isTabStop(w))
+            continue;
+        if (previous)
+            QWidget::setTabOrder(previous, w);
+        previous = w;
+    }
+}
+
+void actionReachableByTab(QLineEdit *edit, QAction *action)
+{
+    for (QObject *o : action->associatedObjects()) {
+        auto *button = qobject_cast<QToolButton *>(o);
+        if (button && button->parentWidget() == edit) {
+            button->setFocusPolicy(Qt::StrongFocus);
+            QWidget::setTabOrder(edit, button);
+        }
+    }
+}
+
+} // namespace quorvel

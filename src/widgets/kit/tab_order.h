@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QList>
+
+class QAction;
+class QLineEdit;
+class QWidget;
+
+namespace quorvel {
+
+// Qt puts a widget made after its window exists at the end of the window's Tab order, whatever
+// its place on screen: a list filled once its data arrives, or a part rebuilt, would come after
+// everything else. This puts every control under `root` that Tab reaches back in the order its
+// layouts show them (depth first; a grid row by row), right after the last such control before
+// `root`. Call it once a part has been (re)built.
+void keepTabOrder(QWidget *root);
+
+// Every control under `root` that Tab reaches, in the order keepTabOrder gives them.
+QList<QWidget *> tabStopsInLayoutOrder(QWidget *root);
+
+// A line edit's action button (a show-password eye) takes no focus by default; this puts it in
+// the Tab order after its field, where Space or Enter triggers the action.
+void actionReachableByTab(QLineEdit *edit, QAction *action);
+
+} // namespace quorvel
