@@ -348,7 +348,8 @@ private:
     void dropEventLists(); // the teams and matches of an event no longer selected
     // Loads the selected event's teams and matches once in this run for that event, and again
     // while its matches are missing; started without being waited for. Match auto-fill needs
-    // them without a visit to the Event tab.
+    // them without a visit to the Event tab. A call during a load leaves it to that load, which
+    // goes on with the event selected when it ends.
     QCoro::Task<void> followSelectedEvent();
 
     QPointer<ModuleEngine> moduleEngine_;

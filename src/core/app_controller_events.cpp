@@ -155,22 +155,28 @@ QCoro::Task<void> AppController::refreshEventData()
 QCoro::Task<void> AppController::followSelectedEvent()
 {
     QPointer<AppController> self(this);
-    if (!selectedEventCode_ || !sync_ || eventDataLoading_
-        || (eventDataFor_ == selectedEventCode_ && !eventMatches_.isEmpty()))
+    // A load under way goes on with whatever event is selected when it ends.
+    if (eventDataLoading_)
         co_return;
-    const QString eventCode = *selectedEventCode_;
     eventDataLoading_ = true;
-    const bool teams = co_await loadEventTeams(eventCode);
-    if (!self)
-        co_return;
-    const bool matches = co_await loadEventMatches(eventCode, std::nullopt);
-    if (!self)
-        co_return;
+    while (selectedEventCode_ && sync_ && !(eventDataFor_ == selectedEventCode_ && !eventMatches_.isEmpty())) {
+        const QString eventCode = *selectedEventCode_;
+        const bool teams = co_await loadEventTeams(eventCode);
+        if (!self)
+            co_return;
+        const bool matches = co_await loadEventMatches(eventCode, std::nullopt);
+        if (!self)
+            co_return;
+        if (matches)
+            eventDataFor_ = eventCode;
+        if (teams || matches)
+            notifyListeners();
+        // Loaded (or failed) for the event still selected: done. Another one selected meanwhile
+        // found this load under way and left its own to it; what came back was dropped.
+        if (selectedEventCode_ == eventCode)
+            break;
+    }
     eventDataLoading_ = false;
-    if (matches)
-        eventDataFor_ = eventCode;
-    if (teams || matches)
-        notifyListeners();
 }
 
 QCoro::Task<void> AppController::selectEvent(QString eventCode)

@@ -167,6 +167,49 @@ private Q_SLOTS:
         QVERIFY(!c.syncError());
     }
 
+    // An account sync that names another event while the former one's matches are on their way:
+    // the former event's answer is dropped, and the event selected now is loaded at once, not
+    // at the next account sync.
+    void anEventNamedDuringALoadIsLoaded()
+    {
+        ControllerWorld world;
+        world.signIn("u1");
+        AppController &c = world.bootstrapped();
+        const auto accountNaming = [](const QString &eventCode) {
+            const QJsonArray roster{QJsonObject{{"user_id", "u1"}, {"display_name", "Ann"},
+                                                {"selected_event_code", eventCode}}};
+            return account(teamMap("Robo", "254", "AB12CD"), roster);
+        };
+        const auto matchesOf = [](const QString &eventCode, qint64 number) {
+            FrcMatch match;
+            match.matchKey = eventCode + "_qm" + QString::number(number);
+            match.matchNumber = number;
+            match.redTeams = {254, 1678, 9042};
+            match.blueTeams = {1, 2, 3};
+            return QList<FrcMatch>{match};
+        };
+        const auto reply = [](const QList<FrcMatch> &matches, std::chrono::milliseconds delay) {
+            ScriptedReply r = json(200, QJsonObject{{"matches", QJsonArray{matches.first().toJson()}}});
+            r.delay = delay;
+            return r;
+        };
+        world.backend().setReply("GET", "/api/events/2026old/matches",
+                                 reply(matchesOf("2026old", 7), std::chrono::milliseconds(300)));
+        world.backend().setReply("GET", "/api/events/2026new/matches",
+                                 reply(matchesOf("2026new", 16), std::chrono::milliseconds(0)));
+
+        world.standIn.setAccount(accountNaming("2026old"));
+        runTask(c.performAuthSync());
+        QTRY_COMPARE(world.backend().countOf("GET", "/api/events/2026old/matches"), 1);
+        world.standIn.setAccount(accountNaming("2026new"));
+        runTask(c.performAuthSync());
+        QCOMPARE(c.selectedEventCode(), std::optional<QString>("2026new"));
+        QTRY_COMPARE(c.eventMatches(), matchesOf("2026new", 16));
+        QTest::qWait(50);
+        QCOMPARE(c.eventMatches(), matchesOf("2026new", 16));
+        QCOMPARE(world.backend().countOf("GET", "/api/events/2026new/matches"), 1);
+    }
+
     void laterAnswersKeepIdCreatedAtAndTheJoinCode()
     {
         ControllerWorld world;
