@@ -180,6 +180,8 @@ public:
     QCoro::Task<void> savePitReportsBatch(QList<PitScoutingReport> reports);
     // Empties the list at once, then deletes on the server in paced slices. Gives how many
     // reports the server could not delete after the retry round (a 404 counts as deleted).
+    // The deletions are stored in the outbox first: no pull brings a report back before its
+    // deletion is answered, and a restart sends what is left.
     QCoro::Task<int> deleteAllMatchReports(ProgressCallback onProgress = {});
     QCoro::Task<int> deleteAllPitReports(ProgressCallback onProgress = {});
 
