@@ -69,7 +69,7 @@ inline bool isTransportError(QNetworkReply::NetworkError error)
 // that the waiting coroutine never resumes inside a destructor.
 // A peer that trickles bytes keeps the idle timer alive, so an exchange may also have a total
 // deadline (four times the idle bound); a reply body larger than `replyCap` ends it. File downloads
-// stream to disk and go without both: only their idle bound applies.
+// stream to disk: they count their body themselves, and have the deadline too.
 //
 // With a cap the watch reads the body itself as it arrives and counts what is really held: Qt's
 // progress reports lag far behind what it has buffered, and a body may come without a length

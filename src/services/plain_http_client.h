@@ -91,8 +91,10 @@ public:
     // Returning false stops the exchange, which then fails.
     using BodySink = std::function<bool(const HttpResponse &head, const QByteArray &piece)>;
     // Like send, but the body goes piece by piece to the sink and is never held whole; the
-    // response comes back without it.
-    QCoro::Task<HttpResult> stream(HttpRequest request, BodySink sink, std::chrono::milliseconds bound);
+    // response comes back without it. Bounded as send is: a body over `maxBodyBytes` (announced
+    // or as it comes) fails as "reply too large", four times the bound in all as a time-out.
+    QCoro::Task<HttpResult> stream(HttpRequest request, BodySink sink, std::chrono::milliseconds bound,
+                                   qint64 maxBodyBytes);
 
 private:
     QPointer<QNetworkAccessManager> nam_;
