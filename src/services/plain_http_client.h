@@ -14,12 +14,15 @@
 #include <chrono>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <utility>
 
 class QNetworkAccessManager;
 
 namespace quorvel {
+
+class ReplyBudget;
 
 using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
 
@@ -83,9 +86,11 @@ public:
     ~PlainHttpClient() override;
 
     // The bound defaults to the request time-out of the current timings. With `maxBodyBytes`, a
-    // reply whose body grows past it is aborted and fails as "reply too large".
+    // reply whose body grows past it is aborted and fails as "reply too large". With a budget,
+    // the body is read only within it (see ReplyBudget).
     QCoro::Task<HttpResult> send(HttpRequest request, std::optional<std::chrono::milliseconds> bound = std::nullopt,
-                                 std::optional<qint64> maxBodyBytes = std::nullopt);
+                                 std::optional<qint64> maxBodyBytes = std::nullopt,
+                                 std::shared_ptr<ReplyBudget> budget = nullptr);
 
     // Takes a streamed body: the head (status and headers, no body) with each piece as it comes.
     // Returning false stops the exchange, which then fails.
