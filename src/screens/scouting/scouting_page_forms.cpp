@@ -11,6 +11,8 @@
 #include "widgets/kit/confirm.h"
 #include "widgets/kit/sliding_pager.h"
 
+#include <QCoroTimer>
+
 namespace quorvel {
 
 namespace {
@@ -152,6 +154,11 @@ void ScoutingPage::placeForm(int tab, const Target &target, const std::optional<
 QCoro::Task<void> ScoutingPage::askBeforeReplacing(QPointer<ScoutingPage> self, int tab, QString wanted)
 {
     self->slots_[tab].asking = true;
+    // Once the page is in place and on that form's sub-tab (a page opened by the request is
+    // still being built), so the question shows over the form it is about.
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    if (!self)
+        co_return;
     const bool discard = co_await confirmDialog(
         self, QStringLiteral("Discard changes?"),
         QStringLiteral("Your changes to this report have not been saved and will be lost."), QStringLiteral("Discard"),
