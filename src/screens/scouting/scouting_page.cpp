@@ -179,8 +179,8 @@ void ScoutingPage::buildForms()
     } else {
         const Target wanted = target();
         const std::optional<QString> event = controller_->selectedEventCode();
-        placeForm(matchTab, wanted, event, teamChanged);
-        placeForm(pitTab, wanted, event, teamChanged);
+        placeForm(matchTab, wanted, event);
+        placeForm(pitTab, wanted, event);
     }
     if (!reportsView_ || teamChanged) {
         QWidget *view = makeScoutingReportsView(scope_, teamId);

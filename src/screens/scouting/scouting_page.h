@@ -56,11 +56,12 @@ private:
         std::optional<QString> team;
         std::optional<QString> match;
     };
-    // One form: the identity of the target it was made for (or was kept for), the event it
-    // belongs to, and whether the member is being asked before it is replaced.
+    // One form: the identity of the target it was made for (or was kept for), the team and
+    // event it belongs to, and whether the member is being asked before it is replaced.
     struct FormSlot {
         QPointer<ScoutingFormBase> form;
         QString identity;
+        QString teamId;
         std::optional<QString> event;
         bool asking = false;
     };
@@ -77,7 +78,7 @@ private:
     static QString identityFor(int tab, const Target &target);
     // Whether the target is one for that form: its team (and match) to fill in.
     static bool isFor(int tab, const Target &target);
-    void placeForm(int tab, const Target &target, const std::optional<QString> &event, bool teamChanged);
+    void placeForm(int tab, const Target &target, const std::optional<QString> &event);
     void placeFresh(int tab, const Target &target, const std::optional<QString> &event);
     // The form kept for this event, put back; false when none was.
     bool placeKept(int tab, const std::optional<QString> &event);

@@ -75,6 +75,7 @@ void ScoutingPage::placeFresh(int tab, const Target &target, const std::optional
         install(tab, new MatchScoutingForm(scope_, teamId_, target.isPit ? std::nullopt : target.team,
                                            target.isPit ? std::nullopt : target.match, onSubmitted(tab)));
     slot.identity = identityFor(tab, target);
+    slot.teamId = teamId_;
     slot.event = event;
 }
 
@@ -100,6 +101,7 @@ bool ScoutingPage::placeKept(int tab, const std::optional<QString> &event)
         install(tab, form);
         slot.identity = kept->identity;
     }
+    slot.teamId = teamId_;
     slot.event = event;
     return true;
 }
@@ -110,26 +112,23 @@ void ScoutingPage::keepForm(int tab)
     if (!drafts_ || !slot.form)
         return;
     if (auto *pit = qobject_cast<PitScoutingForm *>(slot.form))
-        drafts_->keepPit({teamId_, slot.event, slot.identity, pit->draft()});
+        drafts_->keepPit({slot.teamId, slot.event, slot.identity, pit->draft()});
     else if (auto *match = qobject_cast<MatchScoutingForm *>(slot.form))
-        drafts_->keepMatch({teamId_, slot.event, slot.identity, match->draft()});
+        drafts_->keepMatch({slot.teamId, slot.event, slot.identity, match->draft()});
 }
 
-void ScoutingPage::placeForm(int tab, const Target &target, const std::optional<QString> &event, bool teamChanged)
+void ScoutingPage::placeForm(int tab, const Target &target, const std::optional<QString> &event)
 {
     FormSlot &slot = slots_[tab];
     if (slot.asking)
         return; // stays as it is until the member has answered
     const QString wanted = identityFor(tab, target);
-    if (teamChanged || !slot.form) {
-        if (teamChanged || !placeKept(tab, event))
-            return placeFresh(tab, target, event);
-    } else if (slot.event != event) {
-        // Filled for another event: it waits for that event, and this event's form comes back.
+    // Filled for another team or event: it waits for them, and this one's form comes back.
+    const bool elsewhere = slot.form && (slot.teamId != teamId_ || slot.event != event);
+    if (elsewhere)
         keepForm(tab);
-        if (!placeKept(tab, event))
-            return placeFresh(tab, target, event);
-    }
+    if ((elsewhere || !slot.form) && !placeKept(tab, event))
+        return placeFresh(tab, target, event);
     if (slot.identity == wanted)
         return;
     if (emptiedTab_ == tab) {
