@@ -423,6 +423,8 @@ private:
     // load is under way.
     std::optional<QString> eventDataFor_;
     bool eventDataLoading_ = false;
+    // The event whose selection (selectEvent) is under way: it loads that event's lists itself.
+    std::optional<QString> selectingEvent_;
     // The report lists' stored forms, a piece per report, so a change encodes only what changed.
     std::unique_ptr<EncodedReportLists> encoded_;
     // Last, so they go first: both use the controller's state until they are gone.

@@ -7,6 +7,8 @@
 #include "logic/match_list.h"
 #include "services/sync_service.h"
 
+#include <QScopeGuard>
+
 namespace quorvel {
 
 namespace keys = controller_keys;
@@ -159,7 +161,9 @@ QCoro::Task<void> AppController::followSelectedEvent()
     if (eventDataLoading_)
         co_return;
     eventDataLoading_ = true;
-    while (selectedEventCode_ && sync_ && !(eventDataFor_ == selectedEventCode_ && !eventMatches_.isEmpty())) {
+    // A selection under way loads its event itself: a second load would only overtake it.
+    while (selectedEventCode_ && sync_ && selectingEvent_ != selectedEventCode_
+           && !(eventDataFor_ == selectedEventCode_ && !eventMatches_.isEmpty())) {
         const QString eventCode = *selectedEventCode_;
         const bool teams = co_await loadEventTeams(eventCode);
         if (!self)
@@ -183,6 +187,12 @@ QCoro::Task<void> AppController::selectEvent(QString eventCode)
 {
     QPointer<AppController> self(this);
     noteEventSelection();
+    selectingEvent_ = eventCode;
+    // Over with the selection, whichever way it ends.
+    const auto selected = qScopeGuard([self, eventCode] {
+        if (self && self->selectingEvent_ == eventCode)
+            self->selectingEvent_.reset();
+    });
     // Another event's teams and matches must not show under this one, even when its own fail.
     const bool otherEvent = selectedEventCode_ != eventCode;
     selectedEventCode_ = eventCode;
