@@ -76,8 +76,8 @@ inline bool isTransportError(QNetworkReply::NetworkError error)
 // With a cap the watch reads the body itself as it arrives and counts what is really held: Qt's
 // progress reports lag far behind what it has buffered, and a body may come without a length
 // (chunked, or until the connection closes). Qt may read only a small buffer ahead besides.
-// With a budget shared by other exchanges too, the body is read only once its share is granted
-// (see ReplyBudget); while it waits its turn, the exchange's timers stand still.
+// With a budget shared by another exchange too, the body is read only within the share the
+// budget grants (see ReplyBudget); while a share waits, the exchange's timers stand still.
 class ExchangeWatch : public QObject {
     Q_OBJECT
 public:
@@ -159,7 +159,7 @@ private:
         if (!reply_ || !replyCap_ || tooLarge_)
             return;
         const qint64 available = reply_->bytesAvailable();
-        if (available <= 0 || (!ended_ && !mayRead()))
+        if (available <= 0 || (!ended_ && !mayRead(available)))
             return;
         const qsizetype at = body_.size();
         if (at + available > *replyCap_)
@@ -199,27 +199,37 @@ private:
             budget_->release(this);
         QMetaObject::invokeMethod(this, &ExchangeWatch::ended, Qt::QueuedConnection);
     }
-    // Whether the body may be read now: asks the budget for its share at the first piece (the
-    // announced length, else the whole budget); false while the share waits.
-    bool mayRead()
+    // Whether `more` bytes of the body may be read now: within the share held, or once the
+    // budget grants a larger one (the announced length; without one, its allowance, then the
+    // whole cap); false while the share waits.
+    bool mayRead(qint64 more)
     {
-        if (!budget_ || claimed_)
-            return !waiting_;
-        claimed_ = true;
-        const QVariant length = reply_->header(QNetworkRequest::ContentLengthHeader);
-        const qint64 share = length.isValid() ? length.toLongLong() : budget_->total();
-        if (budget_->claim(this, share, [this] { resume(); }))
+        if (!budget_)
             return true;
+        if (waiting_)
+            return false;
+        const qint64 needed = body_.size() + more;
+        if (needed <= share_)
+            return true;
+        const QVariant length = reply_->header(QNetworkRequest::ContentLengthHeader);
+        const qint64 wanted = length.isValid() ? length.toLongLong()
+            : needed <= budget_->allowance() ? budget_->allowance()
+                                             : budget_->cap();
+        if (budget_->claim(this, wanted, [this, wanted] { resume(wanted); })) {
+            share_ = wanted;
+            return true;
+        }
         waiting_ = true;
         idle_.stop();
         pausedDeadline_ = total_.isActive() ? std::optional<int>(total_.remainingTime()) : std::nullopt;
         total_.stop();
         return false;
     }
-    void resume()
+    void resume(qint64 share)
     {
         if (ended_ || !waiting_)
             return;
+        share_ = share;
         waiting_ = false;
         idle_.start();
         if (pausedDeadline_)
@@ -235,8 +245,8 @@ private:
     QTimer total_;
     std::optional<qint64> replyCap_;
     std::shared_ptr<ReplyBudget> budget_;
-    bool claimed_ = false;
-    bool waiting_ = false; // for the budget's share
+    qint64 share_ = 0;     // of the budget, held
+    bool waiting_ = false; // for a larger share
     std::optional<int> pausedDeadline_;
     bool timedOut_ = false;
     bool pastDeadline_ = false;

@@ -5,16 +5,36 @@
 
 namespace quorvel {
 
+qint64 ReplyBudget::heldBy(const QObject *who) const
+{
+    for (const Share &share : held_)
+        if (share.who == who)
+            return share.bytes;
+    return 0;
+}
+
+void ReplyBudget::hold(QObject *who, qint64 more)
+{
+    used_ += more;
+    for (Share &share : held_) {
+        if (share.who == who) {
+            share.bytes += more;
+            return;
+        }
+    }
+    held_.append(Share{who, more, {}});
+}
+
 bool ReplyBudget::claim(QObject *who, qint64 bytes, std::function<void()> granted)
 {
-    const qint64 share = std::clamp<qint64>(bytes, 0, total_);
-    // In the order asked: a share never overtakes one that waits.
-    if (waiting_.isEmpty() && used_ + share <= total_) {
-        used_ += share;
-        held_.append(Share{who, share, {}});
+    const qint64 more = std::max<qint64>(0, std::min(bytes, cap_) - heldBy(who));
+    // In the order asked: a share never overtakes one that waits (what is held already is no
+    // new share).
+    if (more == 0 || (waiting_.isEmpty() && used_ + more <= cap_ + allowance_)) {
+        hold(who, more);
         return true;
     }
-    waiting_.append(Share{who, share, std::move(granted)});
+    waiting_.append(Share{who, more, std::move(granted)});
     return false;
 }
 
@@ -33,14 +53,12 @@ void ReplyBudget::release(QObject *who)
 
 void ReplyBudget::grantWaiting()
 {
-    while (!waiting_.isEmpty() && used_ + waiting_.first().bytes <= total_) {
+    while (!waiting_.isEmpty() && used_ + waiting_.first().bytes <= cap_ + allowance_) {
         Share share = waiting_.takeFirst();
         if (!share.who)
             continue;
-        used_ += share.bytes;
+        hold(share.who.data(), share.bytes);
         QMetaObject::invokeMethod(share.who.data(), std::move(share.granted), Qt::QueuedConnection);
-        share.granted = {};
-        held_.append(std::move(share));
     }
 }
 

@@ -84,9 +84,11 @@ QCoro::Task<ReportSyncResult> SyncService::pullReports(std::optional<QString> ev
     ReportSyncResult result;
     if (!isAuthenticated())
         co_return result;
-    // Both pulls are under way before either is awaited, sharing one reply's worth of memory:
-    // bodies of announced lengths that fit come side by side, any other waits its turn.
-    auto budget = std::make_shared<ReplyBudget>(Timings::current().replyCapBytes);
+    // Both pulls are under way before either is awaited, sharing one reply's worth of memory and
+    // an eighth: bodies that fit come side by side (a season's lists do); past that, one waits
+    // for the other (see ReplyBudget).
+    const qint64 cap = Timings::current().replyCapBytes;
+    auto budget = std::make_shared<ReplyBudget>(cap, cap / 8);
     QCoro::Task<std::optional<QList<QJsonObject>>> matchPull = fetchReportList(ReportKind::match, eventCode, budget);
     QCoro::Task<std::optional<QList<QJsonObject>>> pitPull = fetchReportList(ReportKind::pit, eventCode, budget);
     result.matchReports = co_await std::move(matchPull);

@@ -33,7 +33,7 @@ public:
     // The account sync and the report pulls of a sync run.
     QCoro::Task<std::optional<AuthSyncResponse>> authSync(std::optional<QString> username = std::nullopt);
     // Both pulls side by side, for the event (no query without one); together their bodies
-    // take no more memory than one reply may (a body announcing no length waits for the other).
+    // hold little more than one reply may (an eighth more): past that, one waits for the other.
     QCoro::Task<ReportSyncResult> pullReports(std::optional<QString> eventCode);
     QCoro::Task<std::optional<QList<QJsonObject>>> fetchMatchReports(std::optional<QString> eventCode);
     QCoro::Task<std::optional<QList<QJsonObject>>> fetchPitReports(std::optional<QString> eventCode);

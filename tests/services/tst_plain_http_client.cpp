@@ -239,10 +239,13 @@ private Q_SLOTS:
             QVERIFY2(grown < kMostGrowth, qPrintable(QStringLiteral("grew by %1 MiB").arg(grown / kMiB)));
     }
 
-    // A sound server that announces no length: the pull that waits its turn reads its whole
-    // body once the other is done, however much waited in the meantime.
+    // A sound server that announces no length, with bodies past the allowance: the pull that
+    // waits its turn reads its whole body once the other is done, however much waited meanwhile.
     void pullsWithoutALengthBothArrive()
     {
+        Timings t;
+        t.replyCapBytes = 4 * kMiB; // an allowance of 512 KiB
+        ScopedTimings timings(t);
         AuthWorld w;
         w.seedTokens(QStringLiteral("u1"));
         SyncService sync(w.auth);
