@@ -182,6 +182,8 @@ public:
     QCoro::Task<void> savePitReportsBatch(QList<PitScoutingReport> reports);
     // Empties the list at once, then deletes on the server in paced slices. Gives how many
     // reports the server could not delete after the retry round (a 404 counts as deleted).
+    // The deletions are stored in the outbox first: no pull brings a report back before its
+    // deletion is answered, and a restart sends what is left.
     QCoro::Task<int> deleteAllMatchReports(ProgressCallback onProgress = {});
     QCoro::Task<int> deleteAllPitReports(ProgressCallback onProgress = {});
 
@@ -355,7 +357,8 @@ private:
     void dropEventLists(); // the teams and matches of an event no longer selected
     // Loads the selected event's teams and matches once in this run for that event, and again
     // while its matches are missing; started without being waited for. Match auto-fill needs
-    // them without a visit to the Event tab.
+    // them without a visit to the Event tab. A call during a load leaves it to that load, which
+    // goes on with the event selected when it ends.
     QCoro::Task<void> followSelectedEvent();
 
     QPointer<ModuleEngine> moduleEngine_;
@@ -428,6 +431,8 @@ private:
     // load is under way.
     std::optional<QString> eventDataFor_;
     bool eventDataLoading_ = false;
+    // The event whose selection (selectEvent) is under way: it loads that event's lists itself.
+    std::optional<QString> selectingEvent_;
     // The report lists' stored forms, a piece per report, so a change encodes only what changed.
     std::unique_ptr<EncodedReportLists> encoded_;
     // Last, so they go first: both use the controller's state until they are gone.

@@ -7,6 +7,8 @@
 #include "logic/match_list.h"
 #include "services/sync_service.h"
 
+#include <QScopeGuard>
+
 namespace quorvel {
 
 namespace keys = controller_keys;
@@ -155,28 +157,42 @@ QCoro::Task<void> AppController::refreshEventData()
 QCoro::Task<void> AppController::followSelectedEvent()
 {
     QPointer<AppController> self(this);
-    if (!selectedEventCode_ || !sync_ || eventDataLoading_
-        || (eventDataFor_ == selectedEventCode_ && !eventMatches_.isEmpty()))
+    // A load under way goes on with whatever event is selected when it ends.
+    if (eventDataLoading_)
         co_return;
-    const QString eventCode = *selectedEventCode_;
     eventDataLoading_ = true;
-    const bool teams = co_await loadEventTeams(eventCode);
-    if (!self)
-        co_return;
-    const bool matches = co_await loadEventMatches(eventCode, std::nullopt);
-    if (!self)
-        co_return;
+    // A selection under way loads its event itself: a second load would only overtake it.
+    while (selectedEventCode_ && sync_ && selectingEvent_ != selectedEventCode_
+           && !(eventDataFor_ == selectedEventCode_ && !eventMatches_.isEmpty())) {
+        const QString eventCode = *selectedEventCode_;
+        const bool teams = co_await loadEventTeams(eventCode);
+        if (!self)
+            co_return;
+        const bool matches = co_await loadEventMatches(eventCode, std::nullopt);
+        if (!self)
+            co_return;
+        if (matches)
+            eventDataFor_ = eventCode;
+        if (teams || matches)
+            notifyListeners();
+        // Loaded (or failed) for the event still selected: done. Another one selected meanwhile
+        // found this load under way and left its own to it; what came back was dropped.
+        if (selectedEventCode_ == eventCode)
+            break;
+    }
     eventDataLoading_ = false;
-    if (matches)
-        eventDataFor_ = eventCode;
-    if (teams || matches)
-        notifyListeners();
 }
 
 QCoro::Task<void> AppController::selectEvent(QString eventCode)
 {
     QPointer<AppController> self(this);
     noteEventSelection();
+    selectingEvent_ = eventCode;
+    // Over with the selection, whichever way it ends.
+    const auto selected = qScopeGuard([self, eventCode] {
+        if (self && self->selectingEvent_ == eventCode)
+            self->selectingEvent_.reset();
+    });
     // Another event's teams and matches must not show under this one, even when its own fail.
     const bool otherEvent = selectedEventCode_ != eventCode;
     selectedEventCode_ = eventCode;

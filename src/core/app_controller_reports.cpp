@@ -103,13 +103,25 @@ QJsonObject deletionBody(const QList<Report> &list, const QString &id)
     return index < 0 ? QJsonObject() : QJsonObject{{QStringLiteral("teamNumber"), list.at(index).teamNumber}};
 }
 
+// The deletions of a whole list, each with its report's team number (to name it should the
+// server refuse), in the list's order.
 template<typename Report>
-QStringList idsOf(const QList<Report> &list)
+QList<PendingReportOp> deletionsOf(ReportKind kind, const QList<Report> &list)
+{
+    QList<PendingReportOp> ops;
+    ops.reserve(list.size());
+    for (const Report &report : list)
+        ops.append(PendingReportOp{kind, ReportChange::remove, report.id,
+                                   QJsonObject{{QStringLiteral("teamNumber"), report.teamNumber}}});
+    return ops;
+}
+
+QStringList idsOf(const QList<PendingReportOp> &ops)
 {
     QStringList ids;
-    ids.reserve(list.size());
-    for (const Report &report : list)
-        ids.append(report.id);
+    ids.reserve(ops.size());
+    for (const PendingReportOp &op : ops)
+        ids.append(op.id);
     return ids;
 }
 
@@ -209,22 +221,24 @@ QCoro::Task<void> AppController::savePitReportsBatch(QList<PitScoutingReport> re
 
 QCoro::Task<int> AppController::deleteAllMatchReports(ProgressCallback onProgress)
 {
-    const QStringList ids = idsOf(scoutingReports_);
+    const QList<PendingReportOp> deletions = deletionsOf(ReportKind::match, scoutingReports_);
     scoutingReports_ = {};
     saveList(keys::scoutingReports, scoutingReports_);
+    // Stored before anything is sent: until the server answers each deletion, no pull brings
+    // its report back, and a restart sends what is left.
+    outbox_->queueClaimed(deletions);
     notifyListeners();
-    outbox_->dropChanges(ReportKind::match, ids);
-    co_return co_await deleteBatched(ids, ReportKind::match, std::move(onProgress));
+    co_return co_await deleteBatched(idsOf(deletions), ReportKind::match, std::move(onProgress));
 }
 
 QCoro::Task<int> AppController::deleteAllPitReports(ProgressCallback onProgress)
 {
-    const QStringList ids = idsOf(pitReports_);
+    const QList<PendingReportOp> deletions = deletionsOf(ReportKind::pit, pitReports_);
     pitReports_ = {};
     saveList(keys::pitReports, pitReports_);
+    outbox_->queueClaimed(deletions);
     notifyListeners();
-    outbox_->dropChanges(ReportKind::pit, ids);
-    co_return co_await deleteBatched(ids, ReportKind::pit, std::move(onProgress));
+    co_return co_await deleteBatched(idsOf(deletions), ReportKind::pit, std::move(onProgress));
 }
 
 QCoro::Task<int> AppController::deleteBatched(QStringList ids, ReportKind kind, ProgressCallback onProgress)
@@ -235,13 +249,20 @@ QCoro::Task<int> AppController::deleteBatched(QStringList ids, ReportKind kind, 
     int done = 0;
     int failed = 0; // still on the server after the retry round
     QStringList retry;
-    QStringList unsent; // still failing in a way a later attempt can cure
-    const auto curable = [](const std::optional<int> &status) {
-        return ReportOpResult{status && *status >= 200 && *status <= 299, status, std::nullopt}.retryable();
-    };
     // A report the server no longer has is as good as deleted.
     const auto gone = [](const std::optional<int> &status) {
         return status && ((*status >= 200 && *status <= 299) || *status == 404);
+    };
+    // An answer that is the last this run sends for the report.
+    const auto settle = [this, kind, &failed, &gone](const QString &id, const std::optional<int> &status) {
+        using Answer = ReportOutbox::ClaimAnswer;
+        if (gone(status))
+            return outbox_->settleClaimed(kind, id, Answer::done);
+        ++failed;
+        // The server still holds it: a failure a retry can cure leaves the deletion waiting in the
+        // outbox, so a sync does not bring the report back.
+        const bool curable = ReportOpResult{false, status, std::nullopt}.retryable();
+        outbox_->settleClaimed(kind, id, curable ? Answer::later : Answer::refused);
     };
 
     for (qsizetype start = 0; start < ids.size(); start += kSliceSize) {
@@ -252,14 +273,10 @@ QCoro::Task<int> AppController::deleteBatched(QStringList ids, ReportKind kind, 
         if (!self)
             co_return failed;
         for (qsizetype i = 0; i < slice.size(); ++i) {
-            if (gone(answers.at(i)))
-                outbox_->noteChanged(kind, slice.at(i)); // a pull under way predates it
             if (answers.at(i) == 500)
                 retry.append(slice.at(i));
-            else if (!gone(answers.at(i)))
-                ++failed;
-            if (answers.at(i) != 500 && curable(answers.at(i)))
-                unsent.append(slice.at(i));
+            else
+                settle(slice.at(i), answers.at(i));
         }
         done += int(slice.size());
         if (onProgress)
@@ -278,27 +295,14 @@ QCoro::Task<int> AppController::deleteBatched(QStringList ids, ReportKind kind, 
         const QList<std::optional<int>> answers = co_await deleteSlice(sync, kind, slice);
         if (!self)
             co_return failed;
-        for (qsizetype i = 0; i < slice.size(); ++i) {
-            failed += gone(answers.at(i)) ? 0 : 1;
-            if (gone(answers.at(i)))
-                outbox_->noteChanged(kind, slice.at(i));
-            if (curable(answers.at(i)))
-                unsent.append(slice.at(i));
-        }
+        for (qsizetype i = 0; i < slice.size(); ++i)
+            settle(slice.at(i), answers.at(i));
         if (start + kSliceSize < retry.size()) {
             co_await paceSlice(started);
             if (!self)
                 co_return failed;
         }
     }
-
-    // The server still holds these: they wait in the outbox, so a sync does not bring them back.
-    if (unsent.isEmpty())
-        co_return failed;
-    QList<PendingReportOp> waiting;
-    for (const QString &id : unsent)
-        waiting.append(PendingReportOp{kind, ReportChange::remove, id, {}});
-    outbox_->queue(waiting, false);
     co_return failed;
 }
 

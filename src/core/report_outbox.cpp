@@ -125,21 +125,30 @@ bool ReportOutbox::stampUnowned(const QString &account)
     return stamped;
 }
 
-void ReportOutbox::dropChanges(ReportKind kind, const QStringList &ids)
+void ReportOutbox::queueClaimed(const QList<PendingReportOp> &deletions)
 {
-    if (ids.isEmpty())
+    for (const PendingReportOp &op : deletions)
+        claimed_.insert(reportKey(op));
+    queue(deletions, false);
+}
+
+void ReportOutbox::settleClaimed(ReportKind kind, const QString &id, ClaimAnswer answer)
+{
+    // Not claimed any more: the outbox was cleared meanwhile (a sign-out), and the answer is void.
+    if (!claimed_.remove(reportKey(kind, id)) || answer == ClaimAnswer::later)
         return;
-    const QSet<QString> gone(ids.cbegin(), ids.cend());
-    for (const QString &id : ids)
-        noteChanged(kind, id);
-    if (refused_.removeIf([&](const RefusedReport &r) { return r.kind == kind && gone.contains(r.id); }) > 0)
-        saveRefused();
-    const qsizetype dropped = queue_.removeIf([&](const Queued &q) {
-        return q.serial != inFlight_ && q.op.kind == kind && q.op.change != ReportChange::remove
-            && gone.contains(q.op.id);
-    });
-    if (dropped > 0)
-        save();
+    const qsizetype at = std::find_if(queue_.cbegin(), queue_.cend(),
+                                      [&](const Queued &q) {
+                                          return q.op.kind == kind && q.op.id == id
+                                              && q.op.change == ReportChange::remove;
+                                      })
+        - queue_.cbegin();
+    if (at < queue_.size()) {
+        queue_.removeAt(at);
+        save(ListChange::removedAt(at));
+    }
+    if (answer == ClaimAnswer::done)
+        noteChanged(kind, id); // a pull under way predates it
 }
 
 void ReportOutbox::save(ListChange change)
@@ -192,7 +201,8 @@ QCoro::Task<void> ReportOutbox::drain()
     while (true) {
         const Queued *next = nullptr;
         for (const Queued &queued : queue_) {
-            if (!held.contains(reportKey(queued.op))) {
+            const QString key = reportKey(queued.op);
+            if (!held.contains(key) && !claimed_.contains(key)) {
                 next = &queued;
                 break;
             }

@@ -9,6 +9,7 @@
 #include <QFuture>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QStringList>
 #include <QTimer>
 #include <chrono>
@@ -59,6 +60,7 @@ public:
         queue_.clear();
         refused_.clear();
         changes_.clear();
+        claimed_.clear();
     }
 
     // Changes queued from now on belong to the account the source names when they are queued.
@@ -83,8 +85,16 @@ public:
     // writes the queue (twice when a deletion drops waiting changes: with the deletion first,
     // then without them), and starts sending unless told not to.
     void queue(const QList<PendingReportOp> &ops, bool sendNow = true);
-    // The reports are gone locally: their waiting creates and updates need not be sent.
-    void dropChanges(ReportKind kind, const QStringList &ids);
+    // Deletions a caller sends itself (the paced delete-all): queued and stored like any other
+    // (their reports' waiting changes go, and a restart sends what is left), and so kept deleted
+    // through every pull, but the drain leaves them to the caller until settleClaimed.
+    void queueClaimed(const QList<PendingReportOp> &deletions);
+    enum class ClaimAnswer {
+        done,    // the server's copy is gone
+        refused, // for good: the operation ends, and a pull brings the server's copy back
+        later,   // a failure a retry can cure: the outbox sends it from now on
+    };
+    void settleClaimed(ReportKind kind, const QString &id, ClaimAnswer answer);
 
     // Sends the waiting operations, oldest first. Callers arriving while a flush runs share it.
     // After a curable failure the outbox backs off (2 s, doubling to 2 minutes, with jitter): a
@@ -158,6 +168,8 @@ private:
     quint64 inFlight_ = 0; // serial of the operation being sent, 0 when none
     // "kind:id" -> the serial of its latest change or answer.
     QHash<QString, quint64> changes_;
+    // "kind:id" of the deletions a caller sends itself.
+    QSet<QString> claimed_;
     quint64 changeSerial_ = 0;
     SingleFlight<void> flight_;
 };

@@ -66,6 +66,8 @@ struct Timings {
 
     // Not a duration, but shrunk by tests alike: a JSON reply larger than this fails the exchange.
     long long replyCapBytes = 64LL * 1024 * 1024;
+    // Likewise: a manual PDF download larger than this fails (far above any real manual).
+    long long pdfCapBytes = 256LL * 1024 * 1024;
     // Likewise: a larger incoming frame or message on the chat socket drops the connection.
     long long chatMessageCapBytes = 16LL * 1024 * 1024;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/plain_http_client.h"
+#include "services/reply_budget.h"
 
 #include <QList>
 #include <QNetworkAccessManager>
@@ -11,6 +12,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -69,18 +71,22 @@ inline bool isTransportError(QNetworkReply::NetworkError error)
 // that the waiting coroutine never resumes inside a destructor.
 // A peer that trickles bytes keeps the idle timer alive, so an exchange may also have a total
 // deadline (four times the idle bound); a reply body larger than `replyCap` ends it. File downloads
-// stream to disk and go without both: only their idle bound applies.
+// stream to disk: they count their body themselves, and have the deadline too.
 //
 // With a cap the watch reads the body itself as it arrives and counts what is really held: Qt's
 // progress reports lag far behind what it has buffered, and a body may come without a length
 // (chunked, or until the connection closes). Qt may read only a small buffer ahead besides.
+// With a budget shared by another exchange too, the body is read only within the share the
+// budget grants (see ReplyBudget); while a share waits, the exchange's timers stand still.
 class ExchangeWatch : public QObject {
     Q_OBJECT
 public:
     ExchangeWatch(QNetworkReply *reply, std::chrono::milliseconds bound,
-                  std::optional<qint64> replyCap = std::nullopt, bool totalDeadline = false)
+                  std::optional<qint64> replyCap = std::nullopt, bool totalDeadline = false,
+                  std::shared_ptr<ReplyBudget> budget = nullptr)
         : reply_(reply)
         , replyCap_(replyCap)
+        , budget_(replyCap ? std::move(budget) : nullptr)
     {
         if (replyCap_) {
             limitReadAhead(reply, kHeldByQt);
@@ -93,7 +99,7 @@ public:
         connect(&idle_, &QTimer::timeout, this, [this] { expire(false); });
         connect(&total_, &QTimer::timeout, this, [this] { expire(true); });
         const auto progress = [this] {
-            if (!ended_)
+            if (!ended_ && !waiting_)
                 idle_.start();
         };
         connect(reply, &QNetworkReply::metaDataChanged, this, [this, progress] {
@@ -116,6 +122,12 @@ public:
             total_.start();
         if (reply->isFinished())
             end();
+    }
+
+    ~ExchangeWatch() override
+    {
+        if (budget_)
+            budget_->release(this);
     }
 
     bool timedOut() const { return timedOut_; }
@@ -147,7 +159,7 @@ private:
         if (!reply_ || !replyCap_ || tooLarge_)
             return;
         const qint64 available = reply_->bytesAvailable();
-        if (available <= 0)
+        if (available <= 0 || (!ended_ && !mayRead(available)))
             return;
         const qsizetype at = body_.size();
         if (at + available > *replyCap_)
@@ -182,7 +194,47 @@ private:
         ended_ = true;
         idle_.stop();
         total_.stop();
+        // What is left in Qt's small buffer is read as the body is taken; the share goes now.
+        if (budget_)
+            budget_->release(this);
         QMetaObject::invokeMethod(this, &ExchangeWatch::ended, Qt::QueuedConnection);
+    }
+    // Whether `more` bytes of the body may be read now: within the share held, or once the
+    // budget grants a larger one (the announced length; without one, its allowance, then the
+    // whole cap); false while the share waits.
+    bool mayRead(qint64 more)
+    {
+        if (!budget_)
+            return true;
+        if (waiting_)
+            return false;
+        const qint64 needed = body_.size() + more;
+        if (needed <= share_)
+            return true;
+        const QVariant length = reply_->header(QNetworkRequest::ContentLengthHeader);
+        const qint64 wanted = length.isValid() ? length.toLongLong()
+            : needed <= budget_->allowance() ? budget_->allowance()
+                                             : budget_->cap();
+        if (budget_->claim(this, wanted, [this, wanted] { resume(wanted); })) {
+            share_ = wanted;
+            return true;
+        }
+        waiting_ = true;
+        idle_.stop();
+        pausedDeadline_ = total_.isActive() ? std::optional<int>(total_.remainingTime()) : std::nullopt;
+        total_.stop();
+        return false;
+    }
+    void resume(qint64 share)
+    {
+        if (ended_ || !waiting_)
+            return;
+        share_ = share;
+        waiting_ = false;
+        idle_.start();
+        if (pausedDeadline_)
+            total_.start(std::max(0, *pausedDeadline_));
+        collect();
     }
 
     static constexpr qint64 kHeldByQt = 256 * 1024;
@@ -192,6 +244,10 @@ private:
     QTimer idle_;
     QTimer total_;
     std::optional<qint64> replyCap_;
+    std::shared_ptr<ReplyBudget> budget_;
+    qint64 share_ = 0;     // of the budget, held
+    bool waiting_ = false; // for a larger share
+    std::optional<int> pausedDeadline_;
     bool timedOut_ = false;
     bool pastDeadline_ = false;
     bool tooLarge_ = false;

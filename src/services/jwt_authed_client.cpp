@@ -43,7 +43,7 @@ HttpRequest JwtAuthedClient::copyRequest(const HttpRequest &sent, const QString 
     return copy;
 }
 
-QCoro::Task<HttpResult> JwtAuthedClient::send(HttpRequest request)
+QCoro::Task<HttpResult> JwtAuthedClient::send(HttpRequest request, std::shared_ptr<ReplyBudget> budget)
 {
     QPointer<JwtAuthedClient> self(this);
     QPointer<PlainHttpClient> inner = inner_;
@@ -63,7 +63,7 @@ QCoro::Task<HttpResult> JwtAuthedClient::send(HttpRequest request)
                                                           request.headerMap(), QString::fromUtf8(request.body))
                                    : QString();
 
-    const HttpResult first = co_await inner->send(request);
+    const HttpResult first = co_await inner->send(request, std::nullopt, std::nullopt, budget);
     if (!self || !inner) {
         complete(logger, entryId, closed());
         co_return closed();
@@ -79,7 +79,8 @@ QCoro::Task<HttpResult> JwtAuthedClient::send(HttpRequest request)
         }
         if (token) {
             // The only retry: whatever this answers (a second 401 too) goes back to the caller.
-            const HttpResult second = co_await inner->send(copyRequest(request, *token));
+            const HttpResult second =
+                co_await inner->send(copyRequest(request, *token), std::nullopt, std::nullopt, budget);
             complete(logger, entryId, second);
             co_return second;
         }

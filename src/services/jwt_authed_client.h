@@ -5,6 +5,7 @@
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
+#include <memory>
 
 namespace quorvel {
 
@@ -22,7 +23,8 @@ public:
     // Without a sign-in service requests go without a token; without a logger they are not recorded.
     JwtAuthedClient(AuthService *auth, NetworkLogger *logger, QObject *parent = nullptr);
 
-    QCoro::Task<HttpResult> send(HttpRequest request);
+    // With a budget, the reply's body is read only within it (see ReplyBudget).
+    QCoro::Task<HttpResult> send(HttpRequest request, std::shared_ptr<ReplyBudget> budget = nullptr);
 
     QCoro::Task<HttpResult> get(QUrl url, HttpHeaders headers = {});
     QCoro::Task<HttpResult> post(QUrl url, QByteArray body, HttpHeaders headers = {});

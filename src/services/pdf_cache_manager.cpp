@@ -136,7 +136,10 @@ QCoro::Task<void> downloadInto(std::shared_ptr<PlainHttpClient> http, QString pa
             const PlainHttpClient::BodySink sink = [into](const HttpResponse &head, const QByteArray &piece) {
                 return into->take(head, piece);
             };
-            const HttpResult result = co_await http->stream(request, sink, Timings::current().pdfTimeout);
+            const Timings &timings = Timings::current();
+            // Bounded in size and in time, so a peer that streams without end fills neither
+            // the disk nor holds the download open for good.
+            const HttpResult result = co_await http->stream(request, sink, timings.pdfTimeout, timings.pdfCapBytes);
             if (!writer->failure.isEmpty())
                 failure = writer->failure;
             else if (!result.ok())

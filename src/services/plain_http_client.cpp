@@ -41,7 +41,8 @@ QMap<QString, QString> toMap(const HttpHeaders &headers)
 namespace {
 
 QCoro::Task<HttpResult> exchange(QPointer<QNetworkAccessManager> nam, HttpRequest request,
-                                 std::chrono::milliseconds bound, std::optional<qint64> maxBody)
+                                 std::chrono::milliseconds bound, std::optional<qint64> maxBody,
+                                 std::shared_ptr<ReplyBudget> budget)
 {
     if (!nam)
         co_return HttpResult::failed(QStringLiteral("HTTP client closed"));
@@ -49,7 +50,7 @@ QCoro::Task<HttpResult> exchange(QPointer<QNetworkAccessManager> nam, HttpReques
     QPointer<QNetworkReply> reply(raw);
     const qint64 cap =
         std::min<qint64>(maxBody.value_or(Timings::current().replyCapBytes), Timings::current().replyCapBytes);
-    ExchangeWatch watch(raw, bound, cap, true);
+    ExchangeWatch watch(raw, bound, cap, true, std::move(budget));
     co_await qCoro(&watch, &ExchangeWatch::ended);
 
     if (!reply)
@@ -122,9 +123,10 @@ PlainHttpClient::PlainHttpClient(QObject *parent)
 PlainHttpClient::~PlainHttpClient() = default;
 
 QCoro::Task<HttpResult> PlainHttpClient::send(HttpRequest request, std::optional<std::chrono::milliseconds> bound,
-                                              std::optional<qint64> maxBodyBytes)
+                                              std::optional<qint64> maxBodyBytes, std::shared_ptr<ReplyBudget> budget)
 {
-    return exchange(nam_, std::move(request), bound.value_or(Timings::current().requestTimeout), maxBodyBytes);
+    return exchange(nam_, std::move(request), bound.value_or(Timings::current().requestTimeout), maxBodyBytes,
+                    std::move(budget));
 }
 
 std::optional<QJsonObject> readJsonObject(const QByteArray &body)

@@ -14,12 +14,15 @@
 #include <chrono>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <utility>
 
 class QNetworkAccessManager;
 
 namespace quorvel {
+
+class ReplyBudget;
 
 using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
 
@@ -83,16 +86,20 @@ public:
     ~PlainHttpClient() override;
 
     // The bound defaults to the request time-out of the current timings. With `maxBodyBytes`, a
-    // reply whose body grows past it is aborted and fails as "reply too large".
+    // reply whose body grows past it is aborted and fails as "reply too large". With a budget,
+    // the body is read only within it (see ReplyBudget).
     QCoro::Task<HttpResult> send(HttpRequest request, std::optional<std::chrono::milliseconds> bound = std::nullopt,
-                                 std::optional<qint64> maxBodyBytes = std::nullopt);
+                                 std::optional<qint64> maxBodyBytes = std::nullopt,
+                                 std::shared_ptr<ReplyBudget> budget = nullptr);
 
     // Takes a streamed body: the head (status and headers, no body) with each piece as it comes.
     // Returning false stops the exchange, which then fails.
     using BodySink = std::function<bool(const HttpResponse &head, const QByteArray &piece)>;
     // Like send, but the body goes piece by piece to the sink and is never held whole; the
-    // response comes back without it.
-    QCoro::Task<HttpResult> stream(HttpRequest request, BodySink sink, std::chrono::milliseconds bound);
+    // response comes back without it. Bounded as send is: a body over `maxBodyBytes` (announced
+    // or as it comes) fails as "reply too large", four times the bound in all as a time-out.
+    QCoro::Task<HttpResult> stream(HttpRequest request, BodySink sink, std::chrono::milliseconds bound,
+                                   qint64 maxBodyBytes);
 
 private:
     QPointer<QNetworkAccessManager> nam_;

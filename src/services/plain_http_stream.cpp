@@ -5,6 +5,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
 #include <memory>
+#include <optional>
 
 namespace quorvel {
 
@@ -27,58 +28,95 @@ HttpResponse headOf(QNetworkReply *reply)
 
 struct StreamState {
     PlainHttpClient::BodySink sink;
+    qint64 cap = 0;
+    qint64 passed = 0;
     bool stopped = false;
+    bool tooLarge = false;
 };
 
-// Hands what has arrived to the sink; stops the reply when the sink says so. The abort waits
-// for the event loop: aborting from inside the reply's own readyRead corrupts its state.
+// The abort waits for the event loop: aborting from inside the reply's own signal corrupts its
+// state.
+void stop(QNetworkReply *reply, StreamState &state)
+{
+    state.stopped = true;
+    QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
+}
+
+// Hands what has arrived to the sink; stops the reply when the sink says so, or once the body
+// is (or is announced to be) larger than the cap. Called with the head too, so an announced
+// length over the cap ends the exchange before any of the body.
 void pass(QNetworkReply *reply, StreamState &state)
 {
-    if (state.stopped || reply->bytesAvailable() <= 0)
+    if (state.stopped)
         return;
-    if (!state.sink(headOf(reply), reply->readAll())) {
-        state.stopped = true;
-        QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
+    const HttpResponse head = headOf(reply);
+    if (head.contentLength && *head.contentLength > state.cap) {
+        state.tooLarge = true;
+        return stop(reply, state);
     }
+    if (reply->bytesAvailable() <= 0)
+        return;
+    const QByteArray piece = reply->readAll();
+    state.passed += piece.size();
+    if (state.passed > state.cap) {
+        state.tooLarge = true;
+        return stop(reply, state);
+    }
+    if (!state.sink(head, piece))
+        stop(reply, state);
 }
 
 QCoro::Task<HttpResult> streamExchange(QPointer<QNetworkAccessManager> nam, HttpRequest request,
-                                       PlainHttpClient::BodySink sink, std::chrono::milliseconds bound)
+                                       PlainHttpClient::BodySink sink, std::chrono::milliseconds bound,
+                                       qint64 maxBodyBytes)
 {
     if (!nam)
         co_return HttpResult::failed(QStringLiteral("HTTP client closed"));
     QNetworkReply *raw = sendRequest(*nam, request);
     limitReadAhead(raw, kReadBuffer);
     QPointer<QNetworkReply> reply(raw);
-    auto state = std::make_shared<StreamState>(StreamState{std::move(sink)});
+    auto state = std::make_shared<StreamState>(StreamState{std::move(sink), maxBodyBytes});
+    QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, [raw, state] { pass(raw, *state); });
     QObject::connect(raw, &QNetworkReply::readyRead, raw, [raw, state] { pass(raw, *state); });
     // On the heap and let go from the event loop: the coroutine resumes inside the watch's own
     // signal, and may end before that signal returns.
-    auto *watch = new ExchangeWatch(raw, bound);
+    auto *watch = new ExchangeWatch(raw, bound, std::nullopt, true);
     co_await qCoro(watch, &ExchangeWatch::ended);
     const bool timedOut = watch->timedOut();
+    const bool pastDeadline = watch->pastDeadline();
     watch->deleteLater();
 
     if (!reply)
         co_return HttpResult::failed(QStringLiteral("HTTP client closed"));
     reply->deleteLater();
-    if (timedOut)
+    const auto cut = [state, pastDeadline, bound]() -> std::optional<HttpResult> {
+        if (pastDeadline)
+            return HttpResult::cutOff(HttpResult::Cut::tooLong,
+                                      QStringLiteral("timed out after %1 ms in all").arg(bound.count() * 4));
+        if (state->tooLarge)
+            return HttpResult::cutOff(HttpResult::Cut::tooLarge, QStringLiteral("reply too large"));
+        if (state->stopped)
+            return HttpResult::failed(QStringLiteral("stopped by the receiver"));
+        return std::nullopt;
+    };
+    if (timedOut && !pastDeadline)
         co_return HttpResult::failed(QStringLiteral("timed out after %1 ms without progress").arg(bound.count()), true);
-    if (state->stopped)
-        co_return HttpResult::failed(QStringLiteral("stopped by the receiver"));
+    if (std::optional<HttpResult> failure = cut())
+        co_return *failure;
     if (isTransportError(reply->error()) || !reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
         co_return HttpResult::failed(reply->errorString());
-    pass(reply, *state);
-    if (state->stopped)
-        co_return HttpResult::failed(QStringLiteral("stopped by the receiver"));
+    pass(reply, *state); // the last piece may still break the cap
+    if (std::optional<HttpResult> failure = cut())
+        co_return *failure;
     co_return HttpResult::fromResponse(headOf(reply));
 }
 
 } // namespace
 
-QCoro::Task<HttpResult> PlainHttpClient::stream(HttpRequest request, BodySink sink, std::chrono::milliseconds bound)
+QCoro::Task<HttpResult> PlainHttpClient::stream(HttpRequest request, BodySink sink, std::chrono::milliseconds bound,
+                                                qint64 maxBodyBytes)
 {
-    return streamExchange(nam_, std::move(request), std::move(sink), bound);
+    return streamExchange(nam_, std::move(request), std::move(sink), bound, maxBodyBytes);
 }
 
 } // namespace quorvel

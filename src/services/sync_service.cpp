@@ -5,6 +5,8 @@
 #include "base/log.h"
 #include "services/auth_service.h"
 #include "services/jwt_authed_client.h"
+#include "services/reply_budget.h"
+#include "platform/timings.h"
 
 #include <QCoroFuture>
 #include <QDebug>
@@ -82,9 +84,13 @@ QCoro::Task<ReportSyncResult> SyncService::pullReports(std::optional<QString> ev
     ReportSyncResult result;
     if (!isAuthenticated())
         co_return result;
-    // Both pulls are under way before either is awaited.
-    QCoro::Task<std::optional<QList<QJsonObject>>> matchPull = fetchMatchReports(eventCode);
-    QCoro::Task<std::optional<QList<QJsonObject>>> pitPull = fetchPitReports(eventCode);
+    // Both pulls are under way before either is awaited, sharing one reply's worth of memory and
+    // an eighth: bodies that fit come side by side (a season's lists do); past that, one waits
+    // for the other (see ReplyBudget).
+    const qint64 cap = Timings::current().replyCapBytes;
+    auto budget = std::make_shared<ReplyBudget>(cap, cap / 8);
+    QCoro::Task<std::optional<QList<QJsonObject>>> matchPull = fetchReportList(ReportKind::match, eventCode, budget);
+    QCoro::Task<std::optional<QList<QJsonObject>>> pitPull = fetchReportList(ReportKind::pit, eventCode, budget);
     result.matchReports = co_await std::move(matchPull);
     result.pitReports = co_await std::move(pitPull);
     co_return result;
@@ -101,21 +107,22 @@ QCoro::Task<std::optional<QList<QJsonObject>>> SyncService::fetchPitReports(std:
 }
 
 QCoro::Task<std::optional<QList<QJsonObject>>> SyncService::fetchReportList(ReportKind kind,
-                                                                            std::optional<QString> eventCode)
+                                                                            std::optional<QString> eventCode,
+                                                                            std::shared_ptr<ReplyBudget> budget)
 {
     QMap<QString, QString> query;
     if (eventCode && !eventCode->isEmpty())
         query.insert(QStringLiteral("event_code"), *eventCode);
     return fetchList(QStringLiteral("/api/reports/") + reportKindName(kind), std::move(query),
-                     QStringLiteral("reports"));
+                     QStringLiteral("reports"), std::move(budget));
 }
 
 QCoro::Task<std::optional<QList<QJsonObject>>> SyncService::fetchList(QString path, QMap<QString, QString> query,
-                                                                      QString key)
+                                                                      QString key, std::shared_ptr<ReplyBudget> budget)
 {
     // No list at all when nothing readable came back; an empty list when the server sent none.
     QPointer<SyncService> self(this);
-    const HttpResult reply = co_await call("GET", path, HeaderSet::none, {}, query);
+    const HttpResult reply = co_await call("GET", path, HeaderSet::none, {}, query, std::move(budget));
     if (!reply.ok() || reply.statusCode() < 200 || reply.statusCode() > 299)
         co_return std::nullopt;
     // Decoded on a worker, so a long list does not stall the window.
@@ -144,7 +151,7 @@ SyncService::ListRead SyncService::readListReply(const HttpResult &reply, const 
 }
 
 QCoro::Task<HttpResult> SyncService::call(QByteArray method, QString path, HeaderSet headers, QByteArray body,
-                                          QMap<QString, QString> query)
+                                          QMap<QString, QString> query, std::shared_ptr<ReplyBudget> budget)
 {
     HttpRequest request;
     request.method = std::move(method);
@@ -157,7 +164,7 @@ QCoro::Task<HttpResult> SyncService::call(QByteArray method, QString path, Heade
     QPointer<JwtAuthedClient> client = client_;
     QPointer<SyncService> self(this);
     // The client never throws and answers even when it is torn down mid-request.
-    HttpResult reply = co_await client->send(std::move(request));
+    HttpResult reply = co_await client->send(std::move(request), std::move(budget));
     if (self && reply.ok()) {
         ++repliesReceived_;
         if (reply.statusCode() >= 500)

@@ -8,6 +8,7 @@
 #include <QJsonObject>
 #include <QObject>
 #include <QPointer>
+#include <memory>
 #include <optional>
 
 namespace quorvel {
@@ -31,7 +32,8 @@ public:
 
     // The account sync and the report pulls of a sync run.
     QCoro::Task<std::optional<AuthSyncResponse>> authSync(std::optional<QString> username = std::nullopt);
-    // Both pulls side by side, for the event (no query without one).
+    // Both pulls side by side, for the event (no query without one); together their bodies
+    // hold little more than one reply may (an eighth more): past that, one waits for the other.
     QCoro::Task<ReportSyncResult> pullReports(std::optional<QString> eventCode);
     QCoro::Task<std::optional<QList<QJsonObject>>> fetchMatchReports(std::optional<QString> eventCode);
     QCoro::Task<std::optional<QList<QJsonObject>>> fetchPitReports(std::optional<QString> eventCode);
@@ -100,9 +102,11 @@ private:
     void noteUnreadable(const HttpResult &reply);
 
     QCoro::Task<HttpResult> call(QByteArray method, QString path, HeaderSet headers, QByteArray body = {},
-                                 QMap<QString, QString> query = {});
-    QCoro::Task<std::optional<QList<QJsonObject>>> fetchList(QString path, QMap<QString, QString> query, QString key);
-    QCoro::Task<std::optional<QList<QJsonObject>>> fetchReportList(ReportKind kind, std::optional<QString> eventCode);
+                                 QMap<QString, QString> query = {}, std::shared_ptr<ReplyBudget> budget = nullptr);
+    QCoro::Task<std::optional<QList<QJsonObject>>> fetchList(QString path, QMap<QString, QString> query, QString key,
+                                                             std::shared_ptr<ReplyBudget> budget = nullptr);
+    QCoro::Task<std::optional<QList<QJsonObject>>> fetchReportList(ReportKind kind, std::optional<QString> eventCode,
+                                                                   std::shared_ptr<ReplyBudget> budget = nullptr);
     QCoro::Task<bool> sendReport(ReportKind kind, QJsonObject report);
     QCoro::Task<bool> changeReport(ReportKind kind, QString id, QJsonObject report);
     QCoro::Task<std::optional<int>> removeReport(ReportKind kind, QString id);

@@ -255,7 +255,63 @@ private Q_SLOTS:
         const QList<PendingReportOp> waiting = c.pendingReportOps();
         QCOMPARE(waiting.size(), 1);
         QVERIFY(waiting.first()
-                == (PendingReportOp{ReportKind::match, ReportChange::remove, "r-13", {}, QStringLiteral("u1")}));
+                == (PendingReportOp{ReportKind::match, ReportChange::remove, "r-13", QJsonObject{{"teamNumber", "254"}},
+                                    QStringLiteral("u1")}));
+    }
+
+    // A pull while a delete-all runs brings back none of its reports before their deletion is
+    // answered, sent or not yet sent; once answered, a refused one comes back with the next pull
+    // and one the server could not take yet waits in the outbox, deleted here. What is not
+    // answered yet is stored, for a restart to send.
+    void aPullDuringADeleteAllBringsNothingBack()
+    {
+        ControllerWorld world;
+        world.signIn();
+        AppController &c = world.bootstrapped();
+        QList<ScoutingReport> reports;
+        QJsonArray held;
+        for (int i = 0; i < 60; ++i) {
+            reports.append(matchReport(QString("r-%1").arg(i)));
+            held.append(StandInSync::reportItem(reports.last().id, reports.last().toJson()));
+        }
+        runTask(c.saveScoutingReportsBatch(reports));
+        world.standIn.setMatchReports(held);
+        // The first slice is answered at once, the rest a little later; r-5 is refused, r-40
+        // unavailable.
+        world.backend().setHandler("DELETE", "/api/reports/match/*", [&](const RecordedRequest &request) {
+            const QString id = request.path.section('/', -1);
+            const int status = id == "r-5" ? 403 : id == "r-40" ? 503 : 200;
+            if (status == 200) {
+                for (qsizetype i = 0; i < held.size(); ++i)
+                    if (held.at(i).toObject().value("report_id").toString() == id)
+                        held.removeAt(i--);
+                world.standIn.setMatchReports(held);
+            }
+            ScriptedReply reply = ScriptedReply::json(status, QByteArray("{}"));
+            if (id.mid(2).toInt() >= 25)
+                reply.delay = std::chrono::milliseconds(100);
+            return reply;
+        });
+
+        int progressCalls = 0;
+        QCoro::Task<int> deleting = c.deleteAllMatchReports([&](int, int) { ++progressCalls; });
+        QTRY_COMPARE(progressCalls, 1);
+        QCOMPARE(c.pendingReportOps().size(), 35);
+        // What a restart now would find and send: the deletions not answered yet.
+        const auto stored = world.prefs.getArrayElements("pendingReportOps");
+        QVERIFY(stored && stored->size() == 35);
+        QVERIFY(stored->first().contains(R"("id":"r-25")") && stored->first().contains(R"("op":"delete")"));
+        runTask(c.syncRun().kick());
+        world.waitForSyncRun();
+        QCOMPARE(idsOf(c.scoutingReports()), QStringList{"r-5"}); // refused: the server's copy is back
+
+        QCOMPARE(runTask(std::move(deleting)), 2);
+        runTask(c.syncRun().kick());
+        world.waitForSyncRun();
+        QCOMPARE(idsOf(c.scoutingReports()), QStringList{"r-5"});
+        const QList<PendingReportOp> waiting = c.pendingReportOps();
+        QCOMPARE(waiting.size(), 1);
+        QCOMPARE(waiting.first().id, QStringLiteral("r-40"));
     }
 
     void deleteAllOfAnEmptyListSendsNothing()

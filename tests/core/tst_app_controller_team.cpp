@@ -59,6 +59,30 @@ QStringList teamIdsOf(const QJsonArray &stored)
 
 ScriptedReply json(int status, const QJsonObject &body) { return ScriptedReply::json(status, QJsonDocument(body)); }
 
+// An account-sync answer whose own roster row (user "u1") names the event.
+QJsonObject accountNaming(const QString &eventCode)
+{
+    const QJsonArray roster{QJsonObject{{"user_id", "u1"}, {"display_name", "Ann"}, {"selected_event_code", eventCode}}};
+    return account(teamMap("Robo", "254", "AB12CD"), roster);
+}
+
+QList<FrcMatch> matchesOf(const QString &eventCode, qint64 number)
+{
+    FrcMatch match;
+    match.matchKey = eventCode + "_qm" + QString::number(number);
+    match.matchNumber = number;
+    match.redTeams = {254, 1678, 9042};
+    match.blueTeams = {1, 2, 3};
+    return {match};
+}
+
+ScriptedReply reply(const QList<FrcMatch> &matches, std::chrono::milliseconds delay)
+{
+    ScriptedReply r = json(200, QJsonObject{{"matches", QJsonArray{matches.first().toJson()}}});
+    r.delay = delay;
+    return r;
+}
+
 } // namespace
 
 class TstAppControllerTeam : public QObject {
@@ -166,6 +190,50 @@ private Q_SLOTS:
         QCOMPARE(world.lastPulledEvent(), std::optional<QString>("2026casj"));
         QTRY_COMPARE(c.eventMatches(), QList<FrcMatch>{match});
         QVERIFY(!c.syncError());
+    }
+
+    // An account sync that names another event while the former one's matches are on their way:
+    // the former event's answer is dropped, and the event selected now is loaded at once, not
+    // at the next account sync.
+    void anEventNamedDuringALoadIsLoaded()
+    {
+        ControllerWorld world;
+        world.signIn("u1");
+        AppController &c = world.bootstrapped();
+        world.backend().setReply("GET", "/api/events/2026old/matches",
+                                 reply(matchesOf("2026old", 7), std::chrono::milliseconds(300)));
+        world.backend().setReply("GET", "/api/events/2026new/matches",
+                                 reply(matchesOf("2026new", 16), std::chrono::milliseconds(0)));
+
+        world.standIn.setAccount(accountNaming("2026old"));
+        runTask(c.performAuthSync());
+        QTRY_COMPARE(world.backend().countOf("GET", "/api/events/2026old/matches"), 1);
+        world.standIn.setAccount(accountNaming("2026new"));
+        runTask(c.performAuthSync());
+        QCOMPARE(c.selectedEventCode(), std::optional<QString>("2026new"));
+        QTRY_COMPARE(c.eventMatches(), matchesOf("2026new", 16));
+        QTest::qWait(50);
+        QCOMPARE(c.eventMatches(), matchesOf("2026new", 16));
+        QCOMPARE(world.backend().countOf("GET", "/api/events/2026new/matches"), 1);
+    }
+
+    // The account sync naming the event a selection is loading starts no load of its own, which
+    // would overtake the selection's: the lists are in place when the selection ends.
+    void aSelectionLoadsItsEventAlone()
+    {
+        ControllerWorld world;
+        world.signIn("u1");
+        AppController &c = world.bootstrapped();
+        world.backend().setReply("GET", "/api/events/2026new/matches",
+                                 reply(matchesOf("2026new", 16), std::chrono::milliseconds(200)));
+        world.standIn.setAccount(accountNaming("2026new"));
+        QCoro::Task<void> selecting = c.selectEvent("2026new");
+        QTRY_COMPARE(world.backend().countOf("GET", "/api/events/2026new/matches"), 1);
+        runTask(c.performAuthSync());
+        runTask(std::move(selecting));
+        QCOMPARE(c.eventMatches(), matchesOf("2026new", 16));
+        QTest::qWait(250);
+        QCOMPARE(world.backend().countOf("GET", "/api/events/2026new/matches"), 1);
     }
 
     void laterAnswersKeepIdCreatedAtAndTheJoinCode()

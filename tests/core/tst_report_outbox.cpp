@@ -254,15 +254,50 @@ private Q_SLOTS:
         QCOMPARE(w.pendingIds(), QStringList({"update b", "delete c", "update c", "create a", "delete a"}));
         QCOMPARE(w.outbox.pending().at(3).kind, pit);
 
-        // The whole list gone locally: its waiting creates and updates go, its deletions stay.
-        w.outbox.dropChanges(match, {"b", "c"});
-        QCOMPARE(w.pendingIds(), QStringList({"delete c", "create a", "delete a"}));
         // Once per change of the queue; the deletion that dropped a waiting create twice, with
         // the deletion stored before the create left.
-        QCOMPARE(w.written.size(), 6);
+        QCOMPARE(w.written.size(), 5);
         QVERIFY(w.written.at(3).contains(R"("id":"a","kind":"match","op":"create")"));
         QVERIFY(w.written.at(3).contains(R"("id":"a","kind":"match","op":"delete")"));
         QVERIFY(!w.written.at(4).contains(R"("id":"a","kind":"match","op":"create")"));
+    }
+
+    // Deletions a caller sends itself: stored at once (the waiting changes of their reports go),
+    // kept out of fetched lists, never sent by a flush, and ended by the caller's answer: done
+    // (noted as a change), refused (gone, nothing recorded) or later (the outbox sends it now).
+    // An answer after a clear changes nothing.
+    void claimedDeletionsWaitForTheirCaller()
+    {
+        OutboxWorld w;
+        w.outbox.queue({op(match, create, "a"), op(match, update, "b")}, false);
+        const quint64 before = w.outbox.changeMark();
+        w.outbox.queueClaimed({op(match, deletion, "b"), op(match, deletion, "c"), op(match, deletion, "d")});
+        QCOMPARE(w.pendingIds(), QStringList({"create a", "delete b", "delete c", "delete d"}));
+        QVERIFY(w.written.last().contains(R"("id":"d","kind":"match","op":"delete")"));
+        QCOMPARE(w.outbox.keptIds(match), QStringList({"a", "b", "c", "d"}));
+        w.flush();
+        QCOMPARE(w.sentIds(), QStringList{"create a"});
+
+        const quint64 answered = w.outbox.changeMark();
+        w.outbox.settleClaimed(match, "b", ReportOutbox::ClaimAnswer::done);
+        w.outbox.settleClaimed(match, "c", ReportOutbox::ClaimAnswer::refused);
+        QCOMPARE(w.changes.last().kind, ListChange::Kind::removed);
+        QCOMPARE(w.outbox.changedSince(match, answered), QStringList{"b"});
+        QVERIFY(w.outbox.refused().isEmpty());
+        QCOMPARE(w.pendingIds(), QStringList{"delete d"});
+        QCOMPARE(w.outbox.changedSince(match, before).size(), 4);
+
+        w.outbox.settleClaimed(match, "d", ReportOutbox::ClaimAnswer::later);
+        w.flush();
+        QCOMPARE(w.sentIds(), QStringList({"create a", "delete d"}));
+        QVERIFY(w.outbox.isEmpty());
+
+        w.outbox.queueClaimed({op(match, deletion, "e")});
+        w.outbox.clear();
+        const qsizetype writes = w.written.size();
+        w.outbox.settleClaimed(match, "e", ReportOutbox::ClaimAnswer::done);
+        QCOMPARE(w.written.size(), writes);
+        QCOMPARE(w.outbox.changedSince(match, 0), QStringList());
     }
 
     // Each answer takes its operation out of the stored queue at once, written as that one
@@ -362,7 +397,9 @@ private Q_SLOTS:
         QVERIFY(w.outbox.isFlushing());
         QTRY_COMPARE(w.server.sent.size(), 1);
         w.outbox.queue({op(match, update, "a", "v2")});
-        w.outbox.dropChanges(match, {"a"});
+        w.outbox.queueClaimed({op(match, deletion, "a")});
+        QCOMPARE(w.pendingIds(), QStringList({"create a", "delete a"}));
+        w.outbox.settleClaimed(match, "a", ReportOutbox::ClaimAnswer::done);
         QCOMPARE(w.pendingIds(), QStringList({"create a"}));
         w.outbox.queue({op(match, update, "a", "v3")});
         QCOMPARE(w.pendingIds(), QStringList({"create a", "update a"}));

@@ -1,11 +1,14 @@
 // The manual PDF cache against the stand-in: what replaces a cached copy (a whole PDF only), what
 // a failed download leaves (the older copy, no ".tmp"), one download per year, freshness.
+#include "hostile_peer.h"
+#include "log_capture.h"
 #include "run_task.h"
 #include "services/pdf_cache_manager.h"
 #include "stand_in_content.h"
 #include "test_clock.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -141,6 +144,58 @@ private Q_SLOTS:
         QVERIFY(!w.cache.isDownloading(2026));
         runTask(w.cache.cachePdf(2026, peer.url(QStringLiteral("/2026.pdf"))));
         QCOMPARE(peer.connectionCount(), 2);
+    }
+
+    // A download is bounded in size and in time: a body that never ends (with no length or one
+    // announced over the cap) stops at the cap, one that trickles stops at four times the
+    // bound; each fails as any failed download does (older copy kept, no ".tmp"), reason logged.
+    void boundedDownloads_data()
+    {
+        QTest::addColumn<QString>("peer");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("endless, no length") << "endless" << "reply too large";
+        QTest::newRow("announced over the cap") << "announced" << "reply too large";
+        QTest::newRow("trickling") << "trickle" << "timed out after 800 ms in all";
+    }
+    void boundedDownloads()
+    {
+        QFETCH(QString, peer);
+        QFETCH(QString, reason);
+        World w;
+        Timings t = quickTimings();
+        t.pdfTimeout = std::chrono::milliseconds(200);
+        t.pdfCapBytes = 4 * 1024 * 1024;
+        ScopedTimings timings(t);
+        const QByteArray older = numberedPdf(1);
+        w.olderCopy(older);
+        HostilePeer endless({HostilePeer::Behaviour::pdfEndless});
+        QVERIFY(endless.start());
+        std::optional<PeerThread> apart;
+        QUrl url = w.content.pdfUrl(2026);
+        if (peer == "endless") {
+            apart.emplace(endless);
+            url = endless.baseUrl().resolved(QUrl(QStringLiteral("/2026.pdf")));
+        } else {
+            sim::Reply reply = sim::Reply::text(200, "%PDF-1.4 ", "application/pdf");
+            reply.trickle = std::chrono::milliseconds(peer == "trickle" ? 50 : 5);
+            reply.trickleBytes = peer == "trickle" ? 1 : 32768;
+            reply.declaredLength = peer == "trickle" ? 100000 : qint64(1) << 40;
+            w.backend.setReply("GET", StandInContent::pdfPath(2026), reply);
+        }
+        LogCapture log;
+        QElapsedTimer clock;
+        clock.start();
+        runTask(w.cache.cachePdf(2026, url), std::chrono::milliseconds(20000));
+        QVERIFY2(log.contains("[PdfCacheManager] download of 2026.pdf failed: " + reason),
+                 qPrintable(log.lines().join('\n')));
+        QCOMPARE(readAll(w.cached()), older);
+        QVERIFY(!QFile::exists(w.tmp()));
+        QVERIFY(!w.cache.isDownloading(2026));
+        if (peer == "endless")
+            QVERIFY2(endless.bytesStreamed() < t.pdfCapBytes + 48 * 1024 * 1024,
+                     qPrintable(QString::number(endless.bytesStreamed())));
+        if (peer == "trickle")
+            QVERIFY2(clock.elapsed() >= 750, qPrintable(QString::number(clock.elapsed())));
     }
 
     void oneDownloadPerYear()

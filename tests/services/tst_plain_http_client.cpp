@@ -11,9 +11,12 @@
 #include "services/sync_service.h"
 #include "stand_in_auth.h"
 #include "stand_in_backend.h"
+#include "stand_in_content.h"
 #include "test_clock.h"
 
 #include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QTest>
 
 using namespace quorvel;
@@ -203,6 +206,72 @@ private Q_SLOTS:
         else
             QCOMPARE(sync.lastCut(), HttpResult::Cut::tooLarge);
         checkHeldTheCap(peer, grown);
+    }
+
+    // A sync run's two report pulls against a peer that streams both without end: they do not
+    // hold a capped body each at once, so the run as a whole stays within the bound of one.
+    void bothPullsTogetherHoldOneCap_data()
+    {
+        QTest::addColumn<HostilePeer::Behaviour>("behaviour");
+        QTest::newRow("chunked") << HostilePeer::Behaviour::chunkedEndless;
+        QTest::newRow("until close") << HostilePeer::Behaviour::untilCloseEndless;
+    }
+    void bothPullsTogetherHoldOneCap()
+    {
+        QFETCH(HostilePeer::Behaviour, behaviour);
+        ScopedTimings timings(Timings{});
+        AuthWorld w;
+        w.seedTokens(QStringLiteral("u1"));
+        SyncService sync(w.auth);
+        HostilePeer peer({behaviour});
+        QVERIFY(peer.start());
+        PeerThread apart(peer);
+        ScopedApiBase base(peer.baseUrl());
+        const qint64 grown = peakGrowthWithStall(peer, [&] {
+            const ReportSyncResult result = runTask(sync.pullReports(QStringLiteral("2026casj")), milliseconds(120000));
+            QVERIFY(!result.matchReports && !result.pitReports);
+        });
+        QCOMPARE(peer.connections(), 2);
+        QCOMPARE(sync.lastCut(), HttpResult::Cut::tooLarge);
+        QVERIFY2(peer.bytesStreamed() < 2 * (Timings{}.replyCapBytes + kMostPastTheCap),
+                 qPrintable(QStringLiteral("%1 MiB streamed").arg(peer.bytesStreamed() / kMiB)));
+        if (residentSizeIsMeaningful())
+            QVERIFY2(grown < kMostGrowth, qPrintable(QStringLiteral("grew by %1 MiB").arg(grown / kMiB)));
+    }
+
+    // A sound server that announces no length, with bodies past the allowance: the pull that
+    // waits its turn reads its whole body once the other is done, however much waited meanwhile.
+    void pullsWithoutALengthBothArrive()
+    {
+        Timings t;
+        t.replyCapBytes = 4 * kMiB; // an allowance of 512 KiB
+        ScopedTimings timings(t);
+        AuthWorld w;
+        w.seedTokens(QStringLiteral("u1"));
+        SyncService sync(w.auth);
+        QJsonArray reports;
+        for (int i = 0; i < 6000; ++i)
+            reports.append(QJsonObject{{"report_id", QStringLiteral("r-%1").arg(i)},
+                                       {"data", QJsonObject{{"notes", QString(200, QLatin1Char('n'))}}}});
+        const QByteArray body = QJsonDocument(QJsonObject{{"reports", reports}}).toJson(QJsonDocument::Compact);
+        QByteArray chunked;
+        for (qsizetype at = 0; at < body.size(); at += 65536) {
+            const QByteArray piece = body.mid(at, 65536);
+            chunked += QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n";
+        }
+        RawResponder peer;
+        QVERIFY(peer.start());
+        peer.setResponse("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n"
+                         "Connection: close\r\n\r\n" + chunked + "0\r\n\r\n",
+                         false);
+        QVERIFY(body.size() > 1024 * 1024);
+        ScopedApiBase base(QUrl(peer.url(QString())));
+        const ReportSyncResult result = runTask(sync.pullReports(QStringLiteral("2026casj")), milliseconds(20000));
+        QCOMPARE(peer.connectionCount(), 2);
+        QVERIFY(result.matchReports && result.pitReports);
+        QCOMPARE(result.matchReports->size(), 6000);
+        QCOMPARE(result.pitReports->size(), 6000);
+        QCOMPARE(result.pitReports->last().value("report_id").toString(), QStringLiteral("r-5999"));
     }
 
     // What the member's sign-in makes of it: a failure with the reason in the log.

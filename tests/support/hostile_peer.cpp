@@ -124,6 +124,9 @@ void HostilePeer::answer(QTcpSocket *socket, Behaviour behaviour, const QByteArr
     case Behaviour::untilCloseEndless:
         socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n\r\n");
         return stream(socket, plainPiece);
+    case Behaviour::pdfEndless:
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/pdf\r\nConnection: close\r\n\r\n%PDF-1.7\n");
+        return stream(socket, plainPiece);
     case Behaviour::wsGreeting: socket->write(upgradeAnswer(head) + greeting()); return;
     case Behaviour::wsHugeFrame:
         socket->write(upgradeAnswer(head) + greeting() + frameHeader(0x1, true, quint64(3) << 29));

@@ -29,6 +29,7 @@ public:
         announcedHuge,     // HTTP 200 announcing a body of 1 TiB, then streaming it
         chunkedEndless,    // HTTP 200, chunked, with chunks that never end
         untilCloseEndless, // HTTP 200 without a length, streaming until the connection closes
+        pdfEndless,        // the same, as a PDF: its first bytes, then more without end
         wsGreeting,        // WebSocket upgrade, then HELLO and READY (whatever the client says)
         wsHugeFrame,       // the greeting, then one text frame announcing 1.5 GiB (under Qt's own limit), streamed
         wsEndlessMessage,  // the greeting, then a fragmented text message without end

@@ -76,10 +76,9 @@ private Q_SLOTS:
         QVERIFY(page->findChild<DuplicateCard *>());
         QTest::qWait(100);
         QVERIFY(saveScreenshot(&shell, QStringLiteral("dev-backend"), QStringLiteral("correction-duplicates")));
-        page->confirmAndDiscard();
-        QTRY_VERIFY(shell.window()->findChild<QDialog *>());
-        shell.window()->findChild<QDialog *>()->findChild<QPushButton *>(QStringLiteral("confirmAccept"))->click();
+        page->confirmAndDiscard(); // nothing changed: it closes without a question
         QTRY_VERIFY(!shell.window()->findChild<CorrectionResolveModal *>());
+        QVERIFY(!shell.window()->findChild<QDialog *>());
 
         // The wrong alliance is fixed, the shares written and the mark removed.
         view->openCorrectionModal(wrongAllianceMatch);

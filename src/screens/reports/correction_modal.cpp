@@ -18,6 +18,7 @@
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace quorvel {
 
@@ -125,8 +126,18 @@ void CorrectionResolveModal::reloadReports()
 
 void CorrectionResolveModal::initPercentages(const QString &alliance)
 {
-    if (const auto pct = quorvel::initPercentages(allianceReports(reports_, alliance)))
-        (alliance == kRed ? redPct_ : bluePct_) = *pct;
+    Percentages &pct = alliance == kRed ? redPct_ : bluePct_;
+    if (const auto fromReports = quorvel::initPercentages(allianceReports(reports_, alliance)))
+        pct = *fromReports;
+    (alliance == kRed ? redStart_ : blueStart_) = pct;
+}
+
+bool CorrectionResolveModal::hasUnsavedChanges() const
+{
+    if (redPct_ != redStart_ || bluePct_ != blueStart_ || redHumanPlayer_ != 0 || blueHumanPlayer_ != 0)
+        return true;
+    return std::any_of(duplicateStates_.cbegin(), duplicateStates_.cend(),
+                       [](const DuplicateState &state) { return state.choices != MergeChoices{}; });
 }
 
 bool CorrectionResolveModal::canFinish() const
@@ -426,6 +437,10 @@ QCoro::Task<void> CorrectionResolveModal::confirmAndDiscard()
 {
     if (saving_)
         co_return;
+    if (!hasUnsavedChanges()) {
+        closePage();
+        co_return;
+    }
     QPointer<CorrectionResolveModal> self(this);
     ConfirmOptions options;
     options.title = QStringLiteral("Discard changes?");

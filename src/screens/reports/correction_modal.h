@@ -43,6 +43,9 @@ public:
     qint64 humanPlayerFuel(bool red) const { return red ? redHumanPlayer_ : blueHumanPlayer_; }
     bool isSaving() const { return saving_; }
     bool canFinish() const;
+    // Whether closing now would lose something: shares or human-player fuel set here, or a merge
+    // chosen but not applied. Fixes, additions, removals and merges are stored as they are made.
+    bool hasUnsavedChanges() const;
 
     // What the cards report back.
     void moveSlider(bool red, int index, double value);
@@ -82,6 +85,9 @@ private:
     QList<ScoutingReport> reports_;
     Percentages redPct_ = kEvenPercentages;
     Percentages bluePct_ = kEvenPercentages;
+    // The shares as the page itself last set them, from the reports.
+    Percentages redStart_ = kEvenPercentages;
+    Percentages blueStart_ = kEvenPercentages;
     qint64 redHumanPlayer_ = 0;
     qint64 blueHumanPlayer_ = 0;
     bool saving_ = false;

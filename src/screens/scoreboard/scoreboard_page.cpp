@@ -83,7 +83,8 @@ ScoreboardPage::ScoreboardPage(AppScope &scope, QWidget *parent)
     connect(banner_, &PeriodBanner::pausePressed, this, &ScoreboardPage::pause);
     connect(banner_, &PeriodBanner::resumePressed, this, &ScoreboardPage::resume);
     connect(banner_, &PeriodBanner::skipPressed, this, &ScoreboardPage::skip);
-    connect(banner_, &PeriodBanner::stopPressed, this, &ScoreboardPage::reset);
+    // "Stop" clears the match as "Reset" does, so it asks the same question.
+    connect(banner_, &PeriodBanner::stopPressed, this, [this] { confirmReset(); });
     connect(banner_, &PeriodBanner::resetPressed, this, [this] { confirmReset(); });
     connect(banner_, &PeriodBanner::savePressed, this, &ScoreboardPage::showSaveDialog);
     connect(redPanel_, &AlliancePanel::allianceChanged, this, [this](const Alliance &alliance) {
@@ -158,8 +159,8 @@ QCoro::Task<void> ScoreboardPage::confirmReset()
         const bool yes = co_await confirmDialog(this, QStringLiteral("Reset the match?"),
                                                 QStringLiteral("The scores of this match will be cleared."),
                                                 QStringLiteral("Reset"), QStringLiteral("Cancel"), true);
-        // Still the ended match it was asked about: the page may have gone meanwhile.
-        if (!yes || !self || self->match_.period() != MatchPeriod::ended)
+        // The page may have gone meanwhile; a match already back at its setup has nothing to clear.
+        if (!yes || !self || self->match_.period() == MatchPeriod::setup)
             co_return;
     }
     self->reset();

@@ -41,7 +41,7 @@ private:
     void resume();
     void skip();
     void reset();
-    // "Reset" at the end of a match: asks first when the match has scores.
+    // "Reset" at the end of a match and "Stop" during one: asks first when the match has scores.
     QCoro::Task<void> confirmReset();
     void showSaveDialog();
     void refresh();

@@ -63,6 +63,7 @@ MatchScoutingForm::MatchScoutingForm(AppScope &scope, QString teamId, std::optio
     // The initial numbers are not a change.
     team_->setText(initialTeam.value_or(QString()));
     match_->setText(initialMatch.value_or(QString()));
+    given_ = shown();
     connect(team_, &QLineEdit::textChanged, this, &MatchScoutingForm::numbersEdited);
     connect(match_, &QLineEdit::textChanged, this, &MatchScoutingForm::numbersEdited);
     connect(editor_, &MatchInputsEditor::towerEdited, this, [this] { editor_->setAutoFilledMark(false); });
@@ -81,12 +82,21 @@ void MatchScoutingForm::clear()
     team_->clear();
     match_->clear();
     noMatchData_->hide();
+    given_ = shown();
+}
+
+MatchFormContent MatchScoutingForm::shown() const { return MatchFormContent{team_->text(), match_->text(), editor_->inputs()}; }
+
+bool MatchScoutingForm::hasTypedContent() const { return shown() != given_; }
+
+bool MatchScoutingForm::shows(const std::optional<QString> &team, const std::optional<QString> &match) const
+{
+    return team_->text() == team.value_or(QString()) && match_->text() == match.value_or(QString());
 }
 
 MatchFormDraft MatchScoutingForm::draft() const
 {
-    return MatchFormDraft{team_->text(), match_->text(), editor_->inputs(), editor_->autoFilledMark(),
-                          lastAutofilledPair_};
+    return MatchFormDraft{shown(), given_, editor_->autoFilledMark(), lastAutofilledPair_};
 }
 
 void MatchScoutingForm::restore(const MatchFormDraft &draft)
@@ -96,11 +106,12 @@ void MatchScoutingForm::restore(const MatchFormDraft &draft)
     {
         const QSignalBlocker blockTeam(team_);
         const QSignalBlocker blockMatch(match_);
-        team_->setText(draft.team);
-        match_->setText(draft.match);
+        team_->setText(draft.content.team);
+        match_->setText(draft.content.match);
     }
-    editor_->setInputs(draft.inputs);
+    editor_->setInputs(draft.content.inputs);
     editor_->setAutoFilledMark(draft.autoFilled);
+    given_ = draft.given;
 }
 
 std::optional<QString> MatchScoutingForm::submitProblem() const
@@ -174,9 +185,13 @@ QCoro::Task<void> MatchScoutingForm::tryAutofill(QPointer<MatchScoutingForm> sel
     const std::optional<AutofillReading> reading = readAutofillDetails(*details, target->slot);
     if (!reading)
         co_return;
+    // Filled in, not typed: a form that held only what it was given still does.
+    const bool typed = self->hasTypedContent();
     bool mark = self->editor_->autoFilledMark();
     self->editor_->setInputs(applyAutofill(self->editor_->inputs(), *target, *reading, &mark));
     self->editor_->setAutoFilledMark(mark);
+    if (!typed)
+        self->given_ = self->shown();
 }
 
 } // namespace quorvel

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "logic/scouting_forms.h"
+#include "screens/scouting/scouting_drafts.h"
 #include "screens/scouting/scouting_form_base.h"
 
 #include <QCoroTask>
@@ -15,7 +16,6 @@ class QLineEdit;
 namespace quorvel {
 
 class MatchInputsEditor;
-struct MatchFormDraft;
 
 // The Match sub-tab: one robot in one match. Submit stores the report and sends it; when the
 // typed numbers name a played match of the selected event, the robot's alliance and climbing are
@@ -36,7 +36,9 @@ public:
     QLabel *noMatchDataLabel() const { return noMatchData_; }
 
     void clear() override;
-    // What the member has put in, and the same put back (starting no auto-fill of its own).
+    bool hasTypedContent() const override;
+    bool shows(const std::optional<QString> &team, const std::optional<QString> &match) const override;
+    // What the form holds, and the same put back (starting no auto-fill of its own).
     MatchFormDraft draft() const;
     void restore(const MatchFormDraft &draft);
 
@@ -56,8 +58,13 @@ private:
     QLineEdit *match_ = nullptr;
     MatchInputsEditor *editor_ = nullptr;
     QLabel *noMatchData_ = nullptr;
+    MatchFormContent shown() const;
+
     bool autofillInFlight_ = false;
     QString lastAutofilledPair_;
+    // What the form was given: the initial numbers, then what the auto-fill filled in while
+    // nothing else was typed.
+    MatchFormContent given_;
 };
 
 } // namespace quorvel

@@ -33,6 +33,7 @@ PitScoutingForm::PitScoutingForm(AppScope &scope, QString teamId, std::optional<
     editor_ = new PitInputsEditor(false, content());
     contentLayout()->addWidget(editor_);
     addButtons();
+    given_ = shown();
 }
 
 void PitScoutingForm::clear()
@@ -40,14 +41,25 @@ void PitScoutingForm::clear()
     team_->clear();
     editor_->setInputs(PitInputs());
     ++resetCount_;
+    given_ = shown();
 }
 
-PitFormDraft PitScoutingForm::draft() const { return PitFormDraft{team_->text(), editor_->inputs()}; }
+PitFormContent PitScoutingForm::shown() const { return PitFormContent{team_->text(), editor_->inputs()}; }
+
+bool PitScoutingForm::hasTypedContent() const { return shown() != given_; }
+
+bool PitScoutingForm::shows(const std::optional<QString> &team, const std::optional<QString> &) const
+{
+    return team_->text() == team.value_or(QString());
+}
+
+PitFormDraft PitScoutingForm::draft() const { return PitFormDraft{shown(), given_}; }
 
 void PitScoutingForm::restore(const PitFormDraft &draft)
 {
-    team_->setText(draft.team);
-    editor_->setInputs(draft.inputs);
+    team_->setText(draft.content.team);
+    editor_->setInputs(draft.content.inputs);
+    given_ = draft.given;
 }
 
 std::optional<QString> PitScoutingForm::submitProblem() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "screens/scouting/scouting_drafts.h"
 #include "screens/scouting/scouting_form_base.h"
 
 #include <QWidget>
@@ -11,7 +12,6 @@ class QLineEdit;
 namespace quorvel {
 
 class PitInputsEditor;
-struct PitFormDraft;
 
 // The Pit sub-tab: one team's robot as seen in the pits. Submit adds a new pit report.
 class PitScoutingForm : public ScoutingFormBase {
@@ -25,7 +25,9 @@ public:
     int resetCount() const { return resetCount_; }
 
     void clear() override;
-    // What the member has put in, and the same put back.
+    bool hasTypedContent() const override;
+    bool shows(const std::optional<QString> &team, const std::optional<QString> &match) const override;
+    // What the form holds, and the same put back.
     PitFormDraft draft() const;
     void restore(const PitFormDraft &draft);
 
@@ -35,8 +37,12 @@ protected:
 
 private:
     QLineEdit *team_ = nullptr;
+    PitFormContent shown() const;
+
     PitInputsEditor *editor_ = nullptr;
     int resetCount_ = 0;
+    // What the form was given: the initial team number.
+    PitFormContent given_;
 };
 
 } // namespace quorvel

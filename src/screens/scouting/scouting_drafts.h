@@ -3,6 +3,7 @@
 #include "logic/pit_forms.h"
 #include "logic/scouting_forms.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <optional>
@@ -11,23 +12,39 @@ namespace quorvel {
 
 class AppScope;
 
-// What a match form held: its numbers, its inputs and what its auto-fill last filled in.
-struct MatchFormDraft {
+// What a match form shows: its numbers and its inputs.
+struct MatchFormContent {
     QString team;
     QString match;
     MatchInputs inputs;
+    bool operator==(const MatchFormContent &) const = default;
+};
+
+// What a match form held: what it shows, what it was given (its target's numbers and what the
+// auto-fill filled in; anything else the member typed), and what its auto-fill last filled in.
+struct MatchFormDraft {
+    MatchFormContent content;
+    MatchFormContent given;
     bool autoFilled = false;
     QString autofilledPair;
 };
 
-struct PitFormDraft {
+struct PitFormContent {
     QString team;
     PitInputs inputs;
+    bool operator==(const PitFormContent &) const = default;
 };
 
-// The scouting forms' content while their page is away: the shell drops a page when the member
-// opens another tab, and a half-filled form must be there again on return. Kept in memory for
-// the run, one per form, tied to the form's identity and team; a sign-out or reset forgets them.
+struct PitFormDraft {
+    PitFormContent content;
+    PitFormContent given;
+};
+
+// The scouting forms' content while their page is away (the shell drops a page when the member
+// opens another tab, and a half-filled form must be there again on return) or while another
+// event is selected (a form belongs to the event it was filled for, auto-filled values and all,
+// and comes back with it). Kept in memory for the run, one per form, team and event, with the
+// identity of the target the form was made for; a sign-out or reset forgets them.
 class ScoutingDrafts : public QObject {
     Q_OBJECT
 public:
@@ -37,31 +54,27 @@ public:
     template<typename Draft>
     struct Kept {
         QString teamId;
+        std::optional<QString> event;
         QString identity;
         Draft draft;
     };
 
-    void keepMatch(const QString &teamId, const QString &identity, const MatchFormDraft &draft)
+    // Replaces what was kept of that form for the team and event.
+    void keepMatch(Kept<MatchFormDraft> kept) { keep(match_, std::move(kept)); }
+    void keepPit(Kept<PitFormDraft> kept) { keep(pit_, std::move(kept)); }
+    // The form kept for this team and event, taken.
+    std::optional<Kept<MatchFormDraft>> takeMatch(const QString &teamId, const std::optional<QString> &event)
     {
-        match_ = Kept<MatchFormDraft>{teamId, identity, draft};
+        return take(match_, teamId, event);
     }
-    void keepPit(const QString &teamId, const QString &identity, const PitFormDraft &draft)
+    std::optional<Kept<PitFormDraft>> takePit(const QString &teamId, const std::optional<QString> &event)
     {
-        pit_ = Kept<PitFormDraft>{teamId, identity, draft};
-    }
-    // The draft of a form of this identity and team, taken (a form of another one never gets it).
-    std::optional<MatchFormDraft> takeMatch(const QString &teamId, const QString &identity)
-    {
-        return take(match_, teamId, identity);
-    }
-    std::optional<PitFormDraft> takePit(const QString &teamId, const QString &identity)
-    {
-        return take(pit_, teamId, identity);
+        return take(pit_, teamId, event);
     }
     void clear()
     {
-        match_.reset();
-        pit_.reset();
+        match_.clear();
+        pit_.clear();
     }
 
 private:
@@ -71,16 +84,23 @@ private:
     }
 
     template<typename Draft>
-    static std::optional<Draft> take(std::optional<Kept<Draft>> &kept, const QString &teamId, const QString &identity)
+    static void keep(QList<Kept<Draft>> &list, Kept<Draft> kept)
     {
-        std::optional<Kept<Draft>> taken = std::exchange(kept, std::nullopt);
-        if (!taken || taken->teamId != teamId || taken->identity != identity)
-            return std::nullopt;
-        return taken->draft;
+        take(list, kept.teamId, kept.event);
+        list.append(std::move(kept));
+    }
+    template<typename Draft>
+    static std::optional<Kept<Draft>> take(QList<Kept<Draft>> &list, const QString &teamId,
+                                           const std::optional<QString> &event)
+    {
+        for (qsizetype i = 0; i < list.size(); ++i)
+            if (list.at(i).teamId == teamId && list.at(i).event == event)
+                return list.takeAt(i);
+        return std::nullopt;
     }
 
-    std::optional<Kept<MatchFormDraft>> match_;
-    std::optional<Kept<PitFormDraft>> pit_;
+    QList<Kept<MatchFormDraft>> match_;
+    QList<Kept<PitFormDraft>> pit_;
 };
 
 } // namespace quorvel

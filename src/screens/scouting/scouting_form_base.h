@@ -32,6 +32,11 @@ public:
     bool isSubmitting() const { return submitting_; }
 
     virtual void clear() = 0;
+    // Whether the form holds something the member put in, beyond what it was given (its
+    // target's numbers, what the auto-fill filled in): what replacing it would lose.
+    virtual bool hasTypedContent() const = 0;
+    // Whether its numbers are these (a pit form has no match number).
+    virtual bool shows(const std::optional<QString> &team, const std::optional<QString> &match) const = 0;
     void submit() { runSubmit(this); }
     void scrollToTop();
 

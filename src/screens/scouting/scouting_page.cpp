@@ -25,18 +25,6 @@
 
 namespace quorvel {
 
-namespace {
-
-QString numberPart(const std::optional<QString> &number) { return number ? *number : QStringLiteral("null"); }
-
-} // namespace
-
-QString ScoutingPage::targetKey(const std::optional<QString> &team, const std::optional<QString> &match, bool isPit)
-{
-    return numberPart(team) + QLatin1Char('-') + numberPart(match) + QLatin1Char('-')
-        + (isPit ? QStringLiteral("true") : QStringLiteral("false"));
-}
-
 ScoutingPage::ScoutingPage(AppScope &scope, QWidget *parent)
     : QWidget(parent)
     , scope_(scope)
@@ -109,16 +97,12 @@ ScoutingPage::ScoutingPage(AppScope &scope, QWidget *parent)
 ScoutingPage::~ScoutingPage()
 {
     // The shell drops the page when another tab opens: what the forms hold waits for the return.
-    if (!drafts_)
-        return;
-    if (matchForm_)
-        drafts_->keepMatch(teamId_, matchIdentity_, matchForm_->draft());
-    if (pitForm_)
-        drafts_->keepPit(teamId_, pitIdentity_, pitForm_->draft());
+    keepForm(matchTab);
+    keepForm(pitTab);
 }
 
-MatchScoutingForm *ScoutingPage::matchForm() const { return matchForm_; }
-PitScoutingForm *ScoutingPage::pitForm() const { return pitForm_; }
+MatchScoutingForm *ScoutingPage::matchForm() const { return qobject_cast<MatchScoutingForm *>(slots_[matchTab].form); }
+PitScoutingForm *ScoutingPage::pitForm() const { return qobject_cast<PitScoutingForm *>(slots_[pitTab].form); }
 
 int ScoutingPage::currentSubTab() const { return tabBar_->currentIndex(); }
 
@@ -181,66 +165,27 @@ void ScoutingPage::formSubmitted(int tab)
 void ScoutingPage::buildForms()
 {
     const QString teamId = controller_->currentTeam()->id;
+    const bool anyForm = slots_[matchTab].form || slots_[pitTab].form;
     // A notification while they wait (opening the page marks the reports seen) leaves them waiting.
-    const bool formsLater = (std::exchange(reportsFirst_, false) || formsPending_) && !matchForm_ && !pitForm_;
-    const bool isPit = navigator_ && navigator_->pendingScoutIsPit();
-    const std::optional<QString> team = navigator_ ? navigator_->pendingScoutTeamNumber() : std::nullopt;
-    const std::optional<QString> match = navigator_ ? navigator_->pendingScoutMatchNumber() : std::nullopt;
-    const QString matchIdentity = QStringLiteral("match-") + (isPit ? QString() : numberPart(team)) + QLatin1Char('-')
-        + (isPit ? QString() : numberPart(match));
-    const QString pitIdentity = isPit ? QStringLiteral("pit-") + numberPart(team) : QStringLiteral("pit");
-
-    QPointer<ScoutingPage> page = this;
-    const auto onSubmitted = [page](int tab) {
-        return [page, tab] {
-            if (page)
-                page->formSubmitted(tab);
-        };
-    };
-    auto replace = [this](QWidget *fresh, int index) {
-        // Later: the old form may be the one whose submission got us here.
-        if (QWidget *old = pager_->replacePage(index, fresh))
-            old->deleteLater();
-    };
-    const bool teamChanged = teamId != teamId_;
+    const bool formsLater = (std::exchange(reportsFirst_, false) || formsPending_) && !anyForm;
+    // Another team than the forms were made for (not the first build of the page).
+    const bool teamChanged = !teamId_.isEmpty() && teamId != teamId_;
     teamId_ = teamId;
-    // A form that has just emptied itself after its Submit is what a fresh one without target
-    // would be: it is kept (back at its top, as a fresh one starts) instead of built again.
-    const auto keepEmptied = [this, teamChanged](ScoutingFormBase *form, int tab) {
-        if (!form || teamChanged || emptiedTab_ != tab)
-            return false;
-        form->scrollToTop();
-        return true;
-    };
     if (formsLater) {
         // A timer, not a posted call: posted calls run before the window's next paint and input.
         if (!std::exchange(formsPending_, true))
             QTimer::singleShot(Timings::current().subTabSlide + std::chrono::milliseconds(20), this,
                                [this] { buildPendingForms(); });
-    } else if (!matchForm_ || matchIdentity != matchIdentity_ || teamChanged) {
-        matchIdentity_ = matchIdentity;
-        if (!keepEmptied(matchForm_, matchTab)) {
-            auto *form = new MatchScoutingForm(scope_, teamId, isPit ? std::nullopt : team,
-                                               isPit ? std::nullopt : match, onSubmitted(matchTab));
-            if (const auto draft = drafts_ ? drafts_->takeMatch(teamId, matchIdentity) : std::nullopt)
-                form->restore(*draft);
-            replace(form, matchTab);
-            matchForm_ = form;
-        }
-    }
-    if (!formsLater && (!pitForm_ || pitIdentity != pitIdentity_ || teamChanged)) {
-        pitIdentity_ = pitIdentity;
-        if (!keepEmptied(pitForm_, pitTab)) {
-            auto *form = new PitScoutingForm(scope_, teamId, isPit ? team : std::nullopt, onSubmitted(pitTab));
-            if (const auto draft = drafts_ ? drafts_->takePit(teamId, pitIdentity) : std::nullopt)
-                form->restore(*draft);
-            replace(form, pitTab);
-            pitForm_ = form;
-        }
+    } else {
+        const Target wanted = target();
+        const std::optional<QString> event = controller_->selectedEventCode();
+        placeForm(matchTab, wanted, event);
+        placeForm(pitTab, wanted, event);
     }
     if (!reportsView_ || teamChanged) {
         QWidget *view = makeScoutingReportsView(scope_, teamId);
-        replace(view, reportsTab);
+        if (QWidget *old = pager_->replacePage(reportsTab, view))
+            old->deleteLater();
         reportsView_ = view;
     }
 }

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QCoroTask>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <functional>
 #include <optional>
 
 class QLabel;
@@ -17,13 +19,18 @@ class MatchScoutingForm;
 class Navigator;
 class PitScoutingForm;
 class ScoutingDrafts;
+class ScoutingFormBase;
 class SlidingPager;
 
 // The page behind the "scouting" tab: the Match, Pit and Reports sub-tabs. It takes the
 // navigator's scouting requests: a sub-tab to show, and a form target with which a form opens
-// pre-filled. A form starts afresh whenever its identity (the pending numbers) changes; one that
-// has just emptied itself after its Submit is kept instead, being what a fresh one would be. A
-// form's content outlives the page while the member visits another tab (ScoutingDrafts).
+// pre-filled. A form starts afresh whenever its identity (the pending numbers) changes, unless
+// that would lose what the member typed: a target for another team or match then asks first
+// ("Keep Editing" withdraws the request), and any other change of identity keeps the form as it
+// is. One that has just emptied itself after its Submit is kept too, being what a fresh one
+// would be. A form's content outlives the page while the member visits another tab, and belongs
+// to the event it was filled for: another event selected puts it aside until its event is back
+// (ScoutingDrafts).
 class ScoutingPage : public QWidget {
     Q_OBJECT
 public:
@@ -43,12 +50,42 @@ public:
     static QString targetKey(const std::optional<QString> &team, const std::optional<QString> &match, bool isPit);
 
 private:
+    // The pending form target as the forms read it.
+    struct Target {
+        bool isPit = false;
+        std::optional<QString> team;
+        std::optional<QString> match;
+    };
+    // One form: the identity of the target it was made for (or was kept for), the team and
+    // event it belongs to, and whether the member is being asked before it is replaced.
+    struct FormSlot {
+        QPointer<ScoutingFormBase> form;
+        QString identity;
+        QString teamId;
+        std::optional<QString> event;
+        bool asking = false;
+    };
+
     void rebuild();
     void takeRequests();
     void buildForms();
     void switchLater(int index);
     // What a form's Submit does last: drops the target, keeping the form (see buildForms).
     void formSubmitted(int tab);
+
+    // The forms (scouting_page_forms.cpp).
+    Target target() const;
+    static QString identityFor(int tab, const Target &target);
+    // Whether the target is one for that form: its team (and match) to fill in.
+    static bool isFor(int tab, const Target &target);
+    void placeForm(int tab, const Target &target, const std::optional<QString> &event);
+    void placeFresh(int tab, const Target &target, const std::optional<QString> &event);
+    // The form kept for this event, put back; false when none was.
+    bool placeKept(int tab, const std::optional<QString> &event);
+    void keepForm(int tab);
+    void install(int tab, ScoutingFormBase *form);
+    std::function<void()> onSubmitted(int tab);
+    static QCoro::Task<void> askBeforeReplacing(QPointer<ScoutingPage> self, int tab, QString wanted);
 
     AppScope &scope_;
     QPointer<AppController> controller_;
@@ -60,11 +97,8 @@ private:
     Card *tabCard_ = nullptr;
     QTabBar *tabBar_ = nullptr;
     SlidingPager *pager_ = nullptr;
-    QPointer<MatchScoutingForm> matchForm_;
-    QPointer<PitScoutingForm> pitForm_;
+    FormSlot slots_[2]; // by sub-tab: Match, Pit
     QPointer<QWidget> reportsView_;
-    QString matchIdentity_;
-    QString pitIdentity_;
     QString teamId_;
     QString lastTargetKey_;
     // The sub-tab whose form has just emptied itself after a Submit, or -1.

@@ -6,6 +6,7 @@
 #include "../shell/shell_world.h"
 #include "models/pit_scouting_report.h"
 #include "models/scouting_report.h"
+#include "services/report_op.h"
 #include "screens/analytics/analytics_page.h"
 #include "widgets/kit/sliding_pager.h"
 
@@ -46,11 +47,17 @@ inline PitScoutingReport pitReport(const QString &teamNumber, qint64 teleopEstim
 struct AnalyticsWorld : ShellWorld {
     std::unique_ptr<AnalyticsPage> page;
 
-    AnalyticsWorld(const QList<ScoutingReport> &matches, const QList<PitScoutingReport> &pits = {}, bool withTeam = true)
+    // `refused`: what the server refused of these reports, as the device stored it.
+    AnalyticsWorld(const QList<ScoutingReport> &matches, const QList<PitScoutingReport> &pits = {}, bool withTeam = true,
+                   const QList<RefusedReport> &refused = {})
     {
         seedMember(kAllViews, withTeam ? std::optional<TeamData>(sampleTeam()) : std::nullopt);
         storeJson(QStringLiteral("scoutingReports"), ScoutingReport::listToJson(matches));
         storeJson(QStringLiteral("pitReports"), PitScoutingReport::listToJson(pits));
+        QJsonArray refusals;
+        for (const RefusedReport &r : refused)
+            refusals.append(r.toJson());
+        storeJson(QStringLiteral("refusedReports"), refusals);
         restored();
     }
     ~AnalyticsWorld() { page.reset(); }

@@ -75,6 +75,44 @@ private Q_SLOTS:
         QCOMPARE(page.inputs().ownTeamNumber, QStringLiteral("9999"));
     }
 
+    // A change the server refused is not counted until the server's version is back; a refused
+    // new report stays the member's and counts.
+    void refusedChangesAreLeftOut_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("change");
+        QTest::addColumn<QStringList>("counted");
+        QTest::newRow("refused update") << int(ReportKind::match) << int(ReportChange::update) << QStringList{"254"};
+        QTest::newRow("refused deletion") << int(ReportKind::match) << int(ReportChange::remove) << QStringList{"254"};
+        QTest::newRow("refused new report") << int(ReportKind::match) << int(ReportChange::create) << QStringList{"1678", "254"};
+        QTest::newRow("refused pit update") << int(ReportKind::pit) << int(ReportChange::update) << QStringList{"254"};
+    }
+    void refusedChangesAreLeftOut()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, change);
+        QFETCH(QStringList, counted);
+        const ScoutingReport kept = matchReport("254", 10);
+        const ScoutingReport refusedMatch = matchReport("1678", 40);
+        const PitScoutingReport refusedPit = pitReport("1678", 30);
+        const bool pit = ReportKind(kind) == ReportKind::pit;
+        const RefusedReport refusal{ReportKind(kind), pit ? refusedPit.id : refusedMatch.id, ReportChange(change),
+                                    QStringLiteral("Forbidden")};
+        QList<ScoutingReport> matches{kept};
+        QList<PitScoutingReport> pits;
+        if (pit)
+            pits.append(refusedPit);
+        else
+            matches.append(refusedMatch);
+        AnalyticsWorld world(matches, pits, true, {refusal});
+        AnalyticsPage &page = world.open();
+        QStringList teams;
+        for (const TeamStats &stats : page.inputs().stats)
+            teams.append(stats.teamNumber);
+        teams.sort();
+        QCOMPARE(teams, counted);
+    }
+
     void swipeMovesBetweenNeighbouringTabs()
     {
         AnalyticsWorld world({matchReport("254", 10), matchReport("118", 20)});

@@ -6,11 +6,12 @@
 #include "widgets/kit/bottom_sheet.h"
 #include "widgets/kit/chip.h"
 #include "widgets/kit/form_parts.h"
+#include "wheel.h"
 
 #include <QDialog>
 #include <QLabel>
-#include <QSignalSpy>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSlider>
 #include <QToolButton>
 
@@ -272,6 +273,73 @@ private Q_SLOTS:
         for (const ScoutingReport &r : gone.controller->scoutingReports())
             kept.append(r.id);
         QVERIFY(kept.contains(QStringLiteral("r1b")) && kept.contains(QStringLiteral("r1c")));
+    }
+
+    // Cancel asks "Discard changes?" only when closing would lose something; a wheel turned over
+    // a slider it was not aimed at changes nothing, so the page closes at once.
+    void cancelAsksOnlyAfterAChange_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("asks");
+        QTest::newRow("nothing") << "" << false;
+        QTest::newRow("wheel over a slider") << "wheel" << false;
+        QTest::newRow("stored fix") << "fix" << false;
+        QTest::newRow("slider moved") << "slider" << true;
+        QTest::newRow("human-player fuel") << "fuel" << true;
+        QTest::newRow("merge chosen, not applied") << "merge" << true;
+    }
+    void cancelAsksOnlyAfterAChange()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, asks);
+        ScoutingWorld world;
+        QList<ScoutingReport> reports = cleanReports();
+        if (change == "merge") {
+            ScoutingReport twin = reports[0];
+            twin.id = QStringLiteral("r1b");
+            twin.notes = QStringLiteral("loose chain");
+            reports.append(twin);
+        }
+        if (change == "fix")
+            reports[0].alliance = QStringLiteral("blue");
+        CorrectionResolveModal *page = open(world, reports, match12());
+        auto *red = page->findChild<ScoreDistributionCard *>(QStringLiteral("redScoreCard"));
+        if (change == "wheel") {
+            QSlider *slider = red->sliders()[0]->slider();
+            for (int dy : {120, -120, 120})
+                wheelAt(page->window(), slider->mapTo(page->window(), slider->rect().center()), dy);
+            QCOMPARE(page->percentages(true), (Percentages{25, 25, 50}));
+        } else if (change == "fix") {
+            page->fixAlliance(reports[0]);
+            QTRY_COMPARE(world.controller->scoutingReports().first().alliance, QStringLiteral("red"));
+        } else if (change == "slider") {
+            red->sliders()[0]->slider()->setValue(400);
+        } else if (change == "fuel") {
+            red->counter()->increment()->click();
+        } else if (change == "merge") {
+            child<DuplicateCard>(page)->findChildren<Chip *>()[1]->click();
+        }
+        QCOMPARE(page->hasUnsavedChanges(), asks);
+        QSignalSpy closed(page, &CorrectionResolveModal::closeRequested);
+        auto *cancel = page->findChild<QToolButton *>(QStringLiteral("cancelCorrection"));
+        cancel->click();
+        if (!asks) {
+            QCOMPARE(closed.count(), 1);
+            QVERIFY(!page->findChild<QDialog *>(QStringLiteral("confirmDialog")));
+            return;
+        }
+        const auto answer = [page](const char *button) {
+            QDialog *dialog = nullptr;
+            QTRY_VERIFY((dialog = page->findChild<QDialog *>(QStringLiteral("confirmDialog"))));
+            QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("confirmTitle"))->text(), QStringLiteral("Discard changes?"));
+            dialog->findChild<QPushButton *>(QString::fromLatin1(button))->click();
+        };
+        answer("confirmCancel");
+        QTest::qWait(20);
+        QCOMPARE(closed.count(), 0);
+        cancel->click();
+        answer("confirmAccept");
+        QTRY_COMPARE(closed.count(), 1);
     }
 
     // Another event's match 12 is another match: neither shown, counted, merged nor written.

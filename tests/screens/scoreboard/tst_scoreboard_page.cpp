@@ -237,7 +237,8 @@ private Q_SLOTS:
         QCOMPARE(world.score(false), 15);
         world.press("skipButton");
         world.press("stopButton");
-        QCOMPARE(world.periodName(), QStringLiteral("SETUP"));
+        world.answerReset(true);
+        QTRY_COMPARE(world.periodName(), QStringLiteral("SETUP"));
         QCOMPARE(world.clock(), QStringLiteral("0:00"));
         QCOMPARE(world.score(true), 0);
         QCOMPARE(world.score(false), 0);
@@ -290,6 +291,44 @@ private Q_SLOTS:
         world.press("resetButton");
         QCOMPARE(world.page->match().period(), MatchPeriod::setup);
         QVERIFY(!world.question());
+    }
+
+    // "Stop" clears a match with scores only when the member says so, like "Reset"; the clock
+    // runs on while it asks. Without scores it stops at once.
+    void stopAsksWhenASideHasScored_data()
+    {
+        QTest::addColumn<bool>("scored");
+        QTest::addColumn<bool>("answer");
+        QTest::newRow("scores, kept") << true << false;
+        QTest::newRow("scores, cleared") << true << true;
+        QTest::newRow("no scores") << false << false;
+    }
+    void stopAsksWhenASideHasScored()
+    {
+        QFETCH(bool, scored);
+        QFETCH(bool, answer);
+        PageWorld world;
+        world.reach(MatchPeriod::transition);
+        if (scored)
+            world.tapFuel(false, 2);
+        world.press("stopButton");
+        if (!scored) {
+            QCOMPARE(world.page->match().period(), MatchPeriod::setup);
+            QVERIFY(!world.question());
+            return;
+        }
+        QVERIFY(world.page->isClockRunning());
+        world.answerReset(answer);
+        if (answer) {
+            QTRY_COMPARE(world.page->match().period(), MatchPeriod::setup);
+            QCOMPARE(world.score(false), 0);
+            QVERIFY(!world.page->isClockRunning());
+        } else {
+            QTest::qWait(20);
+            QCOMPARE(world.page->match().period(), MatchPeriod::transition);
+            QCOMPARE(world.score(false), 2);
+            QVERIFY(world.page->isClockRunning());
+        }
     }
 
     void hubDecidesWhoCanAddFuel_data()

@@ -11,8 +11,10 @@
 #include "platform/timings.h"
 #include "widgets/kit/sliding_pager.h"
 
+#include <QDialog>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabBar>
@@ -94,7 +96,171 @@ private Q_SLOTS:
         world.drawerItem(QStringLiteral("Dashboard"))->click();
         QTRY_VERIFY(!page());
         runTask(world.controller->factoryReset());
-        QVERIFY(!ScoutingDrafts::of(world.scope()).takeMatch(teamId, QStringLiteral("match-null-null")));
+        QVERIFY(!ScoutingDrafts::of(world.scope()).takeMatch(teamId, QStringLiteral("EV")));
+    }
+
+    // "Pit Report" or "Scout Team" for another team while the form holds what the member typed
+    // (from the Event tab, or while the page is shown) asks first: "Discard" gives the fresh
+    // form for the new target, "Keep Editing" keeps what was typed and withdraws the request, so
+    // asking for that target again asks again.
+    void typedFormHandedANewTarget_data()
+    {
+        QTest::addColumn<bool>("pit");
+        QTest::addColumn<bool>("fromEventTab");
+        QTest::addColumn<bool>("discard");
+        QTest::newRow("Pit Report from the Event tab, kept") << true << true << false;
+        QTest::newRow("Pit Report from the Event tab, replaced") << true << true << true;
+        QTest::newRow("Pit Report on the shown page, kept") << true << false << false;
+        QTest::newRow("Scout Team from the Event tab, kept") << false << true << false;
+        QTest::newRow("Scout Team from the Event tab, replaced") << false << true << true;
+        QTest::newRow("Scout Team on the shown page, replaced") << false << false << true;
+    }
+    void typedFormHandedANewTarget()
+    {
+        QFETCH(bool, pit);
+        QFETCH(bool, fromEventTab);
+        QFETCH(bool, discard);
+        ScoutingWorld world;
+        world.restored();
+        world.showShell();
+        world.drawerItem(QStringLiteral("Scouting"))->click();
+        auto page = [&world] { return world.shell->findChild<ScoutingPage *>(); };
+        QTRY_VERIFY(page() && page()->matchForm() && page()->pitForm());
+        const auto teamText = [&] { return (pit ? page()->pitForm()->teamField() : page()->matchForm()->teamField())->text(); };
+        PitInputs pitTyped;
+        MatchInputs matchTyped;
+        if (pit) {
+            page()->showSubTab(ScoutingPage::pitTab);
+            typeInto(page()->pitForm()->teamField(), QStringLiteral("7"));
+            pitTyped = page()->pitForm()->editor()->inputs();
+            pitTyped.notes = QStringLiteral("loose belt");
+            pitTyped.programs.removeLast();
+            page()->pitForm()->editor()->setInputs(pitTyped);
+        } else {
+            typeInto(page()->matchForm()->teamField(), QStringLiteral("9042"));
+            typeInto(page()->matchForm()->matchField(), QStringLiteral("3"));
+            matchTyped = page()->matchForm()->editor()->inputs();
+            matchTyped.notes = QStringLiteral("slow intake");
+            page()->matchForm()->editor()->setInputs(matchTyped);
+        }
+        if (fromEventTab) {
+            world.drawerItem(QStringLiteral("Event"))->click();
+            QTRY_VERIFY(!page());
+        }
+        const auto request = [&] {
+            world.navigator().navigateToScoutingForm(QStringLiteral("254"),
+                                                     pit ? std::nullopt : std::optional(QStringLiteral("12")), pit);
+        };
+        const auto answer = [&](bool yes) {
+            QDialog *dialog = nullptr;
+            QTRY_VERIFY(page() && (dialog = page()->findChild<QDialog *>(QStringLiteral("confirmDialog"))));
+            QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("confirmTitle"))->text(), QStringLiteral("Discard changes?"));
+            // Behind the question, the form it is about.
+            QTRY_COMPARE(page()->currentSubTab(), int(pit ? ScoutingPage::pitTab : ScoutingPage::matchTab));
+            dialog->findChild<QPushButton *>(yes ? QStringLiteral("confirmAccept") : QStringLiteral("confirmCancel"))->click();
+            QTRY_VERIFY(!page()->findChild<QDialog *>(QStringLiteral("confirmDialog")));
+        };
+        request();
+        answer(discard);
+        if (!discard) {
+            QCOMPARE(teamText(), pit ? QStringLiteral("7") : QStringLiteral("9042"));
+            if (pit)
+                QCOMPARE(page()->pitForm()->editor()->inputs(), pitTyped);
+            else
+                QCOMPARE(page()->matchForm()->editor()->inputs(), matchTyped);
+            QVERIFY(!world.navigator().pendingScoutTeamNumber());
+            Q_EMIT world.controller->changed(); // a rebuild asks nothing
+            QTest::qWait(20);
+            QVERIFY(!page()->findChild<QDialog *>(QStringLiteral("confirmDialog")));
+            request(); // asked for again: asked again
+            answer(true);
+        }
+        QCOMPARE(teamText(), QStringLiteral("254"));
+        if (pit)
+            QCOMPARE(page()->pitForm()->editor()->inputs(), PitInputs());
+        else
+            QCOMPARE(page()->matchForm()->matchField()->text(), QStringLiteral("12"));
+        QCOMPARE(world.navigator().pendingScoutTeamNumber(), std::optional(QStringLiteral("254")));
+    }
+
+    // Nothing to ask about: a target for the very numbers the form holds keeps it as it is, and so
+    // does a target for the other form or none at all (the dashboard's "Scout"); a form holding
+    // only what it was given makes way at once.
+    void formsKeptWithoutAQuestion()
+    {
+        ScoutingWorld world;
+        world.storeMatches({playedMatch(16, {1, 2, 3}, {9042, 5, 6})});
+        world.serveDetails(16, QStringLiteral("blue"), QJsonObject{{"endGameTowerRobot1", "High"}});
+        world.restored();
+        auto *page = world.show(new ScoutingPage(world.scope()));
+        typeInto(page->pitForm()->teamField(), QStringLiteral("254"));
+        PitInputs pitTyped = page->pitForm()->editor()->inputs();
+        pitTyped.notes = QStringLiteral("loose belt");
+        page->pitForm()->editor()->setInputs(pitTyped);
+        typeInto(page->matchForm()->teamField(), QStringLiteral("9042"));
+
+        world.navigator().navigateToScoutingPit(QStringLiteral("254"));
+        QTRY_COMPARE(page->currentSubTab(), int(ScoutingPage::pitTab));
+        QCOMPARE(page->pitForm()->editor()->inputs(), pitTyped);
+        QCOMPARE(page->matchForm()->teamField()->text(), QStringLiteral("9042")); // the other form's target
+        world.navigator().navigateToScoutingForm();
+        QCOMPARE(page->pitForm()->editor()->inputs(), pitTyped);
+        QCOMPARE(page->matchForm()->teamField()->text(), QStringLiteral("9042"));
+        QTest::qWait(20);
+        QVERIFY(!page->findChild<QDialog *>(QStringLiteral("confirmDialog")));
+
+        // Given, not typed: a pre-filled form, auto-filled values and all, is replaced at once.
+        page->matchForm()->clear();
+        world.navigator().navigateToScoutingForm(QStringLiteral("9042"), QStringLiteral("16"));
+        QTRY_VERIFY(page->matchForm()->editor()->autoFilledMark());
+        QCOMPARE(page->matchForm()->editor()->inputs().alliance, QStringLiteral("blue"));
+        world.navigator().navigateToScoutingForm(QStringLiteral("148"), QStringLiteral("5"));
+        QCOMPARE(page->matchForm()->teamField()->text(), QStringLiteral("148"));
+        QVERIFY(!page->findChild<QDialog *>(QStringLiteral("confirmDialog")));
+    }
+
+    // A form auto-filled from event EV's match belongs to EV: with EV2 selected the same target
+    // gives a fresh form that looks the match up in EV2 (whose matches are not loaded, and says
+    // so); the EV form comes back, typed and auto-filled values and all, with EV.
+    void aKeptFormBelongsToItsEvent()
+    {
+        ScoutingWorld world;
+        world.storeMatches({playedMatch(16, {1, 2, 3}, {9042, 5, 6})});
+        world.serveDetails(16, QStringLiteral("blue"), QJsonObject{{"endGameTowerRobot1", "High"}});
+        world.restored();
+        world.showShell();
+        world.navigator().navigateToScoutingForm(QStringLiteral("9042"), QStringLiteral("16"));
+        auto page = [&world] { return world.shell->findChild<ScoutingPage *>(); };
+        QTRY_VERIFY(page() && page()->matchForm() && page()->matchForm()->editor()->autoFilledMark());
+        MatchInputs typed = page()->matchForm()->editor()->inputs();
+        QCOMPARE(typed.alliance, QStringLiteral("blue"));
+        typed.notes = QStringLiteral("slow intake");
+        page()->matchForm()->editor()->setInputs(typed);
+
+        world.drawerItem(QStringLiteral("Event"))->click();
+        QTRY_VERIFY(!page());
+        runTask(world.controller->selectEvent(QStringLiteral("EV2")));
+        QVERIFY(world.controller->eventMatches().isEmpty());
+        world.drawerItem(QStringLiteral("Scouting"))->click();
+        QTRY_VERIFY(page() && page()->matchForm());
+        MatchScoutingForm *form = page()->matchForm();
+        QCOMPARE(form->teamField()->text(), QStringLiteral("9042"));
+        QCOMPARE(form->matchField()->text(), QStringLiteral("16"));
+        QCOMPARE(form->editor()->inputs(), MatchInputs());
+        QVERIFY(!form->editor()->autoFilledMark());
+        QTRY_VERIFY(form->noMatchDataLabel()->isVisible());
+
+        world.drawerItem(QStringLiteral("Event"))->click();
+        QTRY_VERIFY(!page());
+        runTask(world.controller->selectEvent(QStringLiteral("EV")));
+        world.drawerItem(QStringLiteral("Scouting"))->click();
+        QTRY_VERIFY(page() && page()->matchForm());
+        form = page()->matchForm();
+        QCOMPARE(form->editor()->inputs(), typed);
+        QVERIFY(form->editor()->autoFilledMark());
+        QVERIFY(!form->noMatchDataLabel()->isVisible());
+        QTest::qWait(20);
+        QCOMPARE(world.detailsRequests(), 1);
     }
 
     void subTabRequestIsTakenOnce()
