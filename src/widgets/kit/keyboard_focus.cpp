@@ -1,6 +1,7 @@
 #include "widgets/kit/keyboard_focus.h"
 
 #include "theme/app_theme.h"
+#include "widgets/kit/tab_order.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
@@ -25,8 +26,8 @@ namespace quorvel {
 
 namespace {
 
-constexpr int kGap = 3;        // between a control and its ring
-constexpr int kLarge = 64;     // taller than this, a widget (a list, a scrolling card) is ringed inside
+constexpr int kGap = 3;    // between a control and its ring
+constexpr int kLarge = 64; // taller than this, a widget (a list, a scrolling card) is ringed inside
 constexpr int kLargeRadius = 8;
 
 // The controls the theme leaves without a focused look; any widget may ask for the ring, or
@@ -212,10 +213,8 @@ private:
         if (!area->widget())
             return false;
         const auto inside = area->widget()->findChildren<QWidget *>();
-        return std::any_of(inside.cbegin(), inside.cend(), [](const QWidget *w) {
-            return (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !w->focusProxy() && w->isVisible()
-                && w->isEnabled();
-        });
+        return std::any_of(inside.cbegin(), inside.cend(),
+                           [](const QWidget *w) { return takesTabFocus(w) && w->isVisible() && w->isEnabled(); });
     }
 
     // A control reached by the keyboard scrolls into view, with its ring, in every scroll area

@@ -1,6 +1,7 @@
 #include "widgets/kit/overlay.h"
 
 #include "theme/app_theme.h"
+#include "widgets/kit/tab_order.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -143,8 +144,7 @@ bool Overlay::focusNextPrevChild(bool next)
     if (!from || !(isAncestorOf(from) || from == this))
         return QWidget::focusNextPrevChild(next);
     const auto takesTab = [this](QWidget *w) {
-        return (isAncestorOf(w) || focusFree(w)) && (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus
-            && !w->focusProxy() && w->isVisible() && w->isEnabled();
+        return (isAncestorOf(w) || focusFree(w)) && takesTabFocus(w) && w->isVisible() && w->isEnabled();
     };
     QWidget *w = from;
     do

@@ -12,8 +12,6 @@ namespace quorvel {
 
 namespace {
 
-bool isTabStop(const QWidget *w) { return (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !w->focusProxy(); }
-
 // A layout's widgets in the order it shows them; a grid's row by row, whatever order they were
 // added in.
 void layoutWidgets(QLayout *layout, QList<QWidget *> &out)
@@ -62,13 +60,15 @@ void walk(QWidget *w, QList<QWidget *> &out)
 
 } // namespace
 
+bool takesTabFocus(const QWidget *w) { return (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !w->focusProxy(); }
+
 QList<QWidget *> tabStopsInLayoutOrder(QWidget *root)
 {
     QList<QWidget *> all;
     walk(root, all);
     QList<QWidget *> stops;
     for (QWidget *w : std::as_const(all))
-        if (isTabStop(w))
+        if (takesTabFocus(w))
             stops.append(w);
     return stops;
 }
@@ -84,11 +84,11 @@ void keepTabOrder(QWidget *root)
         return;
     QWidget *previous = nullptr;
     for (qsizetype i = start - 1; i >= 0 && !previous; --i)
-        if (isTabStop(all.at(i)))
+        if (takesTabFocus(all.at(i)))
             previous = all.at(i);
     for (qsizetype i = start; i < all.size() && (all.at(i) == root || root->isAncestorOf(all.at(i))); ++i) {
         QWidget *w = all.at(i);
-        if (!isTabStop(w))
+        if (!takesTabFocus(w))
             continue;
         if (previous)
             QWidget::setTabOrder(previous, w);

@@ -15,6 +15,9 @@ namespace quorvel {
 // `root`. Call it once a part has been (re)built.
 void keepTabOrder(QWidget *root);
 
+// Whether Tab stops on the widget itself (its policy takes Tab, and no proxy takes the focus for it).
+bool takesTabFocus(const QWidget *w);
+
 // Every control under `root` that Tab reaches, in the order keepTabOrder gives them.
 QList<QWidget *> tabStopsInLayoutOrder(QWidget *root);
 
