@@ -3,7 +3,6 @@
 
 #include "core/app_controller_internal.h"
 #include "core/report_outbox.h"
-#include "logic/session_fingerprint.h"
 #include "base/json_read.h"
 #include "base/log.h"
 #include "modules/module_engine.h"
@@ -42,12 +41,18 @@ AppController::AppController(ModuleEngine &moduleEngine, LocalStore localStore, 
     , sessionHeld_(auth.refreshToken().has_value())
 {
     connect(&auth, &AuthService::changed, this, &AppController::followSession);
+    // Which stored session is this device's is kept with the device's data.
+    auth.attachSessionRecord(&preferences);
     // A sign-in as another account must not take over the changes of these.
     auth.setWaitingAccounts(
         [outbox = QPointer<ReportOutbox>(outbox_.get())] { return outbox ? outbox->accounts() : QStringList(); });
 }
 
-AppController::~AppController() = default;
+AppController::~AppController()
+{
+    if (auth_)
+        auth_->attachSessionRecord(nullptr);
+}
 
 PreferencesStore &AppController::prefs() const { return preferences_; }
 
@@ -295,10 +300,6 @@ QCoro::Task<void> AppController::factoryReset()
     chat_.setMentionKeys({});
 
     PreferencesStore &store = prefs();
-    // Sessions ended on this device whose secrets the keyring kept: a later start must still
-    // know them.
-    const QStringList ended = withFingerprints(store.getStringList(keys::endedSessions).value_or(QStringList()),
-                                               auth_ ? auth_->endedSessions() : QStringList());
     if (!store.clear())
         qCWarning(lcController).noquote()
             << QStringLiteral("AppController.factoryReset: failed to clear the preferences: ") + store.lastError();
@@ -310,10 +311,11 @@ QCoro::Task<void> AppController::factoryReset()
             << QStringLiteral("AppController.factoryReset: failed to clear the local store: ")
                 + QString::fromUtf8(e.what());
     }
-    if (!ended.isEmpty())
-        keys::noteWrite(store.setStringList(keys::endedSessions, ended), store, keys::endedSessions);
     if (!self)
         co_return;
+    // Emptied with the rest: the device still keeps a record, of no session.
+    if (auth_)
+        auth_->sessionRecord().save();
     // Memory and store are both empty now, so the lists may be written again.
     listsLoaded_ = true;
     userId_ = newUuid();

@@ -26,7 +26,7 @@ namespace quorvel::controller_keys {
 
 inline const QString userId = QStringLiteral("userId");
 // The account whose data is on this device (absent for a guest's); the sign-in name last used
-// here; marks of sessions ended here whose secrets the keyring kept.
+// here; marks of sessions ended here that an earlier version kept (read, never written).
 inline const QString accountId = QStringLiteral("accountId");
 inline const QString signInName = QStringLiteral("signInName");
 inline const QString endedSessions = QStringLiteral("endedSessions");

@@ -85,8 +85,10 @@ void AppController::settleStoredSession(PreferencesStore &store)
     sessionSettled_ = true;
     if (!auth_)
         return;
-    // A session this device ended is not taken back, whatever the keyring kept of it.
-    auth_->setAsideEnded(store.getStringList(keys::endedSessions).value_or(QStringList()));
+    // Only the session this device uses is taken back, whatever else the keyring holds: one
+    // ended here (the keyring answered its removal as done and kept it, refused it, or never
+    // heard of it), or one another copy of the program stored.
+    auth_->settleStoredSession(store.getStringList(keys::endedSessions).value_or(QStringList()));
     // One keyring may serve several copies of the program with their own data (one person's
     // accounts on one computer). Only a session of the account whose data this is counts: a
     // first start, a guest's device or another account's data start without the stored session
@@ -105,6 +107,7 @@ void AppController::settleStoredSession(PreferencesStore &store)
             auth_->setAside();
         }
     }
+    auth_->keepRecord();
     sessionHeld_ = auth_->refreshToken().has_value();
     if (!account)
         return;

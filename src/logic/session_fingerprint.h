@@ -9,8 +9,4 @@ namespace quorvel {
 // can tell the secret again without keeping it. The secret cannot be had back from the mark.
 QString sessionFingerprint(const QString &secret);
 
-// The list of marks kept on the device with `added` joined (each once), the newest last, at most
-// `limit` of them.
-QStringList withFingerprints(QStringList kept, const QStringList &added, int limit = 64);
-
 } // namespace quorvel

@@ -28,6 +28,8 @@ QCoro::Task<std::optional<QString>> DurableSecureStorage::read(QString key)
 QCoro::Task<bool> DurableSecureStorage::write(QString key, QString value)
 {
     known_.insert(key, value);
+    // A removal held after a refusal is overtaken by the new value.
+    held_.removeAll(key);
     // After a refusal nothing asks the member again; while the storage does not take values, a
     // new one waits its turn instead of waiting for another time-out of its own.
     if (refusedSince_) {
@@ -61,11 +63,21 @@ QCoro::Task<bool> DurableSecureStorage::remove(QString key)
     if (!self)
         co_return removed;
     if (!removed) {
-        keep(key);
+        keepRemoval(key);
     } else if (held_.removeAll(key) > 0) {
         refreshUnsaved();
     }
     co_return removed;
+}
+
+void DurableSecureStorage::keepRemoval(const QString &key)
+{
+    if (!inner_.lastFailureRefused())
+        return wait(key);
+    // Held until the next sign-in, alone: a keyring that refuses to let go of what it holds may
+    // still take new values, so the writes go on.
+    held_.removeAll(key);
+    held_.append(key);
 }
 
 void DurableSecureStorage::keep(const QString &key)
@@ -97,7 +109,7 @@ void DurableSecureStorage::hold(const QString &key)
 void DurableSecureStorage::resumeAfterRefusal()
 {
     inner_.resumeAfterRefusal();
-    if (!refusedSince_)
+    if (!refusedSince_ && held_.isEmpty())
         return;
     refusedSince_ = false;
     // Everything held goes first, at once: the sign-in that resumes writes its own secrets next.
@@ -154,6 +166,13 @@ QCoro::Task<void> DurableSecureStorage::retry()
             done = co_await inner_.remove(key);
         if (!self)
             co_return;
+        if (!done && !value && inner_.lastFailureRefused()) {
+            // A refused removal waits for the next sign-in alone; the values behind it go on.
+            if (known_.value(key) == value)
+                waiting_.removeOne(key);
+            keepRemoval(key);
+            continue;
+        }
         if (!done) {
             retrying_ = false;
             if (inner_.lastFailureRefused())

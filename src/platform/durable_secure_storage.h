@@ -17,7 +17,9 @@ namespace quorvel {
 // sign-out) or the program ends. A refusal (the member cancelled the prompt) is an answer: from
 // then on nothing is written through, so the member is not asked again, until the next sign-in
 // resumes (resumeAfterRefusal) and everything held is written again. Removals still go through
-// (a sign-out must reach the keychain); one that is refused is held in the same way. While a
+// (a sign-out must reach the keychain); one that is refused is held until the next sign-in too,
+// but alone: the writes behind it go on, since a keychain that keeps what it holds may still take
+// new values. While a
 // secret lives in memory only, hasUnsaved() is true: after a restart it would be gone.
 class DurableSecureStorage final : public QObject, public SecureStorage {
     Q_OBJECT
@@ -51,6 +53,8 @@ private:
     void hold(const QString &key);
     // A change the storage under it did not take: waits or is held, by how it failed.
     void keep(const QString &key);
+    // The same for a removal; a refused one is held alone.
+    void keepRemoval(const QString &key);
     void refreshUnsaved();
     void scheduleRetry();
     QCoro::Task<void> retry();

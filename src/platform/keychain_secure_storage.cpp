@@ -42,22 +42,42 @@ bool KeychainSecureStorage::noteRefusal(const KeychainOutcome &outcome)
     return true;
 }
 
-void KeychainSecureStorage::noteLateAnswer(const KeychainOutcome &outcome)
+void KeychainSecureStorage::noteLateAnswer(KeychainJobs::Kind kind, const KeychainOutcome &outcome)
 {
     // Stored after all, or refused: either way the member has answered the prompt. Only the
     // refusal changes what follows (the value waits for its retry otherwise).
     unanswered_ = std::max(0, unanswered_ - 1);
-    if (outcome.answer != KeychainAnswer::done && outcome.answer != KeychainAnswer::notFound)
+    if (outcome.answer == KeychainAnswer::done || outcome.answer == KeychainAnswer::notFound)
+        return;
+    if (kind == KeychainJobs::Kind::remove)
+        noteRemovalRefusal(outcome);
+    else
         noteRefusal(outcome);
+}
+
+bool KeychainSecureStorage::noteRemovalRefusal(const KeychainOutcome &outcome)
+{
+    if (outcome.answer == KeychainAnswer::missing) {
+        markUnavailable(outcome.reason);
+        return true;
+    }
+    if (outcome.answer != KeychainAnswer::refused)
+        return false;
+    // Only the removals stop: a keyring that keeps what it has may still take new values.
+    if (!removalsRefused_)
+        qCWarning(lcPlatform).noquote() << "[SecureStorage] the keychain refused a removal (" + outcome.reason
+                + "); removals are not asked again until the next sign-in";
+    removalsRefused_ = true;
+    return true;
 }
 
 QCoro::Task<std::optional<KeychainOutcome>> KeychainSecureStorage::runJob(KeychainJobs::Kind kind, QString key,
                                                                           QString value)
 {
     QPointer<KeychainSecureStorage> self(this);
-    KeychainJobs::LateAnswer onLate = [self](const KeychainOutcome &outcome) {
+    KeychainJobs::LateAnswer onLate = [self, kind](const KeychainOutcome &outcome) {
         if (self)
-            self->noteLateAnswer(outcome);
+            self->noteLateAnswer(kind, outcome);
     };
     const std::optional<KeychainOutcome> outcome = co_await jobs_->run(kind, key, value, std::move(onLate));
     if (self && !outcome)
@@ -115,7 +135,8 @@ QCoro::Task<bool> KeychainSecureStorage::remove(QString key)
     if (unavailable_)
         co_return true;
     // A refused write does not stop a removal: the keychain still holds what an earlier run
-    // stored, and a sign-out must not leave it there. A refused removal does.
+    // stored, and a sign-out must not leave it there. A refused removal stops the removals, and
+    // only them.
     if (removalsRefused_) {
         lastFailureRefused_ = true;
         co_return false;
@@ -134,9 +155,7 @@ QCoro::Task<bool> KeychainSecureStorage::remove(QString key)
         markUnavailable(outcome->reason);
         co_return true;
     }
-    lastFailureRefused_ = outcome && noteRefusal(*outcome);
-    if (lastFailureRefused_)
-        removalsRefused_ = true;
+    lastFailureRefused_ = outcome && noteRemovalRefusal(*outcome);
     co_return false;
 }
 

@@ -15,7 +15,8 @@ namespace quorvel {
 // (the member cancelled the prompt, also one that came after the job had timed out) is the
 // answer for this run: no write is started, so no prompt shows, until resumeAfterRefusal().
 // A removal is still tried once after that, since a sign-out must not leave its session behind;
-// a refused removal is an answer for the removals too. Nothing is started while a job that timed
+// a refused removal is an answer for the removals, not for the writes: a keychain that keeps
+// what it holds may still take new values. Nothing is started while a job that timed
 // out is still unanswered: its prompt is still there to be answered.
 class KeychainSecureStorage final : public QObject, public SecureStorage {
     Q_OBJECT
@@ -46,11 +47,13 @@ private:
     void markUnavailable(const QString &reason);
     // Reads a failed job's answer: true when it was a refusal (noted for the rest of the run).
     bool noteRefusal(const KeychainOutcome &outcome);
-    void noteLateAnswer(const KeychainOutcome &outcome);
+    // The same for a removal: stops the removals only.
+    bool noteRemovalRefusal(const KeychainOutcome &outcome);
+    void noteLateAnswer(KeychainJobs::Kind kind, const KeychainOutcome &outcome);
 
     std::unique_ptr<KeychainJobs> jobs_;
     bool unavailable_ = false;     // no keychain at all: nothing is tried any more
-    bool refused_ = false;         // refused in this run: no write is asked until resumed
+    bool refused_ = false;         // a write refused in this run: no write is asked until resumed
     bool removalsRefused_ = false; // a removal was refused too: none is asked until resumed
     bool readsTimedOut_ = false;   // a read got no answer: later reads answer nothing at once
     bool lastFailureRefused_ = false;

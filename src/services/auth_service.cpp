@@ -3,7 +3,7 @@
 #include "base/api_config.h"
 #include "base/jwt.h"
 #include "base/log.h"
-#include "logic/session_fingerprint.h"
+#include "base/json_read.h"
 #include "platform/clock.h"
 #include "platform/timings.h"
 #include "services/auth_service_texts.h"
@@ -83,10 +83,14 @@ QCoro::Task<void> AuthService::init()
     email_ = email;
     userId_ = userId;
 
+    // A device that keeps no record yet (an earlier version's) uses what it read until its start
+    // has decided; one that keeps a record decides by it.
+    if (!record_.kept()) {
+        record_.adopt(refreshToken_);
+        if (oac_)
+            record_.adopt(oac_->oacToken());
+    }
     offlineAuthorized_ = offlineCredentialHolds();
-    noteStoredSecret(refreshToken_);
-    if (oac_)
-        noteStoredSecret(oac_->oacToken());
 
     if (!userId_) {
         std::optional<QString> found;
@@ -114,17 +118,6 @@ QCoro::Task<void> AuthService::renewAtStart()
         const auto bound = std::min(Timings::current().startupNetworkBound, Timings::current().requestTimeout);
         co_await refreshWithin(bound);
     }
-}
-
-void AuthService::noteStoredSecret(const std::optional<QString> &secret)
-{
-    if (!secret || secret->isEmpty() || storedSecrets_.contains(*secret))
-        return;
-    storedSecrets_.append(*secret);
-    // A long run renews many times; only the latest can still be in the keyring.
-    constexpr qsizetype kKept = 32;
-    if (storedSecrets_.size() > kKept)
-        storedSecrets_.removeFirst();
 }
 
 QCoro::Task<std::optional<QString>> AuthService::getValidAccessToken()
@@ -175,7 +168,7 @@ QCoro::Task<bool> AuthService::runRefresh(std::chrono::milliseconds bound)
         }
         if (!stillCurrent)
             co_return refreshToken_.has_value();
-        co_await saveTokens(access.toString(), refresh.toString(), std::nullopt, false);
+        co_await saveTokens(access.toString(), refresh.toString(), std::nullopt, false, TokenSource::renewal);
         if (!self)
             co_return false;
         triggerOacRenewal();
@@ -208,9 +201,20 @@ QCoro::Task<bool> AuthService::runRefresh(std::chrono::milliseconds bound)
 
 bool AuthService::offlineCredentialHolds() const
 {
-    if (!oac_ || oac_->verifyOffline().status != OacStatus::valid)
+    if (!oac_ || !oac_->oacToken() || !ownsCredential(*oac_->oacToken()))
         return false;
-    return !userId_ || oac_->oacUserId() == userId_;
+    return oac_->verifyOffline().status == OacStatus::valid;
+}
+
+bool AuthService::ownsCredential(const QString &credential) const
+{
+    // Issued for the session in use here, and to its account.
+    if (!record_.holds(credential))
+        return false;
+    if (!userId_)
+        return true;
+    const auto claims = jwt::decodePayload(credential);
+    return claims && readAnyAsText(claims->value(QStringLiteral("sub"))) == *userId_;
 }
 
 void AuthService::followOfflineCredential()
@@ -223,97 +227,6 @@ void AuthService::followOfflineCredential()
         return;
     offlineAuthorized_ = holds;
     Q_EMIT changed();
-}
-
-void AuthService::setAside()
-{
-    heldSignIn_.reset();
-    accessToken_.reset();
-    refreshToken_.reset();
-    email_.reset();
-    userId_.reset();
-    offlineAuthorized_ = false;
-    Q_EMIT changed();
-}
-
-void AuthService::holdSignedOutAccount(QString userId)
-{
-    if (refreshToken_ || offlineAuthorized_ || userId.isEmpty())
-        return;
-    if (userId_ != userId)
-        email_.reset(); // an e-mail read with another account's identity is not this one's
-    userId_ = userId;
-    Q_EMIT changed();
-}
-
-bool AuthService::setAsideEnded(const QStringList &ended)
-{
-    const auto endedHere = [&ended](const std::optional<QString> &secret) {
-        return secret && ended.contains(sessionFingerprint(*secret));
-    };
-    const bool tokens = endedHere(refreshToken_);
-    const bool credential = offlineAuthorized_ && oac_ && endedHere(oac_->oacToken());
-    if (!tokens && !credential)
-        return false;
-    qCWarning(lcAuth).noquote() << QStringLiteral(
-        "AuthService: the stored session was ended on this device before; it is not taken back");
-    if (tokens || !refreshToken_) {
-        setAside();
-    } else {
-        offlineAuthorized_ = false;
-        Q_EMIT changed();
-    }
-    return true;
-}
-
-QCoro::Task<void> AuthService::endSessionLocally()
-{
-    heldSignIn_.reset();
-    co_await forgetSession();
-}
-
-QCoro::Task<void> AuthService::logout()
-{
-    QPointer<AuthService> self(this);
-    const auto token = co_await getValidAccessToken();
-    if (!self)
-        co_return;
-    if (token) {
-        // The reply and any failure are of no interest: the local sign-out happens regardless.
-        co_await http_->send(jsonRequest("POST", QStringLiteral("/auth/logout"), QByteArray(), token));
-        if (!self)
-            co_return;
-    }
-    co_await forgetSession();
-}
-
-QCoro::Task<void> AuthService::forgetSession()
-{
-    QPointer<AuthService> self(this);
-    co_await signOutOfGoogle();
-    if (!self)
-        co_return;
-    // Everything of this session the keyring may hold; marked as ended if any of it stays there.
-    noteStoredSecret(refreshToken_);
-    if (oac_)
-        noteStoredSecret(oac_->oacToken());
-    const QStringList secrets = std::exchange(storedSecrets_, {});
-    bool removed = true;
-    if (QPointer<OacService> oac = oac_) {
-        removed = co_await oac->clear();
-        if (!self)
-            co_return;
-    }
-    offlineAuthorized_ = false;
-    const bool tokensRemoved = co_await clearTokens();
-    if (!self || (removed && tokensRemoved))
-        co_return;
-    QStringList marks;
-    for (const QString &secret : secrets)
-        marks.append(sessionFingerprint(secret));
-    endedSessions_ = withFingerprints(endedSessions_, marks);
-    qCWarning(lcAuth).noquote() << QStringLiteral(
-        "AuthService: the keyring did not remove the ended session; a later start will not take it back");
 }
 
 QCoro::Task<std::optional<QString>> AuthService::deleteAccount()
@@ -347,7 +260,7 @@ QCoro::Task<std::optional<QString>> AuthService::deleteAccount()
 }
 
 QCoro::Task<void> AuthService::saveTokens(QString access, QString refresh, std::optional<QString> email,
-                                          bool replaceEmail)
+                                          bool replaceEmail, TokenSource source)
 {
     accessToken_ = access;
     refreshToken_ = refresh;
@@ -356,6 +269,18 @@ QCoro::Task<void> AuthService::saveTokens(QString access, QString refresh, std::
     if (const auto claims = jwt::decodePayload(access))
         userId_ = jwt::extractUserId(*claims);
     const auto userId = userId_;
+    if (source == TokenSource::signIn) {
+        ending_ = false;
+        // The keyring's slots are this session's from now on.
+        tokensSetAside_ = false;
+        setAsideOwner_.reset();
+        record_.restart(refresh);
+    } else if (ending_) {
+        // Renewed for the sign-out's last call: the session ends, nothing of it is kept.
+        co_return;
+    } else {
+        record_.note(refresh);
+    }
 
     QPointer<AuthService> self(this);
     SecureStorage *storage = &storage_;
@@ -371,7 +296,6 @@ QCoro::Task<void> AuthService::saveTokens(QString access, QString refresh, std::
         co_await storage->write(kUserIdKey, *userId);
     if (!self)
         co_return;
-    noteStoredSecret(refresh);
     Q_EMIT changed();
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/google_sign_in.h"
 #include "platform/secure_storage.h"
+#include "services/session_record.h"
 #include "services/single_flight.h"
 
 #include <QCoroTask>
@@ -19,6 +20,7 @@ namespace quorvel {
 
 class OacService;
 class PlainHttpClient;
+class PreferencesStore;
 struct HttpRequest;
 
 enum class AuthResultType { success, invalidCredentials, emailTaken, networkError, serverError };
@@ -85,20 +87,31 @@ public:
     // Ends the session held on this device without asking the server (its tokens, identity and
     // offline credential are removed), as the start of a guest session must.
     QCoro::Task<void> endSessionLocally();
-    // Forgets the session loaded at start without touching secure storage: it belongs to another
-    // copy of the program sharing the keyring, or the member has not seen it.
+    // Forgets the session loaded at start, its offline credential with it, without touching
+    // secure storage: it belongs to another copy of the program sharing the keyring, or the
+    // member has not seen it.
     void setAside();
     // The device's data is this account's but no session of it is held (the keyring lost it, or
     // it was set aside): the account is named, signed out, until the member signs in again.
     // Nothing is stored.
     void holdSignedOutAccount(QString userId);
 
-    // Marks (sessionFingerprint) of the secrets of sessions ended in this run that the keyring
-    // may still hold: a removal did not reach it.
-    const QStringList &endedSessions() const { return endedSessions_; }
-    // At start: a stored session or credential whose mark is among `ended` was ended on this
-    // device and is not taken back. True when something was set aside.
-    bool setAsideEnded(const QStringList &ended);
+    // Where the record of the session this device uses is kept (the preferences); without one it
+    // lives in memory. The store must outlive the attachment.
+    void attachSessionRecord(PreferencesStore *store) { record_.attach(store); }
+    SessionRecord &sessionRecord() { return record_; }
+    // At start, before anything is sent: a stored session or credential the record does not hold
+    // was not in use on this device (the keyring kept an ended one, or another copy of the
+    // program stored its own) and is set aside. A device without a record yet (stored by an
+    // earlier version) sets aside what `endedEarlier` marks instead (sessionFingerprint). True
+    // when something was set aside.
+    bool settleStoredSession(const QStringList &endedEarlier);
+    // The start has decided which session is used: a device without a record starts one now.
+    void keepRecord();
+    // The credential was issued for the session in use on this device (its account's).
+    bool ownsCredential(const QString &credential) const;
+    // A credential of the session in use, about to be stored.
+    void noteCredential(const QString &credential) { record_.note(credential); }
 
     // A sign-in as another account than the one whose data is on the device (its identity is
     // held, or report changes of it wait) is held, not saved. The member either lets that data
@@ -120,14 +133,25 @@ private:
     QCoro::Task<bool> acceptSignIn(QJsonObject reply, QString identifier);
     QCoro::Task<bool> refreshWithin(std::chrono::milliseconds bound);
     QCoro::Task<bool> runRefresh(std::chrono::milliseconds bound);
-    QCoro::Task<void> saveTokens(QString access, QString refresh, std::optional<QString> email, bool replaceEmail);
+    // A sign-in starts a new session; a renewal continues the one in use.
+    enum class TokenSource { signIn, renewal };
+    QCoro::Task<void> saveTokens(QString access, QString refresh, std::optional<QString> email, bool replaceEmail,
+                                 TokenSource source);
     // True when every removal reached secure storage.
     QCoro::Task<bool> clearTokens(bool clearIdentity = true, bool notify = true);
-    // Everything of the session on this device goes: tokens, identity, offline credential. What
-    // the keyring would not remove is marked as ended (endedSessions).
+    // Everything of the session on this device goes: tokens, identity, offline credential. The
+    // record goes first, so no later start takes the session back whatever the keyring does. What
+    // the keyring holds of another account (set aside at start) stays for that account's copy.
     QCoro::Task<void> forgetSession();
-    // A secret the keyring may hold from now on (read at start, or stored).
-    void noteStoredSecret(const std::optional<QString> &secret);
+    // Forgets the stored tokens and the identity read with them, leaving the keyring as it is.
+    void setAsideTokens();
+    // A device without a record: a stored session or credential among these marks was ended here
+    // by an earlier version and is not taken back.
+    bool setAsideEnded(const QStringList &ended);
+    // Whether what was set aside of the keyring's session at start is still there and another
+    // account's (or nobody's known): ending this device's session leaves it alone.
+    bool leavesStoredTokens() const;
+    bool leavesStoredCredential() const;
     QCoro::Task<std::optional<QString>> ensureGoogleInitialized(); // nullopt when ready
     QCoro::Task<void> signOutOfGoogle();
     void triggerOacRegistration();
@@ -164,9 +188,12 @@ private:
     };
     std::optional<HeldSignIn> heldSignIn_;
     QString signInName_;
-    // Refresh tokens and credentials of this run that the keyring may hold (memory only).
-    QStringList storedSecrets_;
-    QStringList endedSessions_;
+    SessionRecord record_;
+    // The member asked to end the session: renewed tokens are used for the last calls only.
+    bool ending_ = false;
+    // The keyring's session was set aside at start and is still there; its account when known.
+    bool tokensSetAside_ = false;
+    std::optional<QString> setAsideOwner_;
     std::function<QStringList()> waitingAccounts_;
 };
 

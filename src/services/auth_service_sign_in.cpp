@@ -125,7 +125,7 @@ QCoro::Task<bool> AuthService::acceptSignIn(QJsonObject reply, QString identifie
         signInName_ = identifier;
     QPointer<AuthService> self(this);
     storage_.resumeAfterRefusal();
-    co_await saveTokens(access.toString(), refresh.toString(), email, true);
+    co_await saveTokens(access.toString(), refresh.toString(), email, true, TokenSource::signIn);
     if (!self)
         co_return false;
     triggerOacRegistration();
@@ -142,7 +142,7 @@ QCoro::Task<void> AuthService::completeAccountSwitch()
         signInName_ = held.identifier;
     QPointer<AuthService> self(this);
     storage_.resumeAfterRefusal();
-    co_await saveTokens(held.access, held.refresh, held.email, true);
+    co_await saveTokens(held.access, held.refresh, held.email, true, TokenSource::signIn);
     if (self)
         triggerOacRegistration();
 }

@@ -91,7 +91,11 @@ QCoro::Task<void> OacService::ensureRegisteredInternal()
 {
     if (!auth_ || !auth_->refreshToken() || !keys_)
         co_return;
-    if (!keys_->isRegistered())
+    // A credential counts only for the session it was issued to: another account's (a copy of
+    // the program sharing the keyring) or an ended session's is never renewed or used for this
+    // one, and the device is registered for the account signed in.
+    const bool foreign = setAside_ || (oacToken_ && !auth_->ownsCredential(*oacToken_));
+    if (!keys_->isRegistered() || foreign)
         co_await registerDevice();
     else if (!oacToken_ || isOacExpiringSoon())
         co_await renewOac();
@@ -275,10 +279,21 @@ bool OacService::isOacExpiringSoon() const
     return Clock::instance().nowMicros() > (*exp - margin) * 1000000;
 }
 
+void OacService::setAside()
+{
+    if (oacToken_ || !setAside_)
+        setAsideOwner_ = oacUserId();
+    setAside_ = true;
+    oacToken_.reset();
+    serverPublicKey_.reset();
+}
+
 QCoro::Task<bool> OacService::clear()
 {
     oacToken_.reset();
     serverPublicKey_.reset();
+    setAside_ = false;
+    setAsideOwner_.reset();
     QPointer<OacService> self(this);
     SecureStorage *storage = &storage_;
     QPointer<DeviceKeyService> keys = keys_;
@@ -291,6 +306,11 @@ QCoro::Task<bool> OacService::clear()
 
 QCoro::Task<void> OacService::saveOac(QString oac, std::optional<QString> serverKey)
 {
+    // Noted as the session's before the keyring is asked to keep it.
+    if (auth_)
+        auth_->noteCredential(oac);
+    setAside_ = false;
+    setAsideOwner_.reset();
     oacToken_ = oac;
     if (serverKey)
         serverPublicKey_ = serverKey;

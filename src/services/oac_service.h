@@ -47,6 +47,13 @@ public:
     bool isOacExpiringSoon() const;
     // True when the credential's removal reached secure storage.
     QCoro::Task<bool> clear();
+    // Forgets the stored credential, and the device registration it came with, leaving secure
+    // storage as it is: they are not the session's in use here (another copy's, or an ended one).
+    // The next registration registers this device anew.
+    void setAside();
+    // What was set aside is still in secure storage; the account it was issued to, when known.
+    bool holdsSetAside() const { return setAside_; }
+    const std::optional<QString> &setAsideOwner() const { return setAsideOwner_; }
 
     const std::optional<QString> &oacToken() const { return oacToken_; }
     const std::optional<QString> &serverPublicKey() const { return serverPublicKey_; }
@@ -67,6 +74,8 @@ private:
     std::optional<QString> oacToken_;
     std::optional<QString> serverPublicKey_;
     SingleFlight<void> registration_;
+    bool setAside_ = false;
+    std::optional<QString> setAsideOwner_;
 };
 
 } // namespace quorvel

@@ -265,6 +265,8 @@ private Q_SLOTS:
             Run other(computer, otherCopy);
             other.start();
             QCOMPARE(other.signIn(kBo).type, AuthResultType::success);
+            // Its own device credential, in place of Ann's.
+            QTRY_COMPARE(other.oac.oacUserId(), std::optional<QString>(QStringLiteral("u2")));
         }
         computer.backend().clearRoutes();
         computer.backend().clearRequests();

@@ -494,8 +494,10 @@ private Q_SLOTS:
         QSignalSpy changed(&c, &AppController::changed);
         runTask(c.factoryReset());
         QCOMPARE(changed.count(), 1);
-        QCOMPARE(world.prefs.keys().size(), 2);
+        QCOMPARE(world.prefs.keys().size(), 3);
         QVERIFY(world.prefs.contains("userId"));
+        // A record of no session: what the keyring still holds is not taken back.
+        QCOMPARE(world.prefs.getStringList("sessionRecord"), std::optional<QStringList>(QStringList()));
         QCOMPARE(world.prefs.getString("chatNotificationPreference"), std::optional<QString>("all"));
         QCOMPARE(world.prefs.getString("userId"), c.userId());
         QVERIFY(c.userId() != oldId);

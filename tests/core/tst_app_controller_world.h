@@ -52,6 +52,7 @@ public:
     explicit ControllerWorld(std::unique_ptr<GoogleSignIn> google = nullptr)
         : auth(std::move(google))
     {
+        auth.recordStore = &prefs;
         const ScriptedReply unavailable = ScriptedReply::json(503, QByteArray("{\"detail\":\"unavailable\"}"));
         for (const char *method : {"GET", "POST"})
             backend().setReply(method, QStringLiteral("/api/auth/sync"), unavailable);

@@ -86,11 +86,22 @@ AuthWorld::AuthWorld(std::unique_ptr<GoogleSignIn> google)
 
 AuthWorld::~AuthWorld() { ApiConfig::resetBase(); }
 
+void AuthWorld::noteInRecord(const QString &secret)
+{
+    auth.sessionRecord().note(secret);
+    if (recordStore) {
+        SessionRecord stored;
+        stored.attach(recordStore);
+        stored.note(secret);
+    }
+}
+
 void AuthWorld::seedTokens(const QString &userId)
 {
     const auto [access, refresh] = standIn.issueTokens(userId);
     storage.values.insert(QStringLiteral("auth_access_token"), access);
     storage.values.insert(QStringLiteral("auth_refresh_token"), refresh);
+    noteInRecord(refresh);
     runTask(auth.init());
 }
 
@@ -102,6 +113,7 @@ QString AuthWorld::seedOfflineCredential(const QString &userId)
         standIn.signOac(standIn.oacClaims(userId, *keys.publicKeyHash(), QStringLiteral("device-seeded")));
     storage.values.insert(QStringLiteral("oac_token"), oacToken);
     storage.values.insert(QStringLiteral("oac_server_public_key"), standIn.oacPublicKeyPem());
+    noteInRecord(oacToken);
     runTask(oac.init());
     return oacToken;
 }

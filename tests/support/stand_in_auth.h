@@ -98,6 +98,14 @@ public:
     // registration would have left them, and loads them into the device and credential services.
     // Returns the credential.
     QString seedOfflineCredential(const QString &userId);
+    // The secret counts as this device's session's, as storing it in a sign-in here would have
+    // made it.
+    void noteInRecord(const QString &secret);
+
+    // Where the device keeps its record of the session it uses (a controller's preferences), so
+    // that what the seeds store counts as this device's session, as a sign-in here would have made
+    // it; none keeps it in the services' memory only.
+    PreferencesStore *recordStore = nullptr;
 
     StandInBackend backend;
     StandInAuth standIn{backend};

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace quorvel {
+
+class PreferencesStore;
+
+// The one session this device uses, kept as one-way marks of its secrets (its refresh tokens and
+// its offline credential) in the preferences. A secret is marked before the keyring is asked to
+// store it, and every mark goes before the keyring is asked to remove anything, so a later start
+// takes back only a stored session this device still uses: whatever the keyring kept of an
+// ended one (a removal answered as done but not carried out, one refused, one that never came)
+// and whatever another copy of the program stored there is not among the marks. Nothing is
+// dropped from the record but by an end, so no number of sign-outs can bring an ended session
+// back.
+class SessionRecord {
+public:
+    // Without a store the record lives in memory only.
+    void attach(PreferencesStore *store);
+    // Whether the store holds a record; a device last run by a version without one has none
+    // until its start has settled whose session it uses.
+    bool kept() const { return kept_; }
+
+    bool holds(const std::optional<QString> &secret) const;
+    // A secret read at start while no record is kept: used until the start has decided (memory
+    // only).
+    void adopt(const std::optional<QString> &secret);
+    // A secret of the session in use, about to be stored.
+    void note(const QString &secret);
+    // A new session: its first secret is the only mark.
+    void restart(const QString &secret);
+    // The session ended on this device: no stored secret counts any more.
+    void clear();
+    // Keeps the marks as they are in the store (after the store was emptied, say).
+    void save();
+
+private:
+    PreferencesStore *store_ = nullptr;
+    QStringList marks_;
+    bool kept_ = false;
+};
+
+} // namespace quorvel
