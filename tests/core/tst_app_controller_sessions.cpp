@@ -2,133 +2,10 @@
 // stand-in and the stand-in backend: a sign-out ends its session for good even when the keyring
 // refused a write in that run; a first start never uses a stored session behind onboarding; a
 // device whose account lost its stored session shows that account signed out, its reports kept.
-#include "core/app_controller.h"
-#include "fake_keychain_jobs.h"
-#include "memory_preferences_store.h"
-#include "modules/module_engine.h"
-#include "platform/durable_secure_storage.h"
-#include "platform/keychain_secure_storage.h"
-#include "run_task.h"
-#include "services/chat_service.h"
-#include "services/notification_service.h"
-#include "services/sync_service.h"
-#include "stand_in_auth.h"
-#include "stand_in_sync.h"
-#include "test_clock.h"
-#include "tst_app_controller_world.h"
-
-#include <QTest>
-#include <functional>
+#include "sessions_world.h"
 
 using namespace quorvel;
 using namespace quorvel::test;
-
-namespace {
-
-using Answer = FakeKeychainJobs::Answer;
-
-const QString kAnn = QStringLiteral("ann");
-const QString kAnnEmail = QStringLiteral("ann@example.org");
-const QString kBo = QStringLiteral("bo");
-const QString kPassword = QStringLiteral("secret-pass");
-const QString kMatch = QStringLiteral("/api/reports/match");
-
-// One computer: the stand-in backend, and the keyring every copy of the program shares.
-struct Computer {
-    ScopedTestClock clock;
-    ScopedTimings timings{controllerTimings()};
-    AuthWorld server;
-    StandInSync sync{server.backend};
-    std::shared_ptr<FakeKeychainJobs::Keyring> keyring = std::make_shared<FakeKeychainJobs::Keyring>();
-
-    Computer()
-    {
-        server.standIn.addAccount(kAnn, kPassword, kAnnEmail, QStringLiteral("u1"));
-        server.standIn.addAccount(kBo, kPassword, QStringLiteral("bo@example.org"), QStringLiteral("u2"));
-    }
-    StandInBackend &backend() { return server.backend; }
-};
-
-// One run of one copy of the program: its services over the shared keyring, its own preferences.
-struct Run {
-    FakeKeychainJobs *jobs;
-    KeychainSecureStorage keychain;
-    DurableSecureStorage secure{keychain};
-    DeviceKeyService keys{secure};
-    OacService oac{secure, keys};
-    AuthService auth{secure, oac};
-    SyncService sync{auth};
-    ModuleEngine engine{sync};
-    ChatService chat{auth};
-    NotificationService notifications;
-    AppController controller;
-
-    Run(Computer &computer, PreferencesStore &prefs)
-        : jobs(new FakeKeychainJobs(computer.keyring))
-        , keychain(std::unique_ptr<KeychainJobs>(jobs))
-        , controller(engine, LocalStore(prefs), sync, auth, chat, notifications, prefs)
-    {}
-
-    // The start-up chain, and its first sync run to its end.
-    void start()
-    {
-        runTask(keys.init());
-        runTask(oac.init());
-        runTask(auth.init());
-        runTask(controller.bootstrap());
-        settle();
-    }
-    void settle()
-    {
-        if (!QTest::qWaitFor([this] { return !controller.syncRun().isRunning() && !oac.registrationInFlight(); }, 5000))
-            throw std::runtime_error("the sync run did not end");
-        QCoreApplication::processEvents();
-    }
-    AuthResult signIn(const QString &who)
-    {
-        const AuthResult result = runTask(auth.login(who, kPassword));
-        settle();
-        return result;
-    }
-    // A manual sync run to its end.
-    void syncNow()
-    {
-        controller.retryOutboxNow();
-        runTask(controller.syncRun().kick());
-        settle();
-    }
-    // The sign-out of the drawer, once confirmed.
-    void signOut()
-    {
-        runTask(auth.logout());
-        runTask(controller.factoryReset());
-    }
-};
-
-// A run of the copy on `prefs` in which Ann signs in (and completes the first-run pages), then
-// whatever `also` does, before the copy quits.
-void runSignedInAsAnn(Computer &computer, PreferencesStore &prefs, const std::function<void(Run &)> &also = {})
-{
-    Run run(computer, prefs);
-    run.start();
-    QCOMPARE(run.signIn(kAnn).type, AuthResultType::success);
-    QTRY_VERIFY(run.oac.oacToken()); // the device's offline credential too
-    run.controller.completeOnboarding();
-    if (also)
-        also(run);
-}
-
-// What went to the server carrying a session.
-QStringList authorised(const StandInBackend &backend)
-{
-    QStringList lines;
-    for (const RecordedRequest &request : backend.requests())
-        if (request.hasHeader("authorization"))
-            lines.append(QString::fromLatin1(request.method) + QLatin1Char(' ') + request.path);
-    return lines;
-}
-
-} // namespace
 
 class TstAppControllerSessions : public QObject {
     Q_OBJECT
@@ -143,6 +20,7 @@ private Q_SLOTS:
         QTest::newRow("the removal is answered") << Answer::done;
         QTest::newRow("the removal is refused") << Answer::refuse;
         QTest::newRow("the removal gets no answer") << Answer::timeOut;
+        QTest::newRow("the removal is answered, the item kept (locked)") << Answer::locked;
     }
     void signOutAfterARefusedWriteEndsTheSession()
     {

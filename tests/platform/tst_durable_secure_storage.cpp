@@ -160,6 +160,29 @@ private Q_SLOTS:
         QCOMPARE(unsavedSignals(unsaved), (QList<bool>{true, false}));
     }
 
+    // A keychain that refuses to let go of a secret may still take new ones: the refused removal
+    // waits for the next sign-in alone, and the writes after it are stored at once.
+    void refusedRemovalLeavesTheWritesAlone()
+    {
+        FakeSecureStorage keychain;
+        keychain.values.insert(QStringLiteral("auth_refresh_token"), QStringLiteral("ended"));
+        keychain.refuseRemovals = true;
+        DurableSecureStorage storage(keychain);
+        QVERIFY(!runTask(storage.remove(QStringLiteral("auth_refresh_token"))));
+        QCOMPARE(runTask(storage.read(QStringLiteral("auth_refresh_token"))), std::nullopt);
+
+        QVERIFY(runTask(storage.write(QStringLiteral("auth_access_token"), QStringLiteral("a2"))));
+        QCOMPARE(keychain.values.value(QStringLiteral("auth_access_token")), QStringLiteral("a2"));
+        QVERIFY(!storage.hasUnsaved() && !storage.isRefused());
+
+        // A value written under the key overtakes its held removal.
+        QVERIFY(runTask(storage.write(QStringLiteral("auth_refresh_token"), QStringLiteral("r2"))));
+        keychain.refuseRemovals = false;
+        storage.resumeAfterRefusal();
+        QTest::qWait(20);
+        QCOMPARE(keychain.values.value(QStringLiteral("auth_refresh_token")), QStringLiteral("r2"));
+    }
+
     // Only what got no answer is tried again, each wait longer than the one before up to the
     // longest; the first wait leaves the member at least half a minute between prompts.
     void timeoutsRetryWithGrowingWaits()

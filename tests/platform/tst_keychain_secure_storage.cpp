@@ -67,6 +67,20 @@ private Q_SLOTS:
         QCOMPARE(k.jobs->keyring().value(QStringLiteral("auth_refresh_token")), QStringLiteral("r2"));
     }
 
+    // A refused removal stops the removals, not the writes: a keyring that keeps what it holds
+    // may still take the next session.
+    void refusedRemovalLeavesTheWritesAlone()
+    {
+        Keychain k;
+        k.jobs->removals = Answer::refuse;
+        QVERIFY(!k.remove(QStringLiteral("auth_refresh_token")));
+        QVERIFY(k.storage->lastFailureRefused() && !k.storage->isRefusing());
+        QVERIFY(k.write(QStringLiteral("auth_refresh_token"), QStringLiteral("r2")));
+        QCOMPARE(k.jobs->keyring().value(QStringLiteral("auth_refresh_token")), QStringLiteral("r2"));
+        QVERIFY(!k.remove(QStringLiteral("oac_token")));
+        QCOMPARE(k.jobs->count(Kind::remove), 1);
+    }
+
     // A job that times out is not an answer: nothing else starts while its prompt is on screen;
     // its late answer counts, a stored value as well as a refusal.
     void timeOutWaitsForTheLateAnswer_data()

@@ -4,16 +4,19 @@
 
 #include <QHash>
 #include <QList>
+#include <functional>
 #include <memory>
 
 namespace quorvel::test {
 
 // The system keychain as the keychain layer sees it: a keyring (shared by every copy of the
 // program on the computer, and kept across starts) and how it answers each kind of job. A job
-// that times out keeps its late answer for the test to give (answerLate).
+// that times out keeps its late answer for the test to give (answerLate). A locked keyring
+// answers a removal as done and keeps the item, as the system's secret store does with a locked
+// collection.
 class FakeKeychainJobs final : public KeychainJobs {
 public:
-    enum class Answer { done, refuse, timeOut, missing };
+    enum class Answer { done, refuse, timeOut, missing, locked };
     using Keyring = QHash<QString, QString>;
 
     explicit FakeKeychainJobs(std::shared_ptr<Keyring> keyring = std::make_shared<Keyring>())
@@ -24,6 +27,8 @@ public:
     Answer writes = Answer::done;
     Answer removals = Answer::done;
     QList<Kind> started; // every job started, in order
+    // Told of every job as it starts, before it is answered.
+    std::function<void(Kind, const QString &key)> onStart;
 
     Keyring &keyring() { return *keyring_; }
     int count(Kind kind) const { return int(started.count(kind)); }
@@ -45,6 +50,8 @@ public:
     QCoro::Task<std::optional<KeychainOutcome>> run(Kind kind, QString key, QString value, LateAnswer onLate) override
     {
         started.append(kind);
+        if (onStart)
+            onStart(kind, key);
         const Answer answer = kind == Kind::read ? reads : kind == Kind::write ? writes : removals;
         switch (answer) {
         case Answer::timeOut:
@@ -55,6 +62,10 @@ public:
             co_return std::nullopt;
         case Answer::refuse: co_return KeychainOutcome{KeychainAnswer::refused, QStringLiteral("cancelled"), {}};
         case Answer::missing: co_return KeychainOutcome{KeychainAnswer::missing, QStringLiteral("no keychain"), {}};
+        case Answer::locked:
+            if (kind == Kind::remove)
+                co_return KeychainOutcome{};
+            break;
         case Answer::done: break;
         }
         switch (kind) {

@@ -9,14 +9,15 @@ namespace quorvel::test {
 // Secure storage in memory. failWrites makes every write and removal report failure (a keychain
 // that never takes a value); failNextWrites makes that many writes fail, then they succeed (a
 // keychain that timed out while it asked to be unlocked, then was unlocked). refuseWrites makes
-// them fail as refused (the member cancelled the prompt); resumes counts the sign-ins that
-// allowed asking again.
+// them fail as refused (the member cancelled the prompt); refuseRemovals refuses removals only (a
+// keyring that keeps what it holds); resumes counts the sign-ins that allowed asking again.
 class FakeSecureStorage final : public SecureStorage {
 public:
     QHash<QString, QString> values;
     bool failWrites = false;
     int failNextWrites = 0;
     bool refuseWrites = false;
+    bool refuseRemovals = false;
     int writeAttempts = 0;
     int resumes = 0;
     bool refusedLast = false;
@@ -45,8 +46,8 @@ public:
     }
     QCoro::Task<bool> remove(QString key) override
     {
-        refusedLast = refuseWrites;
-        if (failWrites || refuseWrites)
+        refusedLast = refuseWrites || refuseRemovals;
+        if (failWrites || refusedLast)
             co_return false;
         values.remove(key);
         co_return true;

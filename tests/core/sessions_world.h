@@ -1,0 +1,130 @@
+#pragma once
+
+// One computer for the session tests: the stand-in backend and the keyring every copy of the
+// program on it shares, and runs of copies of the program, each with its own preferences, through
+// the real sign-in services over the keyring stand-in.
+
+#include "core/app_controller.h"
+#include "fake_keychain_jobs.h"
+#include "memory_preferences_store.h"
+#include "modules/module_engine.h"
+#include "platform/durable_secure_storage.h"
+#include "platform/keychain_secure_storage.h"
+#include "run_task.h"
+#include "services/chat_service.h"
+#include "services/notification_service.h"
+#include "services/sync_service.h"
+#include "stand_in_auth.h"
+#include "stand_in_sync.h"
+#include "test_clock.h"
+#include "tst_app_controller_world.h"
+
+#include <QTest>
+#include <functional>
+
+namespace quorvel::test {
+
+using Answer = FakeKeychainJobs::Answer;
+
+inline const QString kAnn = QStringLiteral("ann");
+inline const QString kAnnEmail = QStringLiteral("ann@example.org");
+inline const QString kBo = QStringLiteral("bo");
+inline const QString kPassword = QStringLiteral("secret-pass");
+inline const QString kMatch = QStringLiteral("/api/reports/match");
+
+// One computer: the stand-in backend, and the keyring every copy of the program shares.
+struct Computer {
+    ScopedTestClock clock;
+    ScopedTimings timings{controllerTimings()};
+    AuthWorld server;
+    StandInSync sync{server.backend};
+    std::shared_ptr<FakeKeychainJobs::Keyring> keyring = std::make_shared<FakeKeychainJobs::Keyring>();
+
+    Computer()
+    {
+        server.standIn.addAccount(kAnn, kPassword, kAnnEmail, QStringLiteral("u1"));
+        server.standIn.addAccount(kBo, kPassword, QStringLiteral("bo@example.org"), QStringLiteral("u2"));
+    }
+    StandInBackend &backend() { return server.backend; }
+};
+
+// One run of one copy of the program: its services over the shared keyring, its own preferences.
+struct Run {
+    FakeKeychainJobs *jobs;
+    KeychainSecureStorage keychain;
+    DurableSecureStorage secure{keychain};
+    DeviceKeyService keys{secure};
+    OacService oac{secure, keys};
+    AuthService auth{secure, oac};
+    SyncService sync{auth};
+    ModuleEngine engine{sync};
+    ChatService chat{auth};
+    NotificationService notifications;
+    AppController controller;
+
+    Run(Computer &computer, PreferencesStore &prefs)
+        : jobs(new FakeKeychainJobs(computer.keyring))
+        , keychain(std::unique_ptr<KeychainJobs>(jobs))
+        , controller(engine, LocalStore(prefs), sync, auth, chat, notifications, prefs)
+    {}
+
+    // The start-up chain, and its first sync run to its end.
+    void start()
+    {
+        runTask(keys.init());
+        runTask(oac.init());
+        runTask(auth.init());
+        runTask(controller.bootstrap());
+        settle();
+    }
+    void settle()
+    {
+        if (!QTest::qWaitFor([this] { return !controller.syncRun().isRunning() && !oac.registrationInFlight(); }, 5000))
+            throw std::runtime_error("the sync run did not end");
+        QCoreApplication::processEvents();
+    }
+    AuthResult signIn(const QString &who)
+    {
+        const AuthResult result = runTask(auth.login(who, kPassword));
+        settle();
+        return result;
+    }
+    // A manual sync run to its end.
+    void syncNow()
+    {
+        controller.retryOutboxNow();
+        runTask(controller.syncRun().kick());
+        settle();
+    }
+    // The sign-out of the drawer, once confirmed.
+    void signOut()
+    {
+        runTask(auth.logout());
+        runTask(controller.factoryReset());
+    }
+};
+
+// A run of the copy on `prefs` in which Ann signs in (and completes the first-run pages), then
+// whatever `also` does, before the copy quits.
+inline void runSignedInAsAnn(Computer &computer, PreferencesStore &prefs, const std::function<void(Run &)> &also = {})
+{
+    Run run(computer, prefs);
+    run.start();
+    QCOMPARE(run.signIn(kAnn).type, AuthResultType::success);
+    QTRY_VERIFY(run.oac.oacToken()); // the device's offline credential too
+    run.controller.completeOnboarding();
+    if (also)
+        also(run);
+}
+
+// What went to the server carrying a session.
+inline QStringList authorised(const StandInBackend &backend)
+{
+    QStringList lines;
+    for (const RecordedRequest &request : backend.requests())
+        if (request.hasHeader("authorization"))
+            lines.append(QString::fromLatin1(request.method) + QLatin1Char(' ') + request.path);
+    return lines;
+}
+
+} // namespace quorvel::test
