@@ -89,6 +89,7 @@ ScoutingPage::ScoutingPage(AppScope &scope, QWidget *parent)
         tabBar_->setCurrentIndex(index);
     });
     connect(controller_, &AppController::changed, this, &ScoutingPage::rebuild);
+    connect(controller_, &AppController::sessionReset, this, &ScoutingPage::forgetForms);
     connect(navigator_, &Navigator::scoutingFormRequested, this, &ScoutingPage::rebuild);
     connect(navigator_, &Navigator::scoutingSubTabRequested, this, &ScoutingPage::rebuild);
     rebuild();

@@ -83,6 +83,8 @@ private:
     // The form kept for this event, put back; false when none was.
     bool placeKept(int tab, const std::optional<QString> &event);
     void keepForm(int tab);
+    // The session ended (a sign-out, the guest choice, an account switch, a reset).
+    void forgetForms();
     void install(int tab, ScoutingFormBase *form);
     std::function<void()> onSubmitted(int tab);
     static QCoro::Task<void> askBeforeReplacing(QPointer<ScoutingPage> self, int tab, QString wanted);

@@ -106,6 +106,20 @@ bool ScoutingPage::placeKept(int tab, const std::optional<QString> &event)
     return true;
 }
 
+void ScoutingPage::forgetForms()
+{
+    // What the member typed ends with their session: the next member finds empty forms, and
+    // nothing of it is kept as the page closes (the frame replaces it right after a sign-out).
+    for (int tab : {int(matchTab), int(pitTab)}) {
+        FormSlot &slot = slots_[tab];
+        if (slot.form)
+            slot.form->clear();
+        slot = FormSlot{};
+    }
+    emptiedTab_ = -1;
+    lastTargetKey_.clear();
+}
+
 void ScoutingPage::keepForm(int tab)
 {
     const FormSlot &slot = slots_[tab];
