@@ -1,6 +1,7 @@
 #include "app/bootstrap_app.h"
 
 #include "app/app_frame.h"
+#include "app/close_guard.h"
 #include "app/loading_page.h"
 #include "app/reachability_monitor.h"
 #include "core/app_controller.h"
@@ -92,6 +93,7 @@ BootstrapApp::BootstrapApp(const AppServices &services, QWidget *parent)
     stack_->addWidget(loading_);
 
     reachability_ = new ReachabilityMonitor(services_.connectivity, this);
+    new CloseGuard(this, [this] { return frame_ ? frame_->scope() : nullptr; });
     startupBound_.setSingleShot(true);
     connect(&startupBound_, &QTimer::timeout, this, &BootstrapApp::startupTimedOut);
 

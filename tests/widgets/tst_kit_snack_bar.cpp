@@ -5,6 +5,7 @@
 #include "test_clock.h"
 
 #include <QLabel>
+#include <QCursor>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -240,6 +241,7 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         QVERIFY(!host_->isVisible());
         QCOMPARE(submit->geometry(), withMessage);
+        QCursor::setPos(window_->mapToGlobal(QPoint(-50, -50)));
         window_->setAttribute(Qt::WA_UnderMouse, false);
         QEvent leave(QEvent::Leave);
         QCoreApplication::sendEvent(window_.get(), &leave);
@@ -254,6 +256,41 @@ private Q_SLOTS:
         host_->removeAll();
         QCoreApplication::processEvents();
         QCOMPARE(host_->keptRoom(), 0);
+    }
+
+    // The pointer came in while the message showed and stays still over what it aims at: the strip
+    // stays when the message ends, whether or not the window has had its enter event by then, and
+    // while a leave event comes with the pointer still over the window.
+    void stripStaysForAPointerThatCameInLate()
+    {
+        auto *layout = new QVBoxLayout(window_.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addStretch(1);
+        auto *next = new QPushButton(QStringLiteral("›"), window_.get());
+        layout->addWidget(next);
+        // The pointer outside, as the window knows it once the pointer has left.
+        QCursor::setPos(window_->mapToGlobal(QPoint(-50, -50)));
+        QCoreApplication::processEvents();
+        window_->setAttribute(Qt::WA_UnderMouse, false);
+
+        host_->show(QStringLiteral("Sync is cooling down. Try again soon."));
+        QCoreApplication::processEvents();
+        const QRect aimedAt = next->geometry();
+        QCursor::setPos(next->mapToGlobal(next->rect().center()));
+        // The message ends before the window has heard of the pointer.
+        host_->removeAll();
+        QVERIFY(host_->keptRoom() > 0);
+        QCoreApplication::processEvents();
+        QCOMPARE(next->geometry(), aimedAt);
+        // A drop-down taking the pointer gives the window a leave event; the pointer stays put.
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(window_.get(), &leave);
+        QCoreApplication::processEvents();
+        QCOMPARE(next->geometry(), aimedAt);
+
+        // It goes once the pointer has left.
+        QCursor::setPos(window_->mapToGlobal(QPoint(-50, -50)));
+        QTRY_COMPARE(host_->keptRoom(), 0);
     }
 
     // A lasting notice shows whenever no other message does: another message takes its place for

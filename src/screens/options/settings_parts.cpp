@@ -3,6 +3,7 @@
 #include "theme/app_theme.h"
 #include "widgets/kit/card.h"
 #include "widgets/kit/confirm.h"
+#include "widgets/kit/elided_label.h"
 #include "widgets/kit/icons.h"
 #include "widgets/kit/keyboard_focus.h"
 #include "widgets/kit/snack_bar.h"
@@ -103,9 +104,12 @@ SettingsRow::SettingsRow(const QString &iconName, const QString &title, const QS
     title_ = styledLabel(title, TextStyle::body, QFont::Medium);
     title_->setObjectName(QStringLiteral("settingsRowTitle"));
     textColumn_->addWidget(title_);
-    subtitle_ = styledLabel(subtitle, TextStyle::bodySmall, QFont::Normal, scheme().onSurfaceVariant);
+    // Wrapped inside a long word too (a 64-letter display name): a word wider than the row would
+    // widen the whole page, which would then scroll sideways.
+    subtitle_ = new ElidedLabel(subtitle, ElidedLabel::kAllLines);
+    subtitle_->setFont(textFont(TextStyle::bodySmall, QFont::Normal, subtitle_->font()));
+    subtitle_->setColor(scheme().onSurfaceVariant);
     subtitle_->setObjectName(QStringLiteral("settingsRowSubtitle"));
-    subtitle_->setWordWrap(true);
     subtitle_->setVisible(!subtitle.isEmpty());
     textColumn_->addWidget(subtitle_);
     row_->addLayout(textColumn_, 1);

@@ -12,6 +12,7 @@ class QVBoxLayout;
 namespace quorvel {
 
 class Card;
+class ElidedLabel;
 
 // The pieces the Options page is built from: section headers, cards, rows, info rows, the
 // indented divider and the danger sheet.
@@ -56,7 +57,7 @@ public:
 
     QString title() const;
     QString subtitle() const;
-    QLabel *subtitleLabel() const { return subtitle_; }
+    ElidedLabel *subtitleLabel() const { return subtitle_; }
     ToggleSwitch *toggle() const { return switch_; }
     // The column under the title, for rows that show more than a subtitle.
     QVBoxLayout *textColumn() const { return textColumn_; }
@@ -79,7 +80,7 @@ private:
     bool pressed_ = false;
     QLabel *icon_ = nullptr;
     QLabel *title_ = nullptr;
-    QLabel *subtitle_ = nullptr;
+    ElidedLabel *subtitle_ = nullptr;
     QLabel *chevron_ = nullptr;
     ToggleSwitch *switch_ = nullptr;
     QVBoxLayout *textColumn_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include "screens/scoreboard/scoreboard_style.h"
 #include "theme/app_theme.h"
+#include "widgets/kit/bound_step.h"
 #include "widgets/kit/icons.h"
 #include "widgets/kit/text_style.h"
 
@@ -103,7 +104,7 @@ void CounterChip::refresh()
     if (!incrementsAccepted())
         valueColor = withAlpha(valueColor, kDimmed);
     setTextColor(valueLabel_, valueColor);
-    minus_->setEnabled(decrementsAccepted());
+    setStepEnabled(minus_, decrementsAccepted());
     const QColor minusColor = decrementsAccepted() ? scheme.onSurface : withAlpha(scheme.onSurface, kDimmed);
     minus_->setIcon(Icons::icon(QStringLiteral("remove"), minusColor));
     setCursor(incrementsAccepted() ? Qt::PointingHandCursor : Qt::ArrowCursor);

@@ -32,6 +32,7 @@ AppController *ReportSheetBase::controller() const { return controller_; }
 void ReportSheetBase::buildSheet(const QString &title, const std::function<QWidget *(QWidget *)> &makeView,
                                  const QList<QToolButton *> &leadingActions, const std::optional<QString> &refused)
 {
+    title_ = title;
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -160,7 +161,7 @@ QCoro::Task<void> ReportSheetBase::runClose(QPointer<ReportSheetBase> self)
 {
     if (!self || self->saving_)
         co_return;
-    if (self->editing_ && self->hasUnsavedEdits()) {
+    if (self->holdsUnsavedEdits()) {
         const bool discard = co_await confirmDialog(
             self, QStringLiteral("Discard changes?"),
             QStringLiteral("Your changes to this report have not been saved and will be lost."),

@@ -39,6 +39,9 @@ public:
     void askDelete() { runDelete(this); }
     // The close control: while editing with changes it asks "Discard changes?" first.
     void requestClose() { runClose(this); }
+    // Whether closing now would lose edits: what the close control asks about.
+    bool holdsUnsavedEdits() const { return editing_ && hasUnsavedEdits(); }
+    QString title() const { return title_; }
 
 protected:
     // What the save flow shows: the progress task's name, the failure text's start, the log tag.
@@ -89,6 +92,7 @@ private:
 
     QPointer<AppController> controller_;
     SaveTexts texts_;
+    QString title_;
     bool editing_ = false;
     bool saving_ = false;
     QStackedWidget *pages_ = nullptr;

@@ -15,4 +15,22 @@ ScoutingDrafts &ScoutingDrafts::of(AppScope &scope)
     return *drafts;
 }
 
+QList<MatchFormContent> ScoutingDrafts::typedMatchForms() const
+{
+    QList<MatchFormContent> typed;
+    for (const Kept<MatchFormDraft> &kept : match_)
+        if (kept.draft.content != kept.draft.given)
+            typed.append(kept.draft.content);
+    return typed;
+}
+
+QList<PitFormContent> ScoutingDrafts::typedPitForms() const
+{
+    QList<PitFormContent> typed;
+    for (const Kept<PitFormDraft> &kept : pit_)
+        if (kept.draft.content != kept.draft.given)
+            typed.append(kept.draft.content);
+    return typed;
+}
+
 } // namespace quorvel

@@ -76,6 +76,10 @@ public:
         match_.clear();
         pit_.clear();
     }
+    // What the kept forms show, of those holding something the member put in beyond what they
+    // were given: what would be lost with them.
+    QList<MatchFormContent> typedMatchForms() const;
+    QList<PitFormContent> typedPitForms() const;
 
 private:
     explicit ScoutingDrafts(QObject *parent)

@@ -237,11 +237,16 @@ void Shell::goBack()
 
 void Shell::keyPressEvent(QKeyEvent *event)
 {
-    // Keys no page or sheet took: Escape, the Back key and Alt+Left act as the system's back.
+    // Keys no page or sheet took. Escape goes back to the first tab and there does nothing: pressed
+    // once too often it must not close the window. The Back key and Alt+Left are the system's back.
     const auto mods = event->modifiers() & ~Qt::KeypadModifier;
-    const bool back = (event->key() == Qt::Key_Escape && mods == Qt::NoModifier) || event->key() == Qt::Key_Back
-        || (event->key() == Qt::Key_Left && mods == Qt::AltModifier);
-    if (back) {
+    if (event->key() == Qt::Key_Escape && mods == Qt::NoModifier) {
+        event->accept();
+        if (selectedIndex() > 0)
+            navigator_.setTabIndex(0);
+        return;
+    }
+    if (event->key() == Qt::Key_Back || (event->key() == Qt::Key_Left && mods == Qt::AltModifier)) {
         event->accept();
         goBack();
         return;

@@ -50,7 +50,8 @@ public:
 
 public Q_SLOTS:
     void openDrawer();
-    // The system's back action: to the first tab, or from the first tab out of the application.
+    // The system's back action (the Back key, Alt+Left, the mouse's back button; not Escape): to
+    // the first tab, or from the first tab out of the application.
     void goBack();
     void requestSync();
     void showLoginSheet();

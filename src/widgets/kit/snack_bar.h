@@ -83,11 +83,11 @@ private:
 // shown, above the bottom edge and above sheets. While a message shows it keeps a strip at the
 // window's bottom for itself: the window's content and its sheets end above the strip, so a
 // message never covers a button or a field. The strip stays while the pointer is over the
-// window after the message has gone, so that what the member aims at does not move; it goes
-// when the pointer leaves. A new message that looks like the one shown takes over its widget
-// (the old message still ends, as removed). A lasting notice shows whenever no other message
-// does, until it is cleared: another message may take its place for a while, and it comes back
-// after it.
+// window after the message has gone, however late it came in, so that what the member aims at
+// does not move; it goes when the pointer leaves. A new message that looks like the one shown
+// takes over its widget (the old message still ends, as removed). A lasting notice shows
+// whenever no other message does, until it is cleared: another message may take its place for a
+// while, and it comes back after it.
 class SnackBarHost : public QWidget {
     Q_OBJECT
 public:
@@ -139,6 +139,7 @@ private:
     void messageGone();
     void showLastingIfIdle();
     void releaseRoomUnlessPointed();
+    bool pointerOverWindow() const;
 
     struct Lasting {
         QString text;

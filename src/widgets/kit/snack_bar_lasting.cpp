@@ -1,6 +1,7 @@
 // The message host's lasting notice and the strip it keeps after a message.
 #include "widgets/kit/snack_bar.h"
 
+#include <QCursor>
 #include <QTimer>
 
 namespace quorvel {
@@ -60,10 +61,22 @@ void SnackBarHost::showLastingIfIdle()
 void SnackBarHost::releaseRoomUnlessPointed()
 {
     // Content under the pointer must not move: the strip stays until the pointer leaves.
-    // (A leave event arrives before the pointer is marked as gone.)
-    if (current_ || (parentWidget() && parentWidget()->underMouse() && !leaving_))
+    if (current_ || pointerOverWindow())
         return;
     keepRoom(0);
+}
+
+bool SnackBarHost::pointerOverWindow() const
+{
+    QWidget *window = parentWidget();
+    if (!window)
+        return false;
+    // Where the pointer is decides, not only the window's enter and leave events: a pointer
+    // that came in while the message showed and has kept still may not have given the window
+    // its enter event yet (it can still be queued, and the system drops one that ends a grab),
+    // and a drop-down or a dialog taking the pointer gives the window a leave event while the
+    // pointer stays where it was. (A leave event arrives before the pointer is marked as gone.)
+    return (window->underMouse() && !leaving_) || window->rect().contains(window->mapFromGlobal(QCursor::pos()));
 }
 
 } // namespace quorvel

@@ -3,6 +3,7 @@
 #include "logic/pit_forms.h"
 #include "models/robot_trait_templates.h"
 #include "theme/app_theme.h"
+#include "widgets/kit/bound_step.h"
 #include "widgets/kit/drop_down.h"
 #include "widgets/kit/icons.h"
 #include "widgets/kit/text_style.h"
@@ -220,8 +221,8 @@ void AutoProgramCard::refresh()
     red_->setSelected(p.alliance == QLatin1String("red"));
     blue_->setSelected(p.alliance != QLatin1String("red"));
     position_->setText(QString::number(p.startingPosition));
-    posDown_->setEnabled(p.startingPosition > 0);
-    posUp_->setEnabled(p.startingPosition < 10);
+    setStepEnabled(posDown_, p.startingPosition > 0);
+    setStepEnabled(posUp_, p.startingPosition < 10);
 
     {
         const QSignalBlocker block(target_);
@@ -238,8 +239,8 @@ void AutoProgramCard::refresh()
     const QColor orange(0xEF6C00);
     static_cast<MiniToggle *>(leaves_)->setLook(p.leavesStartZone, green, true);
     static_cast<MiniToggle *>(crosses_)->setLook(p.leavesStartZone && p.crossesMidline, orange, p.leavesStartZone);
-    pickDown_->setEnabled(p.leavesStartZone && p.pickupCount > 0);
-    pickUp_->setEnabled(p.leavesStartZone && p.pickupCount < 5);
+    setStepEnabled(pickDown_, p.leavesStartZone && p.pickupCount > 0);
+    setStepEnabled(pickUp_, p.leavesStartZone && p.pickupCount < 5);
     pickups_->setText(QString::number(p.pickupCount));
     setTextColor(pickups_,
                  p.leavesStartZone ? AppTheme::current().scheme.onSurface

@@ -4,6 +4,7 @@
 #include "platform/timings.h"
 #include "theme/app_theme.h"
 #include "theme/tonal_palette.h"
+#include "widgets/kit/bound_step.h"
 #include "widgets/kit/icons.h"
 #include "widgets/kit/text_style.h"
 
@@ -98,9 +99,9 @@ void KeypadInput::setValue(qint64 value)
 {
     const bool differs = value != value_;
     value_ = value;
-    minus_->setEnabled(value_ > 0);
+    setStepEnabled(minus_, value_ > 0);
     // No number above the largest one: "+" stops there instead of wrapping round.
-    plus_->setEnabled(value_ < std::numeric_limits<qint64>::max());
+    setStepEnabled(plus_, value_ < std::numeric_limits<qint64>::max());
     if ((differs || field_->text().isEmpty()) && !field_->hasFocus())
         field_->setText(QString::number(value_));
 }
@@ -134,7 +135,8 @@ CounterButton::CounterButton(const QString &iconName, const QString &boundLabel,
     label_->setAutoRaise(true);
     label_->setCursor(Qt::PointingHandCursor);
     label_->setFont(textFont(TextStyle::labelSmall, QFont::Bold));
-    label_->setStyleSheet(QStringLiteral("QToolButton { color: %1; padding: 0; } QToolButton:disabled { color: %2; }")
+    label_->setStyleSheet(QStringLiteral("QToolButton { color: %1; padding: 0; } QToolButton:disabled, "
+                                         "QToolButton[heldAtBound=\"true\"] { color: %2; }")
                               .arg(scheme().primary.name(QColor::HexArgb), [] {
                                   QColor c = scheme().primary;
                                   c.setAlphaF(0.3);
@@ -148,8 +150,8 @@ CounterButton::CounterButton(const QString &iconName, const QString &boundLabel,
 
 void CounterButton::setEnabledParts(bool tap, bool labelTap)
 {
-    icon_->setEnabled(tap);
-    label_->setEnabled(labelTap);
+    setStepEnabled(icon_, tap);
+    setStepEnabled(label_, labelTap);
 }
 
 Counter::Counter(const QString &label, int min, int max, QWidget *parent)
@@ -171,12 +173,18 @@ Counter::Counter(const QString &label, int min, int max, QWidget *parent)
         if (value_ > min_)
             Q_EMIT changed(value_ - 1);
     });
-    connect(lower_, &CounterButton::labelTapped, this, [this] { Q_EMIT changed(min_); });
+    connect(lower_, &CounterButton::labelTapped, this, [this] {
+        if (value_ != min_)
+            Q_EMIT changed(min_);
+    });
     connect(upper_, &CounterButton::tapped, this, [this] {
         if (value_ < max_)
             Q_EMIT changed(value_ + 1);
     });
-    connect(upper_, &CounterButton::labelTapped, this, [this] { Q_EMIT changed(max_); });
+    connect(upper_, &CounterButton::labelTapped, this, [this] {
+        if (value_ != max_)
+            Q_EMIT changed(max_);
+    });
     setValue(min);
 }
 
@@ -209,12 +217,18 @@ RatingCounter::RatingCounter(const QString &label, QWidget *parent)
         if (value_ > 1)
             Q_EMIT changed(value_ - 0.5);
     });
-    connect(lower_, &CounterButton::labelTapped, this, [this] { Q_EMIT changed(1.0); });
+    connect(lower_, &CounterButton::labelTapped, this, [this] {
+        if (value_ != 1.0)
+            Q_EMIT changed(1.0);
+    });
     connect(upper_, &CounterButton::tapped, this, [this] {
         if (value_ < 5)
             Q_EMIT changed(value_ + 0.5);
     });
-    connect(upper_, &CounterButton::labelTapped, this, [this] { Q_EMIT changed(5.0); });
+    connect(upper_, &CounterButton::labelTapped, this, [this] {
+        if (value_ != 5.0)
+            Q_EMIT changed(5.0);
+    });
     setValue(3.0);
 }
 

@@ -54,6 +54,8 @@ class CounterButton : public QWidget {
     Q_OBJECT
 public:
     CounterButton(const QString &iconName, const QString &boundLabel, QWidget *parent = nullptr);
+    // A part that may not act is disabled, or only looks so while it keeps the focus
+    // (setStepEnabled).
     void setEnabledParts(bool tap, bool labelTap);
     QToolButton *iconButton() const { return icon_; }
     QToolButton *labelButton() const { return label_; }

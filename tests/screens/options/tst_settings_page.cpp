@@ -10,12 +10,14 @@
 #include "screens/options/swatch_grid.h"
 #include "screens/options/time_zone_sheet.h"
 #include "theme/theme_seeds.h"
+#include "widgets/kit/elided_label.h"
 #include "widgets/kit/segmented_button.h"
 #include "widgets/kit/tab_order.h"
 
 #include <QDialog>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScrollBar>
 
 using namespace quorvel;
 using namespace quorvel::test;
@@ -261,6 +263,34 @@ private Q_SLOTS:
         QCOMPARE(world.controller->username(), QStringLiteral("Bea Cole"));
         QCOMPARE(world.prefs.getString("username"), std::optional<QString>("Bea Cole"));
         QCOMPARE(general->displayNameRow()->subtitle(), QStringLiteral("Bea Cole"));
+    }
+
+    // A long unbroken display name at 480 px wraps inside its row: the page never scrolls
+    // sideways, and Sign Out, the theme's choices and the switches stay in view.
+    void longNameKeepsThePageInItsWidth()
+    {
+        OptionsWorld world;
+        world.seedMember(kOptionsRights);
+        const QString name = QStringLiteral("x").repeated(64);
+        world.prefs.setString("username", name);
+        SettingsPage &page = world.open(QSize(480, 700));
+        QCoreApplication::processEvents();
+        QCOMPARE(world.window->width(), 480);
+        QVERIFY2(page.widget()->width() <= page.viewport()->width(),
+                 qPrintable(QStringLiteral("%1 > %2").arg(page.widget()->width()).arg(page.viewport()->width())));
+        QCOMPARE(page.horizontalScrollBar()->maximum(), 0);
+        const QRect view = page.viewport()->rect();
+        QList<QWidget *> shown{page.accountCard()->actionButton(), page.appearanceCard()->themeMode()};
+        for (SettingsRow *row : page.findChildren<SettingsRow *>())
+            if (row->toggle())
+                shown.append(row->toggle());
+        for (QWidget *w : std::as_const(shown)) {
+            const QRect at(w->mapTo(page.viewport(), QPoint()), w->size());
+            QVERIFY2(at.left() >= view.left() && at.right() <= view.right(), qPrintable(w->objectName()));
+        }
+        SettingsRow *row = page.generalCard()->displayNameRow();
+        QCOMPARE(row->subtitleLabel()->shownText().remove(QLatin1Char('\n')), name); // whole, on lines
+        QVERIFY(row->rect().contains(QRect(row->subtitleLabel()->mapTo(row, QPoint()), row->subtitleLabel()->size())));
     }
 
     void chatNotifications()

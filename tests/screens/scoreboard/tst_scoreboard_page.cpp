@@ -395,6 +395,24 @@ private Q_SLOTS:
         QCOMPARE(world.score(true), 2);
     }
 
+    // Space held on a minus past 0 lowers that count only: the minus keeps the focus.
+    void minusAtZeroKeepsTheFocus()
+    {
+        PageWorld world;
+        world.press("startButton");
+        world.tapFuel(true, 1);
+        world.tapFuel(false, 2);
+        world.page->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(world.page.get()));
+        QToolButton *minus = world.fuelChip(true)->minusButton();
+        minus->setFocus(Qt::TabFocusReason);
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QCOMPARE(QApplication::focusWidget(), minus);
+        QCOMPARE(world.page->match().red().autoFuel, 0);
+        QCOMPARE(world.page->match().blue().autoFuel, 2);
+    }
+
     // Autonomous selectors offer "L1" and "—" and set the autonomous climbs, which keep counting
     // once the selectors show the end-game levels; a tap or a drag picks the cell under the pointer.
     void climbSelectors()

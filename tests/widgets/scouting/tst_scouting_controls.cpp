@@ -6,10 +6,14 @@
 #include "theme/theme_seeds.h"
 #include "widgets/kit/chip.h"
 #include "widgets/kit/drop_down.h"
+#include "widgets/kit/bound_step.h"
 #include "widgets/kit/elided_label.h"
+#include "widgets/kit/keyboard_focus.h"
 #include "widgets/kit/text_style.h"
 #include "widgets/scouting/auto_program_card.h"
 #include "widgets/scouting/broken_parts_list.h"
+#include "widgets/scouting/match_inputs_editor.h"
+#include "widgets/scouting/pit_inputs_editor.h"
 #include "widgets/scouting/report_pieces.h"
 #include "widgets/scouting/scouting_controls.h"
 #include "widgets/scouting/traits_widgets.h"
@@ -106,6 +110,90 @@ private Q_SLOTS:
         QCOMPARE(rating.shownValue(), QStringLiteral("2.5"));
         rating.setValue(3.0);
         QCOMPARE(rating.shownValue(), QStringLiteral("3"));
+    }
+
+    // A key held past a counter's or a rating's bound changes that control only: its step keeps
+    // the focus, looking disabled and doing nothing, and is disabled once the focus moves on.
+    void keyPastTheBoundKeepsTheFocus_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<int>("steps"); // presses that reach the bound
+        QTest::addColumn<int>("key");
+        QTest::newRow("Tower Level + from 1") << "tower+" << 2 << int(Qt::Key_Space);
+        QTest::newRow("Tower Level + by Enter") << "tower+" << 2 << int(Qt::Key_Return);
+        QTest::newRow("Tower Level - from 1") << "tower-" << 1 << int(Qt::Key_Space);
+        QTest::newRow("Tower Level's 3") << "tower3" << 1 << int(Qt::Key_Space);
+        QTest::newRow("Tower Level's 0") << "tower0" << 1 << int(Qt::Key_Space);
+        QTest::newRow("Defense + from 4") << "defense+" << 2 << int(Qt::Key_Space);
+        QTest::newRow("Human Player - from 2") << "humanPlayer-" << 2 << int(Qt::Key_Space);
+        QTest::newRow("Fuel Scored - from 1") << "autoFuel-" << 1 << int(Qt::Key_Space);
+        QTest::newRow("pit Climb Level + from 2") << "climb+" << 1 << int(Qt::Key_Space);
+        QTest::newRow("pit Auto Capability - from 2") << "autoCapability-" << 1 << int(Qt::Key_Space);
+        QTest::newRow("pit Est. Teleop Fuel - from 1") << "estTeleop-" << 1 << int(Qt::Key_Space);
+        QTest::newRow("program Position + from 9") << "position+" << 1 << int(Qt::Key_Space);
+    }
+    void keyPastTheBoundKeepsTheFocus()
+    {
+        QFETCH(QString, control);
+        QFETCH(int, steps);
+        QFETCH(int, key);
+        installKeyboardFocus(*qApp);
+        QWidget window;
+        auto *column = new QVBoxLayout(&window);
+        auto *match = new MatchInputsEditor(false, &window);
+        auto *pit = new PitInputsEditor(false, &window);
+        column->addWidget(match);
+        column->addWidget(pit);
+        MatchInputs matchStart;
+        matchStart.teleopTower = control == "tower0" ? 2 : 1;
+        matchStart.defense = 4;
+        matchStart.humanPlayer = 2;
+        matchStart.autoFuel = 1;
+        match->setInputs(matchStart);
+        PitInputs pitStart;
+        pitStart.climbLevel = 2;
+        pitStart.autoCapability = 2;
+        pitStart.estTeleopFuel = 1;
+        pitStart.programs = {AutoProgram().withStartingPosition(9)};
+        pit->setInputs(pitStart);
+        window.show();
+        window.activateWindow();
+        // Looked up once shown: the program cards the inputs replaced are gone by then.
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        const QHash<QString, QAbstractButton *> stepsByName{
+            {"tower+", match->towerLevel()->upper()->iconButton()},
+            {"tower-", match->towerLevel()->lower()->iconButton()},
+            {"tower3", match->towerLevel()->upper()->labelButton()},
+            {"tower0", match->towerLevel()->lower()->labelButton()},
+            {"defense+", match->rating(0)->upper()->iconButton()},
+            {"humanPlayer-", match->rating(4)->lower()->iconButton()},
+            {"autoFuel-", match->autoFuel()->minusButton()},
+            {"climb+", pit->climb()->upper()->iconButton()},
+            {"autoCapability-", pit->autoCapability()->lower()->iconButton()},
+            {"estTeleop-", pit->estTeleopFuel()->minusButton()},
+            {"position+", pit->findChild<QAbstractButton *>(QStringLiteral("positionUp"))}};
+        QAbstractButton *step = stepsByName.value(control);
+        QVERIFY(step);
+
+        step->setFocus(Qt::TabFocusReason);
+        for (int i = 0; i < steps; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+        const MatchInputs matchAtBound = match->inputs();
+        const PitInputs pitAtBound = pit->inputs();
+        QVERIFY(matchAtBound != matchStart || pitAtBound != pitStart);
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+        QCOMPARE(QApplication::focusWidget(), step);
+        QCOMPARE(match->inputs(), matchAtBound);
+        QCOMPARE(pit->inputs(), pitAtBound);
+        QVERIFY(isStepHeldAtBound(step));
+        QCOMPARE(focusRingTarget(), step);
+
+        // Once the focus has moved on, the step at its bound is disabled as any other.
+        QTest::keyClick(step, Qt::Key_Tab);
+        QVERIFY(QApplication::focusWidget() != step);
+        QVERIFY(!step->isEnabled());
+        QVERIFY(!isStepHeldAtBound(step));
     }
 
     void toggleReportsWithoutChanging()

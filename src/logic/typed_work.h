@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+namespace quorvel {
+
+// Something the member typed that is stored nowhere yet: a scouting form, a report's edit sheet
+// or a correction in progress, with what tells it apart.
+struct TypedWork {
+    enum class Kind { matchForm, pitForm, reportEdit, correction };
+    Kind kind = Kind::matchForm;
+    QString team;  // as typed (a form) or stored; may be empty
+    QString match; // the same; the correction's match
+    QString title; // a report's edit sheet: the sheet's title
+    bool operator==(const TypedWork &) const = default;
+};
+
+// How the question before closing names it, e.g. "the match form (Team 254, Match 12)".
+QString typedWorkName(const TypedWork &work);
+
+// The question's text, naming everything that closing now would lose (one at least).
+QString closeLosesText(const QList<TypedWork> &work);
+
+} // namespace quorvel
