@@ -83,6 +83,8 @@ private:
     // The form kept for this event, put back; false when none was.
     bool placeKept(int tab, const std::optional<QString> &event);
     void keepForm(int tab);
+    // The message that came with the request, once the form for its target is open.
+    void sayFormOpened(const Target &target);
     void install(int tab, ScoutingFormBase *form);
     std::function<void()> onSubmitted(int tab);
     static QCoro::Task<void> askBeforeReplacing(QPointer<ScoutingPage> self, int tab, QString wanted);
