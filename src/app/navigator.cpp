@@ -65,11 +65,12 @@ void Navigator::navigateToTab(const QString &tabId)
 }
 
 void Navigator::navigateToScoutingForm(std::optional<QString> teamNumber, std::optional<QString> matchNumber,
-                                       bool isPit)
+                                       bool isPit, QString openedMessage)
 {
     pendingScoutTeamNumber_ = std::move(teamNumber);
     pendingScoutMatchNumber_ = std::move(matchNumber);
     pendingScoutIsPit_ = isPit;
+    pendingScoutMessage_ = std::move(openedMessage);
     Q_EMIT scoutingFormRequested();
     navigateToTab(QStringLiteral("scouting"));
 }
@@ -78,6 +79,7 @@ void Navigator::navigateToScoutingPit(const QString &teamNumber)
 {
     pendingScoutTeamNumber_ = teamNumber;
     pendingScoutIsPit_ = true;
+    pendingScoutMessage_.clear();
     Q_EMIT scoutingFormRequested();
     navigateToTab(QStringLiteral("scouting"));
 }
@@ -133,6 +135,7 @@ std::optional<QString> Navigator::takePendingManualTarget() { return take(pendin
 
 void Navigator::clearPendingScoutingForm()
 {
+    pendingScoutMessage_.clear();
     if (!pendingScoutTeamNumber_ && !pendingScoutMatchNumber_ && !pendingScoutIsPit_)
         return;
     pendingScoutTeamNumber_.reset();

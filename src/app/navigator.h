@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <utility>
 
 namespace quorvel {
 
@@ -38,9 +39,11 @@ public:
     void navigateToTab(const QString &tabId);
 
     // ---- Requests: each sets its request, announces it, then selects its tab ----
-    // All three fields are set, absent arguments included.
+    // All three fields are set, absent arguments included. A message given goes with the request
+    // until the scouting page has the form open for it (see takeScoutingFormMessage).
     void navigateToScoutingForm(std::optional<QString> teamNumber = std::nullopt,
-                                std::optional<QString> matchNumber = std::nullopt, bool isPit = false);
+                                std::optional<QString> matchNumber = std::nullopt, bool isPit = false,
+                                QString openedMessage = {});
     // The match number of an earlier request stays.
     void navigateToScoutingPit(const QString &teamNumber);
     void navigateToScoutingReports();
@@ -70,6 +73,9 @@ public:
     bool takePendingDriveAddReminder();
     std::optional<ChatEmbed> takePendingChatEmbed();
     std::optional<QString> takePendingManualTarget();
+    // What to tell the member once the form of the pending request is open, given once; empty
+    // when none waits. Another request or the request's withdrawal drops it unsaid.
+    QString takeScoutingFormMessage() { return std::exchange(pendingScoutMessage_, QString()); }
 
     // Announced only when something was pending.
     void clearPendingScoutingForm();
@@ -102,6 +108,7 @@ private:
     std::optional<QString> pendingScoutTeamNumber_;
     std::optional<QString> pendingScoutMatchNumber_;
     bool pendingScoutIsPit_ = false;
+    QString pendingScoutMessage_;
     std::optional<int> pendingScoutingSubTab_;
     std::optional<int> analyticsSubTabRequest_;
     std::optional<int> eventSubTabRequest_;

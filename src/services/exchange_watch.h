@@ -77,7 +77,8 @@ inline bool isTransportError(QNetworkReply::NetworkError error)
 // progress reports lag far behind what it has buffered, and a body may come without a length
 // (chunked, or until the connection closes). Qt may read only a small buffer ahead besides.
 // With a budget shared by another exchange too, the body is read only within the share the
-// budget grants (see ReplyBudget); while a share waits, the exchange's timers stand still.
+// budget grants (see ReplyBudget); while a share waits, nothing is read, so the idle timer stands
+// still, but the total deadline runs on: the wait is part of the exchange's time in all.
 class ExchangeWatch : public QObject {
     Q_OBJECT
 public:
@@ -221,8 +222,6 @@ private:
         }
         waiting_ = true;
         idle_.stop();
-        pausedDeadline_ = total_.isActive() ? std::optional<int>(total_.remainingTime()) : std::nullopt;
-        total_.stop();
         return false;
     }
     void resume(qint64 share)
@@ -232,8 +231,6 @@ private:
         share_ = share;
         waiting_ = false;
         idle_.start();
-        if (pausedDeadline_)
-            total_.start(std::max(0, *pausedDeadline_));
         collect();
     }
 
@@ -247,7 +244,6 @@ private:
     std::shared_ptr<ReplyBudget> budget_;
     qint64 share_ = 0;     // of the budget, held
     bool waiting_ = false; // for a larger share
-    std::optional<int> pausedDeadline_;
     bool timedOut_ = false;
     bool pastDeadline_ = false;
     bool tooLarge_ = false;

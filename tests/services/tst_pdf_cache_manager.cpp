@@ -155,6 +155,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("reason");
         QTest::newRow("endless, no length") << "endless" << "reply too large";
         QTest::newRow("announced over the cap") << "announced" << "reply too large";
+        // Refused on its head: a body read at all would fail as "not a PDF".
+        QTest::newRow("announced over the cap, never read") << "unread" << "reply too large";
         QTest::newRow("trickling") << "trickle" << "timed out after 800 ms in all";
     }
     void boundedDownloads()
@@ -176,10 +178,12 @@ private Q_SLOTS:
             apart.emplace(endless);
             url = endless.baseUrl().resolved(QUrl(QStringLiteral("/2026.pdf")));
         } else {
-            sim::Reply reply = sim::Reply::text(200, "%PDF-1.4 ", "application/pdf");
+            const bool unread = peer == "unread";
+            sim::Reply reply =
+                sim::Reply::text(200, unread ? "<html>no manual</html>" : "%PDF-1.4 ", "application/pdf");
             reply.trickle = std::chrono::milliseconds(peer == "trickle" ? 50 : 5);
             reply.trickleBytes = peer == "trickle" ? 1 : 32768;
-            reply.declaredLength = peer == "trickle" ? 100000 : qint64(1) << 40;
+            reply.declaredLength = peer == "trickle" ? 100000 : unread ? t.pdfCapBytes + 1 : qint64(1) << 40;
             w.backend.setReply("GET", StandInContent::pdfPath(2026), reply);
         }
         LogCapture log;

@@ -274,6 +274,37 @@ private Q_SLOTS:
         QCOMPARE(result.pitReports->last().value("report_id").toString(), QStringLiteral("r-5999"));
     }
 
+    // The wait for a share of the budget is part of a pull's time in all: against a server that
+    // trickles both lists, each announced at the cap (one fits the budget, two do not), one pull
+    // reads until its deadline while the other waits, and the waiting one still ends at four
+    // times the bound from its start, not four times more after its wait.
+    void aWaitForTheBudgetCountsInTheDeadline()
+    {
+        Timings t;
+        t.requestTimeout = milliseconds(250);
+        t.replyCapBytes = 64 * 1024;
+        ScopedTimings timings(t);
+        AuthWorld w;
+        w.seedTokens(QStringLiteral("u1"));
+        SyncService sync(w.auth);
+        sim::Reply slow = sim::Reply::json(200, QByteArray(R"({"reports":[)"));
+        slow.declaredLength = t.replyCapBytes;
+        slow.trickle = milliseconds(40);
+        slow.trickleBytes = 64; // progress well within the bound, the body far from whole
+        for (const QString &path : {QStringLiteral("/api/reports/match"), QStringLiteral("/api/reports/pit")})
+            w.backend.setReply("GET", path, slow);
+
+        QElapsedTimer clock;
+        clock.start();
+        const ReportSyncResult result = runTask(sync.pullReports(QStringLiteral("2026casj")), milliseconds(10000));
+        const qint64 took = clock.elapsed();
+        QVERIFY(!result.matchReports && !result.pitReports);
+        QCOMPARE(sync.repliesCut(), quint64(2));
+        QCOMPARE(sync.lastCut(), HttpResult::Cut::tooLong);
+        // 1,000 ms in all for both; a wait outside the deadline makes it about 2,000.
+        QVERIFY2(took >= 900 && took < 1500, qPrintable(QString::number(took)));
+    }
+
     // What the member's sign-in makes of it: a failure with the reason in the log.
     void signInAgainstAnEndlessBodyFailsWithTheReason()
     {

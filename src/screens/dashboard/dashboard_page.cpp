@@ -54,6 +54,8 @@ DashboardPage::DashboardPage(AppScope &scope, QWidget *parent)
     // The stored flag; a failed read leaves the terms as accepted (no entry).
     termsAccepted_ = LegalWebViewModal::hasAccepted(scope.services().preferences);
     connect(controller_, &AppController::changed, this, &DashboardPage::rebuild);
+    // The session's pill follows the sign-in service as the title bar's mark does.
+    connect(&scope.services().auth, &AuthService::changed, this, &DashboardPage::rebuild);
     rebuild();
 }
 
@@ -106,7 +108,8 @@ void DashboardPage::rebuild()
         in = inputs();
         shown.reports = facts_.matchReports + facts_.pitReports;
         shown.greeting = dashboard::greeting(in.now, controller_->username());
-        shown.online = controller_->isOnline();
+        const AuthService *auth = scope_ ? &scope_->services().auth : nullptr;
+        shown.mark = sessionMark({auth && auth->sessionEnded(), controller_->isOnline(), auth && auth->holdsAccount()});
         shown.eventCode = in.selectedEventCode;
         shown.rosterSize = in.rosterSize;
         shown.syncError = controller_->syncError();
@@ -148,7 +151,7 @@ void DashboardPage::rebuild()
     greeting->setFont(textFont(TextStyle::titleLarge, QFont::Bold, greeting->font()));
     greeting->setFullTextTip(true);
     column->addWidget(greeting);
-    column->addWidget(dashboardui::teamCard(*shown.team, shown.online, shown.eventCode));
+    column->addWidget(dashboardui::teamCard(*shown.team, shown.mark, shown.eventCode));
     column->addWidget(dashboardui::overviewStrip(reports, shown.rosterSize, shown.eventCode));
     if (const auto &error = shown.syncError) {
         // A session the server ended is mended by signing in again, from right here.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "logic/dashboard_actions.h"
+#include "logic/session_mark.h"
 #include "models/team_data.h"
 
 #include <QCoroTask>
@@ -48,7 +49,7 @@ private:
         std::optional<TeamData> team;
         bool signedIn = false;
         QString greeting;
-        bool online = false;
+        SessionMark mark = SessionMark::offline;
         std::optional<QString> eventCode;
         int reports = 0;
         int rosterSize = 0;

@@ -1,5 +1,6 @@
 #include "screens/dashboard/dashboard_parts.h"
 
+#include "core/sync_run.h"
 #include "theme/app_theme.h"
 #include "widgets/kit/elided_label.h"
 #include "widgets/kit/filled_label.h"
@@ -105,6 +106,53 @@ QWidget *overviewChip(const QString &iconName, const QString &value, const QStri
     return chip;
 }
 
+// The session's mark as the title bar has it: a tinted pill while in sync or in trouble, a plain
+// one while it merely waits (offline, a guest).
+QWidget *statusPill(SessionMark mark)
+{
+    const ColorScheme &scheme = AppTheme::current().scheme;
+    const QColor green(0x2E, 0x7D, 0x32);
+    QColor hue = scheme.outline;
+    std::optional<QColor> fill = QColor(Qt::transparent);
+    QString icon = QStringLiteral("cloud_off");
+    QString text = QStringLiteral("Offline");
+    QString tip;
+    switch (mark) {
+    case SessionMark::online:
+        hue = green;
+        fill = tint(green, 0.10);
+        icon = QStringLiteral("cloud_done");
+        text = QStringLiteral("Online");
+        break;
+    case SessionMark::offline: break;
+    case SessionMark::sessionEnded:
+        hue = scheme.error;
+        fill = tint(scheme.error, 0.10);
+        icon = QStringLiteral("sync_problem");
+        text = QStringLiteral("Session Ended");
+        tip = SyncRun::sessionEndedText();
+        break;
+    case SessionMark::notSignedIn:
+        icon = QStringLiteral("cloud_queue");
+        text = QStringLiteral("Guest");
+        tip = QStringLiteral("Sign in to sync");
+        break;
+    }
+    const QColor color = readableHue(hue);
+    auto *pill = new FillFrame(fill, 12);
+    pill->setObjectName(QStringLiteral("onlinePill"));
+    pill->setProperty("mark", QString::fromLatin1(sessionMarkName(mark)));
+    pill->setToolTip(tip);
+    auto *row = new QHBoxLayout(pill);
+    row->setContentsMargins(8, 3, 10, 3);
+    row->setSpacing(4);
+    row->addWidget(iconLabel(icon, 14, color));
+    QLabel *label = styledLabel(text, TextStyle::labelSmall, QFont::DemiBold, color);
+    label->setObjectName(QStringLiteral("onlineText"));
+    row->addWidget(label);
+    return pill;
+}
+
 } // namespace
 
 QuickActionTile::QuickActionTile(const dashboard::Action &action, const QColor &accent, QWidget *parent)
@@ -153,7 +201,7 @@ void QuickActionTile::mouseReleaseEvent(QMouseEvent *event)
 
 namespace dashboardui {
 
-QWidget *teamCard(const TeamData &team, bool online, const std::optional<QString> &eventCode)
+QWidget *teamCard(const TeamData &team, SessionMark mark, const std::optional<QString> &eventCode)
 {
     const ColorScheme &scheme = AppTheme::current().scheme;
     auto *card = new FillFrame(tint(scheme.primary, 0.09), 18);
@@ -175,20 +223,7 @@ QWidget *teamCard(const TeamData &team, bool online, const std::optional<QString
         titles->addWidget(name);
     }
     top->addLayout(titles, 1);
-    const QColor green(0x2E, 0x7D, 0x32);
-    const QColor pillColor = readableHue(online ? green : scheme.outline);
-    auto *pill = new FillFrame(online ? tint(green, 0.10) : QColor(Qt::transparent), 12);
-    pill->setObjectName(QStringLiteral("onlinePill"));
-    auto *pillRow = new QHBoxLayout(pill);
-    pillRow->setContentsMargins(8, 3, 10, 3);
-    pillRow->setSpacing(4);
-    pillRow->addWidget(iconLabel(online ? QStringLiteral("cloud_done") : QStringLiteral("cloud_off"), 14, pillColor));
-    QLabel *pillText =
-        styledLabel(online ? QStringLiteral("Online") : QStringLiteral("Offline"), TextStyle::labelSmall, QFont::DemiBold,
-                    pillColor);
-    pillText->setObjectName(QStringLiteral("onlineText"));
-    pillRow->addWidget(pillText);
-    top->addWidget(pill, 0, Qt::AlignTop);
+    top->addWidget(statusPill(mark), 0, Qt::AlignTop);
     column->addLayout(top);
     auto *chips = new QHBoxLayout;
     chips->setSpacing(6);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "logic/dashboard_actions.h"
+#include "logic/session_mark.h"
 #include "models/team_data.h"
 
 #include <QFrame>
@@ -26,9 +27,9 @@ protected:
 
 namespace dashboardui {
 
-// "Team <number>" (or the name) with the name under it, the online pill, the join code and
-// the selected event.
-QWidget *teamCard(const TeamData &team, bool online, const std::optional<QString> &eventCode);
+// "Team <number>" (or the name) with the name under it, the session's pill (as the title bar's
+// sync mark), the join code and the selected event.
+QWidget *teamCard(const TeamData &team, SessionMark mark, const std::optional<QString> &eventCode);
 // Three equal chips: reports, members, event.
 QWidget *overviewStrip(int reports, int members, const std::optional<QString> &eventCode);
 // The last sync's failure; with onSignIn, a "Sign In" button beside it runs that.

@@ -432,18 +432,13 @@ void EventMatchesTab::submitStub(const FrcMatch &match, qint64 teamNumber, const
 {
     if (!controller_)
         return;
-    // The shell answers the request by leaving this page at once (this tab may be gone when the
-    // call returns), so everything needed afterwards is copied, and the message goes to the
-    // window, which stays.
-    const QPointer<QWidget> window = this->window();
+    // The message goes with the request and is said by the scouting page once the form is open:
+    // a form holding what the member typed asks first, and Keep Editing opens nothing.
     const QString message = QStringLiteral("Opened scouting form for Team ") + QString::number(teamNumber)
         + QStringLiteral(" (") + alliance.toLower() + QStringLiteral(" alliance).");
     if (navigator_)
-        navigator_->navigateToScoutingForm(QString::number(teamNumber), QString::number(match.matchNumber), false);
-    if (window) {
-        if (SnackBarHost *host = SnackBarHost::ensure(window))
-            host->show(message);
-    }
+        navigator_->navigateToScoutingForm(QString::number(teamNumber), QString::number(match.matchNumber), false,
+                                           message);
 }
 
 void EventMatchesTab::showNotifySheet(const FrcMatch &match) { openReminderSheet(this, match, timeTextOf(match)); }

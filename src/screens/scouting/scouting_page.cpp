@@ -182,6 +182,7 @@ void ScoutingPage::buildForms()
         const std::optional<QString> event = controller_->selectedEventCode();
         placeForm(matchTab, wanted, event);
         placeForm(pitTab, wanted, event);
+        sayFormOpened(wanted);
     }
     if (!reportsView_ || teamChanged) {
         QWidget *view = makeScoutingReportsView(scope_, teamId);

@@ -85,6 +85,8 @@ private:
     void keepForm(int tab);
     // The session ended (a sign-out, the guest choice, an account switch, a reset).
     void forgetForms();
+    // The message that came with the request, once the form for its target is open.
+    void sayFormOpened(const Target &target);
     void install(int tab, ScoutingFormBase *form);
     std::function<void()> onSubmitted(int tab);
     static QCoro::Task<void> askBeforeReplacing(QPointer<ScoutingPage> self, int tab, QString wanted);

@@ -10,8 +10,10 @@
 #include "screens/scouting/scouting_drafts.h"
 #include "widgets/kit/confirm.h"
 #include "widgets/kit/sliding_pager.h"
+#include "widgets/kit/snack_bar.h"
 
 #include <QCoroTimer>
+#include <QTimer>
 
 namespace quorvel {
 
@@ -162,6 +164,23 @@ void ScoutingPage::placeForm(int tab, const Target &target, const std::optional<
         return;
     }
     slot.identity = wanted;
+}
+
+void ScoutingPage::sayFormOpened(const Target &target)
+{
+    const int tab = target.isPit ? pitTab : matchTab;
+    const FormSlot &slot = slots_[tab];
+    // Only once the form stands for the target: not while the member is asked about a typed one.
+    if (!navigator_ || !isFor(tab, target) || slot.asking || !slot.form || slot.identity != identityFor(tab, target))
+        return;
+    const QString message = navigator_->takeScoutingFormMessage();
+    if (message.isEmpty())
+        return;
+    // After the current event, so the page is in the window whose message strip shows it.
+    QTimer::singleShot(0, this, [this, message] {
+        if (SnackBarHost *host = SnackBarHost::ensure(window()))
+            host->show(message);
+    });
 }
 
 QCoro::Task<void> ScoutingPage::askBeforeReplacing(QPointer<ScoutingPage> self, int tab, QString wanted)

@@ -3,6 +3,7 @@
 #include "app/app_scope.h"
 #include "app/navigator.h"
 #include "core/app_controller.h"
+#include "logic/session_mark.h"
 #include "screens/login/login_sheet.h"
 #include "screens/shell/shell_drawer.h"
 #include "screens/shell/shell_title_bar.h"
@@ -154,12 +155,8 @@ void Shell::rebuildOnce()
         pendingJoinSnackShown_ = false;
     }
 
-    using SyncState = ShellTitleBar::SyncState;
-    titleBar_->setSyncState(syncCoolingDown_ || controller_.isSyncing() ? SyncState::busy
-                                : auth->sessionEnded()                  ? SyncState::sessionEnded
-                                : !controller_.isOnline()               ? SyncState::offline
-                                : !auth->holdsAccount()                 ? SyncState::notSignedIn
-                                                                        : SyncState::online);
+    titleBar_->setSyncState(syncCoolingDown_ || controller_.isSyncing(),
+                            sessionMark({auth->sessionEnded(), controller_.isOnline(), auth->holdsAccount()}));
     titleBar_->setEventCode(controller_.selectedEventCode());
     // Ended by the server with no offline credential to go on with: the member lands on the
     // sign-in page (once; closing it leaves a guest with the account's lists kept).

@@ -166,28 +166,33 @@ ShellTitleBar::ShellTitleBar(LoadingTaskController &tasks, QWidget *parent)
     refreshSyncIcon();
 }
 
-void ShellTitleBar::setSyncState(SyncState state)
+void ShellTitleBar::setSyncState(bool busy, SessionMark mark)
 {
-    if (state == syncState_)
+    if (busy == syncBusy_ && mark == syncMark_)
         return;
-    syncState_ = state;
+    syncBusy_ = busy;
+    syncMark_ = mark;
     refreshSyncIcon();
 }
 
 void ShellTitleBar::refreshSyncIcon()
 {
-    static const char *const names[] = {"busy", "online", "offline", "sessionEnded", "notSignedIn"};
-    sync_->setProperty("syncState", QString::fromLatin1(names[int(syncState_)]));
-    syncSpinner_->setVisible(syncState_ == SyncState::busy);
-    sync_->setToolTip(syncState_ == SyncState::sessionEnded      ? SyncRun::sessionEndedText()
-                          : syncState_ == SyncState::notSignedIn ? QStringLiteral("Sign in to sync")
-                                                                 : QStringLiteral("Sync"));
-    switch (syncState_) {
-    case SyncState::busy: sync_->setIcon(QIcon()); break;
-    case SyncState::online: sync_->setIcon(Icons::icon(QStringLiteral("cloud_done"), onlineGreen())); break;
-    case SyncState::offline: sync_->setIcon(Icons::icon(QStringLiteral("cloud_off"), offlineGrey())); break;
-    case SyncState::notSignedIn: sync_->setIcon(Icons::icon(QStringLiteral("cloud_queue"), offlineGrey())); break;
-    case SyncState::sessionEnded:
+    sync_->setProperty("syncState", QString::fromLatin1(syncBusy_ ? "busy" : sessionMarkName(syncMark_)));
+    syncSpinner_->setVisible(syncBusy_);
+    const bool ended = !syncBusy_ && syncMark_ == SessionMark::sessionEnded;
+    const bool guest = !syncBusy_ && syncMark_ == SessionMark::notSignedIn;
+    sync_->setToolTip(ended       ? SyncRun::sessionEndedText()
+                          : guest ? QStringLiteral("Sign in to sync")
+                                  : QStringLiteral("Sync"));
+    if (syncBusy_) {
+        sync_->setIcon(QIcon());
+        return;
+    }
+    switch (syncMark_) {
+    case SessionMark::online: sync_->setIcon(Icons::icon(QStringLiteral("cloud_done"), onlineGreen())); break;
+    case SessionMark::offline: sync_->setIcon(Icons::icon(QStringLiteral("cloud_off"), offlineGrey())); break;
+    case SessionMark::notSignedIn: sync_->setIcon(Icons::icon(QStringLiteral("cloud_queue"), offlineGrey())); break;
+    case SessionMark::sessionEnded:
         sync_->setIcon(Icons::icon(QStringLiteral("sync_problem"), AppTheme::current().scheme.error));
         break;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "logic/session_mark.h"
 #include "widgets/kit/app_bar.h"
 
 #include <QPointer>
@@ -47,14 +48,10 @@ private:
 class ShellTitleBar : public AppBar {
     Q_OBJECT
 public:
-    // sessionEnded: the server ended the session; nothing syncs until the member signs in again.
-    // notSignedIn: a guest; nothing syncs, so nothing may look synced.
-    enum class SyncState { busy, online, offline, sessionEnded, notSignedIn };
-
     explicit ShellTitleBar(LoadingTaskController &tasks, QWidget *parent = nullptr);
 
-    void setSyncState(SyncState state);
-    SyncState syncState() const { return syncState_; }
+    // While busy (a sync runs or cools down) a spinner, else the session's mark.
+    void setSyncState(bool busy, SessionMark mark);
     // Absent hides the chip.
     void setEventCode(const std::optional<QString> &code);
     AppBarTitle *title() const { return title_; }
@@ -74,7 +71,8 @@ private:
     QToolButton *sync_ = nullptr;
     ProgressSpinner *syncSpinner_ = nullptr;
     Chip *eventChip_ = nullptr;
-    SyncState syncState_ = SyncState::online;
+    bool syncBusy_ = false;
+    SessionMark syncMark_ = SessionMark::online;
 };
 
 } // namespace quorvel

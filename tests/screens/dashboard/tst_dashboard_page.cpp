@@ -6,6 +6,7 @@
 #include "theme/app_theme.h"
 
 #include "app/navigator.h"
+#include "core/sync_run.h"
 #include "screens/dashboard/dashboard_page.h"
 #include "widgets/kit/elided_label.h"
 
@@ -189,6 +190,56 @@ private Q_SLOTS:
         auto *greeting = page.findChild<ElidedLabel *>(QStringLiteral("greeting"));
         QVERIFY(greeting && greeting->isElided());
         QVERIFY(greeting->toolTip().endsWith(QStringLiteral(".3rd")));
+    }
+
+    // The team card's pill says what the title bar's sync mark says: "Online" only while a
+    // session can sync; a session the server ended (the member kept on the device by the offline
+    // credential, or only named) says so, offline too; a guest syncs nothing.
+    void pillFollowsTheSession_data()
+    {
+        QTest::addColumn<QString>("session"); // signed in, ended, signed out by the server, guest
+        QTest::addColumn<bool>("online");
+        QTest::addColumn<QString>("mark");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("signed in") << "signed in" << true << "online" << "Online";
+        QTest::newRow("signed in, offline") << "signed in" << false << "offline" << "Offline";
+        QTest::newRow("ended") << "ended" << true << "sessionEnded" << "Session Ended";
+        QTest::newRow("ended, offline") << "ended" << false << "sessionEnded" << "Session Ended";
+        QTest::newRow("signed out by the server") << "signed out" << true << "sessionEnded" << "Session Ended";
+        QTest::newRow("guest") << "guest" << true << "notSignedIn" << "Guest";
+        QTest::newRow("guest, offline") << "guest" << false << "offline" << "Offline";
+    }
+    void pillFollowsTheSession()
+    {
+        QFETCH(QString, session);
+        QFETCH(bool, online);
+        QFETCH(QString, mark);
+        QFETCH(QString, label);
+        DashboardWorld w;
+        const bool ends = session == "ended" || session == "signed out";
+        if (session == "guest") {
+            w.prefs.setString(QStringLiteral("currentTeam"), compactJson(QJsonDocument(sampleTeam().toJson())));
+        } else {
+            w.auth.standIn.addAccount(QStringLiteral("ann"), QStringLiteral("secret"), kMemberEmail,
+                                      QStringLiteral("u1"));
+            if (session == "ended")
+                w.auth.seedOfflineCredential(QStringLiteral("u1"));
+            w.seedMember(kMember, sampleTeam());
+        }
+        w.restored().setOnline(online);
+        DashboardPage &page = w.open();
+        const auto pill = [&page] { return page.findChild<QWidget *>(QStringLiteral("onlinePill")); };
+        if (ends) {
+            QCOMPARE(pill()->property("mark").toString(),
+                     online ? QStringLiteral("online") : QStringLiteral("offline"));
+            w.auth.standIn.endAllSessions();
+            QVERIFY(!runTask(w.auth.auth.refreshTokens()));
+            QCOMPARE(w.auth.auth.signedOutByServer(), session == "signed out");
+        }
+        QTRY_COMPARE(pill()->property("mark").toString(), mark);
+        QCOMPARE(text(pill(), "onlineText"), label);
+        if (ends)
+            QCOMPARE(pill()->toolTip(), SyncRun::sessionEndedText());
     }
 
     // A notification that changes nothing shown keeps the widgets; one that does shows it.

@@ -1,6 +1,11 @@
 #include "tst_event_matches_tab_world.h"
 
+#include "screens/scouting/match_scouting_form.h"
+#include "screens/scouting/scouting_page.h"
+
+#include <QDialog>
 #include <QGridLayout>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -157,7 +162,10 @@ private Q_SLOTS:
         QCOMPARE(world.navigator().pendingScoutTeamNumber(), std::optional<QString>(QStringLiteral("254")));
         QCOMPARE(world.navigator().pendingScoutMatchNumber(), std::optional<QString>(QStringLiteral("12")));
         QVERIFY(!world.navigator().pendingScoutIsPit());
-        QCOMPARE(world.snackText(), QStringLiteral("Opened scouting form for Team 254 (red alliance)."));
+        // Said by the scouting page once the form is open, not by this tab.
+        QCOMPARE(world.snackText(), QString());
+        QCOMPARE(world.navigator().takeScoutingFormMessage(),
+                 QStringLiteral("Opened scouting form for Team 254 (red alliance)."));
 
         // From an upcoming match too, and "Cancel" closes without a request.
         world.navigator().clearPendingScoutingForm();
@@ -172,7 +180,7 @@ private Q_SLOTS:
     }
 
     // In the application the request moves the shell to the scouting tab, which disposes the
-    // event page (and this tab) at once; the message still shows.
+    // event page (and this tab) at once; the message shows once the form is open there.
     void scoutATeamFromTheShell()
     {
         MatchesWorld world;
@@ -193,7 +201,59 @@ private Q_SLOTS:
 
         QCOMPARE(world.navigator().tabIndex(), int(Navigator::tabIds().indexOf(QStringLiteral("scouting"))));
         QTRY_VERIFY(!tab);
-        QCOMPARE(world.ShellWorld::snackText(), QStringLiteral("Opened scouting form for Team 203 (blue alliance)."));
+        QTRY_COMPARE(world.ShellWorld::snackText(),
+                     QStringLiteral("Opened scouting form for Team 203 (blue alliance)."));
+    }
+
+    // A typed match form asks "Discard changes?" first: nothing is said while the question is
+    // open, nothing after Keep Editing (no form opened), and the message once Discard opened it.
+    void messageOnlyOnceTheFormIsOpen_data()
+    {
+        QTest::addColumn<bool>("discard");
+        QTest::newRow("Keep Editing") << false;
+        QTest::newRow("Discard") << true;
+    }
+    void messageOnlyOnceTheFormIsOpen()
+    {
+        QFETCH(bool, discard);
+        const QString opened = QStringLiteral("Opened scouting form for Team 203 (blue alliance).");
+        MatchesWorld world;
+        world.serveMatches({qual(12, 80, 70)});
+        world.restored();
+        Shell &shell = world.showShell();
+        auto page = [&shell] { return shell.findChild<ScoutingPage *>(); };
+        world.navigator().navigateToTab(QStringLiteral("scouting"));
+        QTRY_VERIFY(page() && page()->matchForm());
+        QLineEdit *teamField = page()->matchForm()->teamField();
+        teamField->setFocus();
+        QTest::keyClicks(teamField, QStringLiteral("1072"));
+
+        world.navigator().navigateToTab(QStringLiteral("event"));
+        world.navigator().requestEventMatches();
+        QPointer<EventMatchesTab> tab;
+        QTRY_VERIFY((tab = shell.findChild<EventMatchesTab *>()));
+        QTRY_VERIFY(!tab->isLoading() && tab->findChild<Card *>(QStringLiteral("completedMatchCard")));
+        Card *card = tab->findChild<Card *>(QStringLiteral("completedMatchCard"));
+        QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(20, card->height() / 2));
+        shell.findChild<QPushButton *>(QStringLiteral("scoutTeamButton"))->click();
+        QTest::mouseClick(shell.findChildren<TeamSelectCard *>().last(), Qt::LeftButton);
+
+        QDialog *dialog = nullptr;
+        QTRY_VERIFY(page() && (dialog = page()->findChild<QDialog *>(QStringLiteral("confirmDialog"))));
+        QTest::qWait(20);
+        QVERIFY(world.ShellWorld::snackText() != opened);
+        dialog->findChild<QPushButton *>(discard ? QStringLiteral("confirmAccept") : QStringLiteral("confirmCancel"))
+            ->click();
+        QTRY_VERIFY(!page()->findChild<QDialog *>(QStringLiteral("confirmDialog")));
+        if (discard) {
+            QTRY_COMPARE(world.ShellWorld::snackText(), opened);
+            QCOMPARE(page()->matchForm()->teamField()->text(), QStringLiteral("203"));
+        } else {
+            QTest::qWait(20);
+            QVERIFY(world.ShellWorld::snackText() != opened);
+            QCOMPARE(page()->matchForm()->teamField()->text(), QStringLiteral("1072"));
+            QVERIFY(world.navigator().takeScoutingFormMessage().isEmpty()); // withdrawn with the request
+        }
     }
 
     void scoutingNeedsThePermission()

@@ -1,0 +1,27 @@
+#include "logic/session_mark.h"
+
+namespace quorvel {
+
+SessionMark sessionMark(const SessionFacts &facts)
+{
+    if (facts.sessionEnded)
+        return SessionMark::sessionEnded;
+    if (!facts.online)
+        return SessionMark::offline;
+    if (!facts.holdsAccount)
+        return SessionMark::notSignedIn;
+    return SessionMark::online;
+}
+
+const char *sessionMarkName(SessionMark mark)
+{
+    switch (mark) {
+    case SessionMark::online: return "online";
+    case SessionMark::offline: return "offline";
+    case SessionMark::sessionEnded: return "sessionEnded";
+    case SessionMark::notSignedIn: return "notSignedIn";
+    }
+    return "online";
+}
+
+} // namespace quorvel
