@@ -42,6 +42,7 @@ AppController::AppController(ModuleEngine &moduleEngine, LocalStore localStore, 
     , sessionHeld_(auth.refreshToken().has_value())
 {
     connect(&auth, &AuthService::changed, this, &AppController::followSession);
+    connect(&chat, &ChatService::authorsSeen, this, &AppController::learnChatAuthors);
     // A sign-in as another account must not take over the changes of these.
     auth.setWaitingAccounts(
         [outbox = QPointer<ReportOutbox>(outbox_.get())] { return outbox ? outbox->accounts() : QStringList(); });
