@@ -143,7 +143,8 @@ private:
     QHash<QString, PingMemo> pingMemo_; // by message id
     QStringList pingKeys_;
     QString pingMember_;
-    QHash<qint64, qint64> dayMemo_; // creation time -> local day
+    QHash<qint64, qint64> dayMemo_;       // creation time -> local day
+    QHash<QString, QString> authorNames_; // the roster's names the rows were built with
     QList<ChatEmbed> pendingEmbeds_;
     std::optional<QString> editingMessageId_;
     QString editText_;
