@@ -306,7 +306,7 @@ QWidget *MessageViewPanel::makeRow(const QString &key, QWidget *parent)
         return new QWidget(parent);
     MessageRowActions actions;
     QPointer<MessageViewPanel> self(this);
-    actions.reply = [self](const ChatMessage &m) { if (self) self->addReplyEmbed(m); };
+    actions.reply = [self](const ChatMessage &m) { if (self) self->replyTo(m); };
     if (it->canEdit)
         actions.edit = [self](const ChatMessage &m) { if (self) self->startEdit(m); };
     if (it->canDelete)
