@@ -211,9 +211,18 @@ private Q_SLOTS:
         QTRY_COMPARE(tab->jankText(), QStringLiteral("0 (0.0%)"));
     }
 
+    void networkTiles_data()
+    {
+        QTest::addColumn<bool>("highContrast");
+        QTest::newRow("light") << false;
+        QTest::newRow("high contrast") << true; // its items have a border
+    }
     void networkTiles()
     {
+        QFETCH(bool, highContrast);
         DevWorld world;
+        if (highContrast)
+            AppTheme::apply(*qApp, AppTheme::buildLight(false, true, seedColorForIndex(0)));
         auto *tab = world.show<NetworkTab>(
             [&world](AppScope &s) { return new NetworkTab(s.controller(), world.networkLogger); });
         QCOMPARE(tab->countText(), QStringLiteral("0 requests"));
