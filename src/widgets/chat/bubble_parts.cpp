@@ -185,8 +185,9 @@ void openBubbleMenu(QWidget *anchor, const QStringList &labels, std::function<vo
         row->setIconSize(QSize(22, 22));
         row->setFlat(true);
         row->setCursor(Qt::PointingHandCursor);
-        row->setMinimumHeight(48);
-        row->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 0 20px; border: none; color: %1; }"
+        // In the style sheet: the application's button height would win over a minimum set here.
+        row->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 0 20px; border: none; "
+                                          "min-height: 48px; color: %1; }"
                                           "QPushButton:hover { background: %2; }")
                                .arg(color.name(), scheme.surfaceContainerHigh.name()));
         column->addWidget(row);

@@ -4,6 +4,8 @@
 #include "chat_panel_world.h"
 #include "keyboard_walk.h"
 
+#include "theme/app_theme.h"
+#include "theme/theme_seeds.h"
 #include "widgets/chat/compose_bar.h"
 #include "widgets/chat/compose_field.h"
 #include "widgets/kit/bottom_sheet.h"
@@ -70,7 +72,12 @@ BottomSheet *openSheet(QWidget *window)
 class TstMessagePanelKeys : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() { installKeyboardFocus(*qApp); }
+    void initTestCase()
+    {
+        installKeyboardFocus(*qApp);
+        // With the application's style sheet, whose button height a sheet's rows must override.
+        AppTheme::apply(*qApp, AppTheme::buildLight(false, false, seedColorForIndex(0)));
+    }
 
     void messagesInTheOrderShown()
     {
@@ -139,6 +146,8 @@ private Q_SLOTS:
         QVERIFY(sheet);
         QCOMPARE(focused()->objectName(), QStringLiteral("menu_Reply"));
         QCOMPARE(focusRingTarget(), focused());
+        for (const QPushButton *row : sheet->content()->findChildren<QPushButton *>())
+            QVERIFY2(row->height() >= 48, qPrintable(row->objectName())); // the ring crosses no other row
         QTest::keyClick(focused(), Qt::Key_Escape);
         QTRY_VERIFY(!openSheet(w.window.get()));
         QCOMPARE(focused(), body);
