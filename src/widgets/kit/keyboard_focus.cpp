@@ -110,9 +110,23 @@ protected:
 private:
     void place()
     {
-        if (placing_)
+        // Showing the ring lays out its ancestors, which may move or resize the control under it
+        // (a side menu that just closed): then it is placed once more.
+        if (placing_) {
+            again_ = true;
             return;
+        }
         const QScopedValueRollback<bool> placing(placing_, true);
+        for (int pass = 0; pass < 3; ++pass) {
+            again_ = false;
+            placeOnce();
+            if (!again_)
+                break;
+        }
+    }
+
+    void placeOnce()
+    {
         if (!target_ || !target_->parentWidget() || !target_->isVisible()) {
             hide();
             return;
@@ -154,6 +168,7 @@ private:
     QList<QPointer<QWidget>> watched_;
     bool large_ = false;
     bool placing_ = false;
+    bool again_ = false;
 };
 
 class KeyboardFocus final : public QObject {
