@@ -147,6 +147,36 @@ private Q_SLOTS:
         QCOMPARE(focusRingTarget(), text);
     }
 
+    // The first control of a scrolling list sits against the top of what scrolls: its ring stays
+    // whole, inside that edge, round the whole control.
+    void aRingAtTheTopOfAScrollAreaIsWhole()
+    {
+        QWidget window;
+        auto *column = new QVBoxLayout(&window);
+        auto *field = new QLineEdit(&window);
+        auto *area = new QScrollArea(&window);
+        area->setWidgetResizable(true);
+        auto *content = new QWidget;
+        auto *list = new QVBoxLayout(content);
+        list->setContentsMargins(0, 0, 0, 0);
+        auto *first = new QPushButton(QStringLiteral("First"), content);
+        list->addWidget(first);
+        list->addStretch(1);
+        area->setWidget(content);
+        column->addWidget(field);
+        column->addWidget(area);
+        window.resize(300, 300);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        field->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(field, Qt::Key_Tab);
+        QCOMPARE(focusRingTarget(), first);
+        const QWidget *ring = window.findChild<QWidget *>(QStringLiteral("focusRing"));
+        QVERIFY(ring->parentWidget()->rect().contains(ring->geometry()));
+        QVERIFY(ring->geometry().contains(QRect(first->mapTo(ring->parentWidget(), QPoint()), first->size())));
+    }
+
     // A switch in a row as tall as itself: the ring goes over an ancestor with room for it whole,
     // and follows the switch when the row moves.
     void ringIsNotCutByATightRow()

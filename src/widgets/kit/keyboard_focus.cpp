@@ -155,7 +155,13 @@ private:
         if (host != parentWidget())
             setParent(host);
         watch(host);
-        setGeometry(ring.translated(target_->mapTo(host, QPoint())));
+        QRect placed = ring.translated(target_->mapTo(host, QPoint()));
+        // A control against the edge of what scrolls it (the first card of a list) has no room
+        // beyond that edge: its ring keeps inside it there rather than lose its side.
+        const QRect room = host->rect();
+        if (!room.contains(placed) && room.contains(QRect(target_->mapTo(host, QPoint()), target_->size())))
+            placed = placed.intersected(room);
+        setGeometry(placed);
         show();
         // Above the control, whatever it raised since.
         raise();
