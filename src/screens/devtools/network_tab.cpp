@@ -48,6 +48,7 @@ QSize itemFrame(const QListWidget *list)
     QStyleOptionViewItem option;
     option.initFrom(list);
     option.rect = QRect(0, 0, 400, 400);
+    option.showDecorationSelected = true; // as the view places an item's widget
     const QRect inner = list->style()->subElementRect(QStyle::SE_ItemViewItemText, &option, list);
     return option.rect.size() - inner.size();
 }

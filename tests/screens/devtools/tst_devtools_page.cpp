@@ -236,6 +236,10 @@ private Q_SLOTS:
                     && shown->findChild<QLabel *>(QStringLiteral("duration")));
         QCoreApplication::processEvents();
         QVERIFY(shown->height() >= shown->sizeHint().height());
+        // ... and no more: the item's frame is not counted twice.
+        const int needed =
+            shown->hasHeightForWidth() ? shown->heightForWidth(shown->width()) : shown->sizeHint().height();
+        QVERIFY2(shown->height() <= needed + 2, qPrintable(QStringLiteral("%1 > %2").arg(shown->height()).arg(needed)));
         for (const QLabel *label : shown->findChildren<QLabel *>())
             QVERIFY2(shown->rect().contains(label->geometry()), qPrintable(label->text()));
 
