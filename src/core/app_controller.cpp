@@ -43,6 +43,7 @@ AppController::AppController(ModuleEngine &moduleEngine, LocalStore localStore, 
     connect(&auth, &AuthService::changed, this, &AppController::followSession);
     // Which stored session is this device's is kept with the device's data.
     auth.attachSessionRecord(&preferences);
+    connect(&chat, &ChatService::authorsSeen, this, &AppController::learnChatAuthors);
     // A sign-in as another account must not take over the changes of these.
     auth.setWaitingAccounts(
         [outbox = QPointer<ReportOutbox>(outbox_.get())] { return outbox ? outbox->accounts() : QStringList(); });

@@ -28,6 +28,7 @@
 #include <QHash>
 #include <QJsonArray>
 #include <QList>
+#include <QSet>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -332,6 +333,11 @@ private:
     void writeRefusedReports(const QString &storedText);
     void tellRefusal(const PendingReportOp &op, const QString &reason);
 
+    // Roster (app_controller_roster.cpp). Chat messages came from these authors: the roster is
+    // read again for each one it does not name (a member who joined since), once per author.
+    void learnChatAuthors(const QStringList &authorIds);
+    QCoro::Task<void> reloadRosterForAuthors();
+
     // Team and account (app_controller_team.cpp).
     // The account sync; a refused local write reaches the caller (the sync run reports it).
     QCoro::Task<void> runAuthSync();
@@ -413,6 +419,10 @@ private:
     mutable CountedList<PitScoutingReport> countedPit_;
     QList<DriveReminder> driveReminders_;
     QList<RosterMember> roster_;
+    QSet<QString> rosterAskedFor_; // chat authors the roster was read again for
+    QString rosterAskedScope_;     // the account and team they were asked in
+    bool rosterReloading_ = false;
+    bool rosterReloadAgain_ = false; // another author came while the roster was being read
     QList<EventData> events_;
     QList<EventTeam> eventTeams_;
     QList<FrcMatch> eventMatches_;

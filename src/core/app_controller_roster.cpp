@@ -2,7 +2,10 @@
 #include "core/app_controller.h"
 
 #include "core/app_controller_internal.h"
+#include "services/auth_service.h"
 #include "services/sync_service.h"
+
+#include <algorithm>
 
 namespace quorvel {
 
@@ -51,6 +54,47 @@ QCoro::Task<bool> AppController::removeMember(QString memberId)
     saveList(keys::roster, roster_);
     notifyListeners();
     co_return true;
+}
+
+void AppController::learnChatAuthors(const QStringList &authorIds)
+{
+    if (!currentTeam_ || !auth_ || !auth_->holdsAccount())
+        return;
+    // Asked once per author in this account's team; another team's authors are new again.
+    const QString scope = userId_ + QLatin1Char('\n') + currentTeam_->teamNumber;
+    if (scope != rosterAskedScope_) {
+        rosterAskedScope_ = scope;
+        rosterAskedFor_.clear();
+    }
+    bool ask = false;
+    for (const QString &id : authorIds) {
+        if (id.isEmpty() || id == userId_ || rosterAskedFor_.contains(id))
+            continue;
+        if (std::any_of(roster_.cbegin(), roster_.cend(), [&id](const RosterMember &m) { return m.id == id; }))
+            continue;
+        rosterAskedFor_.insert(id);
+        ask = true;
+    }
+    if (ask)
+        reloadRosterForAuthors();
+}
+
+QCoro::Task<void> AppController::reloadRosterForAuthors()
+{
+    // One read at a time; authors who came meanwhile are asked for by one more.
+    if (rosterReloading_) {
+        rosterReloadAgain_ = true;
+        co_return;
+    }
+    QPointer<AppController> self(this);
+    rosterReloading_ = true;
+    do {
+        rosterReloadAgain_ = false;
+        co_await performAuthSync();
+        if (!self)
+            co_return;
+    } while (rosterReloadAgain_);
+    rosterReloading_ = false;
 }
 
 } // namespace quorvel

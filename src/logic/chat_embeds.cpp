@@ -77,6 +77,12 @@ ChatEmbed matchReportEmbed(const ScoutingReport &report, qint64 displayOrder)
                 displayOrder);
 }
 
+QString matchReportPickerLabel(const ScoutingReport &report)
+{
+    const QString title = matchReportEmbed(report, 0).displayTitle();
+    return report.matchNumber.isEmpty() ? title : title + QStringLiteral(" - Match ") + report.matchNumber;
+}
+
 qint64 matchReportScore(const ScoutingReport &report)
 {
     qint64 score = report.autoFuelScored + report.teleopFuelScored;

@@ -26,6 +26,9 @@ QString quotedAuthorName(const QString &authorId, const QList<RosterMember> &ros
 ChatEmbed quotedMessageEmbed(const ChatMessage &quoted, const QList<RosterMember> &roster, qint64 displayOrder);
 // The attach sheet's match report (title, numbers, auto, fuel, tower).
 ChatEmbed matchReportEmbed(const ScoutingReport &report, qint64 displayOrder);
+// The report's row in the attach picker: the embed's title and its match, so that one team's
+// reports can be told apart.
+QString matchReportPickerLabel(const ScoutingReport &report);
 // The scouting page's "Share to Chat": numbers and score, no title.
 ChatEmbed matchReportShareEmbed(const ScoutingReport &report);
 // Points of a match report: fuel, 15 for the auto climb, 10/20/30 for the end-game level.

@@ -86,6 +86,16 @@ void ChatService::settleDelivered(const QList<ChatMessage> &arrived)
             cancelAckTimer(*m.idempotencyKey);
 }
 
+void ChatService::announceAuthors(const QList<ChatMessage> &arrived)
+{
+    QStringList authors;
+    for (const ChatMessage &m : arrived)
+        if (!m.deleted && !m.authorId.isEmpty() && !authors.contains(m.authorId))
+            authors.append(m.authorId);
+    if (!authors.isEmpty())
+        Q_EMIT authorsSeen(authors);
+}
+
 void ChatService::insertMessage(const QString &conversationId, const ChatMessage &message)
 {
     QList<ChatMessage> &list = cacheOf(conversationId);

@@ -162,6 +162,10 @@ Q_SIGNALS:
     void changed();
     // A message that was not cached before arrived live (for notifications).
     void messageArrived(const quorvel::ChatMessage &message, bool own);
+    // Messages of these authors came from the server (a page, a resume batch, a new message),
+    // each author once; deleted messages name no one. Whoever names members can learn of one
+    // who joined since the roster was read.
+    void authorsSeen(const QStringList &authorIds);
 
 private Q_SLOTS:
     void onApplicationStateChanged(Qt::ApplicationState state);
@@ -172,6 +176,7 @@ private:
     void insertMessage(const QString &conversationId, const ChatMessage &message);
     void sortAndTrimConversation(const QString &conversationId);
     void settleDelivered(const QList<ChatMessage> &arrived);
+    void announceAuthors(const QList<ChatMessage> &arrived);
     void refreshConversationLastMessage(const QString &conversationId);
     void sortConversationsByActivity();
     std::optional<QString> latestRealMessageId(const QString &conversationId) const;

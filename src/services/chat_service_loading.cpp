@@ -153,6 +153,7 @@ QCoro::Task<void> ChatService::loadMessages(QString conversationId, std::optiona
     refreshConversationLastMessage(conversationId);
     recalculatePingCountForConversation(conversationId);
     notifyListeners();
+    announceAuthors(fetched);
 }
 
 QCoro::Task<void> ChatService::syncConversation(QString conversationId)

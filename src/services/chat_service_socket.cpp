@@ -218,6 +218,7 @@ void ChatService::onMessageNew(const QJsonObject &d)
     if (!known) {
         Q_EMIT messageArrived(message, own);
         maybeNotifyForMessage(message);
+        announceAuthors({message});
     }
     if (!own && inView && !message.isPending())
         markRead(conversationId, message.id);
@@ -289,6 +290,7 @@ void ChatService::onResumeBatch(const QJsonObject &d)
         recalculatePingCountForConversation(conversationId);
     }
     notifyListeners();
+    announceAuthors(arrived);
 }
 
 void ChatService::onError(const QJsonObject &d)

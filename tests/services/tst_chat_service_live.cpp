@@ -215,6 +215,44 @@ private Q_SLOTS:
         QCOMPARE(find(w.service.conversations(), "c1")->unreadCount, 0);
     }
 
+    // Whoever names members hears of every author the server's messages bring, whichever way
+    // they came, so a teammate who joined since the roster was read can be looked up; a deleted
+    // message names no one.
+    void authorsOfArrivingMessages_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("newest page") << "page";
+        QTest::newRow("new message") << "new";
+        QTest::newRow("resume batch") << "resume";
+    }
+    void authorsOfArrivingMessages()
+    {
+        QFETCH(QString, how);
+        ScopedTimings timings(liveChatTimings());
+        ChatWorld w;
+        QVERIFY(readyWithConversation(w));
+        QSignalSpy seen(&w.service, &ChatService::authorsSeen);
+        const QJsonObject fresh = StandInChat::message("m8", "c1", StandInChat::at(8), "hello", "u9");
+        QJsonObject gone = StandInChat::message("m9", "c1", StandInChat::at(9), QString(), "u8");
+        gone.insert("deleted", true);
+        if (how == "page") {
+            w.chat.setHistory("c1", {StandInChat::message("m0", "c1", StandInChat::at(1), "hi all"), fresh, gone});
+            runTask(w.service.loadMessages("c1"));
+        } else if (how == "new") {
+            w.socket().sendToAll("MESSAGE_NEW", fresh);
+            w.socket().sendToAll("MESSAGE_NEW", gone);
+        } else {
+            const QJsonObject batch{{"conversation_id", "c1"}, {"messages", QJsonArray{fresh, gone}}};
+            w.socket().sendToAll("RESUME_BATCH", batch);
+        }
+        QVERIFY(waitUntil([&] { return w.service.getMessages("c1").size() == 3; }));
+        QStringList authors;
+        for (const QList<QVariant> &signal : std::as_const(seen))
+            authors += signal.at(0).toStringList();
+        QVERIFY2(authors.contains("u9") && !authors.contains("u8"), qPrintable(authors.join(' ')));
+        QCOMPARE(authors.count("u9"), 1);
+    }
+
     // One read acknowledgement a window, and none dropped: reads inside the window go out as
     // one, with the newest message, when it ends.
     void readsInsideTheThrottleAreSentWhenItEnds_data()

@@ -5,8 +5,10 @@
 
 #include <QCheckBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -110,6 +112,69 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         ring = row.window.findChild<QWidget *>(QStringLiteral("focusRing"));
         QCOMPARE(ring->geometry(), row.toggle->geometry().adjusted(-3, -3, 3, 3));
+    }
+
+    // A scrolling page with controls that the program gave the focus (a tab or sub-tab shown,
+    // Escape): no ring round the whole page, and Tab goes on to its first control. A scrolling
+    // list without controls keeps its ring: the arrow keys scroll it.
+    void aPageGivenTheFocusShowsNoRing()
+    {
+        QWidget window;
+        auto *column = new QVBoxLayout(&window);
+        auto *field = new QLineEdit(&window);
+        auto *page = new QScrollArea(&window);
+        auto *content = new QWidget;
+        auto *button = new QPushButton(QStringLiteral("Go"), content);
+        (new QVBoxLayout(content))->addWidget(button);
+        page->setWidget(content);
+        auto *text = new QScrollArea(&window);
+        text->setWidget(new QLabel(QStringLiteral("Nothing to press")));
+        for (QWidget *w : {static_cast<QWidget *>(field), static_cast<QWidget *>(page), static_cast<QWidget *>(text)})
+            column->addWidget(w);
+        window.resize(300, 400);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        field->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(field, Qt::Key_Tab);
+        QCOMPARE(focusRingTarget(), button);
+
+        page->setFocus(Qt::OtherFocusReason);
+        QCOMPARE(focusRingTarget(), nullptr);
+        QTest::keyClick(page, Qt::Key_Tab);
+        QCOMPARE(focusRingTarget(), button);
+        text->setFocus(Qt::OtherFocusReason);
+        QCOMPARE(focusRingTarget(), text);
+    }
+
+    // The first control of a scrolling list sits against the top of what scrolls: its ring stays
+    // whole, inside that edge, round the whole control.
+    void aRingAtTheTopOfAScrollAreaIsWhole()
+    {
+        QWidget window;
+        auto *column = new QVBoxLayout(&window);
+        auto *field = new QLineEdit(&window);
+        auto *area = new QScrollArea(&window);
+        area->setWidgetResizable(true);
+        auto *content = new QWidget;
+        auto *list = new QVBoxLayout(content);
+        list->setContentsMargins(0, 0, 0, 0);
+        auto *first = new QPushButton(QStringLiteral("First"), content);
+        list->addWidget(first);
+        list->addStretch(1);
+        area->setWidget(content);
+        column->addWidget(field);
+        column->addWidget(area);
+        window.resize(300, 300);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        field->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(field, Qt::Key_Tab);
+        QCOMPARE(focusRingTarget(), first);
+        const QWidget *ring = window.findChild<QWidget *>(QStringLiteral("focusRing"));
+        QVERIFY(ring->parentWidget()->rect().contains(ring->geometry()));
+        QVERIFY(ring->geometry().contains(QRect(first->mapTo(ring->parentWidget(), QPoint()), first->size())));
     }
 
     // A switch in a row as tall as itself: the ring goes over an ancestor with room for it whole,

@@ -53,6 +53,8 @@ ConversationTile::ConversationTile(QWidget *parent)
     setObjectName(QStringLiteral("conversationTile"));
     setAttribute(Qt::WA_Hover);
     setFocusPolicy(Qt::StrongFocus);
+    // Its focused fill is faint: the keyboard's ring marks it too.
+    setProperty("focusRing", true);
     setCursor(Qt::PointingHandCursor);
     setFixedHeight(kHeight);
     dot_ = new ChatNotificationDot(0, 0, kDotSize, this);

@@ -5,6 +5,7 @@
 #include "core/app_controller.h"
 #include "logic/chat_mentions.h"
 #include "logic/chat_embeds.h"
+#include "logic/chat_page.h"
 #include "app/navigator.h"
 #include "screens/chat/message_row.h"
 #include "services/auth_service.h"
@@ -248,7 +249,17 @@ void MessageViewPanel::rebuildRows()
         return *dayMemo_.insert(at, localDayNumber(m.createdAt));
     };
     QList<MessageRowModel> rows = buildMessageRows(messages, me, permissions(), isPing, dayOf);
-    // Only rows whose content changed are built again.
+    // A name the roster gives or changes (a member who joined since it was read) shows on that
+    // author's rows.
+    const QHash<QString, QString> names = chatpage::knownUserLabels(controller_.roster());
+    QSet<QString> renamed;
+    if (names != authorNames_) {
+        for (const MessageRowModel &row : std::as_const(rows))
+            if (names.value(row.message.authorId) != authorNames_.value(row.message.authorId))
+                renamed.insert(row.message.authorId);
+        authorNames_ = names;
+    }
+    // Only rows whose content or author's name changed are built again.
     QHash<QString, qsizetype> previous;
     previous.reserve(rows_.size());
     for (qsizetype i = 0; i < rows_.size(); ++i)
@@ -259,7 +270,7 @@ void MessageViewPanel::rebuildRows()
     for (const MessageRowModel &row : rows) {
         order << row.message.id;
         const auto it = previous.constFind(row.message.id);
-        if (it == previous.cend() || !(rows_.at(*it) == row))
+        if (it == previous.cend() || !(rows_.at(*it) == row) || renamed.contains(row.message.authorId))
             changed.insert(row.message.id);
     }
     if (loadingOlder_)
@@ -295,7 +306,7 @@ QWidget *MessageViewPanel::makeRow(const QString &key, QWidget *parent)
         return new QWidget(parent);
     MessageRowActions actions;
     QPointer<MessageViewPanel> self(this);
-    actions.reply = [self](const ChatMessage &m) { if (self) self->addReplyEmbed(m); };
+    actions.reply = [self](const ChatMessage &m) { if (self) self->replyTo(m); };
     if (it->canEdit)
         actions.edit = [self](const ChatMessage &m) { if (self) self->startEdit(m); };
     if (it->canDelete)

@@ -66,6 +66,8 @@ public:
 
     // ---- Flows ----
     QCoro::Task<void> handleSend(QString text);
+    // A message's Reply: the reply object, and the caret in the compose field to write it.
+    void replyTo(const ChatMessage &message);
     void startEdit(const ChatMessage &message);
     void cancelEdit();
     QCoro::Task<void> confirmDelete(ChatMessage message);
@@ -143,7 +145,8 @@ private:
     QHash<QString, PingMemo> pingMemo_; // by message id
     QStringList pingKeys_;
     QString pingMember_;
-    QHash<qint64, qint64> dayMemo_; // creation time -> local day
+    QHash<qint64, qint64> dayMemo_;       // creation time -> local day
+    QHash<QString, QString> authorNames_; // the roster's names the rows were built with
     QList<ChatEmbed> pendingEmbeds_;
     std::optional<QString> editingMessageId_;
     QString editText_;

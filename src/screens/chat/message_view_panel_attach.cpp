@@ -161,8 +161,7 @@ QList<AttachPickerItem> MessageViewPanel::matchReportItems() const
 {
     QList<AttachPickerItem> items;
     for (const ScoutingReport &r : controller_.scoutingReports()) {
-        const ChatEmbed e = matchReportEmbed(r, 0);
-        items.append({r.id, e.displayTitle(), e});
+        items.append({r.id, matchReportPickerLabel(r), matchReportEmbed(r, 0)});
     }
     return items;
 }

@@ -2,6 +2,8 @@
 #include "screens/chat/message_view_panel.h"
 
 #include "services/chat_service.h"
+#include "widgets/chat/compose_bar.h"
+#include "widgets/chat/compose_field.h"
 #include "widgets/chat/message_list_view.h"
 #include "widgets/kit/confirm.h"
 
@@ -44,6 +46,14 @@ QCoro::Task<void> MessageViewPanel::handleSend(QString text)
     if (!self)
         co_return;
     queueViewportReport();
+}
+
+void MessageViewPanel::replyTo(const ChatMessage &message)
+{
+    addReplyEmbed(message);
+    // As for an edit: the member chose Reply to type.
+    if (compose_->isVisible())
+        compose_->field()->setFocus(Qt::OtherFocusReason);
 }
 
 void MessageViewPanel::startEdit(const ChatMessage &message)

@@ -21,6 +21,8 @@
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QVBoxLayout>
 
 namespace quorvel {
@@ -38,6 +40,17 @@ QColor statusColour(RequestStatus status)
     case RequestStatus::networkError: return s.error;
     }
     return s.error;
+}
+
+// What the list's item style takes around a tile: nothing, or the border of high contrast.
+QSize itemFrame(const QListWidget *list)
+{
+    QStyleOptionViewItem option;
+    option.initFrom(list);
+    option.rect = QRect(0, 0, 400, 400);
+    option.showDecorationSelected = true; // as the view places an item's widget
+    const QRect inner = list->style()->subElementRect(QStyle::SE_ItemViewItemText, &option, list);
+    return option.rect.size() - inner.size();
 }
 
 QWidget *detailSection(const QString &title, const QString &body, bool error)
@@ -272,8 +285,11 @@ std::optional<NetworkTab::RowAnchor> NetworkTab::heldRow() const
 
 void NetworkTab::measureRows()
 {
-    // Tiles wrap their texts: each is as tall as it needs to be at the list's width.
+    // Tiles wrap their texts: each is as tall as it needs to be at the list's width, inside the
+    // item's own frame (a tile placed in less would lose the bottoms of its letters).
     const int width = list_->viewport()->width();
+    const QSize frame = itemFrame(list_);
+    const int inner = width - frame.width();
     for (int i = 0; i < list_->count(); ++i) {
         QListWidgetItem *item = list_->item(i);
         QWidget *tile = list_->itemWidget(item);
@@ -281,7 +297,8 @@ void NetworkTab::measureRows()
             continue;
         // As wide as the list, whatever the tile holds: the rows never scroll sideways.
         const QSize hint = tile->sizeHint();
-        item->setSizeHint(QSize(width, tile->hasHeightForWidth() ? tile->heightForWidth(width) : hint.height()));
+        const int height = tile->hasHeightForWidth() ? tile->heightForWidth(inner) : hint.height();
+        item->setSizeHint(QSize(width, height + frame.height()));
     }
     list_->doItemsLayout();
 }

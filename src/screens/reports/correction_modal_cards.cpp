@@ -137,7 +137,8 @@ RobotSlider::RobotSlider(const QString &teamNumber, const QColor &color, QWidget
     team->setMinimumWidth(48);
     row->addWidget(team);
     auto *middle = new QVBoxLayout;
-    middle->setSpacing(0);
+    // Room for the slider's focus ring below the value it shows.
+    middle->setSpacing(4);
     value_ = styledLabel(QString(), TextStyle::labelSmall, QFont::DemiBold, color, this);
     value_->setObjectName(QStringLiteral("sliderValueLabel"));
     middle->addWidget(value_);

@@ -5,6 +5,7 @@
 #include "widgets/kit/icons.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -18,6 +19,36 @@ namespace {
 
 constexpr int kShadowOffset = 4;
 constexpr int kShadowBlur = 12;
+
+// Up and Down walk the menu's rows, as in any menu; Tab, Enter and Space work as on every button.
+class MenuArrows final : public QObject {
+public:
+    MenuArrows(QList<QPushButton *> rows, QObject *parent)
+        : QObject(parent)
+        , rows_(std::move(rows))
+    {
+        for (QPushButton *row : std::as_const(rows_))
+            row->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const int step = key->key() == Qt::Key_Down ? 1 : key->key() == Qt::Key_Up ? -1 : 0;
+        const qsizetype at = rows_.indexOf(static_cast<QPushButton *>(watched));
+        if (step == 0 || at < 0 || key->modifiers() != Qt::NoModifier)
+            return false;
+        const qsizetype to = (at + step + rows_.size()) % rows_.size();
+        rows_.at(to)->setFocus(step > 0 ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
+    }
+
+private:
+    QList<QPushButton *> rows_;
+};
 
 } // namespace
 
@@ -55,6 +86,20 @@ BubbleFrame::BubbleFrame(BubbleLook look, QWidget *parent)
     , look_(std::move(look))
 {
     setAttribute(Qt::WA_OpaquePaintEvent, false);
+    // The ring is drawn here, not by the application's focus ring.
+    setProperty("focusRing", false);
+}
+
+void BubbleFrame::focusInEvent(QFocusEvent *event)
+{
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void BubbleFrame::focusOutEvent(QFocusEvent *event)
+{
+    QWidget::focusOutEvent(event);
+    update();
 }
 
 QMargins BubbleFrame::contentMargins() const
@@ -87,6 +132,12 @@ void BubbleFrame::paintEvent(QPaintEvent *)
     pen.setWidthF(look_.borderWidth);
     painter.setPen(pen);
     painter.drawRoundedRect(body, look_.radius, look_.radius);
+    if (hasFocus()) {
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(AppTheme::current().scheme.primary, 2));
+        const QRectF ring = body.adjusted(0.5, 0.5, -0.5, -0.5);
+        painter.drawRoundedRect(ring, look_.radius - 1, look_.radius - 1);
+    }
 }
 
 BubbleAvatar::BubbleAvatar(QString initials, QWidget *parent)
@@ -134,13 +185,15 @@ void openBubbleMenu(QWidget *anchor, const QStringList &labels, std::function<vo
         row->setIconSize(QSize(22, 22));
         row->setFlat(true);
         row->setCursor(Qt::PointingHandCursor);
-        row->setMinimumHeight(48);
-        row->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 0 20px; border: none; color: %1; }"
+        // In the style sheet: the application's button height would win over a minimum set here.
+        row->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 0 20px; border: none; "
+                                          "min-height: 48px; color: %1; }"
                                           "QPushButton:hover { background: %2; }")
                                .arg(color.name(), scheme.surfaceContainerHigh.name()));
         column->addWidget(row);
         rows << row;
     }
+    new MenuArrows(rows, content);
     BottomSheet *sheet = BottomSheet::open(anchor, content);
     for (QPushButton *row : rows) {
         const QString label = row->text();

@@ -22,7 +22,9 @@ struct BubbleLook {
 };
 
 // The rounded body of a bubble; its content sits 12 pixels in from the sides and 8 from top and
-// bottom (plus room for the shadow below when there is one).
+// bottom (plus room for the shadow below when there is one). While it holds the focus (only the
+// keyboard gives it) it draws its own ring along its edge: the list it scrolls in has no room
+// for one around it.
 class BubbleFrame : public QWidget {
     Q_OBJECT
 public:
@@ -32,6 +34,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     BubbleLook look_;

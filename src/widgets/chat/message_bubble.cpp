@@ -10,12 +10,14 @@
 #include "widgets/chat/mention_text.h"
 #include "widgets/kit/elided_label.h"
 #include "widgets/kit/icons.h"
+#include "widgets/kit/keyboard_focus.h"
 #include "widgets/kit/progress_indicators.h"
 #include "widgets/kit/snack_bar.h"
 
 #include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QTimer>
@@ -174,6 +176,9 @@ QWidget *MessageBubble::buildBubbleBody()
     }
     auto *frame = new BubbleFrame(look, column_);
     frame->setObjectName(QStringLiteral("bubbleBody"));
+    // The keyboard's way to the message and its menu (the Menu key or Shift+F10); a click does
+    // not take the focus, the menu opens by a secondary click or a long press.
+    frame->setFocusPolicy(Qt::TabFocus);
     auto *content = new QVBoxLayout(frame);
     content->setContentsMargins(frame->contentMargins());
     content->setSpacing(0);
@@ -235,6 +240,8 @@ QWidget *MessageBubble::buildFooter()
             retry->setToolTip(QStringLiteral("Retry"));
             retry->setCursor(Qt::PointingHandCursor);
             retry->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 0; }"));
+            // The failure text beside it is the keyboard's stop for the same retry.
+            retry->setFocusPolicy(Qt::NoFocus);
             connect(retry, &QToolButton::clicked, this, [this] { Q_EMIT retryRequested(message_); });
             row->addWidget(retry);
             row->addSpacing(2);
@@ -244,6 +251,11 @@ QWidget *MessageBubble::buildFooter()
         failure->setFont(small);
         failure->setColor(scheme.error);
         connect(failure, &FailureText::clicked, this, [this] { Q_EMIT retryRequested(message_); });
+        if (options_.canRetry) {
+            // A retry rebuilds this row at once: it runs after the key's delivery to the text ends.
+            pressableByKeys(failure,
+                            [this] { QTimer::singleShot(0, this, [this] { Q_EMIT retryRequested(message_); }); });
+        }
         row->addWidget(failure, 1);
     }
     return footer;
@@ -319,6 +331,20 @@ void MessageBubble::contextMenuEvent(QContextMenuEvent *event)
 {
     event->accept();
     showContextMenu();
+}
+
+void MessageBubble::keyPressEvent(QKeyEvent *event)
+{
+    // From the focused body: the keyboard's secondary click.
+    const auto mods = event->modifiers() & ~Qt::KeypadModifier;
+    const bool menuKey = (event->key() == Qt::Key_Menu && mods == Qt::NoModifier)
+        || (event->key() == Qt::Key_F10 && mods == Qt::ShiftModifier);
+    if (menuKey && !message_.deleted) {
+        event->accept();
+        showContextMenu();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void MessageBubble::mousePressEvent(QMouseEvent *event)

@@ -26,6 +26,13 @@ MessageListView::MessageListView(RowFactory factory, QWidget *parent)
 void MessageListView::setRows(const QStringList &keys, const QSet<QString> &changed)
 {
     const QSet<QString> kept(keys.cbegin(), keys.cend());
+    // The list holds the focus while the row under it goes, then hands it back.
+    std::optional<FocusSpot> spot = focusSpot();
+    if (spot && (changed.contains(spot->key) || !kept.contains(spot->key)))
+        setFocus(Qt::OtherFocusReason);
+    else
+        spot.reset();
+    const QStringList before = keys_;
     for (auto it = rows_.begin(); it != rows_.end();) {
         if (!kept.contains(it.key()) || changed.contains(it.key())) {
             delete it->widget.data();
@@ -36,6 +43,8 @@ void MessageListView::setRows(const QStringList &keys, const QSet<QString> &chan
     }
     keys_ = keys;
     relayout();
+    if (spot && window()->focusWidget() == this)
+        restoreFocus(*spot, before);
 }
 
 int MessageListView::rowHeight(const QString &key) const
@@ -105,17 +114,16 @@ void MessageListView::relayout()
         const double topY = bottomY - estimate;
         const bool near = bottomY >= -kBuildMargin && topY <= viewHeight + kBuildMargin;
         if (near) {
-            if (!row.widget) {
-                row.widget = factory_(key, viewport());
-                row.widget->setParent(viewport());
-            }
+            if (!row.widget)
+                makeRow(key, row);
             if (row.height < 0)
                 row.height = measure(row.widget);
             const int y = int(std::lround(viewHeight - (fromBottom - offset_) - row.height));
             row.widget->setGeometry(sidePadding, y, viewWidth - 2 * sidePadding, row.height);
             if (!row.widget->isVisible())
                 row.widget->show();
-        } else if (row.widget && row.widget->isVisible()) {
+        } else if (row.widget && row.widget->isVisible() && !row.widget->isAncestorOf(window()->focusWidget())) {
+            // (A row holding the focus stays, out of sight: hiding it would pass the focus on.)
             row.widget->hide();
         }
         fromBottom += row.height >= 0 ? row.height : estimatedRowHeight;

@@ -30,6 +30,16 @@ constexpr int kGap = 3;    // between a control and its ring
 constexpr int kLarge = 64; // taller than this, a widget (a list, a scrolling card) is ringed inside
 constexpr int kLargeRadius = 8;
 
+// A scrolling page whose controls take the focus: no stop of its own, Tab passes on to them.
+bool holdsStops(const QScrollArea *area)
+{
+    if (!area->widget())
+        return false;
+    const auto inside = area->widget()->findChildren<QWidget *>();
+    return std::any_of(inside.cbegin(), inside.cend(),
+                       [](const QWidget *w) { return takesTabFocus(w) && w->isVisible() && w->isEnabled(); });
+}
+
 // The controls the theme leaves without a focused look; any widget may ask for the ring, or
 // refuse it, with the "focusRing" property. Text fields and drop-downs show a focused border.
 bool wantsRing(const QWidget *w)
@@ -40,6 +50,10 @@ bool wantsRing(const QWidget *w)
         return true;
     if (qobject_cast<const QAbstractSlider *>(w))
         return !qobject_cast<const QScrollBar *>(w);
+    // A page that holds the focus only because it was given it (a tab or sub-tab shown, Escape):
+    // a ring round the whole page would mark no control.
+    if (auto *page = qobject_cast<const QScrollArea *>(w); page && holdsStops(page))
+        return false;
     // Scrolling lists and cards take the focus too (the arrow keys scroll them).
     return qobject_cast<const QAbstractScrollArea *>(w) && !qobject_cast<const QTextEdit *>(w)
         && !qobject_cast<const QPlainTextEdit *>(w);
@@ -110,9 +124,23 @@ protected:
 private:
     void place()
     {
-        if (placing_)
+        // Showing the ring lays out its ancestors, which may move or resize the control under it
+        // (a side menu that just closed): then it is placed once more.
+        if (placing_) {
+            again_ = true;
             return;
+        }
         const QScopedValueRollback<bool> placing(placing_, true);
+        for (int pass = 0; pass < 3; ++pass) {
+            again_ = false;
+            placeOnce();
+            if (!again_)
+                break;
+        }
+    }
+
+    void placeOnce()
+    {
         if (!target_ || !target_->parentWidget() || !target_->isVisible()) {
             hide();
             return;
@@ -127,7 +155,13 @@ private:
         if (host != parentWidget())
             setParent(host);
         watch(host);
-        setGeometry(ring.translated(target_->mapTo(host, QPoint())));
+        QRect placed = ring.translated(target_->mapTo(host, QPoint()));
+        // A control against the edge of what scrolls it (the first card of a list) has no room
+        // beyond that edge: its ring keeps inside it there rather than lose its side.
+        const QRect room = host->rect();
+        if (!room.contains(placed) && room.contains(QRect(target_->mapTo(host, QPoint()), target_->size())))
+            placed = placed.intersected(room);
+        setGeometry(placed);
         show();
         // Above the control, whatever it raised since.
         raise();
@@ -154,6 +188,7 @@ private:
     QList<QPointer<QWidget>> watched_;
     bool large_ = false;
     bool placing_ = false;
+    bool again_ = false;
 };
 
 class KeyboardFocus final : public QObject {
@@ -208,15 +243,6 @@ protected:
     }
 
 private:
-    static bool holdsStops(const QScrollArea *area)
-    {
-        if (!area->widget())
-            return false;
-        const auto inside = area->widget()->findChildren<QWidget *>();
-        return std::any_of(inside.cbegin(), inside.cend(),
-                           [](const QWidget *w) { return takesTabFocus(w) && w->isVisible() && w->isEnabled(); });
-    }
-
     // A control reached by the keyboard scrolls into view, with its ring, in every scroll area
     // around it, however the focus came in (Qt does so only for Tab from inside the same area).
     static void bringIntoView(QWidget *now)

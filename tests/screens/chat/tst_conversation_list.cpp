@@ -3,6 +3,7 @@
 #include "chat_page_world.h"
 
 #include "widgets/kit/chat_notification_dot.h"
+#include "widgets/kit/keyboard_focus.h"
 
 #include <QCoroTimer>
 #include <QMenu>
@@ -104,6 +105,17 @@ private Q_SLOTS:
         QTest::mouseClick(dm, Qt::LeftButton);
         QCOMPARE(selected.size(), 1);
         QCOMPARE(selected.first().at(0).toString(), QStringLiteral("dm"));
+
+        // By keys: the tile Tab reaches shows the ring (its own focused fill is faint), and
+        // Enter opens it.
+        installKeyboardFocus(*qApp);
+        t.panel.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&t.panel));
+        team->setFocus(Qt::TabFocusReason);
+        QCOMPARE(focusRingTarget(), team);
+        QTest::keyClick(team, Qt::Key_Return);
+        QCOMPARE(selected.size(), 2);
+        QCOMPARE(selected.last().at(0).toString(), QStringLiteral("team"));
     }
 
     void rowsAreMadeOnlyForTheScreen()

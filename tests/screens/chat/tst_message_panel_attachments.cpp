@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 
 using namespace quorvel;
@@ -132,6 +133,38 @@ private Q_SLOTS:
                                        "Scouting Summary", "Team Reference", "Manual Page"}));
         sheet->content()->findChild<QPushButton *>("attach:Team Reference")->click();
         QVERIFY(openDialog(w.window.get()));
+    }
+
+    // One team's reports are told apart by their match in the picker; what is attached keeps
+    // the object's title.
+    void matchReportsAreNamedWithTheirMatch()
+    {
+        ChatPanelWorld w;
+        MessageViewPanel &panel = w.open();
+        for (const auto &[id, match] : {std::pair{"r16", "16"}, std::pair{"r23", "23"}, std::pair{"rx", ""}}) {
+            ScoutingReport report;
+            report.id = id;
+            report.teamNumber = QStringLiteral("9042");
+            report.matchNumber = match;
+            report.timestamp = Clock::instance().now();
+            runTask(w.controller->addScoutingReport(report));
+        }
+        QStringList labels;
+        for (const AttachPickerItem &item : panel.matchReportItems())
+            labels << item.label;
+        labels.sort();
+        QCOMPARE(labels,
+                 QStringList({"Match Report - Team 9042", "Match Report - Team 9042 - Match 16",
+                              "Match Report - Team 9042 - Match 23"}));
+        panel.showReportPicker("Match Report", panel.matchReportItems());
+        auto *list = w.window->findChild<QListWidget *>("reportPickerList");
+        QVERIFY(list);
+        QListWidgetItem *row = list->findItems("Match Report - Team 9042 - Match 23", Qt::MatchExactly).value(0);
+        QVERIFY(row);
+        emit list->itemClicked(row);
+        QCOMPARE(panel.pendingEmbeds().size(), 1);
+        QCOMPARE(panel.pendingEmbeds().first().objectId, QStringLiteral("r23"));
+        QCOMPARE(panel.pendingEmbeds().first().displayTitle(), QStringLiteral("Match Report - Team 9042"));
     }
 
     void pictureUploadsThroughTheStandIn()

@@ -5,6 +5,7 @@
 
 #include "backend_sim/chat_socket.h"
 #include "widgets/chat/chat_app_bar.h"
+#include "widgets/chat/message_bubble.h"
 #include "widgets/chat/compose_bar.h"
 #include "widgets/chat/compose_field.h"
 #include "widgets/kit/confirm.h"
@@ -206,6 +207,52 @@ private Q_SLOTS:
         QVERIFY(remove);
         remove->click();
         QTRY_COMPARE(requests(w.backend(), "DELETE", "/api/chat/messages/m4").size(), 1);
+    }
+
+    // A teammate who joined after the roster was read: their message makes the roster load
+    // again, once for each author it does not name, and their name and initial show when it
+    // comes; an author the new roster does not name either keeps the id's start.
+    void aNewTeammateIsNamedWhenTheRosterComes()
+    {
+        ChatPanelWorld w;
+        const QString dee = QStringLiteral("76a64b54-9f1e-4c2b-8a55-0d3e1f2a7b6c");
+        QJsonArray roster;
+        for (const RosterMember &m : {rosterMember("u1", "Ann", "ann"), rosterMember("u2", "Bo", "bo"),
+                                      rosterMember("u3", "Cy", "cy"), rosterMember(dee, "Dee Park", "dee")})
+            roster.append(m.toJson());
+        QJsonObject account = StandInSync::defaultAccount();
+        account.insert("permissions", QJsonArray::fromStringList(kAllViews + kChatPermissions));
+        account.insert("roster", roster);
+        w.setAccount(account);
+        const auto message = [](const QString &id, int at, const QString &author) {
+            return StandInChat::message(id, "c1", StandInChat::at(at), "hello from " + id, author);
+        };
+        MessageViewPanel &panel = w.open();
+        QJsonArray history{message("m1", 1, "u2"), message("m2", 2, dee)};
+        w.chat.setHistory("c1", history);
+        runTask(w.chatService.loadMessages("c1"));
+        const auto author = [&panel](const QString &id) {
+            QWidget *row = panel.messageList()->builtRow(id);
+            auto *bubble = row ? row->findChild<MessageBubble *>() : nullptr;
+            auto *line = bubble ? bubble->findChild<QLabel *>("authorLine") : nullptr;
+            return line ? line->text() + " " + bubble->authorInitials() : QString();
+        };
+        QCOMPARE(author("m2"), QStringLiteral("76a64b54 7"));
+        QTRY_COMPARE(author("m2"), QStringLiteral("Dee Park DP"));
+        QCOMPARE(w.accountSyncs(), 1);
+        QCOMPARE(author("m1"), QStringLiteral("Bo B"));
+
+        // Known now: more of Dee's messages ask for nothing; each unknown author once.
+        history.append(message("m3", 200, dee));
+        history.append(message("m4", 400, "0123456789-ghost"));
+        history.append(message("m5", 600, "0123456789-ghost"));
+        w.chat.setHistory("c1", history);
+        runTask(w.chatService.loadMessages("c1"));
+        QTRY_COMPARE(w.accountSyncs(), 2);
+        runTask(w.chatService.loadMessages("c1"));
+        QTest::qWait(50);
+        QCOMPARE(w.accountSyncs(), 2);
+        QTRY_COMPARE(author("m4"), QStringLiteral("01234567 0"));
     }
 
     void withoutSendPermissionThereIsNoComposeBar()

@@ -211,9 +211,18 @@ private Q_SLOTS:
         QTRY_COMPARE(tab->jankText(), QStringLiteral("0 (0.0%)"));
     }
 
+    void networkTiles_data()
+    {
+        QTest::addColumn<bool>("highContrast");
+        QTest::newRow("light") << false;
+        QTest::newRow("high contrast") << true; // its items have a border
+    }
     void networkTiles()
     {
+        QFETCH(bool, highContrast);
         DevWorld world;
+        if (highContrast)
+            AppTheme::apply(*qApp, AppTheme::buildLight(false, true, seedColorForIndex(0)));
         auto *tab = world.show<NetworkTab>(
             [&world](AppScope &s) { return new NetworkTab(s.controller(), world.networkLogger); });
         QCOMPARE(tab->countText(), QStringLiteral("0 requests"));
@@ -227,6 +236,10 @@ private Q_SLOTS:
                     && shown->findChild<QLabel *>(QStringLiteral("duration")));
         QCoreApplication::processEvents();
         QVERIFY(shown->height() >= shown->sizeHint().height());
+        // ... and no more: the item's frame is not counted twice.
+        const int needed =
+            shown->hasHeightForWidth() ? shown->heightForWidth(shown->width()) : shown->sizeHint().height();
+        QVERIFY2(shown->height() <= needed + 2, qPrintable(QStringLiteral("%1 > %2").arg(shown->height()).arg(needed)));
         for (const QLabel *label : shown->findChildren<QLabel *>())
             QVERIFY2(shown->rect().contains(label->geometry()), qPrintable(label->text()));
 

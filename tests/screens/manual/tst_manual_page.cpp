@@ -11,6 +11,7 @@
 #include "services/content_host.h"
 #include "services/pdf_cache_manager.h"
 #include "widgets/kit/card.h"
+#include "widgets/kit/keyboard_focus.h"
 
 #include <QDate>
 #include <QFile>
@@ -138,6 +139,35 @@ private Q_SLOTS:
         QCOMPARE(w.viewer()->currentPage(), 8);
         QCOMPARE(w.page->title(), QStringLiteral("Autonomous Period"));
         saveScreenshot(w.window.get(), "manual", "manual_reader");
+    }
+
+    // A section picked by keys closes the side menu and the focus goes to the wider view: its ring
+    // follows the view's new size instead of staying where the narrow view was.
+    void aSectionPickedByKeysRingsTheWholeView()
+    {
+        installKeyboardFocus(*qApp);
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *reader = new ManualReader({ManualSection{"intro", "Introduction", std::nullopt, 1},
+                                         ManualSection{"arena", "Arena", std::nullopt, 6}},
+                                        &window);
+        layout->addWidget(reader);
+        window.resize(1100, 700);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        reader->setMenuOpen(true);
+        QListWidget *menu = reader->menu();
+        menu->setFocus(Qt::TabFocusReason);
+        menu->setCurrentRow(1);
+        QTest::keyClick(menu, Qt::Key_Return);
+        QVERIFY(!reader->isMenuOpen());
+        QWidget *view = QApplication::focusWidget();
+        QCOMPARE(focusRingTarget(), view);
+        const QWidget *ring = window.findChild<QWidget *>(QStringLiteral("focusRing"));
+        QVERIFY(ring);
+        const auto placed = [&window](const QWidget *w) { return QRect(w->mapTo(&window, QPoint()), w->size()); };
+        QCOMPARE(placed(ring), placed(view));
     }
 
     // Targets inside the open 40-page season; the page it lands on, 0 when it stays pending.

@@ -6,10 +6,14 @@
 #include "widgets/kit/bottom_sheet.h"
 #include "widgets/kit/chip.h"
 #include "widgets/kit/form_parts.h"
+#include "theme/app_theme.h"
+#include "theme/theme_seeds.h"
+#include "widgets/kit/keyboard_focus.h"
 #include "wheel.h"
 
 #include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSlider>
@@ -89,6 +93,32 @@ class TstCorrectionModal : public QObject {
     }
 
 private Q_SLOTS:
+    // A slider reached by Tab: its ring keeps clear of the value written above it.
+    void aSlidersRingLeavesItsValueReadable()
+    {
+        installKeyboardFocus(*qApp);
+        AppTheme::apply(*qApp, AppTheme::buildLight(false, false, seedColorForIndex(0)));
+        QWidget window;
+        auto *column = new QVBoxLayout(&window);
+        auto *field = new QLineEdit(&window);
+        auto *robot = new RobotSlider(QStringLiteral("254"), QColor(Qt::red), &window);
+        robot->setState(40, 12);
+        column->addWidget(field);
+        column->addWidget(robot);
+        column->addStretch(1);
+        window.resize(500, 200);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        field->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(field, Qt::Key_Tab);
+        QCOMPARE(focusRingTarget(), robot->slider());
+        const QWidget *ring = window.findChild<QWidget *>(QStringLiteral("focusRing"));
+        const auto *value = robot->findChild<QLabel *>(QStringLiteral("sliderValueLabel"));
+        const auto placed = [&window](const QWidget *w) { return QRect(w->mapTo(&window, QPoint()), w->size()); };
+        QVERIFY(!placed(ring).intersects(placed(value)));
+    }
+
     void scoreCards()
     {
         ScoutingWorld world;
