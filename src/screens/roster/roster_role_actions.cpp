@@ -8,6 +8,8 @@
 #include "widgets/kit/bottom_sheet.h"
 #include "widgets/kit/confirm.h"
 #include "widgets/kit/icons.h"
+#include "widgets/kit/keyboard_focus.h"
+#include "widgets/kit/row_arrows.h"
 #include "widgets/kit/text_style.h"
 #include "widgets/member_avatar.h"
 
@@ -33,7 +35,8 @@ QPointer<QWidget> pageOf(QWidget *card)
     return card->window();
 }
 
-// A tappable row of the role sheet.
+// A tappable row of the role sheet; the rows of the other roles are stops too, chosen by Enter or
+// Space, and Up and Down go from one to the next.
 class RoleRow : public QFrame {
 public:
     RoleRow(AppRole role, bool current)
@@ -47,8 +50,11 @@ public:
         setStyleSheet(QStringLiteral("QFrame#roleRow { background: %1; border-radius: 10px; }")
                           .arg(current ? withAlpha(color, 0.12).name(QColor::HexArgb)
                                        : withAlpha(palette().color(QPalette::WindowText), 0.04).name(QColor::HexArgb)));
-        if (!current)
+        if (!current) {
             setCursor(Qt::PointingHandCursor);
+            pressableByKeys(this, [this] { choose(); });
+            rowsWalkedByArrows(this);
+        }
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(10, 8, 10, 8);
         row->setSpacing(12);
@@ -78,13 +84,19 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override
     {
         QFrame::mouseReleaseEvent(event);
-        if (current_ || event->button() != Qt::LeftButton)
+        if (event->button() == Qt::LeftButton)
+            choose();
+    }
+
+private:
+    void choose()
+    {
+        if (current_)
             return;
         if (BottomSheet *sheet = BottomSheet::of(this))
             sheet->closeWith(int(role_));
     }
 
-private:
     AppRole role_;
     bool current_;
 };

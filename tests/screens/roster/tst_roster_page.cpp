@@ -274,6 +274,56 @@ private Q_SLOTS:
         QCOMPARE(w.controller->roster().at(1).role, AppRole::analyst);
     }
 
+    // A role change by keys only: Enter opens Bea's card, Tab reaches Change Role and Enter opens
+    // the sheet with the focus on its first role. Every role but the current one is a stop in the
+    // order shown, with its ring; Down and Up go from role to role and stay at either end; Enter
+    // chooses.
+    void roleChangeByKeysOnly()
+    {
+        installKeyboardFocus(*qApp);
+        RosterWorld w;
+        w.open();
+        w.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.window.get()));
+        MemberCard *bea = w.card("u2");
+        bea->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(bea, Qt::Key_Return);
+        QTest::keyClick(bea, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("changeRoleButton"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QWidget *sheet = nullptr;
+        QTRY_VERIFY((sheet = w.window->findChild<QWidget *>("roleSheet")));
+        QList<QWidget *> offered;
+        QWidget *analyst = nullptr;
+        for (QWidget *row : sheet->findChildren<QWidget *>(QStringLiteral("roleRow"))) {
+            if (row->property("current").toBool())
+                continue;
+            offered.append(row);
+            if (row->property("role") == QLatin1String("Analyst"))
+                analyst = row;
+        }
+        QVERIFY(offered.size() >= 3 && analyst && analyst != offered.last());
+        QTRY_COMPARE(QApplication::focusWidget(), offered.first());
+
+        const TabWalk walk = walkTabs(offered.first(), sheet);
+        QCOMPARE(walk.stops, offered.mid(1));
+        QVERIFY2(walk.unmarked.isEmpty(), qPrintable(walk.unmarked.join(QLatin1Char(' '))));
+        QVERIFY2(outOfReadingOrder(offered).isEmpty(), qPrintable(outOfReadingOrder(offered)));
+
+        QTest::keyClick(offered.first(), Qt::Key_Up);
+        QCOMPARE(QApplication::focusWidget(), offered.first());
+        for (qsizetype i = 1; i < offered.size() + 2; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QCOMPARE(QApplication::focusWidget(), offered.last());
+        QCOMPARE(focusRingTarget(), offered.last());
+        while (QApplication::focusWidget() != analyst && QApplication::focusWidget() != offered.first())
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+        QCOMPARE(QApplication::focusWidget(), analyst);
+        QTest::keyClick(analyst, Qt::Key_Return);
+        QTRY_COMPARE(w.snackText(), QStringLiteral("Bea → Analyst"));
+        QCOMPARE(w.stored("u2").role, AppRole::analyst);
+    }
+
     void removalConfirmsThenAsksTheServer()
     {
         RosterWorld w;
