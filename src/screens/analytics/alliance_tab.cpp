@@ -156,7 +156,7 @@ void AllianceTab::showRankings(const QList<RankingEntry> &rankings)
     cards_->addStretch();
     if (!made)
         return;
-    keepTabOrder(list);
+    keepTabOrder(content_);
     if (AllianceCard *card = cardByTeam_.value(focusedTeam))
         if (QWidget *part = card->findChild<QWidget *>(focusedPart))
             part->setFocus(Qt::OtherFocusReason);
@@ -178,7 +178,8 @@ void AllianceTab::showRecommendation()
     connect(recommendationCard_, &RecommendationCard::swapRequested, this, &AllianceTab::openSwap);
     recommendationHost_->addWidget(recommendationCard_);
     recommendationCard_->show(); // now, not on the layout's next turn: a row may take the focus
-    keepTabOrder(recommendationCard_);
+    // Its rows go before the ranked cards' stops, where the old card's were.
+    keepTabOrder(content_);
     if (QWidget *row = focusedRow.isEmpty() ? nullptr : recommendationCard_->findChild<QWidget *>(focusedRow))
         row->setFocus(Qt::OtherFocusReason);
 }

@@ -272,7 +272,7 @@ void CompareTab::refresh()
         });
     }
     add_->setVisible(shown.size() < analytics::kMaxCompared);
-    keepTabOrder(add_->parentWidget());
+    keepTabOrder(this);
     if (focusedAt >= 0) {
         TeamChip *same = nullptr;
         for (const QPointer<TeamChip> &chip : chipWidgets_)

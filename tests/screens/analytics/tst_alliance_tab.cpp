@@ -6,6 +6,9 @@
 #include "screens/analytics/alliance_cards.h"
 #include "screens/analytics/alliance_tab.h"
 
+#include <QPushButton>
+#include <QVBoxLayout>
+
 using namespace quorvel;
 using namespace quorvel::test;
 
@@ -198,29 +201,45 @@ private Q_SLOTS:
     // By keys only. The pick rows, then each ranked card's header and, where the team has a pit
     // report, its tool mark are stops in the order shown, each with its ring. Enter on a pick row
     // opens its swap sheet on the first backup, where Down moves and Enter swaps; the focus comes
-    // back to the pick row, and stays on it when new data rebuilds the card. Space on a header
-    // opens and closes its breakdown; Enter on the tool mark opens the pit report.
+    // back to the pick row of the card made anew, whose rows keep their place before the ranked
+    // cards, and stays on it when new data rebuilds the card. Space on a header opens and closes
+    // its breakdown; Enter on the tool mark opens the pit report.
     void byKeysOnly()
     {
         installKeyboardFocus(*qApp);
         AnalyticsTabWorld world;
-        auto *tab = world.showTab<AllianceTab>(&makeAllianceTab, fixture());
+        // As on the page: a control above the tab, and one below it made before the tab.
+        auto *holder = new QWidget;
+        auto *above = new QPushButton(QStringLiteral("above"), holder);
+        auto *below = new QPushButton(QStringLiteral("below"), holder);
+        auto *tab = dynamic_cast<AllianceTab *>(makeAllianceTab(world.scope(), nullptr));
+        tab->setInputs(fixture());
+        auto *column = new QVBoxLayout(holder);
+        column->addWidget(above);
+        column->addWidget(tab, 1);
+        column->addWidget(below);
+        world.show(holder);
         QStringList opened;
         tab->setPitReportOpener([&opened](QWidget *, const PitScoutingReport &r) { opened.append(r.id); });
         world.window()->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(world.window()));
         const auto focused = [] { return QApplication::focusWidget(); };
-
-        QList<AllianceCard *> cards = tab->findChildren<AllianceCard *>();
-        std::sort(cards.begin(), cards.end(), [](AllianceCard *a, AllianceCard *b) { return a->y() < b->y(); });
-        QList<QWidget *> expected{tab->findChild<QWidget *>("pick2")};
-        for (AllianceCard *card : std::as_const(cards)) {
-            expected.append(card->findChild<QWidget *>("allianceCardHeader"));
-            if (QWidget *mark = card->findChild<QWidget *>("pitReportMark"))
-                expected.append(mark);
-        }
-        const TabWalk walk = walkTabs(tab->findChild<QWidget *>("pick1"), tab);
-        QCOMPARE(walk.stops, expected);
+        const auto stopsShown = [tab] {
+            QList<AllianceCard *> cards;
+            for (AllianceCard *card : tab->findChildren<AllianceCard *>())
+                if (card->isVisible())
+                    cards.append(card);
+            std::sort(cards.begin(), cards.end(), [](AllianceCard *a, AllianceCard *b) { return a->y() < b->y(); });
+            QList<QWidget *> stops{tab->findChild<QWidget *>("pick2")};
+            for (AllianceCard *card : std::as_const(cards)) {
+                stops.append(card->findChild<QWidget *>("allianceCardHeader"));
+                if (QWidget *mark = card->findChild<QWidget *>("pitReportMark"))
+                    stops.append(mark);
+            }
+            return stops;
+        };
+        TabWalk walk = walkTabs(tab->findChild<QWidget *>("pick1"), tab);
+        QCOMPARE(walk.stops, stopsShown());
         QVERIFY2(walk.unmarked.isEmpty(), qPrintable(walk.unmarked.join(QLatin1Char(' '))));
         QVERIFY2(outOfReadingOrder(walk.stops).isEmpty(), qPrintable(outOfReadingOrder(walk.stops)));
 
@@ -237,6 +256,9 @@ private Q_SLOTS:
         QCOMPARE(focused(), tab->findChild<QWidget *>("pick1"));
         tab->setInputs(fixture());
         QCOMPARE(focused(), tab->findChild<QWidget *>("pick1"));
+        walk = walkTabs(focused(), tab);
+        QCOMPARE(walk.stops, stopsShown());
+        QCOMPARE(focused(), below);
 
         AllianceCard *withPit = cardOf(tab, "111");
         QWidget *header = withPit->findChild<QWidget *>("allianceCardHeader");

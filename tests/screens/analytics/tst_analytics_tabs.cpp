@@ -350,6 +350,15 @@ private Q_SLOTS:
         QTRY_COMPARE(compare->chips().size(), 3);
         QVERIFY(!chipNumbers(compare).contains(gone));
         QCOMPARE(focused(), compare->chips().at(1));
+        // The chips made anew keep their place: chip, close mark, ..., Add, then what lies below.
+        const TabWalk onward = walkTabs(compare->chips().first(), compare);
+        QList<QWidget *> expected;
+        for (TeamChip *chip : compare->chips())
+            expected << chip << chip->closeMark();
+        expected << compare->addChip();
+        QCOMPARE(onward.stops.mid(0, expected.size() - 1), expected.mid(1));
+        QVERIFY(onward.stops.size() == expected.size()
+                && qobject_cast<QAbstractScrollArea *>(onward.stops.last())); // the metrics
     }
 };
 
