@@ -125,9 +125,14 @@ void ClimbCells::paintEvent(QPaintEvent *)
         painter.drawText(cell, Qt::AlignCenter, levelText(level));
     }
     if (keyboardLevel() >= 0) {
-        painter.setPen(QPen(AppTheme::current().scheme.primary, 2.5));
+        // The ring, and a line of the surface inside it that keeps it apart from a filled cell.
+        const ColorScheme &scheme = AppTheme::current().scheme;
+        const QRectF cell = cellRect(cursor_);
         painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(QRectF(cellRect(cursor_)).adjusted(1.25, 1.25, -1.25, -1.25), 7, 7);
+        painter.setPen(QPen(scheme.primary, 2.5));
+        painter.drawRoundedRect(cell.adjusted(1.25, 1.25, -1.25, -1.25), 7, 7);
+        painter.setPen(QPen(scheme.surface, 1.5));
+        painter.drawRoundedRect(cell.adjusted(3.25, 3.25, -3.25, -3.25), 5, 5);
     }
 }
 
