@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QToolButton>
 #include <QSet>
 #include <QVBoxLayout>
@@ -93,7 +94,18 @@ PredictionsTab::PredictionsTab(AppController &controller, QWidget *parent)
     , controller_(&controller)
 {
     setObjectName(QStringLiteral("predictionsTab"));
-    auto *column = new QVBoxLayout(this);
+    // In a short window the tab scrolls rather than squeezing the slots past reading.
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("predictionsScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    outer->addWidget(scroll);
+    auto *body = new QWidget(scroll);
+    scroll->setWidget(body);
+    auto *column = new QVBoxLayout(body);
     column->setContentsMargins(12, 12, 12, 12);
     column->setSpacing(6);
     redHost_ = new QVBoxLayout;
