@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace quorvel {
@@ -164,9 +165,10 @@ QWidget *makeRoleSheet(AppScope &scope, const RosterMember &member)
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("roleSheet"));
     auto *layout = new QVBoxLayout(content);
-    layout->setContentsMargins(16, 4, 16, 16);
+    layout->setContentsMargins(12, 4, 12, 12);
     layout->setSpacing(6);
     auto *head = new QHBoxLayout;
+    head->setContentsMargins(4, 0, 4, 0);
     head->setSpacing(12);
     head->addWidget(avatarFor(&scope, member, 18, false));
     auto *titles = new QVBoxLayout;
@@ -175,9 +177,23 @@ QWidget *makeRoleSheet(AppScope &scope, const RosterMember &member)
     titles->addWidget(styledLabel(QStringLiteral("Change role"), TextStyle::bodySmall));
     head->addLayout(titles, 1);
     layout->addLayout(head);
-    layout->addSpacing(6);
+    layout->addSpacing(2);
+    // In a short window the rows scroll rather than squeeze; a row reached by the keys scrolls into
+    // view. The margins leave room for the focus ring.
+    auto *scroll = new QScrollArea(content);
+    scroll->setObjectName(QStringLiteral("roleRows"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setFocusPolicy(Qt::NoFocus);
+    auto *rows = new QWidget(scroll);
+    auto *column = new QVBoxLayout(rows);
+    column->setContentsMargins(4, 4, 4, 4);
+    column->setSpacing(6);
     for (AppRole role : roster::offeredRoles(scope.controller().role()))
-        layout->addWidget(new RoleRow(role, role == member.role && member.unknownRole.isEmpty()));
+        column->addWidget(new RoleRow(role, role == member.role && member.unknownRole.isEmpty()));
+    scroll->setWidget(rows);
+    layout->addWidget(scroll, 1);
     return content;
 }
 
