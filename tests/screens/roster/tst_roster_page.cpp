@@ -274,15 +274,15 @@ private Q_SLOTS:
         QCOMPARE(w.controller->roster().at(1).role, AppRole::analyst);
     }
 
-    // A role change by keys only: Enter opens Bea's card, Tab reaches Change Role and Enter opens
-    // the sheet with the focus on its first role. Every role but the current one is a stop in the
-    // order shown, with its ring; Down and Up go from role to role and stay at either end; Enter
-    // chooses.
+    // A role change by keys only, in a window 320 high: Enter opens Bea's card, Tab reaches Change
+    // Role and Enter opens the sheet with the focus on its first role. Every role but the current
+    // one is a stop in the order shown, with its ring; Down and Up go from role to role, each
+    // scrolled into view unsqueezed, and stay at either end; Enter chooses.
     void roleChangeByKeysOnly()
     {
         installKeyboardFocus(*qApp);
         RosterWorld w;
-        w.open();
+        w.open(QSize(480, 320));
         w.window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(w.window.get()));
         MemberCard *bea = w.card("u2");
@@ -316,6 +316,11 @@ private Q_SLOTS:
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
         QCOMPARE(QApplication::focusWidget(), offered.last());
         QCOMPARE(focusRingTarget(), offered.last());
+        for (QWidget *row : std::as_const(offered))
+            QVERIFY(row->height() >= row->minimumSizeHint().height());
+        auto *rows = sheet->findChild<QScrollArea *>(QStringLiteral("roleRows"));
+        QVERIFY(rows && rows->viewport()->rect().contains(
+                            QRect(offered.last()->mapTo(rows->viewport(), QPoint()), offered.last()->size())));
         while (QApplication::focusWidget() != analyst && QApplication::focusWidget() != offered.first())
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
         QCOMPARE(QApplication::focusWidget(), analyst);
