@@ -6,6 +6,7 @@
 #include "screens/roster/roster_parts.h"
 #include "services/loading_task_controller.h"
 #include "widgets/kit/bottom_sheet.h"
+#include "widgets/kit/capped_scroll_area.h"
 #include "widgets/kit/confirm.h"
 #include "widgets/kit/icons.h"
 #include "widgets/kit/keyboard_focus.h"
@@ -17,7 +18,6 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPointer>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace quorvel {
@@ -180,11 +180,8 @@ QWidget *makeRoleSheet(AppScope &scope, const RosterMember &member)
     layout->addSpacing(2);
     // In a short window the rows scroll rather than squeeze; a row reached by the keys scrolls into
     // view. The margins leave room for the focus ring.
-    auto *scroll = new QScrollArea(content);
+    auto *scroll = new CappedScrollArea(nullptr, 1.0, content); // as tall as its rows where there is room
     scroll->setObjectName(QStringLiteral("roleRows"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setFocusPolicy(Qt::NoFocus);
     auto *rows = new QWidget(scroll);
     auto *column = new QVBoxLayout(rows);

@@ -22,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -252,6 +253,8 @@ private Q_SLOTS:
         w.card("u2")->setExpanded(true);
         w.card("u2")->findChild<QPushButton *>("changeRoleButton")->click();
         QTRY_VERIFY(w.window->findChild<QWidget *>("roleSheet"));
+        // A tall window shows every role without scrolling.
+        QTRY_COMPARE(w.window->findChild<QScrollArea *>("roleRows")->verticalScrollBar()->maximum(), 0);
         saveScreenshot(w.window.get(), QStringLiteral("roster"), QStringLiteral("role_sheet"));
         w.clickRoleRow(QStringLiteral("Analyst"));
         QTRY_COMPARE(w.snackText(), QStringLiteral("Bea → Analyst"));
