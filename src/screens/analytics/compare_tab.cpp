@@ -237,7 +237,6 @@ void CompareTab::refresh()
     int focusedAt = -1;
     QString focusedTeam;
     bool onClose = false;
-    const bool onAdd = add_->hasFocus();
     if (QWidget *focus = QApplication::focusWidget()) {
         for (qsizetype i = 0; i < chipWidgets_.size(); ++i) {
             TeamChip *chip = chipWidgets_.at(i);
@@ -285,9 +284,6 @@ void CompareTab::refresh()
             next = chipWidgets_.value(std::min<qsizetype>(focusedAt, chipWidgets_.size() - 1));
         if (next)
             next->setFocus(Qt::OtherFocusReason);
-    } else if (onAdd && !add_->isVisible() && !chipWidgets_.isEmpty()) {
-        // "Add" went with the fourth team: the stop before it.
-        chipWidgets_.last()->closeMark()->setFocus(Qt::OtherFocusReason);
     }
 
     if (shown.size() >= 2) {

@@ -329,11 +329,11 @@ private Q_SLOTS:
         for (int i = 0; i < 5; ++i)
             QTest::keyClick(focused(), Qt::Key_Down);
         QVERIFY(focused() != picker->row(left));
+        // "Add" went with the fourth team: as the sheet closes, the focus goes to the stop before it.
+        QTRY_COMPARE(compare->chips().size(), 4);
+        QVERIFY(!compare->addChip()->isVisible());
         QTest::keyClick(focused(), Qt::Key_Escape);
         QTRY_VERIFY(!sheetContent(&page));
-        QTRY_COMPARE(compare->chips().size(), 4);
-        // "Add" went with the fourth team: the focus goes to the stop before it.
-        QVERIFY(!compare->addChip()->isVisible());
         QCOMPARE(focused(), compare->chips().last()->closeMark());
 
         TeamChip *second = compare->chips().at(1);
