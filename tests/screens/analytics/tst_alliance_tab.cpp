@@ -6,9 +6,6 @@
 #include "screens/analytics/alliance_cards.h"
 #include "screens/analytics/alliance_tab.h"
 
-#include <QPushButton>
-#include <QVBoxLayout>
-
 using namespace quorvel;
 using namespace quorvel::test;
 
@@ -208,17 +205,8 @@ private Q_SLOTS:
     {
         installKeyboardFocus(*qApp);
         AnalyticsTabWorld world;
-        // As on the page: a control above the tab, and one below it made before the tab.
-        auto *holder = new QWidget;
-        auto *above = new QPushButton(QStringLiteral("above"), holder);
-        auto *below = new QPushButton(QStringLiteral("below"), holder);
-        auto *tab = dynamic_cast<AllianceTab *>(makeAllianceTab(world.scope(), nullptr));
-        tab->setInputs(fixture());
-        auto *column = new QVBoxLayout(holder);
-        column->addWidget(above);
-        column->addWidget(tab, 1);
-        column->addWidget(below);
-        world.show(holder);
+        auto *tab = world.showTabBetweenControls<AllianceTab>(&makeAllianceTab, fixture());
+        QWidget *below = world.window()->findChild<QWidget *>(QStringLiteral("controlBelow"));
         QStringList opened;
         tab->setPitReportOpener([&opened](QWidget *, const PitScoutingReport &r) { opened.append(r.id); });
         world.window()->activateWindow();

@@ -130,7 +130,7 @@ private Q_SLOTS:
         installKeyboardFocus(*qApp);
         AnalyticsTabWorld world;
         const AnalyticsInputs in = eightTeams();
-        auto *tab = world.showTab<PredictionsTab>(&makePredictionsTab, in);
+        auto *tab = world.showTabBetweenControls<PredictionsTab>(&makePredictionsTab, in);
         world.window()->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(world.window()));
         const auto focused = [] { return QApplication::focusWidget(); };
