@@ -476,6 +476,11 @@ private Q_SLOTS:
         QTest::keyClick(b3, Qt::Key_Space);
         QCOMPARE(world.page->match().blue().robot3Teleop, 1);
         QCOMPARE(world.page->match().red().robot2Teleop, 3);
+        // Reached again after a tap chose another level, the ring starts on that level.
+        world.tapLevel(true, 2, 1);
+        b3->setFocus(Qt::TabFocusReason);
+        r2->setFocus(Qt::BacktabFocusReason);
+        QCOMPARE(r2->keyboardLevel(), 1);
     }
 
     // "Save" clears both fields and "Scout" hands trimmed texts, or none for empty ones, to the
