@@ -41,11 +41,6 @@ private:
     bool swappable_;
 };
 
-// The swap sheet's content: the backups of one slot, best first; a tap closes the sheet with the
-// row's index, "Revert" with -1.
-QWidget *makeBackupList(int slot, const QList<PickEntry> &backups, const QString &currentNumber,
-                        const QString &recommendedNumber, bool overridden);
-
 // One ranked candidate: grade, match and a collapsed breakdown. A press held for the pit-report
 // hold time asks for the team's pit report, when it has one; a double click does nothing.
 class AllianceCard : public QFrame {

@@ -3,10 +3,13 @@
 #include "app/app_scope.h"
 #include "core/app_controller.h"
 #include "screens/analytics/alliance_cards.h"
+#include "screens/analytics/alliance_swap_sheet.h"
 #include "screens/scouting/report_sheets.h"
 #include "widgets/kit/bottom_sheet.h"
 #include "widgets/kit/empty_state.h"
+#include "widgets/kit/tab_order.h"
 
+#include <QApplication>
 #include <QScrollArea>
 #include <QSet>
 #include <algorithm>
@@ -113,12 +116,22 @@ void AllianceTab::showRankings(const QList<RankingEntry> &rankings)
     QWidget *list = cards_->parentWidget();
     QHash<QString, AllianceCard *> kept;
     QList<AllianceCard *> ordered;
+    // The focus in a card made anew goes on to the same part of the new card.
+    QWidget *focus = QApplication::focusWidget();
+    QString focusedPart;
+    QString focusedTeam;
+    bool made = false;
     for (qsizetype i = 0; i < rankings.size(); ++i) {
         const RankingEntry &entry = rankings.at(i);
         const QString number = entry.stats.teamNumber;
         const bool pit = pitScouted.contains(number);
         AllianceCard *card = cardByTeam_.take(number);
         if (!card || !card->shows(entry, int(i) + 1, pit)) {
+            made = true;
+            if (card && focus && card->isAncestorOf(focus)) {
+                focusedTeam = number;
+                focusedPart = focus->objectName();
+            }
             if (card) {
                 card->hide();
                 card->deleteLater();
@@ -136,15 +149,27 @@ void AllianceTab::showRankings(const QList<RankingEntry> &rankings)
     cardByTeam_ = kept;
     while (cards_->count() > 0)
         delete cards_->takeAt(0);
-    for (AllianceCard *card : ordered)
+    for (AllianceCard *card : ordered) {
         cards_->addWidget(card);
+        card->show(); // now, not on the layout's next turn: a new card may take the focus below
+    }
     cards_->addStretch();
+    if (!made)
+        return;
+    keepTabOrder(content_);
+    if (AllianceCard *card = cardByTeam_.value(focusedTeam))
+        if (QWidget *part = card->findChild<QWidget *>(focusedPart))
+            part->setFocus(Qt::OtherFocusReason);
 }
 
 void AllianceTab::showRecommendation()
 {
     if (!recommendationHost_)
         return;
+    // A pick row that holds the focus keeps it in the card made anew.
+    QWidget *focus = QApplication::focusWidget();
+    const QString focusedRow =
+        recommendationCard_ && focus && recommendationCard_->isAncestorOf(focus) ? focus->objectName() : QString();
     // Never called from the card's own handlers, so it can go at once.
     delete recommendationCard_.data();
     if (!recommendation_)
@@ -152,6 +177,11 @@ void AllianceTab::showRecommendation()
     recommendationCard_ = new RecommendationCard(mine_, *recommendation_, swaps_, content_);
     connect(recommendationCard_, &RecommendationCard::swapRequested, this, &AllianceTab::openSwap);
     recommendationHost_->addWidget(recommendationCard_);
+    recommendationCard_->show(); // now, not on the layout's next turn: a row may take the focus
+    // Its rows go before the ranked cards' stops, where the old card's were.
+    keepTabOrder(content_);
+    if (QWidget *row = focusedRow.isEmpty() ? nullptr : recommendationCard_->findChild<QWidget *>(focusedRow))
+        row->setFocus(Qt::OtherFocusReason);
 }
 
 void AllianceTab::openSwap(int slot)

@@ -12,8 +12,11 @@
 #include "theme/style_sheet.h"
 #include "widgets/kit/card.h"
 #include "widgets/kit/icons.h"
+#include "widgets/kit/keyboard_focus.h"
+#include "widgets/kit/tab_order.h"
 #include "widgets/kit/text_style.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -80,6 +83,7 @@ TeamChip::TeamChip(const TeamStats &stats, const QColor &colour, QWidget *parent
     setObjectName(QStringLiteral("teamChip"));
     setAttribute(Qt::WA_StyledBackground);
     setCursor(Qt::PointingHandCursor);
+    pressableByKeys(this, [this] { Q_EMIT clicked(); });
     setStyleSheet(QStringLiteral("#teamChip { background: %1; border: 1px solid %2; border-radius: 16px; }")
                       .arg(cssColor(faded(colour, 0.1)), cssColor(faded(colour, 0.35))));
     auto *row = new QHBoxLayout(this);
@@ -228,6 +232,21 @@ void CompareTab::refresh()
     const QStringList selected = selection_ ? selection_() : QStringList();
     const QList<TeamStats> shown = analytics::shownCompareTeams(stats_, selected);
 
+    // The chips are made anew: the focus on one, or on its close mark, goes on to the same team's
+    // new chip, or to the chip now in its place when the team went.
+    int focusedAt = -1;
+    QString focusedTeam;
+    bool onClose = false;
+    if (QWidget *focus = QApplication::focusWidget()) {
+        for (qsizetype i = 0; i < chipWidgets_.size(); ++i) {
+            TeamChip *chip = chipWidgets_.at(i);
+            if (chip && (chip == focus || chip->isAncestorOf(focus))) {
+                focusedAt = int(i);
+                focusedTeam = chip->teamNumber();
+                onClose = focus == chip->closeMark();
+            }
+        }
+    }
     for (const QPointer<TeamChip> &chip : chipWidgets_) {
         if (chip) {
             chipRow_->removeWidget(chip);
@@ -240,6 +259,7 @@ void CompareTab::refresh()
         const TeamStats &team = shown[i];
         auto *chip = new TeamChip(team, argb(analytics::compareTeamColour(i)), add_->parentWidget());
         chipRow_->insertWidget(int(i), chip);
+        chip->show(); // now, not on the layout's next turn: it may take the focus below
         chipWidgets_.append(chip);
         const QString number = team.teamNumber;
         connect(chip, &TeamChip::closeClicked, this, [this, number] {
@@ -251,6 +271,20 @@ void CompareTab::refresh()
         });
     }
     add_->setVisible(shown.size() < analytics::kMaxCompared);
+    keepTabOrder(this);
+    if (focusedAt >= 0) {
+        TeamChip *same = nullptr;
+        for (const QPointer<TeamChip> &chip : chipWidgets_)
+            if (chip && chip->teamNumber() == focusedTeam)
+                same = chip;
+        QWidget *next = add_->isVisible() ? add_ : nullptr;
+        if (same)
+            next = onClose ? same->closeMark() : same;
+        else if (!chipWidgets_.isEmpty())
+            next = chipWidgets_.value(std::min<qsizetype>(focusedAt, chipWidgets_.size() - 1));
+        if (next)
+            next->setFocus(Qt::OtherFocusReason);
+    }
 
     if (shown.size() >= 2) {
         if (metrics_) {

@@ -8,7 +8,10 @@
 #include "theme/style_sheet.h"
 #include "widgets/kit/bottom_sheet.h"
 #include "widgets/kit/icons.h"
+#include "widgets/kit/keyboard_focus.h"
 #include "widgets/kit/kit_style.h"
+#include "widgets/kit/row_arrows.h"
+#include "widgets/kit/tab_order.h"
 #include "widgets/kit/text_style.h"
 
 #include <QHBoxLayout>
@@ -55,6 +58,11 @@ public:
         setProperty("teamNumber", team.teamNumber);
         setProperty("current", current);
         setCursor(Qt::PointingHandCursor);
+        pressableByKeys(this, [this] {
+            if (onTap)
+                onTap();
+        });
+        rowsWalkedByArrows(this);
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(12, 6, 12, 6);
         row->setSpacing(12);
@@ -105,6 +113,14 @@ PredTeamPickerSheet::PredTeamPickerSheet(QList<TeamStats> teams, QString current
                        QLineEdit::LeadingPosition);
     search_->setClearButtonEnabled(true);
     connect(search_, &QLineEdit::textChanged, this, &PredTeamPickerSheet::refilter);
+    // Enter in the search takes the first team it lists, as a tap on its line does.
+    connect(search_, &QLineEdit::returnPressed, this, [this] {
+        for (int i = 0; i < rows_->count(); ++i)
+            if (auto *line = dynamic_cast<PickerLine *>(rows_->itemAt(i)->widget()); line && line->onTap) {
+                line->onTap();
+                return;
+            }
+    });
     column->addWidget(search_);
     list_ = new QWidget;
     rows_ = new QVBoxLayout(list_);
@@ -137,6 +153,7 @@ void PredTeamPickerSheet::refilter(const QString &query)
         rows_->addWidget(line);
     }
     rows_->addStretch();
+    keepTabOrder(list_);
 }
 
 QStringList PredTeamPickerSheet::listedNumbers() const

@@ -16,11 +16,13 @@
 #include "widgets/kit/icons.h"
 #include "widgets/kit/kit_style.h"
 #include "widgets/kit/snack_bar.h"
+#include "widgets/kit/tab_order.h"
 #include "widgets/kit/text_style.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
-#include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QToolButton>
 #include <QSet>
 #include <QVBoxLayout>
@@ -87,68 +89,23 @@ QCoro::Task<void> clearPredictions(QPointer<AppController> controller)
 
 } // namespace
 
-// ---- Slot ----
-
-TeamSlot::TeamSlot(const std::optional<TeamStats> &stats, const QColor &color, QWidget *parent)
-    : QFrame(parent)
-{
-    const ColorScheme &cs = analyticsScheme();
-    setObjectName(QStringLiteral("teamSlot"));
-    setCursor(Qt::PointingHandCursor);
-    tintFrame(this, withOpacity(color, 0.05), withOpacity(color, 0.25), 10);
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(10, 4, 6, 4);
-    row->setSpacing(10);
-    QLabel *badge = stats ? styledLabel(stats->teamNumber, TextStyle::labelSmall, QFont::Bold, color, this)
-                          : hueIcon(QStringLiteral("add"), 18, color, this);
-    badge->setObjectName(QStringLiteral("slotBadge"));
-    badge->setAlignment(Qt::AlignCenter);
-    badge->setFixedSize(46, 30);
-    badge->setStyleSheet(QStringLiteral("QLabel#slotBadge { background: %1; border-radius: 8px; }")
-                             .arg(cssColor(withOpacity(color, 0.14))));
-    row->addWidget(badge);
-    if (!stats) {
-        row->addWidget(styledLabel(QStringLiteral("Pick a team"), TextStyle::body, QFont::Normal, cs.onSurfaceVariant, this),
-                       1);
-        row->addSpacing(30); // where the close mark would be
-        return;
-    }
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(0);
-    QLabel *title = styledLabel(QStringLiteral("Team ") + stats->teamNumber, TextStyle::body, QFont::DemiBold,
-                                QColor(), this);
-    title->setObjectName(QStringLiteral("slotTitle"));
-    texts->addWidget(title);
-    QLabel *subtitle = styledLabel(slotSubtitle(*stats), TextStyle::bodySmall, QFont::Normal, cs.onSurfaceVariant, this);
-    subtitle->setObjectName(QStringLiteral("slotSubtitle"));
-    subtitle->setMinimumWidth(10);
-    subtitle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    texts->addWidget(subtitle);
-    row->addLayout(texts, 1);
-    auto *close = new QToolButton(this);
-    close->setObjectName(QStringLiteral("clearSlot"));
-    close->setIcon(Icons::icon(QStringLiteral("close"), cs.onSurfaceVariant));
-    close->setAutoRaise(true);
-    close->setFixedSize(30, 30);
-    connect(close, &QToolButton::clicked, this, &TeamSlot::cleared);
-    row->addWidget(close);
-}
-
-void TeamSlot::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        Q_EMIT tapped();
-    QFrame::mouseReleaseEvent(event);
-}
-
-// ---- Tab ----
-
 PredictionsTab::PredictionsTab(AppController &controller, QWidget *parent)
     : AnalyticsTab(parent)
     , controller_(&controller)
 {
     setObjectName(QStringLiteral("predictionsTab"));
-    auto *column = new QVBoxLayout(this);
+    // In a short window the tab scrolls rather than squeezing the slots past reading.
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("predictionsScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    outer->addWidget(scroll);
+    auto *body = new QWidget(scroll);
+    scroll->setWidget(body);
+    auto *column = new QVBoxLayout(body);
     column->setContentsMargins(12, 12, 12, 12);
     column->setSpacing(6);
     redHost_ = new QVBoxLayout;
@@ -251,6 +208,20 @@ QWidget *PredictionsTab::allianceBox(bool red)
 
 void PredictionsTab::rebuildBoxes()
 {
+    // The slot that holds the focus, or whose close mark does, keeps it once made anew (the slot
+    // itself when its close mark goes).
+    std::optional<std::pair<bool, int>> focusedSlot;
+    bool onClose = false;
+    if (QWidget *focus = QApplication::focusWidget()) {
+        for (QWidget *box : {redBox_, blueBox_}) {
+            if (!box || !box->isAncestorOf(focus))
+                continue;
+            for (QWidget *w = focus; w && w != box; w = w->parentWidget())
+                if (qobject_cast<TeamSlot *>(w))
+                    focusedSlot = std::make_pair(box == redBox_, w->property("slotIndex").toInt());
+            onClose = focus->objectName() == QLatin1String("clearSlot");
+        }
+    }
     for (QWidget **box : {&redBox_, &blueBox_}) {
         if (*box) {
             (*box)->hide();
@@ -261,7 +232,31 @@ void PredictionsTab::rebuildBoxes()
     redHost_->addWidget(redBox_);
     blueBox_ = allianceBox(false);
     blueHost_->addWidget(blueBox_);
+    // Shown now, not on the layouts' next turn: a slot may take the focus below.
+    redBox_->show();
+    blueBox_->show();
     refreshBar();
+    keepTabOrder(this);
+    if (focusedSlot)
+        focusSlot(focusedSlot->first, focusedSlot->second, onClose);
+}
+
+TeamSlot *PredictionsTab::slotAt(bool red, int index) const
+{
+    QWidget *box = red ? redBox_ : blueBox_;
+    for (TeamSlot *slot : box->findChildren<TeamSlot *>())
+        if (slot->property("slotIndex").toInt() == index)
+            return slot;
+    return nullptr;
+}
+
+void PredictionsTab::focusSlot(bool red, int index, bool onClose)
+{
+    TeamSlot *slot = slotAt(red, index);
+    if (!slot)
+        return;
+    QWidget *close = onClose ? slot->findChild<QWidget *>(QStringLiteral("clearSlot")) : nullptr;
+    (close ? close : slot)->setFocus(Qt::OtherFocusReason);
 }
 
 void PredictionsTab::refreshBar()
@@ -306,14 +301,19 @@ QCoro::Task<void> PredictionsTab::pickInto(bool red, int index)
     const QList<TeamStats> offered = offeredFor(red, index);
     const auto &current = (red ? red_ : blue_)[index];
     QPointer<PredictionsTab> self(this);
+    // Picked from the keyboard, the slot made anew takes the focus back from the closing sheet.
+    const bool focused = QApplication::focusWidget() == slotAt(red, index);
     const QVariant chosen =
         co_await showBottomSheet(this, new PredTeamPickerSheet(offered, current ? current->teamNumber : QString()),
                                  predictSheetOptions(0.7, 0.4, 0.95));
     if (!self || !chosen.isValid())
         co_return;
     const int i = chosen.toInt();
-    if (i >= 0 && i < offered.size())
-        setSlot(red, index, offered.at(i));
+    if (i < 0 || i >= offered.size())
+        co_return;
+    setSlot(red, index, offered.at(i));
+    if (focused)
+        focusSlot(red, index, false);
 }
 
 void PredictionsTab::runPrediction()

@@ -2,6 +2,7 @@
 
 #include "logic/prediction_run.h"
 #include "screens/analytics/analytics_tab.h"
+#include "screens/analytics/team_slot.h"
 
 #include <QCoroTask>
 #include <QFrame>
@@ -17,21 +18,6 @@ class QVBoxLayout;
 namespace quorvel {
 
 class AppController;
-
-// One slot of an alliance box: "Pick a team", or the team with its expected score and role and a
-// close mark that empties it. A tap anywhere else opens the picker.
-class TeamSlot : public QFrame {
-    Q_OBJECT
-public:
-    TeamSlot(const std::optional<TeamStats> &stats, const QColor &color, QWidget *parent = nullptr);
-
-Q_SIGNALS:
-    void tapped();
-    void cleared();
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override;
-};
 
 // The "Predict" tab: three red and three blue slots, per-team tuning, the run and its history.
 // Slots and overrides live as long as the tab.
@@ -64,6 +50,8 @@ public:
 
 private:
     void rebuildBoxes();
+    TeamSlot *slotAt(bool red, int index) const;
+    void focusSlot(bool red, int index, bool onClose);
     void refreshBar();
     QWidget *allianceBox(bool red);
     QCoro::Task<void> pickInto(bool red, int index);

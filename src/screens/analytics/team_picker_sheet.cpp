@@ -7,7 +7,12 @@
 #include "widgets/kit/bottom_sheet.h"
 #include "widgets/kit/card.h"
 #include "widgets/kit/icons.h"
+#include "widgets/kit/keyboard_focus.h"
+#include "widgets/kit/row_arrows.h"
+#include "widgets/kit/tab_order.h"
 #include "widgets/kit/text_style.h"
+
+#include <QApplication>
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,7 +25,8 @@ namespace quorvel {
 
 namespace {
 
-// One team of the picker: the mark, "Team N" and its average and matches.
+// One team of the picker: the mark, "Team N" and its average and matches. A row that can be tapped
+// is a stop too, ticked or unticked by Enter or Space.
 class PickerRow : public QFrame {
 public:
     PickerRow(const TeamStats &stats, bool selected, bool enabled, std::function<void()> onTap, QWidget *parent)
@@ -33,6 +39,11 @@ public:
         setProperty("picked", selected);
         setEnabled(enabled);
         setCursor(enabled ? Qt::PointingHandCursor : Qt::ArrowCursor);
+        pressableByKeys(this, [this] {
+            if (isEnabled() && onTap_)
+                onTap_();
+        });
+        rowsWalkedByArrows(this);
         const double opacity = enabled ? 1.0 : 0.4;
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(16, 8, 16, 8);
@@ -99,6 +110,13 @@ TeamPickerSheet::TeamPickerSheet(QList<TeamStats> stats, QStringList selected,
         query_ = text;
         refresh();
     });
+    // Enter in the search ticks or unticks the first team it lists, as a tap on its row does.
+    connect(search_, &QLineEdit::returnPressed, this, [this] {
+        const QStringList listed = listedTeams();
+        QWidget *first = listed.isEmpty() ? nullptr : row(listed.first());
+        if (first && first->isEnabled())
+            toggle(listed.first());
+    });
     layout->addWidget(new Divider(this));
 
     scroll_ = new QScrollArea(this);
@@ -140,6 +158,10 @@ void TeamPickerSheet::refresh()
                                    cssColor(full ? scheme.onErrorContainer : scheme.onPrimaryContainer)));
 
     const QList<TeamStats> listed = analytics::pickerMatches(stats_, query_);
+    // A row pressed by the keyboard is made anew: the focus goes on to the new one.
+    QWidget *focused = QApplication::focusWidget();
+    const QString focusedTeam =
+        rows_ && focused && rows_->isAncestorOf(focused) ? focused->property("teamNumber").toString() : QString();
     auto *rows = new QWidget;
     auto *column = new QVBoxLayout(rows);
     column->setContentsMargins(0, 0, 0, 0);
@@ -161,6 +183,9 @@ void TeamPickerSheet::refresh()
         old->deleteLater();
     scroll_->setWidget(rows);
     rows_ = rows;
+    keepTabOrder(rows);
+    if (QWidget *again = focusedTeam.isEmpty() ? nullptr : row(focusedTeam))
+        again->setFocus(Qt::OtherFocusReason);
     scroll_->setVisible(!listed.isEmpty());
     noMatch_->setVisible(listed.isEmpty());
     noMatch_->setText(listed.isEmpty() ? analytics::pickerNoMatchText(query_) : QString());

@@ -1,5 +1,6 @@
 #include "screens/analytics/teams_tab.h"
 
+#include "screens/analytics/analytics_widgets.h"
 #include "theme/app_theme.h"
 #include "theme/style_sheet.h"
 

@@ -6,8 +6,11 @@
 #include "screens/roster/roster_parts.h"
 #include "services/loading_task_controller.h"
 #include "widgets/kit/bottom_sheet.h"
+#include "widgets/kit/capped_scroll_area.h"
 #include "widgets/kit/confirm.h"
 #include "widgets/kit/icons.h"
+#include "widgets/kit/keyboard_focus.h"
+#include "widgets/kit/row_arrows.h"
 #include "widgets/kit/text_style.h"
 #include "widgets/member_avatar.h"
 
@@ -33,7 +36,8 @@ QPointer<QWidget> pageOf(QWidget *card)
     return card->window();
 }
 
-// A tappable row of the role sheet.
+// A tappable row of the role sheet; the rows of the other roles are stops too, chosen by Enter or
+// Space, and Up and Down go from one to the next.
 class RoleRow : public QFrame {
 public:
     RoleRow(AppRole role, bool current)
@@ -47,8 +51,11 @@ public:
         setStyleSheet(QStringLiteral("QFrame#roleRow { background: %1; border-radius: 10px; }")
                           .arg(current ? withAlpha(color, 0.12).name(QColor::HexArgb)
                                        : withAlpha(palette().color(QPalette::WindowText), 0.04).name(QColor::HexArgb)));
-        if (!current)
+        if (!current) {
             setCursor(Qt::PointingHandCursor);
+            pressableByKeys(this, [this] { choose(); });
+            rowsWalkedByArrows(this);
+        }
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(10, 8, 10, 8);
         row->setSpacing(12);
@@ -78,13 +85,19 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override
     {
         QFrame::mouseReleaseEvent(event);
-        if (current_ || event->button() != Qt::LeftButton)
+        if (event->button() == Qt::LeftButton)
+            choose();
+    }
+
+private:
+    void choose()
+    {
+        if (current_)
             return;
         if (BottomSheet *sheet = BottomSheet::of(this))
             sheet->closeWith(int(role_));
     }
 
-private:
     AppRole role_;
     bool current_;
 };
@@ -152,9 +165,10 @@ QWidget *makeRoleSheet(AppScope &scope, const RosterMember &member)
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("roleSheet"));
     auto *layout = new QVBoxLayout(content);
-    layout->setContentsMargins(16, 4, 16, 16);
+    layout->setContentsMargins(12, 4, 12, 12);
     layout->setSpacing(6);
     auto *head = new QHBoxLayout;
+    head->setContentsMargins(4, 0, 4, 0);
     head->setSpacing(12);
     head->addWidget(avatarFor(&scope, member, 18, false));
     auto *titles = new QVBoxLayout;
@@ -163,9 +177,20 @@ QWidget *makeRoleSheet(AppScope &scope, const RosterMember &member)
     titles->addWidget(styledLabel(QStringLiteral("Change role"), TextStyle::bodySmall));
     head->addLayout(titles, 1);
     layout->addLayout(head);
-    layout->addSpacing(6);
+    layout->addSpacing(2);
+    // In a short window the rows scroll rather than squeeze; a row reached by the keys scrolls into
+    // view. The margins leave room for the focus ring.
+    auto *scroll = new CappedScrollArea(nullptr, 1.0, content); // as tall as its rows where there is room
+    scroll->setObjectName(QStringLiteral("roleRows"));
+    scroll->setFocusPolicy(Qt::NoFocus);
+    auto *rows = new QWidget(scroll);
+    auto *column = new QVBoxLayout(rows);
+    column->setContentsMargins(4, 4, 4, 4);
+    column->setSpacing(6);
     for (AppRole role : roster::offeredRoles(scope.controller().role()))
-        layout->addWidget(new RoleRow(role, role == member.role && member.unknownRole.isEmpty()));
+        column->addWidget(new RoleRow(role, role == member.role && member.unknownRole.isEmpty()));
+    scroll->setWidget(rows);
+    layout->addWidget(scroll, 1);
     return content;
 }
 

@@ -5,11 +5,14 @@
 #include "theme/app_theme.h"
 #include "widgets/kit/text_style.h"
 
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+#include <algorithm>
 
 namespace quorvel {
 
@@ -29,6 +32,9 @@ ClimbCells::ClimbCells(const QColor &color, QWidget *parent)
     setObjectName(QStringLiteral("climbCells"));
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // One stop; it rings the cell the keyboard is on itself.
+    setFocusPolicy(Qt::StrongFocus);
+    setProperty("focusRing", false);
     animation_ = new QVariantAnimation(this);
     animation_->setDuration(120);
     animation_->setStartValue(0.0);
@@ -48,7 +54,7 @@ void ClimbCells::display(bool autoMode, int level)
     // Another mode shows another count: it appears at once rather than fading over.
     autoMode_ = autoMode;
     animation_->stop();
-    value_ = previousValue_ = level;
+    value_ = previousValue_ = cursor_ = level;
     fill_ = 1.0;
     updateGeometry();
     update();
@@ -73,6 +79,8 @@ QStringList ClimbCells::cellTexts() const
         texts.append(levelText(level));
     return texts;
 }
+
+int ClimbCells::keyboardLevel() const { return keyboard_ && hasFocus() ? cursor_ : -1; }
 
 QRect ClimbCells::cellRect(int level) const
 {
@@ -116,6 +124,54 @@ void ClimbCells::paintEvent(QPaintEvent *)
         painter.setPen(textColor);
         painter.drawText(cell, Qt::AlignCenter, levelText(level));
     }
+    if (keyboardLevel() >= 0) {
+        // The ring, and a line of the surface inside it that keeps it apart from a filled cell.
+        const ColorScheme &scheme = AppTheme::current().scheme;
+        const QRectF cell = cellRect(cursor_);
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(scheme.primary, 2.5));
+        painter.drawRoundedRect(cell.adjusted(1.25, 1.25, -1.25, -1.25), 7, 7);
+        painter.setPen(QPen(scheme.surface, 1.5));
+        painter.drawRoundedRect(cell.adjusted(3.25, 3.25, -3.25, -3.25), 5, 5);
+    }
+}
+
+void ClimbCells::keyPressEvent(QKeyEvent *event)
+{
+    if ((event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    switch (event->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        // At the top or the bottom the ring stays, and the key goes nowhere else.
+        cursor_ = std::clamp(cursor_ + (event->key() == Qt::Key_Up ? 1 : -1), 0, cellCount() - 1);
+        keyboard_ = true;
+        update();
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        if (!event->isAutoRepeat())
+            Q_EMIT levelChosen(std::clamp(cursor_, 0, cellCount() - 1));
+        return;
+    default: QWidget::keyPressEvent(event); return;
+    }
+}
+
+void ClimbCells::focusInEvent(QFocusEvent *event)
+{
+    QWidget::focusInEvent(event);
+    keyboard_ = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    cursor_ = value_;
+    update();
+}
+
+void ClimbCells::focusOutEvent(QFocusEvent *event)
+{
+    QWidget::focusOutEvent(event);
+    update();
 }
 
 void ClimbCells::mousePressEvent(QMouseEvent *event)
@@ -125,6 +181,7 @@ void ClimbCells::mousePressEvent(QMouseEvent *event)
         return;
     }
     event->accept();
+    keyboard_ = false;
     selectFromGlobal(event->globalPosition());
 }
 

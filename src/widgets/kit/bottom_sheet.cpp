@@ -1,5 +1,7 @@
 #include "widgets/kit/bottom_sheet.h"
 
+#include "widgets/kit/tab_order.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QHBoxLayout>
@@ -126,6 +128,19 @@ void BottomSheet::escape()
 
 void markSheetClose(QAbstractButton *button) { button->setProperty(kSheetClose, true); }
 
+QWidget *BottomSheet::focusAfter() const
+{
+    QWidget *before = previousFocus_;
+    if (!before || before->isVisible())
+        return before;
+    // Gone from view meanwhile (a button the choice hid): the stop before it in the Tab order,
+    // rather than the window's first control.
+    for (QWidget *w = before->previousInFocusChain(); w && w != before; w = w->previousInFocusChain())
+        if (takesTabFocus(w) && w->isVisible() && w->isEnabled() && w != this && !isAncestorOf(w))
+            return w;
+    return nullptr;
+}
+
 void BottomSheet::finish(const QVariant &value)
 {
     if (finished_)
@@ -134,8 +149,8 @@ void BottomSheet::finish(const QVariant &value)
     promise_.addResult(value);
     promise_.finish();
     hide();
-    if (previousFocus_)
-        previousFocus_->setFocus(Qt::OtherFocusReason);
+    if (QWidget *back = focusAfter())
+        back->setFocus(Qt::OtherFocusReason);
     Q_EMIT finished(value);
     deleteLater();
 }

@@ -71,6 +71,8 @@ private:
     bool isDraggable() const { return options_.initialSize.has_value(); }
     int naturalHeight(int width) const;
     void finish(const QVariant &value);
+    // Where the focus goes back to as the sheet ends.
+    QWidget *focusAfter() const;
     bool handleDrag(QEvent *event);
     void escape();
 

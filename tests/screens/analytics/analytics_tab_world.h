@@ -7,6 +7,8 @@
 #include "screens/analytics/analytics_tab.h"
 
 #include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
 
 namespace quorvel::test {
 
@@ -46,6 +48,26 @@ public:
         auto *tab = dynamic_cast<Tab *>(make(scope(), nullptr));
         tab->setInputs(inputs);
         return show(tab, size);
+    }
+
+    // The tab as the analytics page holds it, for walks by Tab: a control above it, and one below
+    // it made before the tab (so the tab's own controls come last in the window's Tab chain).
+    template<typename Tab>
+    Tab *showTabBetweenControls(AnalyticsTab *(*make)(AppScope &, QWidget *), const AnalyticsInputs &inputs,
+                                QSize size = QSize(560, 900))
+    {
+        auto *holder = new QWidget;
+        auto *above = new QPushButton(QStringLiteral("above"), holder);
+        auto *below = new QPushButton(QStringLiteral("below"), holder);
+        below->setObjectName(QStringLiteral("controlBelow"));
+        auto *tab = dynamic_cast<Tab *>(make(scope(), nullptr));
+        tab->setInputs(inputs);
+        auto *column = new QVBoxLayout(holder);
+        column->addWidget(above);
+        column->addWidget(tab, 1);
+        column->addWidget(below);
+        show(holder, size);
+        return tab;
     }
 };
 

@@ -1,6 +1,7 @@
 // The Alliance tab: empty states, the recommendation and its swaps, the ranking cards and the
 // long press that opens a pit report.
 #include "analytics_tab_world.h"
+#include "keyboard_walk.h"
 #include "platform/timings.h"
 #include "screens/analytics/alliance_cards.h"
 #include "screens/analytics/alliance_tab.h"
@@ -192,6 +193,74 @@ private Q_SLOTS:
         QTest::qWait(100);
         QTest::mouseRelease(withoutPit, Qt::LeftButton, {}, QPoint(20, 20));
         QCOMPARE(opened.size(), 1);
+    }
+
+    // By keys only. The pick rows, then each ranked card's header and, where the team has a pit
+    // report, its tool mark are stops in the order shown, each with its ring. Enter on a pick row
+    // opens its swap sheet on the first backup, where Down moves and Enter swaps; the focus comes
+    // back to the pick row of the card made anew, whose rows keep their place before the ranked
+    // cards, and stays on it when new data rebuilds the card. Space on a header opens and closes
+    // its breakdown; Enter on the tool mark opens the pit report.
+    void byKeysOnly()
+    {
+        installKeyboardFocus(*qApp);
+        AnalyticsTabWorld world;
+        auto *tab = world.showTabBetweenControls<AllianceTab>(&makeAllianceTab, fixture());
+        QWidget *below = world.window()->findChild<QWidget *>(QStringLiteral("controlBelow"));
+        QStringList opened;
+        tab->setPitReportOpener([&opened](QWidget *, const PitScoutingReport &r) { opened.append(r.id); });
+        world.window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(world.window()));
+        const auto focused = [] { return QApplication::focusWidget(); };
+        const auto stopsShown = [tab] {
+            QList<AllianceCard *> cards;
+            for (AllianceCard *card : tab->findChildren<AllianceCard *>())
+                if (card->isVisible())
+                    cards.append(card);
+            std::sort(cards.begin(), cards.end(), [](AllianceCard *a, AllianceCard *b) { return a->y() < b->y(); });
+            QList<QWidget *> stops{tab->findChild<QWidget *>("pick2")};
+            for (AllianceCard *card : std::as_const(cards)) {
+                stops.append(card->findChild<QWidget *>("allianceCardHeader"));
+                if (QWidget *mark = card->findChild<QWidget *>("pitReportMark"))
+                    stops.append(mark);
+            }
+            return stops;
+        };
+        TabWalk walk = walkTabs(tab->findChild<QWidget *>("pick1"), tab);
+        QCOMPARE(walk.stops, stopsShown());
+        QVERIFY2(walk.unmarked.isEmpty(), qPrintable(walk.unmarked.join(QLatin1Char(' '))));
+        QVERIFY2(outOfReadingOrder(walk.stops).isEmpty(), qPrintable(outOfReadingOrder(walk.stops)));
+
+        tab->findChild<QWidget *>("pick1")->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(focused(), Qt::Key_Return);
+        QTRY_VERIFY(world.openSheet());
+        QTRY_COMPARE(focused()->property("teamNumber").toString(), "111");
+        QTest::keyClick(focused(), Qt::Key_Down);
+        QCOMPARE(focused()->property("teamNumber").toString(), "333");
+        QCOMPARE(focusRingTarget(), focused());
+        QTest::keyClick(focused(), Qt::Key_Return);
+        QTRY_VERIFY(!world.openSheet());
+        QCOMPARE(pickNumber(tab, "pick1"), "Team 333");
+        QCOMPARE(focused(), tab->findChild<QWidget *>("pick1"));
+        tab->setInputs(fixture());
+        QCOMPARE(focused(), tab->findChild<QWidget *>("pick1"));
+        walk = walkTabs(focused(), tab);
+        QCOMPARE(walk.stops, stopsShown());
+        QCOMPARE(focused(), below);
+
+        AllianceCard *withPit = cardOf(tab, "111");
+        QWidget *header = withPit->findChild<QWidget *>("allianceCardHeader");
+        header->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(header, Qt::Key_Space);
+        QVERIFY(withPit->isExpanded());
+        QTest::keyClick(header, Qt::Key_Space);
+        QVERIFY(!withPit->isExpanded());
+        QTest::keyClick(header, Qt::Key_Tab);
+        QCOMPARE(focused()->objectName(), QStringLiteral("pitReportMark"));
+        QCOMPARE(focusRingTarget(), focused());
+        QTest::keyClick(focused(), Qt::Key_Return);
+        QCOMPARE(opened, QStringList{"pit-111"});
+        QVERIFY(!withPit->isExpanded());
     }
 
     void pictures()

@@ -4,6 +4,7 @@
 #include "analytics_world.h"
 #include "screens/analytics/compare_tab.h"
 #include "screens/analytics/overview_tab.h"
+#include "screens/analytics/predictions_tab.h"
 #include "screens/analytics/teams_tab.h"
 #include "screenshots.h"
 #include "theme/app_theme.h"
@@ -73,6 +74,21 @@ private Q_SLOTS:
         // Only this team's reports reach the tabs.
         QCOMPARE(page.inputs().matchReports.size(), 1);
         QCOMPARE(page.inputs().ownTeamNumber, QStringLiteral("9999"));
+    }
+
+    // In a window 320 high the Predict tab scrolls: its slots keep the height their text needs.
+    void predictScrollsInAShortWindow()
+    {
+        AnalyticsWorld world({matchReport("254", 10)});
+        AnalyticsPage &page = world.open();
+        page.resize(480, 320);
+        auto *predict = world.showTab<PredictionsTab>(AnalyticsPage::predictTab);
+        QVERIFY(predict);
+        QCoreApplication::processEvents();
+        const QList<TeamSlot *> slotList = predict->findChildren<TeamSlot *>();
+        QCOMPARE(slotList.size(), 6);
+        for (TeamSlot *slot : slotList)
+            QVERIFY2(slot->height() >= slot->minimumSizeHint().height(), qPrintable(QString::number(slot->height())));
     }
 
     // A change the server refused is not counted until the server's version is back; a refused

@@ -1,6 +1,7 @@
 // The Overview, Teams and Compare tabs on the page: what each shows from the statistics list,
 // the chart's hover, the team detail sheet and the team picker.
 #include "analytics_world.h"
+#include "keyboard_walk.h"
 #include "screens/analytics/analytics_bar_chart.h"
 #include "screens/analytics/analytics_cards.h"
 #include "screens/analytics/analytics_widgets.h"
@@ -265,6 +266,99 @@ private Q_SLOTS:
         QTest::mouseClick(picker->row(QStringLiteral("25")), Qt::LeftButton);
         QVERIFY(picker->row(QStringLiteral("1257"))->isEnabled());
         QTRY_VERIFY(compare->addChip()->isVisible());
+    }
+
+    // Compare by keys only. Enter on "Add" opens the picker with the focus in its search, where
+    // Enter ticks the first team listed. Tab goes on through the rows, each with its ring; Down
+    // and Up move between the rows that can be ticked, Space or Enter ticks, and the focus stays on
+    // the row. A chip opens its sheet on Enter; its close mark takes the team out, and the focus
+    // goes to the chip now in its place.
+    void compareByKeysOnly()
+    {
+        installKeyboardFocus(*qApp);
+        QList<ScoutingReport> reports;
+        for (const char *n : {"1257", "25", "118", "254", "2056"})
+            reports.append(matchReport(QString::fromLatin1(n), 10));
+        AnalyticsWorld world(reports);
+        AnalyticsPage &page = world.open();
+        page.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&page));
+        auto *compare = world.showTab<CompareTab>(AnalyticsPage::compareTab);
+        const auto focused = [] { return QApplication::focusWidget(); };
+
+        compare->addChip()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(focused(), Qt::Key_Return);
+        TeamPickerSheet *picker = nullptr;
+        QTRY_VERIFY((picker = qobject_cast<TeamPickerSheet *>(sheetContent(&page))));
+        QTRY_COMPARE(focused(), picker->searchField());
+        QTest::keyClicks(picker->searchField(), QStringLiteral("25"));
+        const QString firstFound = picker->listedTeams().first();
+        QTest::keyClick(picker->searchField(), Qt::Key_Return);
+        QCOMPARE(picker->selected(), QStringList{firstFound});
+        QTest::keyClick(picker->searchField(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(picker->searchField(), Qt::Key_Backspace);
+        const QStringList listed = picker->listedTeams();
+        QCOMPARE(listed.size(), 5);
+
+        const TabWalk walk = walkTabs(picker->searchField(), picker);
+        QList<QWidget *> rows;
+        for (const QString &n : listed)
+            rows.append(picker->row(n));
+        QCOMPARE(walk.stops, rows);
+        QVERIFY2(walk.unmarked.isEmpty(), qPrintable(walk.unmarked.join(QLatin1Char(' '))));
+        QVERIFY2(outOfReadingOrder(rows).isEmpty(), qPrintable(outOfReadingOrder(rows)));
+
+        // Three more by Down with Space, Enter and Space: the fifth row can no longer be ticked.
+        QTest::keyClick(picker->searchField(), Qt::Key_Tab);
+        QStringList ticked{firstFound};
+        for (Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Space}) {
+            while (picker->selected().contains(focused()->property("teamNumber").toString()))
+                QTest::keyClick(focused(), Qt::Key_Down);
+            const QString number = focused()->property("teamNumber").toString();
+            QTest::keyClick(focused(), key);
+            ticked.append(number);
+            QCOMPARE(picker->selected(), ticked);
+            QCOMPARE(focused(), picker->row(number));
+            QCOMPARE(focusRingTarget(), focused());
+        }
+        QString left;
+        for (const QString &n : listed)
+            if (!ticked.contains(n))
+                left = n;
+        QVERIFY(!picker->row(left)->isEnabled());
+        for (int i = 0; i < 5; ++i)
+            QTest::keyClick(focused(), Qt::Key_Down);
+        QVERIFY(focused() != picker->row(left));
+        // "Add" went with the fourth team: as the sheet closes, the focus goes to the stop before it.
+        QTRY_COMPARE(compare->chips().size(), 4);
+        QVERIFY(!compare->addChip()->isVisible());
+        QTest::keyClick(focused(), Qt::Key_Escape);
+        QTRY_VERIFY(!sheetContent(&page));
+        QCOMPARE(focused(), compare->chips().last()->closeMark());
+
+        TeamChip *second = compare->chips().at(1);
+        second->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(second, Qt::Key_Return);
+        QTRY_VERIFY(sheetContent(&page));
+        QTest::keyClick(focused(), Qt::Key_Escape);
+        QTRY_VERIFY(!sheetContent(&page));
+        QTRY_COMPARE(focused(), second);
+        QTest::keyClick(second, Qt::Key_Tab);
+        QCOMPARE(focused(), second->closeMark());
+        const QString gone = second->teamNumber();
+        QTest::keyClick(focused(), Qt::Key_Return);
+        QTRY_COMPARE(compare->chips().size(), 3);
+        QVERIFY(!chipNumbers(compare).contains(gone));
+        QCOMPARE(focused(), compare->chips().at(1));
+        // The chips made anew keep their place: chip, close mark, ..., Add, then what lies below.
+        const TabWalk onward = walkTabs(compare->chips().first(), compare);
+        QList<QWidget *> expected;
+        for (TeamChip *chip : compare->chips())
+            expected << chip << chip->closeMark();
+        expected << compare->addChip();
+        QCOMPARE(onward.stops.mid(0, expected.size() - 1), expected.mid(1));
+        QVERIFY(onward.stops.size() == expected.size()
+                && qobject_cast<QAbstractScrollArea *>(onward.stops.last())); // the metrics
     }
 };
 

@@ -1,6 +1,7 @@
 // The Predict tab: slots and the picker, the run and its record, the history sheet and the
 // tuning sheet.
 #include "analytics_tab_world.h"
+#include "keyboard_walk.h"
 #include "core/app_controller.h"
 #include "memory_preferences_store.h"
 #include "screens/analytics/prediction_sheets.h"
@@ -36,6 +37,19 @@ void fill(PredictionsTab *tab, const AnalyticsInputs &in)
         tab->setSlot(true, i, in.stats[i]);
         tab->setSlot(false, i, in.stats[i + 3]);
     }
+}
+
+// The slots in the order they show: red 1 to 3, then blue 1 to 3.
+QList<TeamSlot *> slotsShown(PredictionsTab *tab)
+{
+    QList<TeamSlot *> list;
+    for (TeamSlot *slot : tab->findChildren<TeamSlot *>())
+        if (slot->isVisibleTo(tab))
+            list.append(slot);
+    std::sort(list.begin(), list.end(), [tab](TeamSlot *a, TeamSlot *b) {
+        return a->mapTo(tab, QPoint()).y() < b->mapTo(tab, QPoint()).y();
+    });
+    return list;
 }
 
 QString toGo(PredictionsTab *tab)
@@ -103,6 +117,75 @@ private Q_SLOTS:
         QTest::mouseClick(tab->findChildren<TeamSlot *>().first()->findChild<QToolButton *>("clearSlot"),
                           Qt::LeftButton);
         QTRY_VERIFY(!tab->redSlots()[0]);
+    }
+
+    // A whole prediction by keys only. The six slots are stops in the order shown, each with its
+    // ring. Enter on a slot opens the picker with the focus in its search, where Enter takes the
+    // first team listed; or Tab reaches the lines, Down moves and Space takes one. The focus comes
+    // back to the filled slot, whose close mark is the next stop, then the next slot. With six in,
+    // "Run Prediction" follows and Enter runs it; Enter on a close mark empties its slot and
+    // leaves the focus on it.
+    void byKeysOnly()
+    {
+        installKeyboardFocus(*qApp);
+        AnalyticsTabWorld world;
+        const AnalyticsInputs in = eightTeams();
+        auto *tab = world.showTabBetweenControls<PredictionsTab>(&makePredictionsTab, in);
+        world.window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(world.window()));
+        const auto focused = [] { return QApplication::focusWidget(); };
+
+        QList<TeamSlot *> shown = slotsShown(tab);
+        QCOMPARE(shown.size(), 6);
+        const TabWalk walk = walkTabs(shown.first(), tab);
+        QCOMPARE(walk.stops.mid(0, 5), (QList<QWidget *>(shown.cbegin() + 1, shown.cend())));
+        QVERIFY2(walk.unmarked.isEmpty(), qPrintable(walk.unmarked.join(QLatin1Char(' '))));
+        QVERIFY2(outOfReadingOrder(walk.stops).isEmpty(), qPrintable(outOfReadingOrder(walk.stops)));
+
+        shown.first()->setFocus(Qt::TabFocusReason);
+        QStringList chosen;
+        for (int i = 0; i < 6; ++i) {
+            QTest::keyClick(focused(), Qt::Key_Return);
+            PredTeamPickerSheet *picker = nullptr;
+            QTRY_VERIFY(world.openSheet() && (picker = world.openSheet()->findChild<PredTeamPickerSheet *>()));
+            QTRY_COMPARE(focused(), picker->searchField());
+            if (i == 0) {
+                QTest::keyClicks(focused(), QStringLiteral("25"));
+                chosen.append(picker->listedNumbers().first());
+                QTest::keyClick(focused(), Qt::Key_Return);
+            } else {
+                chosen.append(picker->listedNumbers().at(1));
+                QTest::keyClick(focused(), Qt::Key_Tab);
+                QTest::keyClick(focused(), Qt::Key_Down);
+                QCOMPARE(focused()->property("teamNumber").toString(), chosen.last());
+                QCOMPARE(focusRingTarget(), focused());
+                QTest::keyClick(focused(), Qt::Key_Space);
+            }
+            QTRY_VERIFY(!world.openSheet());
+            shown = slotsShown(tab);
+            QTRY_COMPARE(focused(), shown.at(i));
+            QCOMPARE((i < 3 ? tab->redSlots()[i] : tab->blueSlots()[i - 3])->teamNumber, chosen.last());
+            QTest::keyClick(focused(), Qt::Key_Tab);
+            QCOMPARE(focused()->objectName(), QStringLiteral("clearSlot"));
+            QVERIFY(shown.at(i)->isAncestorOf(focused()));
+            QTest::keyClick(focused(), Qt::Key_Tab);
+        }
+        QCOMPARE(chosen.size(), 6);
+        QCOMPARE(focused(), tab->findChild<QPushButton *>("runPrediction"));
+        QCOMPARE(focusRingTarget(), focused());
+        QTest::keyClick(focused(), Qt::Key_Return);
+        QTRY_VERIFY(world.openSheet() && world.openSheet()->findChild<PredictionResultSheet *>());
+        QCOMPARE(world.controller->savedPredictions().size(), 1);
+        QCOMPARE(world.controller->savedPredictions()[0].blueTeamNumbers, chosen.mid(3));
+        QTest::keyClick(focused(), Qt::Key_Escape);
+        QTRY_VERIFY(!world.openSheet());
+
+        QTest::keyClick(focused(), Qt::Key_Backtab);
+        QCOMPARE(focused()->objectName(), QStringLiteral("clearSlot"));
+        QTest::keyClick(focused(), Qt::Key_Return);
+        QTRY_VERIFY(!tab->blueSlots()[2]);
+        QCOMPARE(focused(), slotsShown(tab).last());
+        QCOMPARE(toGo(tab), "1 more team to go");
     }
 
     void runSavesOneRecordFirst()

@@ -22,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -252,6 +253,8 @@ private Q_SLOTS:
         w.card("u2")->setExpanded(true);
         w.card("u2")->findChild<QPushButton *>("changeRoleButton")->click();
         QTRY_VERIFY(w.window->findChild<QWidget *>("roleSheet"));
+        // A tall window shows every role without scrolling.
+        QTRY_COMPARE(w.window->findChild<QScrollArea *>("roleRows")->verticalScrollBar()->maximum(), 0);
         saveScreenshot(w.window.get(), QStringLiteral("roster"), QStringLiteral("role_sheet"));
         w.clickRoleRow(QStringLiteral("Analyst"));
         QTRY_COMPARE(w.snackText(), QStringLiteral("Bea → Analyst"));
@@ -272,6 +275,61 @@ private Q_SLOTS:
         QVERIFY(w.snackIsError());
         QCOMPARE(w.stored("u2").role, AppRole::analyst);
         QCOMPARE(w.controller->roster().at(1).role, AppRole::analyst);
+    }
+
+    // A role change by keys only, in a window 320 high: Enter opens Bea's card, Tab reaches Change
+    // Role and Enter opens the sheet with the focus on its first role. Every role but the current
+    // one is a stop in the order shown, with its ring; Down and Up go from role to role, each
+    // scrolled into view unsqueezed, and stay at either end; Enter chooses.
+    void roleChangeByKeysOnly()
+    {
+        installKeyboardFocus(*qApp);
+        RosterWorld w;
+        w.open(QSize(480, 320));
+        w.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.window.get()));
+        MemberCard *bea = w.card("u2");
+        bea->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(bea, Qt::Key_Return);
+        QTest::keyClick(bea, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("changeRoleButton"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QWidget *sheet = nullptr;
+        QTRY_VERIFY((sheet = w.window->findChild<QWidget *>("roleSheet")));
+        QList<QWidget *> offered;
+        QWidget *analyst = nullptr;
+        for (QWidget *row : sheet->findChildren<QWidget *>(QStringLiteral("roleRow"))) {
+            if (row->property("current").toBool())
+                continue;
+            offered.append(row);
+            if (row->property("role") == QLatin1String("Analyst"))
+                analyst = row;
+        }
+        QVERIFY(offered.size() >= 3 && analyst && analyst != offered.last());
+        QTRY_COMPARE(QApplication::focusWidget(), offered.first());
+
+        const TabWalk walk = walkTabs(offered.first(), sheet);
+        QCOMPARE(walk.stops, offered.mid(1));
+        QVERIFY2(walk.unmarked.isEmpty(), qPrintable(walk.unmarked.join(QLatin1Char(' '))));
+        QVERIFY2(outOfReadingOrder(offered).isEmpty(), qPrintable(outOfReadingOrder(offered)));
+
+        QTest::keyClick(offered.first(), Qt::Key_Up);
+        QCOMPARE(QApplication::focusWidget(), offered.first());
+        for (qsizetype i = 1; i < offered.size() + 2; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QCOMPARE(QApplication::focusWidget(), offered.last());
+        QCOMPARE(focusRingTarget(), offered.last());
+        for (QWidget *row : std::as_const(offered))
+            QVERIFY(row->height() >= row->minimumSizeHint().height());
+        auto *rows = sheet->findChild<QScrollArea *>(QStringLiteral("roleRows"));
+        QVERIFY(rows && rows->viewport()->rect().contains(
+                            QRect(offered.last()->mapTo(rows->viewport(), QPoint()), offered.last()->size())));
+        while (QApplication::focusWidget() != analyst && QApplication::focusWidget() != offered.first())
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+        QCOMPARE(QApplication::focusWidget(), analyst);
+        QTest::keyClick(analyst, Qt::Key_Return);
+        QTRY_COMPARE(w.snackText(), QStringLiteral("Bea → Analyst"));
+        QCOMPARE(w.stored("u2").role, AppRole::analyst);
     }
 
     void removalConfirmsThenAsksTheServer()

@@ -7,6 +7,7 @@
 #include "widgets/kit/bottom_sheet.h"
 
 #include "../shell/shell_world.h"
+#include "keyboard_walk.h"
 #include "screenshots.h"
 
 #include <QDialog>
@@ -446,6 +447,58 @@ private Q_SLOTS:
         QCOMPARE(world.page->match().red().robot1Auto, 1);
         QCOMPARE(world.score(true), 30 + 30);
         QCOMPARE(world.score(false), 0);
+    }
+
+    // By keys only, each robot's column is one stop, R1 to R3 of red, then of blue, in the Tab
+    // order. Up and Down move the ring from cell to cell without choosing and stay at the top and
+    // the bottom; Enter or Space chooses the ringed cell, and the focus stays on the column.
+    void climbSelectorsByKeys()
+    {
+        installKeyboardFocus(*qApp);
+        PageWorld world;
+        world.page->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(world.page.get()));
+        world.reach(MatchPeriod::transition);
+        QList<QWidget *> columns;
+        for (bool red : {true, false})
+            for (int robot = 1; robot <= 3; ++robot)
+                columns.append(world.cells(red, robot));
+        const TabWalk walk = walkTabs(columns.first(), world.page.get());
+        QList<QWidget *> reached;
+        for (QWidget *stop : walk.stops)
+            if (qobject_cast<ClimbCells *>(stop))
+                reached.append(stop);
+        QCOMPARE(reached, columns.mid(1));
+        QVERIFY2(walk.unmarked.isEmpty(), qPrintable(walk.unmarked.join(QLatin1Char(' '))));
+
+        ClimbCells *r2 = world.cells(true, 2);
+        r2->setFocus(Qt::TabFocusReason);
+        QCOMPARE(r2->keyboardLevel(), 0);
+        QTest::keyClick(r2, Qt::Key_Down);
+        QCOMPARE(r2->keyboardLevel(), 0);
+        QTest::keyClick(r2, Qt::Key_Up);
+        QTest::keyClick(r2, Qt::Key_Up);
+        QCOMPARE(r2->keyboardLevel(), 2);
+        QCOMPARE(world.page->match().red().robot2Teleop, 0); // moving chooses nothing
+        QTest::keyClick(r2, Qt::Key_Return);
+        QCOMPARE(world.page->match().red().robot2Teleop, 2);
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(r2, Qt::Key_Up);
+        QCOMPARE(r2->keyboardLevel(), 3);
+        QTest::keyClick(r2, Qt::Key_Space);
+        QCOMPARE(world.page->match().red().robot2Teleop, 3);
+        QCOMPARE(QApplication::focusWidget(), r2);
+        ClimbCells *b3 = world.cells(false, 3);
+        b3->setFocus(Qt::BacktabFocusReason);
+        QTest::keyClick(b3, Qt::Key_Up);
+        QTest::keyClick(b3, Qt::Key_Space);
+        QCOMPARE(world.page->match().blue().robot3Teleop, 1);
+        QCOMPARE(world.page->match().red().robot2Teleop, 3);
+        // Reached again after a tap chose another level, the ring starts on that level.
+        world.tapLevel(true, 2, 1);
+        b3->setFocus(Qt::TabFocusReason);
+        r2->setFocus(Qt::BacktabFocusReason);
+        QCOMPARE(r2->keyboardLevel(), 1);
     }
 
     // "Save" clears both fields and "Scout" hands trimmed texts, or none for empty ones, to the
