@@ -166,6 +166,7 @@ public:
     }
 
     QWidget *target() const { return ring_ && ring_->isVisible() ? ring_->target() : nullptr; }
+    bool byKeyboard() const { return byKeyboard_; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -305,6 +306,8 @@ void installKeyboardFocus(QApplication &app)
 }
 
 QWidget *focusRingTarget() { return installed() ? installed()->target() : nullptr; }
+
+bool focusFollowsKeyboard() { return installed() && installed()->byKeyboard(); }
 
 void rowsChosenByKeys(QListWidget *list)
 {
