@@ -1,5 +1,7 @@
 #include "widgets/kit/recycling_list.h"
 
+#include "widgets/kit/tab_order.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
@@ -263,12 +265,61 @@ void RecyclingList::keyPressEvent(QKeyEvent *event)
     event->accept();
 }
 
+QList<QWidget *> RecyclingList::shownStops() const
+{
+    QList<QWidget *> stops;
+    for (QWidget *widget : shown_)
+        for (QWidget *w : tabStopsInLayoutOrder(widget))
+            if (w->isVisible() && w->isEnabled())
+                stops.append(w);
+    return stops;
+}
+
 bool RecyclingList::focusNextPrevChild(bool next)
 {
-    const bool moved = QAbstractScrollArea::focusNextPrevChild(next);
-    if (moved)
-        scrollToWidget(QApplication::focusWidget());
-    return moved;
+    // Tab goes through the rows in the order they show. Qt's own order is the order their widgets
+    // were made in, and widgets handed from row to row as the list scrolls are in no order.
+    QWidget *focused = window()->focusWidget();
+    QList<QWidget *> stops = shownStops();
+    const qsizetype at = focused == this ? -1 : stops.indexOf(focused);
+    if (focused != this && at < 0) {
+        // The focused row went (scrolled away): Qt finds the next stop.
+        const bool moved = QAbstractScrollArea::focusNextPrevChild(next);
+        if (moved)
+            scrollToWidget(QApplication::focusWidget());
+        return moved;
+    }
+    qsizetype to = next ? at + 1 : at - 1;
+    // From the list itself, Tab goes to the first row in view (rows above it are made too).
+    while (at < 0 && next && to + 1 < stops.size()
+           && stops.at(to)->mapTo(viewport(), QPoint(0, stops.at(to)->height())).y() <= 0)
+        ++to;
+    // Past the last row made, the next row is made first.
+    if (next && to >= stops.size() && !shown_.isEmpty() && shown_.lastKey() + 1 < rows_.size()) {
+        scrollToRow(shown_.lastKey() + 1);
+        stops = shownStops();
+        to = stops.indexOf(focused) + 1;
+    }
+    QWidget *target = nullptr;
+    if (to >= 0 && to < stops.size())
+        target = stops.at(to);
+    else if (!next && to == -1 && at >= 0 && takesTabFocus(this))
+        target = this;
+    if (!target) {
+        // Out of the list: on from the list itself, past its rows.
+        for (QWidget *w = next ? nextInFocusChain() : previousInFocusChain(); w && w != this;
+             w = next ? w->nextInFocusChain() : w->previousInFocusChain()) {
+            if (!isAncestorOf(w) && takesTabFocus(w) && w->isVisible() && w->isEnabled()) {
+                target = w;
+                break;
+            }
+        }
+    }
+    if (!target)
+        return false;
+    target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    scrollToWidget(target);
+    return true;
 }
 
 QSize RecyclingList::viewportSizeHint() const

@@ -61,6 +61,8 @@ private:
     QWidget *take(qsizetype index);
     void release(QWidget *widget, int kind);
     void scrollToWidget(QWidget *inner);
+    // The Tab stops of the rows made, in row order.
+    QList<QWidget *> shownStops() const;
 
     Make make_;
     Bind bind_;
