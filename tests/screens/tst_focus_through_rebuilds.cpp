@@ -52,7 +52,7 @@ QString rosterChange()
     bea->setFocus(Qt::TabFocusReason);
     QTest::keyClick(bea, Qt::Key_Return);
     QTest::keyClick(focused(), Qt::Key_Tab);
-    if (focused()->objectName() != QLatin1String("changeRoleButton"))
+    if (!focused() || focused()->objectName() != QLatin1String("changeRoleButton"))
         return QStringLiteral("not reached: ") + describe(focused());
     Q_EMIT w.controller->changed();
     w.change(teammate(QStringLiteral("u3"), QStringLiteral("Cy"), AppRole::analyst));
@@ -61,7 +61,7 @@ QString rosterChange()
     w.change(changed);
     QCoreApplication::processEvents();
     MemberCard *now = w.card(QStringLiteral("u2"));
-    if (now == bea || !now->isAncestorOf(focused()))
+    if (now == bea || !focused() || !now->isAncestorOf(focused()))
         return QStringLiteral("not in Bea's new card: ") + describe(focused());
     return named(focused()) + (now->isExpanded() ? QStringLiteral(", open") : QStringLiteral(", closed"));
 }
@@ -78,13 +78,12 @@ QString pager(int presses)
     w.open();
     if (!activate(w.window.get()))
         return QStringLiteral("no active window");
-    for (int i = 0; i < presses; ++i) {
-        if (i == 0)
-            w.shown(QStringLiteral("paginationNext"))->setFocus(Qt::TabFocusReason);
+    w.shown(QStringLiteral("paginationNext"))->setFocus(Qt::TabFocusReason);
+    for (int i = 0; i < presses && focused(); ++i) {
         QTest::keyClick(focused(), Qt::Key_Return);
         QCoreApplication::processEvents();
     }
-    auto *bar = qobject_cast<PaginationBar *>(focused()->parentWidget());
+    auto *bar = focused() ? qobject_cast<PaginationBar *>(focused()->parentWidget()) : nullptr;
     if (!bar || !bar->isVisible())
         return QStringLiteral("not on the shown pager: ") + describe(focused());
     return named(focused()) + QLatin1Char(' ')
@@ -113,7 +112,7 @@ QString matchEnd(bool byKey)
         QTest::keyClick(skip, Qt::Key_Return);
     for (int i = 0; i < 100 && page.match().period() != MatchPeriod::ended; ++i)
         page.tick();
-    if (!page.isAncestorOf(focused()))
+    if (!focused() || !page.isAncestorOf(focused()))
         return QStringLiteral("off the page: ") + describe(focused());
     return named(focused());
 }
