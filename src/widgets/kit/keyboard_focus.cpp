@@ -117,18 +117,25 @@ private:
             hide();
             return;
         }
-        // A large widget fills its parent more often than not: its ring goes inside its edge.
-        large_ = target_->height() > kLarge;
-        const QRect ring = large_ ? target_->rect() : target_->rect().adjusted(-kGap, -kGap, kGap, kGap);
-        QWidget *host = target_->parentWidget();
-        while (!host->isWindow() && !scrollsInside(host) && host->parentWidget()
-               && !host->rect().contains(ring.translated(target_->mapTo(host, QPoint()))))
-            host = host->parentWidget();
-        if (host != parentWidget())
-            setParent(host);
-        watch(host);
-        setGeometry(ring.translated(target_->mapTo(host, QPoint())));
-        show();
+        // Shown, the ring lets its host lay out what was pending, which may move the control (a
+        // neighbour went away): then it is placed again where the control now stands.
+        for (int round = 0; round < 3; ++round) {
+            // A large widget fills its parent more often than not: its ring goes inside its edge.
+            large_ = target_->height() > kLarge;
+            const QRect ring = large_ ? target_->rect() : target_->rect().adjusted(-kGap, -kGap, kGap, kGap);
+            QWidget *host = target_->parentWidget();
+            while (!host->isWindow() && !scrollsInside(host) && host->parentWidget()
+                   && !host->rect().contains(ring.translated(target_->mapTo(host, QPoint()))))
+                host = host->parentWidget();
+            if (host != parentWidget())
+                setParent(host);
+            watch(host);
+            const QRect placed = ring.translated(target_->mapTo(host, QPoint()));
+            setGeometry(placed);
+            show();
+            if (!target_ || ring.translated(target_->mapTo(host, QPoint())) == placed)
+                break;
+        }
         // Above the control, whatever it raised since.
         raise();
     }
