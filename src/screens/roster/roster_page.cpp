@@ -366,6 +366,7 @@ void RosterPage::showFilterChip()
         connect(chip, &Chip::clicked, this, &RosterPage::clearRoleFilter, Qt::QueuedConnection);
         connect(chip, &Chip::closeClicked, this, &RosterPage::clearRoleFilter, Qt::QueuedConnection);
         static_cast<QHBoxLayout *>(countLine_->layout())->insertWidget(1, chip);
+        chip->show();
         filterChip_ = chip;
         keepTabOrder(chip);
     }

@@ -4,6 +4,7 @@
 #include "roster_world.h"
 
 #include "theme/app_theme.h"
+#include "widgets/kit/keyboard_focus.h"
 
 #include <QSet>
 
@@ -123,6 +124,28 @@ private Q_SLOTS:
             if (g->isVisible())
                 groups.append(g->property("group").toString());
         QCOMPARE(groups, (QStringList{"Design", "Programming", "Unassigned"}));
+    }
+    // The role filter cleared by a key on its chip: the chip goes, and the focus goes to the
+    // button before it, with its ring around it where the button now stands.
+    void clearedFilterLeavesTheFocusBeside()
+    {
+        installKeyboardFocus(*qApp);
+        RosterPageWorld w(teammates());
+        RosterPage &page = w.open();
+        page.toggleRoleFilter(AppRole::scout);
+        QWidget *chip = shown(&page, QStringLiteral("filterChip"));
+        chip->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(chip, Qt::Key_Space);
+        QTRY_VERIFY(!shown(&page, QStringLiteral("filterChip")));
+        QWidget *groupBy = page.findChild<QWidget *>(QStringLiteral("groupByButton"));
+        QCOMPARE(QApplication::focusWidget(), groupBy);
+        QCOMPARE(focusRingTarget(), groupBy);
+        QWidget *ring = nullptr;
+        for (QWidget *r : page.window()->findChildren<QWidget *>(QStringLiteral("focusRing")))
+            ring = r->isVisible() ? r : ring;
+        QVERIFY(ring);
+        const QRect around(ring->mapTo(page.window(), QPoint()), ring->size());
+        QVERIFY(around.contains(QRect(groupBy->mapTo(page.window(), QPoint()), groupBy->size())));
     }
 };
 
