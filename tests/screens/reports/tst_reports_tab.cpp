@@ -531,6 +531,13 @@ private Q_SLOTS:
         const int at = last->matchNumber().toInt();
         QCOMPARE(back, (QStringList{QString::number(at - 1), QString::number(at - 2), QString::number(at - 3),
                                     QString::number(at - 4), QString::number(at - 5)}));
+
+        // Scrolled far away (the wheel, a smaller window), the focused card stays where it was
+        // and Tab goes on from it.
+        QWidget *kept = QApplication::focusWidget();
+        bar->setValue(bar->maximum());
+        QCOMPARE(QApplication::focusWidget(), kept);
+        QCOMPARE(tabs(1, Qt::Key_Tab), QStringList{QString::number(at - 4)});
     }
 };
 
