@@ -22,7 +22,7 @@ using bench::Measured;
 namespace {
 
 const QStringList kSubteams{"Programming", "Mechanical", "Electrical", "Design", "Strategy", "", "Media"};
-constexpr AppRole kRoles[] = {AppRole::viewer, AppRole::scout,   AppRole::scout, AppRole::leadScout,
+constexpr AppRole kRoles[] = {AppRole::viewer,     AppRole::scout,   AppRole::scout, AppRole::leadScout,
                               AppRole::driveCoach, AppRole::analyst, AppRole::admin};
 
 QList<RosterMember> makeRoster(int n)

@@ -86,8 +86,7 @@ QString pager(int presses)
     auto *bar = focused() ? qobject_cast<PaginationBar *>(focused()->parentWidget()) : nullptr;
     if (!bar || !bar->isVisible())
         return QStringLiteral("not on the shown pager: ") + describe(focused());
-    return named(focused()) + QLatin1Char(' ')
-        + bar->findChild<QLabel *>(QStringLiteral("paginationPage"))->text();
+    return named(focused()) + QLatin1Char(' ') + bar->findChild<QLabel *>(QStringLiteral("paginationPage"))->text();
 }
 QString pagerToMiddle() { return pager(1); }
 QString pagerToLast() { return pager(2); }
@@ -119,6 +118,14 @@ QString matchEnd(bool byKey)
 QString matchEndByClock() { return matchEnd(false); }
 QString matchEndBySkip() { return matchEnd(true); }
 
+// The Dark segment of the theme mode, or the High Contrast switch.
+QWidget *appearanceControl(SettingsPage *page, bool contrast)
+{
+    if (contrast)
+        return page->findChild<SettingsRow *>(QStringLiteral("highContrastRow"))->toggle();
+    return page->appearanceCard()->themeMode()->segmentButton(2);
+}
+
 // On Options in the whole program, a key on the Dark segment or the High Contrast switch: the
 // theme changes and the shell builds the page again.
 QString optionsSwitch(bool contrast)
@@ -137,8 +144,7 @@ QString optionsSwitch(bool contrast)
     QPointer<SettingsPage> before = qobject_cast<SettingsPage *>(shell->currentPage());
     if (!before)
         return QStringLiteral("no Options page");
-    QWidget *control = contrast ? static_cast<QWidget *>(before->findChild<SettingsRow *>(QStringLiteral("highContrastRow"))->toggle())
-                                : before->appearanceCard()->themeMode()->segmentButton(2);
+    QWidget *control = appearanceControl(before, contrast);
     control->setFocus(Qt::TabFocusReason);
     QTest::keyClick(control, Qt::Key_Space);
     if (!QTest::qWaitFor([&] { return shell->currentPage() != before.data(); }, 3000))
@@ -148,8 +154,7 @@ QString optionsSwitch(bool contrast)
     if (!activate(&frame))
         return QStringLiteral("no active window");
     auto *page = qobject_cast<SettingsPage *>(shell->currentPage());
-    QWidget *again = contrast ? static_cast<QWidget *>(page->findChild<SettingsRow *>(QStringLiteral("highContrastRow"))->toggle())
-                              : page->appearanceCard()->themeMode()->segmentButton(2);
+    QWidget *again = appearanceControl(page, contrast);
     const QString where = focused() == again
         ? QStringLiteral("the same control") + (showsItsFocus(again) ? QString() : QStringLiteral(" (unmarked)"))
         : describe(focused());

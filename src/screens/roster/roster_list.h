@@ -54,8 +54,8 @@ private:
     Options options_;
     QHash<QString, MemberCard *> cards_; // by member id
     QHash<QString, QWidget *> headers_;  // group headers, by what they show
-    bool pending_ = false;   // cards still to make for the roster shown
-    bool continues_ = false; // the next turn's share is asked for
+    bool pending_ = false;               // cards still to make for the roster shown
+    bool continues_ = false;             // the next turn's share is asked for
 };
 
 } // namespace quorvel

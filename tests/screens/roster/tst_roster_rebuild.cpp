@@ -37,7 +37,9 @@ QString madeSince(const QSet<QWidget *> &before, const QSet<QWidget *> &now)
         if (!before.contains(w))
             made.append(QString::fromLatin1(w->metaObject()->className()) + QLatin1Char('#') + w->objectName());
     made.sort();
-    return QStringLiteral("made: [%1], gone: %2").arg(made.join(QStringLiteral(", "))).arg(before.size() + made.size() - now.size());
+    return QStringLiteral("made: [%1], gone: %2")
+        .arg(made.join(QStringLiteral(", ")))
+        .arg(before.size() + made.size() - now.size());
 }
 
 // The widget of that name on screen: a replaced part waits hidden to be deleted.
