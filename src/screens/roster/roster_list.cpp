@@ -19,9 +19,10 @@ using namespace rosterui;
 
 namespace {
 
-// New cards made in one turn of the event loop: a card costs the window two to four
-// milliseconds to make, show and lay out, the list's layout a few more per turn.
-constexpr int kCardsPerTurn = 6;
+// New cards made in one turn of the event loop: a card costs the window several milliseconds
+// to make, style, show and lay out, and the list's layout and Tab order some more per turn;
+// three keep a turn well under the 50 ms a member would feel on a busy machine.
+constexpr int kCardsPerTurn = 3;
 
 // What a card was made for besides its member: whose it is, and which actions it offers.
 const char *const kFlags = "cardFlags";
