@@ -46,6 +46,7 @@ struct RoleCount {
     AppRole role = AppRole::viewer;
     int count = 0;
     int share = 0; // the bar's share: max(1, min(1000, round(count / total * 1000)))
+    bool operator==(const RoleCount &) const = default;
 };
 // The header: always from the whole roster.
 struct RosterCounts {
@@ -54,6 +55,7 @@ struct RosterCounts {
     int incomplete = 0; // members without a display name
     // Roles present, by weight (highest first), equal weights in first-occurrence order.
     QList<RoleCount> roles;
+    bool operator==(const RosterCounts &) const = default;
 };
 RosterCounts rosterCounts(const QList<RosterMember> &sorted);
 
@@ -62,6 +64,7 @@ struct RosterGroup {
     QString name;
     std::optional<AppRole> role; // for groups by role
     QList<RosterMember> members;
+    bool operator==(const RosterGroup &) const = default;
 };
 // byRole: "Owner", "Admin", "Lead Scout", "Drive Coach", "Analyst", "Scout", "Viewer" (empty
 // groups left out); bySubteam: by the exact text in UTF-16 order, "Unassigned" last. flat: one

@@ -14,9 +14,11 @@
 #include "services/loading_task_controller.h"
 #include "theme/app_theme.h"
 #include "widgets/kit/drop_down.h"
+#include "widgets/kit/focus_spot.h"
 #include "widgets/kit/icons.h"
 #include "widgets/kit/kit_style.h"
 #include "widgets/kit/snack_bar.h"
+#include "widgets/kit/tab_order.h"
 #include "widgets/kit/text_style.h"
 
 #include <QHBoxLayout>
@@ -184,6 +186,10 @@ void EventMatchesTab::rebuildBody()
     if (!listed_ || listed_->revision != revision || listed_->teamId != teamId || listed_->matches != matches)
         listed_ = Listed{revision, teamId, matches, buildMatchList(matches, controller_->scoutingReports(), teamId)};
     const QList<MatchListItem> &items = listed_->items;
+    // The focus on a card or on the pager comes back to the same place in the rebuilt part
+    // (Enter on "›" keeps the focus on "›"), not to the window's first control.
+    const FocusSpot onList = FocusSpot::lift(body_);
+    const FocusSpot onPager = FocusSpot::lift(pagination_);
     // Keep the reader's place when the same page is rebuilt.
     int scroll = 0;
     if (body_) {
@@ -237,6 +243,13 @@ void EventMatchesTab::rebuildBody()
     body_->show();
     if (pagination_)
         pagination_->show();
+    // Made after the window, they would come last in its Tab order, after whatever was made since.
+    keepTabOrder(body_);
+    if (pagination_)
+        keepTabOrder(pagination_);
+    onList.restoreIn(body_);
+    // A pager gone with the pages' count leaves the focus next to where it stood.
+    onPager.restoreIn(pagination_ ? pagination_ : body_);
 }
 
 QWidget *EventMatchesTab::makeList(const QList<MatchListItem> &items)

@@ -95,6 +95,8 @@ RosterHeader::RosterHeader(const roster::RosterCounts &counts, std::optional<App
         chip->setIconSize(QSize(8, 8));
         chip->setObjectName(QStringLiteral("roleChip"));
         chip->setProperty("role", roster::roleStyle(r.role).label);
+        // The same role's chip takes the focus back when the header is rebuilt.
+        chip->setProperty("focusKey", roster::roleStyle(r.role).label);
         chip->setProperty("selected", selected);
         chip->setCursor(Qt::PointingHandCursor);
         chip->setStyleSheet(

@@ -36,7 +36,8 @@ MemberCard::MemberCard(AppScope &scope, RosterMember member, bool isOwnEntry, bo
 {
     setObjectName(QStringLiteral("memberCard"));
     setProperty("memberId", member_.id);
-    setStyleSheet(QStringLiteral("QFrame#memberCard { background: palette(base); border-radius: 12px; }"));
+    // Its background and corners come from the list's style sheet: one sheet for all the cards,
+    // not one each to apply.
     setCursor(Qt::PointingHandCursor);
     pressableByKeys(this, [this] { setExpanded(!isExpanded()); });
     auto *layout = new QVBoxLayout(this);
@@ -90,11 +91,10 @@ QWidget *MemberCard::buildHeader()
     subtitle->addStretch(1);
     QColor faded = palette().color(QPalette::WindowText);
     faded.setAlphaF(0.55);
-    QLabel *joined =
-        styledLabel(roster::relativeTime(member_.joinedAt, Clock::instance().now()), TextStyle::labelSmall,
-                    QFont::Normal, faded);
-    joined->setObjectName(QStringLiteral("memberJoined"));
-    subtitle->addWidget(joined);
+    joined_ = styledLabel(roster::relativeTime(member_.joinedAt, Clock::instance().now()), TextStyle::labelSmall,
+                          QFont::Normal, faded);
+    joined_->setObjectName(QStringLiteral("memberJoined"));
+    subtitle->addWidget(joined_);
     texts->addLayout(subtitle);
     row->addLayout(texts, 1);
     return header;
@@ -173,6 +173,13 @@ void MemberCard::setExpanded(bool expanded)
     }
     if (expanded_)
         expanded_->setVisible(expanded);
+}
+
+void MemberCard::refreshJoined()
+{
+    const QString text = roster::relativeTime(member_.joinedAt, Clock::instance().now());
+    if (text != joined_->text())
+        joined_->setText(text);
 }
 
 void MemberCard::mouseReleaseEvent(QMouseEvent *event)

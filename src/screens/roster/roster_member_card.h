@@ -5,6 +5,8 @@
 #include <QFrame>
 #include <QPointer>
 
+class QLabel;
+
 namespace quorvel {
 
 class AppController;
@@ -19,8 +21,10 @@ public:
                QWidget *parent = nullptr);
 
     const RosterMember &member() const { return member_; }
-    bool isExpanded() const { return expanded_ != nullptr && expanded_->isVisible(); }
+    bool isExpanded() const { return expanded_ != nullptr && expanded_->isVisibleTo(this); }
     void setExpanded(bool expanded);
+    // "3d ago" as of now: a card kept across notifications stays true.
+    void refreshJoined();
 
     // The role sheet and the removal dialog.
     void showRoleChanger();
@@ -39,6 +43,7 @@ private:
     bool canManageRoles_;
     bool canManageRoster_;
     QWidget *expanded_ = nullptr;
+    QLabel *joined_ = nullptr;
 };
 
 } // namespace quorvel

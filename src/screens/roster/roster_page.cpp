@@ -3,6 +3,7 @@
 #include "app/app_scope.h"
 #include "core/app_controller.h"
 #include "screens/roster/roster_header.h"
+#include "screens/roster/roster_list.h"
 #include "screens/roster/roster_member_card.h"
 #include "screens/roster/roster_parts.h"
 #include "screens/roster/roster_profile_sheet.h"
@@ -10,6 +11,7 @@
 #include "widgets/kit/chip.h"
 #include "widgets/kit/empty_state.h"
 #include "widgets/kit/elided_label.h"
+#include "widgets/kit/focus_spot.h"
 #include "widgets/kit/icons.h"
 #include "widgets/kit/keyboard_focus.h"
 #include "widgets/kit/kit_style.h"
@@ -58,24 +60,6 @@ protected:
 private:
     std::function<void()> onClick_;
 };
-
-QWidget *groupHeader(const roster::RosterGroup &group, const QColor &color)
-{
-    auto *row = new QWidget;
-    row->setObjectName(QStringLiteral("groupHeader"));
-    row->setProperty("group", group.name);
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(4, 8, 4, 2);
-    layout->setSpacing(8);
-    auto *bar = new QFrame;
-    bar->setFixedSize(4, 16);
-    bar->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;").arg(color.name()));
-    layout->addWidget(bar);
-    layout->addWidget(styledLabel(group.name, TextStyle::titleMedium, QFont::Bold, color));
-    layout->addWidget(tag(QString::number(group.members.size()), QString(), color, 0.15, QStringLiteral("groupCount")));
-    layout->addStretch(1);
-    return row;
-}
 
 } // namespace
 
@@ -155,6 +139,12 @@ RosterPage::RosterPage(AppScope &scope, QWidget *parent)
     body_->setFrameShape(QFrame::NoFrame);
     // The member cards take the focus themselves: the list around them is no stop of its own.
     body_->setFocusPolicy(Qt::NoFocus);
+    auto *bodyContent = new QWidget;
+    auto *bodyColumn = new QVBoxLayout(bodyContent);
+    bodyColumn->setContentsMargins(0, 0, 0, 0);
+    list_ = new RosterList(scope);
+    bodyColumn->addWidget(list_);
+    body_->setWidget(bodyContent);
     layout->addWidget(body_, 1);
     // A window too short for the header, the own card, the search and a few cards scrolls the
     // whole page; taller, the page fills it and the list scrolls alone.
@@ -207,21 +197,49 @@ void RosterPage::rebuild()
     page_->setVisible(hasTeam);
     if (!hasTeam)
         return;
-    // Later, not now: a tap on a chip of the old header may be what led here.
-    while (QLayoutItem *item = top_->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
     const QList<RosterMember> sorted = roster::sortRoster(controller_->roster());
-    auto *header = new RosterHeader(roster::rosterCounts(sorted), roleFilter_);
+    showHeader(roster::rosterCounts(sorted));
+    showOwnCard(controller_->currentMember());
+    showList(sorted);
+}
+
+void RosterPage::replaceTop(QWidget *&slot, QWidget *next)
+{
+    if (slot) {
+        top_->replaceWidget(slot, next);
+        // Later, not now: a tap on a chip of the old header may be what led here.
+        slot->hide();
+        slot->deleteLater();
+    } else {
+        top_->addWidget(next);
+    }
+    slot = next;
+    next->show();
+    // Made after the page, it would come last in the Tab order.
+    keepTabOrder(next);
+}
+
+void RosterPage::showHeader(const roster::RosterCounts &counts)
+{
+    if (header_ && headerCounts_ == counts && headerFilter_ == roleFilter_)
+        return;
+    const FocusSpot spot = FocusSpot::lift(header_);
+    auto *header = new RosterHeader(counts, roleFilter_);
     connect(header, &RosterHeader::roleChipClicked, this, &RosterPage::toggleRoleFilter);
-    top_->addWidget(header);
-    const std::optional<RosterMember> me = controller_->currentMember();
-    top_->addWidget(me && roster::isProfileComplete(*me) ? buildOwnCard(*me) : buildBanner());
-    rebuildList();
+    replaceTop(header_, header);
+    headerCounts_ = counts;
+    headerFilter_ = roleFilter_;
+    spot.restoreIn(header_);
+}
+
+void RosterPage::showOwnCard(const std::optional<RosterMember> &me)
+{
+    if (own_ && ownMember_ == me)
+        return;
+    const FocusSpot spot = FocusSpot::lift(own_);
+    replaceTop(own_, me && roster::isProfileComplete(*me) ? buildOwnCard(*me) : buildBanner());
+    ownMember_ = me;
+    spot.restoreIn(own_);
 }
 
 QWidget *RosterPage::buildOwnCard(const RosterMember &me)
@@ -300,23 +318,44 @@ QWidget *RosterPage::buildBanner()
 
 void RosterPage::rebuildList()
 {
-    if (!controller_ || !controller_->currentTeam())
-        return;
-    const QList<RosterMember> all = controller_->roster();
-    const QList<RosterMember> shown =
-        roster::filterRoster(roster::sortRoster(all), query_, roleFilter_);
-    clearFilter_->setVisible(roleFilter_.has_value());
-    groupBy_->setIcon(Icons::icon(groupMode_ == roster::GroupMode::flat ? QStringLiteral("sort")
-                                                                         : QStringLiteral("sort_by_alpha")));
-    groupBy_->setProperty("grouped", groupMode_ != roster::GroupMode::flat);
+    if (controller_ && controller_->currentTeam())
+        showList(roster::sortRoster(controller_->roster()));
+}
 
+void RosterPage::showList(const QList<RosterMember> &sorted)
+{
+    const QList<RosterMember> shown = roster::filterRoster(sorted, query_, roleFilter_);
+    clearFilter_->setVisible(roleFilter_.has_value());
+    const bool grouped = groupMode_ != roster::GroupMode::flat;
+    if (groupBy_->icon().isNull() || groupBy_->property("grouped").toBool() != grouped) {
+        groupBy_->setIcon(Icons::icon(grouped ? QStringLiteral("sort_by_alpha") : QStringLiteral("sort")));
+        groupBy_->setProperty("grouped", grouped);
+    }
     countLine_->setVisible(!shown.isEmpty() || !query_.isEmpty() || roleFilter_);
     countLabel_->setText(QStringLiteral("%1 member%2").arg(shown.size()).arg(shown.size() == 1 ? QString() : QStringLiteral("s")));
+    showFilterChip();
+
+    RosterList::Options options;
+    options.mode = groupMode_;
+    options.ownId = controller_->userId();
+    options.manageRoles = controller_->hasPermission(QStringLiteral("manage_roles"));
+    options.manageRoster = controller_->hasPermission(QStringLiteral("manage_roster"));
+    list_->showMembers(roster::groupRoster(shown, groupMode_), options);
+    list_->setVisible(!shown.isEmpty());
+    showEmptyState(shown.isEmpty() ? std::optional<bool>(sorted.isEmpty()) : std::nullopt);
+}
+
+void RosterPage::showFilterChip()
+{
+    if (chipRole_ == roleFilter_)
+        return;
+    const FocusSpot spot = FocusSpot::lift(filterChip_);
     if (filterChip_) {
         filterChip_->hide();
         filterChip_->deleteLater();
     }
     filterChip_ = nullptr;
+    chipRole_ = roleFilter_;
     if (roleFilter_) {
         auto *chip = new Chip(roster::roleStyle(*roleFilter_).label);
         chip->setObjectName(QStringLiteral("filterChip"));
@@ -327,48 +366,32 @@ void RosterPage::rebuildList()
         connect(chip, &Chip::clicked, this, &RosterPage::clearRoleFilter, Qt::QueuedConnection);
         connect(chip, &Chip::closeClicked, this, &RosterPage::clearRoleFilter, Qt::QueuedConnection);
         static_cast<QHBoxLayout *>(countLine_->layout())->insertWidget(1, chip);
+        chip->show();
         filterChip_ = chip;
+        keepTabOrder(chip);
     }
-
-    if (QWidget *old = body_->takeWidget()) {
-        old->hide();
-        old->deleteLater();
-    }
-    if (shown.isEmpty()) {
-        body_->setWidget(all.isEmpty()
-                             ? new EmptyState(QStringLiteral("group_add"), QStringLiteral("No members yet"),
-                                              QStringLiteral("Be the first to register on the team roster!"))
-                             : new EmptyState(QStringLiteral("search_off"), QStringLiteral("No results"),
-                                              QStringLiteral("Try adjusting your search or filters.")));
-        body_->widget()->setObjectName(QStringLiteral("rosterEmpty"));
-    } else {
-        body_->setWidget(buildList(shown));
-    }
-    // Made after the page, the header, the chip and the cards would come last in the Tab order.
-    keepTabOrder(content_);
+    spot.restoreIn(filterChip_);
 }
 
-QWidget *RosterPage::buildList(const QList<RosterMember> &shown)
+// `noneAtAll`: no members at all, or (false) none found; nothing: the list shows.
+void RosterPage::showEmptyState(std::optional<bool> noneAtAll)
 {
-    auto *list = new QWidget;
-    list->setObjectName(QStringLiteral("rosterList"));
-    auto *layout = new QVBoxLayout(list);
-    layout->setContentsMargins(0, 0, 0, 80);
-    layout->setSpacing(4);
-    const bool manageRoles = controller_->hasPermission(QStringLiteral("manage_roles"));
-    const bool manageRoster = controller_->hasPermission(QStringLiteral("manage_roster"));
-    const QString me = controller_->userId();
-    for (const roster::RosterGroup &group : roster::groupRoster(shown, groupMode_)) {
-        if (groupMode_ != roster::GroupMode::flat)
-            layout->addWidget(groupHeader(group, group.role ? roleColor(*group.role)
-                                                            : AppTheme::current().scheme.primary));
-        for (const RosterMember &m : group.members)
-            layout->addWidget(new MemberCard(*scope_, m, m.id == me, manageRoles, manageRoster));
-        if (groupMode_ != roster::GroupMode::flat)
-            layout->addSpacing(8);
+    if (empty_ && noneAtAll == emptyOfAll_)
+        return;
+    if (empty_) {
+        empty_->hide();
+        empty_->deleteLater();
+        empty_ = nullptr;
     }
-    layout->addStretch(1);
-    return list;
+    if (!noneAtAll)
+        return;
+    emptyOfAll_ = *noneAtAll;
+    empty_ = emptyOfAll_ ? new EmptyState(QStringLiteral("group_add"), QStringLiteral("No members yet"),
+                                          QStringLiteral("Be the first to register on the team roster!"))
+                         : new EmptyState(QStringLiteral("search_off"), QStringLiteral("No results"),
+                                          QStringLiteral("Try adjusting your search or filters."));
+    empty_->setObjectName(QStringLiteral("rosterEmpty"));
+    body_->widget()->layout()->addWidget(empty_);
 }
 
 } // namespace quorvel

@@ -152,16 +152,38 @@ void PeriodBanner::setState(MatchPeriod period, int secondsLeft, bool paused)
     setLabelColor(next_, faded);
 
     const bool running = isRunningPeriod(period);
-    start_->setVisible(period == MatchPeriod::setup);
-    pause_->setVisible(running && !paused);
-    resume_->setVisible(running && paused);
     QSizePolicy keepPlace = skip_->sizePolicy();
     keepPlace.setRetainSizeWhenHidden(period == MatchPeriod::ended);
     skip_->setSizePolicy(keepPlace);
-    skip_->setVisible(running);
-    stop_->setVisible(running);
-    save_->setVisible(period == MatchPeriod::ended);
-    reset_->setVisible(period == MatchPeriod::ended);
+    // In the row's order.
+    const QList<std::pair<QPushButton *, bool>> wanted{
+        {start_, period == MatchPeriod::setup}, {pause_, running && !paused}, {resume_, running && paused},
+        {save_, period == MatchPeriod::ended},  {skip_, running},             {stop_, running},
+        {reset_, period == MatchPeriod::ended}};
+    QWidget *focused = window()->focusWidget();
+    for (const auto &[button, shown] : wanted)
+        if (shown)
+            button->setVisible(true);
+    // A focused button that goes (Skip when the match ends) hands the focus to the nearest
+    // button before it, else after it, before it is hidden: Qt would pass it on to the next
+    // control of the page. At the match's end that is Save, never Reset in Stop's place.
+    for (qsizetype i = 0; i < wanted.size(); ++i) {
+        if (wanted.at(i).first != focused || wanted.at(i).second)
+            continue;
+        QPushButton *heir = nullptr;
+        for (qsizetype j = i - 1; j >= 0 && !heir; --j)
+            heir = wanted.at(j).second ? wanted.at(j).first : nullptr;
+        for (qsizetype j = i + 1; j < wanted.size() && !heir; ++j)
+            heir = wanted.at(j).second ? wanted.at(j).first : nullptr;
+        if (heir)
+            heir->setFocus(Qt::OtherFocusReason);
+    }
+    for (const auto &[button, shown] : wanted)
+        if (!shown)
+            button->setVisible(false);
+    // Placed now, as the last button shown would have placed them: the row never stands for a
+    // moment with the buttons that went.
+    buttonRow_->layout()->activate();
     update();
 }
 

@@ -2,6 +2,7 @@
 
 #include "screens/shell/shell_drawer.h"
 #include "theme/app_theme.h"
+#include "widgets/kit/focus_spot.h"
 
 #include <QAbstractScrollArea>
 #include <QPointer>
@@ -53,7 +54,11 @@ void Shell::followNewTheme()
     if (!page_ || selected < 0)
         return;
     const QList<int> positions = scrollPositions(page_);
+    // A theme, accent or contrast chosen by keyboard on Options: the focus stays on that
+    // control of the page built again, not on the window's first one.
+    const FocusSpot spot = FocusSpot::lift(page_);
     showPage(tabs_.at(selected));
+    spot.restoreIn(page_);
     // The page's scroll ranges are known once its layouts have run.
     QTimer::singleShot(0, page_, [page = QPointer<QWidget>(page_), positions] {
         if (page)

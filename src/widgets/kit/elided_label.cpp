@@ -110,6 +110,10 @@ QStringList ElidedLabel::linesFor(int width) const
 
 int ElidedLabel::heightForWidth(int width) const
 {
+    // One line is one line at any width: no need to lay the text out (layouts ask often, for
+    // every label of a long list).
+    if (maxLines_ == 1)
+        return QFontMetrics(font()).lineSpacing();
     const qsizetype lines = std::max<qsizetype>(1, linesFor(width).size());
     return int(lines) * QFontMetrics(font()).lineSpacing();
 }

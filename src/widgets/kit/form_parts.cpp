@@ -40,6 +40,14 @@ void BusyButton::setBusy(bool busy)
     spinner_->setVisible(busy);
 }
 
+bool BusyButton::focusNextPrevChild(bool next)
+{
+    // Asked by Qt as the button is disabled with the focus on it; Tab itself goes to the parent.
+    if (busy_ && !isEnabled() && window()->focusWidget() == this)
+        return true;
+    return QPushButton::focusNextPrevChild(next);
+}
+
 void BusyButton::setIdleText(const QString &text)
 {
     text_ = text;

@@ -27,6 +27,11 @@ public:
     // Unset: the theme's primary colour.
     void setSpinnerColor(const QColor &color);
 
+protected:
+    // Disabled while busy, a button pressed by a key keeps the focus until the answer: Qt would
+    // pass it on to the next control, where the member's next key would act.
+    bool focusNextPrevChild(bool next) override;
+
 private:
     QString text_;
     QIcon icon_;

@@ -145,24 +145,31 @@ private:
             hide();
             return;
         }
-        // A large widget fills its parent more often than not: its ring goes inside its edge.
-        large_ = target_->height() > kLarge;
-        const QRect ring = large_ ? target_->rect() : target_->rect().adjusted(-kGap, -kGap, kGap, kGap);
-        QWidget *host = target_->parentWidget();
-        while (!host->isWindow() && !scrollsInside(host) && host->parentWidget()
-               && !host->rect().contains(ring.translated(target_->mapTo(host, QPoint()))))
-            host = host->parentWidget();
-        if (host != parentWidget())
-            setParent(host);
-        watch(host);
-        QRect placed = ring.translated(target_->mapTo(host, QPoint()));
-        // A control against the edge of what scrolls it (the first card of a list) has no room
-        // beyond that edge: its ring keeps inside it there rather than lose its side.
-        const QRect room = host->rect();
-        if (!room.contains(placed) && room.contains(QRect(target_->mapTo(host, QPoint()), target_->size())))
-            placed = placed.intersected(room);
-        setGeometry(placed);
-        show();
+        // Shown, the ring lets its host lay out what was pending, which may move the control (a
+        // neighbour went away): then it is placed again where the control now stands.
+        for (int round = 0; round < 3; ++round) {
+            // A large widget fills its parent more often than not: its ring goes inside its edge.
+            large_ = target_->height() > kLarge;
+            const QRect ring = large_ ? target_->rect() : target_->rect().adjusted(-kGap, -kGap, kGap, kGap);
+            QWidget *host = target_->parentWidget();
+            while (!host->isWindow() && !scrollsInside(host) && host->parentWidget()
+                   && !host->rect().contains(ring.translated(target_->mapTo(host, QPoint()))))
+                host = host->parentWidget();
+            if (host != parentWidget())
+                setParent(host);
+            watch(host);
+            const QPoint at = target_->mapTo(host, QPoint());
+            QRect placed = ring.translated(at);
+            // A control against the edge of what scrolls it (the first card of a list) has no
+            // room beyond that edge: its ring keeps inside it there rather than lose its side.
+            const QRect room = host->rect();
+            if (!room.contains(placed) && room.contains(QRect(at, target_->size())))
+                placed = placed.intersected(room);
+            setGeometry(placed);
+            show();
+            if (!target_ || target_->mapTo(host, QPoint()) == at)
+                break;
+        }
         // Above the control, whatever it raised since.
         raise();
     }
@@ -201,6 +208,7 @@ public:
     }
 
     QWidget *target() const { return ring_ && ring_->isVisible() ? ring_->target() : nullptr; }
+    bool byKeyboard() const { return byKeyboard_; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -331,6 +339,8 @@ void installKeyboardFocus(QApplication &app)
 }
 
 QWidget *focusRingTarget() { return installed() ? installed()->target() : nullptr; }
+
+bool focusFollowsKeyboard() { return installed() && installed()->byKeyboard(); }
 
 void rowsChosenByKeys(QListWidget *list)
 {

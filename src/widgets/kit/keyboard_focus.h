@@ -19,6 +19,8 @@ void installKeyboardFocus(QApplication &app);
 
 // The control the focus ring marks now, or null when none shows.
 QWidget *focusRingTarget();
+// Whether the member moves the focus by keyboard now (since the last Tab, until a click).
+bool focusFollowsKeyboard();
 
 // Lets a widget that acts on a click (a card, a row) take the focus by Tab, shows the ring on
 // it, and runs `action` on Enter, Return or Space as a click would.

@@ -1,5 +1,7 @@
 #include "widgets/kit/recycling_list.h"
 
+#include "widgets/kit/tab_order.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
@@ -158,9 +160,12 @@ void RecyclingList::placeRows()
             ++first;
         const qsizetype end = std::upper_bound(tops_.cbegin(), tops_.cend(), to) - tops_.cbegin();
 
+        // The row holding the keyboard focus stays made while it scrolls away, so the focus
+        // stays where the member left it and Tab goes on from there.
+        const qsizetype focusRow = rowHoldingFocus();
         QList<std::pair<QWidget *, int>> freed;
         for (auto it = shown_.begin(); it != shown_.end();) {
-            if (it.key() < first || it.key() >= end) {
+            if ((it.key() < first || it.key() >= end) && it.key() != focusRow) {
                 freed.append({it.value(), rows_.at(it.key()).kind});
                 it = shown_.erase(it);
             } else {
@@ -263,12 +268,76 @@ void RecyclingList::keyPressEvent(QKeyEvent *event)
     event->accept();
 }
 
+QList<QWidget *> RecyclingList::stopsOf(QWidget *rowWidget)
+{
+    QList<QWidget *> stops;
+    for (QWidget *w : tabStopsInLayoutOrder(rowWidget))
+        if (w->isVisible() && w->isEnabled())
+            stops.append(w);
+    return stops;
+}
+
+qsizetype RecyclingList::rowHoldingFocus() const
+{
+    const QWidget *focused = window()->focusWidget();
+    for (auto it = shown_.cbegin(); it != shown_.cend() && focused; ++it)
+        if (it.value() == focused || it.value()->isAncestorOf(focused))
+            return it.key();
+    return -1;
+}
+
 bool RecyclingList::focusNextPrevChild(bool next)
 {
-    const bool moved = QAbstractScrollArea::focusNextPrevChild(next);
-    if (moved)
-        scrollToWidget(QApplication::focusWidget());
-    return moved;
+    // Tab goes through the rows in the order they show. Qt's own order is the order their widgets
+    // were made in, and widgets handed from row to row as the list scrolls are in no order.
+    QWidget *focused = window()->focusWidget();
+    const qsizetype row = rowHoldingFocus();
+    if (focused != this && row < 0) {
+        // Asked for a widget that is going away: Qt finds the next stop.
+        const bool moved = QAbstractScrollArea::focusNextPrevChild(next);
+        if (moved)
+            scrollToWidget(QApplication::focusWidget());
+        return moved;
+    }
+    const auto moveTo = [this, next](QWidget *target) {
+        target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        scrollToWidget(target);
+        return true;
+    };
+    if (row >= 0) {
+        const QList<QWidget *> stops = stopsOf(shown_.value(row));
+        const qsizetype to = stops.indexOf(focused) + (next ? 1 : -1);
+        if (stops.contains(focused) && to >= 0 && to < stops.size())
+            return moveTo(stops.at(to));
+    }
+    // On to the next row with a stop, made first if it is not; from the list itself, the first
+    // row in view (rows above it are made too).
+    qsizetype r = row + (next ? 1 : -1);
+    if (row < 0) {
+        r = next ? rows_.size() : -1;
+        for (auto it = shown_.cbegin(); it != shown_.cend() && next; ++it) {
+            if (tops_.value(it.key()) + heightOf(it.key()) > verticalScrollBar()->value()) {
+                r = it.key();
+                break;
+            }
+        }
+    }
+    for (; r >= 0 && r < rows_.size(); r += next ? 1 : -1) {
+        if (!shown_.contains(r))
+            scrollToRow(r);
+        const QList<QWidget *> stops = shown_.contains(r) ? stopsOf(shown_.value(r)) : QList<QWidget *>();
+        if (!stops.isEmpty())
+            return moveTo(next ? stops.first() : stops.last());
+    }
+    if (!next && row >= 0 && takesTabFocus(this))
+        return moveTo(this);
+    // Out of the list: on from the list itself, past its rows.
+    for (QWidget *w = next ? nextInFocusChain() : previousInFocusChain(); w && w != this;
+         w = next ? w->nextInFocusChain() : w->previousInFocusChain()) {
+        if (!isAncestorOf(w) && takesTabFocus(w) && w->isVisible() && w->isEnabled())
+            return moveTo(w);
+    }
+    return false;
 }
 
 QSize RecyclingList::viewportSizeHint() const

@@ -61,6 +61,10 @@ private:
     QWidget *take(qsizetype index);
     void release(QWidget *widget, int kind);
     void scrollToWidget(QWidget *inner);
+    // The Tab stops of a row's widget that can take the focus now, in the order they show.
+    static QList<QWidget *> stopsOf(QWidget *rowWidget);
+    // The row whose widget holds the window's focus, or -1.
+    qsizetype rowHoldingFocus() const;
 
     Make make_;
     Bind bind_;

@@ -4,6 +4,7 @@
 #include "screens/reports/reports_cards.h"
 #include "screens/reports/reports_view.h"
 #include "screens/scouting/match_report_modal.h"
+#include "widgets/kit/keyboard_focus.h"
 #include "widgets/kit/recycling_list.h"
 #include "wheel.h"
 
@@ -491,6 +492,52 @@ private Q_SLOTS:
         QVERIFY(bar->value() < bar->maximum());
         QTest::keyClick(list, Qt::Key_Home);
         QCOMPARE(bar->value(), 0);
+    }
+
+    // Tab goes from card to card in the order they show, also after scrolling has handed the
+    // cards' widgets from match to match, and on past the rows made so far; Backtab goes back.
+    void tabFollowsTheShownOrder()
+    {
+        installKeyboardFocus(*qApp);
+        ScoutingWorld world;
+        ReportsView *view = open(world, season(200));
+        world.window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(world.window()));
+        RecyclingList *list = view->list();
+        QScrollBar *bar = list->verticalScrollBar();
+        for (const int at : {bar->maximum() / 3, bar->maximum() / 9, 0})
+            bar->setValue(at);
+        const auto tabs = [](int times, Qt::Key key) {
+            QStringList order;
+            for (int i = 0; i < times; ++i) {
+                QTest::keyClick(QApplication::focusWidget(), key);
+                if (auto *card = qobject_cast<MatchGroupCard *>(QApplication::focusWidget()))
+                    order.append(card->matchNumber());
+            }
+            return order;
+        };
+        list->setFocus(Qt::TabFocusReason);
+        QStringList expected;
+        for (int m = 1; m <= 30; ++m)
+            expected.append(QString::number(m));
+        QStringList forward = tabs(40, Qt::Key_Tab);
+        QCOMPARE(forward.mid(0, 30), expected);
+        auto *last = qobject_cast<MatchGroupCard *>(QApplication::focusWidget());
+        QVERIFY(last);
+        // In view, with its ring.
+        QVERIFY(list->viewport()->rect().contains(QRect(last->mapTo(list->viewport(), QPoint()), last->size())));
+        QCOMPARE(focusRingTarget(), last);
+        const QStringList back = tabs(5, Qt::Key_Backtab);
+        const int at = last->matchNumber().toInt();
+        QCOMPARE(back, (QStringList{QString::number(at - 1), QString::number(at - 2), QString::number(at - 3),
+                                    QString::number(at - 4), QString::number(at - 5)}));
+
+        // Scrolled far away (the wheel, a smaller window), the focused card stays where it was
+        // and Tab goes on from it.
+        QWidget *kept = QApplication::focusWidget();
+        bar->setValue(bar->maximum());
+        QCOMPARE(QApplication::focusWidget(), kept);
+        QCOMPARE(tabs(1, Qt::Key_Tab), QStringList{QString::number(at - 4)});
     }
 };
 

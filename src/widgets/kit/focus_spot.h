@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QVariant>
+#include <QWidget>
+
+namespace quorvel {
+
+// Where the keyboard focus stood inside a part that is about to be rebuilt, so that the part
+// built in its place takes it back. Left alone, Qt hands the focus of a hidden or deleted
+// control to whatever comes next in the window, often its first control, and the member's next
+// key acts there.
+//
+// The control found again is the one that stands for the same thing: the same object name and
+// the same "focusKey" property when it has one (a member id, a role), else the same rank among
+// the part's controls of that name. Where it is gone or cannot take the focus now (a "›" on the
+// last page), the focus goes to the part's control nearest its place, and where the part has
+// none, to the control that came before the part (else after it) in the Tab order.
+class FocusSpot {
+public:
+    FocusSpot() = default;
+
+    // The spot when the focus is inside `part` (its window's focus, active or not); empty
+    // otherwise. `lift` also takes the focus off the part, so that hiding or deleting it hands
+    // the focus to nothing on the way.
+    static FocusSpot of(QWidget *part);
+    static FocusSpot lift(QWidget *part);
+
+    bool isEmpty() const { return index_ < 0; }
+    // Puts the focus back inside `part` (the same part or the one built in its place), or next
+    // to it. Returns whether a control took it. An empty spot does nothing.
+    bool restoreIn(QWidget *part) const;
+
+private:
+    QString name_;
+    QVariant key_;
+    int rank_ = -1;  // among the part's stops of the same name
+    int index_ = -1; // among all the part's stops
+    QPointer<QWidget> before_;
+    QPointer<QWidget> after_;
+};
+
+} // namespace quorvel

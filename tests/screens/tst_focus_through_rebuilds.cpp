@@ -1,0 +1,235 @@
+// A part rebuilt under the keyboard focus keeps it: the focus stays on the same control of the
+// rebuilt part, or goes to its nearest neighbour there, never to the window's first control
+// (where the member's next key would open the drawer or switch the sign-in mode). Each case
+// walks by keys to a control, lets the part be rebuilt, and says where the focus is.
+#include "event/tst_event_matches_tab_world.h"
+#include "keyboard_walk.h"
+#include "login/first_run_world.h"
+#include "roster/roster_world.h"
+
+#include "app/app_frame.h"
+#include "screens/event/event_page_parts.h"
+#include "screens/login/login_page.h"
+#include "screens/options/appearance_card.h"
+#include "screens/options/settings_page.h"
+#include "screens/options/settings_parts.h"
+#include "screens/scoreboard/scoreboard_page.h"
+#include "widgets/kit/segmented_button.h"
+
+#include <QCheckBox>
+
+using namespace quorvel;
+using namespace quorvel::test;
+
+namespace {
+
+using FocusCase = QString (*)();
+
+QWidget *focused() { return QApplication::focusWidget(); }
+
+// The focused control's name, marked when it shows no focus.
+QString named(QWidget *w)
+{
+    if (!w)
+        return QStringLiteral("<none>");
+    return w->objectName() + (showsItsFocus(w) ? QString() : QStringLiteral(" (unmarked)"));
+}
+
+bool activate(QWidget *window)
+{
+    window->activateWindow();
+    return QTest::qWaitForWindowActive(window);
+}
+
+// Enter on Bea's card opens it, Tab goes to "Change Role"; then a sync starts and ends, another
+// member changes, and Bea's own entry changes (her card is made again).
+QString rosterChange()
+{
+    RosterPageWorld w({teammate(QStringLiteral("u2"), QStringLiteral("Bea"), AppRole::scout),
+                       teammate(QStringLiteral("u3"), QStringLiteral("Cy"), AppRole::scout)});
+    w.open();
+    QPointer<MemberCard> bea = w.card(QStringLiteral("u2"));
+    bea->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(bea, Qt::Key_Return);
+    QTest::keyClick(focused(), Qt::Key_Tab);
+    if (!focused() || focused()->objectName() != QLatin1String("changeRoleButton"))
+        return QStringLiteral("not reached: ") + describe(focused());
+    Q_EMIT w.controller->changed();
+    w.change(teammate(QStringLiteral("u3"), QStringLiteral("Cy"), AppRole::analyst));
+    RosterMember changed = bea->member();
+    changed.bio = QStringLiteral("Draws the robot.");
+    w.change(changed);
+    QCoreApplication::processEvents();
+    MemberCard *now = w.card(QStringLiteral("u2"));
+    if (now == bea || !focused() || !now->isAncestorOf(focused()))
+        return QStringLiteral("not in Bea's new card: ") + describe(focused());
+    return named(focused()) + (now->isExpanded() ? QStringLiteral(", open") : QStringLiteral(", closed"));
+}
+
+// Enter on the matches pager's "›" (three pages), once to the middle page and once to the last,
+// where "›" can do nothing and "‹" takes the focus.
+QString pager(int presses)
+{
+    MatchesWorld w;
+    QList<FrcMatch> matches;
+    for (int n = 1; n <= 45; ++n)
+        matches.append(qual(n));
+    w.serveMatches(matches);
+    w.open();
+    if (!activate(w.window.get()))
+        return QStringLiteral("no active window");
+    w.shown(QStringLiteral("paginationNext"))->setFocus(Qt::TabFocusReason);
+    for (int i = 0; i < presses && focused(); ++i) {
+        QTest::keyClick(focused(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+    }
+    auto *bar = focused() ? qobject_cast<PaginationBar *>(focused()->parentWidget()) : nullptr;
+    if (!bar || !bar->isVisible())
+        return QStringLiteral("not on the shown pager: ") + describe(focused());
+    return named(focused()) + QLatin1Char(' ') + bar->findChild<QLabel *>(QStringLiteral("paginationPage"))->text();
+}
+QString pagerToMiddle() { return pager(1); }
+QString pagerToLast() { return pager(2); }
+
+// Skip focused in the end game when the match ends: by the clock, or by Enter on Skip itself.
+QString matchEnd(bool byKey)
+{
+    ShellWorld w;
+    w.seedMember(kAllViews, sampleTeam());
+    w.restored();
+    ScoreboardPage page(w.scope());
+    page.resize(760, 900);
+    page.show();
+    if (!activate(&page))
+        return QStringLiteral("no active window");
+    page.findChild<QPushButton *>(QStringLiteral("startButton"))->click();
+    auto *skip = page.findChild<QPushButton *>(QStringLiteral("skipButton"));
+    while (page.match().period() != MatchPeriod::endgame)
+        skip->click();
+    skip->setFocus(Qt::TabFocusReason);
+    if (byKey)
+        QTest::keyClick(skip, Qt::Key_Return);
+    for (int i = 0; i < 100 && page.match().period() != MatchPeriod::ended; ++i)
+        page.tick();
+    if (!focused() || !page.isAncestorOf(focused()))
+        return QStringLiteral("off the page: ") + describe(focused());
+    return named(focused());
+}
+QString matchEndByClock() { return matchEnd(false); }
+QString matchEndBySkip() { return matchEnd(true); }
+
+// The Dark segment of the theme mode, or the High Contrast switch.
+QWidget *appearanceControl(SettingsPage *page, bool contrast)
+{
+    if (contrast)
+        return page->findChild<SettingsRow *>(QStringLiteral("highContrastRow"))->toggle();
+    return page->appearanceCard()->themeMode()->segmentButton(2);
+}
+
+// On Options in the whole program, a key on the Dark segment or the High Contrast switch: the
+// theme changes and the shell builds the page again.
+QString optionsSwitch(bool contrast)
+{
+    ShellWorld w;
+    w.seedMember(kAllViews, sampleTeam());
+    w.prefs.setBool(QStringLiteral("onboardingComplete"), true);
+    AppController &c = w.restored();
+    AppFrame frame(c, w.services());
+    frame.resize(1100, 720);
+    frame.show();
+    if (!activate(&frame))
+        return QStringLiteral("no active window");
+    auto *shell = qobject_cast<Shell *>(frame.pageWidget());
+    frame.scope()->navigator().setTabIndex(int(shell->visibleTabIds().indexOf(QStringLiteral("settings"))));
+    QPointer<SettingsPage> before = qobject_cast<SettingsPage *>(shell->currentPage());
+    if (!before)
+        return QStringLiteral("no Options page");
+    QWidget *control = appearanceControl(before, contrast);
+    control->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(control, Qt::Key_Space);
+    if (!QTest::qWaitFor([&] { return shell->currentPage() != before.data(); }, 3000))
+        return QStringLiteral("the page was not built again");
+    QCoreApplication::processEvents();
+    // The offscreen platform lets the window go inactive as the theme changes.
+    if (!activate(&frame))
+        return QStringLiteral("no active window");
+    auto *page = qobject_cast<SettingsPage *>(shell->currentPage());
+    QWidget *again = appearanceControl(page, contrast);
+    const QString where = focused() == again
+        ? QStringLiteral("the same control") + (showsItsFocus(again) ? QString() : QStringLiteral(" (unmarked)"))
+        : describe(focused());
+    // Back to the light theme for the cases that follow.
+    c.setThemeMode(ThemeMode::light);
+    c.setHighContrast(false);
+    return where;
+}
+QString optionsTheme() { return optionsSwitch(false); }
+QString optionsContrast() { return optionsSwitch(true); }
+
+// "Create Account" pressed by Enter; the server refuses the name.
+QString registerRefusal()
+{
+    FirstRunWorld world;
+    world.restored();
+    auto *page = world.show(new LoginPage(world.scope(), true, [] {}));
+    if (!activate(world.window.get()))
+        return QStringLiteral("no active window");
+    child<QPushButton>(page, "loginCreateTab")->click();
+    if (!QTest::qWaitFor([page] { return page->mode() == LoginMode::createAccount && !page->isSwitchingMode(); }, 3000))
+        return QStringLiteral("no create mode");
+    child<QLineEdit>(page, "loginIdentifier")->setText(QStringLiteral("ann.lee@example.org"));
+    child<QLineEdit>(page, "loginPassword")->setText(QStringLiteral("12345678"));
+    child<QLineEdit>(page, "loginConfirm")->setText(QStringLiteral("12345678"));
+    child<QCheckBox>(page, "loginTermsBox")->click();
+    if (!world.answerTerms("legalAccept") || !activate(world.window.get()))
+        return QStringLiteral("terms not accepted");
+    ScriptedReply refusal = ScriptedReply::json(409, QByteArray("{\"detail\":\"That name is taken\"}"));
+    refusal.delay = std::chrono::milliseconds(100);
+    world.backend().queueReply("POST", QStringLiteral("/auth/register"), refusal);
+    QWidget *submit = child<QPushButton>(page, "loginSignIn");
+    submit->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(submit, Qt::Key_Return);
+    if (!page->isBusy())
+        return QStringLiteral("not sent");
+    const QString whileBusy = named(focused());
+    if (!QTest::qWaitFor([page] { return !page->isBusy(); }, 3000))
+        return QStringLiteral("no answer");
+    return whileBusy + QStringLiteral(", then ") + named(focused());
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(FocusCase)
+
+class TstFocusThroughRebuilds : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        installKeyboardFocus(*qApp);
+        AppTheme::apply(*qApp, AppTheme::buildLight(false, false, 0xFF0066B3));
+    }
+
+    void focusStaysInTheRebuiltPart_data()
+    {
+        QTest::addColumn<FocusCase>("rebuild");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("roster change") << FocusCase(rosterChange) << "changeRoleButton, open";
+        QTest::newRow("pager, next page") << FocusCase(pagerToMiddle) << "paginationNext 2 / 3";
+        QTest::newRow("pager, last page") << FocusCase(pagerToLast) << "paginationPrevious 3 / 3";
+        QTest::newRow("match end by the clock") << FocusCase(matchEndByClock) << "saveButton";
+        QTest::newRow("match end by Skip") << FocusCase(matchEndBySkip) << "saveButton";
+        QTest::newRow("Options theme") << FocusCase(optionsTheme) << "the same control";
+        QTest::newRow("Options high contrast") << FocusCase(optionsContrast) << "the same control";
+        QTest::newRow("register refusal") << FocusCase(registerRefusal) << "loginSignIn, then loginSignIn";
+    }
+    void focusStaysInTheRebuiltPart()
+    {
+        QFETCH(FocusCase, rebuild);
+        QFETCH(QString, expected);
+        QCOMPARE(rebuild(), expected);
+    }
+};
+
+QTEST_MAIN(TstFocusThroughRebuilds)
+#include "tst_focus_through_rebuilds.moc"
