@@ -10,6 +10,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QSet>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -157,6 +158,19 @@ bool RosterList::showMembers(const QList<roster::RosterGroup> &groups, const Opt
     }
     wanted.append({nullptr, Entry::stretch});
 
+    // Whether widgets kept change their order among themselves.
+    const QSet<QWidget *> made(fresh.cbegin(), fresh.cend());
+    QList<QWidget *> keptBefore;
+    for (int i = 0; i < layout_->count(); ++i)
+        if (QWidget *w = layout_->itemAt(i)->widget())
+            keptBefore.append(w);
+    QList<QWidget *> keptAfter;
+    for (const Entry &entry : std::as_const(wanted))
+        if (entry.widget && !made.contains(entry.widget))
+            keptAfter.append(entry.widget);
+    const QSet<QWidget *> staying(keptAfter.cbegin(), keptAfter.cend());
+    keptBefore.removeIf([&staying](QWidget *w) { return !staying.contains(w); });
+    const bool moved = keptBefore != keptAfter;
     arrange(wanted);
     if (isVisible()) {
         // Shown now, with the layout held, and laid out once: shown one by one as Qt would on
@@ -177,14 +191,22 @@ bool RosterList::showMembers(const QList<roster::RosterGroup> &groups, const Opt
     pending_ = pending;
     if (pending_ && !continues_) {
         continues_ = true;
-        QTimer::singleShot(0, this, [this] {
+        // A timer of its own, not a zero one: the loop handles input, painting and other timers
+        // between two turns, where a chain of zero timers can run turn after turn in one pass.
+        QTimer::singleShot(std::chrono::milliseconds(1), Qt::PreciseTimer, this, [this] {
             continues_ = false;
             if (pending_ && groups_)
                 showMembers(*groups_, options_);
         });
     }
-    // Made after the window, new cards would come last in the Tab order.
-    keepTabOrder(this);
+    // Made after the window, new cards would come last in the Tab order: each goes where it
+    // shows, or the whole list when cards kept moved.
+    if (moved) {
+        keepTabOrder(this);
+    } else {
+        for (QWidget *w : std::as_const(fresh))
+            keepTabOrder(w);
+    }
 
     if (!spot.isEmpty()) {
         MemberCard *again = cards_.value(focusedId);

@@ -73,21 +73,62 @@ QList<QWidget *> tabStopsInLayoutOrder(QWidget *root)
     return stops;
 }
 
+namespace {
+
+// `w`'s children in the order walk() visits them.
+QList<QWidget *> orderedChildren(QWidget *w)
+{
+    QList<QWidget *> children;
+    if (QLayout *layout = w->layout())
+        layoutWidgets(layout, children);
+    QSet<QWidget *> seen(children.cbegin(), children.cend());
+    for (QObject *o : w->children()) {
+        auto *child = qobject_cast<QWidget *>(o);
+        if (child && !seen.contains(child))
+            children.append(child);
+    }
+    children.removeIf([w](QWidget *child) { return child->parentWidget() != w || child->isWindow(); });
+    return children;
+}
+
+// The last control Tab reaches under `w`, `w` itself included.
+QWidget *lastStopIn(QWidget *w)
+{
+    const QList<QWidget *> children = orderedChildren(w);
+    for (qsizetype i = children.size() - 1; i >= 0; --i)
+        if (QWidget *stop = lastStopIn(children.at(i)))
+            return stop;
+    return takesTabFocus(w) ? w : nullptr;
+}
+
+// The control Tab reaches just before everything under `root`, in the window's layout order:
+// found among what precedes `root` at each level up, without walking the whole window.
+QWidget *stopBefore(QWidget *root)
+{
+    for (QWidget *w = root; w && !w->isWindow(); w = w->parentWidget()) {
+        QWidget *parent = w->parentWidget();
+        if (!parent)
+            break;
+        const QList<QWidget *> siblings = orderedChildren(parent);
+        for (qsizetype i = siblings.indexOf(w) - 1; i >= 0; --i)
+            if (QWidget *stop = lastStopIn(siblings.at(i)))
+                return stop;
+        if (takesTabFocus(parent))
+            return parent;
+    }
+    return nullptr;
+}
+
+} // namespace
+
 void keepTabOrder(QWidget *root)
 {
     if (!root)
         return;
     QList<QWidget *> all;
-    walk(root->window(), all);
-    const qsizetype start = all.indexOf(root);
-    if (start < 0)
-        return;
-    QWidget *previous = nullptr;
-    for (qsizetype i = start - 1; i >= 0 && !previous; --i)
-        if (takesTabFocus(all.at(i)))
-            previous = all.at(i);
-    for (qsizetype i = start; i < all.size() && (all.at(i) == root || root->isAncestorOf(all.at(i))); ++i) {
-        QWidget *w = all.at(i);
+    walk(root, all);
+    QWidget *previous = stopBefore(root);
+    for (QWidget *w : std::as_const(all)) {
         if (!takesTabFocus(w))
             continue;
         if (previous)
