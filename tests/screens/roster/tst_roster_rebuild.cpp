@@ -4,6 +4,7 @@
 #include "roster_world.h"
 
 #include "theme/app_theme.h"
+#include "keyboard_walk.h"
 #include "widgets/kit/keyboard_focus.h"
 
 #include <QSet>
@@ -127,6 +128,38 @@ private Q_SLOTS:
                 groups.append(g->property("group").toString());
         QCOMPARE(groups, (QStringList{"Design", "Programming", "Unassigned"}));
     }
+    // A roster made over several turns (a few cards at a time), a member in the middle changed
+    // (a new card made last), then regrouped: Tab goes from card to card in the order they show,
+    // each time.
+    void cardsMadeOverTurnsComeInTabOrder()
+    {
+        QList<RosterMember> many;
+        for (int i = 2; i <= 13; ++i)
+            many.append(teammate(QStringLiteral("u%1").arg(i), QStringLiteral("Member %1").arg(i, 2, 10, QLatin1Char('0')),
+                                 i % 3 ? AppRole::scout : AppRole::analyst,
+                                 i % 2 ? QStringLiteral("Design") : QStringLiteral("Programming")));
+        RosterPageWorld w(many);
+        RosterPage &page = w.open();
+        for (int step = 0; step < 3; ++step) {
+            if (step == 1) {
+                RosterMember changed = w.card(QStringLiteral("u7"))->member();
+                changed.bio = QStringLiteral("Wires the robot.");
+                w.change(changed);
+            }
+            if (step == 2)
+                page.setGroupMode(roster::GroupMode::bySubteam);
+            QTRY_COMPARE(w.cards().size(), 13);
+            QCoreApplication::processEvents();
+            const QList<MemberCard *> shownOrder = w.cards();
+            TabWalk walk = walkTabs(shownOrder.first(), page.findChild<QWidget *>(QStringLiteral("rosterList")));
+            QList<MemberCard *> reached{shownOrder.first()};
+            for (QWidget *stop : std::as_const(walk.stops))
+                if (auto *card = qobject_cast<MemberCard *>(stop))
+                    reached.append(card);
+            QCOMPARE(idsOf(reached), idsOf(shownOrder));
+        }
+    }
+
     // The role filter cleared by a key on its chip: the chip goes, and the focus goes to the
     // button before it, with its ring around it where the button now stands.
     void clearedFilterLeavesTheFocusBeside()
