@@ -11,6 +11,7 @@
 #include "bench_reports.h"
 #include "report_store_world.h"
 #include "server_thread.h"
+#include "ui/figures.h"
 #include "ui/heartbeat.h"
 
 #include "../tests/screens/shell/shell_world.h"
@@ -29,6 +30,7 @@
 using namespace quorvel;
 using namespace quorvel::test;
 using bench::Heartbeat;
+using bench::Figures;
 using bench::Measured;
 
 namespace {
@@ -187,39 +189,6 @@ public:
         return list && list->verticalScrollBar()->value() >= list->verticalScrollBar()->maximum();
     }
 
-};
-
-// The per-action figures over the runs of one benchmark.
-class Figures {
-public:
-    explicit Figures(benchmark::State &state)
-        : state_(state)
-    {}
-    void add(const Measured &m)
-    {
-        stall_ = std::max(stall_, m.stallMs);
-        stallCpu_ = std::max(stallCpu_, m.stallCpuMs);
-        wall_ += m.wallMs;
-        ++runs_;
-        unsettled_ += m.settled ? 0 : 1;
-        state_.SetIterationTime(m.wallMs / 1e3);
-    }
-    ~Figures()
-    {
-        state_.counters["stall_ms"] = stall_;
-        state_.counters["stall_cpu_ms"] = stallCpu_;
-        state_.counters["wall_ms"] = runs_ ? wall_ / runs_ : 0;
-        if (unsettled_)
-            state_.counters["unsettled"] = unsettled_;
-    }
-
-private:
-    benchmark::State &state_;
-    double stall_ = 0;
-    double stallCpu_ = 0;
-    double wall_ = 0;
-    int runs_ = 0;
-    int unsettled_ = 0;
 };
 
 int sizeOf(const benchmark::State &state) { return int(state.range(0)); }

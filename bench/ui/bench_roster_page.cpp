@@ -6,6 +6,7 @@
 // and the time until settled (wall_ms). Only the page's constructor and the controller's public
 // calls are used, so the same source builds against older pages (bench/compare.sh).
 #include "../offscreen_main.h"
+#include "figures.h"
 #include "heartbeat.h"
 
 #include "../../tests/screens/shell/shell_world.h"
@@ -17,6 +18,7 @@
 using namespace quorvel;
 using namespace quorvel::test;
 using bench::Heartbeat;
+using bench::Figures;
 using bench::Measured;
 
 namespace {
@@ -104,34 +106,6 @@ public:
         storeJson(QStringLiteral("roster"), array);
         controller->restoreLocalState();
     }
-};
-
-class Figures {
-public:
-    explicit Figures(benchmark::State &state)
-        : state_(state)
-    {}
-    void add(const Measured &m)
-    {
-        stall_ = std::max(stall_, m.stallMs);
-        stallCpu_ = std::max(stallCpu_, m.stallCpuMs);
-        wall_ += m.wallMs;
-        ++runs_;
-        state_.SetIterationTime(m.wallMs / 1e3);
-    }
-    ~Figures()
-    {
-        state_.counters["stall_ms"] = stall_;
-        state_.counters["stall_cpu_ms"] = stallCpu_;
-        state_.counters["wall_ms"] = runs_ ? wall_ / runs_ : 0;
-    }
-
-private:
-    benchmark::State &state_;
-    double stall_ = 0;
-    double stallCpu_ = 0;
-    double wall_ = 0;
-    int runs_ = 0;
 };
 
 int sizeOf(const benchmark::State &state) { return int(state.range(0)); }

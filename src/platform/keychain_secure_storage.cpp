@@ -27,7 +27,7 @@ void KeychainSecureStorage::markUnavailable(const QString &reason)
             + "); secrets are kept in memory until the program ends";
 }
 
-bool KeychainSecureStorage::noteRefusal(const KeychainOutcome &outcome)
+bool KeychainSecureStorage::noteRefusal(const KeychainOutcome &outcome, KeychainJobs::Kind kind)
 {
     if (outcome.answer == KeychainAnswer::missing) {
         markUnavailable(outcome.reason);
@@ -35,10 +35,17 @@ bool KeychainSecureStorage::noteRefusal(const KeychainOutcome &outcome)
     }
     if (outcome.answer != KeychainAnswer::refused)
         return false;
-    if (!refused_)
-        qCWarning(lcPlatform).noquote() << "[SecureStorage] the keychain refused (" + outcome.reason
-                + "); it is not asked again until the next sign-in";
-    refused_ = true;
+    // A refused removal stops the removals only: a keyring that keeps what it has may still take
+    // new values.
+    const bool removal = kind == KeychainJobs::Kind::remove;
+    bool &refused = removal ? removalsRefused_ : refused_;
+    if (!refused)
+        qCWarning(lcPlatform).noquote() << (removal ? "[SecureStorage] the keychain refused a removal ("
+                                                    : "[SecureStorage] the keychain refused (")
+                + outcome.reason
+                + (removal ? "); removals are not asked again until the next sign-in"
+                           : "); it is not asked again until the next sign-in");
+    refused = true;
     return true;
 }
 
@@ -49,26 +56,7 @@ void KeychainSecureStorage::noteLateAnswer(KeychainJobs::Kind kind, const Keycha
     unanswered_ = std::max(0, unanswered_ - 1);
     if (outcome.answer == KeychainAnswer::done || outcome.answer == KeychainAnswer::notFound)
         return;
-    if (kind == KeychainJobs::Kind::remove)
-        noteRemovalRefusal(outcome);
-    else
-        noteRefusal(outcome);
-}
-
-bool KeychainSecureStorage::noteRemovalRefusal(const KeychainOutcome &outcome)
-{
-    if (outcome.answer == KeychainAnswer::missing) {
-        markUnavailable(outcome.reason);
-        return true;
-    }
-    if (outcome.answer != KeychainAnswer::refused)
-        return false;
-    // Only the removals stop: a keyring that keeps what it has may still take new values.
-    if (!removalsRefused_)
-        qCWarning(lcPlatform).noquote() << "[SecureStorage] the keychain refused a removal (" + outcome.reason
-                + "); removals are not asked again until the next sign-in";
-    removalsRefused_ = true;
-    return true;
+    noteRefusal(outcome, kind);
 }
 
 QCoro::Task<std::optional<KeychainOutcome>> KeychainSecureStorage::runJob(KeychainJobs::Kind kind, QString key,
@@ -103,7 +91,7 @@ QCoro::Task<std::optional<QString>> KeychainSecureStorage::read(QString key)
     if (outcome->answer == KeychainAnswer::done)
         co_return outcome->text;
     if (outcome->answer != KeychainAnswer::notFound)
-        noteRefusal(*outcome);
+        noteRefusal(*outcome, KeychainJobs::Kind::read);
     co_return std::nullopt;
 }
 
@@ -125,7 +113,7 @@ QCoro::Task<bool> KeychainSecureStorage::write(QString key, QString value)
     if (outcome && outcome->answer == KeychainAnswer::done)
         co_return true;
     // A time-out is not an answer: the keychain may take the value when asked again.
-    lastFailureRefused_ = outcome && noteRefusal(*outcome);
+    lastFailureRefused_ = outcome && noteRefusal(*outcome, KeychainJobs::Kind::write);
     co_return false;
 }
 
@@ -155,7 +143,7 @@ QCoro::Task<bool> KeychainSecureStorage::remove(QString key)
         markUnavailable(outcome->reason);
         co_return true;
     }
-    lastFailureRefused_ = outcome && noteRemovalRefusal(*outcome);
+    lastFailureRefused_ = outcome && noteRefusal(*outcome, KeychainJobs::Kind::remove);
     co_return false;
 }
 

@@ -45,10 +45,9 @@ private:
     // One job; nullopt when it timed out (its late answer is counted when it comes).
     QCoro::Task<std::optional<KeychainOutcome>> runJob(KeychainJobs::Kind kind, QString key, QString value);
     void markUnavailable(const QString &reason);
-    // Reads a failed job's answer: true when it was a refusal (noted for the rest of the run).
-    bool noteRefusal(const KeychainOutcome &outcome);
-    // The same for a removal: stops the removals only.
-    bool noteRemovalRefusal(const KeychainOutcome &outcome);
+    // Reads a failed job's answer: true when it was a refusal (noted for the rest of the run,
+    // for the removals alone when the job was one).
+    bool noteRefusal(const KeychainOutcome &outcome, KeychainJobs::Kind kind);
     void noteLateAnswer(KeychainJobs::Kind kind, const KeychainOutcome &outcome);
 
     std::unique_ptr<KeychainJobs> jobs_;

@@ -38,11 +38,10 @@ void layoutWidgets(QLayout *layout, QList<QWidget *> &out)
     }
 }
 
-// `w` and everything below it, depth first: the children its layout holds in their order, then
-// the ones placed by hand in the order they were made. Windows of their own are left out.
-void walk(QWidget *w, QList<QWidget *> &out)
+// `w`'s children in the order Tab visits them: those its layout holds, in order, then the ones
+// placed by hand in the order they were made; windows of their own left out.
+QList<QWidget *> orderedChildren(QWidget *w)
 {
-    out.append(w);
     QList<QWidget *> children;
     if (QLayout *layout = w->layout())
         layoutWidgets(layout, children);
@@ -52,10 +51,17 @@ void walk(QWidget *w, QList<QWidget *> &out)
         if (child && !seen.contains(child))
             children.append(child);
     }
-    for (QWidget *child : std::as_const(children)) {
-        if (child->parentWidget() == w && !child->isWindow())
-            walk(child, out);
-    }
+    children.removeIf([w](QWidget *child) { return child->parentWidget() != w || child->isWindow(); });
+    return children;
+}
+
+// `w` and everything below it, depth first: the children its layout holds in their order, then
+// the ones placed by hand in the order they were made. Windows of their own are left out.
+void walk(QWidget *w, QList<QWidget *> &out)
+{
+    out.append(w);
+    for (QWidget *child : orderedChildren(w))
+        walk(child, out);
 }
 
 } // namespace
@@ -74,22 +80,6 @@ QList<QWidget *> tabStopsInLayoutOrder(QWidget *root)
 }
 
 namespace {
-
-// `w`'s children in the order walk() visits them.
-QList<QWidget *> orderedChildren(QWidget *w)
-{
-    QList<QWidget *> children;
-    if (QLayout *layout = w->layout())
-        layoutWidgets(layout, children);
-    QSet<QWidget *> seen(children.cbegin(), children.cend());
-    for (QObject *o : w->children()) {
-        auto *child = qobject_cast<QWidget *>(o);
-        if (child && !seen.contains(child))
-            children.append(child);
-    }
-    children.removeIf([w](QWidget *child) { return child->parentWidget() != w || child->isWindow(); });
-    return children;
-}
 
 // The last control Tab reaches under `w`, `w` itself included.
 QWidget *lastStopIn(QWidget *w)
