@@ -53,8 +53,11 @@ ReportOutbox::Queued ReportOutbox::enqueue(const PendingReportOp &op) { return Q
 void ReportOutbox::restore(const QList<PendingReportOp> &ops)
 {
     queue_.clear();
-    for (const PendingReportOp &op : ops)
+    elements_.clear();
+    for (const PendingReportOp &op : ops) {
         queue_.append(enqueue(op));
+        elements_.append(queue_.constLast().json);
+    }
 }
 
 void ReportOutbox::queue(const QList<PendingReportOp> &ops, bool sendNow)
@@ -143,23 +146,38 @@ void ReportOutbox::settleClaimed(ReportKind kind, const QString &id, ClaimAnswer
                                               && q.op.change == ReportChange::remove;
                                       })
         - queue_.cbegin();
-    if (at < queue_.size()) {
-        queue_.removeAt(at);
-        save(ListChange::removedAt(at));
-    }
+    if (at < queue_.size())
+        removeAt(at);
     if (answer == ClaimAnswer::done)
         noteChanged(kind, id); // a pull under way predates it
 }
 
-void ReportOutbox::save(ListChange change)
+void ReportOutbox::releaseClaimed(ReportKind kind, const QStringList &ids)
 {
-    if (!write_)
-        return;
-    QList<QByteArray> elements;
-    elements.reserve(queue_.size());
+    for (const QString &id : ids)
+        claimed_.remove(reportKey(kind, id));
+}
+
+void ReportOutbox::save()
+{
+    elements_.clear();
+    elements_.reserve(queue_.size());
     for (const Queued &queued : queue_)
-        elements.append(queued.json);
-    write_(elements, change);
+        elements_.append(queued.json);
+    if (write_)
+        write_(elements_, ListChange{});
+}
+
+void ReportOutbox::removeAt(qsizetype at)
+{
+    queue_.removeAt(at);
+    if (elements_.size() != queue_.size() + 1) {
+        save(); // the elements went astray: the writer compares the whole queue
+        return;
+    }
+    elements_.removeAt(at);
+    if (write_)
+        write_(elements_, ListChange::removedAt(at));
 }
 
 QFuture<void> ReportOutbox::flush()
@@ -253,8 +271,7 @@ QCoro::Task<void> ReportOutbox::drain()
                        .arg(reportKindName(op.kind), reportChangeName(op.change), op.id)
                        .arg(result.statusCode.value_or(0));
         // Answered: out of the stored queue now, so that a restart never sends it again.
-        queue_.removeAt(at);
-        save(ListChange::removedAt(at));
+        removeAt(at);
         // The server's lists hold an accepted change from now on; a refused one never reaches
         // them, so the next pull brings the server's version back.
         if (done)
@@ -338,8 +355,7 @@ UnsentReports ReportOutbox::unsentReports() const
 {
     QSet<QString> waiting;
     for (const Queued &queued : queue_)
-        if (queued.op.change != ReportChange::remove)
-            waiting.insert(reportKey(queued.op));
+        waiting.insert(reportKey(queued.op));
     QSet<QString> refusedNew;
     for (const RefusedReport &refused : refused_) {
         const QString key = reportKey(refused.kind, refused.id);

@@ -58,6 +58,7 @@ public:
     void clear()
     {
         queue_.clear();
+        elements_.clear();
         refused_.clear();
         changes_.clear();
         claimed_.clear();
@@ -78,7 +79,7 @@ public:
     QStringList refusedChanges(ReportKind kind) const;
     // The server's version of these reports is in place again: their refused changes are over.
     void releaseRefusedChanges(ReportKind kind, const QStringList &ids);
-    // What a sign-out would erase before the server has it.
+    // What a sign-out would erase before the server has it (a waiting deletion counts as well).
     UnsentReports unsentReports() const;
 
     // Adds operations, folding each into a waiting change of the same report where it can,
@@ -95,6 +96,9 @@ public:
         later,   // a failure a retry can cure: the outbox sends it from now on
     };
     void settleClaimed(ReportKind kind, const QString &id, ClaimAnswer answer);
+    // Claimed deletions the caller will not send after all (its session ended): ordinary waiting
+    // deletions of their account from now on, sent only under its session.
+    void releaseClaimed(ReportKind kind, const QStringList &ids);
 
     // Sends the waiting operations, oldest first. Callers arriving while a flush runs share it.
     // After a curable failure the outbox backs off (2 s, doubling to 2 minutes, with jitter): a
@@ -145,7 +149,10 @@ private:
     };
 
     Queued enqueue(const PendingReportOp &op);
-    void save(ListChange change = {});
+    // Hands the whole queue to the writer (which compares it with what it holds).
+    void save();
+    // The operation at `at` leaves the queue, and the store loses that one element.
+    void removeAt(qsizetype at);
     void saveRefused();
     QCoro::Task<void> drain();
     // The member changed or deleted the report: its refusal is over. An update of a report whose
@@ -163,6 +170,9 @@ private:
     QTimer retry_;
     std::chrono::milliseconds backoff_{0}; // the step now, 0 when not backing off
     QList<Queued> queue_;
+    // The queue's stored elements, kept beside it so an answer's removal hands the writer the
+    // queue without copying it.
+    QList<QByteArray> elements_;
     QList<RefusedReport> refused_;
     quint64 nextSerial_ = 1;
     quint64 inFlight_ = 0; // serial of the operation being sent, 0 when none
