@@ -47,7 +47,7 @@ AppController::AppController(ModuleEngine &moduleEngine, LocalStore localStore, 
         [outbox = QPointer<ReportOutbox>(outbox_.get())] { return outbox ? outbox->accounts() : QStringList(); });
 }
 
-AppController::~AppController() = default;
+AppController::~AppController() { stopDeleteAlls(); }
 
 PreferencesStore &AppController::prefs() const { return preferences_; }
 
@@ -243,6 +243,8 @@ void AppController::syncChatMentionKeys()
 QCoro::Task<void> AppController::factoryReset()
 {
     QPointer<AppController> self(this);
+    // Nothing more of the ending session's delete-alls is sent, under any session.
+    stopDeleteAlls();
     currentTeam_.reset();
     role_ = AppRole::viewer;
     permissions_ = ServerPermissions::guestDefaults();

@@ -1,0 +1,125 @@
+// A delete-all ends with the session of the account that asked for it: a sign-out, an account
+// switch, the guest choice or a reset stops it before its next slice, without waiting for a slice
+// in flight; nothing of it goes under the next account's session, and what it had not sent is
+// counted by the sign-out question and erased with the account's other waiting changes.
+#include "tst_app_controller_world.h"
+
+#include "base/jwt.h"
+
+using namespace quorvel;
+using namespace quorvel::test;
+
+namespace {
+
+const QString kPassword = QStringLiteral("secret-pass");
+const QString kDeletePath = QStringLiteral("/api/reports/match/*");
+
+// The account whose session a request's token names; empty without one.
+QString accountOf(const RecordedRequest &request)
+{
+    const QByteArray header = request.header("authorization");
+    if (!header.startsWith("Bearer "))
+        return {};
+    const auto claims = jwt::decodePayload(QString::fromLatin1(header.mid(7)));
+    return claims ? jwt::extractUserId(*claims).value_or(QString()) : QString();
+}
+
+} // namespace
+
+class TstAppControllerDeleteAll : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    // Ann (u1) deletes 120 reports; the server answers the first slice at once and the second one
+    // late, refusing Ann's ended session by then. Her session ends while the second slice is on its
+    // way, or between the first two slices; then, where the row says, Bo (u2) signs in.
+    void aDeleteAllEndsWithItsSession_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("inFlight"); // else between the first two slices
+        QTest::newRow("sign-out, then Bo signs in") << "sign-out" << true;
+        QTest::newRow("account switch to Bo") << "switch" << true;
+        QTest::newRow("guest choice") << "guest" << true;
+        QTest::newRow("reset between slices") << "reset" << false;
+    }
+    void aDeleteAllEndsWithItsSession()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, inFlight);
+        ControllerWorld world;
+        world.signIn(QStringLiteral("u1"));
+        world.auth.standIn.addAccount(QStringLiteral("ann"), kPassword, QStringLiteral("ann@example.org"),
+                                      QStringLiteral("u1"));
+        world.auth.standIn.addAccount(QStringLiteral("bo"), kPassword, QStringLiteral("bo@example.org"),
+                                      QStringLiteral("u2"));
+        AppController &c = world.bootstrapped();
+        AuthService &auth = world.auth.auth;
+        QList<ScoutingReport> reports;
+        for (int i = 0; i < 120; ++i)
+            reports.append(matchReport(QString("r-%1").arg(i)));
+        runTask(c.saveScoutingReportsBatch(reports));
+        world.backend().setHandler("DELETE", kDeletePath, [](const RecordedRequest &request) {
+            if (request.path.section('/', -1).mid(2).toInt() < 25)
+                return ScriptedReply::json(200, QByteArray("{}"));
+            ScriptedReply late = ScriptedReply::detail(401, QStringLiteral("Not authenticated"));
+            late.delay = std::chrono::milliseconds(250);
+            return late;
+        });
+        const auto sent = [&] {
+            QList<RecordedRequest> out;
+            for (const RecordedRequest &r : world.backend().requests())
+                if (r.method == "DELETE")
+                    out.append(r);
+            return out;
+        };
+
+        QStringList progress;
+        QCoro::Task<DeleteAllOutcome> deleting = c.deleteAllMatchReports(
+            [&](int done, int total) { progress.append(QString("%1/%2").arg(done).arg(total)); });
+        QTRY_COMPARE(progress.size(), 1);
+        if (inFlight)
+            QTRY_VERIFY(sent().size() > 25);
+        // What the sign-out question counts: every deletion not answered yet.
+        QCOMPARE(c.unsentReports().waiting, 95);
+
+        if (how == "sign-out") {
+            runTask(auth.logout());
+            runTask(c.factoryReset());
+        } else if (how == "switch") {
+            QCOMPARE(runTask(auth.login(QStringLiteral("bo"), kPassword)).type, AuthResultType::success);
+            QVERIFY(auth.awaitsAccountSwitch());
+            runTask(c.factoryReset());
+            runTask(auth.completeAccountSwitch());
+        } else if (how == "guest") {
+            runTask(c.startGuestSession());
+        } else {
+            runTask(c.factoryReset());
+        }
+        // Ended with it, before the slice on its way was answered.
+        QTRY_VERIFY_WITH_TIMEOUT(deleting.isReady(), 150);
+        QCOMPARE(runTask(std::move(deleting)), (DeleteAllOutcome{95, 0, true}));
+        QCOMPARE(progress, QStringList{"25/120"});
+        // Erased with the account's other waiting changes.
+        QCOMPARE(c.unsentReports(), (UnsentReports{0, 0}));
+        QVERIFY(c.pendingReportOps().isEmpty());
+        QVERIFY(world.prefs.getArrayElements("pendingReportOps").value_or(QList<QByteArray>()).isEmpty());
+
+        if (how == "sign-out")
+            QCOMPARE(runTask(auth.login(QStringLiteral("bo"), kPassword)).type, AuthResultType::success);
+        // The late refusals of Ann's slice come in under Bo's session, and a sync run goes.
+        QTest::qWait(400);
+        c.retryOutboxNow();
+        runTask(c.syncRun().kick());
+        world.waitForSyncRun();
+        // Only the slices sent before the end went, all with Ann's session (a slice's requests the
+        // network had not sent yet go later with her token, and are refused).
+        const QList<RecordedRequest> deletions = sent();
+        QVERIFY(deletions.size() <= (inFlight ? 50 : 25));
+        for (const RecordedRequest &request : deletions) {
+            QCOMPARE(accountOf(request), QStringLiteral("u1"));
+            QVERIFY(request.path.section('/', -1).mid(2).toInt() < 50);
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TstAppControllerDeleteAll)
+#include "tst_app_controller_delete_all.moc"
