@@ -325,11 +325,16 @@ private:
     QJsonObject serverBody(QJsonObject report) const;
 
     // Delete-alls (app_controller_delete_all.cpp).
-    // Empties and stores the list, and queues a deletion of each of its reports for the caller
-    // to send; their ids, in the list's order.
+    // Empties the list, and queues a deletion of each of its reports for the caller to send
+    // (`stored` runs once they are all stored); their ids, in the list's order.
     template<typename Report>
-    QStringList takeForDeletion(ReportKind kind, QList<Report> &list, const QString &key);
-    QCoro::Task<DeleteAllOutcome> deleteBatched(QStringList ids, ReportKind kind, ProgressCallback onProgress);
+    QStringList takeForDeletion(ReportKind kind, QList<Report> &list, const QString &key,
+                                std::function<void()> stored);
+    std::shared_ptr<DeleteAllRun> startDeleteAll();
+    QCoro::Task<DeleteAllOutcome> deleteBatched(std::shared_ptr<DeleteAllRun> run, QStringList ids, ReportKind kind,
+                                                ProgressCallback onProgress);
+    // Removes the stored rows of a list emptied in memory, a part per turn.
+    QCoro::Task<void> emptyStoredList(ReportKind kind);
     // A session ends here (a reset, or the controller goes): every delete-all under way stops.
     void stopDeleteAlls();
 

@@ -11,6 +11,7 @@
 #include "services/sync_service.h"
 
 #include <QCoroFuture>
+#include <QCoroTimer>
 #include <QElapsedTimer>
 #include <QPromise>
 #include <QScopeGuard>
@@ -47,6 +48,8 @@ struct Wait {
 struct DeleteAllRun {
     bool stopped = false;
     std::shared_ptr<Wait> waiting;
+    // Ends once the outbox has stored every deletion: nothing is sent before.
+    std::shared_ptr<Wait> stored = std::make_shared<Wait>();
 
     void stop()
     {
@@ -129,11 +132,16 @@ QCoro::Task<void> paceSlice(QElapsedTimer started, std::shared_ptr<DeleteAllRun>
 template<typename Report>
 QList<PendingReportOp> deletionsOf(ReportKind kind, const QList<Report> &list)
 {
+    // A team has many reports: their deletions share one body.
+    QHash<QString, QJsonObject> bodies;
     QList<PendingReportOp> ops;
     ops.reserve(list.size());
-    for (const Report &report : list)
-        ops.append(PendingReportOp{kind, ReportChange::remove, report.id,
-                                   QJsonObject{{QStringLiteral("teamNumber"), report.teamNumber}}});
+    for (const Report &report : list) {
+        auto body = bodies.find(report.teamNumber);
+        if (body == bodies.end())
+            body = bodies.insert(report.teamNumber, QJsonObject{{QStringLiteral("teamNumber"), report.teamNumber}});
+        ops.append(PendingReportOp{kind, ReportChange::remove, report.id, *body});
+    }
     return ops;
 }
 
@@ -155,28 +163,47 @@ bool sessionOf(const QPointer<AuthService> &auth, const std::optional<QString> &
 } // namespace
 
 template<typename Report>
-QStringList AppController::takeForDeletion(ReportKind kind, QList<Report> &list, const QString &key)
+QStringList AppController::takeForDeletion(ReportKind kind, QList<Report> &list, const QString &key,
+                                           std::function<void()> stored)
 {
     const QList<PendingReportOp> deletions = deletionsOf(kind, list);
+    const bool many = list.size() > ReportOutbox::kStoredPerTurn;
     list = {};
-    saveList(key, list);
+    // A long list's rows are megabytes: the stored list is emptied a part per turn once the
+    // deletions are stored (emptyStoredList), and its next change compares the whole list.
+    if (many)
+        encoded_->template of<Report>().distrust();
+    else
+        saveList(key, list);
     // Stored before anything is sent: until the server answers each deletion, no pull brings
     // its report back, and a restart sends what is left.
-    outbox_->queueClaimed(deletions);
+    outbox_->queueClaimed(deletions, std::move(stored));
     notifyListeners();
     return idsOf(deletions);
 }
 
+std::shared_ptr<DeleteAllRun> AppController::startDeleteAll()
+{
+    auto run = std::make_shared<DeleteAllRun>();
+    std::erase_if(deleteAllRuns_, [](const std::weak_ptr<DeleteAllRun> &held) { return held.expired(); });
+    deleteAllRuns_.push_back(run);
+    return run;
+}
+
 QCoro::Task<DeleteAllOutcome> AppController::deleteAllMatchReports(ProgressCallback onProgress)
 {
-    const QStringList ids = takeForDeletion(ReportKind::match, scoutingReports_, keys::scoutingReports);
-    co_return co_await deleteBatched(ids, ReportKind::match, std::move(onProgress));
+    std::shared_ptr<DeleteAllRun> run = startDeleteAll();
+    const QStringList ids = takeForDeletion(ReportKind::match, scoutingReports_, keys::scoutingReports,
+                                            [stored = run->stored] { stored->end(); });
+    co_return co_await deleteBatched(run, ids, ReportKind::match, std::move(onProgress));
 }
 
 QCoro::Task<DeleteAllOutcome> AppController::deleteAllPitReports(ProgressCallback onProgress)
 {
-    const QStringList ids = takeForDeletion(ReportKind::pit, pitReports_, keys::pitReports);
-    co_return co_await deleteBatched(ids, ReportKind::pit, std::move(onProgress));
+    std::shared_ptr<DeleteAllRun> run = startDeleteAll();
+    const QStringList ids = takeForDeletion(ReportKind::pit, pitReports_, keys::pitReports,
+                                            [stored = run->stored] { stored->end(); });
+    co_return co_await deleteBatched(run, ids, ReportKind::pit, std::move(onProgress));
 }
 
 void AppController::stopDeleteAlls()
@@ -186,8 +213,39 @@ void AppController::stopDeleteAlls()
             run->stop();
 }
 
-QCoro::Task<DeleteAllOutcome> AppController::deleteBatched(QStringList ids, ReportKind kind,
-                                                           ProgressCallback onProgress)
+QCoro::Task<void> AppController::emptyStoredList(ReportKind kind)
+{
+    QPointer<AppController> self(this);
+    const QString &key = kind == ReportKind::pit ? keys::pitReports : keys::scoutingReports;
+    // While the list stays empty in memory, its stored rows go a part per turn. A change of the
+    // list meanwhile stores the whole list itself, and ends this.
+    while (self && mayWriteList(key)) {
+        const bool empty = kind == ReportKind::pit ? pitReports_.isEmpty() : scoutingReports_.isEmpty();
+        PreferencesStore &store = prefs();
+        const std::optional<QList<QByteArray>> stored = store.getArrayElements(key);
+        if (!empty || (stored && stored->isEmpty()))
+            co_return;
+        if (!stored) { // one text, as an earlier version stored it: written whole
+            try {
+                if (kind == ReportKind::pit)
+                    saveList(key, pitReports_);
+                else
+                    saveList(key, scoutingReports_);
+            } catch (const std::exception &) {
+                keys::noteWrite(false, store, key);
+            }
+            co_return;
+        }
+        if (!store.setArrayText(key, stored->mid(ReportOutbox::kStoredPerTurn))) {
+            keys::noteWrite(false, store, key);
+            co_return;
+        }
+        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    }
+}
+
+QCoro::Task<DeleteAllOutcome> AppController::deleteBatched(std::shared_ptr<DeleteAllRun> run, QStringList ids,
+                                                           ReportKind kind, ProgressCallback onProgress)
 {
     QPointer<AppController> self(this);
     QPointer<SyncService> sync = sync_;
@@ -196,9 +254,6 @@ QCoro::Task<DeleteAllOutcome> AppController::deleteBatched(QStringList ids, Repo
     const std::optional<QString> asker = auth ? auth->userId() : std::nullopt;
     // Without that session nothing is sent: the deletions simply wait for it, as any change does.
     const bool heldAtStart = sessionOf(auth, asker);
-    auto run = std::make_shared<DeleteAllRun>();
-    std::erase_if(deleteAllRuns_, [](const std::weak_ptr<DeleteAllRun> &held) { return held.expired(); });
-    deleteAllRuns_.push_back(run);
     // A sign-out or the guest choice ends the session before the reset does; a lost session too.
     QMetaObject::Connection following;
     if (auth)
@@ -237,6 +292,12 @@ QCoro::Task<DeleteAllOutcome> AppController::deleteBatched(QStringList ids, Repo
                        .arg(unsent.size());
         return outcome;
     };
+
+    // Nothing is sent before every deletion is stored; then the stored list is emptied.
+    co_await run->until(run->stored);
+    if (!self)
+        co_return outcome;
+    emptyStoredList(kind);
 
     // The first pass, with progress; ids answered 500 are tried once more after it.
     QStringList retry;

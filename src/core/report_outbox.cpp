@@ -35,6 +35,9 @@ ReportOutbox::ReportOutbox(Sender send, QueueWriter write, QObject *parent)
 {
     retry_.setSingleShot(true);
     connect(&retry_, &QTimer::timeout, this, [this] { flight_.run([this] { return drain(); }); });
+    storing_.setSingleShot(true);
+    storing_.setInterval(0);
+    connect(&storing_, &QTimer::timeout, this, &ReportOutbox::storeSome);
 }
 
 ReportOutbox::~ReportOutbox() = default;
@@ -48,7 +51,7 @@ QList<PendingReportOp> ReportOutbox::pending() const
     return ops;
 }
 
-ReportOutbox::Queued ReportOutbox::enqueue(const PendingReportOp &op) { return Queued{op, nextSerial_++, encode(op)}; }
+ReportOutbox::Queued ReportOutbox::enqueue(const PendingReportOp &op) { return Queued{op, nextSerial_++, {}}; }
 
 void ReportOutbox::restore(const QList<PendingReportOp> &ops)
 {
@@ -56,18 +59,44 @@ void ReportOutbox::restore(const QList<PendingReportOp> &ops)
     elements_.clear();
     for (const PendingReportOp &op : ops) {
         queue_.append(enqueue(op));
+        queue_.last().json = encode(op);
         elements_.append(queue_.constLast().json);
     }
 }
 
+void ReportOutbox::clear()
+{
+    queue_.clear();
+    elements_.clear();
+    refused_.clear();
+    for (auto &changes : changes_)
+        changes.clear();
+    endStoring();
+}
+
 void ReportOutbox::queue(const QList<PendingReportOp> &ops, bool sendNow)
+{
+    add(ops);
+    save();
+    if (sendNow)
+        flush();
+}
+
+bool ReportOutbox::add(const QList<PendingReportOp> &ops, bool claimed)
 {
     // Waiting changes of a report about to be deleted need not be sent; the deletion still is,
     // in case an earlier attempt reached the server after all.
+    const bool deletes = std::any_of(ops.cbegin(), ops.cend(),
+                                     [](const PendingReportOp &op) { return op.change == ReportChange::remove; });
+    QSet<QString> changing;
+    for (qsizetype i = 0; deletes && i < queue_.size(); ++i)
+        if (queue_.at(i).op.change != ReportChange::remove && queue_.at(i).serial != inFlight_)
+            changing.insert(reportKey(queue_.at(i).op));
     QSet<QString> deleting;
-    for (const PendingReportOp &op : ops)
-        if (op.change == ReportChange::remove)
-            deleting.insert(reportKey(op));
+    if (!changing.isEmpty())
+        for (const PendingReportOp &op : ops)
+            if (op.change == ReportChange::remove && changing.contains(reportKey(op)))
+                deleting.insert(reportKey(op));
     const quint64 firstNew = nextSerial_;
     const auto needless = [&deleting, firstNew, this](const Queued &q) {
         return q.serial < firstNew && q.serial != inFlight_ && q.op.change != ReportChange::remove
@@ -75,11 +104,17 @@ void ReportOutbox::queue(const QList<PendingReportOp> &ops, bool sendNow)
     };
     const bool dropping = !deleting.isEmpty() && std::any_of(queue_.cbegin(), queue_.cend(), needless);
 
+    // The account they are made under now, asked once.
+    const std::optional<QString> account = account_ ? account_() : std::nullopt;
+    queue_.reserve(queue_.size() + ops.size());
+    for (auto &changes : changes_)
+        changes.reserve(changes.size() + ops.size());
     for (PendingReportOp op : ops) {
-        if (!op.account && account_)
-            op.account = account_();
+        if (!op.account)
+            op.account = account;
         noteChange(op);
-        endRefusal(op);
+        if (!refused_.isEmpty())
+            endRefusal(op);
         if (op.change == ReportChange::update) {
             // A waiting create or update of the same report simply carries the newer body.
             Queued *last = nullptr;
@@ -94,6 +129,7 @@ void ReportOutbox::queue(const QList<PendingReportOp> &ops, bool sendNow)
             }
         }
         queue_.append(enqueue(op));
+        queue_.last().claimed = claimed;
     }
     // The deletions are stored before the changes they make needless leave, so that a crash
     // between the two writes loses neither; each write touches only its own operations.
@@ -101,9 +137,7 @@ void ReportOutbox::queue(const QList<PendingReportOp> &ops, bool sendNow)
         save();
         queue_.removeIf(needless);
     }
-    save();
-    if (sendNow)
-        flush();
+    return dropping;
 }
 
 QStringList ReportOutbox::accounts() const
@@ -128,53 +162,91 @@ bool ReportOutbox::stampUnowned(const QString &account)
     return stamped;
 }
 
-void ReportOutbox::queueClaimed(const QList<PendingReportOp> &deletions)
+void ReportOutbox::queueClaimed(const QList<PendingReportOp> &deletions, std::function<void()> stored)
 {
-    for (const PendingReportOp &op : deletions)
-        claimed_.insert(reportKey(op));
-    queue(deletions, false);
+    if (stored)
+        whenStored_.push_back(std::move(stored));
+    // Kept deleted through every pull from now on, as the queue in memory holds them; stored
+    // from the next turn on when there are many.
+    const bool written = add(deletions, true);
+    if (written || deletions.size() <= kStoredPerTurn || elements_.size() == queue_.size())
+        save();
+    else
+        storing_.start();
 }
 
 void ReportOutbox::settleClaimed(ReportKind kind, const QString &id, ClaimAnswer answer)
 {
-    // Not claimed any more: the outbox was cleared meanwhile (a sign-out), and the answer is void.
-    if (!claimed_.remove(reportKey(kind, id)) || answer == ClaimAnswer::later)
-        return;
-    const qsizetype at = std::find_if(queue_.cbegin(), queue_.cend(),
-                                      [&](const Queued &q) {
-                                          return q.op.kind == kind && q.op.id == id
-                                              && q.op.change == ReportChange::remove;
-                                      })
+    // Answers come in the order the deletions were queued: the one answered is near the front.
+    const qsizetype at =
+        std::find_if(queue_.cbegin(), queue_.cend(),
+                     [&](const Queued &q) { return q.claimed && q.op.kind == kind && q.op.id == id; })
         - queue_.cbegin();
-    if (at < queue_.size())
-        removeAt(at);
+    // Not claimed any more: the outbox was cleared meanwhile (a sign-out), and the answer is void.
+    if (at == queue_.size())
+        return;
+    if (answer == ClaimAnswer::later) {
+        queue_[at].claimed = false;
+        return;
+    }
+    removeAt(at);
     if (answer == ClaimAnswer::done)
         noteChanged(kind, id); // a pull under way predates it
 }
 
 void ReportOutbox::releaseClaimed(ReportKind kind, const QStringList &ids)
 {
-    for (const QString &id : ids)
-        claimed_.remove(reportKey(kind, id));
+    const QSet<QString> released(ids.cbegin(), ids.cend());
+    for (Queued &queued : queue_)
+        if (queued.claimed && queued.op.kind == kind && released.contains(queued.op.id))
+            queued.claimed = false;
 }
 
 void ReportOutbox::save()
 {
     elements_.clear();
     elements_.reserve(queue_.size());
-    for (const Queued &queued : queue_)
+    for (Queued &queued : queue_) {
+        if (queued.json.isNull())
+            queued.json = encode(queued.op);
         elements_.append(queued.json);
+    }
     if (write_)
         write_(elements_, ListChange{});
+    endStoring();
+}
+
+void ReportOutbox::storeSome()
+{
+    const qsizetype end = std::min(queue_.size(), elements_.size() + kStoredPerTurn);
+    for (qsizetype i = elements_.size(); i < end; ++i) {
+        Queued &queued = queue_[i];
+        if (queued.json.isNull())
+            queued.json = encode(queued.op);
+        elements_.append(queued.json);
+    }
+    // The writer compares the elements with those it holds: the part added is written.
+    if (write_)
+        write_(elements_, ListChange{});
+    if (elements_.size() < queue_.size())
+        storing_.start();
+    else
+        endStoring();
+}
+
+void ReportOutbox::endStoring()
+{
+    storing_.stop();
+    for (const std::function<void()> &stored : std::exchange(whenStored_, {}))
+        stored();
 }
 
 void ReportOutbox::removeAt(qsizetype at)
 {
     queue_.removeAt(at);
-    if (elements_.size() != queue_.size() + 1) {
-        save(); // the elements went astray: the writer compares the whole queue
+    // An operation not stored yet is not in the store either.
+    if (at >= elements_.size())
         return;
-    }
     elements_.removeAt(at);
     if (write_)
         write_(elements_, ListChange::removedAt(at));
@@ -219,8 +291,7 @@ QCoro::Task<void> ReportOutbox::drain()
     while (true) {
         const Queued *next = nullptr;
         for (const Queued &queued : queue_) {
-            const QString key = reportKey(queued.op);
-            if (!held.contains(key) && !claimed_.contains(key)) {
+            if (!queued.claimed && (held.isEmpty() || !held.contains(reportKey(queued.op)))) {
                 next = &queued;
                 break;
             }
@@ -401,17 +472,17 @@ QList<PitScoutingReport> ReportOutbox::withWaiting(const QList<PitScoutingReport
 
 void ReportOutbox::noteChanged(ReportKind kind, const QString &id)
 {
-    changes_.insert(reportKey(kind, id), ++changeSerial_);
+    changesOf(kind).insert(id, ++changeSerial_);
 }
 
 QStringList ReportOutbox::changedSince(ReportKind kind, quint64 mark) const
 {
     // In the order of the changes, so that reports added meanwhile keep the order they came in.
     QList<std::pair<quint64, QString>> changed;
-    const QString prefix = reportKindName(kind) + QLatin1Char(':');
-    for (auto it = changes_.cbegin(); it != changes_.cend(); ++it)
-        if (it.value() > mark && it.key().startsWith(prefix))
-            changed.append({it.value(), it.key().mid(prefix.size())});
+    const QHash<QString, quint64> &changes = changesOf(kind);
+    for (auto it = changes.cbegin(); it != changes.cend(); ++it)
+        if (it.value() > mark)
+            changed.append({it.value(), it.key()});
     std::sort(changed.begin(), changed.end());
     QStringList ids;
     ids.reserve(changed.size());
@@ -422,7 +493,8 @@ QStringList ReportOutbox::changedSince(ReportKind kind, quint64 mark) const
 
 void ReportOutbox::forgetChangesUpTo(quint64 mark)
 {
-    changes_.removeIf([mark](QHash<QString, quint64>::iterator it) { return it.value() <= mark; });
+    for (auto &changes : changes_)
+        changes.removeIf([mark](QHash<QString, quint64>::iterator it) { return it.value() <= mark; });
 }
 
 } // namespace quorvel

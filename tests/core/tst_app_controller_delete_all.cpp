@@ -5,6 +5,7 @@
 #include "tst_app_controller_world.h"
 
 #include "base/jwt.h"
+#include "core/report_outbox.h"
 
 using namespace quorvel;
 using namespace quorvel::test;
@@ -118,6 +119,62 @@ private Q_SLOTS:
             QCOMPARE(accountOf(request), QStringLiteral("u1"));
             QVERIFY(request.path.section('/', -1).mid(2).toInt() < 50);
         }
+    }
+
+    // A long list's deletions are stored a part per turn, none in the call itself (the window
+    // goes on); a pull meanwhile brings none of the reports back, nothing is sent before every
+    // deletion is stored, and the stored list ends empty.
+    void aLongListIsStoredInPartsBeforeAnythingIsSent_data()
+    {
+        QTest::addColumn<bool>("asText");
+        QTest::newRow("list stored as elements") << false;
+        QTest::newRow("list stored as one text, as an earlier version did") << true;
+    }
+    void aLongListIsStoredInPartsBeforeAnythingIsSent()
+    {
+        QFETCH(bool, asText);
+        ControllerWorld world;
+        Timings quick = controllerTimings();
+        quick.batchDeleteSlice = std::chrono::milliseconds(1);
+        ScopedTimings timings(quick);
+        world.signIn();
+        const int count = 2 * int(ReportOutbox::kStoredPerTurn) + 7;
+        QList<ScoutingReport> reports;
+        QJsonArray held;
+        for (int i = 0; i < count; ++i) {
+            reports.append(matchReport(QString("r-%1").arg(i)));
+            held.append(StandInSync::reportItem(reports.last().id, reports.last().toJson()));
+        }
+        if (asText)
+            world.storeJson("scoutingReports", ScoutingReport::listToJson(reports));
+        AppController &c = world.bootstrapped();
+        if (!asText)
+            runTask(c.saveScoutingReportsBatch(reports));
+        QCOMPARE(c.scoutingReports().size(), count);
+        world.standIn.setMatchReports(held);
+        qsizetype storedAtFirstSend = -1;
+        world.backend().setHandler("DELETE", kDeletePath, [&](const RecordedRequest &) {
+            if (storedAtFirstSend < 0)
+                storedAtFirstSend =
+                    world.prefs.getArrayElements("pendingReportOps").value_or(QList<QByteArray>()).size();
+            return ScriptedReply::json(200, QByteArray("{}"));
+        });
+
+        const int writes = world.prefs.writeCount;
+        QCoro::Task<DeleteAllOutcome> deleting = c.deleteAllMatchReports({});
+        QCOMPARE(world.prefs.writeCount, writes);
+        QVERIFY(c.scoutingReports().isEmpty());
+        QCOMPARE(c.unsentReports().waiting, count);
+        runTask(c.syncRun().kick());
+        world.waitForSyncRun();
+        QVERIFY(c.scoutingReports().isEmpty());
+
+        QCOMPARE(runTask(std::move(deleting), std::chrono::seconds(30)), DeleteAllOutcome{});
+        QCOMPARE(storedAtFirstSend, count);
+        QCOMPARE(world.backend().countOf("DELETE", "/api/reports/match/r-0"), 1);
+        QVERIFY(world.prefs.getArrayElements("pendingReportOps").value_or(QList<QByteArray>{"x"}).isEmpty());
+        QTRY_COMPARE(world.prefs.getText("scoutingReports"), std::optional<QByteArray>("[]"));
+        QVERIFY(c.scoutingReports().isEmpty());
     }
 };
 
