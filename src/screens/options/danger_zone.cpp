@@ -104,8 +104,11 @@ QCoro::Task<void> DangerZone::confirmDeleteAllReports(bool match)
     };
     DeleteAllOutcome outcome;
     try {
-        outcome = match ? co_await controller_->deleteAllMatchReports(progress)
-                        : co_await controller_->deleteAllPitReports(progress);
+        // Not one conditional expression with a co_await in each branch: g++ 12 starts both.
+        if (match)
+            outcome = co_await controller_->deleteAllMatchReports(progress);
+        else
+            outcome = co_await controller_->deleteAllPitReports(progress);
     } catch (const std::exception &e) {
         qCWarning(lcApp).noquote() << QStringLiteral("Delete all reports failed: ") + QString::fromUtf8(e.what());
     }

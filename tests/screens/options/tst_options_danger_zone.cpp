@@ -141,10 +141,13 @@ private Q_SLOTS:
         QCOMPARE(world.controller->pendingReportOps().size(), signOut ? 0 : server.count('-') + server.count("503"));
     }
 
+    // With no match reports, the match row's delete-all sends nothing and leaves the pit reports.
     void deleteAllOfNothingCompletesAtOnce()
     {
         OptionsWorld world;
         world.seedMember(kOptionsRights);
+        world.restored();
+        runTask(world.controller->savePitReportsBatch(pitReports(3)));
         world.open();
         QStringList labels;
         connect(&world.loadingTasks, &LoadingTaskController::changed, this, [&] {
@@ -155,8 +158,11 @@ private Q_SLOTS:
         QVERIFY(world.answerConfirm(true));
         QVERIFY(QTest::qWaitFor([&] { return !labels.isEmpty() && world.loadingTasks.tasks().isEmpty(); }, 2000));
         QCOMPARE(labels.first(), QStringLiteral("Deleting Match Reports"));
+        QTest::qWait(50);
         for (const RecordedRequest &r : world.backend().requests())
             QVERIFY(r.method != "DELETE");
+        QCOMPARE(world.controller->pitReports().size(), 3);
+        QVERIFY(world.controller->pendingReportOps().isEmpty());
         QCOMPARE(world.windowSnack(), QString());
     }
 
