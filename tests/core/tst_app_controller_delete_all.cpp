@@ -25,6 +25,54 @@ QString accountOf(const RecordedRequest &request)
     return claims ? jwt::extractUserId(*claims).value_or(QString()) : QString();
 }
 
+// Ann (u1) with 120 match reports, and Bo (u2) of the same team. The server answers the first slice
+// of a delete-all at once and the later ones late, refusing Ann's session by then.
+struct AnnDeletes {
+    ControllerWorld world;
+    AppController *c = nullptr;
+    QStringList progress;
+    std::optional<QCoro::Task<DeleteAllOutcome>> deleting;
+
+    AnnDeletes()
+    {
+        world.signIn(QStringLiteral("u1"));
+        world.auth.standIn.addAccount(QStringLiteral("ann"), kPassword, QStringLiteral("ann@example.org"),
+                                      QStringLiteral("u1"));
+        world.auth.standIn.addAccount(QStringLiteral("bo"), kPassword, QStringLiteral("bo@example.org"),
+                                      QStringLiteral("u2"));
+        c = &world.bootstrapped();
+        QList<ScoutingReport> reports;
+        for (int i = 0; i < 120; ++i)
+            reports.append(matchReport(QString("r-%1").arg(i)));
+        runTask(c->saveScoutingReportsBatch(reports));
+        world.backend().setHandler("DELETE", kDeletePath, [](const RecordedRequest &request) {
+            if (request.path.section('/', -1).mid(2).toInt() < 25)
+                return ScriptedReply::json(200, QByteArray("{}"));
+            ScriptedReply late = ScriptedReply::detail(401, QStringLiteral("Not authenticated"));
+            late.delay = std::chrono::milliseconds(250);
+            return late;
+        });
+    }
+    AuthService &auth() { return world.auth.auth; }
+    QList<RecordedRequest> sent() const
+    {
+        QList<RecordedRequest> out;
+        for (const RecordedRequest &r : world.auth.backend.requests())
+            if (r.method == "DELETE")
+                out.append(r);
+        return out;
+    }
+    // Starts the delete-all and waits for its first slice's answers (and, inFlight, for the second
+    // slice to be on its way).
+    bool start(bool inFlight)
+    {
+        deleting.emplace(c->deleteAllMatchReports(
+            [this](int done, int total) { progress.append(QString("%1/%2").arg(done).arg(total)); }));
+        return QTest::qWaitFor([this] { return progress.size() == 1; }, 5000)
+            && (!inFlight || QTest::qWaitFor([this] { return sent().size() > 25; }, 5000));
+    }
+};
+
 } // namespace
 
 class TstAppControllerDeleteAll : public QObject {
@@ -46,39 +94,14 @@ private Q_SLOTS:
     {
         QFETCH(QString, how);
         QFETCH(bool, inFlight);
-        ControllerWorld world;
-        world.signIn(QStringLiteral("u1"));
-        world.auth.standIn.addAccount(QStringLiteral("ann"), kPassword, QStringLiteral("ann@example.org"),
-                                      QStringLiteral("u1"));
-        world.auth.standIn.addAccount(QStringLiteral("bo"), kPassword, QStringLiteral("bo@example.org"),
-                                      QStringLiteral("u2"));
-        AppController &c = world.bootstrapped();
-        AuthService &auth = world.auth.auth;
-        QList<ScoutingReport> reports;
-        for (int i = 0; i < 120; ++i)
-            reports.append(matchReport(QString("r-%1").arg(i)));
-        runTask(c.saveScoutingReportsBatch(reports));
-        world.backend().setHandler("DELETE", kDeletePath, [](const RecordedRequest &request) {
-            if (request.path.section('/', -1).mid(2).toInt() < 25)
-                return ScriptedReply::json(200, QByteArray("{}"));
-            ScriptedReply late = ScriptedReply::detail(401, QStringLiteral("Not authenticated"));
-            late.delay = std::chrono::milliseconds(250);
-            return late;
-        });
-        const auto sent = [&] {
-            QList<RecordedRequest> out;
-            for (const RecordedRequest &r : world.backend().requests())
-                if (r.method == "DELETE")
-                    out.append(r);
-            return out;
-        };
-
-        QStringList progress;
-        QCoro::Task<DeleteAllOutcome> deleting = c.deleteAllMatchReports(
-            [&](int done, int total) { progress.append(QString("%1/%2").arg(done).arg(total)); });
-        QTRY_COMPARE(progress.size(), 1);
-        if (inFlight)
-            QTRY_VERIFY(sent().size() > 25);
+        AnnDeletes ann;
+        AppController &c = *ann.c;
+        AuthService &auth = ann.auth();
+        // Between slices: a pause long enough to act in.
+        Timings timings = controllerTimings();
+        timings.batchDeleteSlice = std::chrono::milliseconds(inFlight ? 150 : 2000);
+        ScopedTimings paced(timings);
+        QVERIFY(ann.start(inFlight));
         // What the sign-out question counts: every deletion not answered yet.
         QCOMPARE(c.unsentReports().waiting, 95);
 
@@ -93,16 +116,22 @@ private Q_SLOTS:
         } else if (how == "guest") {
             runTask(c.startGuestSession());
         } else {
-            runTask(c.factoryReset());
+            // The reset signs the session out on the server first: the delete-all ends before that.
+            ScriptedReply slowLogout = ScriptedReply::json(200, QByteArray("{}"));
+            slowLogout.delay = std::chrono::milliseconds(400);
+            ann.world.backend().setReply("POST", "/auth/logout", slowLogout);
+            QCoro::Task<void> resetting = c.factoryReset();
+            QTRY_VERIFY_WITH_TIMEOUT(ann.deleting->isReady(), 150);
+            runTask(std::move(resetting));
         }
         // Ended with it, before the slice on its way was answered.
-        QTRY_VERIFY_WITH_TIMEOUT(deleting.isReady(), 150);
-        QCOMPARE(runTask(std::move(deleting)), (DeleteAllOutcome{95, 0, true}));
-        QCOMPARE(progress, QStringList{"25/120"});
+        QTRY_VERIFY_WITH_TIMEOUT(ann.deleting->isReady(), 150);
+        QCOMPARE(runTask(std::move(*ann.deleting)), (DeleteAllOutcome{95, 0, true}));
+        QCOMPARE(ann.progress, QStringList{"25/120"});
         // Erased with the account's other waiting changes.
         QCOMPARE(c.unsentReports(), (UnsentReports{0, 0}));
         QVERIFY(c.pendingReportOps().isEmpty());
-        QVERIFY(world.prefs.getArrayElements("pendingReportOps").value_or(QList<QByteArray>()).isEmpty());
+        QVERIFY(ann.world.prefs.getArrayElements("pendingReportOps").value_or(QList<QByteArray>()).isEmpty());
 
         if (how == "sign-out")
             QCOMPARE(runTask(auth.login(QStringLiteral("bo"), kPassword)).type, AuthResultType::success);
@@ -110,15 +139,32 @@ private Q_SLOTS:
         QTest::qWait(400);
         c.retryOutboxNow();
         runTask(c.syncRun().kick());
-        world.waitForSyncRun();
+        ann.world.waitForSyncRun();
         // Only the slices sent before the end went, all with Ann's session (a slice's requests the
         // network had not sent yet go later with her token, and are refused).
-        const QList<RecordedRequest> deletions = sent();
+        const QList<RecordedRequest> deletions = ann.sent();
         QVERIFY(deletions.size() <= (inFlight ? 50 : 25));
         for (const RecordedRequest &request : deletions) {
             QCOMPARE(accountOf(request), QStringLiteral("u1"));
             QVERIFY(request.path.section('/', -1).mid(2).toInt() < 50);
         }
+    }
+
+    // The server ends Ann's session while a slice is on its way (the renewal is refused): the
+    // delete-all ends at once, and what it had not sent waits for her next session as her changes.
+    void aSessionEndedByTheServerStopsItAndKeepsTheRest()
+    {
+        AnnDeletes ann;
+        QVERIFY(ann.start(true));
+        ann.world.auth.standIn.endAllSessions();
+        QTRY_VERIFY(!ann.auth().refreshToken());
+        QTRY_VERIFY_WITH_TIMEOUT(ann.deleting->isReady(), 150);
+        QCOMPARE(runTask(std::move(*ann.deleting)), (DeleteAllOutcome{95, 0, true}));
+        QCOMPARE(ann.c->unsentReports(), (UnsentReports{95, 0}));
+        for (const PendingReportOp &op : ann.c->pendingReportOps())
+            QCOMPARE(op.account, std::optional<QString>("u1"));
+        QCOMPARE(ann.world.prefs.getArrayElements("pendingReportOps").value_or(QList<QByteArray>()).size(), 95);
+        QVERIFY(ann.c->scoutingReports().isEmpty());
     }
 
     // A long list's deletions are stored a part per turn, none in the call itself (the window
