@@ -155,6 +155,8 @@ private:
     // Adds the operations in memory; true when a deletion among them made waiting changes
     // needless and the queue was written (the deletions first, then without those changes).
     bool add(const QList<PendingReportOp> &ops, bool claimed = false);
+    // The operation's stored form, encoded when first needed.
+    static const QByteArray &storedForm(Queued &queued);
     // Hands the whole queue to the writer (which compares it with what it holds).
     void save();
     // Stores the next part of the operations queued but not stored yet; again at the next turn
