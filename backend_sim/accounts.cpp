@@ -94,6 +94,20 @@ std::optional<Caller> Accounts::caller(const Request &request)
     return Caller{accountId, sessionId};
 }
 
+QString Accounts::tokenOwner(const Request &request)
+{
+    const QByteArray header = request.header("authorization");
+    if (!header.startsWith("Bearer "))
+        return {};
+    const auto claims = crypto::verifyHs256(QString::fromLatin1(header.mid(7).trimmed()), accessKey_);
+    if (!claims)
+        return {};
+    const QString accountId = claims->value(QStringLiteral("sub")).toString();
+    const auto row = store_.one(QStringLiteral("SELECT username FROM accounts WHERE id = ?"), {accountId});
+    const QString name = row ? row->value(QStringLiteral("username")).toString() : QString();
+    return (name.isEmpty() ? accountId : name) + QLatin1Char('/') + claims->value(QStringLiteral("sid")).toString();
+}
+
 Caller Accounts::requireCaller(const Request &request)
 {
     if (auto found = caller(request))

@@ -29,6 +29,9 @@ public:
     std::optional<Caller> caller(const Request &request);
     // The same, or HttpError 401.
     Caller requireCaller(const Request &request);
+    // For the request log: whose session the request's token names, "<user name>/<session id>",
+    // also when that session has ended since; empty without a token signed here.
+    QString tokenOwner(const Request &request);
 
     // Runs before an account is deleted (the team membership is handed over there).
     void setBeforeDelete(std::function<void(const QString &accountId)> hook) { beforeDelete_ = std::move(hook); }

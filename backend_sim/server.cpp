@@ -127,9 +127,12 @@ bool Server::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket
 
     inFlight_.begin();
     const Reply reply = answer(r);
-    if (requestLog_)
-        std::fprintf(stderr, "%s %s -> %d\n", r.method.constData(), qPrintable(r.path),
-                     reply.neverAnswer ? 0 : reply.status);
+    if (requestLog_) {
+        const QString owner = simulation_->accounts().tokenOwner(r);
+        std::fprintf(stderr, "%s %s -> %d%s\n", r.method.constData(), qPrintable(r.path),
+                     reply.neverAnswer ? 0 : reply.status,
+                     owner.isEmpty() ? "" : qPrintable(QStringLiteral(" (") + owner + QLatin1Char(')')));
+    }
     if (reply.neverAnswer)
         return true; // stays in flight: it is never answered
     if (reply.delay.count() > 0) {

@@ -37,8 +37,8 @@ public:
     quint16 port() const { return port_; }
     QUrl baseUrl() const; // http://127.0.0.1:<port>
 
-    // One line per request on standard error: method, path, status; never bodies or headers,
-    // which may hold credentials.
+    // One line per request on standard error: method, path, status, and whose session its token
+    // names (user name and session id); never bodies or headers, which may hold credentials.
     void setRequestLog(bool on) { requestLog_ = on; }
     // Keeps every request for requests() (tests; a long-running server would only grow).
     void setRecording(bool on) { recording_ = on; }

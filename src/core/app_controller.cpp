@@ -51,6 +51,7 @@ AppController::AppController(ModuleEngine &moduleEngine, LocalStore localStore, 
 
 AppController::~AppController()
 {
+    stopDeleteAlls();
     if (auth_)
         auth_->attachSessionRecord(nullptr);
 }
@@ -249,6 +250,8 @@ void AppController::syncChatMentionKeys()
 QCoro::Task<void> AppController::factoryReset()
 {
     QPointer<AppController> self(this);
+    // Nothing more of the ending session's delete-alls is sent, under any session.
+    stopDeleteAlls();
     currentTeam_.reset();
     role_ = AppRole::viewer;
     permissions_ = ServerPermissions::guestDefaults();

@@ -37,6 +37,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace quorvel {
 
@@ -45,6 +46,7 @@ class ChatService;
 class ModuleEngine;
 class NotificationService;
 class ReportOutbox;
+struct DeleteAllRun;
 struct EncodedReportLists;
 class SyncService;
 
@@ -181,12 +183,13 @@ public:
     QCoro::Task<void> deleteReport(QString id);
     QCoro::Task<void> saveScoutingReportsBatch(QList<ScoutingReport> reports); // local only
     QCoro::Task<void> savePitReportsBatch(QList<PitScoutingReport> reports);
-    // Empties the list at once, then deletes on the server in paced slices. Gives how many
-    // reports the server could not delete after the retry round (a 404 counts as deleted).
-    // The deletions are stored in the outbox first: no pull brings a report back before its
-    // deletion is answered, and a restart sends what is left.
-    QCoro::Task<int> deleteAllMatchReports(ProgressCallback onProgress = {});
-    QCoro::Task<int> deleteAllPitReports(ProgressCallback onProgress = {});
+    // Empties the list at once, then deletes on the server in paced slices, each only under the
+    // session of the account that asked (a 404 counts as deleted). The deletions are stored in
+    // the outbox first: no pull brings a report back before its deletion is answered, and a
+    // restart sends what is left. The end of that session stops it before its next slice: it
+    // returns at once, and what it had not sent waits in the outbox as that account's.
+    QCoro::Task<DeleteAllOutcome> deleteAllMatchReports(ProgressCallback onProgress = {});
+    QCoro::Task<DeleteAllOutcome> deleteAllPitReports(ProgressCallback onProgress = {});
 
     QCoro::Task<void> clearLocalScoutingReports();
     QCoro::Task<void> clearLocalPitReports();
@@ -319,9 +322,22 @@ private:
     QCoro::Task<void> removeListKeys(QStringList keys);
 
     // Reports (app_controller_reports.cpp).
-    QCoro::Task<int> deleteBatched(QStringList ids, ReportKind kind, ProgressCallback onProgress);
     int currentTeamReportCount() const;
     QJsonObject serverBody(QJsonObject report) const;
+
+    // Delete-alls (app_controller_delete_all.cpp).
+    // Empties the list, and queues a deletion of each of its reports for the caller to send
+    // (`stored` runs once they are all stored); their ids, in the list's order.
+    template<typename Report>
+    QStringList takeForDeletion(ReportKind kind, QList<Report> &list, const QString &key,
+                                std::function<void()> stored);
+    std::shared_ptr<DeleteAllRun> startDeleteAll();
+    QCoro::Task<DeleteAllOutcome> deleteBatched(std::shared_ptr<DeleteAllRun> run, QStringList ids, ReportKind kind,
+                                                ProgressCallback onProgress);
+    // Removes the stored rows of a list emptied in memory, a part per turn.
+    QCoro::Task<void> emptyStoredList(ReportKind kind);
+    // A session ends here (a reset, or the controller goes): every delete-all under way stops.
+    void stopDeleteAlls();
 
     // Outbox (app_controller_outbox.cpp): sent through the sync service, stored under
     // "pendingReportOps".
@@ -445,6 +461,8 @@ private:
     std::optional<QString> selectingEvent_;
     // The report lists' stored forms, a piece per report, so a change encodes only what changed.
     std::unique_ptr<EncodedReportLists> encoded_;
+    // The delete-alls under way.
+    std::vector<std::weak_ptr<DeleteAllRun>> deleteAllRuns_;
     // Last, so they go first: both use the controller's state until they are gone.
     std::unique_ptr<ReportOutbox> outbox_;
     std::unique_ptr<SyncRun> syncRun_;

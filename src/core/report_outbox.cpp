@@ -35,6 +35,9 @@ ReportOutbox::ReportOutbox(Sender send, QueueWriter write, QObject *parent)
 {
     retry_.setSingleShot(true);
     connect(&retry_, &QTimer::timeout, this, [this] { flight_.run([this] { return drain(); }); });
+    storing_.setSingleShot(true);
+    storing_.setInterval(0);
+    connect(&storing_, &QTimer::timeout, this, &ReportOutbox::storeSome);
 }
 
 ReportOutbox::~ReportOutbox() = default;
@@ -48,23 +51,52 @@ QList<PendingReportOp> ReportOutbox::pending() const
     return ops;
 }
 
-ReportOutbox::Queued ReportOutbox::enqueue(const PendingReportOp &op) { return Queued{op, nextSerial_++, encode(op)}; }
+ReportOutbox::Queued ReportOutbox::enqueue(const PendingReportOp &op) { return Queued{op, nextSerial_++, {}}; }
 
 void ReportOutbox::restore(const QList<PendingReportOp> &ops)
 {
     queue_.clear();
-    for (const PendingReportOp &op : ops)
+    elements_.clear();
+    for (const PendingReportOp &op : ops) {
         queue_.append(enqueue(op));
+        queue_.last().json = encode(op);
+        elements_.append(queue_.constLast().json);
+    }
+}
+
+void ReportOutbox::clear()
+{
+    queue_.clear();
+    elements_.clear();
+    refused_.clear();
+    for (auto &changes : changes_)
+        changes.clear();
+    endStoring();
 }
 
 void ReportOutbox::queue(const QList<PendingReportOp> &ops, bool sendNow)
 {
+    add(ops);
+    save();
+    if (sendNow)
+        flush();
+}
+
+bool ReportOutbox::add(const QList<PendingReportOp> &ops, bool claimed)
+{
     // Waiting changes of a report about to be deleted need not be sent; the deletion still is,
     // in case an earlier attempt reached the server after all.
+    const bool deletes = std::any_of(ops.cbegin(), ops.cend(),
+                                     [](const PendingReportOp &op) { return op.change == ReportChange::remove; });
+    QSet<QString> changing;
+    for (qsizetype i = 0; deletes && i < queue_.size(); ++i)
+        if (queue_.at(i).op.change != ReportChange::remove && queue_.at(i).serial != inFlight_)
+            changing.insert(reportKey(queue_.at(i).op));
     QSet<QString> deleting;
-    for (const PendingReportOp &op : ops)
-        if (op.change == ReportChange::remove)
-            deleting.insert(reportKey(op));
+    if (!changing.isEmpty())
+        for (const PendingReportOp &op : ops)
+            if (op.change == ReportChange::remove && changing.contains(reportKey(op)))
+                deleting.insert(reportKey(op));
     const quint64 firstNew = nextSerial_;
     const auto needless = [&deleting, firstNew, this](const Queued &q) {
         return q.serial < firstNew && q.serial != inFlight_ && q.op.change != ReportChange::remove
@@ -72,11 +104,17 @@ void ReportOutbox::queue(const QList<PendingReportOp> &ops, bool sendNow)
     };
     const bool dropping = !deleting.isEmpty() && std::any_of(queue_.cbegin(), queue_.cend(), needless);
 
+    // The account they are made under now, asked once.
+    const std::optional<QString> account = account_ ? account_() : std::nullopt;
+    queue_.reserve(queue_.size() + ops.size());
+    for (auto &changes : changes_)
+        changes.reserve(changes.size() + ops.size());
     for (PendingReportOp op : ops) {
-        if (!op.account && account_)
-            op.account = account_();
+        if (!op.account)
+            op.account = account;
         noteChange(op);
-        endRefusal(op);
+        if (!refused_.isEmpty())
+            endRefusal(op);
         if (op.change == ReportChange::update) {
             // A waiting create or update of the same report simply carries the newer body.
             Queued *last = nullptr;
@@ -91,6 +129,7 @@ void ReportOutbox::queue(const QList<PendingReportOp> &ops, bool sendNow)
             }
         }
         queue_.append(enqueue(op));
+        queue_.last().claimed = claimed;
     }
     // The deletions are stored before the changes they make needless leave, so that a crash
     // between the two writes loses neither; each write touches only its own operations.
@@ -98,9 +137,7 @@ void ReportOutbox::queue(const QList<PendingReportOp> &ops, bool sendNow)
         save();
         queue_.removeIf(needless);
     }
-    save();
-    if (sendNow)
-        flush();
+    return dropping;
 }
 
 QStringList ReportOutbox::accounts() const
@@ -125,41 +162,33 @@ bool ReportOutbox::stampUnowned(const QString &account)
     return stamped;
 }
 
-void ReportOutbox::queueClaimed(const QList<PendingReportOp> &deletions)
+const QByteArray &ReportOutbox::storedForm(Queued &queued)
 {
-    for (const PendingReportOp &op : deletions)
-        claimed_.insert(reportKey(op));
-    queue(deletions, false);
+    if (queued.json.isNull())
+        queued.json = encode(queued.op);
+    return queued.json;
 }
 
-void ReportOutbox::settleClaimed(ReportKind kind, const QString &id, ClaimAnswer answer)
+void ReportOutbox::save()
 {
-    // Not claimed any more: the outbox was cleared meanwhile (a sign-out), and the answer is void.
-    if (!claimed_.remove(reportKey(kind, id)) || answer == ClaimAnswer::later)
-        return;
-    const qsizetype at = std::find_if(queue_.cbegin(), queue_.cend(),
-                                      [&](const Queued &q) {
-                                          return q.op.kind == kind && q.op.id == id
-                                              && q.op.change == ReportChange::remove;
-                                      })
-        - queue_.cbegin();
-    if (at < queue_.size()) {
-        queue_.removeAt(at);
-        save(ListChange::removedAt(at));
-    }
-    if (answer == ClaimAnswer::done)
-        noteChanged(kind, id); // a pull under way predates it
+    elements_.clear();
+    elements_.reserve(queue_.size());
+    for (Queued &queued : queue_)
+        elements_.append(storedForm(queued));
+    if (write_)
+        write_(elements_, ListChange{});
+    endStoring();
 }
 
-void ReportOutbox::save(ListChange change)
+void ReportOutbox::removeAt(qsizetype at)
 {
-    if (!write_)
+    queue_.removeAt(at);
+    // An operation not stored yet is not in the store either.
+    if (at >= elements_.size())
         return;
-    QList<QByteArray> elements;
-    elements.reserve(queue_.size());
-    for (const Queued &queued : queue_)
-        elements.append(queued.json);
-    write_(elements, change);
+    elements_.removeAt(at);
+    if (write_)
+        write_(elements_, ListChange::removedAt(at));
 }
 
 QFuture<void> ReportOutbox::flush()
@@ -201,8 +230,7 @@ QCoro::Task<void> ReportOutbox::drain()
     while (true) {
         const Queued *next = nullptr;
         for (const Queued &queued : queue_) {
-            const QString key = reportKey(queued.op);
-            if (!held.contains(key) && !claimed_.contains(key)) {
+            if (!queued.claimed && (held.isEmpty() || !held.contains(reportKey(queued.op)))) {
                 next = &queued;
                 break;
             }
@@ -253,8 +281,7 @@ QCoro::Task<void> ReportOutbox::drain()
                        .arg(reportKindName(op.kind), reportChangeName(op.change), op.id)
                        .arg(result.statusCode.value_or(0));
         // Answered: out of the stored queue now, so that a restart never sends it again.
-        queue_.removeAt(at);
-        save(ListChange::removedAt(at));
+        removeAt(at);
         // The server's lists hold an accepted change from now on; a refused one never reaches
         // them, so the next pull brings the server's version back.
         if (done)
@@ -338,8 +365,7 @@ UnsentReports ReportOutbox::unsentReports() const
 {
     QSet<QString> waiting;
     for (const Queued &queued : queue_)
-        if (queued.op.change != ReportChange::remove)
-            waiting.insert(reportKey(queued.op));
+        waiting.insert(reportKey(queued.op));
     QSet<QString> refusedNew;
     for (const RefusedReport &refused : refused_) {
         const QString key = reportKey(refused.kind, refused.id);
@@ -385,17 +411,17 @@ QList<PitScoutingReport> ReportOutbox::withWaiting(const QList<PitScoutingReport
 
 void ReportOutbox::noteChanged(ReportKind kind, const QString &id)
 {
-    changes_.insert(reportKey(kind, id), ++changeSerial_);
+    changesOf(kind).insert(id, ++changeSerial_);
 }
 
 QStringList ReportOutbox::changedSince(ReportKind kind, quint64 mark) const
 {
     // In the order of the changes, so that reports added meanwhile keep the order they came in.
     QList<std::pair<quint64, QString>> changed;
-    const QString prefix = reportKindName(kind) + QLatin1Char(':');
-    for (auto it = changes_.cbegin(); it != changes_.cend(); ++it)
-        if (it.value() > mark && it.key().startsWith(prefix))
-            changed.append({it.value(), it.key().mid(prefix.size())});
+    const QHash<QString, quint64> &changes = changesOf(kind);
+    for (auto it = changes.cbegin(); it != changes.cend(); ++it)
+        if (it.value() > mark)
+            changed.append({it.value(), it.key()});
     std::sort(changed.begin(), changed.end());
     QStringList ids;
     ids.reserve(changed.size());
@@ -406,7 +432,8 @@ QStringList ReportOutbox::changedSince(ReportKind kind, quint64 mark) const
 
 void ReportOutbox::forgetChangesUpTo(quint64 mark)
 {
-    changes_.removeIf([mark](QHash<QString, quint64>::iterator it) { return it.value() <= mark; });
+    for (auto &changes : changes_)
+        changes.removeIf([mark](QHash<QString, quint64>::iterator it) { return it.value() <= mark; });
 }
 
 } // namespace quorvel

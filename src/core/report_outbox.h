@@ -12,9 +12,11 @@
 #include <QSet>
 #include <QStringList>
 #include <QTimer>
+#include <array>
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace quorvel {
 
@@ -55,13 +57,7 @@ public:
     void writeQueue() { save(); }
     // Forgets every operation, refusal and change without writing (the caller clears the store
     // itself). A send under way still ends, and changes nothing.
-    void clear()
-    {
-        queue_.clear();
-        refused_.clear();
-        changes_.clear();
-        claimed_.clear();
-    }
+    void clear();
 
     // Changes queued from now on belong to the account the source names when they are queued.
     void setAccountSource(AccountSource account) { account_ = std::move(account); }
@@ -78,7 +74,7 @@ public:
     QStringList refusedChanges(ReportKind kind) const;
     // The server's version of these reports is in place again: their refused changes are over.
     void releaseRefusedChanges(ReportKind kind, const QStringList &ids);
-    // What a sign-out would erase before the server has it.
+    // What a sign-out would erase before the server has it (a waiting deletion counts as well).
     UnsentReports unsentReports() const;
 
     // Adds operations, folding each into a waiting change of the same report where it can,
@@ -87,14 +83,21 @@ public:
     void queue(const QList<PendingReportOp> &ops, bool sendNow = true);
     // Deletions a caller sends itself (the paced delete-all): queued and stored like any other
     // (their reports' waiting changes go, and a restart sends what is left), and so kept deleted
-    // through every pull, but the drain leaves them to the caller until settleClaimed.
-    void queueClaimed(const QList<PendingReportOp> &deletions);
+    // through every pull, but the drain leaves them to the caller until settleClaimed. Many are
+    // stored a part per turn of the event loop, so that a long list does not hold the window:
+    // `stored` runs once every one of them is stored (at once for a few), or the outbox cleared.
+    void queueClaimed(const QList<PendingReportOp> &deletions, std::function<void()> stored = {});
+    // How many operations one turn stores while a long list of claimed deletions is stored.
+    static constexpr qsizetype kStoredPerTurn = 500;
     enum class ClaimAnswer {
         done,    // the server's copy is gone
         refused, // for good: the operation ends, and a pull brings the server's copy back
         later,   // a failure a retry can cure: the outbox sends it from now on
     };
     void settleClaimed(ReportKind kind, const QString &id, ClaimAnswer answer);
+    // Claimed deletions the caller will not send after all (its session ended): ordinary waiting
+    // deletions of their account from now on, sent only under its session.
+    void releaseClaimed(ReportKind kind, const QStringList &ids);
 
     // Sends the waiting operations, oldest first. Callers arriving while a flush runs share it.
     // After a curable failure the outbox backs off (2 s, doubling to 2 minutes, with jitter): a
@@ -141,11 +144,27 @@ private:
     struct Queued {
         PendingReportOp op;
         quint64 serial = 0;
-        QByteArray json; // the op's stored form, kept so the queue is not encoded anew each time
+        // The op's stored form, kept so the queue is not encoded anew each time; null until it is
+        // first stored.
+        QByteArray json;
+        // A deletion a caller sends itself: the drain leaves it alone.
+        bool claimed = false;
     };
 
     Queued enqueue(const PendingReportOp &op);
-    void save(ListChange change = {});
+    // Adds the operations in memory; true when a deletion among them made waiting changes
+    // needless and the queue was written (the deletions first, then without those changes).
+    bool add(const QList<PendingReportOp> &ops, bool claimed = false);
+    // The operation's stored form, encoded when first needed.
+    static const QByteArray &storedForm(Queued &queued);
+    // Hands the whole queue to the writer (which compares it with what it holds).
+    void save();
+    // Stores the next part of the operations queued but not stored yet; again at the next turn
+    // while some are left.
+    void storeSome();
+    void endStoring();
+    // The operation at `at` leaves the queue, and the store loses that one element.
+    void removeAt(qsizetype at);
     void saveRefused();
     QCoro::Task<void> drain();
     // The member changed or deleted the report: its refusal is over. An update of a report whose
@@ -163,13 +182,22 @@ private:
     QTimer retry_;
     std::chrono::milliseconds backoff_{0}; // the step now, 0 when not backing off
     QList<Queued> queue_;
+    // The stored elements of the queue's first operations, kept beside it so an answer's removal
+    // hands the writer the queue without copying it. Only while a long list of claimed deletions
+    // is being stored are the last operations not among them.
+    QList<QByteArray> elements_;
+    QTimer storing_;
+    std::vector<std::function<void()>> whenStored_;
     QList<RefusedReport> refused_;
     quint64 nextSerial_ = 1;
     quint64 inFlight_ = 0; // serial of the operation being sent, 0 when none
-    // "kind:id" -> the serial of its latest change or answer.
-    QHash<QString, quint64> changes_;
-    // "kind:id" of the deletions a caller sends itself.
-    QSet<QString> claimed_;
+    // Per kind of report, its id -> the serial of its latest change or answer.
+    std::array<QHash<QString, quint64>, 2> changes_;
+    QHash<QString, quint64> &changesOf(ReportKind kind) { return changes_[kind == ReportKind::pit ? 1 : 0]; }
+    const QHash<QString, quint64> &changesOf(ReportKind kind) const
+    {
+        return changes_[kind == ReportKind::pit ? 1 : 0];
+    }
     quint64 changeSerial_ = 0;
     SingleFlight<void> flight_;
 };

@@ -51,12 +51,18 @@ QCoro::Task<HttpResult> JwtAuthedClient::send(HttpRequest request, std::shared_p
     QPointer<NetworkLogger> logger = logger_;
     const auto closed = [] { return HttpResult::failed(QStringLiteral("HTTP client closed")); };
 
+    // The account whose session the request goes under: a refusal is never answered by sending it
+    // again under another account's (one signed in while it was on its way).
+    std::optional<QString> account;
     if (auth) {
         const auto token = co_await auth->getValidAccessToken();
         if (!self)
             co_return closed();
-        if (token)
+        if (token) {
             request.setHeader("Authorization", "Bearer " + token->toUtf8());
+            if (auth)
+                account = auth->userId();
+        }
     }
     request.setHeader("Accept", "application/json");
     const QString entryId = logger ? logger->beginRequest(QString::fromLatin1(request.method), request.url,
@@ -68,10 +74,11 @@ QCoro::Task<HttpResult> JwtAuthedClient::send(HttpRequest request, std::shared_p
         complete(logger, entryId, closed());
         co_return closed();
     }
-    if (first.ok() && first.statusCode() == 401 && auth && auth->refreshToken()) {
+    const auto sameAccount = [&auth, &account] { return auth && auth->refreshToken() && auth->userId() == account; };
+    if (first.ok() && first.statusCode() == 401 && sameAccount()) {
         const bool renewed = co_await auth->refreshTokens();
         std::optional<QString> token;
-        if (renewed && auth)
+        if (renewed && sameAccount())
             token = co_await auth->getValidAccessToken();
         if (!self || !inner) {
             complete(logger, entryId, closed());

@@ -232,6 +232,32 @@ private Q_SLOTS:
         QVERIFY(w.start().pendingReportOps().isEmpty());
     }
 
+    // A delete-all stores its deletions at once, and each answer then takes out its own row and no
+    // other; what is left is the queue, as a restart would read it.
+    void aDeleteAllWritesOneRowPerAnswer()
+    {
+        FileWorld w;
+        w.world.signIn();
+        QVERIFY(w.file.store().setString("accountId", "u1"));
+        FileProbe probe(w.file.path());
+        AppController &c = w.start();
+        QList<ScoutingReport> reports;
+        for (int i = 0; i < 60; ++i)
+            reports.append(matchReport(QStringLiteral("d%1").arg(i)));
+        runTask(c.saveScoutingReportsBatch(reports));
+        w.world.backend().setHandler("DELETE", kMatchPath + "/*", [](const RecordedRequest &request) {
+            return ScriptedReply::json(request.path.endsWith("/d7") ? 503 : 200, QByteArray("{}"));
+        });
+        probe.takeWrites();
+
+        QCoro::Task<DeleteAllOutcome> deleting = c.deleteAllMatchReports({});
+        QCOMPARE(probe.takeWrites(), QStringList(60, "INSERT"));
+        QCOMPARE(runTask(std::move(deleting)), (DeleteAllOutcome{1, 0, false}));
+        QCOMPARE(probe.takeWrites(), QStringList(59, "DELETE"));
+        QCOMPARE(probe.rows(kOutbox), encoded(c.pendingReportOps()));
+        QCOMPARE(described(w.start().pendingReportOps()), QStringList{"match delete d7"});
+    }
+
     // The queue an earlier version stored as one text reads whole, and is stored as one row per
     // operation by the time the queue changes, in the same transaction that replaces the text. A
     // refused write leaves the text as it was; the next start reads it all again.

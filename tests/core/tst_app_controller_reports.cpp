@@ -232,7 +232,7 @@ private Q_SLOTS:
         QStringList progress;
         QList<int> sentAtProgress;
         clock.start();
-        runTask(c.deleteAllMatchReports([&](int done, int total) {
+        const DeleteAllOutcome outcome = runTask(c.deleteAllMatchReports([&](int done, int total) {
             progress.append(QString("%1/%2").arg(done).arg(total));
             sentAtProgress.append(int(arrivals.size()));
         }));
@@ -252,6 +252,7 @@ private Q_SLOTS:
         QCOMPARE(attempts.value("r-42"), 2);
         QCOMPARE(attempts.value("r-13"), 2);
         // What the server still holds waits in the outbox, for the next sync run.
+        QCOMPARE(outcome, (DeleteAllOutcome{1, 0, false}));
         const QList<PendingReportOp> waiting = c.pendingReportOps();
         QCOMPARE(waiting.size(), 1);
         QVERIFY(waiting.first()
@@ -294,7 +295,7 @@ private Q_SLOTS:
         });
 
         int progressCalls = 0;
-        QCoro::Task<int> deleting = c.deleteAllMatchReports([&](int, int) { ++progressCalls; });
+        QCoro::Task<DeleteAllOutcome> deleting = c.deleteAllMatchReports([&](int, int) { ++progressCalls; });
         QTRY_COMPARE(progressCalls, 1);
         QCOMPARE(c.pendingReportOps().size(), 35);
         // What a restart now would find and send: the deletions not answered yet.
@@ -305,7 +306,7 @@ private Q_SLOTS:
         world.waitForSyncRun();
         QCOMPARE(idsOf(c.scoutingReports()), QStringList{"r-5"}); // refused: the server's copy is back
 
-        QCOMPARE(runTask(std::move(deleting)), 2);
+        QCOMPARE(runTask(std::move(deleting)), (DeleteAllOutcome{1, 1, false}));
         runTask(c.syncRun().kick());
         world.waitForSyncRun();
         QCOMPARE(idsOf(c.scoutingReports()), QStringList{"r-5"});

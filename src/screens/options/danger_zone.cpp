@@ -13,6 +13,26 @@
 
 namespace quorvel {
 
+namespace {
+
+// What the member is told once a delete-all has ended on its own; nothing when all went.
+QString deleteAllMessage(const DeleteAllOutcome &outcome)
+{
+    QStringList sentences;
+    if (outcome.refused == 1)
+        sentences.append(QStringLiteral("1 deletion was refused by the server."));
+    else if (outcome.refused > 1)
+        sentences.append(QStringLiteral("%1 deletions were refused by the server.").arg(outcome.refused));
+    if (outcome.waiting == 1)
+        sentences.append(QStringLiteral("1 deletion will be sent when the server can be reached."));
+    else if (outcome.waiting > 1)
+        sentences.append(
+            QStringLiteral("%1 deletions will be sent when the server can be reached.").arg(outcome.waiting));
+    return sentences.join(QLatin1Char(' '));
+}
+
+} // namespace
+
 DangerZone::DangerZone(AppController &controller, AuthService &auth, LoadingTaskController &tasks, QWidget *parent)
     : QFrame(parent)
     , controller_(&controller)
@@ -82,17 +102,26 @@ QCoro::Task<void> DangerZone::confirmDeleteAllReports(bool match)
         if (tasks)
             tasks->updateTask(task, done, total);
     };
-    int failed = 0;
+    DeleteAllOutcome outcome;
     try {
-        failed = match ? co_await controller_->deleteAllMatchReports(progress)
-                       : co_await controller_->deleteAllPitReports(progress);
+        // Not one conditional expression with a co_await in each branch: g++ 12 starts both.
+        if (match)
+            outcome = co_await controller_->deleteAllMatchReports(progress);
+        else
+            outcome = co_await controller_->deleteAllPitReports(progress);
     } catch (const std::exception &e) {
         qCWarning(lcApp).noquote() << QStringLiteral("Delete all reports failed: ") + QString::fromUtf8(e.what());
     }
     if (tasks)
         tasks->completeTask(task);
-    if (failed > 0 && self && host)
-        showErrorSnack(host, QStringLiteral("%1 reports could not be deleted on the server").arg(failed));
+    // Stopped with its session: it ends without a word, its deletions erased with the session.
+    const QString message = outcome.stopped ? QString() : deleteAllMessage(outcome);
+    if (message.isEmpty() || !self || !host)
+        co_return;
+    if (outcome.refused > 0)
+        showErrorSnack(host, message);
+    else
+        SnackBarHost::ensure(host)->show(message);
 }
 
 QCoro::Task<void> DangerZone::confirmFactoryReset()

@@ -115,7 +115,10 @@ QCoro::Task<void> ReportIssueSheet::submit()
     report.accountId = auth_ ? auth_->userId() : std::nullopt;
     report.team = controller_ ? controller_->currentTeam() : std::nullopt;
     QPointer<IssueReportSender> sender = sender_;
-    const bool sent = sender ? co_await sender->send(report) : false;
+    // An if, not a conditional expression: g++ 12 starts the awaited call whatever the condition.
+    bool sent = false;
+    if (sender)
+        sent = co_await sender->send(report);
     if (!self)
         co_return;
     submitting_ = false;

@@ -85,14 +85,69 @@ private Q_SLOTS:
         // The two 500s once more; only p-13 is left on the server.
         QCOMPARE(arrivals.size(), 62);
         QCOMPARE(attempts.value("p-20"), 1);
-        QCOMPARE(world.windowSnack(), QStringLiteral("1 reports could not be deleted on the server"));
+        QCOMPARE(world.windowSnack(), QStringLiteral("1 deletion will be sent when the server can be reached."));
         QVERIFY(world.loadingTasks.tasks().isEmpty());
     }
 
+    // What a delete-all of three reports says of those the server did not delete: refused ones as
+    // refused, unanswered ones as waiting; nothing when the member's session ended first.
+    void deleteAllSaysWhatIsLeft_data()
+    {
+        QTest::addColumn<QString>("server"); // per report p-0, p-1, p-2: a status, "-" for no answer
+        QTest::addColumn<bool>("signOut");   // signed out while the deletions are on their way
+        QTest::addColumn<QString>("told");
+        QTest::newRow("out of reach") << "- - -" << false
+                                      << "3 deletions will be sent when the server can be reached.";
+        QTest::newRow("one refused") << "200 403 200" << false << "1 deletion was refused by the server.";
+        QTest::newRow("refused and waiting")
+            << "403 503 403" << false
+            << "2 deletions were refused by the server. 1 deletion will be sent when the server can be reached.";
+        QTest::newRow("signed out meanwhile") << "- - -" << true << "";
+    }
+    void deleteAllSaysWhatIsLeft()
+    {
+        QFETCH(QString, server);
+        QFETCH(bool, signOut);
+        QFETCH(QString, told);
+        OptionsWorld world;
+        Timings t = Timings::current();
+        t.requestTimeout = std::chrono::milliseconds(200);
+        Timings::set(t);
+        world.seedMember(kOptionsRights);
+        world.restored();
+        runTask(world.controller->savePitReportsBatch(pitReports(3)));
+        world.open();
+        const QStringList answers = server.split(' ');
+        int arrived = 0;
+        world.backend().setHandler("DELETE", "/api/reports/pit/*", [&](const RecordedRequest &request) {
+            ++arrived;
+            const QString answer = answers.value(request.path.section('-', -1).toInt());
+            return answer == "-" ? ScriptedReply::silent() : ScriptedReply::json(answer.toInt(), QByteArray("{}"));
+        });
+
+        world.click("deleteAllPitRow");
+        QVERIFY(world.answerConfirm(true));
+        QTRY_COMPARE(world.loadingTasks.tasks().size(), 1);
+        if (signOut) {
+            QTRY_COMPARE(arrived, 3);
+            runTask(world.auth.auth.logout());
+            runTask(world.controller->factoryReset());
+            QTRY_VERIFY_WITH_TIMEOUT(world.loadingTasks.tasks().isEmpty(), 150); // not past the time-out
+            QTest::qWait(300); // past the requests' time-out: nothing comes of them
+        } else {
+            QTRY_VERIFY(world.loadingTasks.tasks().isEmpty());
+        }
+        QCOMPARE(world.windowSnack(), told);
+        QCOMPARE(world.controller->pendingReportOps().size(), signOut ? 0 : server.count('-') + server.count("503"));
+    }
+
+    // With no match reports, the match row's delete-all sends nothing and leaves the pit reports.
     void deleteAllOfNothingCompletesAtOnce()
     {
         OptionsWorld world;
         world.seedMember(kOptionsRights);
+        world.restored();
+        runTask(world.controller->savePitReportsBatch(pitReports(3)));
         world.open();
         QStringList labels;
         connect(&world.loadingTasks, &LoadingTaskController::changed, this, [&] {
@@ -103,8 +158,11 @@ private Q_SLOTS:
         QVERIFY(world.answerConfirm(true));
         QVERIFY(QTest::qWaitFor([&] { return !labels.isEmpty() && world.loadingTasks.tasks().isEmpty(); }, 2000));
         QCOMPARE(labels.first(), QStringLiteral("Deleting Match Reports"));
+        QTest::qWait(50);
         for (const RecordedRequest &r : world.backend().requests())
             QVERIFY(r.method != "DELETE");
+        QCOMPARE(world.controller->pitReports().size(), 3);
+        QVERIFY(world.controller->pendingReportOps().isEmpty());
         QCOMPARE(world.windowSnack(), QString());
     }
 
