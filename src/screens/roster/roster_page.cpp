@@ -206,7 +206,7 @@ void RosterPage::rebuild()
 void RosterPage::replaceTop(QWidget *&slot, QWidget *next)
 {
     if (slot) {
-        top_->replaceWidget(slot, next);
+        delete top_->replaceWidget(slot, next); // the layout gives up the old item
         // Later, not now: a tap on a chip of the old header may be what led here.
         slot->hide();
         slot->deleteLater();
