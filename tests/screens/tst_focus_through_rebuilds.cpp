@@ -14,6 +14,7 @@
 #include "screens/options/settings_page.h"
 #include "screens/options/settings_parts.h"
 #include "screens/scoreboard/scoreboard_page.h"
+#include "theme/app_theme.h"
 #include "widgets/kit/segmented_button.h"
 
 #include <QCheckBox>
@@ -126,42 +127,84 @@ QWidget *appearanceControl(SettingsPage *page, bool contrast)
     return page->appearanceCard()->themeMode()->segmentButton(2);
 }
 
-// On Options in the whole program, a key on the Dark segment or the High Contrast switch: the
-// theme changes and the shell builds the page again.
+// Options in the whole program, at 1,100 by 720; the theme goes back to light afterwards.
+struct OptionsShown {
+    ShellWorld w;
+    AppController *controller = nullptr;
+    std::unique_ptr<AppFrame> frame;
+    Shell *shell = nullptr;
+
+    OptionsShown()
+    {
+        w.seedMember(kAllViews, sampleTeam());
+        w.prefs.setBool(QStringLiteral("onboardingComplete"), true);
+        controller = &w.restored();
+        frame = std::make_unique<AppFrame>(*controller, w.services());
+        frame->resize(1100, 720);
+        frame->show();
+        shell = qobject_cast<Shell *>(frame->pageWidget());
+        frame->scope()->navigator().setTabIndex(int(shell->visibleTabIds().indexOf(QStringLiteral("settings"))));
+    }
+    ~OptionsShown()
+    {
+        controller->setThemeMode(ThemeMode::light);
+        controller->setHighContrast(false);
+        frame.reset();
+    }
+    SettingsPage *page() const { return qobject_cast<SettingsPage *>(shell->currentPage()); }
+    // A key on the focused control; when it changes the theme, the page is built again.
+    bool key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        const QPointer<SettingsPage> before = page();
+        const int generation = AppTheme::generation();
+        QTest::keyClick(focused(), Qt::Key(key), modifiers);
+        if (AppTheme::generation() != generation
+            && !QTest::qWaitFor([&] { return page() && page() != before.data(); }, 3000))
+            return false;
+        QCoreApplication::processEvents();
+        // The offscreen platform lets the window go inactive as the theme changes.
+        return activate(frame.get());
+    }
+};
+
+// On Options, a key on the Dark segment or the High Contrast switch: the theme changes and the
+// shell builds the page again.
 QString optionsSwitch(bool contrast)
 {
-    ShellWorld w;
-    w.seedMember(kAllViews, sampleTeam());
-    w.prefs.setBool(QStringLiteral("onboardingComplete"), true);
-    AppController &c = w.restored();
-    AppFrame frame(c, w.services());
-    frame.resize(1100, 720);
-    frame.show();
-    if (!activate(&frame))
-        return QStringLiteral("no active window");
-    auto *shell = qobject_cast<Shell *>(frame.pageWidget());
-    frame.scope()->navigator().setTabIndex(int(shell->visibleTabIds().indexOf(QStringLiteral("settings"))));
-    QPointer<SettingsPage> before = qobject_cast<SettingsPage *>(shell->currentPage());
-    if (!before)
+    OptionsShown o;
+    if (!activate(o.frame.get()) || !o.page())
         return QStringLiteral("no Options page");
-    QWidget *control = appearanceControl(before, contrast);
-    control->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(control, Qt::Key_Space);
-    if (!QTest::qWaitFor([&] { return shell->currentPage() != before.data(); }, 3000))
+    appearanceControl(o.page(), contrast)->setFocus(Qt::TabFocusReason);
+    if (!o.key(Qt::Key_Space))
         return QStringLiteral("the page was not built again");
-    QCoreApplication::processEvents();
-    // The offscreen platform lets the window go inactive as the theme changes.
-    if (!activate(&frame))
-        return QStringLiteral("no active window");
-    auto *page = qobject_cast<SettingsPage *>(shell->currentPage());
-    QWidget *again = appearanceControl(page, contrast);
-    const QString where = focused() == again
+    QWidget *again = appearanceControl(o.page(), contrast);
+    return focused() == again
         ? QStringLiteral("the same control") + (showsItsFocus(again) ? QString() : QStringLiteral(" (unmarked)"))
         : describe(focused());
-    // Back to the light theme for the cases that follow.
-    c.setThemeMode(ThemeMode::light);
-    c.setHighContrast(false);
-    return where;
+}
+
+// The theme mode is one Tab stop, its chosen segment (Auto at first), and stays where it shows in
+// the Tab order while the arrows choose Light, Dark, Light, Auto and Light (the page built again
+// for each new look): Tab goes on to the accent colours and Shift+Tab comes back to it.
+QString optionsThemeByArrows()
+{
+    OptionsShown o;
+    if (!activate(o.frame.get()) || !o.page())
+        return QStringLiteral("no Options page");
+    const auto backFromColours = [&o] {
+        o.page()->findChild<QWidget *>(QStringLiteral("colorSwatchGrid"))->setFocus(Qt::TabFocusReason);
+        o.key(Qt::Key_Tab, Qt::ShiftModifier);
+        return named(focused());
+    };
+    QString trace = backFromColours();
+    for (const int key : {Qt::Key_Right, Qt::Key_Right, Qt::Key_Left, Qt::Key_Left, Qt::Key_Right})
+        if (!o.key(key))
+            return trace + QStringLiteral("; not built again");
+    const QString chosen = named(focused());
+    o.key(Qt::Key_Tab);
+    trace += QStringLiteral("; ") + chosen + QStringLiteral(", Tab ") + named(focused());
+    o.key(Qt::Key_Tab, Qt::ShiftModifier);
+    return trace + QStringLiteral(", back ") + named(focused()) + QStringLiteral("; ") + backFromColours();
 }
 QString optionsTheme() { return optionsSwitch(false); }
 QString optionsContrast() { return optionsSwitch(true); }
@@ -221,6 +264,8 @@ private Q_SLOTS:
         QTest::newRow("match end by Skip") << FocusCase(matchEndBySkip) << "saveButton";
         QTest::newRow("Options theme") << FocusCase(optionsTheme) << "the same control";
         QTest::newRow("Options high contrast") << FocusCase(optionsContrast) << "the same control";
+        QTest::newRow("Options theme by arrows")
+            << FocusCase(optionsThemeByArrows) << "segment0; segment1, Tab colorSwatchGrid, back segment1; segment1";
         QTest::newRow("register refusal") << FocusCase(registerRefusal) << "loginSignIn, then loginSignIn";
     }
     void focusStaysInTheRebuiltPart()

@@ -2,6 +2,8 @@
 // marks controls reached by the keyboard until a click.
 #include "theme/app_theme.h"
 #include "widgets/kit/keyboard_focus.h"
+#include "widgets/kit/segmented_button.h"
+#include "widgets/kit/tab_order.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -28,8 +30,8 @@ struct Row {
     Row()
     {
         auto *layout = new QHBoxLayout(&window);
-        for (QWidget *w : {static_cast<QWidget *>(field), static_cast<QWidget *>(minus),
-                           static_cast<QWidget *>(toggle), static_cast<QWidget *>(submit)})
+        for (QWidget *w : {static_cast<QWidget *>(field), static_cast<QWidget *>(minus), static_cast<QWidget *>(toggle),
+                           static_cast<QWidget *>(submit)})
             layout->addWidget(w);
         window.show();
         window.activateWindow();
@@ -208,6 +210,37 @@ private Q_SLOTS:
         column->insertSpacing(0, 40); // the row moves down
         QCoreApplication::processEvents();
         QCOMPARE(ring->geometry(), whole());
+    }
+
+    // A segmented choice made after the field below it and put in order: it is one Tab stop, its
+    // chosen segment; the arrows choose the next one, and Tab goes on to the field below.
+    void aSegmentedChoiceIsOneStopWhereItShows()
+    {
+        QWidget window;
+        auto *column = new QVBoxLayout(&window);
+        auto *above = new QLineEdit(&window);
+        auto *below = new QLineEdit(&window);
+        auto *choice = new SegmentedButton(&window);
+        for (const QString &name : {QStringLiteral("Auto"), QStringLiteral("Light"), QStringLiteral("Dark")})
+            choice->addSegment(name);
+        choice->setCurrentIndex(1);
+        column->addWidget(above);
+        column->addWidget(choice);
+        column->addWidget(below);
+        keepTabOrder(&window);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        above->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(above, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), choice->segmentButton(1));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+        QCOMPARE(choice->currentIndex(), 2);
+        QCOMPARE(QApplication::focusWidget(), choice->segmentButton(2));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), below);
+        QTest::keyClick(below, Qt::Key_Tab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), choice->segmentButton(2));
     }
 };
 

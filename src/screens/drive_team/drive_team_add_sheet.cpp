@@ -10,6 +10,7 @@
 #include "widgets/kit/fitted_text_edit.h"
 #include "widgets/kit/icons.h"
 #include "widgets/kit/kit_style.h"
+#include "widgets/kit/tab_order.h"
 #include "widgets/kit/text_style.h"
 
 #include <QButtonGroup>
@@ -22,7 +23,6 @@
 #include <QUuid>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
-
 
 namespace quorvel {
 
@@ -127,6 +127,7 @@ BottomSheet *openAddReminderSheet(QWidget *context, AppController &controller)
         if (choice.phase == QLatin1String("all"))
             chip->setChecked(true);
     }
+    tabReachesCheckedButton(group);
     layout->addLayout(chips);
 
     auto *buttons = new QHBoxLayout;

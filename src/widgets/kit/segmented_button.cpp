@@ -3,6 +3,7 @@
 #include "theme/app_theme.h"
 #include "widgets/kit/icons.h"
 #include "widgets/kit/kit_style.h"
+#include "widgets/kit/tab_order.h"
 
 #include <QButtonGroup>
 #include <QEvent>
@@ -40,6 +41,7 @@ int SegmentedButton::addSegment(const QString &label, const QString &iconName, c
     segments_.append({button, iconName, value});
     if (current_ < 0)
         select(0, false);
+    tabReachesCheckedButton(group_);
     refreshSegments();
     return index;
 }

@@ -1,6 +1,8 @@
 #include "widgets/kit/tab_order.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QButtonGroup>
 #include <QGridLayout>
 #include <QLineEdit>
 #include <QSet>
@@ -68,6 +70,23 @@ void walk(QWidget *w, QList<QWidget *> &out)
 
 bool takesTabFocus(const QWidget *w) { return (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !w->focusProxy(); }
 
+namespace {
+
+// A button of an exclusive group is a stop only while it is the group's stop: Qt moves that
+// mark to the button the focus enters. The others still need their place in the order, or the
+// next one the arrows reach would sit wherever it was made.
+bool groupedButton(const QWidget *w)
+{
+    const auto *button = qobject_cast<const QAbstractButton *>(w);
+    if (!button || !button->isCheckable() || button->focusProxy() || !(button->focusPolicy() & Qt::ClickFocus))
+        return false;
+    return button->group() ? button->group()->exclusive() : button->autoExclusive();
+}
+
+bool placedInTabOrder(const QWidget *w) { return takesTabFocus(w) || groupedButton(w); }
+
+} // namespace
+
 QList<QWidget *> tabStopsInLayoutOrder(QWidget *root)
 {
     QList<QWidget *> all;
@@ -88,7 +107,7 @@ QWidget *lastStopIn(QWidget *w)
     for (qsizetype i = children.size() - 1; i >= 0; --i)
         if (QWidget *stop = lastStopIn(children.at(i)))
             return stop;
-    return takesTabFocus(w) ? w : nullptr;
+    return placedInTabOrder(w) ? w : nullptr;
 }
 
 // The control Tab reaches just before everything under `root`, in the window's layout order:
@@ -103,7 +122,7 @@ QWidget *stopBefore(QWidget *root)
         for (qsizetype i = siblings.indexOf(w) - 1; i >= 0; --i)
             if (QWidget *stop = lastStopIn(siblings.at(i)))
                 return stop;
-        if (takesTabFocus(parent))
+        if (placedInTabOrder(parent))
             return parent;
     }
     return nullptr;
@@ -119,12 +138,35 @@ void keepTabOrder(QWidget *root)
     walk(root, all);
     QWidget *previous = stopBefore(root);
     for (QWidget *w : std::as_const(all)) {
-        if (!takesTabFocus(w))
+        if (!placedInTabOrder(w))
             continue;
         if (previous)
             QWidget::setTabOrder(previous, w);
         previous = w;
     }
+}
+
+void tabReachesCheckedButton(QButtonGroup *group)
+{
+    const auto mark = [group] {
+        const QAbstractButton *checked = group->checkedButton();
+        for (QAbstractButton *button : group->buttons()) {
+            const Qt::FocusPolicy policy = button->focusPolicy();
+            if (!checked || !(policy & Qt::ClickFocus))
+                continue;
+            button->setFocusPolicy(button == checked ? Qt::FocusPolicy(policy | Qt::TabFocus)
+                                                     : Qt::FocusPolicy(policy & ~Qt::TabFocus));
+        }
+    };
+    constexpr const char *kFollowed = "tabReachesCheckedButton";
+    if (!group->property(kFollowed).toBool()) {
+        group->setProperty(kFollowed, true);
+        QObject::connect(group, &QButtonGroup::buttonToggled, group, [mark](QAbstractButton *, bool on) {
+            if (on)
+                mark();
+        });
+    }
+    mark();
 }
 
 void actionReachableByTab(QLineEdit *edit, QAction *action)

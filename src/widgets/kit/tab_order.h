@@ -3,6 +3,7 @@
 #include <QList>
 
 class QAction;
+class QButtonGroup;
 class QLineEdit;
 class QWidget;
 
@@ -20,6 +21,10 @@ bool takesTabFocus(const QWidget *w);
 
 // Every control under `root` that Tab reaches, in the order keepTabOrder gives them.
 QList<QWidget *> tabStopsInLayoutOrder(QWidget *root);
+
+// An exclusive group is one Tab stop, its checked button, as a radio group is: Tab lands on the
+// choice made, where the arrows go on to the next one. Call it again after adding buttons.
+void tabReachesCheckedButton(QButtonGroup *group);
 
 // A line edit's action button (a show-password eye) takes no focus by default; this puts it in
 // the Tab order after its field, where Space or Enter triggers the action.
