@@ -34,7 +34,8 @@ QToolButton *iconButton(const QString &icon, const QString &tip, const QString &
 
 } // namespace
 
-ComposeBar::ComposeBar(QWidget *parent) : QWidget(parent)
+ComposeBar::ComposeBar(QWidget *parent)
+    : QWidget(parent)
 {
     setObjectName(QStringLiteral("composeBar"));
     const ColorScheme &s = AppTheme::current().scheme;
@@ -47,19 +48,21 @@ ComposeBar::ComposeBar(QWidget *parent) : QWidget(parent)
     QColor bannerColor = s.primaryContainer;
     bannerColor.setAlphaF(0.3);
     banner_->setAttribute(Qt::WA_StyledBackground);
-    banner_->setStyleSheet(QStringLiteral("#editBanner { background: %1; border-radius: 8px; }")
-                               .arg(bannerColor.name(QColor::HexArgb)));
+    banner_->setStyleSheet(
+        QStringLiteral("#editBanner { background: %1; border-radius: 8px; }").arg(bannerColor.name(QColor::HexArgb)));
     auto *bannerRow = new QHBoxLayout(banner_);
     bannerRow->setContentsMargins(10, 4, 4, 4);
     auto *editIcon = new QLabel(banner_);
     editIcon->setPixmap(Icons::pixmap(QStringLiteral("edit"), 16, s.primary));
     bannerRow->addWidget(editIcon);
-    auto *editing = styledLabel(QStringLiteral("Editing message"), TextStyle::bodySmall, QFont::Normal, QColor(), banner_);
+    auto *editing =
+        styledLabel(QStringLiteral("Editing message"), TextStyle::bodySmall, QFont::Normal, QColor(), banner_);
     QFont bf = editing->font();
     bf.setPixelSize(13);
     editing->setFont(bf);
     bannerRow->addWidget(editing, 1);
-    auto *cancel = iconButton(QStringLiteral("close"), QStringLiteral("Cancel edit"), QStringLiteral("cancelEdit"), banner_);
+    auto *cancel =
+        iconButton(QStringLiteral("close"), QStringLiteral("Cancel edit"), QStringLiteral("cancelEdit"), banner_);
     cancel->setIconSize(QSize(16, 16));
     connect(cancel, &QToolButton::clicked, this, &ComposeBar::cancelEditRequested);
     bannerRow->addWidget(cancel);
@@ -72,10 +75,12 @@ ComposeBar::ComposeBar(QWidget *parent) : QWidget(parent)
 
     auto *row = new QHBoxLayout;
     row->setSpacing(2);
-    attach_ = iconButton(QStringLiteral("add_circle_outline"), QStringLiteral("Attach"), QStringLiteral("attachButton"), this);
+    attach_ = iconButton(QStringLiteral("add_circle_outline"), QStringLiteral("Attach"), QStringLiteral("attachButton"),
+                         this);
     connect(attach_, &QToolButton::clicked, this, &ComposeBar::attachRequested);
     row->addWidget(attach_, 0, Qt::AlignBottom);
-    ping_ = iconButton(QStringLiteral("alternate_email"), QStringLiteral("Ping teammate"), QStringLiteral("pingButton"), this);
+    ping_ = iconButton(QStringLiteral("alternate_email"), QStringLiteral("Ping teammate"), QStringLiteral("pingButton"),
+                       this);
     connect(ping_, &QToolButton::clicked, this, &ComposeBar::showMentionPicker);
     row->addWidget(ping_, 0, Qt::AlignBottom);
 
@@ -198,6 +203,9 @@ QCoro::Task<void> ComposeBar::send()
     // A new message leaves the field at once; an edit keeps its text until it is saved.
     if (!editing)
         field_->setTextQuietly(QString());
+    // Sent by keyboard from the button, which now has nothing to send: the member types on.
+    if (send_->hasFocus())
+        field_->setFocus(Qt::OtherFocusReason);
     refresh();
     QPointer<ComposeBar> self(this);
     std::function<QCoro::Task<void>(QString)> action = onSend;

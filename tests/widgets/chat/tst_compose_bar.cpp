@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCoroSignal>
+#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 
@@ -114,6 +115,27 @@ private Q_SLOTS:
         // Plain Enter is a new line.
         QTest::keyClick(b.bar->field(), Qt::Key_Return);
         QCOMPARE(b.bar->text(), QStringLiteral("next\n"));
+    }
+
+    // Space on the Send button: the message goes and the focus goes back to the field (the
+    // button has nothing to send now), not on to the next control, so the member types on.
+    void sentByTheButtonTypesOn()
+    {
+        Bar b;
+        auto *next = new QPushButton(QStringLiteral("Next"), &b.window);
+        next->show();
+        b.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&b.window));
+        b.type(QStringLiteral("hello"));
+        QTest::keyClick(b.bar->field(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), b.bar->sendButton());
+        QTest::keyClick(b.bar->sendButton(), Qt::Key_Space);
+        QCOMPARE(b.gate.sent, QStringList{"hello"});
+        QCOMPARE(QApplication::focusWidget(), b.bar->field());
+        b.release();
+        QTRY_VERIFY(!b.bar->isSending());
+        b.type(QStringLiteral("next"));
+        QCOMPARE(b.bar->text(), QStringLiteral("next"));
     }
 
     // The field grows with a long message and is one line tall again once it is sent.
