@@ -212,6 +212,41 @@ private Q_SLOTS:
         QCOMPARE(ring->geometry(), whole());
     }
 
+    // On a part filled with the accent (the scoreboard's banner under a red accent) the ring
+    // still stands out: a line of the surface lies between it and its control.
+    void theRingStandsOutOnTheAccent()
+    {
+        const ColorScheme &scheme = AppTheme::current().scheme;
+        QWidget window;
+        window.setStyleSheet(QStringLiteral("QWidget#banner { background: %1; }").arg(scheme.primary.name()));
+        auto *column = new QVBoxLayout(&window);
+        auto *banner = new QWidget(&window);
+        banner->setObjectName(QStringLiteral("banner"));
+        banner->setAttribute(Qt::WA_StyledBackground);
+        auto *row = new QHBoxLayout(banner);
+        row->setContentsMargins(24, 24, 24, 24);
+        auto *first = new QPushButton(QStringLiteral("Resume"), banner);
+        auto *skip = new QPushButton(QStringLiteral("Skip"), banner);
+        row->addWidget(first);
+        row->addWidget(skip);
+        column->addWidget(banner);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        first->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(first, Qt::Key_Tab);
+        QCOMPARE(focusRingTarget(), skip);
+        QCoreApplication::processEvents();
+        const QImage shot = window.grab().toImage();
+        const QPoint left = skip->mapTo(&window, QPoint(0, skip->height() / 2));
+        const auto distance = [](QColor a, QColor b) {
+            return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+        };
+        const QColor gap = shot.pixelColor(left - QPoint(1, 0));
+        QVERIFY2(distance(gap, scheme.surface) < distance(gap, scheme.primary), qPrintable(gap.name()));
+        QVERIFY(distance(shot.pixelColor(left - QPoint(3, 0)), scheme.primary) < 60);
+    }
+
     // A segmented choice made after the field below it and put in order: it is one Tab stop, its
     // chosen segment; the arrows choose the next one, and Tab goes on to the field below.
     void aSegmentedChoiceIsOneStopWhereItShows()

@@ -114,11 +114,17 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(AppTheme::current().scheme.primary, 2));
+        const ColorScheme &scheme = AppTheme::current().scheme;
         p.setBrush(Qt::NoBrush);
         const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
         const qreal radius = large_ ? kLargeRadius : std::min(box.height(), box.width()) / 2;
+        p.setPen(QPen(scheme.primary, 2));
         p.drawRoundedRect(box, radius, radius);
+        // A line of the surface between the ring and its control: on a part filled with the
+        // accent (a red banner under a red accent) the ring stands out by it.
+        const QRectF inner = box.adjusted(1.5, 1.5, -1.5, -1.5);
+        p.setPen(QPen(scheme.surface, 1));
+        p.drawRoundedRect(inner, std::max<qreal>(0, radius - 1.5), std::max<qreal>(0, radius - 1.5));
     }
 
 private:
