@@ -376,6 +376,36 @@ private Q_SLOTS:
         QCOMPARE(host_->geometry(), SnackBarHost::of(&reference)->geometry());
     }
 
+    // A lasting message of three lines stays whole through a new theme (Compact Layout, High
+    // Contrast, dark): its box is measured again with the new fonts and spacing.
+    void aLastingMessageStaysWholeThroughANewTheme()
+    {
+        window_->resize(1100, 720);
+        SnackBarOptions options;
+        options.persistent = true;
+        options.showCloseIcon = true;
+        options.error = true;
+        SnackBar *snack = host_->show(QStringLiteral("Your sign-in could not be saved to the system keyring. You will "
+                                                     "need to sign in again after a restart."),
+                                      options);
+        const auto whole = [snack] {
+            const auto *label = snack->findChild<QLabel *>(QStringLiteral("snackBarText"));
+            return label->heightForWidth(label->width()) <= label->height()
+                && snack->rect().contains(label->geometry());
+        };
+        QCoreApplication::processEvents();
+        QVERIFY(whole());
+        for (const Theme &theme :
+             {AppTheme::buildLight(true, false, 0xFFD32F2F), AppTheme::buildLight(true, true, 0xFFD32F2F),
+              AppTheme::buildDark(false, true, 0xFFD32F2F)}) {
+            AppTheme::apply(*qApp, theme);
+            QCoreApplication::processEvents();
+            QCoreApplication::processEvents();
+            QVERIFY(whole());
+        }
+        AppTheme::apply(*qApp, AppTheme::buildLight(false, false, 0xFF0066B3));
+    }
+
     void outsideTextStaysPlain()
     {
         const QString text = QStringLiteral("<b>Team</b> <a href='x'>7</a>");

@@ -7,6 +7,7 @@
 #include "widgets/kit/overlay.h"
 #include "widgets/kit/icons.h"
 #include "widgets/kit/kit_style.h"
+#include "widgets/kit/theme_follow.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -190,6 +191,11 @@ SnackBarHost::SnackBarHost(QWidget *anyWidget)
     if (parentWidget())
         parentWidget()->installEventFilter(this);
     hide();
+    // A new theme brings other fonts and spacing: a message shown through it is measured again.
+    followTheme(this, [this] {
+        if (current_ && isVisible())
+            reposition();
+    });
 }
 
 SnackBarHost *SnackBarHost::of(QWidget *anyWidget)
