@@ -201,8 +201,8 @@ QCoro::Task<DeleteAllOutcome> AppController::deleteAllMatchReports(ProgressCallb
 QCoro::Task<DeleteAllOutcome> AppController::deleteAllPitReports(ProgressCallback onProgress)
 {
     std::shared_ptr<DeleteAllRun> run = startDeleteAll();
-    const QStringList ids = takeForDeletion(ReportKind::pit, pitReports_, keys::pitReports,
-                                            [stored = run->stored] { stored->end(); });
+    const QStringList ids =
+        takeForDeletion(ReportKind::pit, pitReports_, keys::pitReports, [stored = run->stored] { stored->end(); });
     co_return co_await deleteBatched(run, ids, ReportKind::pit, std::move(onProgress));
 }
 
@@ -299,57 +299,41 @@ QCoro::Task<DeleteAllOutcome> AppController::deleteBatched(std::shared_ptr<Delet
         co_return outcome;
     emptyStoredList(kind);
 
-    // The first pass, with progress; ids answered 500 are tried once more after it.
-    QStringList retry;
-    for (qsizetype start = 0; start < ids.size(); start += kSliceSize) {
-        if (run->stopped || !sessionOf(auth, asker))
-            co_return stop(ids.mid(start) + retry);
-        QElapsedTimer started;
-        started.start();
-        const QStringList slice = ids.mid(start, kSliceSize);
-        const std::optional<QList<std::optional<int>>> answers = co_await deleteSlice(sync, kind, slice, run);
-        if (!self)
-            co_return outcome;
-        if (!answers)
-            co_return stop(ids.mid(start) + retry);
-        for (qsizetype i = 0; i < slice.size(); ++i) {
-            if (answers->at(i) == 500)
-                retry.append(slice.at(i));
-            else
-                settle(slice.at(i), answers->at(i));
-        }
-        if (run->stopped)
-            co_return stop(ids.mid(start + slice.size()) + retry);
-        const int done = int(start + slice.size());
-        if (onProgress)
-            onProgress(done, total);
-        if (done < total) {
-            co_await paceSlice(started, run);
+    // The first pass, with progress; ids answered 500 are tried once more in a second pass.
+    QStringList pass = ids;
+    for (bool first = true; !pass.isEmpty(); first = false) {
+        QStringList retry;
+        for (qsizetype start = 0; start < pass.size(); start += kSliceSize) {
+            if (run->stopped || !sessionOf(auth, asker))
+                co_return stop(pass.mid(start) + retry);
+            QElapsedTimer started;
+            started.start();
+            const QStringList slice = pass.mid(start, kSliceSize);
+            const std::optional<QList<std::optional<int>>> answers = co_await deleteSlice(sync, kind, slice, run);
             if (!self)
                 co_return outcome;
+            if (!answers)
+                co_return stop(pass.mid(start) + retry);
+            for (qsizetype i = 0; i < slice.size(); ++i) {
+                if (first && answers->at(i) == 500)
+                    retry.append(slice.at(i));
+                else
+                    settle(slice.at(i), answers->at(i));
+            }
+            const qsizetype done = start + slice.size();
+            if (run->stopped)
+                co_return stop(pass.mid(done) + retry);
+            if (first && onProgress)
+                onProgress(int(done), total);
+            if (done < pass.size()) {
+                co_await paceSlice(started, run);
+                if (!self)
+                    co_return outcome;
+            }
         }
-    }
-
-    for (qsizetype start = 0; start < retry.size(); start += kSliceSize) {
-        if (run->stopped || !sessionOf(auth, asker))
-            co_return stop(retry.mid(start));
-        QElapsedTimer started;
-        started.start();
-        const QStringList slice = retry.mid(start, kSliceSize);
-        const std::optional<QList<std::optional<int>>> answers = co_await deleteSlice(sync, kind, slice, run);
-        if (!self)
-            co_return outcome;
-        if (!answers)
-            co_return stop(retry.mid(start));
-        for (qsizetype i = 0; i < slice.size(); ++i)
-            settle(slice.at(i), answers->at(i));
-        if (run->stopped)
-            co_return stop(retry.mid(start + slice.size()));
-        if (start + kSliceSize < retry.size()) {
-            co_await paceSlice(started, run);
-            if (!self)
-                co_return outcome;
-        }
+        if (!first)
+            break;
+        pass = retry;
     }
     co_return outcome;
 }
