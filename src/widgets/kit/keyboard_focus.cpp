@@ -130,54 +130,50 @@ protected:
 private:
     void place()
     {
-        // Showing the ring lays out its ancestors, which may move or resize the control under it
-        // (a side menu that just closed): then it is placed once more.
+        // Showing the ring lets its host lay out what was pending, which may move or resize the
+        // control under it (a neighbour went away, a side menu closed): then it is placed again
+        // where the control now stands.
         if (placing_) {
             again_ = true;
             return;
         }
         const QScopedValueRollback<bool> placing(placing_, true);
-        for (int pass = 0; pass < 3; ++pass) {
+        for (int round = 0; round < 3; ++round) {
             again_ = false;
-            placeOnce();
-            if (!again_)
+            if (placeOnce() && !again_)
                 break;
         }
     }
 
-    void placeOnce()
+    // True when the control stood still while its ring was shown (or there is nothing to ring).
+    bool placeOnce()
     {
         if (!target_ || !target_->parentWidget() || !target_->isVisible()) {
             hide();
-            return;
+            return true;
         }
-        // Shown, the ring lets its host lay out what was pending, which may move the control (a
-        // neighbour went away): then it is placed again where the control now stands.
-        for (int round = 0; round < 3; ++round) {
-            // A large widget fills its parent more often than not: its ring goes inside its edge.
-            large_ = target_->height() > kLarge;
-            const QRect ring = large_ ? target_->rect() : target_->rect().adjusted(-kGap, -kGap, kGap, kGap);
-            QWidget *host = target_->parentWidget();
-            while (!host->isWindow() && !scrollsInside(host) && host->parentWidget()
-                   && !host->rect().contains(ring.translated(target_->mapTo(host, QPoint()))))
-                host = host->parentWidget();
-            if (host != parentWidget())
-                setParent(host);
-            watch(host);
-            const QPoint at = target_->mapTo(host, QPoint());
-            QRect placed = ring.translated(at);
-            // A control against the edge of what scrolls it (the first card of a list) has no
-            // room beyond that edge: its ring keeps inside it there rather than lose its side.
-            const QRect room = host->rect();
-            if (!room.contains(placed) && room.contains(QRect(at, target_->size())))
-                placed = placed.intersected(room);
-            setGeometry(placed);
-            show();
-            if (!target_ || target_->mapTo(host, QPoint()) == at)
-                break;
-        }
+        // A large widget fills its parent more often than not: its ring goes inside its edge.
+        large_ = target_->height() > kLarge;
+        const QRect ring = large_ ? target_->rect() : target_->rect().adjusted(-kGap, -kGap, kGap, kGap);
+        QWidget *host = target_->parentWidget();
+        while (!host->isWindow() && !scrollsInside(host) && host->parentWidget()
+               && !host->rect().contains(ring.translated(target_->mapTo(host, QPoint()))))
+            host = host->parentWidget();
+        if (host != parentWidget())
+            setParent(host);
+        watch(host);
+        const QPoint at = target_->mapTo(host, QPoint());
+        QRect placed = ring.translated(at);
+        // A control against the edge of what scrolls it (the first card of a list) has no room
+        // beyond that edge: its ring keeps inside it there rather than lose its side.
+        const QRect room = host->rect();
+        if (!room.contains(placed) && room.contains(QRect(at, target_->size())))
+            placed = placed.intersected(room);
+        setGeometry(placed);
+        show();
         // Above the control, whatever it raised since.
         raise();
+        return !target_ || target_->mapTo(host, QPoint()) == at;
     }
 
     // The control and its ancestors below the host: when any of them moves, so does the ring.
