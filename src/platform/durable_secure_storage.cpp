@@ -74,6 +74,9 @@ void DurableSecureStorage::keepRemoval(const QString &key)
 {
     if (!inner_.lastFailureRefused())
         return wait(key);
+    // A value written while the removal was on its way overtook it: there is nothing to hold.
+    if (known_.value(key))
+        return;
     // Held until the next sign-in, alone: a keyring that refuses to let go of what it holds may
     // still take new values, so the writes go on.
     held_.removeAll(key);

@@ -183,6 +183,28 @@ private Q_SLOTS:
         QCOMPARE(keychain.values.value(QStringLiteral("auth_refresh_token")), QStringLiteral("r2"));
     }
 
+    // A value written while a removal is on its way overtakes it, also when the keyring then
+    // refuses the removal: nothing is held for the next sign-in, so once the secrets waiting for
+    // a slow keyring are stored, none is said to be unsaved.
+    void aValueWrittenMeanwhileOvertakesARefusedRemoval()
+    {
+        ScopedTimings timings(quickRetries());
+        const QString key = QStringLiteral("auth_refresh_token");
+        FakeSecureStorage keychain;
+        keychain.values.insert(key, QStringLiteral("ended"));
+        keychain.refuseRemovals = true;
+        DurableSecureStorage storage(keychain);
+        keychain.duringRemove = [&] { QVERIFY(runTask(storage.write(key, QStringLiteral("r2")))); };
+        QVERIFY(!runTask(storage.remove(key)));
+        QCOMPARE(keychain.values.value(key), QStringLiteral("r2"));
+
+        keychain.failNextWrites = 1;
+        QVERIFY(!runTask(storage.write(QStringLiteral("auth_access_token"), QStringLiteral("a2"))));
+        QVERIFY(storage.hasUnsaved());
+        QTRY_COMPARE(keychain.values.value(QStringLiteral("auth_access_token")), QStringLiteral("a2"));
+        QTRY_VERIFY(!storage.hasUnsaved());
+    }
+
     // Only what got no answer is tried again, each wait longer than the one before up to the
     // longest; the first wait leaves the member at least half a minute between prompts.
     void timeoutsRetryWithGrowingWaits()

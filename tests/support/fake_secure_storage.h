@@ -3,6 +3,7 @@
 #include "platform/secure_storage.h"
 
 #include <QHash>
+#include <functional>
 
 namespace quorvel::test {
 
@@ -21,6 +22,8 @@ public:
     int writeAttempts = 0;
     int resumes = 0;
     bool refusedLast = false;
+    // Runs while a removal is on its way, before its answer (a write made meanwhile).
+    std::function<void()> duringRemove;
 
     bool lastFailureRefused() const override { return refusedLast; }
     void resumeAfterRefusal() override { ++resumes; }
@@ -46,6 +49,8 @@ public:
     }
     QCoro::Task<bool> remove(QString key) override
     {
+        if (duringRemove)
+            std::exchange(duringRemove, {})();
         refusedLast = refuseWrites || refuseRemovals;
         if (failWrites || refusedLast)
             co_return false;
