@@ -54,8 +54,9 @@ struct ManualWorld : ShellWorld {
 
     // The 40-page fixture as this year's season (and last year's, when asked).
     void seedFixture(const QList<std::tuple<QString, QString, int>> &sections = {{"intro", "Introduction", 1},
-                                                                                  {"auto-period", "Autonomous Period", 8},
-                                                                                  {"teleop", "Teleoperated Period", 18}},
+                                                                                 {"auto-period", "Autonomous Period",
+                                                                                  8},
+                                                                                 {"teleop", "Teleoperated Period", 18}},
                      bool lastYearFirst = false)
     {
         QJsonArray seasons;
@@ -120,8 +121,9 @@ private Q_SLOTS:
         QCOMPARE(w.viewer()->pageCount(), 40);
         QCOMPARE(w.page->title(), QStringLiteral("Introduction"));
         QTRY_VERIFY(w.loadingTasks.tasks().isEmpty());
-        QCOMPARE(w.tasksStarted, (QStringList{"Loading Manuals", QStringLiteral("Loading %1 Manual").arg(kThisYear),
-                                              "Downloading PDF"}));
+        QCOMPARE(
+            w.tasksStarted,
+            (QStringList{"Loading Manuals", QStringLiteral("Loading %1 Manual").arg(kThisYear), "Downloading PDF"}));
         // The background copy lands in the cache.
         QTRY_VERIFY(w.pdfCache.getCached(kThisYear));
 
@@ -148,8 +150,8 @@ private Q_SLOTS:
         installKeyboardFocus(*qApp);
         QWidget window;
         auto *layout = new QVBoxLayout(&window);
-        auto *reader = new ManualReader({ManualSection{"intro", "Introduction", std::nullopt, 1},
-                                         ManualSection{"arena", "Arena", std::nullopt, 6}},
+        auto *reader = new ManualReader({ManualSection{"intro", "Introduction", std::nullopt, 1, std::nullopt},
+                                         ManualSection{"arena", "Arena", std::nullopt, 6, std::nullopt}},
                                         &window);
         layout->addWidget(reader);
         window.resize(1100, 700);
@@ -275,7 +277,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("manifestUrl");
         QTest::addColumn<QString>("message");
         QTest::newRow("404") << QString::number(kThisYear) << "Failed to load manifest";
-        QTest::newRow("no address") << "" << "Missing manifest URL";
+        QTest::newRow("no address") << ""
+                                    << "Missing manifest URL";
     }
     void manifestFailureShowsRetry()
     {
