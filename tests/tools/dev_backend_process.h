@@ -15,14 +15,15 @@ namespace quorvel::test {
 // ends with this object; should the test itself die, the kernel ends the child too.
 class DevBackendProcess {
 public:
-    explicit DevBackendProcess(const QStringList &arguments)
+    // Port 0 takes any free one; a given port lets a restarted stand-in keep its address.
+    explicit DevBackendProcess(const QStringList &arguments, quint16 port = 0)
     {
         // ctest names the built program; run by hand, set it the same way.
         const QString program = qEnvironmentVariable("QUORVEL_DEV_BACKEND_PATH");
         if (program.isEmpty())
             qWarning("QUORVEL_DEV_BACKEND_PATH is not set: run this test through ctest");
         process_.setProgram(program);
-        process_.setArguments(QStringList{QStringLiteral("0")} + arguments);
+        process_.setArguments(QStringList{QString::number(port)} + arguments);
         process_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
         process_.start();
         if (!process_.waitForStarted(5000))

@@ -14,6 +14,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace quorvel {
 
 using namespace rosterui;
@@ -170,7 +172,8 @@ bool RosterList::showMembers(const QList<roster::RosterGroup> &groups, const Opt
             keptAfter.append(entry.widget);
     const QSet<QWidget *> staying(keptAfter.cbegin(), keptAfter.cend());
     keptBefore.removeIf([&staying](QWidget *w) { return !staying.contains(w); });
-    const bool moved = keptBefore != keptAfter;
+    // Not QList's ==: Qt compares plain items with memcmp, given a null pointer by an empty list.
+    const bool moved = !std::equal(keptBefore.cbegin(), keptBefore.cend(), keptAfter.cbegin(), keptAfter.cend());
     arrange(wanted);
     if (isVisible()) {
         // Shown now, with the layout held, and laid out once: shown one by one as Qt would on

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+// What the exerciser did last, kept where a dying process can still print it: a fixed ring of
+// lines written out by the signal handlers (an abort, a fault) and by the sanitizers' death
+// callback, with the seed that started the walk.
+namespace quorvel::test::trail {
+
+void install(quint64 seed);
+void note(const QString &line);
+// Also prints every line as it is noted (to watch a walk).
+void setEcho(bool on);
+// Writes the seed and the last lines to standard error; safe inside a signal handler.
+void dump();
+
+} // namespace quorvel::test::trail
