@@ -8,8 +8,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QKeySequence>
-#include <QTest>
 #include <QTimer>
+#include <QTest> // declares qt_handleKeyEvent, the window system's path for keys, shortcuts included
 #include <QWindow>
 #include <array>
 
@@ -41,6 +41,31 @@ QString focusText()
     if (const auto *button = qobject_cast<const QAbstractButton *>(w); button && !button->text().isEmpty())
         text += QStringLiteral(" '") + button->text().left(40) + QLatin1Char('\'');
     return text;
+}
+
+// The text a key types, as the window system gives it.
+QString keyText(int key, Qt::KeyboardModifiers modifiers)
+{
+    if (modifiers & (Qt::ControlModifier | Qt::AltModifier))
+        return QString();
+    if (key >= Qt::Key_A && key <= Qt::Key_Z)
+        return QString(QChar(modifiers & Qt::ShiftModifier ? key : key - Qt::Key_A + 'a'));
+    if (key >= Qt::Key_Space && key <= Qt::Key_AsciiTilde)
+        return QString(QChar(key));
+    switch (key) {
+    case Qt::Key_Return:
+        return QStringLiteral("\r");
+    case Qt::Key_Tab:
+        return QStringLiteral("\t");
+    case Qt::Key_Backspace:
+        return QStringLiteral("\b");
+    case Qt::Key_Escape:
+        return QStringLiteral("\x1b");
+    case Qt::Key_Delete:
+        return QStringLiteral("\x7f");
+    default:
+        return QString();
+    }
 }
 
 struct Weighted {
@@ -171,30 +196,33 @@ void KeyWalk::randomKey()
 
 void KeyWalk::key(int key, Qt::KeyboardModifiers modifiers)
 {
-    QWindow *target = keyTarget(window_);
+    trail::note(QKeySequence(QKeyCombination(modifiers, Qt::Key(key))).toString() + QStringLiteral(" on ")
+                + focusText());
+    press(key, modifiers, keyText(key, modifiers));
+}
+
+void KeyWalk::press(int key, Qt::KeyboardModifiers modifiers, const QString &text)
+{
+    // As the window system delivers a key: press and release, nothing else in between (QTest's
+    // own clicks run the event loop after the press, where the window may go).
+    const QPointer<QWindow> target = keyTarget(window_);
     if (!target)
         return;
     ++keys_;
-    trail::note(QKeySequence(QKeyCombination(modifiers, Qt::Key(key))).toString() + QStringLiteral(" on ")
-                + focusText());
-    if (key >= Qt::Key_A && key <= Qt::Key_Z && modifiers == Qt::NoModifier)
-        QTest::keyClick(target, char('a' + (key - Qt::Key_A)));
-    else if (key >= Qt::Key_0 && key <= Qt::Key_9)
-        QTest::keyClick(target, char('0' + (key - Qt::Key_0)));
-    else
-        QTest::keyClick(target, Qt::Key(key), modifiers);
+    qt_handleKeyEvent(target, QEvent::KeyPress, key, modifiers, text);
+    if (target)
+        qt_handleKeyEvent(target, QEvent::KeyRelease, key, modifiers, text);
 }
 
 void KeyWalk::typeText(const QString &text)
 {
     for (const QChar c : text)
         planned_.append([this, c] {
-            QWindow *target = keyTarget(window_);
-            if (!target)
-                return;
-            ++keys_;
             trail::note(QStringLiteral("'%1' on ").arg(c) + focusText());
-            QTest::keyClick(target, c.toLatin1());
+            const int code = c == QLatin1Char('.') ? Qt::Key_Period
+                : c == QLatin1Char('-')            ? Qt::Key_Minus
+                                                   : c.toUpper().unicode();
+            press(code, Qt::NoModifier, QString(c));
         });
 }
 
@@ -240,7 +268,8 @@ void KeyWalk::planDrawerJump()
             QList<QWidget *> tabs;
             for (QWidget *top : QApplication::topLevelWidgets())
                 for (QWidget *w : top->findChildren<QWidget *>())
-                    if (w->objectName().startsWith(QLatin1String("drawerTab_")) && w->isVisible())
+                    if (w->objectName().startsWith(QLatin1String("drawerTab_")) && w->isVisible()
+                        && (options_.tabs.isEmpty() || options_.tabs.contains(w->objectName().mid(10))))
                         tabs.append(w);
             if (tabs.isEmpty())
                 return;

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QRandomGenerator>
+#include <QStringList>
 #include <QWidget>
 #include <functional>
 
@@ -26,6 +27,7 @@ public:
         quint64 seed = 1;
         qint64 seconds = 60;
         qint64 maxKeys = 0; // none
+        QStringList tabs;   // the drawer's jumps go to these tabs only (ids); empty: any
     };
 
     KeyWalk(QWidget &window, AuthService &auth, Options options, QObject *parent = nullptr);
@@ -44,6 +46,7 @@ private:
     void step();
     void randomKey();
     void key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    void press(int key, Qt::KeyboardModifiers modifiers, const QString &text);
     void typeText(const QString &text);
     void planDrawerJump();
     void planSignIn();

@@ -3,7 +3,7 @@
 // server is restarted now and then and the window changes size. A memory fault, an abort or a
 // sanitizer report ends the run with the seed and the last steps on standard error.
 //
-//   keyboard_exerciser [--seed N] [--seconds S] [--keys K] [--restart-every S]
+//   keyboard_exerciser [--seed N] [--seconds S] [--keys K] [--restart-every S] [--tabs ids] [--print-steps]
 //
 // QUORVEL_DEV_BACKEND_PATH names the stand-in's program (ctest sets it).
 #include "crash_trail.h"
@@ -119,7 +119,10 @@ int main(int argc, char *argv[])
                                            QStringLiteral("Restart the stand-in this often (0: never)"),
                                            QStringLiteral("s"), QStringLiteral("45"));
     const QCommandLineOption echoOption(QStringLiteral("print-steps"), QStringLiteral("Print every step"));
-    parser.addOptions({seedOption, secondsOption, keysOption, restartOption, echoOption});
+    const QCommandLineOption tabsOption(QStringLiteral("tabs"),
+                                        QStringLiteral("Jump through the drawer to these tabs only (ids, by commas)"),
+                                        QStringLiteral("ids"));
+    parser.addOptions({seedOption, secondsOption, keysOption, restartOption, echoOption, tabsOption});
     parser.addHelpOption();
     parser.process(app);
 
@@ -128,6 +131,8 @@ int main(int argc, char *argv[])
                                             : QRandomGenerator::system()->generate64() % 1000000000ULL;
     options.seconds = parser.value(secondsOption).toLongLong();
     options.maxKeys = parser.value(keysOption).toLongLong();
+    if (parser.isSet(tabsOption))
+        options.tabs = parser.value(tabsOption).split(QLatin1Char(','), Qt::SkipEmptyParts);
     const int restartEvery = parser.value(restartOption).toInt();
     std::printf("keyboard exerciser: seed %llu, %lld s\n", static_cast<unsigned long long>(options.seed),
                 static_cast<long long>(options.seconds));
