@@ -1,6 +1,12 @@
 #include "crash_trail.h"
 
 #include <array>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -34,6 +40,13 @@ void onFatalSignal(int signal)
     // The handler was installed once: the default action ends the process as the signal would.
     std::raise(signal);
 }
+
+using WatchClock = std::chrono::steady_clock;
+std::atomic<WatchClock::rep> lastAlive{0};
+std::mutex watchMutex;
+std::condition_variable watchWake;
+bool watchStop = false;
+std::thread watcher;
 
 } // namespace
 
@@ -74,6 +87,41 @@ void dump()
     const std::size_t first = written > kept ? written - kept : 0;
     for (std::size_t i = first; i < written; ++i)
         put(lines[i % kept].data());
+}
+
+} // namespace quorvel::test::trail
+
+namespace quorvel::test::trail {
+
+void alive() { lastAlive.store(WatchClock::now().time_since_epoch().count(), std::memory_order_relaxed); }
+
+void watch(int limitSeconds)
+{
+    alive();
+    watcher = std::thread([limitSeconds] {
+        std::unique_lock lock(watchMutex);
+        while (!watchWake.wait_for(lock, std::chrono::seconds(1), [] { return watchStop; })) {
+            const auto since = WatchClock::now() - WatchClock::time_point(WatchClock::duration(lastAlive.load()));
+            if (since > std::chrono::seconds(limitSeconds)) {
+                char line[96];
+                std::snprintf(line, sizeof line, "\nkeyboard exerciser: no step for %d s: the window's thread hangs\n",
+                              limitSeconds);
+                put(line);
+                std::abort();
+            }
+        }
+    });
+}
+
+void stopWatching()
+{
+    {
+        const std::lock_guard lock(watchMutex);
+        watchStop = true;
+    }
+    watchWake.notify_all();
+    if (watcher.joinable())
+        watcher.join();
 }
 
 } // namespace quorvel::test::trail

@@ -15,4 +15,10 @@ void setEcho(bool on);
 // Writes the seed and the last lines to standard error; safe inside a signal handler.
 void dump();
 
+// A hang is a fault too: once watching, a thread of its own aborts the program (with the trail)
+// when alive() has not been called for `limit`.
+void watch(int limitSeconds);
+void alive();
+void stopWatching();
+
 } // namespace quorvel::test::trail

@@ -141,6 +141,7 @@ void KeyWalk::step()
         return;
     }
     ++steps_;
+    trail::alive();
     // The next step is due before this one acts: a key may open a dialog whose own event loop
     // runs until a later key closes it.
     const quint32 roll = rng_.bounded(100);

@@ -3,7 +3,8 @@
 // server is restarted now and then and the window changes size. A memory fault, an abort or a
 // sanitizer report ends the run with the seed and the last steps on standard error.
 //
-//   keyboard_exerciser [--seed N] [--seconds S] [--keys K] [--restart-every S] [--tabs ids] [--print-steps]
+//   keyboard_exerciser [--seed N] [--seconds S] [--keys K] [--restart-every S] [--tabs ids]
+//                      [--hang-seconds S] [--print-steps]
 //
 // QUORVEL_DEV_BACKEND_PATH names the stand-in's program (ctest sets it).
 #include "crash_trail.h"
@@ -118,11 +119,14 @@ int main(int argc, char *argv[])
     const QCommandLineOption restartOption(QStringLiteral("restart-every"),
                                            QStringLiteral("Restart the stand-in this often (0: never)"),
                                            QStringLiteral("s"), QStringLiteral("45"));
+    const QCommandLineOption hangOption(QStringLiteral("hang-seconds"),
+                                        QStringLiteral("A step that takes longer is a hang"), QStringLiteral("s"),
+                                        QStringLiteral("120"));
     const QCommandLineOption echoOption(QStringLiteral("print-steps"), QStringLiteral("Print every step"));
     const QCommandLineOption tabsOption(QStringLiteral("tabs"),
                                         QStringLiteral("Jump through the drawer to these tabs only (ids, by commas)"),
                                         QStringLiteral("ids"));
-    parser.addOptions({seedOption, secondsOption, keysOption, restartOption, echoOption, tabsOption});
+    parser.addOptions({seedOption, secondsOption, keysOption, restartOption, hangOption, echoOption, tabsOption});
     parser.addHelpOption();
     parser.process(app);
 
@@ -134,6 +138,7 @@ int main(int argc, char *argv[])
     if (parser.isSet(tabsOption))
         options.tabs = parser.value(tabsOption).split(QLatin1Char(','), Qt::SkipEmptyParts);
     const int restartEvery = parser.value(restartOption).toInt();
+    const int hangSeconds = parser.value(hangOption).toInt();
     std::printf("keyboard exerciser: seed %llu, %lld s\n", static_cast<unsigned long long>(options.seed),
                 static_cast<long long>(options.seconds));
     std::fflush(stdout);
@@ -144,6 +149,9 @@ int main(int argc, char *argv[])
     installTooltipPlacement(app);
     Timings::set(exerciserTimings());
 
+    // A checking allocator preloaded for this program is not the stand-in's: it starts on the
+    // plain one, in time.
+    qunsetenv("LD_PRELOAD");
     std::optional<DevBackendProcess> backend;
     backend.emplace(QStringList());
     if (!backend->ready()) {
@@ -232,11 +240,23 @@ int main(int argc, char *argv[])
         QObject::connect(&walk, &KeyWalk::finished, &app, [&] {
             restarter.stop();
             closeEverything();
-            QTimer::singleShot(0, &app, &QCoreApplication::quit);
+            // Not quit(): that asks the window to close, and typed work left by the walk would
+            // hold it open with its question.
+            QTimer::singleShot(0, &app, [] { QCoreApplication::exit(0); });
         });
+        // A line now and then, to follow a long run.
+        QTimer progress;
+        QObject::connect(&progress, &QTimer::timeout, &walk, [&walk, &restarts] {
+            std::printf("keyboard exerciser: %lld keys, %d server restarts so far\n", static_cast<long long>(walk.keys()),
+                        restarts);
+            std::fflush(stdout);
+        });
+        progress.start(std::chrono::minutes(5));
         walk.start();
         mate.start(std::chrono::milliseconds(1500));
+        trail::watch(hangSeconds);
         QApplication::exec();
+        trail::stopWatching();
         keys = walk.keys();
         mateActs = mate.acts();
     }
