@@ -76,9 +76,10 @@ inline bool isTransportError(QNetworkReply::NetworkError error)
 // With a cap the watch reads the body itself as it arrives and counts what is really held: Qt's
 // progress reports lag far behind what it has buffered, and a body may come without a length
 // (chunked, or until the connection closes). Qt may read only a small buffer ahead besides.
-// With a budget shared by another exchange too, the body is read only within the share the
-// budget grants (see ReplyBudget); while a share waits, nothing is read, so the idle timer stands
-// still, but the total deadline runs on: the wait is part of the exchange's time in all.
+// With a budget shared by other exchanges, the body is read only within the share the budget
+// grants (see ReplyBudget), and never past the budget's cap; while a share waits, nothing is
+// read, so the idle timer stands still, but the total deadline runs on: the wait is part of the
+// exchange's time in all.
 class ExchangeWatch : public QObject {
     Q_OBJECT
 public:
@@ -86,7 +87,7 @@ public:
                   std::optional<qint64> replyCap = std::nullopt, bool totalDeadline = false,
                   std::shared_ptr<ReplyBudget> budget = nullptr)
         : reply_(reply)
-        , replyCap_(replyCap)
+        , replyCap_(replyCap && budget ? std::min(*replyCap, budget->cap()) : replyCap)
         , budget_(replyCap ? std::move(budget) : nullptr)
     {
         if (replyCap_) {
@@ -201,8 +202,8 @@ private:
         QMetaObject::invokeMethod(this, &ExchangeWatch::ended, Qt::QueuedConnection);
     }
     // Whether `more` bytes of the body may be read now: within the share held, or once the
-    // budget grants a larger one (the announced length; without one, its allowance, then the
-    // whole cap); false while the share waits.
+    // budget grants a larger one (the announced length; without one, an allowance, then this
+    // exchange's whole cap); false while the share waits.
     bool mayRead(qint64 more)
     {
         if (!budget_)
@@ -213,10 +214,10 @@ private:
         if (needed <= share_)
             return true;
         const QVariant length = reply_->header(QNetworkRequest::ContentLengthHeader);
-        const qint64 wanted = length.isValid() ? length.toLongLong()
-            : needed <= budget_->allowance() ? budget_->allowance()
-                                             : budget_->cap();
-        if (budget_->claim(this, wanted, [this, wanted] { resume(wanted); })) {
+        const qint64 most = length.isValid() ? std::min(length.toLongLong(), *replyCap_) : *replyCap_;
+        const qint64 allowance = std::min(budget_->allowance(), most);
+        const qint64 wanted = length.isValid() || needed > allowance ? most : allowance;
+        if (budget_->claim(this, wanted, most, [this, wanted] { resume(wanted); })) {
             share_ = wanted;
             return true;
         }

@@ -43,7 +43,8 @@ HttpRequest JwtAuthedClient::copyRequest(const HttpRequest &sent, const QString 
     return copy;
 }
 
-QCoro::Task<HttpResult> JwtAuthedClient::send(HttpRequest request, std::shared_ptr<ReplyBudget> budget)
+QCoro::Task<HttpResult> JwtAuthedClient::send(HttpRequest request, std::optional<qint64> maxBodyBytes,
+                                              PastTheCap pastTheCap)
 {
     QPointer<JwtAuthedClient> self(this);
     QPointer<PlainHttpClient> inner = inner_;
@@ -69,7 +70,7 @@ QCoro::Task<HttpResult> JwtAuthedClient::send(HttpRequest request, std::shared_p
                                                           request.headerMap(), QString::fromUtf8(request.body))
                                    : QString();
 
-    const HttpResult first = co_await inner->send(request, std::nullopt, std::nullopt, budget);
+    const HttpResult first = co_await inner->send(request, std::nullopt, maxBodyBytes, pastTheCap);
     if (!self || !inner) {
         complete(logger, entryId, closed());
         co_return closed();
@@ -87,7 +88,7 @@ QCoro::Task<HttpResult> JwtAuthedClient::send(HttpRequest request, std::shared_p
         if (token) {
             // The only retry: whatever this answers (a second 401 too) goes back to the caller.
             const HttpResult second =
-                co_await inner->send(copyRequest(request, *token), std::nullopt, std::nullopt, budget);
+                co_await inner->send(copyRequest(request, *token), std::nullopt, maxBodyBytes, pastTheCap);
             complete(logger, entryId, second);
             co_return second;
         }

@@ -5,7 +5,7 @@
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
-#include <memory>
+#include <optional>
 
 namespace quorvel {
 
@@ -23,8 +23,9 @@ public:
     // Without a sign-in service requests go without a token; without a logger they are not recorded.
     JwtAuthedClient(AuthService *auth, NetworkLogger *logger, QObject *parent = nullptr);
 
-    // With a budget, the reply's body is read only within it (see ReplyBudget).
-    QCoro::Task<HttpResult> send(HttpRequest request, std::shared_ptr<ReplyBudget> budget = nullptr);
+    // With `maxBodyBytes`, a reply body past it is cut as `pastTheCap` says (see PlainHttpClient).
+    QCoro::Task<HttpResult> send(HttpRequest request, std::optional<qint64> maxBodyBytes = std::nullopt,
+                                 PastTheCap pastTheCap = PastTheCap::fails);
 
     QCoro::Task<HttpResult> get(QUrl url, HttpHeaders headers = {});
     QCoro::Task<HttpResult> post(QUrl url, QByteArray body, HttpHeaders headers = {});

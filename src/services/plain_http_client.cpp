@@ -2,6 +2,7 @@
 
 #include "platform/timings.h"
 #include "services/exchange_watch.h"
+#include "services/reply_budget.h"
 
 #include <QCoroSignal>
 #include <QJsonArray>
@@ -40,8 +41,21 @@ QMap<QString, QString> toMap(const HttpHeaders &headers)
 
 namespace {
 
+// The reply's head as a response, without a body.
+HttpResponse headOf(const QNetworkReply &reply, const QVariant &status)
+{
+    HttpResponse response;
+    response.statusCode = status.toInt();
+    response.reasonPhrase = reply.attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
+    response.headers = reply.rawHeaderPairs();
+    const QVariant length = reply.header(QNetworkRequest::ContentLengthHeader);
+    if (length.isValid())
+        response.contentLength = length.toLongLong();
+    return response;
+}
+
 QCoro::Task<HttpResult> exchange(QPointer<QNetworkAccessManager> nam, HttpRequest request,
-                                 std::chrono::milliseconds bound, std::optional<qint64> maxBody,
+                                 std::chrono::milliseconds bound, std::optional<qint64> maxBody, PastTheCap pastTheCap,
                                  std::shared_ptr<ReplyBudget> budget)
 {
     if (!nam)
@@ -57,25 +71,23 @@ QCoro::Task<HttpResult> exchange(QPointer<QNetworkAccessManager> nam, HttpReques
         co_return HttpResult::failed(QStringLiteral("HTTP client closed"));
     reply->deleteLater();
     QByteArray body = watch.takeBody(); // the last piece may still push it over the cap
-    if (watch.tooLarge())
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (watch.tooLarge()) {
+        // A body is refused only once its head has come: for a body nobody reads, that is the answer.
+        if (pastTheCap == PastTheCap::dropsBody && status.isValid())
+            co_return HttpResult::fromResponse(headOf(*reply, status));
         co_return HttpResult::cutOff(HttpResult::Cut::tooLarge, QStringLiteral("reply too large"));
+    }
     if (watch.pastDeadline())
         co_return HttpResult::cutOff(HttpResult::Cut::tooLong,
                                      QStringLiteral("timed out after %1 ms in all").arg(bound.count() * 4));
     if (watch.timedOut())
         co_return HttpResult::failed(QStringLiteral("timed out after %1 ms without progress").arg(bound.count()), true);
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (isTransportError(reply->error()) || !status.isValid())
         co_return HttpResult::failed(reply->errorString());
 
-    HttpResponse response;
-    response.statusCode = status.toInt();
-    response.reasonPhrase = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
-    response.headers = reply->rawHeaderPairs();
+    HttpResponse response = headOf(*reply, status);
     response.body = std::move(body);
-    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-    if (length.isValid())
-        response.contentLength = length.toLongLong();
     co_return HttpResult::fromResponse(std::move(response));
 }
 
@@ -123,10 +135,14 @@ PlainHttpClient::PlainHttpClient(QObject *parent)
 PlainHttpClient::~PlainHttpClient() = default;
 
 QCoro::Task<HttpResult> PlainHttpClient::send(HttpRequest request, std::optional<std::chrono::milliseconds> bound,
-                                              std::optional<qint64> maxBodyBytes, std::shared_ptr<ReplyBudget> budget)
+                                              std::optional<qint64> maxBodyBytes, PastTheCap pastTheCap)
 {
+    const qint64 cap = Timings::current().replyCapBytes;
+    // Exchanges under way keep the budget they started with.
+    if (!budget_ || budget_->cap() != cap)
+        budget_ = std::make_shared<ReplyBudget>(cap, cap / 8);
     return exchange(nam_, std::move(request), bound.value_or(Timings::current().requestTimeout), maxBodyBytes,
-                    std::move(budget));
+                    pastTheCap, budget_);
 }
 
 std::optional<QJsonObject> readJsonObject(const QByteArray &body)

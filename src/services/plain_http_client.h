@@ -75,10 +75,17 @@ private:
     Cut cut_ = Cut::none;
 };
 
+// What becomes of an exchange whose reply body grows past its cap.
+enum class PastTheCap {
+    fails,     // it fails as "reply too large"
+    dropsBody, // for a body nobody reads (a deletion's): the reply stands by its head, with no body
+};
+
 // An HTTP client without headers of its own. Every exchange is bounded as a whole: when the
 // head or the body makes no progress for the bound, or the exchange has lasted four times the
 // bound, it is aborted and fails as a time-out; a reply body over the cap of the current timings
-// fails as "reply too large".
+// fails as "reply too large". The bodies of all the exchanges it runs at once share one reply's
+// worth of memory and an eighth (see ReplyBudget): past that, one waits for another.
 class PlainHttpClient : public QObject {
     Q_OBJECT
 public:
@@ -86,11 +93,11 @@ public:
     ~PlainHttpClient() override;
 
     // The bound defaults to the request time-out of the current timings. With `maxBodyBytes`, a
-    // reply whose body grows past it is aborted and fails as "reply too large". With a budget,
-    // the body is read only within it (see ReplyBudget).
+    // reply whose body grows past it is aborted, and then fails or loses its body as `pastTheCap`
+    // says.
     QCoro::Task<HttpResult> send(HttpRequest request, std::optional<std::chrono::milliseconds> bound = std::nullopt,
                                  std::optional<qint64> maxBodyBytes = std::nullopt,
-                                 std::shared_ptr<ReplyBudget> budget = nullptr);
+                                 PastTheCap pastTheCap = PastTheCap::fails);
 
     // Takes a streamed body: the head (status and headers, no body) with each piece as it comes.
     // Returning false stops the exchange, which then fails.
@@ -103,6 +110,7 @@ public:
 
 private:
     QPointer<QNetworkAccessManager> nam_;
+    std::shared_ptr<ReplyBudget> budget_; // for the cap of the timings it was made under
 };
 
 // The body as a JSON object; nullopt when it is not one.

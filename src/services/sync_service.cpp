@@ -5,8 +5,6 @@
 #include "base/log.h"
 #include "services/auth_service.h"
 #include "services/jwt_authed_client.h"
-#include "services/reply_budget.h"
-#include "platform/timings.h"
 
 #include <QCoroFuture>
 #include <QDebug>
@@ -23,6 +21,8 @@ const QString kParseFailure = QStringLiteral("SyncService._readJsonMap: failed t
 
 const QByteArray kContentType = QByteArrayLiteral("Content-Type");
 const QByteArray kJson = QByteArrayLiteral("application/json");
+// Enough for any refusal's detail; a deletion's slice of 25 holds at most 25 of these.
+constexpr qint64 kGlancedBodyCap = 64 * 1024;
 
 void addClientVersion(HttpHeaders &headers)
 {
@@ -84,13 +84,11 @@ QCoro::Task<ReportSyncResult> SyncService::pullReports(std::optional<QString> ev
     ReportSyncResult result;
     if (!isAuthenticated())
         co_return result;
-    // Both pulls are under way before either is awaited, sharing one reply's worth of memory and
-    // an eighth: bodies that fit come side by side (a season's lists do); past that, one waits
-    // for the other (see ReplyBudget).
-    const qint64 cap = Timings::current().replyCapBytes;
-    auto budget = std::make_shared<ReplyBudget>(cap, cap / 8);
-    QCoro::Task<std::optional<QList<QJsonObject>>> matchPull = fetchReportList(ReportKind::match, eventCode, budget);
-    QCoro::Task<std::optional<QList<QJsonObject>>> pitPull = fetchReportList(ReportKind::pit, eventCode, budget);
+    // Both pulls are under way before either is awaited. The client's exchanges share one reply's
+    // worth of memory and an eighth: bodies that fit come side by side (a season's lists do);
+    // past that, one waits for the other (see ReplyBudget).
+    QCoro::Task<std::optional<QList<QJsonObject>>> matchPull = fetchReportList(ReportKind::match, eventCode);
+    QCoro::Task<std::optional<QList<QJsonObject>>> pitPull = fetchReportList(ReportKind::pit, eventCode);
     result.matchReports = co_await std::move(matchPull);
     result.pitReports = co_await std::move(pitPull);
     co_return result;
@@ -107,22 +105,21 @@ QCoro::Task<std::optional<QList<QJsonObject>>> SyncService::fetchPitReports(std:
 }
 
 QCoro::Task<std::optional<QList<QJsonObject>>> SyncService::fetchReportList(ReportKind kind,
-                                                                            std::optional<QString> eventCode,
-                                                                            std::shared_ptr<ReplyBudget> budget)
+                                                                            std::optional<QString> eventCode)
 {
     QMap<QString, QString> query;
     if (eventCode && !eventCode->isEmpty())
         query.insert(QStringLiteral("event_code"), *eventCode);
     return fetchList(QStringLiteral("/api/reports/") + reportKindName(kind), std::move(query),
-                     QStringLiteral("reports"), std::move(budget));
+                     QStringLiteral("reports"));
 }
 
 QCoro::Task<std::optional<QList<QJsonObject>>> SyncService::fetchList(QString path, QMap<QString, QString> query,
-                                                                      QString key, std::shared_ptr<ReplyBudget> budget)
+                                                                      QString key)
 {
     // No list at all when nothing readable came back; an empty list when the server sent none.
     QPointer<SyncService> self(this);
-    const HttpResult reply = co_await call("GET", path, HeaderSet::none, {}, query, std::move(budget));
+    const HttpResult reply = co_await call("GET", path, HeaderSet::none, {}, query);
     if (!reply.ok() || reply.statusCode() < 200 || reply.statusCode() > 299)
         co_return std::nullopt;
     // Decoded on a worker, so a long list does not stall the window.
@@ -151,7 +148,7 @@ SyncService::ListRead SyncService::readListReply(const HttpResult &reply, const 
 }
 
 QCoro::Task<HttpResult> SyncService::call(QByteArray method, QString path, HeaderSet headers, QByteArray body,
-                                          QMap<QString, QString> query, std::shared_ptr<ReplyBudget> budget)
+                                          QMap<QString, QString> query, BodyUse use)
 {
     HttpRequest request;
     request.method = std::move(method);
@@ -164,7 +161,9 @@ QCoro::Task<HttpResult> SyncService::call(QByteArray method, QString path, Heade
     QPointer<JwtAuthedClient> client = client_;
     QPointer<SyncService> self(this);
     // The client never throws and answers even when it is torn down mid-request.
-    HttpResult reply = co_await client->send(std::move(request), std::move(budget));
+    const bool glance = use == BodyUse::glance;
+    HttpResult reply = co_await client->send(std::move(request), glance ? std::optional(kGlancedBodyCap) : std::nullopt,
+                                             glance ? PastTheCap::dropsBody : PastTheCap::fails);
     if (self && reply.ok()) {
         ++repliesReceived_;
         if (reply.statusCode() >= 500)

@@ -32,8 +32,9 @@ public:
 
     // The account sync and the report pulls of a sync run.
     QCoro::Task<std::optional<AuthSyncResponse>> authSync(std::optional<QString> username = std::nullopt);
-    // Both pulls side by side, for the event (no query without one); together their bodies
-    // hold little more than one reply may (an eighth more): past that, one waits for the other.
+    // Both pulls side by side, for the event (no query without one); together with whatever
+    // else runs at once their bodies hold little more than one reply may (an eighth more): past
+    // that, one waits for the other.
     QCoro::Task<ReportSyncResult> pullReports(std::optional<QString> eventCode);
     QCoro::Task<std::optional<QList<QJsonObject>>> fetchMatchReports(std::optional<QString> eventCode);
     QCoro::Task<std::optional<QList<QJsonObject>>> fetchPitReports(std::optional<QString> eventCode);
@@ -73,7 +74,8 @@ public:
     QCoro::Task<std::optional<int>> deletePitReport(QString id);
 
     // The same report calls with the outcome the outbox needs (accepted, or the status / no reply).
-    // A deletion counts as accepted on 2xx only.
+    // A deletion counts as accepted on 2xx only. A deletion's reply body is never read but for a
+    // refusal's detail: past a small cap it is dropped, and the reply counts by its status.
     QCoro::Task<ReportOpResult> sendReportOp(PendingReportOp op);
 
     QCoro::Task<TeamActionResponse> joinTeam(QString joinCode, QString displayName);
@@ -96,17 +98,20 @@ private:
         client,     // the client version headers
         jsonClient, // both
     };
+    // What a call makes of its reply's body.
+    enum class BodyUse {
+        read,   // read whole, up to the cap of the timings
+        glance, // read only for a refusal's detail: past a small cap it is dropped, the status stands
+    };
     AuthService *authService() const;
     bool isAuthenticated() const;
     // Counts a 2xx reply that a call could not read.
     void noteUnreadable(const HttpResult &reply);
 
     QCoro::Task<HttpResult> call(QByteArray method, QString path, HeaderSet headers, QByteArray body = {},
-                                 QMap<QString, QString> query = {}, std::shared_ptr<ReplyBudget> budget = nullptr);
-    QCoro::Task<std::optional<QList<QJsonObject>>> fetchList(QString path, QMap<QString, QString> query, QString key,
-                                                             std::shared_ptr<ReplyBudget> budget = nullptr);
-    QCoro::Task<std::optional<QList<QJsonObject>>> fetchReportList(ReportKind kind, std::optional<QString> eventCode,
-                                                                   std::shared_ptr<ReplyBudget> budget = nullptr);
+                                 QMap<QString, QString> query = {}, BodyUse use = BodyUse::read);
+    QCoro::Task<std::optional<QList<QJsonObject>>> fetchList(QString path, QMap<QString, QString> query, QString key);
+    QCoro::Task<std::optional<QList<QJsonObject>>> fetchReportList(ReportKind kind, std::optional<QString> eventCode);
     QCoro::Task<bool> sendReport(ReportKind kind, QJsonObject report);
     QCoro::Task<bool> changeReport(ReportKind kind, QString id, QJsonObject report);
     QCoro::Task<std::optional<int>> removeReport(ReportKind kind, QString id);

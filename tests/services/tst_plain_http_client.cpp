@@ -18,6 +18,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTest>
+#include <vector>
 
 using namespace quorvel;
 using namespace quorvel::test;
@@ -237,6 +238,80 @@ private Q_SLOTS:
                  qPrintable(QStringLiteral("%1 MiB streamed").arg(peer.bytesStreamed() / kMiB)));
         if (residentSizeIsMeaningful())
             QVERIFY2(grown < kMostGrowth, qPrintable(QStringLiteral("grew by %1 MiB").arg(grown / kMiB)));
+    }
+
+    // Several exchanges of one client at once (a delete-all's slice, a page of pictures) against
+    // a peer that streams every body without end: together they hold about one capped body, not
+    // one each, and each still ends as "reply too large", not by a time-out.
+    void exchangesAtOnceHoldOneCap()
+    {
+        constexpr int kAtOnce = 4;
+        ScopedTimings timings(Timings{});
+        HostilePeer peer({HostilePeer::Behaviour::chunkedEndless});
+        QVERIFY(peer.start());
+        PeerThread apart(peer);
+        HttpRequest request;
+        request.url = peer.baseUrl().resolved(QUrl(kPath));
+        PlainHttpClient client;
+        const qint64 grown = peakGrowthWithStall(
+            peer,
+            [&] {
+                std::vector<QCoro::Task<HttpResult>> sends;
+                for (int i = 0; i < kAtOnce; ++i)
+                    sends.push_back(client.send(request));
+                for (QCoro::Task<HttpResult> &send : sends)
+                    QCOMPARE(runTask(std::move(send), milliseconds(60000)).error(), QStringLiteral("reply too large"));
+            },
+            2);
+        QCOMPARE(peer.connections(), kAtOnce);
+        if (residentSizeIsMeaningful())
+            QVERIFY2(grown < kMostGrowth, qPrintable(QStringLiteral("grew by %1 MiB").arg(grown / kMiB)));
+    }
+
+    // A deletion's reply body is never read but for a refusal's detail: past a small cap it is
+    // dropped and the deletion counts by its status (as a delete-all and the outbox read it),
+    // however the body comes, and no reply counts as cut against a sync run.
+    void aDeletionPastItsSmallCapCountsByItsStatus_data()
+    {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<int>("status");
+        QTest::newRow("announced, 200") << "announced" << 200;
+        QTest::newRow("announced, 404") << "announced" << 404;
+        QTest::newRow("chunked without end") << "chunked" << 200;
+        QTest::newRow("until close without end") << "until close" << 200;
+    }
+    void aDeletionPastItsSmallCapCountsByItsStatus()
+    {
+        QFETCH(QString, body);
+        QFETCH(int, status);
+        ScopedTimings timings(Timings{});
+        AuthWorld w;
+        w.seedTokens(QStringLiteral("u1"));
+        SyncService sync(w.auth);
+        std::optional<HostilePeer> peer;
+        std::optional<PeerThread> apart;
+        std::optional<ScopedApiBase> base;
+        if (body == "announced") {
+            for (const char *kind : {"match", "pit"})
+                w.backend.setReply("DELETE", QStringLiteral("/api/reports/%1/r1").arg(kind),
+                                   sim::Reply::json(status, QByteArray(256 * 1024, ' ') + "{}"));
+        } else {
+            peer.emplace(QList{body == "chunked" ? HostilePeer::Behaviour::chunkedEndless
+                                                 : HostilePeer::Behaviour::untilCloseEndless});
+            QVERIFY(peer->start());
+            apart.emplace(*peer);
+            base.emplace(peer->baseUrl());
+        }
+
+        QCOMPARE(runTask(sync.deleteMatchReport(QStringLiteral("r1")), milliseconds(20000)),
+                 std::optional<int>(status));
+        const ReportOpResult op =
+            runTask(sync.sendReportOp(PendingReportOp{ReportKind::pit, ReportChange::remove, QStringLiteral("r1"), {}}),
+                    milliseconds(20000));
+        QCOMPARE(op.statusCode, std::optional<int>(status));
+        QCOMPARE(op.accepted, status == 200);
+        QCOMPARE(sync.repliesReceived(), quint64(2));
+        QCOMPARE(sync.repliesCut(), quint64(0));
     }
 
     // A sound server that announces no length, with bodies past the allowance: the pull that

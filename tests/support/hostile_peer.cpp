@@ -190,9 +190,12 @@ qint64 peakResidentBytes()
     return 0;
 }
 
-qint64 peakGrowthWithStall(HostilePeer &peer, const std::function<void()> &run)
+qint64 peakGrowthWithStall(HostilePeer &peer, const std::function<void()> &run, int holds)
 {
-    const auto hold = [] { QThread::msleep(200); };
+    const auto hold = [left = std::make_shared<int>(holds)] {
+        if ((*left)-- > 0)
+            QThread::msleep(200);
+    };
     const QMetaObject::Connection atConnect =
         QObject::connect(&peer, &HostilePeer::connected, QCoreApplication::instance(), hold);
     const QMetaObject::Connection atBody =

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <functional>
+#include <limits>
 
 class QTcpSocket;
 
@@ -93,7 +94,8 @@ bool resetPeakResident();
 // is given back first, so an earlier run's heap does not hide this one's growth), with this
 // thread held up for a moment as soon as a client connects and again as the peer starts a body,
 // as a program's GUI thread often is (a page being built): what Qt's network thread may take in
-// meanwhile shows.
-qint64 peakGrowthWithStall(HostilePeer &peer, const std::function<void()> &run);
+// meanwhile shows. With many connections, `holds` bounds how often it is held up in all.
+qint64 peakGrowthWithStall(HostilePeer &peer, const std::function<void()> &run,
+                           int holds = std::numeric_limits<int>::max());
 
 } // namespace quorvel::test
