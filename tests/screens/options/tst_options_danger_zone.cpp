@@ -296,7 +296,8 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return world.loadingTasks.tasks().isEmpty(); }, 2000));
     }
 
-    // Reports the server has not got are named before the member agrees to erase them.
+    // Reports the server has not got are named before the member agrees to erase them, and the
+    // count stays true while the question is open (the report goes meanwhile).
     void signOutNamesUnsentReports()
     {
         OptionsWorld world;
@@ -313,10 +314,13 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return world.find<ConfirmSheet>("confirmSheet") != nullptr; }, 5000));
         QVERIFY(world.confirmText("confirmMessage")
                     .endsWith(QStringLiteral("1 report has not reached the server yet and will be erased.")));
+        world.backend().setReply("POST", "/api/reports/pit", sim::Reply::json(201, QByteArray("{}")));
+        world.controller->retryOutboxNow();
+        QTRY_VERIFY(world.confirmText("confirmMessage").endsWith(QStringLiteral("on the server stay.")));
         QVERIFY(world.answerConfirm(false));
         QVERIFY(world.auth.auth.isLoggedIn());
         QCOMPARE(world.controller->pitReports().size(), 1);
-        QCOMPARE(world.controller->unsentReportCount(), 1);
+        QCOMPARE(world.controller->unsentReportCount(), 0);
     }
 };
 
