@@ -516,7 +516,7 @@ private Q_SLOTS:
             QVERIFY(world.standIn.isLiveRefreshToken(world.storage.values.value(QStringLiteral("auth_refresh_token"))));
         } else {
             runTask(world.auth.cancelAccountSwitch());
-            QCOMPARE(world.backend.countOf("POST", QStringLiteral("/auth/logout")), 1);
+            QTRY_COMPARE(world.backend.countOf("POST", QStringLiteral("/auth/logout")), 1);
             QVERIFY(world.auth.sessionEnded());
             QCOMPARE(world.auth.userId(), std::optional<QString>(QStringLiteral("u1")));
         }
