@@ -108,7 +108,7 @@ private Q_SLOTS:
         QTest::newRow("session ended by the server before")
             << "200 200 200" << "server before" << "3 deletions will be sent when you sign in again.";
         QTest::newRow("session ended by the server meanwhile")
-            << "- - -" << "server meanwhile" << "3 deletions will be sent when you sign in again.";
+            << "401 401 401" << "server meanwhile" << "3 deletions will be sent when you sign in again.";
     }
     void deleteAllSaysWhatIsLeft()
     {
@@ -127,7 +127,9 @@ private Q_SLOTS:
         const QStringList answers = server.split(' ');
         int arrived = 0;
         world.backend().setHandler("DELETE", "/api/reports/pit/*", [&](const RecordedRequest &request) {
-            ++arrived;
+            // The server forgets every session as the deletions arrive: the renewal is refused.
+            if (++arrived == 1 && end == QLatin1String("server meanwhile"))
+                world.auth.standIn.endAllSessions();
             const QString answer = answers.value(request.path.section('-', -1).toInt());
             return answer == "-" ? ScriptedReply::silent() : ScriptedReply::json(answer.toInt(), QByteArray("{}"));
         });
@@ -141,11 +143,6 @@ private Q_SLOTS:
         QVERIFY(world.answerConfirm(true));
         if (end != QLatin1String("server before")) // that one ends at once
             QTRY_COMPARE(world.loadingTasks.tasks().size(), 1);
-        if (end == QLatin1String("server meanwhile")) {
-            QTRY_COMPARE(arrived, 3);
-            world.auth.standIn.endAllSessions();
-            QVERIFY(!runTask(world.auth.auth.refreshTokens()));
-        }
         if (signOut) {
             QTRY_COMPARE(arrived, 3);
             runTask(world.controller->factoryReset());
