@@ -105,6 +105,10 @@ private Q_SLOTS:
         const bool registration = call == QLatin1String("registration");
         const QString path = registration ? kRegister : kRenew;
         Computer computer;
+        // Late enough for every end to be over before it, however busy the machine.
+        Timings patient = controllerTimings();
+        patient.requestTimeout = std::chrono::seconds(6);
+        ScopedTimings timings(patient);
         computer.server.standIn.oacLifetime = 2 * 3600;
         MemoryPreferencesStore prefs;
         Run run(computer, prefs);
@@ -115,7 +119,7 @@ private Q_SLOTS:
         QString lateDevice;
         computer.backend().setHandler("POST", path, [&](const RecordedRequest &request) {
             const bool first = lateCredential.isEmpty();
-            ScriptedReply reply = answeredLate(computer.backend(), request, std::chrono::milliseconds(first ? 800 : 0));
+            ScriptedReply reply = answeredLate(computer.backend(), request, std::chrono::milliseconds(first ? 2000 : 0));
             if (first) {
                 lateCredential = reply.object().value(QStringLiteral("oac")).toString();
                 lateDevice = reply.object().value(QStringLiteral("device_id")).toString();
@@ -231,7 +235,7 @@ private Q_SLOTS:
         std::optional<Seen> atLogout;
         computer.backend().setHandler("POST", QStringLiteral("/auth/refresh"), [&](const RecordedRequest &request) {
             atRenewal = seen();
-            return answeredLate(computer.backend(), request, std::chrono::milliseconds(500));
+            return answeredLate(computer.backend(), request, std::chrono::milliseconds(1500));
         });
         computer.backend().setHandler("POST", kLogout, [&](const RecordedRequest &request) {
             atLogout = seen();

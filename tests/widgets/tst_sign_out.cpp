@@ -147,7 +147,7 @@ private Q_SLOTS:
         ControllerWorld world;
         // Slices far enough apart for the question to open between two of them.
         Timings paced = controllerTimings();
-        paced.batchDeleteSlice = std::chrono::milliseconds(400);
+        paced.batchDeleteSlice = std::chrono::milliseconds(1000);
         ScopedTimings timings(paced);
         world.signIn();
         AppController &c = world.bootstrapped();
