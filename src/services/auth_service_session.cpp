@@ -14,6 +14,16 @@
 
 namespace quorvel {
 
+namespace {
+
+// Whether the secret is one of the marked ones (sessionFingerprint).
+bool markedIn(const QStringList &marks, const std::optional<QString> &secret)
+{
+    return secret && marks.contains(sessionFingerprint(*secret));
+}
+
+} // namespace
+
 void AuthService::setAsideTokens()
 {
     ++session_;
@@ -73,11 +83,8 @@ bool AuthService::settleStoredSession(const QStringList &endedEarlier)
 
 bool AuthService::setAsideEnded(const QStringList &ended)
 {
-    const auto endedHere = [&ended](const std::optional<QString> &secret) {
-        return secret && ended.contains(sessionFingerprint(*secret));
-    };
-    const bool tokens = endedHere(refreshToken_);
-    const bool credential = offlineAuthorized_ && oac_ && endedHere(oac_->oacToken());
+    const bool tokens = markedIn(ended, refreshToken_);
+    const bool credential = offlineAuthorized_ && oac_ && markedIn(ended, oac_->oacToken());
     if (!tokens && !credential)
         return false;
     qCWarning(lcAuth).noquote() << QStringLiteral(
@@ -149,15 +156,10 @@ QCoro::Task<void> AuthService::logout()
 
 QCoro::Task<void> AuthService::finishEnd(QStringList endedMarks)
 {
-    const auto endedHere = [&endedMarks](const std::optional<QString> &secret) {
-        return secret && endedMarks.contains(sessionFingerprint(*secret));
-    };
-    qCWarning(lcAuth).noquote() << QStringLiteral(
-        "AuthService: a sign-out was cut short when the program ended; it is finished now");
     // Not the session that was ending: another copy's, left for its owner.
-    if (!endedHere(refreshToken_))
+    if (!markedIn(endedMarks, refreshToken_))
         setAsideTokens();
-    if (oac_ && oac_->oacToken() && !endedHere(oac_->oacToken()))
+    if (oac_ && oac_->oacToken() && !markedIn(endedMarks, oac_->oacToken()))
         oac_->setAside();
     offlineAuthorized_ = false;
     co_await logout();
