@@ -41,6 +41,7 @@ AppController::AppController(ModuleEngine &moduleEngine, LocalStore localStore, 
     , sessionHeld_(auth.refreshToken().has_value())
 {
     connect(&auth, &AuthService::changed, this, &AppController::followSession);
+    connect(&auth, &AuthService::sessionEnding, this, &AppController::noteEndUnderWay);
     // Which stored session is this device's is kept with the device's data.
     auth.attachSessionRecord(&preferences);
     connect(&chat, &ChatService::authorsSeen, this, &AppController::learnChatAuthors);
@@ -69,6 +70,7 @@ std::chrono::microseconds AppController::uptime() const
 void AppController::restoreLocalState()
 {
     PreferencesStore &store = prefs();
+    finishCutShortErase(store);
     restoreSettings(store);
     currentTeam_.reset();
     if (const auto team = store.getString(keys::currentTeam)) {
@@ -250,6 +252,8 @@ void AppController::syncChatMentionKeys()
 QCoro::Task<void> AppController::factoryReset()
 {
     QPointer<AppController> self(this);
+    // From here on a start finishes the erase should the program end before it does.
+    noteEndUnderWay();
     // Nothing more of the ending session's delete-alls is sent, under any session.
     stopDeleteAlls();
     currentTeam_.reset();
@@ -291,18 +295,15 @@ QCoro::Task<void> AppController::factoryReset()
     syncRun_->forgetRerun();
     Q_EMIT sessionReset();
 
+    // Ends on the device at once; the server hears of it in the background.
     if (QPointer<AuthService> auth = auth_) {
         co_await auth->logout();
         if (!self)
             co_return;
     }
-    co_await chat_.disconnectSocket();
-    if (!self)
-        co_return;
-    // Before anything of the next account loads: sign-out comes through here too.
-    chat_.reset();
-    chat_.setMentionKeys({});
 
+    // Erased before the chat's goodbye, which a silent server makes wait. The mark of the erase
+    // under way goes with the rest.
     PreferencesStore &store = prefs();
     if (!store.clear())
         qCWarning(lcController).noquote()
@@ -320,6 +321,12 @@ QCoro::Task<void> AppController::factoryReset()
     // Emptied with the rest: the device still keeps a record, of no session.
     if (auth_)
         auth_->sessionRecord().save();
+    co_await within(chat_.disconnectSocket(), Timings::current().chatDisconnectBound);
+    if (!self)
+        co_return;
+    // Before anything of the next account loads: sign-out comes through here too.
+    chat_.reset();
+    chat_.setMentionKeys({});
     // Memory and store are both empty now, so the lists may be written again.
     listsLoaded_ = true;
     userId_ = newUuid();

@@ -227,7 +227,7 @@ public:
     QList<PitScoutingReport> withPendingPitReports(QList<PitScoutingReport> fetched) const;
     // One flush that ends after the bound at the latest (a send under way then finishes alone).
     QCoro::Task<void> flushOutboxWithin(std::chrono::milliseconds bound);
-    // Ends the outbox's back-off wait, so that the next flush sends (a manual sync).
+    // Ends the outbox's back-off wait and sends what waits (a manual sync).
     void retryOutboxNow();
     // What a sign-out would erase before the server has it: reports whose change still waits to
     // be sent, and apart, new reports the server refused (see unsentReportsWarning).
@@ -279,6 +279,9 @@ Q_SIGNALS:
     void sessionReset();
     // A message for the member that no page asked for (a report the server refused).
     void memberNotice(const QString &text);
+    // What unsentReports() counts may have changed (a change sent or answered, a delete-all's
+    // deletion, a refusal).
+    void unsentReportsChanged();
     // The server refused a report or a change to one for good (told once, with memberNotice).
     void reportRefused(quorvel::ReportKind kind, const QString &id);
 
@@ -302,6 +305,11 @@ private:
     // The account whose data is on this device, if any.
     std::optional<QString> deviceAccount(PreferencesStore &store) const;
     QCoro::Task<void> endLostSession();
+    // The session's end begins: the device is to be erased, and a start finds that out should
+    // the program end first.
+    void noteEndUnderWay();
+    // A start after an erase the program's end cut short: finished before anything is restored.
+    void finishCutShortErase(PreferencesStore &store);
     QCoro::Task<void> verifyCompatibility();
     QCoro::Task<void> resetGuestSessionState(PreferencesStore *store, bool disconnectChat = true);
     void syncChatMentionKeys();

@@ -282,11 +282,15 @@ QCoro::Task<DeleteAllOutcome> AppController::deleteBatched(std::shared_ptr<Delet
     };
     // Stopped: what was not answered waits with the account's other changes (a reset that
     // cleared the outbox has erased it already).
-    const auto stop = [this, kind, heldAtStart, &outcome](const QStringList &unsent) {
+    // The server ended the asking account's session, which is still here: what waits goes once
+    // the member signs in again.
+    const auto waitsForSignIn = [auth, asker] { return auth && auth->sessionEnded() && auth->userId() == asker; };
+    const auto stop = [this, kind, heldAtStart, &waitsForSignIn, &outcome](const QStringList &unsent) {
         outbox_->releaseClaimed(kind, unsent);
         outcome.waiting += int(unsent.size());
-        outcome.stopped = heldAtStart;
-        if (heldAtStart)
+        outcome.waitsForSignIn = waitsForSignIn();
+        outcome.stopped = heldAtStart && !outcome.waitsForSignIn;
+        if (outcome.stopped)
             qCInfo(lcController).noquote()
                 << QStringLiteral("AppController: a delete-all stopped with its session; %1 deletions were not sent")
                        .arg(unsent.size());
@@ -335,6 +339,7 @@ QCoro::Task<DeleteAllOutcome> AppController::deleteBatched(std::shared_ptr<Delet
             break;
         pass = retry;
     }
+    outcome.waitsForSignIn = outcome.waiting > 0 && waitsForSignIn();
     co_return outcome;
 }
 

@@ -51,6 +51,9 @@ inline const QString selectedEventCode = QStringLiteral("selectedEventCode");
 inline const QString enabledModules = QStringLiteral("enabledModules");
 inline const QString currentTeam = QStringLiteral("currentTeam");
 inline const QString pendingJoinCode = QStringLiteral("pendingJoinCode");
+// Written when a session's end begins on this device, with the marks of that session, and gone
+// with everything else once the device is erased: a start that finds it finishes the erase.
+inline const QString signOutPending = QStringLiteral("signOutPending");
 
 inline const QString matches = QStringLiteral("matches");
 inline const QString scoutingReports = QStringLiteral("scoutingReports");

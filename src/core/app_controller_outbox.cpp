@@ -81,6 +81,7 @@ std::unique_ptr<ReportOutbox> AppController::makeOutbox()
     outbox->setRefusedWriter(
         [this](const QByteArray &storedText) { writeRefusedReports(QString::fromUtf8(storedText)); });
     connect(outbox.get(), &ReportOutbox::reportRefused, this, &AppController::tellRefusal);
+    connect(outbox.get(), &ReportOutbox::unsentChanged, this, &AppController::unsentReportsChanged);
     return outbox;
 }
 
@@ -177,7 +178,12 @@ QCoro::Task<void> AppController::flushOutboxWithin(std::chrono::milliseconds bou
     co_await controller_detail::within(awaitFlush(flushOutbox()), bound);
 }
 
-void AppController::retryOutboxNow() { outbox_->resetBackoff(); }
+void AppController::retryOutboxNow()
+{
+    outbox_->resetBackoff();
+    // Sent now, not at the next sync run: a delete-all's deletions that wait for the server too.
+    flushOutbox();
+}
 
 UnsentReports AppController::unsentReports() const { return outbox_->unsentReports(); }
 

@@ -126,6 +126,33 @@ void AppController::settleStoredSession(PreferencesStore &store)
         outbox_->writeQueue();
 }
 
+void AppController::noteEndUnderWay()
+{
+    PreferencesStore &store = prefs();
+    // The first end of a reset names the session; the ones after it have nothing left to name.
+    if (store.contains(keys::signOutPending) || !auth_)
+        return;
+    keys::noteWrite(store.setStringList(keys::signOutPending, auth_->sessionRecord().marks()), store,
+                    keys::signOutPending);
+}
+
+void AppController::finishCutShortErase(PreferencesStore &store)
+{
+    const std::optional<QStringList> ended = store.getStringList(keys::signOutPending);
+    if (!ended)
+        return;
+    qCWarning(lcController).noquote() << QStringLiteral(
+        "AppController: the device was being erased when the program ended; the erase is finished now");
+    // The session that was ending goes from memory now, from the keyring in the background.
+    if (auth_)
+        auth_->finishEnd(*ended);
+    if (!store.clear())
+        qCWarning(lcController).noquote()
+            << QStringLiteral("AppController: failed to clear the preferences: ") + store.lastError();
+    if (auth_)
+        auth_->sessionRecord().save();
+}
+
 QCoro::Task<void> AppController::startGuestSession()
 {
     QPointer<AppController> self(this);

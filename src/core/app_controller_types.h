@@ -17,6 +17,9 @@ struct DeleteAllOutcome {
     // The asking account's session ended first (a sign-out, the guest choice, an account switch,
     // a reset): what it had not sent waits with that account's other changes, erased with them.
     bool stopped = false;
+    // The server ended the asking account's session, which the device still holds: the waiting
+    // deletions go once the member signs in again, not when the server can be reached.
+    bool waitsForSignIn = false;
 
     bool operator==(const DeleteAllOutcome &) const = default;
 };

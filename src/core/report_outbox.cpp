@@ -72,6 +72,7 @@ void ReportOutbox::clear()
     for (auto &changes : changes_)
         changes.clear();
     endStoring();
+    Q_EMIT unsentChanged();
 }
 
 void ReportOutbox::queue(const QList<PendingReportOp> &ops, bool sendNow)
@@ -178,11 +179,13 @@ void ReportOutbox::save()
     if (write_)
         write_(elements_, ListChange{});
     endStoring();
+    Q_EMIT unsentChanged();
 }
 
 void ReportOutbox::removeAt(qsizetype at)
 {
     queue_.removeAt(at);
+    Q_EMIT unsentChanged();
     // An operation not stored yet is not in the store either.
     if (at >= elements_.size())
         return;
@@ -331,6 +334,7 @@ void ReportOutbox::saveRefused()
     for (const RefusedReport &refused : refused_)
         list.append(refused.toJson());
     writeRefused_(QJsonDocument(list).toJson(QJsonDocument::Compact));
+    Q_EMIT unsentChanged();
 }
 
 std::optional<QString> ReportOutbox::refusedReason(ReportKind kind, const QString &id) const

@@ -139,6 +139,8 @@ public:
 Q_SIGNALS:
     // The server refused the operation for good; said once per refusal.
     void reportRefused(const quorvel::PendingReportOp &op, const QString &reason);
+    // What unsentReports() counts may have changed.
+    void unsentChanged();
 
 private:
     struct Queued {

@@ -34,6 +34,7 @@ public:
     QCoro::Task<bool> remove(QString key) override;
 
     void resumeAfterRefusal() override;
+    bool readsUnanswered() const override { return inner_.readsUnanswered(); }
 
     bool hasUnsaved() const { return unsaved_; }
     bool isRetrying() const { return !waiting_.isEmpty(); }

@@ -77,21 +77,26 @@ QCoro::Task<std::optional<QString>> KeychainSecureStorage::read(QString key)
 {
     // A start must not wait for every secret in turn once the keychain has not answered, nor
     // ask again after the member said no.
-    if (unavailable_ || refused_ || readsTimedOut_)
+    if (unavailable_ || refused_ || readsTimedOut_) {
+        readsUnanswered_ = true;
         co_return std::nullopt;
+    }
     QPointer<KeychainSecureStorage> self(this);
     const auto outcome = co_await runJob(KeychainJobs::Kind::read, key, QString());
     if (!self)
         co_return std::nullopt;
     if (!outcome) {
         readsTimedOut_ = true;
+        readsUnanswered_ = true;
         qCWarning(lcPlatform).noquote() << "[SecureStorage] keychain read timed out; later reads answer nothing";
         co_return std::nullopt;
     }
     if (outcome->answer == KeychainAnswer::done)
         co_return outcome->text;
-    if (outcome->answer != KeychainAnswer::notFound)
+    if (outcome->answer != KeychainAnswer::notFound) {
+        readsUnanswered_ = true;
         noteRefusal(*outcome, KeychainJobs::Kind::read);
+    }
     co_return std::nullopt;
 }
 

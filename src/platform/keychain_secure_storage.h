@@ -36,6 +36,8 @@ public:
         removalsRefused_ = false;
     }
 
+    bool readsUnanswered() const override { return readsUnanswered_; }
+
     bool isUnavailable() const { return unavailable_; }
     bool isRefusing() const { return refused_; }
     // Prompts of jobs that timed out and are still on screen.
@@ -55,6 +57,7 @@ private:
     bool refused_ = false;         // a write refused in this run: no write is asked until resumed
     bool removalsRefused_ = false; // a removal was refused too: none is asked until resumed
     bool readsTimedOut_ = false;   // a read got no answer: later reads answer nothing at once
+    bool readsUnanswered_ = false; // a read in this run returned without the keychain's answer
     bool lastFailureRefused_ = false;
     int unanswered_ = 0;
 };

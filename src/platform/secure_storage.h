@@ -21,6 +21,9 @@ public:
     virtual bool lastFailureRefused() const { return false; }
     // A new sign-in: the member may answer the keyring differently now.
     virtual void resumeAfterRefusal() {}
+    // Whether a read in this run got no answer (it timed out, the member cancelled the prompt,
+    // there is no keyring): what such a read returned says nothing of what is stored.
+    virtual bool readsUnanswered() const { return false; }
 };
 
 } // namespace quorvel

@@ -66,6 +66,7 @@ HttpRequest AuthService::jsonRequest(const QByteArray &method, const QString &pa
 QCoro::Task<void> AuthService::init()
 {
     QPointer<AuthService> self(this);
+    storedRead_ = StoredRead::underWay;
     if (const auto failure = co_await ensureGoogleInitialized(); failure && self)
         qCInfo(lcAuth).noquote() << QStringLiteral("AuthService.init: Google sign-in unavailable: ") + *failure;
     if (!self)
@@ -82,6 +83,8 @@ QCoro::Task<void> AuthService::init()
     refreshToken_ = refresh;
     email_ = email;
     userId_ = userId;
+    // The device keys and the credential were read before these, from the same keyring.
+    storedRead_ = storage->readsUnanswered() ? StoredRead::partial : StoredRead::whole;
 
     // A device that keeps no record yet (an earlier version's) uses what it read until its start
     // has decided; one that keeps a record decides by it.
@@ -166,8 +169,12 @@ QCoro::Task<bool> AuthService::runRefresh(std::chrono::milliseconds bound)
             qCWarning(lcAuth).noquote() << networkError + authtext::unreadableTokens;
             co_return false;
         }
-        if (!stillCurrent)
+        if (!stillCurrent) {
+            // Its session ended meanwhile: nothing is kept, but the server may have spent the
+            // refresh token sent, so that session's last call takes these.
+            lateRenewal_ = LateRenewal{sent, access.toString(), refresh.toString()};
             co_return refreshToken_.has_value();
+        }
         co_await saveTokens(access.toString(), refresh.toString(), std::nullopt, false, TokenSource::renewal);
         if (!self)
             co_return false;
@@ -185,6 +192,7 @@ QCoro::Task<bool> AuthService::runRefresh(std::chrono::milliseconds bound)
     }
     if (!stillCurrent)
         co_return false;
+    ++session_;
     // A session signed in during this run has its credential by now, just as one restored at start.
     offlineAuthorized_ = offlineCredentialHolds();
     if (offlineAuthorized_)
@@ -270,14 +278,12 @@ QCoro::Task<void> AuthService::saveTokens(QString access, QString refresh, std::
         userId_ = jwt::extractUserId(*claims);
     const auto userId = userId_;
     if (source == TokenSource::signIn) {
-        ending_ = false;
+        ++session_;
+        lateRenewal_.reset(); // an ended session's, not wanted any more
         // The keyring's slots are this session's from now on.
         tokensSetAside_ = false;
         setAsideOwner_.reset();
         record_.restart(refresh);
-    } else if (ending_) {
-        // Renewed for the sign-out's last call: the session ends, nothing of it is kept.
-        co_return;
     } else {
         record_.note(refresh);
     }

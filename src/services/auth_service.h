@@ -52,6 +52,8 @@ public:
     QCoro::Task<AuthResult> login(QString identifier, QString password);
     QCoro::Task<AuthResult> registerAccount(QString identifier, QString password);
     QCoro::Task<AuthResult> googleLogin();
+    // Ends the session on this device at once (the record, the memory, then the keyring); the
+    // server is told in the background, bounded as every exchange, and nothing waits for it.
     QCoro::Task<void> logout();
     // nullopt on success, else a message for the member.
     QCoro::Task<std::optional<QString>> deleteAccount();
@@ -67,6 +69,9 @@ public:
     bool offlineAuthorized() const { return offlineAuthorized_; }
     bool googleInitialized() const { return googleInitialized_; }
     bool isLoggedIn() const { return refreshToken_.has_value() || offlineAuthorized_; }
+    // Which session the device holds: it changes at every sign-in and at every end (here or by
+    // the server), so an answer to a call begun under a session can tell that it has ended.
+    quint64 sessionId() const { return session_; }
     bool isGuest() const { return !isLoggedIn(); }
     // The server ended the session (or its tokens are gone) while the device still holds the
     // account: signed in by the offline credential alone, or, without one, its identity kept
@@ -106,12 +111,17 @@ public:
     // earlier version) sets aside what `endedEarlier` marks instead (sessionFingerprint). True
     // when something was set aside.
     bool settleStoredSession(const QStringList &endedEarlier);
-    // The start has decided which session is used: a device without a record starts one now.
+    // The start has decided which session is used: a device without a record starts one now,
+    // unless the start could not read the keyring (then a later start decides).
     void keepRecord();
     // The credential was issued for the session in use on this device (its account's).
     bool ownsCredential(const QString &credential) const;
     // A credential of the session in use, about to be stored.
-    void noteCredential(const QString &credential) { record_.note(credential); }
+    void noteCredential(const QString &credential) { record_.noteCredential(credential); }
+    // A sign-out that the program's end cut short, whose session had these marks: what the
+    // keyring still holds of that session goes now (the server is told as a sign-out does);
+    // anything else there stays for its owner.
+    QCoro::Task<void> finishEnd(QStringList endedMarks);
 
     // A sign-in as another account than the one whose data is on the device (its identity is
     // held, or report changes of it wait) is held, not saved. The member either lets that data
@@ -123,6 +133,9 @@ public:
 
 Q_SIGNALS:
     void changed();
+    // The session held on this device is about to end here (a sign-out, the guest choice, an
+    // account switch or deletion, a reset); the record still names it.
+    void sessionEnding();
 
 private:
     enum class PasswordCall { login, registration };
@@ -139,6 +152,9 @@ private:
                                  TokenSource source);
     // True when every removal reached secure storage.
     QCoro::Task<bool> clearTokens(bool clearIdentity = true, bool notify = true);
+    // The server's end of a session this device ended: renewed first when the access token has
+    // expired (nothing of the renewal is kept), then "/auth/logout"; every answer is ignored.
+    QCoro::Task<void> tellServerSessionEnded(std::optional<QString> access, QString refresh);
     // Everything of the session on this device goes: tokens, identity, offline credential. The
     // record goes first, so no later start takes the session back whatever the keyring does. What
     // the keyring holds of another account (set aside at start) stays for that account's copy.
@@ -189,8 +205,18 @@ private:
     std::optional<HeldSignIn> heldSignIn_;
     QString signInName_;
     SessionRecord record_;
-    // The member asked to end the session: renewed tokens are used for the last calls only.
-    bool ending_ = false;
+    quint64 session_ = 0;
+    // A renewal answered after its session ended: kept in memory for that session's last call
+    // to the server only.
+    struct LateRenewal {
+        QString sent;
+        QString access;
+        QString refresh;
+    };
+    std::optional<LateRenewal> lateRenewal_;
+    // How the start's read of the keyring went: a start that could not read it writes no record.
+    enum class StoredRead { notAsked, underWay, whole, partial };
+    StoredRead storedRead_ = StoredRead::notAsked;
     // The keyring's session was set aside at start and is still there; its account when known.
     bool tokensSetAside_ = false;
     std::optional<QString> setAsideOwner_;

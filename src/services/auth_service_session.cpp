@@ -2,15 +2,31 @@
 // (sign-out, the guest choice, an account switch, a reset).
 #include "services/auth_service.h"
 
+#include "base/jwt.h"
 #include "base/log.h"
 #include "logic/session_fingerprint.h"
+#include "platform/clock.h"
+#include "platform/timings.h"
 #include "services/oac_service.h"
 #include "services/plain_http_client.h"
 
+#include <QCoroFuture>
+
 namespace quorvel {
+
+namespace {
+
+// Whether the secret is one of the marked ones (sessionFingerprint).
+bool markedIn(const QStringList &marks, const std::optional<QString> &secret)
+{
+    return secret && marks.contains(sessionFingerprint(*secret));
+}
+
+} // namespace
 
 void AuthService::setAsideTokens()
 {
+    ++session_;
     if (refreshToken_ || accessToken_ || holdsIdentity()) {
         tokensSetAside_ = true;
         setAsideOwner_ = userId_;
@@ -67,11 +83,8 @@ bool AuthService::settleStoredSession(const QStringList &endedEarlier)
 
 bool AuthService::setAsideEnded(const QStringList &ended)
 {
-    const auto endedHere = [&ended](const std::optional<QString> &secret) {
-        return secret && ended.contains(sessionFingerprint(*secret));
-    };
-    const bool tokens = endedHere(refreshToken_);
-    const bool credential = offlineAuthorized_ && oac_ && endedHere(oac_->oacToken());
+    const bool tokens = markedIn(ended, refreshToken_);
+    const bool credential = offlineAuthorized_ && oac_ && markedIn(ended, oac_->oacToken());
     if (!tokens && !credential)
         return false;
     qCWarning(lcAuth).noquote() << QStringLiteral(
@@ -88,13 +101,26 @@ bool AuthService::setAsideEnded(const QStringList &ended)
 
 void AuthService::keepRecord()
 {
-    if (record_.kept())
+    if (record_.kept()) {
+        // A record stored before the credential's mark was kept apart from the tokens': the mark
+        // moves to its own place, where no renewal of the tokens pushes it out.
+        if (oac_ && oac_->oacToken() && record_.holds(oac_->oacToken()))
+            record_.noteCredential(*oac_->oacToken());
         return;
+    }
+    // What a start did not read decides nothing: an empty record written now would set the
+    // member's own stored session aside at every later start.
+    if (storedRead_ == StoredRead::underWay || storedRead_ == StoredRead::partial) {
+        qCWarning(lcAuth).noquote() << QStringLiteral(
+            "AuthService: the keyring could not be read at this start; the device's session is settled at a start "
+            "that reads it");
+        return;
+    }
     const std::optional<QString> credential =
         oac_ && oac_->oacToken() && offlineCredentialHolds() ? oac_->oacToken() : std::nullopt;
     record_.restart(refreshToken_.value_or(QString()));
     if (credential)
-        record_.note(*credential);
+        record_.noteCredential(*credential);
 }
 
 bool AuthService::leavesStoredTokens() const
@@ -118,59 +144,98 @@ QCoro::Task<void> AuthService::endSessionLocally()
 
 QCoro::Task<void> AuthService::logout()
 {
-    // Ended for good from here on, before the server or the keyring is asked anything.
-    record_.clear();
-    ending_ = true;
+    // What the server needs to end the session there. The device does not wait for it: a server
+    // that does not answer must not leave the member's team on the screen.
+    const std::optional<QString> access = accessToken_;
+    const std::optional<QString> refresh = refreshToken_;
+    QCoro::Task<void> ending = forgetSession();
+    if (access || refresh)
+        tellServerSessionEnded(access, refresh.value_or(QString()));
+    co_await std::move(ending);
+}
+
+QCoro::Task<void> AuthService::finishEnd(QStringList endedMarks)
+{
+    // Not the session that was ending: another copy's, left for its owner.
+    if (!markedIn(endedMarks, refreshToken_))
+        setAsideTokens();
+    if (oac_ && oac_->oacToken() && !markedIn(endedMarks, oac_->oacToken()))
+        oac_->setAside();
+    offlineAuthorized_ = false;
+    co_await logout();
+}
+
+QCoro::Task<void> AuthService::tellServerSessionEnded(std::optional<QString> access, QString refresh)
+{
     QPointer<AuthService> self(this);
-    const auto token = co_await getValidAccessToken();
-    if (!self)
-        co_return;
-    if (token) {
-        // The reply and any failure are of no interest: the local sign-out happens regardless.
-        co_await http_->send(jsonRequest("POST", QStringLiteral("/auth/logout"), QByteArray(), token));
+    const auto bound = Timings::current().requestTimeout;
+    // A renewal under way when the session ended may have spent the refresh token; what it
+    // brings serves this last call alone.
+    if (refreshFlight_.running()) {
+        co_await refreshFlight_.run([this, bound] { return runRefresh(bound); });
         if (!self)
             co_return;
+        if (lateRenewal_ && lateRenewal_->sent == refresh) {
+            access = lateRenewal_->access;
+            refresh = lateRenewal_->refresh;
+            lateRenewal_.reset();
+        }
     }
-    co_await forgetSession();
+    if ((!access || jwt::isExpired(*access, Clock::instance().nowMicros())) && !refresh.isEmpty()) {
+        const QByteArray body = orderedJsonObject({{QStringLiteral("refresh"), refresh}});
+        const HttpResult reply =
+            co_await http_->send(jsonRequest("POST", QStringLiteral("/auth/refresh"), body), bound);
+        if (!self)
+            co_return;
+        const auto object = reply.ok() && reply.statusCode() == 200 ? readJsonObject(reply.response().body)
+                                                                      : std::nullopt;
+        const QJsonValue renewed = object ? object->value(QStringLiteral("access")) : QJsonValue();
+        access = renewed.isString() ? std::optional<QString>(renewed.toString()) : std::nullopt;
+        if (!access)
+            qCInfo(lcAuth).noquote() << QStringLiteral(
+                "AuthService.logout: the server could not be told of the sign-out (the renewal failed)");
+    }
+    if (!access)
+        co_return;
+    // The reply and any failure are of no interest: the device's end is done.
+    co_await http_->send(jsonRequest("POST", QStringLiteral("/auth/logout"), QByteArray(), access), bound);
 }
 
 QCoro::Task<void> AuthService::forgetSession()
 {
+    // Whoever keeps the device's data hears of the end while the record still names the session.
+    Q_EMIT sessionEnding();
     // Recorded as ended before the keyring is asked to remove anything: a keyring may answer a
     // removal as done and keep the item (a locked one does), refuse it, or not answer at all.
     record_.clear();
-    ending_ = true;
-    QPointer<AuthService> self(this);
-    co_await signOutOfGoogle();
-    if (!self)
-        co_return;
+    ++session_;
     // What another account's copy stored in the shared keyring stays there for it.
     const bool leaveTokens = leavesStoredTokens();
     const bool leaveCredential = leavesStoredCredential();
     if (leaveTokens || leaveCredential)
         qCInfo(lcAuth).noquote() << QStringLiteral(
             "AuthService: the keyring holds another account's session; it stays for that account");
-    if (QPointer<OacService> oac = oac_; oac && !leaveCredential) {
-        co_await oac->clear();
-        if (!self)
-            co_return;
-    }
+    // Ended in memory at once, so the window follows now; the keyring's removals come after.
+    accessToken_.reset();
+    refreshToken_.reset();
+    email_.reset();
+    userId_.reset();
     offlineAuthorized_ = false;
-    if (leaveTokens) {
-        // Still set aside, still its owner's: a later end leaves it too.
-        accessToken_.reset();
-        refreshToken_.reset();
-        email_.reset();
-        userId_.reset();
-        Q_EMIT changed();
-    } else {
-        co_await clearTokens();
-        if (!self)
-            co_return;
-        tokensSetAside_ = false;
-        setAsideOwner_.reset();
-    }
-    ending_ = false;
+    QPointer<AuthService> self(this);
+    std::optional<QCoro::Task<bool>> credentialRemoved;
+    if (QPointer<OacService> oac = oac_; oac && !leaveCredential)
+        credentialRemoved.emplace(oac->clear()); // its memory goes before its first removal
+    Q_EMIT changed();
+    co_await signOutOfGoogle();
+    if (credentialRemoved)
+        co_await std::move(*credentialRemoved);
+    if (!self || leaveTokens)
+        co_return; // still set aside, still its owner's: a later end leaves it too
+    co_await clearTokens(true, false);
+    if (!self)
+        co_return;
+    tokensSetAside_ = false;
+    setAsideOwner_.reset();
 }
 
 } // namespace quorvel

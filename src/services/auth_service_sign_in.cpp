@@ -167,8 +167,9 @@ QCoro::Task<void> AuthService::cancelAccountSwitch()
         co_return;
     const HeldSignIn held = *heldSignIn_;
     heldSignIn_.reset();
-    // The session the server opened for it is ended there; its reply is of no interest.
-    co_await http_->send(jsonRequest("POST", QStringLiteral("/auth/logout"), QByteArray(), held.access));
+    // The session the server opened for it is ended there, in the background as any end.
+    tellServerSessionEnded(held.access, held.refresh);
+    co_return;
 }
 
 bool AuthService::googleOffered() const { return google_->isOffered(); }

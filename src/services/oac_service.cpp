@@ -84,7 +84,29 @@ QCoro::Task<void> OacService::init()
 
 QCoro::Task<void> OacService::ensureRegistered()
 {
-    co_await registration_.run([this] { return ensureRegisteredInternal(); });
+    QPointer<OacService> self(this);
+    // A run begun under an ended session serves no one; this session's own starts once it ends.
+    while (registration_.running() && flightSession_ != currentSession()) {
+        co_await registration_.run([this] { return ensureRegisteredInternal(); });
+        if (!self)
+            co_return;
+    }
+    co_await registration_.run([this] {
+        flightSession_ = currentSession();
+        return ensureRegisteredInternal();
+    });
+}
+
+quint64 OacService::currentSession() const { return auth_ ? auth_->sessionId() : 0; }
+
+bool OacService::sessionEndedSince(quint64 session, const char *call) const
+{
+    if (auth_ && auth_->sessionId() == session)
+        return false;
+    qCInfo(lcDevice).noquote() << QStringLiteral("OacService: the session ended before the %1 was answered; nothing "
+                                                 "of it is kept")
+                                      .arg(QLatin1String(call));
+    return true;
 }
 
 QCoro::Task<void> OacService::ensureRegisteredInternal()
@@ -117,15 +139,25 @@ QCoro::Task<bool> OacService::registerDevice()
     QPointer<OacService> self(this);
     QPointer<DeviceKeyService> keys = keys_;
     const QPointer<AuthService> auth = auth_;
+    const quint64 session = currentSession();
     if (!keys)
         co_return false;
-    if (!keys->publicKey() || !keys->hasPrivateKey())
-        co_await keys->generateKeypair(); // kept whatever follows
+    bool generated = false;
+    if (!keys->publicKey() || !keys->hasPrivateKey()) {
+        co_await keys->generateKeypair(); // kept whatever follows, while the session lasts
+        generated = true;
+    }
     std::optional<QString> token;
     if (auth)
         token = co_await auth->getValidAccessToken();
     if (!self || !keys)
         co_return false;
+    if (sessionEndedSince(session, "registration")) {
+        // The end's removal may have come before they were stored: they go with their session.
+        if (generated)
+            co_await keys->clear();
+        co_return false;
+    }
     if (!token) {
         qCWarning(lcDevice).noquote() << QStringLiteral("OacService: cannot register device — no access token");
         co_return false;
@@ -142,6 +174,8 @@ QCoro::Task<bool> OacService::registerDevice()
         co_await http_->send(deviceRequest(QStringLiteral("/auth/devices/register"), body, *token));
     if (!self || !keys)
         co_return false;
+    if (sessionEndedSince(session, "registration"))
+        co_return false;
     if (!reply.ok()) {
         qCWarning(lcDevice).noquote() << QStringLiteral("OacService: registration error — ") + reply.error();
         co_return false;
@@ -157,10 +191,13 @@ QCoro::Task<bool> OacService::registerDevice()
         const auto deviceId = textOf(*object, QStringLiteral("device_id"));
         const auto oac = textOf(*object, QStringLiteral("oac"));
         if (deviceId && oac) {
-            co_await keys->setDeviceId(*deviceId);
+            // Both in memory and on their way to the keyring before anything can end the session,
+            // so an end from now on removes both.
+            QCoro::Task<void> idStored = keys->setDeviceId(*deviceId);
+            co_await saveOac(*oac, textOf(*object, QStringLiteral("oac_public_key")));
+            co_await std::move(idStored);
             if (!self)
                 co_return false;
-            co_await saveOac(*oac, textOf(*object, QStringLiteral("oac_public_key")));
             qCInfo(lcDevice).noquote() << QStringLiteral("OacService: device registered — id=") + *deviceId;
             co_return true;
         }
@@ -180,6 +217,7 @@ QCoro::Task<bool> OacService::renewOac()
     }
     const QString deviceId = *keys_->deviceId();
     const QPointer<AuthService> auth = auth_;
+    const quint64 session = currentSession();
     std::optional<QString> token;
     if (auth)
         token = co_await auth->getValidAccessToken();
@@ -187,7 +225,7 @@ QCoro::Task<bool> OacService::renewOac()
         co_return false;
     const QByteArray body = orderedJsonObject({{QStringLiteral("device_id"), deviceId}});
     const HttpResult reply = co_await http_->send(deviceRequest(QStringLiteral("/auth/devices/renew"), body, *token));
-    if (!self)
+    if (!self || sessionEndedSince(session, "renewal"))
         co_return false;
     if (!reply.ok()) {
         qCWarning(lcDevice).noquote() << QStringLiteral("OacService: renewal error — ") + reply.error();

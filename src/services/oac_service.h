@@ -38,8 +38,11 @@ public:
     void setAuthService(AuthService *auth) { auth_ = auth; }
 
     QCoro::Task<void> init();
-    // Registers or renews as needed; callers arriving while a run is in flight share that run.
+    // Registers or renews as needed; callers arriving while a run is in flight share that run,
+    // unless it was begun under a session that has since ended: this session's own follows it.
     QCoro::Task<void> ensureRegistered();
+    // An answer that comes after the session it was asked for ended stores nothing and counts
+    // for nothing: false.
     QCoro::Task<bool> registerDevice();
     QCoro::Task<bool> renewOac();
     OacVerificationResult verifyOffline() const;
@@ -64,6 +67,10 @@ public:
 
 private:
     QCoro::Task<void> ensureRegisteredInternal();
+    // The session held now (changes at every sign-in and end), and whether the one a call began
+    // under has ended since (logged as the call's).
+    quint64 currentSession() const;
+    bool sessionEndedSince(quint64 session, const char *call) const;
     QCoro::Task<void> saveOac(QString oac, std::optional<QString> serverKey);
     static HttpRequest deviceRequest(const QString &path, const QByteArray &body, const QString &accessToken);
 
@@ -74,6 +81,7 @@ private:
     std::optional<QString> oacToken_;
     std::optional<QString> serverPublicKey_;
     SingleFlight<void> registration_;
+    quint64 flightSession_ = 0; // the session the registration in flight was begun under
     bool setAside_ = false;
     std::optional<QString> setAsideOwner_;
 };

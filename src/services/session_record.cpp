@@ -9,10 +9,26 @@ namespace quorvel {
 namespace {
 
 const QString kRecordKey = QStringLiteral("sessionRecord");
+// How a credential's mark is told from a token's in the stored list. A record stored before the
+// two were kept apart holds plain marks only; those read as token marks, and the start moves the
+// credential's among them to its own place.
+const QString kCredentialPrefix = QStringLiteral("credential:");
 
 // A long run renews its tokens many times; only the latest can be in the keyring. Dropping an
 // older mark of the session in use can only make a start ask for a new sign-in.
-constexpr qsizetype kMarksKept = 16;
+constexpr qsizetype kTokenMarksKept = 16;
+// The credential is renewed about once a day; the one before stays in case the keyring did not
+// take the latest before the program ended.
+constexpr qsizetype kCredentialMarksKept = 4;
+
+// Moves the mark to the newest place of its list (adding it), within the list's bound.
+void putNewest(QStringList &marks, const QString &mark, qsizetype kept)
+{
+    marks.removeAll(mark);
+    marks.append(mark);
+    if (marks.size() > kept)
+        marks.remove(0, marks.size() - kept);
+}
 
 } // namespace
 
@@ -24,13 +40,24 @@ void SessionRecord::attach(PreferencesStore *store)
     const std::optional<QStringList> stored = store_->getStringList(kRecordKey);
     kept_ = stored.has_value();
     // Without a stored record, what was noted while none was attached stands until it is saved.
-    if (stored)
-        marks_ = *stored;
+    if (!stored)
+        return;
+    tokens_.clear();
+    credentials_.clear();
+    for (const QString &entry : *stored) {
+        if (entry.startsWith(kCredentialPrefix))
+            credentials_.append(entry.mid(kCredentialPrefix.size()));
+        else
+            tokens_.append(entry);
+    }
 }
 
 bool SessionRecord::holds(const std::optional<QString> &secret) const
 {
-    return secret && !secret->isEmpty() && marks_.contains(sessionFingerprint(*secret));
+    if (!secret || secret->isEmpty())
+        return false;
+    const QString mark = sessionFingerprint(*secret);
+    return tokens_.contains(mark) || credentials_.contains(mark);
 }
 
 void SessionRecord::adopt(const std::optional<QString> &secret)
@@ -38,8 +65,8 @@ void SessionRecord::adopt(const std::optional<QString> &secret)
     if (kept_ || !secret || secret->isEmpty())
         return;
     const QString mark = sessionFingerprint(*secret);
-    if (!marks_.contains(mark))
-        marks_.append(mark);
+    if (!tokens_.contains(mark))
+        tokens_.append(mark);
 }
 
 void SessionRecord::note(const QString &secret)
@@ -47,18 +74,28 @@ void SessionRecord::note(const QString &secret)
     if (secret.isEmpty())
         return;
     const QString mark = sessionFingerprint(secret);
-    if (marks_.contains(mark) && kept_)
+    if (kept_ && !tokens_.isEmpty() && tokens_.last() == mark)
         return;
-    marks_.removeAll(mark);
-    marks_.append(mark);
-    if (marks_.size() > kMarksKept)
-        marks_.remove(0, marks_.size() - kMarksKept);
+    putNewest(tokens_, mark, kTokenMarksKept);
+    save();
+}
+
+void SessionRecord::noteCredential(const QString &credential)
+{
+    if (credential.isEmpty())
+        return;
+    const QString mark = sessionFingerprint(credential);
+    if (kept_ && !credentials_.isEmpty() && credentials_.last() == mark && !tokens_.contains(mark))
+        return;
+    tokens_.removeAll(mark);
+    putNewest(credentials_, mark, kCredentialMarksKept);
     save();
 }
 
 void SessionRecord::restart(const QString &secret)
 {
-    marks_.clear();
+    tokens_.clear();
+    credentials_.clear();
     note(secret);
     if (secret.isEmpty())
         save();
@@ -66,7 +103,8 @@ void SessionRecord::restart(const QString &secret)
 
 void SessionRecord::clear()
 {
-    marks_.clear();
+    tokens_.clear();
+    credentials_.clear();
     save();
 }
 
@@ -75,7 +113,10 @@ void SessionRecord::save()
     if (!store_)
         return;
     kept_ = true;
-    if (!store_->setStringList(kRecordKey, marks_))
+    QStringList stored = tokens_;
+    for (const QString &mark : credentials_)
+        stored.append(kCredentialPrefix + mark);
+    if (!store_->setStringList(kRecordKey, stored))
         qCWarning(lcAuth).noquote() << QStringLiteral("SessionRecord: the record could not be stored: ")
                 + store_->lastError();
 }

@@ -15,7 +15,8 @@ class PreferencesStore;
 // ended one (a removal answered as done but not carried out, one refused, one that never came)
 // and whatever another copy of the program stored there is not among the marks. Nothing is
 // dropped from the record but by an end, so no number of sign-outs can bring an ended session
-// back.
+// back. The credential's marks are kept apart from the tokens', so no number of renewals of the
+// tokens pushes the credential out.
 class SessionRecord {
 public:
     // Without a store the record lives in memory only.
@@ -28,18 +29,23 @@ public:
     // A secret read at start while no record is kept: used until the start has decided (memory
     // only).
     void adopt(const std::optional<QString> &secret);
-    // A secret of the session in use, about to be stored.
+    // A refresh token of the session in use, about to be stored.
     void note(const QString &secret);
+    // The device's offline credential for the session in use, about to be stored.
+    void noteCredential(const QString &credential);
     // A new session: its first secret is the only mark.
     void restart(const QString &secret);
     // The session ended on this device: no stored secret counts any more.
     void clear();
     // Keeps the marks as they are in the store (after the store was emptied, say).
     void save();
+    // Every mark held, the tokens' and the credential's.
+    QStringList marks() const { return tokens_ + credentials_; }
 
 private:
     PreferencesStore *store_ = nullptr;
-    QStringList marks_;
+    QStringList tokens_;
+    QStringList credentials_;
     bool kept_ = false;
 };
 

@@ -8,6 +8,8 @@
 
 #include <QCoroFuture>
 #include <QDebug>
+#include <QLabel>
+#include <QTimer>
 #include <exception>
 
 namespace quorvel {
@@ -30,20 +32,40 @@ QString unsentReportsWarning(const UnsentReports &unsent)
     return QStringLiteral("\n\n") + sentences.join(QLatin1Char(' '));
 }
 
+void followUnsentReports(QWidget *question, QPointer<AppController> controller,
+                         std::function<QString(const UnsentReports &)> message)
+{
+    auto *label = question ? question->findChild<QLabel *>(QStringLiteral("confirmMessage")) : nullptr;
+    if (!label || !controller)
+        return;
+    // Said again once per turn of the event loop, however many changes came in it.
+    auto *again = new QTimer(label);
+    again->setSingleShot(true);
+    again->setInterval(0);
+    QObject::connect(controller.data(), &AppController::unsentReportsChanged, again, qOverload<>(&QTimer::start));
+    QObject::connect(again, &QTimer::timeout, label, [label, controller, message = std::move(message)] {
+        if (controller)
+            label->setText(message(controller->unsentReports()));
+    });
+}
+
 namespace {
 
 // The question before everything on this device is erased, with "Cancel"; true when confirmed.
-QCoro::Task<bool> askBeforeErasing(QWidget *parent, QString title, QString message, QString confirmLabel,
+// Its count of unsent reports stays true while it is open.
+QCoro::Task<bool> askBeforeErasing(QWidget *parent, QPointer<AppController> controller, QString title,
+                                   std::function<QString(const UnsentReports &)> message, QString confirmLabel,
                                    QString dialogName)
 {
     ConfirmOptions options;
     options.title = std::move(title);
-    options.message = std::move(message);
+    options.message = message(controller->unsentReports());
     options.cancelLabel = QStringLiteral("Cancel");
     options.confirmLabel = std::move(confirmLabel);
     options.destructive = true;
     ConfirmDialog *dialog = ConfirmDialog::ask(parent, options);
     dialog->setObjectName(dialogName);
+    followUnsentReports(dialog, controller, std::move(message));
     co_return co_await dialog->result();
 }
 
@@ -68,15 +90,16 @@ QCoro::Task<bool> confirmAndSignOut(QPointer<QWidget> parent, QPointer<AppContro
             co_return false;
 
         // The reset makes the frame replace the page that asked: after this only guarded objects.
-        const bool confirmed = co_await askBeforeErasing(parent, QStringLiteral("Sign Out"),
-                                                         signOutMessage(controller->unsentReports()),
-                                                         QStringLiteral("Sign Out"), dialogName);
+        std::function<QString(const UnsentReports &)> message = signOutMessage;
+        const bool confirmed = co_await askBeforeErasing(parent, controller, QStringLiteral("Sign Out"),
+                                                         std::move(message), QStringLiteral("Sign Out"), dialogName);
         if (!confirmed)
             co_return false;
-        if (auth)
-            co_await auth->logout();
+        // The reset signs out on the device at once; the server is told in the background.
         if (controller)
             co_await controller->factoryReset();
+        else if (auth)
+            co_await auth->logout();
         co_return true;
     } catch (const std::exception &e) {
         qWarning().noquote() << QStringLiteral("Sign-out failed: ") + QString::fromUtf8(e.what());
@@ -97,10 +120,11 @@ QCoro::Task<bool> confirmAccountSwitch(QPointer<QWidget> parent, QPointer<AppCon
         if (!auth || !auth->awaitsAccountSwitch())
             co_return false;
         bool confirmed = false;
+        std::function<QString(const UnsentReports &)> message = accountSwitchMessage;
         if (parent && controller)
-            confirmed = co_await askBeforeErasing(
-                parent, QStringLiteral("Switch Account"), accountSwitchMessage(controller->unsentReports()),
-                QStringLiteral("Sign Out and Switch"), QStringLiteral("accountSwitchDialog"));
+            confirmed = co_await askBeforeErasing(parent, controller, QStringLiteral("Switch Account"),
+                                                  std::move(message), QStringLiteral("Sign Out and Switch"),
+                                                  QStringLiteral("accountSwitchDialog"));
         if (!confirmed || !controller) {
             if (auth)
                 co_await auth->cancelAccountSwitch();

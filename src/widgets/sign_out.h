@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <functional>
 
 namespace quorvel {
 
@@ -18,6 +19,12 @@ QString signOutMessage(const UnsentReports &unsent);
 // has them (AppController::unsentReports): those still waiting to be sent, and apart, new
 // reports the server refused. Empty for none.
 QString unsentReportsWarning(const UnsentReports &unsent);
+
+// Keeps the count of unsent reports in an open question true (a delete-all goes on behind it,
+// say): the question's message ("confirmMessage") is made again from the count whenever it may
+// have changed, until the question closes.
+void followUnsentReports(QWidget *question, QPointer<AppController> controller,
+                         std::function<QString(const UnsentReports &)> message);
 
 // Signing out erases everything on this device, so first one bounded attempt sends the reports
 // the server has not got; the question then names those still unsent, and the member may cancel.

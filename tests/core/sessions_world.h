@@ -96,12 +96,8 @@ struct Run {
         runTask(controller.syncRun().kick());
         settle();
     }
-    // The sign-out of the drawer, once confirmed.
-    void signOut()
-    {
-        runTask(auth.logout());
-        runTask(controller.factoryReset());
-    }
+    // The sign-out of the drawer, once confirmed: the reset signs out on the way.
+    void signOut() { runTask(controller.factoryReset()); }
 };
 
 // A run of the copy on `prefs` in which Ann signs in (and completes the first-run pages), then

@@ -151,7 +151,8 @@ private Q_SLOTS:
     }
 
     // The server ends Ann's session while a slice is on its way (the renewal is refused): the
-    // delete-all ends at once, and what it had not sent waits for her next session as her changes.
+    // delete-all ends at once, and what it had not sent waits for her next session as her changes
+    // (said so: they go when she signs in again).
     void aSessionEndedByTheServerStopsItAndKeepsTheRest()
     {
         AnnDeletes ann;
@@ -159,12 +160,39 @@ private Q_SLOTS:
         ann.world.auth.standIn.endAllSessions();
         QTRY_VERIFY(!ann.auth().refreshToken());
         QTRY_VERIFY_WITH_TIMEOUT(ann.deleting->isReady(), 150);
-        QCOMPARE(runTask(std::move(*ann.deleting)), (DeleteAllOutcome{95, 0, true}));
+        QCOMPARE(runTask(std::move(*ann.deleting)), (DeleteAllOutcome{95, 0, false, true}));
         QCOMPARE(ann.c->unsentReports(), (UnsentReports{95, 0}));
         for (const PendingReportOp &op : ann.c->pendingReportOps())
             QCOMPARE(op.account, std::optional<QString>("u1"));
         QCOMPARE(ann.world.prefs.getArrayElements("pendingReportOps").value_or(QList<QByteArray>()).size(), 95);
         QVERIFY(ann.c->scoutingReports().isEmpty());
+    }
+
+    // A delete-all the server could not take (answered 503): its 60 deletions wait. "Retry now"
+    // sends them at once, without waiting for the next sync run.
+    void retryNowSendsTheWaitingDeletions()
+    {
+        ControllerWorld world;
+        world.signIn();
+        AppController &c = world.bootstrapped();
+        QList<ScoutingReport> reports;
+        for (int i = 0; i < 60; ++i)
+            reports.append(matchReport(QString("r-%1").arg(i)));
+        runTask(c.saveScoutingReportsBatch(reports));
+        world.backend().setReply("DELETE", kDeletePath, ScriptedReply::json(503, QByteArray("{}")));
+        QCOMPARE(runTask(c.deleteAllMatchReports({})), (DeleteAllOutcome{60, 0, false}));
+        QCOMPARE(c.unsentReports().waiting, 60);
+
+        world.backend().setReply("DELETE", kDeletePath, ScriptedReply::json(200, QByteArray("{}")));
+        world.backend().clearRequests();
+        c.retryOutboxNow();
+        QTRY_COMPARE(c.unsentReports().waiting, 0);
+        int sent = 0;
+        for (const RecordedRequest &request : world.backend().requests())
+            sent += request.method == "DELETE" ? 1 : 0;
+        QCOMPARE(sent, 60);
+        QVERIFY(!c.syncRun().isRunning());
+        QVERIFY(world.prefs.getArrayElements("pendingReportOps").value_or(QList<QByteArray>{"x"}).isEmpty());
     }
 
     // A long list's deletions are stored a part per turn, none in the call itself (the window

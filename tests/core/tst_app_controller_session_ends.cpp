@@ -133,7 +133,13 @@ private Q_SLOTS:
         runSignedInAsAnn(computer, prefs, [&ended](Run &run) {
             ended = {sessionFingerprint(*run.auth.refreshToken()), sessionFingerprint(*run.oac.oacToken())};
         });
-        const auto record = [&prefs] { return prefs.getStringList(QStringLiteral("sessionRecord")).value_or(QStringList()); };
+        // The marks the record holds, the credential's (kept apart) with the tokens'.
+        const auto record = [&prefs] {
+            QStringList marks = prefs.getStringList(QStringLiteral("sessionRecord")).value_or(QStringList());
+            for (QString &mark : marks)
+                mark = mark.section(QLatin1Char(':'), -1);
+            return marks;
+        };
         QVERIFY(record().contains(ended.first()) && record().contains(ended.last()));
 
         Run run(computer, prefs);
@@ -163,7 +169,10 @@ private Q_SLOTS:
             QCOMPARE(record(), QStringList{sessionFingerprint(*run.auth.refreshToken())});
         }
         QVERIFY(atFirstRemoval);
-        QCOMPARE(atLogout.has_value(), end != QLatin1String("guest choice"));
+        // The server hears of the end after the device's own end, in the background.
+        if (end != QLatin1String("guest choice"))
+            QTRY_VERIFY(atLogout);
+        QVERIFY(atLogout.has_value() == (end != QLatin1String("guest choice")));
         for (const QString &mark : ended)
             QVERIFY(!atFirstRemoval->contains(mark) && !atLogout.value_or(QStringList()).contains(mark));
         for (const QString &mark : ended)

@@ -516,7 +516,7 @@ private Q_SLOTS:
             QVERIFY(world.standIn.isLiveRefreshToken(world.storage.values.value(QStringLiteral("auth_refresh_token"))));
         } else {
             runTask(world.auth.cancelAccountSwitch());
-            QCOMPARE(world.backend.countOf("POST", QStringLiteral("/auth/logout")), 1);
+            QTRY_COMPARE(world.backend.countOf("POST", QStringLiteral("/auth/logout")), 1);
             QVERIFY(world.auth.sessionEnded());
             QCOMPARE(world.auth.userId(), std::optional<QString>(QStringLiteral("u1")));
         }
@@ -543,6 +543,10 @@ private Q_SLOTS:
 
         runTask(world.auth.logout());
 
+        // The server hears of it after the device's end, in the background.
+        QVERIFY(!world.auth.isLoggedIn());
+        if (online)
+            QTRY_COMPARE(world.backend.requests().size(), 1);
         QCOMPARE(world.backend.requests().size(), online ? 1 : 0);
         if (online)
             QCOMPARE(world.backend.requestsTo("POST", QStringLiteral("/auth/logout")).value(0).header("authorization"),

@@ -139,6 +139,44 @@ private Q_SLOTS:
         world.waitForSyncRun();
     }
 
+    // A delete-all of 100 reports goes on behind the question: the server deletes the first 50
+    // and cannot take the rest. What the question counts follows it while it is open, and is
+    // what the device holds unsent when the member answers.
+    void theCountFollowsADeleteAll()
+    {
+        ControllerWorld world;
+        // Slices far enough apart for the question to open between two of them.
+        Timings paced = controllerTimings();
+        paced.batchDeleteSlice = std::chrono::milliseconds(1000);
+        ScopedTimings timings(paced);
+        world.signIn();
+        AppController &c = world.bootstrapped();
+        QList<ScoutingReport> reports;
+        for (int i = 0; i < 100; ++i)
+            reports.append(matchReport(QString("r-%1").arg(i)));
+        runTask(c.saveScoutingReportsBatch(reports));
+        world.backend().setHandler("DELETE", kMatchPath + "/*", [](const RecordedRequest &request) {
+            return ScriptedReply::json(request.path.section('-', -1).toInt() < 50 ? 200 : 503, QByteArray("{}"));
+        });
+        QCoro::Task<DeleteAllOutcome> deleting = c.deleteAllMatchReports({});
+        QTRY_VERIFY(c.unsentReports().waiting > 50 && c.unsentReports().waiting < 100);
+
+        QWidget page;
+        page.show();
+        auto signOut = confirmAndSignOut(&page, &c, &world.auth.auth);
+        QDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = visibleDialog(&page)));
+        auto *message = dialog->findChild<QLabel *>(QStringLiteral("confirmMessage"));
+        QVERIFY(message->text() != signOutMessage(waiting(50)));
+        QCOMPARE(runTask(std::move(deleting)), (DeleteAllOutcome{50, 0, false}));
+        QTRY_COMPARE(message->text(), signOutMessage(waiting(50)));
+        QCOMPARE(c.unsentReports(), waiting(50));
+
+        dialog->findChild<QPushButton *>(QStringLiteral("confirmAccept"))->click();
+        QVERIFY(runTask(std::move(signOut)));
+        QCOMPARE(c.unsentReportCount(), 0);
+    }
+
     // Signing in as another account than the one whose data is on this device goes the sign-out
     // way from every state: asked first, naming the reports still unsent. Let in: the former
     // account's data, outbox and credential go, the new account is signed in past onboarding and

@@ -23,11 +23,13 @@ QString deleteAllMessage(const DeleteAllOutcome &outcome)
         sentences.append(QStringLiteral("1 deletion was refused by the server."));
     else if (outcome.refused > 1)
         sentences.append(QStringLiteral("%1 deletions were refused by the server.").arg(outcome.refused));
+    // Deletions that wait for a sign-in again do not go when the server can be reached.
+    const QString when = outcome.waitsForSignIn ? QStringLiteral("when you sign in again.")
+                                                : QStringLiteral("when the server can be reached.");
     if (outcome.waiting == 1)
-        sentences.append(QStringLiteral("1 deletion will be sent when the server can be reached."));
+        sentences.append(QStringLiteral("1 deletion will be sent ") + when);
     else if (outcome.waiting > 1)
-        sentences.append(
-            QStringLiteral("%1 deletions will be sent when the server can be reached.").arg(outcome.waiting));
+        sentences.append(QStringLiteral("%1 deletions will be sent ").arg(outcome.waiting) + when);
     return sentences.join(QLatin1Char(' '));
 }
 

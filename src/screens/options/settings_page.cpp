@@ -144,21 +144,30 @@ QCoro::Task<void> SettingsPage::signOut()
         co_await controller->flushOutboxWithin(Timings::current().signOutFlush);
     if (!self || !controller)
         co_return;
-    const bool confirmed = co_await showDangerSheet(
-        this,
-        QStringLiteral("You will be signed out and everything stored on this device will be cleared. Your account "
-                       "and your team's data on the server stay.")
-            + unsentReportsWarning(controller->unsentReports()),
-        QStringLiteral("Sign Out"), QStringLiteral("logout"), QStringLiteral("Sign Out"));
+    const auto message = [](const UnsentReports &unsent) {
+        return QStringLiteral("You will be signed out and everything stored on this device will be cleared. Your "
+                              "account and your team's data on the server stay.")
+            + unsentReportsWarning(unsent);
+    };
+    // Its count stays true while it is open: a delete-all may go on behind it. (Named: g++ 12
+    // destroys some temporaries of a co_await expression twice.)
+    std::function<void(QWidget *)> follow = [controller, message](QWidget *sheet) {
+        followUnsentReports(sheet, controller, message);
+    };
+    const bool confirmed =
+        co_await showDangerSheet(this, message(controller->unsentReports()), QStringLiteral("Sign Out"),
+                                 QStringLiteral("logout"), QStringLiteral("Sign Out"), std::move(follow));
     if (!self || !confirmed || !controller_ || !auth_)
         co_return;
     QPointer<LoadingTaskController> tasks = &scope_.services().loadingTasks;
     QPointer<AuthService> auth = auth_;
     const QString task = tasks->startTask(QStringLiteral("Signing Out"));
     try {
-        co_await auth->logout();
+        // Signed out on the device at once; the server is told in the background.
         if (controller)
             co_await controller->factoryReset();
+        else if (auth)
+            co_await auth->logout();
     } catch (const std::exception &e) {
         qWarning().noquote() << QStringLiteral("Sign-out failed: ") + QString::fromUtf8(e.what());
     }

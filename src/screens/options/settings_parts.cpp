@@ -1,6 +1,7 @@
 #include "screens/options/settings_parts.h"
 
 #include "theme/app_theme.h"
+#include "widgets/kit/bottom_sheet.h"
 #include "widgets/kit/card.h"
 #include "widgets/kit/confirm.h"
 #include "widgets/kit/elided_label.h"
@@ -9,6 +10,7 @@
 #include "widgets/kit/snack_bar.h"
 #include "widgets/kit/text_style.h"
 
+#include <QCoroFuture>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -217,7 +219,7 @@ void showErrorSnack(QWidget *anyWidget, const QString &text)
 }
 
 QCoro::Task<bool> showDangerSheet(QWidget *anyWidget, QString message, QString actionLabel, QString iconName,
-                                  QString title)
+                                  QString title, std::function<void(QWidget *sheet)> opened)
 {
     ConfirmOptions options;
     options.title = title;
@@ -225,7 +227,11 @@ QCoro::Task<bool> showDangerSheet(QWidget *anyWidget, QString message, QString a
     options.confirmLabel = actionLabel;
     options.destructive = true;
     options.iconName = iconName;
-    co_return co_await confirmSheet(anyWidget, options);
+    BottomSheet *sheet = ConfirmSheet::open(anyWidget, options);
+    if (opened)
+        opened(sheet);
+    const QVariant answer = co_await sheet->result();
+    co_return answer.toBool();
 }
 
 } // namespace quorvel

@@ -4,6 +4,7 @@
 #include <QCoroTask>
 #include <QFrame>
 #include <QString>
+#include <functional>
 
 class QHBoxLayout;
 class QLabel;
@@ -102,8 +103,8 @@ private:
 void showErrorSnack(QWidget *anyWidget, const QString &text);
 
 // The shared confirmation of the page's destructive actions: true only when the action button
-// closed it.
+// closed it. `opened` is handed the sheet once it shows (to keep its message true, say).
 QCoro::Task<bool> showDangerSheet(QWidget *anyWidget, QString message, QString actionLabel, QString iconName,
-                                  QString title);
+                                  QString title, std::function<void(QWidget *sheet)> opened = {});
 
 } // namespace quorvel

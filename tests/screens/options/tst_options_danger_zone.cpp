@@ -90,25 +90,32 @@ private Q_SLOTS:
     }
 
     // What a delete-all of three reports says of those the server did not delete: refused ones as
-    // refused, unanswered ones as waiting; nothing when the member's session ended first.
+    // refused, unanswered ones as waiting; nothing when the member's session ended first. Those
+    // that wait for the member to sign in again (the server ended the session, before the
+    // delete-all or while it ran) are said to.
     void deleteAllSaysWhatIsLeft_data()
     {
         QTest::addColumn<QString>("server"); // per report p-0, p-1, p-2: a status, "-" for no answer
-        QTest::addColumn<bool>("signOut");   // signed out while the deletions are on their way
+        QTest::addColumn<QString>("end");    // how the session ends, if it does: before, or meanwhile
         QTest::addColumn<QString>("told");
-        QTest::newRow("out of reach") << "- - -" << false
+        QTest::newRow("out of reach") << "- - -" << ""
                                       << "3 deletions will be sent when the server can be reached.";
-        QTest::newRow("one refused") << "200 403 200" << false << "1 deletion was refused by the server.";
+        QTest::newRow("one refused") << "200 403 200" << "" << "1 deletion was refused by the server.";
         QTest::newRow("refused and waiting")
-            << "403 503 403" << false
+            << "403 503 403" << ""
             << "2 deletions were refused by the server. 1 deletion will be sent when the server can be reached.";
-        QTest::newRow("signed out meanwhile") << "- - -" << true << "";
+        QTest::newRow("signed out meanwhile") << "- - -" << "sign-out" << "";
+        QTest::newRow("session ended by the server before")
+            << "200 200 200" << "server before" << "3 deletions will be sent when you sign in again.";
+        QTest::newRow("session ended by the server meanwhile")
+            << "401 401 401" << "server meanwhile" << "3 deletions will be sent when you sign in again.";
     }
     void deleteAllSaysWhatIsLeft()
     {
         QFETCH(QString, server);
-        QFETCH(bool, signOut);
+        QFETCH(QString, end);
         QFETCH(QString, told);
+        const bool signOut = end == QLatin1String("sign-out");
         OptionsWorld world;
         Timings t = Timings::current();
         t.requestTimeout = std::chrono::milliseconds(200);
@@ -120,25 +127,33 @@ private Q_SLOTS:
         const QStringList answers = server.split(' ');
         int arrived = 0;
         world.backend().setHandler("DELETE", "/api/reports/pit/*", [&](const RecordedRequest &request) {
-            ++arrived;
+            // The server forgets every session as the deletions arrive: the renewal is refused.
+            if (++arrived == 1 && end == QLatin1String("server meanwhile"))
+                world.auth.standIn.endAllSessions();
             const QString answer = answers.value(request.path.section('-', -1).toInt());
             return answer == "-" ? ScriptedReply::silent() : ScriptedReply::json(answer.toInt(), QByteArray("{}"));
         });
 
+        if (end == QLatin1String("server before")) {
+            world.auth.standIn.endAllSessions();
+            QVERIFY(!runTask(world.auth.auth.refreshTokens()));
+            QVERIFY(world.auth.auth.sessionEnded());
+        }
         world.click("deleteAllPitRow");
         QVERIFY(world.answerConfirm(true));
-        QTRY_COMPARE(world.loadingTasks.tasks().size(), 1);
+        if (end != QLatin1String("server before")) // that one ends at once
+            QTRY_COMPARE(world.loadingTasks.tasks().size(), 1);
         if (signOut) {
             QTRY_COMPARE(arrived, 3);
-            runTask(world.auth.auth.logout());
             runTask(world.controller->factoryReset());
             QTRY_VERIFY_WITH_TIMEOUT(world.loadingTasks.tasks().isEmpty(), 150); // not past the time-out
             QTest::qWait(300); // past the requests' time-out: nothing comes of them
         } else {
             QTRY_VERIFY(world.loadingTasks.tasks().isEmpty());
         }
-        QCOMPARE(world.windowSnack(), told);
-        QCOMPARE(world.controller->pendingReportOps().size(), signOut ? 0 : server.count('-') + server.count("503"));
+        QTRY_COMPARE(world.windowSnack(), told);
+        const qsizetype waiting = end.startsWith(QLatin1String("server")) ? 3 : server.count('-') + server.count("503");
+        QCOMPARE(world.controller->pendingReportOps().size(), signOut ? 0 : waiting);
     }
 
     // With no match reports, the match row's delete-all sends nothing and leaves the pit reports.
@@ -278,7 +293,8 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return world.loadingTasks.tasks().isEmpty(); }, 2000));
     }
 
-    // Reports the server has not got are named before the member agrees to erase them.
+    // Reports the server has not got are named before the member agrees to erase them, and the
+    // count stays true while the question is open (the report goes meanwhile).
     void signOutNamesUnsentReports()
     {
         OptionsWorld world;
@@ -295,10 +311,13 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return world.find<ConfirmSheet>("confirmSheet") != nullptr; }, 5000));
         QVERIFY(world.confirmText("confirmMessage")
                     .endsWith(QStringLiteral("1 report has not reached the server yet and will be erased.")));
+        world.backend().setReply("POST", "/api/reports/pit", sim::Reply::json(201, QByteArray("{}")));
+        world.controller->retryOutboxNow();
+        QTRY_VERIFY(world.confirmText("confirmMessage").endsWith(QStringLiteral("on the server stay.")));
         QVERIFY(world.answerConfirm(false));
         QVERIFY(world.auth.auth.isLoggedIn());
         QCOMPARE(world.controller->pitReports().size(), 1);
-        QCOMPARE(world.controller->unsentReportCount(), 1);
+        QCOMPARE(world.controller->unsentReportCount(), 0);
     }
 };
 
