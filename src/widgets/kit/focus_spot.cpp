@@ -60,6 +60,17 @@ QWidget *stillNeighbour(QWidget *noted, bool forward)
 
 } // namespace
 
+QWidget *standInFor(QWidget *root, const QString &name, const QVariant &key)
+{
+    if (!root || !key.isValid())
+        return nullptr;
+    const auto named = root->findChildren<QWidget *>(name);
+    for (QWidget *w : named)
+        if (w->property(kKey) == key && available(w))
+            return w;
+    return nullptr;
+}
+
 FocusSpot FocusSpot::of(QWidget *part)
 {
     FocusSpot spot;

@@ -41,4 +41,9 @@ private:
     QPointer<QWidget> after_;
 };
 
+// The control under `root` that stands for one gone or hidden (a row made anew): the same object
+// name and the same "focusKey" property, where Tab could stop now. Null when none is, or when the
+// gone control had no key.
+QWidget *standInFor(QWidget *root, const QString &name, const QVariant &key);
+
 } // namespace quorvel
