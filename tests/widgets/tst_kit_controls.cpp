@@ -2,18 +2,21 @@
 #include "widgets/kit/card.h"
 #include "widgets/kit/chat_notification_dot.h"
 #include "widgets/kit/chip.h"
+#include "widgets/kit/discard.h"
 #include "widgets/kit/drawer.h"
 #include "widgets/kit/drop_down.h"
 #include "widgets/kit/empty_state.h"
 #include "widgets/kit/fitted_text_edit.h"
 #include "widgets/kit/icons.h"
 #include "widgets/kit/segmented_button.h"
+#include "widgets/kit/tab_order.h"
 #include "widgets/kit/tab_strip.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -170,6 +173,98 @@ private Q_SLOTS:
         QTest::mouseClick(mark, Qt::LeftButton);
         QCOMPARE(closeClicked.count(), 1);
         QCOMPARE(changed.count(), 0);
+    }
+
+    // Which keys remove a closeable chip, on the chip itself and on its close mark.
+    void chipRemovedByKeys_data()
+    {
+        QTest::addColumn<bool>("onMark");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("removes");
+        QTest::newRow("Delete on the chip") << false << int(Qt::Key_Delete) << 0 << true;
+        QTest::newRow("Backspace on the chip") << false << int(Qt::Key_Backspace) << 0 << true;
+        QTest::newRow("keypad Delete on the chip") << false << int(Qt::Key_Delete) << int(Qt::KeypadModifier) << true;
+        QTest::newRow("Ctrl+Backspace on the chip")
+            << false << int(Qt::Key_Backspace) << int(Qt::ControlModifier) << false;
+        QTest::newRow("Space on the chip") << false << int(Qt::Key_Space) << 0 << false;
+        QTest::newRow("Delete on the mark") << true << int(Qt::Key_Delete) << 0 << true;
+        QTest::newRow("Backspace on the mark") << true << int(Qt::Key_Backspace) << 0 << true;
+        QTest::newRow("Space on the mark") << true << int(Qt::Key_Space) << 0 << true;
+    }
+    void chipRemovedByKeys()
+    {
+        QFETCH(bool, onMark);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(bool, removes);
+        auto *chip = new Chip(QStringLiteral("Match Report - Team 6292"), QString(), window_.get());
+        chip->setSelectable(false);
+        chip->setCloseable(true);
+        chip->show();
+        QCOMPARE(chip->closeMark()->focusPolicy(), Qt::TabFocus);
+        QSignalSpy closeClicked(chip, &Chip::closeClicked);
+        QWidget *target = onMark ? static_cast<QWidget *>(chip->closeMark()) : chip;
+        QTest::keyClick(target, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(closeClicked.count(), removes ? 1 : 0);
+    }
+
+    // A row of chips whose owner takes a chip away as it is asked to: the focus goes to the
+    // chip now in its place, else to the one before, else beside the row in its own part (the
+    // field under it rather than the button above, in another part); a key held down removes
+    // one chip and changes nothing where the focus went.
+    void focusStaysInTheRowOfChips()
+    {
+        window_->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+        window_->layout()->addWidget(new QPushButton(QStringLiteral("Above"), window_.get()));
+        auto *bar = new QWidget(window_.get());
+        auto *barLayout = new QVBoxLayout(bar);
+        window_->layout()->addWidget(bar);
+        auto *row = new QWidget(bar);
+        auto *chips = new QHBoxLayout(row);
+        barLayout->addWidget(row);
+        auto *field = new QLineEdit(QStringLiteral("Pit crew"), bar);
+        barLayout->addWidget(field);
+        QList<Chip *> made;
+        for (const char *name : {"ada", "bo", "zed"}) {
+            auto *chip = new Chip(QString::fromLatin1(name), QString(), row);
+            chip->setSelectable(false);
+            chip->setCloseable(true);
+            // Taken away inside its own key's handling, as owners do: hidden at once, deleted later.
+            connect(chip, &Chip::closeClicked, row, [chips, chip] {
+                chips->removeWidget(chip);
+                discard(chip);
+            });
+            chips->addWidget(chip);
+            made.append(chip);
+        }
+        keepTabOrder(window_.get());
+        QCoreApplication::processEvents();
+        const auto send = [](QEvent::Type type, quint64 at) {
+            QKeyEvent event(type, Qt::Key_Backspace, Qt::NoModifier);
+            event.setTimestamp(at);
+            QApplication::sendEvent(QApplication::focusWidget(), &event);
+        };
+
+        made.at(1)->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(made.at(1), Qt::Key_Delete);
+        QTRY_COMPARE(QApplication::focusWidget(), made.at(2));
+        QTest::keyClick(made.at(2)->closeMark(), Qt::Key_Backspace);
+        QTRY_COMPARE(QApplication::focusWidget(), made.at(0)->closeMark());
+        // Held down: the first press removes the last chip; the repeats that follow, as X11 may
+        // send them (a release and a press stamped alike, not marked as repeats), reach nothing.
+        send(QEvent::KeyPress, 1000);
+        QTRY_COMPARE(QApplication::focusWidget(), field);
+        for (const quint64 at : {1500, 1530, 1560}) {
+            send(QEvent::KeyRelease, at);
+            send(QEvent::KeyPress, at);
+        }
+        QCOMPARE(field->text(), QStringLiteral("Pit crew"));
+        // Let go and pressed again, it counts.
+        send(QEvent::KeyRelease, 1580);
+        send(QEvent::KeyPress, 1900);
+        QCOMPARE(field->text(), QStringLiteral("Pit cre"));
     }
 
     void segmentedButtonReportsChoices()

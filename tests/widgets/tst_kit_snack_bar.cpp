@@ -234,7 +234,7 @@ private Q_SLOTS:
 
         // Gone while the pointer is over the window: the strip stays, so nothing moves under it;
         // the pointer leaving gives the room back.
-        window_->setAttribute(Qt::WA_UnderMouse, true);
+        QCursor::setPos(submit->mapToGlobal(submit->rect().center()));
         const QRect withMessage = submit->geometry();
         host_->removeAll();
         sheet->closeWith();
@@ -291,6 +291,47 @@ private Q_SLOTS:
         // It goes once the pointer has left.
         QCursor::setPos(window_->mapToGlobal(QPoint(-50, -50)));
         QTRY_COMPARE(host_->keptRoom(), 0);
+    }
+
+    // Just after a resize from 480x320, the pointer outside: a message shows, the pointer moves
+    // onto "›" in one jump that gives the window no enter event, and the message times out. The
+    // strip stays, so "›" stays where it was aimed at, also through a leave event that leaves the
+    // pointer where it is; once the pointer is elsewhere, with no event at all, the strip goes.
+    void stripStaysForAPointerThatJumpedInAfterAResize()
+    {
+        auto *layout = new QVBoxLayout(window_.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addStretch(1);
+        auto *next = new QPushButton(QStringLiteral("›"), window_.get());
+        layout->addWidget(next);
+        const QPoint outside = window_->mapToGlobal(QPoint(-50, -50));
+        QCursor::setPos(outside);
+        QPoint pointer = outside;
+        host_->setPointerQuery([&pointer] { return pointer; });
+        window_->resize(480, 320);
+        QCoreApplication::processEvents();
+        window_->resize(800, 600);
+        QCoreApplication::processEvents();
+        window_->setAttribute(Qt::WA_UnderMouse, false);
+
+        SnackBarOptions brief;
+        brief.duration = 30ms;
+        host_->show(QStringLiteral("6 matches flagged for correction."), brief);
+        QCoreApplication::processEvents();
+        const QRect aimedAt = next->geometry();
+        pointer = next->mapToGlobal(next->rect().center());
+        QTRY_VERIFY(!host_->current());
+        QCoreApplication::processEvents();
+        QCOMPARE(next->geometry(), aimedAt);
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(window_.get(), &leave);
+        QCoreApplication::processEvents();
+        QCOMPARE(next->geometry(), aimedAt);
+
+        pointer = outside;
+        QTRY_COMPARE(host_->keptRoom(), 0);
+        QCoreApplication::processEvents();
+        QVERIFY(next->geometry().top() > aimedAt.top());
     }
 
     // A lasting notice shows whenever no other message does: another message takes its place for

@@ -11,6 +11,7 @@
 #include "theme/app_theme.h"
 #include "theme/style_sheet.h"
 #include "widgets/kit/card.h"
+#include "widgets/kit/chip.h"
 #include "widgets/kit/icons.h"
 #include "widgets/kit/keyboard_focus.h"
 #include "widgets/kit/tab_order.h"
@@ -107,6 +108,7 @@ TeamChip::TeamChip(const TeamStats &stats, const QColor &colour, QWidget *parent
     close->setCursor(Qt::PointingHandCursor);
     connect(close, &QToolButton::clicked, this, &TeamChip::closeClicked);
     row->addWidget(close);
+    removableByKeys(this, close);
     close_ = close;
 }
 

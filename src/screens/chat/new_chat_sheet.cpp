@@ -6,8 +6,10 @@
 #include "widgets/kit/bottom_sheet.h"
 #include "widgets/kit/capped_scroll_area.h"
 #include "widgets/kit/chip.h"
+#include "widgets/kit/discard.h"
 #include "widgets/kit/icons.h"
 #include "widgets/kit/kit_style.h"
+#include "widgets/kit/tab_order.h"
 #include "widgets/kit/text_style.h"
 
 #include <QCoroFuture>
@@ -193,8 +195,9 @@ void NewChatSheet::refreshChoice()
         row->setChecked(chosen_.contains(row->userId()));
 
     // Chips in the order the members were offered; chosen ones stay while a search hides them.
+    // The old ones go later, not now: the change may come from a key or a click on one of them.
     while (QLayoutItem *item = chips_->takeAt(0)) {
-        delete item->widget();
+        discard(item->widget());
         delete item;
     }
     int chipHeight = 0;
@@ -212,6 +215,7 @@ void NewChatSheet::refreshChoice()
     }
     chips_->addStretch(1);
     chipArea_->setHidden(chosen_.isEmpty());
+    keepTabOrder(chipArea_);
     // Room for the chips and for the scroll bar that a long row brings.
     auto *area = static_cast<QScrollArea *>(chipArea_);
     chipArea_->setFixedHeight(chipHeight + area->horizontalScrollBar()->sizeHint().height() + 4);

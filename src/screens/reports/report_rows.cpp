@@ -116,6 +116,8 @@ ReportRow::ReportRow(const ScoutingReport &report, const std::optional<QString> 
     setCursor(Qt::PointingHandCursor);
     pressableByKeys(this, [this] { Q_EMIT clicked(); });
     setAccessibleName(QStringLiteral("Team ") + report.teamNumber);
+    // The row made anew for the same report (its score changed) takes the focus back.
+    setProperty("focusKey", report.id);
     const std::optional<QColor> side = sideColor(report.alliance);
     const QColor accent = side.value_or(scheme().primary);
     setStyleSheet(QStringLiteral("QFrame#reportRow { background: %1; border: 1px solid %2; border-radius: 10px; }")
@@ -203,6 +205,7 @@ void PitReportRow::setReport(const PitScoutingReport &report, const std::optiona
     bound_ = true;
     report_ = report;
     refused_ = refusedReason;
+    setProperty("focusKey", report.id);
     badge_->setText(report.teamNumber);
     const QString drivetrain = report.drivetrainType.isEmpty() ? QStringLiteral("No drivetrain") : report.drivetrainType;
     title_->setText(QStringLiteral("Team ") + report.teamNumber + QStringLiteral(" — ") + drivetrain);

@@ -3,6 +3,7 @@
 #include "logic/reports_view.h"
 #include "theme/app_theme.h"
 #include "theme/style_sheet.h"
+#include "widgets/kit/focus_spot.h"
 #include "widgets/kit/icons.h"
 #include "widgets/kit/keyboard_focus.h"
 #include "widgets/kit/kit_style.h"
@@ -106,6 +107,9 @@ void MatchGroupCard::setMatch(const QString &matchNumber, QList<ScoutingReport> 
         swipe_ = 0;
         placeStrip();
     }
+    // A row holding the focus (its report just saved) is made anew below: the focus goes to the
+    // new row of the same report, not on to the next card.
+    const FocusSpot spot = FocusSpot::lift(content_);
     if (built_) {
         // The rows of the former content are made again when the card next opens.
         QWidget *old = content_;
@@ -120,6 +124,7 @@ void MatchGroupCard::setMatch(const QString &matchNumber, QList<ScoutingReport> 
         buildRows();
         content_->show();
     }
+    spot.restoreIn(content_);
 }
 
 void MatchGroupCard::setExpanded(bool expanded)

@@ -5,7 +5,9 @@
 #include "widgets/chat/compose_field.h"
 #include "widgets/chat/mention_picker.h"
 #include "widgets/kit/chip.h"
+#include "widgets/kit/discard.h"
 #include "widgets/kit/icons.h"
+#include "widgets/kit/tab_order.h"
 #include "widgets/kit/text_style.h"
 #include "widgets/scouting/flow_layout.h"
 
@@ -124,7 +126,11 @@ void ComposeBar::setPendingEmbeds(const QList<ChatEmbed> &embeds)
 
 void ComposeBar::rebuildChips()
 {
-    qDeleteAll(chips_);
+    // Later, not now: the rebuild may come from a key or a click on one of the old chips.
+    for (Chip *chip : std::as_const(chips_)) {
+        chipLayout_->removeWidget(chip);
+        discard(chip);
+    }
     chips_.clear();
     for (int i = 0; i < embeds_.size(); ++i) {
         auto *chip = new Chip(embeds_.at(i).displayTitle(), QString(), chipBox_);
@@ -138,6 +144,8 @@ void ComposeBar::rebuildChips()
         chips_.append(chip);
     }
     chipBox_->setVisible(!chips_.isEmpty());
+    // Made after the bar, the chips would come last in the window's Tab order.
+    keepTabOrder(chipBox_);
 }
 
 void ComposeBar::setEditing(const std::optional<QString> &messageId, const QString &text)

@@ -1,5 +1,6 @@
 #include "widgets/kit/bottom_sheet.h"
 
+#include "widgets/kit/focus_spot.h"
 #include "widgets/kit/tab_order.h"
 
 #include <QAbstractButton>
@@ -31,6 +32,10 @@ BottomSheet::BottomSheet(QWidget *anyWidget, QWidget *content, BottomSheetOption
 {
     setObjectName(QStringLiteral("bottomSheet"));
     previousFocus_ = QApplication::focusWidget();
+    if (previousFocus_) {
+        previousName_ = previousFocus_->objectName();
+        previousKey_ = previousFocus_->property("focusKey");
+    }
     promise_.start();
     future_ = promise_.future();
 
@@ -131,8 +136,13 @@ void markSheetClose(QAbstractButton *button) { button->setProperty(kSheetClose, 
 QWidget *BottomSheet::focusAfter() const
 {
     QWidget *before = previousFocus_;
-    if (!before || before->isVisible())
+    if (before && before->isVisible())
         return before;
+    // Made anew meanwhile (the row of the report the sheet saved): the one made in its place.
+    if (QWidget *same = standInFor(window(), previousName_, previousKey_))
+        return same;
+    if (!before)
+        return nullptr;
     // Gone from view meanwhile (a button the choice hid): the stop before it in the Tab order,
     // rather than the window's first control.
     for (QWidget *w = before->previousInFocusChain(); w && w != before; w = w->previousInFocusChain())

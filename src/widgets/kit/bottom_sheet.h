@@ -90,6 +90,9 @@ private:
     int lastY_ = 0;
     QElapsedTimer lastMove_;
     QPointer<QWidget> previousFocus_;
+    // What the control stood for, to find the one made in its place (focus_spot.h).
+    QString previousName_;
+    QVariant previousKey_;
     double velocity_ = 0; // pixels per second, positive downwards
 };
 

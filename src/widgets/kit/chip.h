@@ -3,13 +3,18 @@
 #include <QColor>
 #include <QPushButton>
 
+class QAbstractButton;
 class QToolButton;
 
 namespace quorvel {
 
 // A compact choice or filter chip. Selectable chips toggle their selected state on a tap; a
 // plain chip (setSelectable(false)) only reports clicks. An optional close mark reports
-// closeClicked() without toggling.
+// closeClicked() without toggling; by keyboard, Delete or Backspace on the chip or on its mark,
+// or Enter or Space on the mark (a Tab stop after the chip), do the same. The focus on a chip
+// taken away then goes to the nearest control in its row, else beside the row in the part it
+// belongs to, once its owner has taken it away. An owner must not delete the chip inside
+// closeClicked(): it hides it and deletes it later (discard).
 class Chip : public QPushButton {
     Q_OBJECT
 public:
@@ -26,6 +31,7 @@ public:
     // A colour of the caller's (e.g. a team colour) tints the chip instead of the theme roles.
     void setAccent(const QColor &color);
     void setCloseable(bool closeable);
+    QToolButton *closeMark() const { return closeButton_; }
 
 Q_SIGNALS:
     void selectedChanged(bool selected);
@@ -36,6 +42,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void requestRemoval();
     void refreshIcon();
     void updateOwnStyle();
     void placeCloseButton();
@@ -45,5 +52,10 @@ private:
     QColor accent_;
     QToolButton *closeButton_ = nullptr;
 };
+
+// A chip with a mark that removes it: Delete or Backspace on the chip or on its mark press the
+// mark, once however long the key is held (Enter and Space on the mark press it as on any
+// button); the mark becomes a Tab stop of its own, after the chip.
+void removableByKeys(QWidget *chip, QAbstractButton *closeMark);
 
 } // namespace quorvel

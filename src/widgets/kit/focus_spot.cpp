@@ -58,7 +58,27 @@ QWidget *stillNeighbour(QWidget *noted, bool forward)
     return available(noted) ? noted : outsideNeighbour(noted, nullptr, forward);
 }
 
+// How many ancestors the two widgets share: the more, the closer they sit in the window.
+int sharedAncestors(const QWidget *a, const QWidget *b)
+{
+    int shared = 0;
+    for (const QWidget *w = a; w; w = w->parentWidget())
+        shared += w == b || w->isAncestorOf(b) ? 1 : 0;
+    return shared;
+}
+
 } // namespace
+
+QWidget *standInFor(QWidget *root, const QString &name, const QVariant &key)
+{
+    if (!root || !key.isValid())
+        return nullptr;
+    const auto named = root->findChildren<QWidget *>(name);
+    for (QWidget *w : named)
+        if (w->property(kKey) == key && available(w))
+            return w;
+    return nullptr;
+}
 
 FocusSpot FocusSpot::of(QWidget *part)
 {
@@ -91,7 +111,7 @@ FocusSpot FocusSpot::lift(QWidget *part)
     return spot;
 }
 
-bool FocusSpot::restoreIn(QWidget *part) const
+bool FocusSpot::restoreIn(QWidget *part, Beside beside) const
 {
     if (isEmpty())
         return false;
@@ -125,10 +145,13 @@ bool FocusSpot::restoreIn(QWidget *part) const
             target = nearestAvailable(stops, place >= 0 ? place : std::min<qsizetype>(index_, stops.size() - 1));
         }
     }
-    if (!target)
-        target = stillNeighbour(before_, false);
-    if (!target)
-        target = stillNeighbour(after_, true);
+    if (!target) {
+        QWidget *before = stillNeighbour(before_, false);
+        QWidget *after = stillNeighbour(after_, true);
+        const bool afterIsCloser = beside == Beside::closer && part && before && after
+            && sharedAncestors(after, part) > sharedAncestors(before, part);
+        target = before && !afterIsCloser ? before : after;
+    }
     if (!target)
         return false;
     target->setFocus(reason);

@@ -28,9 +28,13 @@ public:
     static FocusSpot lift(QWidget *part);
 
     bool isEmpty() const { return index_ < 0; }
+    // Where the focus goes when the part has no control left: to the control before it, or to
+    // whichever of the two beside it shares more of the part's surroundings (a row of chips
+    // emptied above a compose field: the field's row rather than the list above).
+    enum class Beside { before, closer };
     // Puts the focus back inside `part` (the same part or the one built in its place), or next
     // to it. Returns whether a control took it. An empty spot does nothing.
-    bool restoreIn(QWidget *part) const;
+    bool restoreIn(QWidget *part, Beside beside = Beside::before) const;
 
 private:
     QString name_;
@@ -40,5 +44,10 @@ private:
     QPointer<QWidget> before_;
     QPointer<QWidget> after_;
 };
+
+// The control under `root` that stands for one gone or hidden (a row made anew): the same object
+// name and the same "focusKey" property, where Tab could stop now. Null when none is, or when the
+// gone control had no key.
+QWidget *standInFor(QWidget *root, const QString &name, const QVariant &key);
 
 } // namespace quorvel

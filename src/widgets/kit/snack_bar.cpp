@@ -27,6 +27,7 @@ constexpr int kGapAbove = 8; // between the content and the message
 constexpr int kMinWidth = 344;
 constexpr int kMaxWidth = 672;
 constexpr int kLabelMinHeight = 36;
+constexpr std::chrono::milliseconds kPointerWatch{250};
 
 } // namespace
 
@@ -191,6 +192,8 @@ SnackBarHost::SnackBarHost(QWidget *anyWidget)
     if (parentWidget())
         parentWidget()->installEventFilter(this);
     hide();
+    pointerWatch_.setInterval(kPointerWatch);
+    connect(&pointerWatch_, &QTimer::timeout, this, &SnackBarHost::releaseRoomUnlessPointed);
     // A new theme brings other fonts and spacing: a message shown through it is measured again.
     followTheme(this, [this] {
         if (current_ && isVisible())
@@ -316,11 +319,7 @@ bool SnackBarHost::eventFilter(QObject *watched, QEvent *event)
     if (watched == parentWidget()) {
         switch (event->type()) {
         case QEvent::Resize: reposition(); break;
-        case QEvent::Leave: {
-            const QScopedValueRollback<bool> leaving(leaving_, true);
-            releaseRoomUnlessPointed();
-            break;
-        }
+        case QEvent::Leave: releaseRoomUnlessPointed(); break;
         default: break;
         }
     }

@@ -83,11 +83,12 @@ private:
 // shown, above the bottom edge and above sheets. While a message shows it keeps a strip at the
 // window's bottom for itself: the window's content and its sheets end above the strip, so a
 // message never covers a button or a field. The strip stays while the pointer is over the
-// window after the message has gone, however late it came in, so that what the member aims at
-// does not move; it goes when the pointer leaves. A new message that looks like the one shown
-// takes over its widget (the old message still ends, as removed). A lasting notice shows
-// whenever no other message does, until it is cleared: another message may take its place for a
-// while, and it comes back after it.
+// window after the message has gone, however it came there, so that what the member aims at
+// does not move; it goes once the pointer has left. Where the pointer is decides, asked of the
+// system when the message goes and while the strip waits, not the window's enter and leave
+// events. A new message that looks like the one shown takes over its widget (the old message
+// still ends, as removed). A lasting notice shows whenever no other message does, until it is
+// cleared: another message may take its place for a while, and it comes back after it.
 class SnackBarHost : public QWidget {
     Q_OBJECT
 public:
@@ -114,6 +115,9 @@ public:
 
     // The height of the strip kept at the window's bottom now (0 while no message shows).
     int keptRoom() const { return room_; }
+
+    // Where the pointer is, in global coordinates: QCursor::pos() unless a test gives its own.
+    void setPointerQuery(std::function<QPoint()> query) { pointerQuery_ = std::move(query); }
 
 public Q_SLOTS:
     // Measures the message again and places it in its strip.
@@ -149,8 +153,11 @@ private:
     std::optional<Lasting> lasting_;
     QPointer<SnackBar> lastingShown_;
     bool replacing_ = false;
-    bool leaving_ = false; // the pointer is leaving the window
     int room_ = 0;
+    std::function<QPoint()> pointerQuery_;
+    // While the strip waits for the pointer to leave: a leave event may never come (it went with a
+    // drop-down or a dialog that took the pointer), so the pointer is looked for now and then.
+    QTimer pointerWatch_;
 };
 
 } // namespace quorvel

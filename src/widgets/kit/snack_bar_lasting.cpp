@@ -60,9 +60,17 @@ void SnackBarHost::showLastingIfIdle()
 
 void SnackBarHost::releaseRoomUnlessPointed()
 {
-    // Content under the pointer must not move: the strip stays until the pointer leaves.
-    if (current_ || pointerOverWindow())
+    // Content under the pointer must not move: the strip stays until the pointer has left.
+    if (current_ || room_ == 0) {
+        pointerWatch_.stop();
         return;
+    }
+    if (pointerOverWindow()) {
+        if (!pointerWatch_.isActive())
+            pointerWatch_.start();
+        return;
+    }
+    pointerWatch_.stop();
     keepRoom(0);
 }
 
@@ -71,12 +79,12 @@ bool SnackBarHost::pointerOverWindow() const
     QWidget *window = parentWidget();
     if (!window)
         return false;
-    // Where the pointer is decides, not only the window's enter and leave events: a pointer
-    // that came in while the message showed and has kept still may not have given the window
-    // its enter event yet (it can still be queued, and the system drops one that ends a grab),
-    // and a drop-down or a dialog taking the pointer gives the window a leave event while the
-    // pointer stays where it was. (A leave event arrives before the pointer is marked as gone.)
-    return (window->underMouse() && !leaving_) || window->rect().contains(window->mapFromGlobal(QCursor::pos()));
+    // Where the pointer is, asked now, decides: the window's enter and leave events do not. A
+    // pointer moved onto the window in one jump (just after a resize, or while the message showed)
+    // may give it no enter event, or one still queued, and a drop-down or a dialog taking the
+    // pointer gives the window a leave event while the pointer stays where it was.
+    const QPoint at = pointerQuery_ ? pointerQuery_() : QCursor::pos();
+    return QRect(window->mapToGlobal(QPoint(0, 0)), window->size()).contains(at);
 }
 
 } // namespace quorvel

@@ -359,6 +359,15 @@ private Q_SLOTS:
         QCOMPARE(onward.stops.mid(0, expected.size() - 1), expected.mid(1));
         QVERIFY(onward.stops.size() == expected.size()
                 && qobject_cast<QAbstractScrollArea *>(onward.stops.last())); // the metrics
+
+        // Delete on a chip removes its team as its close mark does; the focus stays on the chips.
+        TeamChip *first = compare->chips().first();
+        const QString deleted = first->teamNumber();
+        first->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(first, Qt::Key_Delete);
+        QTRY_COMPARE(compare->chips().size(), 2);
+        QVERIFY(!chipNumbers(compare).contains(deleted));
+        QCOMPARE(focused(), compare->chips().first());
     }
 };
 

@@ -8,6 +8,7 @@
 #include "widgets/chat/embed_input_dialog.h"
 #include "widgets/kit/bottom_sheet.h"
 #include "widgets/kit/chip.h"
+#include "widgets/kit/keyboard_focus.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QToolButton>
 
 using namespace quorvel;
 using namespace quorvel::test;
@@ -111,6 +113,44 @@ private Q_SLOTS:
         QCOMPARE(panel.pendingEmbeds().at(0).displayOrder, 0);
         QCOMPARE(panel.pendingEmbeds().at(1).displayOrder, 2);
         QCOMPARE(panel.composeBar()->chips().size(), 2);
+    }
+
+    // By keys alone: Delete on a chip, Enter and Space on its close mark. The focus stays among
+    // the chips made anew, and the last one leaves it beside the strip, in the compose bar.
+    void chipsGoByKeys()
+    {
+        installKeyboardFocus(*qApp);
+        ChatPanelWorld w;
+        MessageViewPanel &panel = w.open();
+        w.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.window.get()));
+        ChatMessage m;
+        m.authorId = "u2";
+        for (const char *id : {"m1", "m2", "m3"}) {
+            m.id = QString::fromLatin1(id);
+            m.content = QStringLiteral("about ") + m.id;
+            panel.addReplyEmbed(m);
+        }
+        ComposeBar *bar = panel.composeBar();
+        QCoreApplication::processEvents();
+        bar->chips().at(1)->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+        QCOMPARE(panel.pendingEmbeds().size(), 2);
+        QCOMPARE(panel.pendingEmbeds().at(1).displayTitle(), QStringLiteral("Reply: about m3"));
+        QTRY_COMPARE(QApplication::focusWidget(), bar->chips().at(1));
+        QCOMPARE(focusRingTarget(), bar->chips().at(1));
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), bar->chips().at(1)->closeMark());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(panel.pendingEmbeds().size(), 1);
+        QTRY_COMPARE(QApplication::focusWidget(), bar->chips().at(0)->closeMark());
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QVERIFY(panel.pendingEmbeds().isEmpty());
+        QTRY_VERIFY(bar->chips().isEmpty());
+        // The last one: to a control of the compose bar beside the strip, not further off.
+        QTRY_VERIFY(QApplication::focusWidget() && bar->isAncestorOf(QApplication::focusWidget()));
     }
 
     void emptyPickersAndTheAttachSheet()

@@ -3,7 +3,9 @@
 #include "chat_page_world.h"
 
 #include "widgets/kit/chip.h"
+#include "widgets/kit/keyboard_focus.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -99,6 +101,46 @@ private Q_SLOTS:
         Q_EMIT chips.first()->closeClicked(); // "ada_l": offered before "bo"
         QCOMPARE(sheet.chosenIds(), QSet<QString>{"u-bo"});
         QVERIFY(!sheet.rowFor(QStringLiteral("u-ada"))->checkBox()->isChecked());
+        QCOMPARE(sheet.createButton()->text(), QStringLiteral("Pick at least 2 usernames"));
+    }
+
+    // A chip goes by Backspace or Delete; the focus moves to the chip left, then to the name field
+    // before the strip, whose text a Delete held down leaves alone.
+    void chipsGoByKeys()
+    {
+        installKeyboardFocus(*qApp);
+        NewChatSheet sheet(NewChatMode::groupChat, teammates());
+        sheet.show();
+        sheet.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&sheet));
+        sheet.tapMember(QStringLiteral("u-bo"));
+        sheet.tapMember(QStringLiteral("u-ada"));
+        sheet.groupNameField()->setText(QStringLiteral("Pit crew"));
+        QCoreApplication::processEvents();
+        const auto chips = [&sheet] {
+            QList<Chip *> shown;
+            for (Chip *c : sheet.findChildren<Chip *>(QStringLiteral("newChatChip")))
+                if (c->isVisible())
+                    shown.append(c);
+            return shown;
+        };
+        QCOMPARE(chips().size(), 2);
+        chips().first()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(chips().first(), Qt::Key_Backspace);
+        QCOMPARE(sheet.chosenIds(), QSet<QString>{"u-bo"});
+        QTRY_COMPARE(chips().size(), 1);
+        QTRY_COMPARE(QApplication::focusWidget(), chips().first());
+
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+        QApplication::sendEvent(chips().first(), &press);
+        QVERIFY(sheet.chosenIds().isEmpty());
+        QTRY_COMPARE(QApplication::focusWidget(), sheet.groupNameField());
+        sheet.groupNameField()->setCursorPosition(0);
+        for (int i = 0; i < 3; ++i) {
+            QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier, QString(), true);
+            QApplication::sendEvent(QApplication::focusWidget(), &repeat);
+        }
+        QCOMPARE(sheet.groupNameField()->text(), QStringLiteral("Pit crew"));
         QCOMPARE(sheet.createButton()->text(), QStringLiteral("Pick at least 2 usernames"));
     }
 

@@ -4,6 +4,9 @@
 #include "screens/reports/reports_cards.h"
 #include "screens/reports/reports_view.h"
 #include "screens/scouting/match_report_modal.h"
+#include "widgets/kit/form_parts.h"
+#include "widgets/scouting/match_inputs_editor.h"
+#include "widgets/scouting/scouting_controls.h"
 #include "widgets/kit/keyboard_focus.h"
 #include "widgets/kit/recycling_list.h"
 #include "wheel.h"
@@ -475,6 +478,71 @@ private Q_SLOTS:
         MatchGroupCard *far = view->showCard(QStringLiteral("700"));
         QVERIFY(far && far->isVisible());
         QCOMPARE(far->matchNumber(), QStringLiteral("700"));
+    }
+
+    // Reports -> Match #7 -> Team 2930 -> Edit -> "+" -> Save, by keys: the score changes, the row
+    // is made anew, and the focus comes back to it (not to "Match #8"). The same when the row is
+    // made anew under an open sheet, and under the focus itself (a sync).
+    void focusComesBackToTheEditedRow()
+    {
+        installKeyboardFocus(*qApp);
+        ScoutingWorld world;
+        ScoutingReport edited = report("e", "7", "red");
+        edited.teamNumber = QStringLiteral("2930");
+        ReportsView *view =
+            open(world, {report("a", "7", "red"), edited, report("b", "7", "blue"), report("c", "8", "red")});
+        world.window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(world.window()));
+        MatchGroupCard *seven = card(view, "7");
+        seven->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(seven, Qt::Key_Return);
+        QVERIFY(seven->isExpanded());
+        const auto row = [seven]() -> ReportRow * {
+            for (ReportRow *r : seven->findChildren<ReportRow *>())
+                if (r->isVisible() && r->property("focusKey") == QStringLiteral("e"))
+                    return r;
+            return nullptr;
+        };
+        const auto press = [](QWidget *w, Qt::Key key) {
+            w->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(w, key);
+        };
+        const auto sheet = [&world] { return world.window()->findChild<MatchReportModal *>(); };
+        const auto stored = [&world] {
+            for (const ScoutingReport &r : world.controller->scoutingReports())
+                if (r.id == QStringLiteral("e"))
+                    return r;
+            return ScoutingReport();
+        };
+
+        QPointer<ReportRow> before = row();
+        press(before, Qt::Key_Space);
+        QTRY_VERIFY(sheet());
+        press(sheet()->editButton(), Qt::Key_Return);
+        press(sheet()->editor()->teleopFuel()->plusButton(), Qt::Key_Return);
+        press(sheet()->saveButton(), Qt::Key_Return);
+        QTRY_COMPARE(stored().teleopFuelScored, qint64(1));
+        QTRY_VERIFY(row() && row() != before);
+        QTRY_COMPARE(QApplication::focusWidget(), row());
+        QCOMPARE(focusRingTarget(), row());
+
+        // Made anew while its sheet is open: Escape hands the focus to the new row.
+        before = row();
+        press(before, Qt::Key_Space);
+        QTRY_VERIFY(sheet());
+        edited = stored();
+        edited.teleopFuelScored = 5;
+        runTask(world.controller->updateScoutingReport(edited));
+        QTRY_VERIFY(row() && row() != before);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_COMPARE(QApplication::focusWidget(), row());
+
+        // Made anew under the focus.
+        before = row();
+        edited.teleopFuelScored = 6;
+        runTask(world.controller->updateScoutingReport(edited));
+        QTRY_VERIFY(row() && row() != before);
+        QCOMPARE(QApplication::focusWidget(), row());
     }
 
     void wheelAndKeysScroll()
