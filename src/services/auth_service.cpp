@@ -141,7 +141,8 @@ QCoro::Task<bool> AuthService::refreshTokens() { co_return co_await refreshWithi
 
 QCoro::Task<bool> AuthService::refreshWithin(std::chrono::milliseconds bound)
 {
-    co_return co_await refreshFlight_.run([this, bound] { return runRefresh(bound); });
+    auto renew = [this, bound] { return runRefresh(bound); };
+    co_return co_await refreshFlight_.run(renew);
 }
 
 QCoro::Task<bool> AuthService::runRefresh(std::chrono::milliseconds bound)

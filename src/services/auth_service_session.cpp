@@ -172,7 +172,8 @@ QCoro::Task<void> AuthService::tellServerSessionEnded(std::optional<QString> acc
     // A renewal under way when the session ended may have spent the refresh token; what it
     // brings serves this last call alone.
     if (refreshFlight_.running()) {
-        co_await refreshFlight_.run([this, bound] { return runRefresh(bound); });
+        auto renew = [this, bound] { return runRefresh(bound); };
+        co_await refreshFlight_.run(renew);
         if (!self)
             co_return;
         if (lateRenewal_ && lateRenewal_->sent == refresh) {

@@ -65,8 +65,8 @@ QCoro::Task<AuthResult> AuthService::passwordSignIn(PasswordCall call, QString i
                            {QStringLiteral("password"), password},
                            {looksLikeEmail(trimmed) ? QStringLiteral("email") : QStringLiteral("username"), trimmed}});
     QPointer<AuthService> self(this);
-    const HttpResult reply = co_await http_->send(
-        jsonRequest("POST", isLogin ? QStringLiteral("/auth/login") : QStringLiteral("/auth/register"), body));
+    const QString path = isLogin ? QStringLiteral("/auth/login") : QStringLiteral("/auth/register");
+    const HttpResult reply = co_await http_->send(jsonRequest("POST", path, body));
     if (!self)
         co_return networkFailure();
     const QString logPrefix = isLogin ? QStringLiteral("AuthService.login: network error: ")

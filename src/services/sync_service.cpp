@@ -119,7 +119,7 @@ QCoro::Task<std::optional<QList<QJsonObject>>> SyncService::fetchList(QString pa
 {
     // No list at all when nothing readable came back; an empty list when the server sent none.
     QPointer<SyncService> self(this);
-    const HttpResult reply = co_await call("GET", path, HeaderSet::none, {}, query);
+    const HttpResult reply = co_await call("GET", path, HeaderSet::none, QByteArray(), query);
     if (!reply.ok() || reply.statusCode() < 200 || reply.statusCode() > 299)
         co_return std::nullopt;
     // Decoded on a worker, so a long list does not stall the window.
@@ -162,8 +162,9 @@ QCoro::Task<HttpResult> SyncService::call(QByteArray method, QString path, Heade
     QPointer<SyncService> self(this);
     // The client never throws and answers even when it is torn down mid-request.
     const bool glance = use == BodyUse::glance;
-    HttpResult reply = co_await client->send(std::move(request), glance ? std::optional(kGlancedBodyCap) : std::nullopt,
-                                             glance ? PastTheCap::dropsBody : PastTheCap::fails);
+    const std::optional<qint64> cap = glance ? std::optional(kGlancedBodyCap) : std::nullopt;
+    const PastTheCap past = glance ? PastTheCap::dropsBody : PastTheCap::fails;
+    HttpResult reply = co_await client->send(std::move(request), cap, past);
     if (self && reply.ok()) {
         ++repliesReceived_;
         if (reply.statusCode() >= 500)

@@ -62,7 +62,8 @@ QCoro::Task<bool> SyncService::changeReport(ReportKind kind, QString id, QJsonOb
 
 QCoro::Task<std::optional<int>> SyncService::removeReport(ReportKind kind, QString id)
 {
-    const HttpResult reply = co_await call("DELETE", reportPath(kind, id), HeaderSet::none, {}, {}, BodyUse::glance);
+    const HttpResult reply = co_await call("DELETE", reportPath(kind, id), HeaderSet::none, QByteArray(),
+                                           QMap<QString, QString>(), BodyUse::glance);
     co_return statusOf(reply);
 }
 
@@ -113,7 +114,8 @@ QCoro::Task<ReportOpResult> SyncService::sendReportOp(PendingReportOp op)
     case ReportChange::remove: break;
     }
     // Any reply ends a plain deletion, but only 2xx means the server's copy is gone.
-    reply = co_await call("DELETE", reportPath(op.kind, op.id), HeaderSet::none, {}, {}, BodyUse::glance);
+    reply = co_await call("DELETE", reportPath(op.kind, op.id), HeaderSet::none, QByteArray(), QMap<QString, QString>(),
+                          BodyUse::glance);
     const bool gone = reply.ok() && reply.statusCode() >= 200 && reply.statusCode() <= 299;
     co_return outcome(gone, reply);
 }

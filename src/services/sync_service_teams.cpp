@@ -69,7 +69,7 @@ QCoro::Task<TeamActionResponse> SyncService::leaveTeam()
 {
     if (!isAuthenticated())
         co_return TeamActionResponse::failed(QStringLiteral("Not authenticated"));
-    co_return co_await teamAction(QStringLiteral("/api/teams/leave"), {}, HeaderSet::none,
+    co_return co_await teamAction(QStringLiteral("/api/teams/leave"), QByteArray(), HeaderSet::none,
                                   QStringLiteral("Failed to leave team"));
 }
 

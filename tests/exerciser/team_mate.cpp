@@ -144,7 +144,7 @@ QCoro::Task<bool> TeamMate::say()
 {
     const QPointer<TeamMate> self(this);
     if (conversationId_.isEmpty()) {
-        const auto list = co_await call(Who::mate, "GET", QStringLiteral("/api/chat/conversations"), {});
+        const auto list = co_await call(Who::mate, "GET", QStringLiteral("/api/chat/conversations"), QJsonObject());
         if (!self || !list)
             co_return false;
         for (const QJsonValue &c : list->value(QStringLiteral("conversations")).toArray())
@@ -179,7 +179,8 @@ QCoro::Task<bool> TeamMate::changeMessage()
     QJsonObject edit;
     if (!remove)
         edit.insert(QStringLiteral("content"), chatLine(rng_, acts_) + QStringLiteral(" (edited)"));
-    const auto done = co_await call(Who::mate, QByteArray(remove ? "DELETE" : "PUT"), path, edit);
+    const QByteArray method = remove ? "DELETE" : "PUT";
+    const auto done = co_await call(Who::mate, method, path, edit);
     if (!self)
         co_return false;
     lastMessageId_.clear();
@@ -213,8 +214,8 @@ QCoro::Task<bool> TeamMate::leaveOrJoin()
     QJsonObject body;
     if (join)
         body.insert(QStringLiteral("join_code"), sim::DemoTeam::joinCode);
-    const auto done = co_await call(Who::mate, "POST",
-                                    join ? QStringLiteral("/api/teams/join") : QStringLiteral("/api/teams/leave"), body);
+    const QString path = join ? QStringLiteral("/api/teams/join") : QStringLiteral("/api/teams/leave");
+    const auto done = co_await call(Who::mate, "POST", path, body);
     if (!self)
         co_return false;
     // A refused join (already on the team) leaves next time instead of asking again for ever.

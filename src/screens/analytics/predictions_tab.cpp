@@ -303,9 +303,10 @@ QCoro::Task<void> PredictionsTab::pickInto(bool red, int index)
     QPointer<PredictionsTab> self(this);
     // Picked from the keyboard, the slot made anew takes the focus back from the closing sheet.
     const bool focused = QApplication::focusWidget() == slotAt(red, index);
-    const QVariant chosen =
-        co_await showBottomSheet(this, new PredTeamPickerSheet(offered, current ? current->teamNumber : QString()),
-                                 predictSheetOptions(0.7, 0.4, 0.95));
+    // Named before the wait: g++ 12 destroys a conditional's temporary in a co_await statement twice.
+    const QString currentNumber = current ? current->teamNumber : QString();
+    auto *picker = new PredTeamPickerSheet(offered, currentNumber);
+    const QVariant chosen = co_await showBottomSheet(this, picker, predictSheetOptions(0.7, 0.4, 0.95));
     if (!self || !chosen.isValid())
         co_return;
     const int i = chosen.toInt();

@@ -105,8 +105,8 @@ private:
 QCoro::Task<void> changeRoleFlow(QPointer<QWidget> page, QPointer<AppScope> scope, RosterMember member,
                                  QWidget *sheetContent)
 {
-    const QVariant chosen =
-        co_await showBottomSheet(page, sheetContent, BottomSheetOptions{.scrollControlled = true});
+    const BottomSheetOptions options{.scrollControlled = true};
+    const QVariant chosen = co_await showBottomSheet(page, sheetContent, options);
     if (!chosen.isValid() || !scope || !page)
         co_return;
     const AppRole role = AppRole(chosen.toInt());

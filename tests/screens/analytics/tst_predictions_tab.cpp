@@ -119,6 +119,31 @@ private Q_SLOTS:
         QTRY_VERIFY(!tab->redSlots()[0]);
     }
 
+    // The picker opened on a filled slot and closed, again and again, leaves the team's number as
+    // it was: its text is held as often as before, never let go once too often (which freed it
+    // while the Teams tab's cards still showed it).
+    void pickerOnAFilledSlotKeepsItsTeam()
+    {
+        AnalyticsTabWorld world;
+        const AnalyticsInputs in = eightTeams();
+        auto *tab = world.showTab<PredictionsTab>(&makePredictionsTab, in);
+        tab->setSlot(true, 0, in.stats[2]);
+        QString number = tab->redSlots()[0]->teamNumber;
+        const auto holders = [&number] { return number.data_ptr().d_ptr()->ref_.loadRelaxed(); };
+        const int before = holders();
+        for (int round = 0; round < 3; ++round) {
+            QTest::mouseClick(slotsShown(tab).first(), Qt::LeftButton);
+            BottomSheet *sheet = world.openSheet();
+            QVERIFY(sheet);
+            QCOMPARE(sheet->findChild<PredTeamPickerSheet *>()->listedNumbers().size(), 8);
+            sheet->dismiss();
+            QTRY_VERIFY(!world.openSheet());
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(holders(), before);
+        QCOMPARE(tab->redSlots()[0]->teamNumber, QStringLiteral("254"));
+    }
+
     // A whole prediction by keys only. The six slots are stops in the order shown, each with its
     // ring. Enter on a slot opens the picker with the focus in its search, where Enter takes the
     // first team listed; or Tab reaches the lines, Down moves and Space takes one. The focus comes
