@@ -10,6 +10,7 @@
 #include "widgets/kit/card.h"
 #include "widgets/kit/confirm.h"
 #include "widgets/kit/form_parts.h"
+#include "widgets/kit/tab_order.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -72,6 +73,8 @@ void ReportSheetBase::buildSheet(const QString &title, const std::function<QWidg
     connect(cancel_, &QPushButton::clicked, this, &ReportSheetBase::cancelEdit);
     connect(save_, &QPushButton::clicked, this, [this] { runSave(this); });
     connect(delete_, &QToolButton::clicked, this, [this] { runDelete(this); });
+    // A leading action (Share) is made before the header: Tab goes through the header as shown.
+    keepTabOrder(this);
 }
 
 void ReportSheetBase::ensureEditPage()

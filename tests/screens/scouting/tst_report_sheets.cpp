@@ -98,6 +98,13 @@ private Q_SLOTS:
         QVERIFY(texts(m->viewPage(), QString()).contains(QStringLiteral("Blue Alliance")));
         QVERIFY(texts(m->viewPage(), QString()).contains(QStringLiteral("<i>steady</i>")));
         QVERIFY(saveScreenshot(world.window(), QStringLiteral("scouting"), QStringLiteral("match-report-sheet")));
+        // Tab goes through the header as it shows: close, share, edit, delete.
+        const QStringList header{"sheetClose", "shareReport", "editReport", "deleteReport"};
+        QStringList chain;
+        for (QWidget *w = m->findChild<QWidget *>(header.first()); chain.size() < header.size(); w = w->nextInFocusChain())
+            if (header.contains(w->objectName()))
+                chain.append(w->objectName());
+        QCOMPARE(chain, header);
         m->shareButton()->click();
         const auto embed = world.navigator().pendingChatEmbed();
         QVERIFY(embed);
