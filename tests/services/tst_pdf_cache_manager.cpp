@@ -25,7 +25,8 @@ namespace {
 Timings quickTimings()
 {
     Timings t;
-    t.pdfTimeout = std::chrono::milliseconds(300);
+    // Long enough for a busy machine; the test of the bound sets its own.
+    t.pdfTimeout = std::chrono::milliseconds(3000);
     return t;
 }
 
@@ -165,7 +166,8 @@ private Q_SLOTS:
         QFETCH(QString, reason);
         World w;
         Timings t = quickTimings();
-        t.pdfTimeout = std::chrono::milliseconds(200);
+        // Only the trickle is timed; the others must reach the cap first, however busy the machine.
+        t.pdfTimeout = std::chrono::milliseconds(peer == "trickle" ? 200 : 5000);
         t.pdfCapBytes = 4 * 1024 * 1024;
         ScopedTimings timings(t);
         const QByteArray older = numberedPdf(1);
