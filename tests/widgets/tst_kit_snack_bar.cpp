@@ -51,6 +51,17 @@ private:
         QCOMPARE(reused->text(), text);
     }
 
+    // A button at the window's bottom edge, where a message's strip would push it up.
+    QPushButton *buttonAtBottom(const QString &text)
+    {
+        auto *layout = new QVBoxLayout(window_.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addStretch(1);
+        auto *button = new QPushButton(text, window_.get());
+        layout->addWidget(button);
+        return button;
+    }
+
 private Q_SLOTS:
     void initTestCase() { AppTheme::apply(*qApp, AppTheme::buildLight(false, false, 0xFF0066B3)); }
 
@@ -203,11 +214,7 @@ private Q_SLOTS:
     // end above it, so nothing it could cover may be pressed; once it ends they take the room back.
     void keepsItsOwnRoom()
     {
-        auto *layout = new QVBoxLayout(window_.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addStretch(1);
-        auto *submit = new QPushButton(QStringLiteral("Submit"), window_.get());
-        layout->addWidget(submit);
+        QPushButton *submit = buttonAtBottom(QStringLiteral("Submit"));
         QCoreApplication::processEvents();
         const QRect alone = submit->geometry();
         QCOMPARE(alone.bottom() + 1, window_->height());
@@ -263,11 +270,7 @@ private Q_SLOTS:
     // while a leave event comes with the pointer still over the window.
     void stripStaysForAPointerThatCameInLate()
     {
-        auto *layout = new QVBoxLayout(window_.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addStretch(1);
-        auto *next = new QPushButton(QStringLiteral("›"), window_.get());
-        layout->addWidget(next);
+        QPushButton *next = buttonAtBottom(QStringLiteral("›"));
         // The pointer outside, as the window knows it once the pointer has left.
         QCursor::setPos(window_->mapToGlobal(QPoint(-50, -50)));
         QCoreApplication::processEvents();
@@ -299,11 +302,7 @@ private Q_SLOTS:
     // pointer where it is; once the pointer is elsewhere, with no event at all, the strip goes.
     void stripStaysForAPointerThatJumpedInAfterAResize()
     {
-        auto *layout = new QVBoxLayout(window_.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addStretch(1);
-        auto *next = new QPushButton(QStringLiteral("›"), window_.get());
-        layout->addWidget(next);
+        QPushButton *next = buttonAtBottom(QStringLiteral("›"));
         const QPoint outside = window_->mapToGlobal(QPoint(-50, -50));
         QCursor::setPos(outside);
         QPoint pointer = outside;
