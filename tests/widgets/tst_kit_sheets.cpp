@@ -1,10 +1,12 @@
 #include "theme/app_theme.h"
 #include "widgets/kit/bottom_sheet.h"
 #include "widgets/kit/confirm.h"
+#include "widgets/kit/dialog_end.h"
 
 #include "run_task.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -258,6 +260,25 @@ private Q_SLOTS:
         window_.reset();
         QVERIFY(gone.isReady());
         QCOMPARE(test::runTask(std::move(gone)), QVariant());
+    }
+
+    // A dialog's wait ends with its result, or as rejected when its window goes with the dialog
+    // still open, right then: a wait on finished() alone stayed suspended for good.
+    void waitUntilTheDialogEnds()
+    {
+        auto *accepted = new QDialog(window_.get());
+        accepted->open();
+        QCoro::Task<int> waiting = untilDialogEnds(accepted);
+        QVERIFY(!waiting.isReady());
+        accepted->accept();
+        QCOMPARE(test::runTask(std::move(waiting)), int(QDialog::Accepted));
+
+        auto *orphan = new QDialog(window_.get());
+        orphan->open();
+        QCoro::Task<int> gone = untilDialogEnds(orphan);
+        window_.reset();
+        QVERIFY(gone.isReady());
+        QCOMPARE(test::runTask(std::move(gone)), int(QDialog::Rejected));
     }
 
     void confirmSheetAnswers_data()

@@ -17,6 +17,7 @@
 #include "services/sync_service.h"
 #include "theme/app_theme.h"
 #include "widgets/kit/confirm.h"
+#include "widgets/kit/dialog_end.h"
 #include "widgets/kit/icons.h"
 #include "widgets/kit/kit_style.h"
 #include "widgets/kit/snack_bar.h"
@@ -143,7 +144,7 @@ QCoro::Task<void> OptionsTab::generate(GenerateMode mode)
     const auto &team = controller->currentTeam();
     QPointer<GenerateDialog> dialog(new GenerateDialog(mode, team.has_value(), team ? team->teamNumber : QString(), this));
     dialog->open();
-    const int answer = co_await qCoro(dialog.data(), &QDialog::finished);
+    const int answer = co_await untilDialogEnds(dialog.data());
     // Read before it goes; it is deleted here rather than on close, which may come first.
     const std::unique_ptr<GenerateDialog, void (*)(GenerateDialog *)> done(dialog.data(), [](GenerateDialog *d) {
         if (d)

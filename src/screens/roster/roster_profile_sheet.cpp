@@ -8,6 +8,7 @@
 #include "services/loading_task_controller.h"
 #include "services/sync_service.h"
 #include "widgets/kit/bottom_sheet.h"
+#include "widgets/kit/dialog_end.h"
 #include "widgets/kit/drop_down.h"
 #include "widgets/kit/fitted_text_edit.h"
 #include "widgets/kit/form_parts.h"
@@ -17,7 +18,6 @@
 #include "widgets/kit/text_style.h"
 #include "widgets/member_avatar.h"
 
-#include <QCoroSignal>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QEvent>
@@ -242,7 +242,7 @@ QCoro::Task<void> ProfileSheet::askCustomSubteam()
     QPointer<QLineEdit> guard(field);
     dialog->open();
     field->setFocus();
-    const int result = co_await qCoro(dialog, &QDialog::finished);
+    const int result = co_await untilDialogEnds(dialog);
     const QString text = guard ? guard->text() : QString();
     if (self && result == QDialog::Accepted)
         applyCustomSubteam(text);

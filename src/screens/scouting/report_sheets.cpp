@@ -9,12 +9,12 @@
 #include "screens/scouting/report_sheet_parts.h"
 #include "theme/app_theme.h"
 #include "widgets/kit/bottom_sheet.h"
+#include "widgets/kit/dialog_end.h"
 #include "widgets/kit/icons.h"
 #include "widgets/kit/kit_style.h"
 #include "widgets/kit/text_style.h"
 #include "widgets/scouting/report_pieces.h"
 
-#include <QCoroSignal>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -134,7 +134,7 @@ QCoro::Task<std::optional<VersionAction>> showVersionWarningDialog(QPointer<QWid
 {
     QPointer<QDialog> dialog = versionDialog(parent, reportVersion);
     dialog->open();
-    const int code = co_await qCoro(dialog.data(), &QDialog::finished);
+    const int code = co_await untilDialogEnds(dialog.data());
     if (dialog)
         dialog->deleteLater();
     switch (code) {
