@@ -41,10 +41,7 @@ struct AnnDeletes {
         world.auth.standIn.addAccount(QStringLiteral("bo"), kPassword, QStringLiteral("bo@example.org"),
                                       QStringLiteral("u2"));
         c = &world.bootstrapped();
-        QList<ScoutingReport> reports;
-        for (int i = 0; i < 120; ++i)
-            reports.append(matchReport(QString("r-%1").arg(i)));
-        runTask(c->saveScoutingReportsBatch(reports));
+        saveNumberedMatchReports(*c, 120);
         world.backend().setHandler("DELETE", kDeletePath, [](const RecordedRequest &request) {
             if (request.path.section('/', -1).mid(2).toInt() < 25)
                 return ScriptedReply::json(200, QByteArray("{}"));
@@ -175,10 +172,7 @@ private Q_SLOTS:
         ControllerWorld world;
         world.signIn();
         AppController &c = world.bootstrapped();
-        QList<ScoutingReport> reports;
-        for (int i = 0; i < 60; ++i)
-            reports.append(matchReport(QString("r-%1").arg(i)));
-        runTask(c.saveScoutingReportsBatch(reports));
+        saveNumberedMatchReports(c, 60);
         world.backend().setReply("DELETE", kDeletePath, ScriptedReply::json(503, QByteArray("{}")));
         QCOMPARE(runTask(c.deleteAllMatchReports({})), (DeleteAllOutcome{60, 0, false}));
         QCOMPARE(c.unsentReports().waiting, 60);

@@ -206,10 +206,7 @@ private Q_SLOTS:
         ControllerWorld world;
         world.signIn();
         AppController &c = world.bootstrapped();
-        QList<ScoutingReport> reports;
-        for (int i = 0; i < 60; ++i)
-            reports.append(matchReport(QString("r-%1").arg(i)));
-        runTask(c.saveScoutingReportsBatch(reports));
+        saveNumberedMatchReports(c, 60);
 
         // r-7 and r-42 fail once with 500, r-13 twice; every other id is deleted at once.
         QHash<QString, int> attempts;

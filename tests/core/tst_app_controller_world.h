@@ -126,6 +126,15 @@ inline ScoutingReport matchReport(const QString &id, const QString &teamId = QSt
     return report;
 }
 
+// Saves match reports "r-0" to "r-<count - 1>" on the device.
+inline void saveNumberedMatchReports(AppController &c, int count)
+{
+    QList<ScoutingReport> reports;
+    for (int i = 0; i < count; ++i)
+        reports.append(matchReport(QString("r-%1").arg(i)));
+    runTask(c.saveScoutingReportsBatch(reports));
+}
+
 inline PitScoutingReport pitReport(const QString &id, const QString &teamId = QString())
 {
     PitScoutingReport report;

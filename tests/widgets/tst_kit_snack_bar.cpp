@@ -62,6 +62,14 @@ private:
         return button;
     }
 
+    // A leave event that leaves the pointer where it is (a drop-down or a dialog took it).
+    void leaveWithoutMoving()
+    {
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(window_.get(), &leave);
+        QCoreApplication::processEvents();
+    }
+
 private Q_SLOTS:
     void initTestCase() { AppTheme::apply(*qApp, AppTheme::buildLight(false, false, 0xFF0066B3)); }
 
@@ -250,9 +258,7 @@ private Q_SLOTS:
         QCOMPARE(submit->geometry(), withMessage);
         QCursor::setPos(window_->mapToGlobal(QPoint(-50, -50)));
         window_->setAttribute(Qt::WA_UnderMouse, false);
-        QEvent leave(QEvent::Leave);
-        QCoreApplication::sendEvent(window_.get(), &leave);
-        QCoreApplication::processEvents();
+        leaveWithoutMoving();
         QCOMPARE(host_->keptRoom(), 0);
         QCOMPARE(submit->geometry(), alone);
 
@@ -286,9 +292,7 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         QCOMPARE(next->geometry(), aimedAt);
         // A drop-down taking the pointer gives the window a leave event; the pointer stays put.
-        QEvent leave(QEvent::Leave);
-        QCoreApplication::sendEvent(window_.get(), &leave);
-        QCoreApplication::processEvents();
+        leaveWithoutMoving();
         QCOMPARE(next->geometry(), aimedAt);
 
         // It goes once the pointer has left.
@@ -322,9 +326,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!host_->current());
         QCoreApplication::processEvents();
         QCOMPARE(next->geometry(), aimedAt);
-        QEvent leave(QEvent::Leave);
-        QCoreApplication::sendEvent(window_.get(), &leave);
-        QCoreApplication::processEvents();
+        leaveWithoutMoving();
         QCOMPARE(next->geometry(), aimedAt);
 
         pointer = outside;
