@@ -12,6 +12,7 @@
 #include "services/auth_service.h"
 #include "services/chat_service.h"
 #include "services/notification_service.h"
+#include "services/session_record.h"
 #include "services/sync_service.h"
 
 #include <QJsonDocument>
@@ -147,6 +148,8 @@ void AppController::handleSyncStatus(const SyncStatus &status)
         if (status.error)
             ++syncErrorCount_;
     } else if (isOnline_ && auth_ && auth_->refreshToken()) {
+        // The server answers: a sign-out it could not be told of is told now.
+        auth_->tellUntoldEnds();
         lastSyncTime_ = Clock::instance().now();
         PreferencesStore &store = prefs();
         keys::noteWrite(store.setInt(keys::lastSyncTime, lastSyncTime_->msecsSinceEpoch()), store, keys::lastSyncTime);
@@ -185,6 +188,9 @@ void AppController::setOnline(bool online)
         return;
     isOnline_ = online;
     chat_.setOnline(online);
+    // A sign-out the server could not be told of is told now.
+    if (online && auth_)
+        auth_->tellUntoldEnds();
     // Reachability changed: a back-off wait from before says nothing about the server now.
     outbox_->resetBackoff();
     if (online && isCompatible_ && sync_)
@@ -251,7 +257,6 @@ void AppController::syncChatMentionKeys()
 
 QCoro::Task<void> AppController::factoryReset()
 {
-    QPointer<AppController> self(this);
     // From here on a start finishes the erase should the program end before it does.
     noteEndUnderWay();
     // Nothing more of the ending session's delete-alls is sent, under any session.
@@ -295,36 +300,33 @@ QCoro::Task<void> AppController::factoryReset()
     syncRun_->forgetRerun();
     Q_EMIT sessionReset();
 
-    // Ends on the device at once; the server hears of it in the background.
-    if (QPointer<AuthService> auth = auth_) {
-        co_await auth->logout();
-        if (!self)
-            co_return;
-    }
+    // Ends on the device at once; the keyring and the server follow in the background, and
+    // nothing below waits: a sign-in made as soon as the signed-out page shows must find the
+    // device erased already, never erased after it.
+    if (auth_)
+        auth_->logout();
 
-    // Erased before the chat's goodbye, which a silent server makes wait. The mark of the erase
-    // under way goes with the rest.
+    // The mark of the erase under way goes with the rest; the record of the session in use stays
+    // (it names the ended one, so a later start finds what the keyring kept of it).
     PreferencesStore &store = prefs();
-    if (!store.clear())
+    if (!store.clear({SessionRecord::storeKey()}))
         qCWarning(lcController).noquote()
             << QStringLiteral("AppController.factoryReset: failed to clear the preferences: ") + store.lastError();
     signInName_.clear();
-    try {
-        co_await localStore_.clear();
-    } catch (const std::exception &e) {
-        qCWarning(lcController).noquote()
-            << QStringLiteral("AppController.factoryReset: failed to clear the local store: ")
-                + QString::fromUtf8(e.what());
+    if (!localStore_.keepsIn(store)) {
+        try {
+            localStore_.clear();
+        } catch (const std::exception &e) {
+            qCWarning(lcController).noquote()
+                << QStringLiteral("AppController.factoryReset: failed to clear the local store: ")
+                    + QString::fromUtf8(e.what());
+        }
     }
-    if (!self)
-        co_return;
-    // Emptied with the rest: the device still keeps a record, of no session.
     if (auth_)
         auth_->sessionRecord().save();
-    co_await within(chat_.disconnectSocket(), Timings::current().chatDisconnectBound);
-    if (!self)
-        co_return;
-    // Before anything of the next account loads: sign-out comes through here too.
+    // The chat's goodbye goes on its own, bounded; the chat's state goes now, before anything of
+    // the next account loads (a sign-out comes through here too).
+    chat_.disconnectSocket();
     chat_.reset();
     chat_.setMentionKeys({});
     // Memory and store are both empty now, so the lists may be written again.
@@ -336,6 +338,7 @@ QCoro::Task<void> AppController::factoryReset()
                     store, keys::chatNotificationPreference);
     notifications_.setChatPreference(ChatNotificationPreference::all);
     notifyListeners();
+    co_return;
 }
 
 } // namespace quorvel

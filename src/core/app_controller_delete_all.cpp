@@ -8,6 +8,7 @@
 #include "core/report_outbox.h"
 #include "platform/timings.h"
 #include "services/auth_service.h"
+#include "services/session_work.h"
 #include "services/sync_service.h"
 
 #include <QCoroFuture>
@@ -154,12 +155,6 @@ QStringList idsOf(const QList<PendingReportOp> &ops)
     return ids;
 }
 
-// Whether the session that may send the run's slices is still held: the asking account's.
-bool sessionOf(const QPointer<AuthService> &auth, const std::optional<QString> &asker)
-{
-    return auth && auth->refreshToken() && auth->userId() == asker;
-}
-
 } // namespace
 
 template<typename Report>
@@ -250,15 +245,17 @@ QCoro::Task<DeleteAllOutcome> AppController::deleteBatched(std::shared_ptr<Delet
     QPointer<AppController> self(this);
     QPointer<SyncService> sync = sync_;
     QPointer<AuthService> auth = auth_;
-    // The account that asked; its deletions were queued under it.
-    const std::optional<QString> asker = auth ? auth->userId() : std::nullopt;
+    // The session that asked: only it sends the slices (its account's deletions were queued under
+    // it); a sign-in after its end, even as the same account, sends none of them.
+    const SessionWork session = auth ? auth->sessionWork() : SessionWork();
+    const std::optional<QString> asker = session.account();
     // Without that session nothing is sent: the deletions simply wait for it, as any change does.
-    const bool heldAtStart = sessionOf(auth, asker);
+    const bool heldAtStart = session.live();
     // A sign-out or the guest choice ends the session before the reset does; a lost session too.
     QMetaObject::Connection following;
     if (auth)
-        following = connect(auth.data(), &AuthService::changed, this, [run, auth, asker] {
-            if (!sessionOf(auth, asker))
+        following = connect(auth.data(), &AuthService::changed, this, [run, session] {
+            if (!session.live())
                 run->stop();
         });
     const auto unfollow = qScopeGuard([following] { QObject::disconnect(following); });
@@ -308,7 +305,7 @@ QCoro::Task<DeleteAllOutcome> AppController::deleteBatched(std::shared_ptr<Delet
     for (bool first = true; !pass.isEmpty(); first = false) {
         QStringList retry;
         for (qsizetype start = 0; start < pass.size(); start += kSliceSize) {
-            if (run->stopped || !sessionOf(auth, asker))
+            if (run->stopped || !session.live())
                 co_return stop(pass.mid(start) + retry);
             QElapsedTimer started;
             started.start();
@@ -339,7 +336,8 @@ QCoro::Task<DeleteAllOutcome> AppController::deleteBatched(std::shared_ptr<Delet
             break;
         pass = retry;
     }
-    outcome.waitsForSignIn = outcome.waiting > 0 && waitsForSignIn();
+    // Whatever ends the session stops the run first (stop says whether what waits goes at a sign-in
+    // again): a run that gets here had its session to the end.
     co_return outcome;
 }
 

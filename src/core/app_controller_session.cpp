@@ -7,6 +7,7 @@
 #include "platform/timings.h"
 #include "services/auth_service.h"
 #include "services/chat_service.h"
+#include "services/session_record.h"
 
 namespace quorvel {
 
@@ -146,7 +147,7 @@ void AppController::finishCutShortErase(PreferencesStore &store)
     // The session that was ending goes from memory now, from the keyring in the background.
     if (auth_)
         auth_->finishEnd(*ended);
-    if (!store.clear())
+    if (!store.clear({SessionRecord::storeKey()}))
         qCWarning(lcController).noquote()
             << QStringLiteral("AppController: failed to clear the preferences: ") + store.lastError();
     if (auth_)

@@ -139,7 +139,9 @@ QString updateAllMessage(const UpdateAllOutcome &outcome)
         text += QStringLiteral(" Not updated: ") + why.join(QStringLiteral(", ")) + QLatin1Char('.');
     }
     if (outcome.waiting > 0)
-        text += QStringLiteral(" %1 will be sent when the server can be reached.").arg(outcome.waiting);
+        text += QStringLiteral(" %1 will be sent ").arg(outcome.waiting)
+            + (outcome.waitsForSignIn ? QStringLiteral("when you sign in again.")
+                                      : QStringLiteral("when the server can be reached."));
     return text;
 }
 

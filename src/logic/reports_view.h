@@ -66,6 +66,8 @@ struct UpdateAllOutcome {
     int waiting = 0; // of the updated: not answered yet, sent later
     int vanished = 0;
     int refused = 0;
+    // The session has ended: what waits goes once the member signs in again, not before.
+    bool waitsForSignIn = false;
 
     int failed() const { return vanished + refused; }
     int total() const { return updated + failed(); }

@@ -28,6 +28,7 @@ QCoro::Task<std::optional<QString>> DurableSecureStorage::read(QString key)
 QCoro::Task<bool> DurableSecureStorage::write(QString key, QString value)
 {
     known_.insert(key, value);
+    removalGuards_.remove(key);
     // A removal held after a refusal is overtaken by the new value.
     held_.removeAll(key);
     // After a refusal nothing asks the member again; while the storage does not take values, a
@@ -52,6 +53,7 @@ QCoro::Task<bool> DurableSecureStorage::write(QString key, QString value)
 QCoro::Task<bool> DurableSecureStorage::remove(QString key)
 {
     known_.insert(key, std::nullopt);
+    removalGuards_.remove(key);
     // A removal is asked even after a refusal: what an earlier run stored must not outlive a
     // sign-out. It still waits its turn behind what got no answer.
     if (!waiting_.isEmpty()) {
@@ -68,6 +70,47 @@ QCoro::Task<bool> DurableSecureStorage::remove(QString key)
         refreshUnsaved();
     }
     co_return removed;
+}
+
+QCoro::Task<bool> DurableSecureStorage::removeHolding(QString key, QString expected)
+{
+    // This copy stored another value there since: that one is not for this removal.
+    if (const auto it = known_.constFind(key); it != known_.constEnd() && it->has_value() && **it != expected)
+        co_return true;
+    known_.insert(key, std::nullopt);
+    removalGuards_.insert(key, expected);
+    if (!waiting_.isEmpty()) {
+        wait(key);
+        co_return false;
+    }
+    QPointer<DurableSecureStorage> self(this);
+    const bool removed = co_await inner_.removeHolding(key, expected);
+    if (!self)
+        co_return removed;
+    if (!removed) {
+        keepRemoval(key);
+    } else {
+        removalGuards_.remove(key);
+        if (held_.removeAll(key) > 0)
+            refreshUnsaved();
+    }
+    co_return removed;
+}
+
+void DurableSecureStorage::forgetUnstored(const QString &key, const QString &value)
+{
+    if (known_.value(key) != std::optional<QString>(value))
+        return;
+    if (!waiting_.contains(key) && !held_.contains(key))
+        return; // stored: what the storage holds is the caller's to remove
+    waiting_.removeAll(key);
+    held_.removeAll(key);
+    known_.remove(key);
+    refreshUnsaved();
+    if (waiting_.isEmpty()) {
+        retryTimer_.stop();
+        backoff_ = std::chrono::milliseconds(0);
+    }
 }
 
 void DurableSecureStorage::keepRemoval(const QString &key)
@@ -162,9 +205,13 @@ QCoro::Task<void> DurableSecureStorage::retry()
     while (!waiting_.isEmpty()) {
         const QString key = waiting_.first();
         const std::optional<QString> value = known_.value(key);
+        const std::optional<QString> guard =
+            removalGuards_.contains(key) ? std::optional<QString>(removalGuards_.value(key)) : std::nullopt;
         bool done = false;
         if (value)
             done = co_await inner_.write(key, *value);
+        else if (guard)
+            done = co_await inner_.removeHolding(key, *guard);
         else
             done = co_await inner_.remove(key);
         if (!self)
@@ -185,8 +232,11 @@ QCoro::Task<void> DurableSecureStorage::retry()
             co_return;
         }
         // Changed meanwhile: the key waits again (at the back) with its newer value.
-        if (known_.value(key) == value)
+        if (known_.value(key) == value) {
             waiting_.removeOne(key);
+            if (!value)
+                removalGuards_.remove(key);
+        }
         refreshUnsaved();
     }
     retrying_ = false;

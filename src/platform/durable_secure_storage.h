@@ -32,6 +32,11 @@ public:
     // False when the value is held in memory for now (it is still read back and written later).
     QCoro::Task<bool> write(QString key, QString value) override;
     QCoro::Task<bool> remove(QString key) override;
+    // Straight from the storage under it: what another copy may have stored since counts.
+    QCoro::Task<StoredSecret> readStored(QString key) override { return inner_.readStored(std::move(key)); }
+    // A removal that has to wait is tried again on the same condition.
+    QCoro::Task<bool> removeHolding(QString key, QString expected) override;
+    void forgetUnstored(const QString &key, const QString &value) override;
 
     void resumeAfterRefusal() override;
     bool readsUnanswered() const override { return inner_.readsUnanswered(); }
@@ -65,6 +70,8 @@ private:
     QHash<QString, std::optional<QString>> known_;
     QStringList waiting_; // keys whose latest change the storage has not taken, oldest first
     QStringList held_;    // the same, after a refusal: not written again until resumed
+    // Removals that go only while the key still holds this value (another copy's stays).
+    QHash<QString, QString> removalGuards_;
     QTimer retryTimer_;
     std::chrono::milliseconds backoff_{0};
     bool retrying_ = false;

@@ -14,6 +14,7 @@ enum class KeychainAnswer {
     done,     // stored, read or removed
     notFound, // nothing is stored under the key
     refused,  // the member cancelled the keychain's prompt, or the keychain refused outright
+    locked,   // a read found the item in a collection that stayed locked (its prompt dismissed)
     missing,  // there is no keychain on this system
     failed,   // any other error
 };

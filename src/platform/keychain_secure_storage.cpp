@@ -75,29 +75,50 @@ QCoro::Task<std::optional<KeychainOutcome>> KeychainSecureStorage::runJob(Keycha
 
 QCoro::Task<std::optional<QString>> KeychainSecureStorage::read(QString key)
 {
-    // A start must not wait for every secret in turn once the keychain has not answered, nor
-    // ask again after the member said no.
-    if (unavailable_ || refused_ || readsTimedOut_) {
+    // A start does not ask again after the member said no.
+    if (refused_) {
         readsUnanswered_ = true;
         co_return std::nullopt;
+    }
+    const StoredSecret stored = co_await readStored(key);
+    if (stored.found())
+        co_return stored.value;
+    co_return std::nullopt;
+}
+
+QCoro::Task<StoredSecret> KeychainSecureStorage::readStored(QString key)
+{
+    // Nothing waits for every secret in turn once the keychain has not answered. A refused write
+    // does not stop it: a sign-out still reads what it may remove.
+    if (unavailable_ || readsTimedOut_) {
+        readsUnanswered_ = true;
+        co_return StoredSecret{};
     }
     QPointer<KeychainSecureStorage> self(this);
     const auto outcome = co_await runJob(KeychainJobs::Kind::read, key, QString());
     if (!self)
-        co_return std::nullopt;
+        co_return StoredSecret{};
     if (!outcome) {
         readsTimedOut_ = true;
         readsUnanswered_ = true;
         qCWarning(lcPlatform).noquote() << "[SecureStorage] keychain read timed out; later reads answer nothing";
-        co_return std::nullopt;
+        co_return StoredSecret{};
     }
     if (outcome->answer == KeychainAnswer::done)
-        co_return outcome->text;
-    if (outcome->answer != KeychainAnswer::notFound) {
-        readsUnanswered_ = true;
+        co_return StoredSecret{StoredSecret::State::found, outcome->text};
+    if (outcome->answer == KeychainAnswer::notFound)
+        co_return StoredSecret{StoredSecret::State::absent, QString()};
+    // Whatever else came back brought no data: what is stored stays unknown.
+    readsUnanswered_ = true;
+    if (outcome->answer == KeychainAnswer::locked) {
+        if (!lockedSeen_)
+            qCWarning(lcPlatform).noquote()
+                << "[SecureStorage] the keychain's collection is locked; what it holds could not be read";
+        lockedSeen_ = true;
+    } else {
         noteRefusal(*outcome, KeychainJobs::Kind::read);
     }
-    co_return std::nullopt;
+    co_return StoredSecret{};
 }
 
 QCoro::Task<bool> KeychainSecureStorage::write(QString key, QString value)

@@ -26,6 +26,7 @@ public:
     ~KeychainSecureStorage() override;
 
     QCoro::Task<std::optional<QString>> read(QString key) override;
+    QCoro::Task<StoredSecret> readStored(QString key) override;
     QCoro::Task<bool> write(QString key, QString value) override;
     QCoro::Task<bool> remove(QString key) override;
 
@@ -58,6 +59,7 @@ private:
     bool removalsRefused_ = false; // a removal was refused too: none is asked until resumed
     bool readsTimedOut_ = false;   // a read got no answer: later reads answer nothing at once
     bool readsUnanswered_ = false; // a read in this run returned without the keychain's answer
+    bool lockedSeen_ = false;      // a read found the collection locked (said once)
     bool lastFailureRefused_ = false;
     int unanswered_ = 0;
 };

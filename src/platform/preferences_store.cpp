@@ -234,15 +234,15 @@ bool PreferencesStore::remove(const QString &key)
     return true;
 }
 
-bool PreferencesStore::clear()
+bool PreferencesStore::clear(const QStringList &kept)
 {
     ready();
     decoded_.clear();
-    if (!persistClear())
+    if (!persistClear(kept))
         return false;
     lastError_.clear();
-    values_.clear();
-    order_.clear();
+    values_.removeIf([&kept](const auto &entry) { return !kept.contains(entry.key()); });
+    order_.removeIf([&kept](const QString &key) { return !kept.contains(key); });
     return true;
 }
 

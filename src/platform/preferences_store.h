@@ -71,7 +71,8 @@ public:
     bool setInt(const QString &key, qint64 value);
     bool setStringList(const QString &key, const QStringList &value);
     bool remove(const QString &key);
-    bool clear();
+    // Empties the store but for the `kept` keys, in one write: nothing can end in between.
+    bool clear(const QStringList &kept = {});
     // What the key's decoder made of its elements as they were read, handed over once; nothing
     // when there is no decoder for it, or the key was written since.
     std::optional<std::any> takeDecoded(const QString &key);
@@ -88,7 +89,7 @@ protected:
     // Backing storage; each returns false (with setError) when the write did not happen.
     virtual bool persist(const QString &key, const Entry &entry) = 0;
     virtual bool persistRemove(const QString &key) = 0;
-    virtual bool persistClear() = 0;
+    virtual bool persistClear(const QStringList &kept) = 0;
     // Stores an array given by its elements. `stored` holds the elements the key held, or is
     // null when it held another value or none. The default stores the assembled text.
     virtual bool persistArray(const QString &key, const QList<QByteArray> *stored, const QList<QByteArray> &elements);

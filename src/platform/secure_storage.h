@@ -6,14 +6,43 @@
 
 namespace quorvel {
 
+// What the storage answered for one key. `unread` is no answer with data (a time-out, a
+// cancelled or dismissed prompt, a locked collection, no service): it says nothing of what is
+// stored, never that nothing is.
+struct StoredSecret {
+    enum class State { found, absent, unread };
+    State state = State::unread;
+    QString value;
+
+    bool found() const { return state == State::found; }
+    bool unread() const { return state == State::unread; }
+};
+
 // Text secrets by key (tokens, device keys). Never written to the preferences store or the log.
 class SecureStorage {
 public:
     virtual ~SecureStorage() = default;
-    // nullopt when nothing is stored under the key.
+    // nullopt when nothing is stored under the key, or when the storage did not answer
+    // (readsUnanswered() tells those apart for a whole start).
     virtual QCoro::Task<std::optional<QString>> read(QString key) = 0;
     virtual QCoro::Task<bool> write(QString key, QString value) = 0;
     virtual QCoro::Task<bool> remove(QString key) = 0;
+
+    // What the storage itself holds under the key now, with whether it answered at all. Several
+    // copies of the program may share one storage: this is read afresh, not from what this copy
+    // wrote.
+    virtual QCoro::Task<StoredSecret> readStored(QString key);
+    // Removes the key only while it holds `expected` (another copy may have stored its own value
+    // since): true when the key does not hold it any more, false when that is not known (no
+    // answer) or the removal failed.
+    virtual QCoro::Task<bool> removeHolding(QString key, QString expected);
+    // The value is no longer wanted: where it waits in memory to be stored (the storage did not
+    // take it yet), it is dropped and never stored. What the storage itself holds stays as it is.
+    virtual void forgetUnstored(const QString &key, const QString &value)
+    {
+        Q_UNUSED(key);
+        Q_UNUSED(value);
+    }
 
     // Whether the last write or removal that failed was answered with a refusal (the member
     // cancelled the system's prompt, or the keyring refused outright) rather than not answered
@@ -21,8 +50,9 @@ public:
     virtual bool lastFailureRefused() const { return false; }
     // A new sign-in: the member may answer the keyring differently now.
     virtual void resumeAfterRefusal() {}
-    // Whether a read in this run got no answer (it timed out, the member cancelled the prompt,
-    // there is no keyring): what such a read returned says nothing of what is stored.
+    // Whether a read in this run got no answer (it timed out, the member cancelled or dismissed
+    // the prompt, the collection stayed locked, there is no keyring): what such a read returned
+    // says nothing of what is stored.
     virtual bool readsUnanswered() const { return false; }
 };
 

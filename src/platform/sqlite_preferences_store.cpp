@@ -262,17 +262,26 @@ bool SqlitePreferencesStore::persistRemove(const QString &key)
     return true;
 }
 
-bool SqlitePreferencesStore::persistClear()
+bool SqlitePreferencesStore::persistClear(const QStringList &kept)
 {
     if (!open_) {
         setError(QStringLiteral("preferences file is not open"));
         return false;
     }
+    QString but;
+    QVariantList keys;
+    if (!kept.isEmpty()) {
+        QStringList marks(kept.size(), QStringLiteral("?"));
+        but = QStringLiteral(" WHERE key NOT IN (") + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+        for (const QString &key : kept)
+            keys.append(key);
+    }
     if (!inTransaction([&] {
-            return exec(QStringLiteral("DELETE FROM preferences")) && exec(QStringLiteral("DELETE FROM array_elements"));
+            return exec(QStringLiteral("DELETE FROM preferences") + but, keys)
+                && exec(QStringLiteral("DELETE FROM array_elements") + but, keys);
         }))
         return false;
-    positions_.clear();
+    positions_.removeIf([&kept](const auto &entry) { return !kept.contains(entry.key()); });
     return true;
 }
 

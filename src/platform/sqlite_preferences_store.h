@@ -38,7 +38,7 @@ public:
 protected:
     bool persist(const QString &key, const Entry &entry) override;
     bool persistRemove(const QString &key) override;
-    bool persistClear() override;
+    bool persistClear(const QStringList &kept) override;
     bool persistArray(const QString &key, const QList<QByteArray> *stored, const QList<QByteArray> &elements) override;
     ChangeWritten persistArrayChange(const QString &key, qsizetype heldSize, ListChange change,
                                      const QByteArray &element) override;

@@ -3,6 +3,12 @@
 #include "platform/timings.h"
 
 #include <QCoroSignal>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
 #include <QPointer>
 #include <qt6keychain/keychain.h>
 
@@ -32,6 +38,37 @@ KeychainOutcome outcomeOf(QKeychain::Job *job)
         readJob && outcome.answer == KeychainAnswer::done)
         outcome.text = readJob->textData();
     return outcome;
+}
+
+using Attributes = QMap<QString, QString>;
+
+// Whether the Secret Service holds the key's item in a collection that is locked. A lookup in a
+// locked collection whose unlock prompt was dismissed (or could not show) answers "not found",
+// as if nothing were stored; the service's search names locked items without unlocking them.
+QCoro::Task<bool> heldLocked(QString service, QString key)
+{
+    static const QMetaType registered = qDBusRegisterMetaType<Attributes>();
+    Q_UNUSED(registered);
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        co_return false;
+    QDBusMessage search = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.secrets"), QStringLiteral("/org/freedesktop/secrets"),
+        QStringLiteral("org.freedesktop.Secret.Service"), QStringLiteral("SearchItems"));
+    // The attributes qtkeychain stores its items under.
+    const Attributes attributes{{QStringLiteral("user"), key}, {QStringLiteral("server"), service}};
+    search << QVariant::fromValue(attributes);
+    auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(search));
+    QPointer<QDBusPendingCallWatcher> guard(watcher);
+    if (!watcher->isFinished())
+        co_await qCoro(watcher, &QDBusPendingCallWatcher::finished, Timings::current().keychainTimeout);
+    if (!guard)
+        co_return false;
+    const QDBusPendingReply<QList<QDBusObjectPath>, QList<QDBusObjectPath>> reply = *watcher;
+    watcher->deleteLater();
+    if (!reply.isFinished() || reply.isError())
+        co_return false;
+    co_return !reply.argumentAt<1>().isEmpty();
 }
 
 class SystemKeychainJobs final : public KeychainJobs {
@@ -66,7 +103,13 @@ public:
                              [onLate](QKeychain::Job *late) { onLate(outcomeOf(late)); });
             co_return std::nullopt;
         }
-        co_return outcomeOf(guard.data());
+        KeychainOutcome outcome = outcomeOf(guard.data());
+        if (kind == Kind::read && outcome.answer == KeychainAnswer::notFound) {
+            const bool locked = co_await heldLocked(service_, key);
+            if (locked)
+                outcome = KeychainOutcome{KeychainAnswer::locked, QStringLiteral("the collection is locked"), {}};
+        }
+        co_return outcome;
     }
 
 private:

@@ -7,8 +7,10 @@
 #include "platform/clock.h"
 #include "platform/timings.h"
 #include "services/auth_service_texts.h"
+#include "services/keyring_slots.h"
 #include "services/oac_service.h"
 #include "services/plain_http_client.h"
+#include "logic/session_fingerprint.h"
 
 #include <QCoroFuture>
 #include <QTimer>
@@ -18,10 +20,10 @@ namespace quorvel {
 
 namespace {
 
-const QString kAccessKey = QStringLiteral("auth_access_token");
-const QString kRefreshKey = QStringLiteral("auth_refresh_token");
-const QString kEmailKey = QStringLiteral("auth_email");
-const QString kUserIdKey = QStringLiteral("auth_user_id");
+const QString &kAccessKey = keyring_slots::access;
+const QString &kRefreshKey = keyring_slots::refresh;
+const QString &kEmailKey = keyring_slots::email;
+const QString &kUserIdKey = keyring_slots::userId;
 
 } // namespace
 
@@ -85,6 +87,10 @@ QCoro::Task<void> AuthService::init()
     userId_ = userId;
     // The device keys and the credential were read before these, from the same keyring.
     storedRead_ = storage->readsUnanswered() ? StoredRead::partial : StoredRead::whole;
+    foundAtStart_.clear();
+    for (const std::optional<QString> &secret : {refreshToken_, oac_ ? oac_->oacToken() : std::nullopt})
+        if (secret)
+            foundAtStart_.append(sessionFingerprint(*secret));
 
     // A device that keeps no record yet (an earlier version's) uses what it read until its start
     // has decided; one that keeps a record decides by it.
@@ -150,6 +156,7 @@ QCoro::Task<bool> AuthService::runRefresh(std::chrono::milliseconds bound)
     if (!refreshToken_)
         co_return false;
     QPointer<AuthService> self(this);
+    const SessionWork work(this);
     const QString sent = *refreshToken_;
     const QByteArray body = orderedJsonObject({{QStringLiteral("refresh"), sent}});
     const HttpResult reply = co_await http_->send(jsonRequest("POST", QStringLiteral("/auth/refresh"), body), bound);
@@ -161,7 +168,7 @@ QCoro::Task<bool> AuthService::runRefresh(std::chrono::milliseconds bound)
         co_return false;
     }
     // A sign-out or a new sign-in while the renewal ran wins over its outcome.
-    const bool stillCurrent = refreshToken_ == sent;
+    const bool stillCurrent = work.live() && refreshToken_ == sent;
     if (reply.statusCode() == 200) {
         const auto object = readJsonObject(reply.response().body);
         const QJsonValue access = object ? object->value(QStringLiteral("access")) : QJsonValue();
@@ -204,7 +211,7 @@ QCoro::Task<bool> AuthService::runRefresh(std::chrono::milliseconds bound)
             "AuthService.refreshTokens: online refresh rejected; signed out until the member signs in again");
     // The account stays named: its data is still on this device, and another account's sign-in
     // must not take it over unasked.
-    co_await clearTokens(false, true);
+    forgetEndedTokens();
     co_return false;
 }
 
@@ -256,7 +263,7 @@ QCoro::Task<std::optional<QString>> AuthService::deleteAccount()
         co_return authtext::networkError;
     }
     if (reply.statusCode() == 200) {
-        co_await forgetSession();
+        endHere(false);
         co_return std::nullopt;
     }
     const auto object = readJsonObject(reply.response().body);
@@ -281,9 +288,6 @@ QCoro::Task<void> AuthService::saveTokens(QString access, QString refresh, std::
     if (source == TokenSource::signIn) {
         ++session_;
         lateRenewal_.reset(); // an ended session's, not wanted any more
-        // The keyring's slots are this session's from now on.
-        tokensSetAside_ = false;
-        setAsideOwner_.reset();
         record_.restart(refresh);
     } else {
         record_.note(refresh);
@@ -304,27 +308,6 @@ QCoro::Task<void> AuthService::saveTokens(QString access, QString refresh, std::
     if (!self)
         co_return;
     Q_EMIT changed();
-}
-
-QCoro::Task<bool> AuthService::clearTokens(bool clearIdentity, bool notify)
-{
-    accessToken_.reset();
-    refreshToken_.reset();
-    if (clearIdentity) {
-        email_.reset();
-        userId_.reset();
-    }
-    QPointer<AuthService> self(this);
-    SecureStorage *storage = &storage_;
-    bool removed = co_await storage->remove(kAccessKey);
-    removed = co_await storage->remove(kRefreshKey) && removed;
-    if (clearIdentity) {
-        removed = co_await storage->remove(kEmailKey) && removed;
-        removed = co_await storage->remove(kUserIdKey) && removed;
-    }
-    if (notify && self)
-        Q_EMIT changed();
-    co_return removed;
 }
 
 void AuthService::triggerOacRegistration()

@@ -2,7 +2,9 @@
 
 #include "platform/google_sign_in.h"
 #include "platform/secure_storage.h"
+#include "services/ended_slots.h"
 #include "services/session_record.h"
+#include "services/session_work.h"
 #include "services/single_flight.h"
 
 #include <QCoroTask>
@@ -53,8 +55,14 @@ public:
     QCoro::Task<AuthResult> registerAccount(QString identifier, QString password);
     QCoro::Task<AuthResult> googleLogin();
     // Ends the session on this device at once (the record, the memory, then the keyring); the
-    // server is told in the background, bounded as every exchange, and nothing waits for it.
+    // server is told in the background, bounded as every exchange, and nothing waits for it. One
+    // it could not be told of is told when the server can be reached (tellUntoldEnds).
     QCoro::Task<void> logout();
+    // Ended sessions the server has not heard of yet are told now (the server can be reached);
+    // a call while they are being told shares that attempt.
+    QCoro::Task<void> tellUntoldEnds();
+    // Some ended session's logout has not been heard yet (it waits, or is on its way).
+    bool hasUntoldEnds() const { return tellFlight_.running() || !untold_.isEmpty(); }
     // nullopt on success, else a message for the member.
     QCoro::Task<std::optional<QString>> deleteAccount();
     // The access token, renewed first when it has expired; nullopt when there is none.
@@ -72,6 +80,8 @@ public:
     // Which session the device holds: it changes at every sign-in and at every end (here or by
     // the server), so an answer to a call begun under a session can tell that it has ended.
     quint64 sessionId() const { return session_; }
+    // The session held now, for work that must not outlive it.
+    SessionWork sessionWork() const { return SessionWork(this); }
     bool isGuest() const { return !isLoggedIn(); }
     // The server ended the session (or its tokens are gone) while the device still holds the
     // account: signed in by the offline credential alone, or, without one, its identity kept
@@ -90,7 +100,8 @@ public:
     void setWaitingAccounts(std::function<QStringList()> accounts) { waitingAccounts_ = std::move(accounts); }
 
     // Ends the session held on this device without asking the server (its tokens, identity and
-    // offline credential are removed), as the start of a guest session must.
+    // offline credential are removed), as the start of a guest session must. Done on the device
+    // when it returns; the keyring's removals follow.
     QCoro::Task<void> endSessionLocally();
     // Forgets the session loaded at start, its offline credential with it, without touching
     // secure storage: it belongs to another copy of the program sharing the keyring, or the
@@ -120,8 +131,9 @@ public:
     void noteCredential(const QString &credential) { record_.noteCredential(credential); }
     // A sign-out that the program's end cut short, whose session had these marks: what the
     // keyring still holds of that session goes now (the server is told as a sign-out does);
-    // anything else there stays for its owner.
-    QCoro::Task<void> finishEnd(QStringList endedMarks);
+    // anything else there stays for its owner. Where the keyring could not be read, a later start
+    // that reads it finishes it.
+    void finishEnd(const QStringList &endedMarks);
 
     // A sign-in as another account than the one whose data is on the device (its identity is
     // held, or report changes of it wait) is held, not saved. The member either lets that data
@@ -150,24 +162,29 @@ private:
     enum class TokenSource { signIn, renewal };
     QCoro::Task<void> saveTokens(QString access, QString refresh, std::optional<QString> email, bool replaceEmail,
                                  TokenSource source);
-    // True when every removal reached secure storage.
-    QCoro::Task<bool> clearTokens(bool clearIdentity = true, bool notify = true);
     // The server's end of a session this device ended: renewed first when the access token has
-    // expired (nothing of the renewal is kept), then "/auth/logout"; every answer is ignored.
-    QCoro::Task<void> tellServerSessionEnded(std::optional<QString> access, QString refresh);
-    // Everything of the session on this device goes: tokens, identity, offline credential. The
-    // record goes first, so no later start takes the session back whatever the keyring does. What
-    // the keyring holds of another account (set aside at start) stays for that account's copy.
-    QCoro::Task<void> forgetSession();
+    // expired (nothing of the renewal is kept), then "/auth/logout". True once the server has
+    // heard (it answered, or refused the renewal: that session is over there already).
+    QCoro::Task<bool> tellServerSessionEnded(std::optional<QString> access, QString refresh);
+    // Everything of the session on this device goes at once: record, tokens, identity, offline
+    // credential, and the window follows. What the keyring holds of it is removed after, slot by
+    // slot where it still holds that session (another copy's stays), and the server is told when
+    // `tellServer`; a sign-in made meanwhile stops whatever was left to do.
+    void endHere(bool tellServer);
+    bool holdsSomething() const;
+    // The server refused the session: its tokens go, in memory and where the keyring holds them.
+    void forgetEndedTokens();
+    // The token slots of the session held, with what it holds in them.
+    SlotGroup tokenSlots() const;
+    // What the keyring kept of a session ended here, found at start: told and removed. True when
+    // there was some.
+    bool finishLeftovers();
+    QCoro::Task<void> tellUntoldRun();
     // Forgets the stored tokens and the identity read with them, leaving the keyring as it is.
     void setAsideTokens();
     // A device without a record: a stored session or credential among these marks was ended here
     // by an earlier version and is not taken back.
     bool setAsideEnded(const QStringList &ended);
-    // Whether what was set aside of the keyring's session at start is still there and another
-    // account's (or nobody's known): ending this device's session leaves it alone.
-    bool leavesStoredTokens() const;
-    bool leavesStoredCredential() const;
     QCoro::Task<std::optional<QString>> ensureGoogleInitialized(); // nullopt when ready
     QCoro::Task<void> signOutOfGoogle();
     void triggerOacRegistration();
@@ -217,9 +234,18 @@ private:
     // How the start's read of the keyring went: a start that could not read it writes no record.
     enum class StoredRead { notAsked, underWay, whole, partial };
     StoredRead storedRead_ = StoredRead::notAsked;
-    // The keyring's session was set aside at start and is still there; its account when known.
-    bool tokensSetAside_ = false;
-    std::optional<QString> setAsideOwner_;
+    // Marks of the secrets the start found in the keyring (when it read all of it).
+    QStringList foundAtStart_;
+    // An ended session the server has not heard of; with the slots to remove once it has (a
+    // leftover found at start, whose secrets stay until then).
+    struct UntoldEnd {
+        std::optional<QString> access;
+        QString refresh;
+        std::optional<SlotGroup> slotsAfter;
+        QStringList marks;
+    };
+    QList<UntoldEnd> untold_;
+    SingleFlight<void> tellFlight_;
     std::function<QStringList()> waitingAccounts_;
 };
 

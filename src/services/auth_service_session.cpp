@@ -1,16 +1,10 @@
-// AuthService: which stored session the device takes back at start, and how a session ends
-// (sign-out, the guest choice, an account switch, a reset).
+// AuthService: which stored session the device takes back at start, and what a start does with
+// what the keyring kept of a session ended here.
 #include "services/auth_service.h"
 
-#include "base/jwt.h"
 #include "base/log.h"
 #include "logic/session_fingerprint.h"
-#include "platform/clock.h"
-#include "platform/timings.h"
 #include "services/oac_service.h"
-#include "services/plain_http_client.h"
-
-#include <QCoroFuture>
 
 namespace quorvel {
 
@@ -27,10 +21,6 @@ bool markedIn(const QStringList &marks, const std::optional<QString> &secret)
 void AuthService::setAsideTokens()
 {
     ++session_;
-    if (refreshToken_ || accessToken_ || holdsIdentity()) {
-        tokensSetAside_ = true;
-        setAsideOwner_ = userId_;
-    }
     heldSignIn_.reset();
     accessToken_.reset();
     refreshToken_.reset();
@@ -61,10 +51,15 @@ bool AuthService::settleStoredSession(const QStringList &endedEarlier)
 {
     if (!record_.kept())
         return setAsideEnded(endedEarlier);
+    // What the keyring kept of a session ended here is finished now: told to the server, removed.
+    const bool leftovers = finishLeftovers();
     const bool tokens = refreshToken_ && !record_.holds(refreshToken_);
     const bool credential = oac_ && oac_->oacToken() && !record_.holds(oac_->oacToken());
-    if (!tokens && !credential)
-        return false;
+    if (!tokens && !credential) {
+        if (leftovers)
+            Q_EMIT changed();
+        return leftovers;
+    }
     qCWarning(lcAuth).noquote() << QStringLiteral(
         "AuthService: the stored session is not the one this device uses (it was ended here, or another copy "
         "stored it); it is not taken back");
@@ -101,6 +96,9 @@ bool AuthService::setAsideEnded(const QStringList &ended)
 
 void AuthService::keepRecord()
 {
+    // A start that read the whole keyring knows which ended sessions left nothing behind.
+    if (storedRead_ == StoredRead::whole)
+        record_.keepEndedAmong(foundAtStart_);
     if (record_.kept()) {
         // A record stored before the credential's mark was kept apart from the tokens': the mark
         // moves to its own place, where no renewal of the tokens pushes it out.
@@ -123,120 +121,43 @@ void AuthService::keepRecord()
         record_.noteCredential(*credential);
 }
 
-bool AuthService::leavesStoredTokens() const
+void AuthService::finishEnd(const QStringList &endedMarks)
 {
-    return tokensSetAside_ && !(setAsideOwner_ && userId_ && *setAsideOwner_ == *userId_);
-}
-
-bool AuthService::leavesStoredCredential() const
-{
-    if (!oac_ || !oac_->holdsSetAside())
-        return false;
-    const std::optional<QString> &owner = oac_->setAsideOwner();
-    return !(owner && userId_ && *owner == *userId_);
-}
-
-QCoro::Task<void> AuthService::endSessionLocally()
-{
-    heldSignIn_.reset();
-    co_await forgetSession();
-}
-
-QCoro::Task<void> AuthService::logout()
-{
-    // What the server needs to end the session there. The device does not wait for it: a server
-    // that does not answer must not leave the member's team on the screen.
-    const std::optional<QString> access = accessToken_;
-    const std::optional<QString> refresh = refreshToken_;
-    QCoro::Task<void> ending = forgetSession();
-    if (access || refresh)
-        tellServerSessionEnded(access, refresh.value_or(QString()));
-    co_await std::move(ending);
-}
-
-QCoro::Task<void> AuthService::finishEnd(QStringList endedMarks)
-{
-    // Not the session that was ending: another copy's, left for its owner.
-    if (!markedIn(endedMarks, refreshToken_))
+    // The session that was ending is an ended one: what the keyring kept of it is finished as at
+    // any start. Anything else stored there is another copy's, left for its owner.
+    record_.end();
+    record_.noteEnded(endedMarks);
+    finishLeftovers();
+    if (refreshToken_ || holdsIdentity())
         setAsideTokens();
-    if (oac_ && oac_->oacToken() && !markedIn(endedMarks, oac_->oacToken()))
+    if (oac_ && oac_->oacToken())
         oac_->setAside();
     offlineAuthorized_ = false;
-    co_await logout();
-}
-
-QCoro::Task<void> AuthService::tellServerSessionEnded(std::optional<QString> access, QString refresh)
-{
-    QPointer<AuthService> self(this);
-    const auto bound = Timings::current().requestTimeout;
-    // A renewal under way when the session ended may have spent the refresh token; what it
-    // brings serves this last call alone.
-    if (refreshFlight_.running()) {
-        auto renew = [this, bound] { return runRefresh(bound); };
-        co_await refreshFlight_.run(renew);
-        if (!self)
-            co_return;
-        if (lateRenewal_ && lateRenewal_->sent == refresh) {
-            access = lateRenewal_->access;
-            refresh = lateRenewal_->refresh;
-            lateRenewal_.reset();
-        }
-    }
-    if ((!access || jwt::isExpired(*access, Clock::instance().nowMicros())) && !refresh.isEmpty()) {
-        const QByteArray body = orderedJsonObject({{QStringLiteral("refresh"), refresh}});
-        const HttpResult reply =
-            co_await http_->send(jsonRequest("POST", QStringLiteral("/auth/refresh"), body), bound);
-        if (!self)
-            co_return;
-        const auto object = reply.ok() && reply.statusCode() == 200 ? readJsonObject(reply.response().body)
-                                                                      : std::nullopt;
-        const QJsonValue renewed = object ? object->value(QStringLiteral("access")) : QJsonValue();
-        access = renewed.isString() ? std::optional<QString>(renewed.toString()) : std::nullopt;
-        if (!access)
-            qCInfo(lcAuth).noquote() << QStringLiteral(
-                "AuthService.logout: the server could not be told of the sign-out (the renewal failed)");
-    }
-    if (!access)
-        co_return;
-    // The reply and any failure are of no interest: the device's end is done.
-    co_await http_->send(jsonRequest("POST", QStringLiteral("/auth/logout"), QByteArray(), access), bound);
-}
-
-QCoro::Task<void> AuthService::forgetSession()
-{
-    // Whoever keeps the device's data hears of the end while the record still names the session.
-    Q_EMIT sessionEnding();
-    // Recorded as ended before the keyring is asked to remove anything: a keyring may answer a
-    // removal as done and keep the item (a locked one does), refuse it, or not answer at all.
-    record_.clear();
-    ++session_;
-    // What another account's copy stored in the shared keyring stays there for it.
-    const bool leaveTokens = leavesStoredTokens();
-    const bool leaveCredential = leavesStoredCredential();
-    if (leaveTokens || leaveCredential)
-        qCInfo(lcAuth).noquote() << QStringLiteral(
-            "AuthService: the keyring holds another account's session; it stays for that account");
-    // Ended in memory at once, so the window follows now; the keyring's removals come after.
-    accessToken_.reset();
-    refreshToken_.reset();
-    email_.reset();
-    userId_.reset();
-    offlineAuthorized_ = false;
-    QPointer<AuthService> self(this);
-    std::optional<QCoro::Task<bool>> credentialRemoved;
-    if (QPointer<OacService> oac = oac_; oac && !leaveCredential)
-        credentialRemoved.emplace(oac->clear()); // its memory goes before its first removal
     Q_EMIT changed();
-    co_await signOutOfGoogle();
-    if (credentialRemoved)
-        co_await std::move(*credentialRemoved);
-    if (!self || leaveTokens)
-        co_return; // still set aside, still its owner's: a later end leaves it too
-    co_await clearTokens(true, false);
-    if (!self)
-        co_return;
-    tokensSetAside_ = false;
-    setAsideOwner_.reset();
+}
+
+bool AuthService::finishLeftovers()
+{
+    const bool tokens = !record_.holds(refreshToken_) && record_.endedHolds(refreshToken_);
+    const bool credential =
+        oac_ && !record_.holds(oac_->oacToken()) && record_.endedHolds(oac_->oacToken());
+    if (!tokens && !credential)
+        return false;
+    qCInfo(lcAuth).noquote() << QStringLiteral(
+        "AuthService: the keyring still holds a session ended on this device; the server is told and it is removed");
+    const QStringList ended = record_.endedMarks();
+    if (tokens) {
+        UntoldEnd end{accessToken_, *refreshToken_, tokenSlots(), ended};
+        setAsideTokens();
+        untold_.append(end);
+        tellUntoldEnds();
+    }
+    if (credential) {
+        const SlotGroup group = oac_->forgetForEnd();
+        removeEndedSlots(&storage_, group, ended, SessionWork(this));
+    }
+    offlineAuthorized_ = offlineCredentialHolds();
+    return true;
 }
 
 } // namespace quorvel

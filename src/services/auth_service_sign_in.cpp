@@ -168,7 +168,8 @@ QCoro::Task<void> AuthService::cancelAccountSwitch()
     const HeldSignIn held = *heldSignIn_;
     heldSignIn_.reset();
     // The session the server opened for it is ended there, in the background as any end.
-    tellServerSessionEnded(held.access, held.refresh);
+    untold_.append(UntoldEnd{held.access, held.refresh, std::nullopt, {}});
+    tellUntoldEnds();
     co_return;
 }
 

@@ -1,5 +1,7 @@
 #include "services/device_key_service.h"
 
+#include "services/keyring_slots.h"
+
 #include "base/log.h"
 
 #include <QCryptographicHash>
@@ -12,9 +14,9 @@ namespace quorvel {
 
 namespace {
 
-const QString kDeviceIdKey = QStringLiteral("oac_device_id");
-const QString kPrivateKeyKey = QStringLiteral("oac_device_private_key");
-const QString kPublicKeyKey = QStringLiteral("oac_device_public_key");
+const QString &kDeviceIdKey = keyring_slots::deviceId;
+const QString &kPrivateKeyKey = keyring_slots::privateKey;
+const QString &kPublicKeyKey = keyring_slots::publicKey;
 
 QByteArray secureRandomBytes(int count)
 {
@@ -138,6 +140,20 @@ bool DeviceKeyService::proveOwnership(const QString &expectedDigest) const
     if (!signature || !verifyNonce(nonce, *signature))
         return false;
     return publicKeyHash() == expectedDigest;
+}
+
+QHash<QString, QString> DeviceKeyService::forget()
+{
+    QHash<QString, QString> held;
+    if (deviceId_)
+        held.insert(kDeviceIdKey, *deviceId_);
+    if (privateKey_)
+        held.insert(kPrivateKeyKey, QString::fromLatin1(privateKey_->toBase64()));
+    if (publicKey_)
+        held.insert(kPublicKeyKey, QString::fromLatin1(publicKey_->toBase64()));
+    deviceId_.reset();
+    forgetKeys();
+    return held;
 }
 
 QCoro::Task<void> DeviceKeyService::clear()

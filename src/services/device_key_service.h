@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QCoroTask>
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <optional>
@@ -29,6 +30,9 @@ public:
     bool verifyNonce(const QByteArray &nonce, const QString &signature) const;
     bool proveOwnership(const QString &expectedDigest) const;
     QCoro::Task<void> clear();
+    // Forgets the device's id and keys in memory only (an end: the keyring's slots are removed
+    // where they still hold them). What each slot held, by slot.
+    QHash<QString, QString> forget();
 
     const std::optional<QString> &deviceId() const { return deviceId_; }
     const std::optional<QByteArray> &publicKey() const { return publicKey_; }

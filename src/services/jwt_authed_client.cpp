@@ -2,6 +2,7 @@
 
 #include "services/auth_service.h"
 #include "services/network_logger.h"
+#include "services/session_work.h"
 
 namespace quorvel {
 
@@ -52,17 +53,16 @@ QCoro::Task<HttpResult> JwtAuthedClient::send(HttpRequest request, std::optional
     QPointer<NetworkLogger> logger = logger_;
     const auto closed = [] { return HttpResult::failed(QStringLiteral("HTTP client closed")); };
 
-    // The account whose session the request goes under: a refusal is never answered by sending it
-    // again under another account's (one signed in while it was on its way).
-    std::optional<QString> account;
+    // The session the request goes under: a refusal is sent again only under it, renewed, never
+    // under a session signed in while the request was on its way, whichever account.
+    SessionWork session;
     if (auth) {
         const auto token = co_await auth->getValidAccessToken();
         if (!self)
             co_return closed();
-        if (token) {
+        if (token && auth) {
             request.setHeader("Authorization", "Bearer " + token->toUtf8());
-            if (auth)
-                account = auth->userId();
+            session = auth->sessionWork();
         }
     }
     request.setHeader("Accept", "application/json");
@@ -75,17 +75,16 @@ QCoro::Task<HttpResult> JwtAuthedClient::send(HttpRequest request, std::optional
         complete(logger, entryId, closed());
         co_return closed();
     }
-    const auto sameAccount = [&auth, &account] { return auth && auth->refreshToken() && auth->userId() == account; };
-    if (first.ok() && first.statusCode() == 401 && sameAccount()) {
+    if (first.ok() && first.statusCode() == 401 && session.live()) {
         const bool renewed = co_await auth->refreshTokens();
         std::optional<QString> token;
-        if (renewed && sameAccount())
+        if (renewed && session.live())
             token = co_await auth->getValidAccessToken();
         if (!self || !inner) {
             complete(logger, entryId, closed());
             co_return closed();
         }
-        if (token) {
+        if (token && session.live()) {
             // The only retry: whatever this answers (a second 401 too) goes back to the caller.
             const HttpResult second =
                 co_await inner->send(copyRequest(request, *token), std::nullopt, maxBodyBytes, pastTheCap);

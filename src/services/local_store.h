@@ -35,6 +35,8 @@ public:
     QCoro::Task<void> clearOwned();
 
     static QString eventKey(const QString &eventCode, const QString &key);
+    // Whether its entries live in that store (then clearing the store clears them).
+    bool keepsIn(const PreferencesStore &store) const { return store_ == &store; }
 
 private:
     PreferencesStore &store() { return *store_; }

@@ -8,6 +8,7 @@
 #include "services/auth_service.h"
 #include "services/device_key_service.h"
 #include "services/ed25519.h"
+#include "services/keyring_slots.h"
 #include "services/plain_http_client.h"
 
 #include <QCoroFuture>
@@ -18,8 +19,8 @@ namespace quorvel {
 
 namespace {
 
-const QString kTokenKey = QStringLiteral("oac_token");
-const QString kServerKeyKey = QStringLiteral("oac_server_public_key");
+const QString &kTokenKey = keyring_slots::credential;
+const QString &kServerKeyKey = keyring_slots::serverKey;
 
 #if defined(Q_OS_WIN)
 const QString kDeviceName = QStringLiteral("Windows PC");
@@ -86,22 +87,22 @@ QCoro::Task<void> OacService::ensureRegistered()
 {
     QPointer<OacService> self(this);
     // A run begun under an ended session serves no one; this session's own starts once it ends.
-    while (registration_.running() && flightSession_ != currentSession()) {
+    while (registration_.running() && flightSession_ != currentSession().number()) {
         co_await registration_.run([this] { return ensureRegisteredInternal(); });
         if (!self)
             co_return;
     }
     co_await registration_.run([this] {
-        flightSession_ = currentSession();
+        flightSession_ = currentSession().number();
         return ensureRegisteredInternal();
     });
 }
 
-quint64 OacService::currentSession() const { return auth_ ? auth_->sessionId() : 0; }
+SessionWork OacService::currentSession() const { return SessionWork(auth_.data()); }
 
-bool OacService::sessionEndedSince(quint64 session, const char *call) const
+bool OacService::sessionEndedSince(const SessionWork &session, const char *call)
 {
-    if (auth_ && auth_->sessionId() == session)
+    if (session.current())
         return false;
     qCInfo(lcDevice).noquote() << QStringLiteral("OacService: the session ended before the %1 was answered; nothing "
                                                  "of it is kept")
@@ -139,7 +140,7 @@ QCoro::Task<bool> OacService::registerDevice()
     QPointer<OacService> self(this);
     QPointer<DeviceKeyService> keys = keys_;
     const QPointer<AuthService> auth = auth_;
-    const quint64 session = currentSession();
+    const SessionWork session = currentSession();
     if (!keys)
         co_return false;
     bool generated = false;
@@ -217,7 +218,7 @@ QCoro::Task<bool> OacService::renewOac()
     }
     const QString deviceId = *keys_->deviceId();
     const QPointer<AuthService> auth = auth_;
-    const quint64 session = currentSession();
+    const SessionWork session = currentSession();
     std::optional<QString> token;
     if (auth)
         token = co_await auth->getValidAccessToken();
@@ -319,11 +320,25 @@ bool OacService::isOacExpiringSoon() const
 
 void OacService::setAside()
 {
-    if (oacToken_ || !setAside_)
-        setAsideOwner_ = oacUserId();
     setAside_ = true;
     oacToken_.reset();
     serverPublicKey_.reset();
+}
+
+SlotGroup OacService::forgetForEnd()
+{
+    SlotGroup group{kTokenKey, {kServerKeyKey, keyring_slots::deviceId, keyring_slots::privateKey,
+                                keyring_slots::publicKey}, {}};
+    if (oacToken_)
+        group.held.insert(kTokenKey, *oacToken_);
+    if (serverPublicKey_)
+        group.held.insert(kServerKeyKey, *serverPublicKey_);
+    if (keys_)
+        group.held.insert(keys_->forget());
+    oacToken_.reset();
+    serverPublicKey_.reset();
+    setAside_ = false;
+    return group;
 }
 
 QCoro::Task<bool> OacService::clear()
@@ -331,7 +346,6 @@ QCoro::Task<bool> OacService::clear()
     oacToken_.reset();
     serverPublicKey_.reset();
     setAside_ = false;
-    setAsideOwner_.reset();
     QPointer<OacService> self(this);
     SecureStorage *storage = &storage_;
     QPointer<DeviceKeyService> keys = keys_;
@@ -348,7 +362,6 @@ QCoro::Task<void> OacService::saveOac(QString oac, std::optional<QString> server
     if (auth_)
         auth_->noteCredential(oac);
     setAside_ = false;
-    setAsideOwner_.reset();
     oacToken_ = oac;
     if (serverKey)
         serverPublicKey_ = serverKey;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/secure_storage.h"
+#include "services/ended_slots.h"
 #include "services/single_flight.h"
 
 #include <QCoroTask>
@@ -54,9 +55,9 @@ public:
     // storage as it is: they are not the session's in use here (another copy's, or an ended one).
     // The next registration registers this device anew.
     void setAside();
-    // What was set aside is still in secure storage; the account it was issued to, when known.
-    bool holdsSetAside() const { return setAside_; }
-    const std::optional<QString> &setAsideOwner() const { return setAsideOwner_; }
+    // The session's end: the credential and the device's registration are forgotten in memory;
+    // their slots, with what they held, for the removal of what the keyring still holds of them.
+    SlotGroup forgetForEnd();
 
     const std::optional<QString> &oacToken() const { return oacToken_; }
     const std::optional<QString> &serverPublicKey() const { return serverPublicKey_; }
@@ -67,10 +68,10 @@ public:
 
 private:
     QCoro::Task<void> ensureRegisteredInternal();
-    // The session held now (changes at every sign-in and end), and whether the one a call began
-    // under has ended since (logged as the call's).
-    quint64 currentSession() const;
-    bool sessionEndedSince(quint64 session, const char *call) const;
+    // The session held now, and whether the one a call began under has ended since (logged as
+    // the call's).
+    SessionWork currentSession() const;
+    static bool sessionEndedSince(const SessionWork &session, const char *call);
     QCoro::Task<void> saveOac(QString oac, std::optional<QString> serverKey);
     static HttpRequest deviceRequest(const QString &path, const QByteArray &body, const QString &accessToken);
 
@@ -83,7 +84,6 @@ private:
     SingleFlight<void> registration_;
     quint64 flightSession_ = 0; // the session the registration in flight was begun under
     bool setAside_ = false;
-    std::optional<QString> setAsideOwner_;
 };
 
 } // namespace quorvel

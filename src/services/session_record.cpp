@@ -13,6 +13,7 @@ const QString kRecordKey = QStringLiteral("sessionRecord");
 // two were kept apart holds plain marks only; those read as token marks, and the start moves the
 // credential's among them to its own place.
 const QString kCredentialPrefix = QStringLiteral("credential:");
+const QString kEndedPrefix = QStringLiteral("ended:");
 
 // A long run renews its tokens many times; only the latest can be in the keyring. Dropping an
 // older mark of the session in use can only make a start ask for a new sign-in.
@@ -20,6 +21,9 @@ constexpr qsizetype kTokenMarksKept = 16;
 // The credential is renewed about once a day; the one before stays in case the keyring did not
 // take the latest before the program ended.
 constexpr qsizetype kCredentialMarksKept = 4;
+// Ended sessions' marks only help find leftovers; the record of the session in use is what keeps
+// an ended one from being taken back, so dropping the oldest of these breaks no promise.
+constexpr qsizetype kEndedMarksKept = 64;
 
 // Moves the mark to the newest place of its list (adding it), within the list's bound.
 void putNewest(QStringList &marks, const QString &mark, qsizetype kept)
@@ -31,6 +35,8 @@ void putNewest(QStringList &marks, const QString &mark, qsizetype kept)
 }
 
 } // namespace
+
+QString SessionRecord::storeKey() { return kRecordKey; }
 
 void SessionRecord::attach(PreferencesStore *store)
 {
@@ -44,9 +50,12 @@ void SessionRecord::attach(PreferencesStore *store)
         return;
     tokens_.clear();
     credentials_.clear();
+    ended_.clear();
     for (const QString &entry : *stored) {
         if (entry.startsWith(kCredentialPrefix))
             credentials_.append(entry.mid(kCredentialPrefix.size()));
+        else if (entry.startsWith(kEndedPrefix))
+            ended_.append(entry.mid(kEndedPrefix.size()));
         else
             tokens_.append(entry);
     }
@@ -101,11 +110,33 @@ void SessionRecord::restart(const QString &secret)
         save();
 }
 
-void SessionRecord::clear()
+void SessionRecord::end()
 {
+    const QStringList ended = tokens_ + credentials_;
     tokens_.clear();
     credentials_.clear();
+    noteEnded(ended);
+}
+
+void SessionRecord::noteEnded(const QStringList &marks)
+{
+    for (const QString &mark : marks)
+        if (!mark.isEmpty() && !tokens_.contains(mark) && !credentials_.contains(mark))
+            putNewest(ended_, mark, kEndedMarksKept);
     save();
+}
+
+bool SessionRecord::endedHolds(const std::optional<QString> &secret) const
+{
+    return secret && !secret->isEmpty() && ended_.contains(sessionFingerprint(*secret));
+}
+
+void SessionRecord::keepEndedAmong(const QStringList &found)
+{
+    const qsizetype before = ended_.size();
+    ended_.removeIf([&found](const QString &mark) { return !found.contains(mark); });
+    if (ended_.size() != before)
+        save();
 }
 
 void SessionRecord::save()
@@ -116,6 +147,8 @@ void SessionRecord::save()
     QStringList stored = tokens_;
     for (const QString &mark : credentials_)
         stored.append(kCredentialPrefix + mark);
+    for (const QString &mark : ended_)
+        stored.append(kEndedPrefix + mark);
     if (!store_->setStringList(kRecordKey, stored))
         qCWarning(lcAuth).noquote() << QStringLiteral("SessionRecord: the record could not be stored: ")
                 + store_->lastError();

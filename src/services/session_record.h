@@ -16,11 +16,14 @@ class PreferencesStore;
 // and whatever another copy of the program stored there is not among the marks. Nothing is
 // dropped from the record but by an end, so no number of sign-outs can bring an ended session
 // back. The credential's marks are kept apart from the tokens', so no number of renewals of the
-// tokens pushes the credential out.
+// tokens pushes the credential out. An ended session's marks stay apart too, only to find what
+// the keyring kept of it; they never make a secret count.
 class SessionRecord {
 public:
     // Without a store the record lives in memory only.
     void attach(PreferencesStore *store);
+    // The preference key it is kept under: an erase of the device's data keeps it.
+    static QString storeKey();
     // Whether the store holds a record; a device last run by a version without one has none
     // until its start has settled whose session it uses.
     bool kept() const { return kept_; }
@@ -35,8 +38,18 @@ public:
     void noteCredential(const QString &credential);
     // A new session: its first secret is the only mark.
     void restart(const QString &secret);
-    // The session ended on this device: no stored secret counts any more.
-    void clear();
+    // The session ended on this device: no stored secret counts any more. Its marks are kept as
+    // an ended session's until a start finds none of its secrets left in the keyring, so that what
+    // the keyring kept of it is found, its server session ended and the secret removed.
+    void end();
+    // Marks of a session that was ending when the program ended (its end was cut short).
+    void noteEnded(const QStringList &marks);
+    // Whether the secret is one of a session ended here whose leftovers may still be stored.
+    bool endedHolds(const std::optional<QString> &secret) const;
+    // A start that read the whole keyring found these secrets' marks there: every other ended
+    // mark has nothing left behind.
+    void keepEndedAmong(const QStringList &found);
+    const QStringList &endedMarks() const { return ended_; }
     // Keeps the marks as they are in the store (after the store was emptied, say).
     void save();
     // Every mark held, the tokens' and the credential's.
@@ -46,6 +59,7 @@ private:
     PreferencesStore *store_ = nullptr;
     QStringList tokens_;
     QStringList credentials_;
+    QStringList ended_;
     bool kept_ = false;
 };
 

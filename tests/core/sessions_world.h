@@ -123,4 +123,24 @@ inline QStringList authorised(const StandInBackend &backend)
     return lines;
 }
 
+// The same, but for the logouts that tell the server of an ended session (the one thing such a
+// session's token may still carry).
+inline QStringList authorisedBesideLogouts(const StandInBackend &backend)
+{
+    QStringList lines = authorised(backend);
+    lines.removeAll(QStringLiteral("POST /auth/logout"));
+    return lines;
+}
+
+// The marks of the session the device uses, as its stored record holds them (an ended session's
+// marks, kept only to find its leftovers, left out).
+inline QStringList liveRecord(const PreferencesStore &prefs)
+{
+    QStringList marks;
+    for (const QString &entry : prefs.getStringList(QStringLiteral("sessionRecord")).value_or(QStringList()))
+        if (!entry.startsWith(QLatin1String("ended:")))
+            marks.append(entry.section(QLatin1Char(':'), -1));
+    return marks;
+}
+
 } // namespace quorvel::test

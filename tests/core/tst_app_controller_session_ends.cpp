@@ -85,9 +85,9 @@ private Q_SLOTS:
         } else if (end == QLatin1String("many")) {
             for (int i = 0; i < 34; ++i) {
                 Run run(computer, prefs);
-                run.start();
                 run.jobs->writes = Answer::refuse;
                 run.jobs->removals = Answer::refuse;
+                run.start();
                 if (i > 0) {
                     QCOMPARE(run.signIn(kAnn).type, AuthResultType::success);
                     run.controller.completeOnboarding();
@@ -106,8 +106,8 @@ private Q_SLOTS:
         QVERIFY(!after.auth.refreshToken() && !after.auth.offlineAuthorized());
         QVERIFY(after.auth.signedOutByServer()); // Ann named, her data kept
         QCOMPARE(after.controller.userId(), QStringLiteral("u1"));
-        QVERIFY2(authorised(computer.backend()).isEmpty(), qPrintable(authorised(computer.backend()).join(", ")));
-        QCOMPARE(computer.backend().countOf("POST", QStringLiteral("/auth/refresh")), 0);
+        QVERIFY2(authorisedBesideLogouts(computer.backend()).isEmpty(),
+                 qPrintable(authorised(computer.backend()).join(", ")));
 
         signInWithCredential(after, kAnn);
         QCOMPARE(computer.backend().countOf("POST", kRegister), 1);
@@ -134,12 +134,7 @@ private Q_SLOTS:
             ended = {sessionFingerprint(*run.auth.refreshToken()), sessionFingerprint(*run.oac.oacToken())};
         });
         // The marks the record holds, the credential's (kept apart) with the tokens'.
-        const auto record = [&prefs] {
-            QStringList marks = prefs.getStringList(QStringLiteral("sessionRecord")).value_or(QStringList());
-            for (QString &mark : marks)
-                mark = mark.section(QLatin1Char(':'), -1);
-            return marks;
-        };
+        const auto record = [&prefs] { return liveRecord(prefs); };
         QVERIFY(record().contains(ended.first()) && record().contains(ended.last()));
 
         Run run(computer, prefs);

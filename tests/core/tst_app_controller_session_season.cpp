@@ -86,6 +86,34 @@ private Q_SLOTS:
         QCOMPARE(computer.backend().countOf("POST", kRegister), 1);
     }
 
+    // A record stored before the credential's mark was kept apart (its marks all plain): the start
+    // moves the credential's mark to its own place, so twenty renewals of the tokens later the
+    // credential still counts, then and at the next start.
+    void anEarlierRecordsCredentialMarkMovesToItsPlace()
+    {
+        Computer computer;
+        MemoryPreferencesStore prefs;
+        QString credential;
+        runSignedInAsAnn(computer, prefs, [&credential](Run &run) { credential = *run.oac.oacToken(); });
+        QStringList earlier;
+        for (const QString &entry : prefs.getStringList(kRecordKey).value_or(QStringList()))
+            earlier.append(entry.section(QLatin1Char(':'), -1));
+        prefs.setStringList(kRecordKey, earlier);
+        {
+            Run run(computer, prefs);
+            run.start();
+            QVERIFY(prefs.getStringList(kRecordKey)->contains(QStringLiteral("credential:")
+                                                                + sessionFingerprint(credential)));
+            for (int i = 0; i < 20; ++i)
+                QVERIFY(runTask(run.auth.refreshTokens()));
+            QVERIFY(run.auth.ownsCredential(credential));
+        }
+        Run after(computer, prefs);
+        after.start();
+        QVERIFY(after.auth.offlineAuthorized());
+        QCOMPARE(after.oac.oacToken(), std::optional<QString>(credential));
+    }
+
     // The device's registration (or its credential's renewal) is on its way when Ann's session
     // ends. Its late answer stores nothing: no credential or device id in the keyring or memory,
     // no mark in the record. After an account switch Bo's own registration follows it.
@@ -181,16 +209,17 @@ private Q_SLOTS:
     }
 
     // A device of an earlier version (no record, no ended marks naming Ann's session) whose keyring
-    // does not answer at its first start, then cancels the prompt at the next: those starts show
-    // Ann signed out and write no record, and the first start that reads the keyring takes her
-    // session back.
+    // does not answer at its first start, then cancels the prompt, then keeps its collection
+    // locked, then has its unlock prompt dismissed (both read as "not found" by the keyring's
+    // own lookup): those starts show Ann signed out and write no record, and the first start that
+    // reads the keyring takes her session back.
     void anUpgradeStartWithASilentKeyringDecidesNothing()
     {
         Computer computer;
         MemoryPreferencesStore prefs;
         runSignedInAsAnn(computer, prefs);
         prefs.remove(kRecordKey);
-        for (const Answer reads : {Answer::timeOut, Answer::refuse}) {
+        for (const Answer reads : {Answer::timeOut, Answer::refuse, Answer::locked, Answer::dismissed}) {
             Run run(computer, prefs);
             run.jobs->reads = reads;
             run.start();
@@ -253,16 +282,23 @@ private Q_SLOTS:
         QVERIFY(atLogout && !atLogout->signedIn && atLogout->erased);
         QVERIFY(!computer.keyring->contains(QStringLiteral("auth_refresh_token")));
         QVERIFY(!computer.keyring->contains(QStringLiteral("auth_access_token")));
-        QVERIFY(prefs.getStringList(kRecordKey).value_or(QStringList{"x"}).isEmpty());
-        QVERIFY(!run.auth.refreshToken());
+        QVERIFY(prefs.contains(kRecordKey) && liveRecord(prefs).isEmpty());
+        QVERIFY(!run.auth.refreshToken() && !run.auth.accessToken());
     }
 
-    // The program ends between the sign-out question's answer and the erase (as the keyring is
-    // asked its first removal, the files on disk are what a start finds). That start finishes the
-    // sign-out: the account's data erased, its session gone from the keyring and ended on the
-    // server, never Ann "Session Ended" with her data.
+    // The program ends between the end's start and the erase (as the keyring is asked its first
+    // removal, the files on disk are what a start finds), for every end that erases the device.
+    // That start finishes it: the account's data erased, its session gone from the keyring and
+    // ended on the server, never Ann "Session Ended" with her data.
+    void aSignOutCutShortIsFinishedAtTheNextStart_data()
+    {
+        QTest::addColumn<QString>("end");
+        for (const char *end : {"sign-out", "guest choice", "account deletion"})
+            QTest::newRow(end) << QString::fromLatin1(end);
+    }
     void aSignOutCutShortIsFinishedAtTheNextStart()
     {
+        QFETCH(QString, end);
         Computer computer;
         TempPreferences disk;
         runSignedInAsAnn(computer, disk.store(), [&computer](Run &run) {
@@ -286,8 +322,15 @@ private Q_SLOTS:
                 for (const char *suffix : {"", "-wal"})
                     QFile::copy(disk.path() + QLatin1String(suffix), killedPath + QLatin1String(suffix));
             };
-            run.signOut();
-            QTRY_COMPARE(computer.backend().countOf("POST", kLogout), 1);
+            if (end == QLatin1String("sign-out")) {
+                run.signOut();
+                QTRY_COMPARE(computer.backend().countOf("POST", kLogout), 1);
+            } else if (end == QLatin1String("guest choice")) {
+                runTask(run.controller.startGuestSession());
+            } else {
+                QVERIFY(!runTask(run.auth.deleteAccount()));
+                runTask(run.controller.factoryReset());
+            }
         }
         QVERIFY(keyringAtKill && keyringAtKill->contains(QStringLiteral("auth_refresh_token")));
         *computer.keyring = *keyringAtKill;

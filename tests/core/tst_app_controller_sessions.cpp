@@ -13,7 +13,8 @@ private Q_SLOTS:
     // The keyring refused a write in this run (the member cancelled its prompt); the sign-out
     // still removes the session the keyring holds from an earlier run. Where the keyring refuses
     // or does not answer that removal too, the device remembers the session as ended: no later
-    // start takes it back, not even once the same account's data is on the device again.
+    // start takes it back, not even once the same account's data is on the device again, and the
+    // next start that finds it ends it on the server once and removes it.
     void signOutAfterARefusedWriteEndsTheSession_data()
     {
         QTest::addColumn<Answer>("removal");
@@ -50,8 +51,12 @@ private Q_SLOTS:
             next.start();
             QVERIFY(!next.auth.holdsAccount());
             QVERIFY(!next.controller.onboardingComplete());
-            QVERIFY2(authorised(computer.backend()).isEmpty(), qPrintable(authorised(computer.backend()).join(", ")));
-            QCOMPARE(computer.backend().countOf("POST", QStringLiteral("/auth/refresh")), 0);
+            QVERIFY2(authorisedBesideLogouts(computer.backend()).isEmpty(),
+                     qPrintable(authorised(computer.backend()).join(", ")));
+            // What the keyring kept of the ended session is ended on the server once, then removed.
+            const int logouts = removal == Answer::done ? 0 : 1;
+            QTRY_COMPARE(computer.backend().countOf("POST", QStringLiteral("/auth/logout")), logouts);
+            QTRY_VERIFY(!computer.keyring->contains(QStringLiteral("auth_refresh_token")));
 
             // The same account signs in here again, and the keyring refuses its session.
             next.jobs->writes = Answer::refuse;
@@ -66,9 +71,6 @@ private Q_SLOTS:
         QVERIFY(after.auth.signedOutByServer());
         QVERIFY2(authorised(computer.backend()).isEmpty(), qPrintable(authorised(computer.backend()).join(", ")));
         QCOMPARE(computer.backend().countOf("POST", QStringLiteral("/auth/refresh")), 0);
-        QVERIFY(computer.keyring->contains(QStringLiteral("auth_refresh_token")) || removal == Answer::done);
-        if (removal != Answer::done)
-            QCOMPARE(computer.keyring->value(QStringLiteral("auth_refresh_token")), stored);
     }
 
     // Another copy of the program stored its session in the shared keyring. A first start of this

@@ -496,8 +496,11 @@ private Q_SLOTS:
         QCOMPARE(changed.count(), 1);
         QCOMPARE(world.prefs.keys().size(), 3);
         QVERIFY(world.prefs.contains("userId"));
-        // A record of no session: what the keyring still holds is not taken back.
-        QCOMPARE(world.prefs.getStringList("sessionRecord"), std::optional<QStringList>(QStringList()));
+        // A record of no session in use: what the keyring still holds is not taken back (the
+        // ended session's marks only serve to find it).
+        const QStringList record = world.prefs.getStringList("sessionRecord").value_or(QStringList{"missing"});
+        for (const QString &entry : record)
+            QVERIFY2(entry.startsWith("ended:"), qPrintable(entry));
         QCOMPARE(world.prefs.getString("chatNotificationPreference"), std::optional<QString>("all"));
         QCOMPARE(world.prefs.getString("userId"), c.userId());
         QVERIFY(c.userId() != oldId);

@@ -60,6 +60,22 @@ private Q_SLOTS:
         if (residentSizeIsMeaningful())
             QVERIFY2(grown < kMostGrowth, qPrintable(QStringLiteral("grew by %1 MiB").arg(grown / kMiB)));
     }
+
+    // One deletion answered with a body without end: only a small part of it is read before the
+    // status counts, so it ends at once, as deleted, with little streamed.
+    void aDeletionsBodyIsCutSmall()
+    {
+        ControllerWorld world;
+        world.signIn(QStringLiteral("u1"));
+        world.bootstrapped();
+        HostilePeer peer({HostilePeer::Behaviour::chunkedEndless});
+        QVERIFY(peer.start());
+        ScopedApiBase base(peer.baseUrl()); // on this thread: it streams only as fast as it is read
+        const std::optional<int> status = runTask(world.sync.deleteMatchReport(QStringLiteral("r-1")));
+        QCOMPARE(status, std::optional<int>(200));
+        QVERIFY2(peer.bytesStreamed() < 8 * kMiB,
+                 qPrintable(QStringLiteral("%1 KiB streamed").arg(peer.bytesStreamed() / 1024)));
+    }
 };
 
 QTEST_MAIN(TstDeleteAllEndlessReplies)

@@ -123,12 +123,16 @@ private Q_SLOTS:
         QTest::addColumn<int>("waiting");
         QTest::addColumn<int>("vanished");
         QTest::addColumn<int>("refused");
+        QTest::addColumn<bool>("ended");
         QTest::addColumn<QString>("text");
-        QTest::newRow("one") << 1 << 0 << 0 << 0 << "Updated 1 report.";
-        QTest::newRow("all, some unsent") << 3 << 2 << 0 << 0
+        QTest::newRow("one") << 1 << 0 << 0 << 0 << false << "Updated 1 report.";
+        QTest::newRow("all, some unsent") << 3 << 2 << 0 << 0 << false
                                           << "Updated 3 reports. 2 will be sent when the server can be reached.";
-        QTest::newRow("vanished") << 0 << 0 << 1 << 0 << "Updated 0 of 1 report. Not updated: 1 no longer on this device.";
-        QTest::newRow("both kinds") << 2 << 0 << 1 << 2
+        QTest::newRow("some unsent, session ended")
+            << 2 << 2 << 0 << 0 << true << "Updated 2 reports. 2 will be sent when you sign in again.";
+        QTest::newRow("vanished") << 0 << 0 << 1 << 0 << false
+                                  << "Updated 0 of 1 report. Not updated: 1 no longer on this device.";
+        QTest::newRow("both kinds") << 2 << 0 << 1 << 2 << false
                                     << "Updated 2 of 5 reports. Not updated: 2 refused by the server, 1 no longer on "
                                        "this device.";
     }
@@ -138,8 +142,9 @@ private Q_SLOTS:
         QFETCH(int, waiting);
         QFETCH(int, vanished);
         QFETCH(int, refused);
+        QFETCH(bool, ended);
         QFETCH(QString, text);
-        QCOMPARE(updateAllMessage(UpdateAllOutcome{updated, waiting, vanished, refused}), text);
+        QCOMPARE(updateAllMessage(UpdateAllOutcome{updated, waiting, vanished, refused, ended}), text);
     }
 
     void alliancesAnyCase()

@@ -2,7 +2,9 @@
 
 #include "platform/keychain_jobs.h"
 
+#include <QCoroFuture>
 #include <QHash>
+#include <QPromise>
 #include <QList>
 #include <functional>
 #include <memory>
@@ -13,10 +15,11 @@ namespace quorvel::test {
 // program on the computer, and kept across starts) and how it answers each kind of job. A job
 // that times out keeps its late answer for the test to give (answerLate). A locked keyring
 // answers a removal as done and keeps the item, as the system's secret store does with a locked
-// collection.
+// collection, and a read of an item it holds as locked (a dismissed unlock prompt reads the same).
+// A held job waits, unanswered, until the test lets the held jobs go (release), then is done.
 class FakeKeychainJobs final : public KeychainJobs {
 public:
-    enum class Answer { done, refuse, timeOut, missing, locked };
+    enum class Answer { done, refuse, timeOut, missing, locked, dismissed, held };
     using Keyring = QHash<QString, QString>;
 
     explicit FakeKeychainJobs(std::shared_ptr<Keyring> keyring = std::make_shared<Keyring>())
@@ -33,6 +36,15 @@ public:
     Keyring &keyring() { return *keyring_; }
     int count(Kind kind) const { return int(started.count(kind)); }
     bool awaitsLateAnswer() const { return bool(late_); }
+    int heldJobs() const { return held_; }
+    // Every held job goes on (done, as the keyring is now), and later jobs are answered as `now`.
+    void release(Answer now = Answer::done)
+    {
+        reads = writes = removals = now;
+        auto gate = std::exchange(gate_, std::make_shared<QPromise<void>>());
+        gate->start();
+        gate->finish();
+    }
     // The member answers the prompt of the job that timed out: done (the value is stored or
     // removed) or refused.
     void answerLate(bool done)
@@ -52,7 +64,16 @@ public:
         started.append(kind);
         if (onStart)
             onStart(kind, key);
-        const Answer answer = kind == Kind::read ? reads : kind == Kind::write ? writes : removals;
+        Answer answer = kind == Kind::read ? reads : kind == Kind::write ? writes : removals;
+        if (answer == Answer::held) {
+            std::shared_ptr<QPromise<void>> gate = gate_;
+            if (!gate->future().isStarted())
+                gate->start();
+            ++held_;
+            co_await gate->future();
+            --held_;
+            answer = Answer::done;
+        }
         switch (answer) {
         case Answer::timeOut:
             late_ = std::move(onLate);
@@ -63,9 +84,13 @@ public:
         case Answer::refuse: co_return KeychainOutcome{KeychainAnswer::refused, QStringLiteral("cancelled"), {}};
         case Answer::missing: co_return KeychainOutcome{KeychainAnswer::missing, QStringLiteral("no keychain"), {}};
         case Answer::locked:
+        case Answer::dismissed:
             if (kind == Kind::remove)
                 co_return KeychainOutcome{};
+            if (kind == Kind::read && keyring_->contains(key))
+                co_return KeychainOutcome{KeychainAnswer::locked, QStringLiteral("locked"), {}};
             break;
+        case Answer::held:
         case Answer::done: break;
         }
         switch (kind) {
@@ -84,6 +109,8 @@ public:
 
 private:
     std::shared_ptr<Keyring> keyring_;
+    std::shared_ptr<QPromise<void>> gate_ = std::make_shared<QPromise<void>>();
+    int held_ = 0;
     LateAnswer late_;
     Kind lateKind_ = Kind::read;
     QString lateKey_;

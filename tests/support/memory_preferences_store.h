@@ -19,7 +19,7 @@ protected:
         return accept();
     }
     bool persistRemove(const QString &) override { return accept(); }
-    bool persistClear() override { return accept(); }
+    bool persistClear(const QStringList &) override { return accept(); }
 
 private:
     bool accept()

@@ -102,6 +102,7 @@ void TestDevBackendAuth::signInWithRotatingTokens()
     QCOMPARE(runTask(other.auth.login(kEmail, kPassword)).type, AuthResultType::success);
     const QString spent = *other.auth.accessToken();
     runTask(other.auth.logout());
+    QTRY_VERIFY(!other.auth.hasUntoldEnds()); // the server heard it
     QCOMPARE(sendRaw("GET", QStringLiteral("/api/auth/sync"), {}, spent).statusCode(), 401);
     QCOMPARE(sendRaw("GET", QStringLiteral("/api/auth/sync"), {}, *auth.accessToken()).statusCode(), 200);
 }

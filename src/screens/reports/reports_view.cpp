@@ -9,6 +9,7 @@
 #include "screens/reports/reports_cards.h"
 #include "screens/reports/reports_headers.h"
 #include "screens/scouting/report_sheets.h"
+#include "services/auth_service.h"
 #include "services/loading_task_controller.h"
 #include "theme/app_theme.h"
 #include "widgets/kit/recycling_list.h"
@@ -32,7 +33,11 @@ constexpr int kind(ReportsRowKind k) { return int(k); }
 } // namespace
 
 ReportsView::ReportsView(AppScope &scope, const QString &teamId, QWidget *parent)
-    : QWidget(parent), controller_(&scope.controller()), tasks_(&scope.services().loadingTasks), teamId_(teamId)
+    : QWidget(parent)
+    , controller_(&scope.controller())
+    , tasks_(&scope.services().loadingTasks)
+    , auth_(&scope.services().auth)
+    , teamId_(teamId)
 {
     setObjectName(QStringLiteral("reportsView"));
     auto *outer = new QVBoxLayout(this);
@@ -301,6 +306,8 @@ QCoro::Task<void> ReportsView::updateAll()
             outcome.waiting += waiting.contains(report) ? 1 : 0;
         }
     }
+    // Under a session the server ended, nothing goes before the member signs in again.
+    outcome.waitsForSignIn = self->auth_ && self->auth_->sessionEnded();
     self->showMessage(updateAllMessage(outcome), outcome.failed() > 0);
 }
 

@@ -16,6 +16,7 @@ namespace quorvel {
 
 class AppController;
 class AppScope;
+class AuthService;
 class LoadingTaskController;
 class MatchGroupCard;
 class RecyclingList;
@@ -58,6 +59,7 @@ private:
 
     QPointer<AppController> controller_;
     QPointer<LoadingTaskController> tasks_;
+    QPointer<AuthService> auth_;
     QString teamId_;
     std::optional<QString> filter_;
     // Cards the member opened stay open when a notification rebuilds the list.

@@ -23,6 +23,14 @@ QCoro::Task<void> Shell::triggerSync()
         co_return;
     }
     if (!controller_.isOnline()) {
+        // Under an ended session connecting would sync nothing: the way out is to sign in again,
+        // and the notice that offers it comes to the front.
+        if (scope_.services().auth.sessionEnded()) {
+            followSessionNotice();
+            if (SnackBarHost *host = SnackBarHost::of(this))
+                host->bringBackLasting();
+            co_return;
+        }
         showSnack(QStringLiteral("You are offline — connect to sync."));
         co_return;
     }

@@ -319,6 +319,23 @@ private Q_SLOTS:
         QCOMPARE(world.controller->scoutingReports().at(1).reportVersion, qint64(3));
     }
 
+    // Under a session the server ended, the updates wait for the member to sign in again, and the
+    // message says that, not that they go when the server can be reached.
+    void updateAllUnderAnEndedSession()
+    {
+        ScoutingWorld world;
+        world.auth.standIn.addAccount(QStringLiteral("ann"), QStringLiteral("secret"), QStringLiteral("ann@example.org"),
+                                      QStringLiteral("u1"));
+        world.signIn();
+        ReportsView *view = open(world, {report("a", "1", "red", 5), report("b", "2", "red", 3)});
+        world.auth.standIn.endAllSessions();
+        QVERIFY(!runTask(world.auth.auth.refreshTokens()));
+        QVERIFY(world.auth.auth.sessionEnded());
+        view->findChild<QPushButton *>(QStringLiteral("updateAll"))->click();
+        QTRY_COMPARE(world.snackText(), QStringLiteral("Updated 2 reports. 2 will be sent when you sign in again."));
+        QCOMPARE(world.backend().countOf("PUT", QStringLiteral("/api/reports/match/a")), 0);
+    }
+
     void updateAllFailure()
     {
         ScoutingWorld world;

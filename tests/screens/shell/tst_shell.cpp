@@ -209,6 +209,11 @@ private Q_SLOTS:
         QTRY_VERIFY(!world.shell->syncCoolingDown());
         world.clickSync();
         QTRY_COMPARE(world.snackText(), SyncRun::sessionEndedText());
+        // Offline, it still says what would make a sync go: signing in again, not connecting.
+        c.setOnline(false);
+        world.clickSync();
+        QCOMPARE(world.snackText(), SyncRun::sessionEndedText());
+        c.setOnline(true);
 
         // The dashboard's banner says the same and offers the same way back.
         QVERIFY(qobject_cast<DashboardPage *>(world.shell->currentPage()));

@@ -1,0 +1,17 @@
+#include "services/session_work.h"
+
+#include "services/auth_service.h"
+
+namespace quorvel {
+
+SessionWork::SessionWork(const AuthService *auth)
+    : auth_(auth)
+    , number_(auth ? auth->sessionId() : 0)
+    , account_(auth ? auth->userId() : std::nullopt)
+{}
+
+bool SessionWork::live() const { return current() && auth_->refreshToken().has_value(); }
+
+bool SessionWork::current() const { return auth_ && auth_->sessionId() == number_; }
+
+} // namespace quorvel

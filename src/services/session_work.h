@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <optional>
+
+namespace quorvel {
+
+class AuthService;
+
+// The session a piece of work was begun under: its number (which changes at every sign-in and
+// every end on this device) and its account, taken when the work begins. After each wait the
+// work asks it whether it may go on, so nothing begun under one session lands on a later one,
+// whichever account signs in meanwhile.
+class SessionWork {
+public:
+    SessionWork() = default; // no sign-in service: nothing is held, nothing goes on
+    explicit SessionWork(const AuthService *auth);
+
+    quint64 number() const { return number_; }
+    const std::optional<QString> &account() const { return account_; }
+
+    // The session is still the one held, with its tokens: its requests may go, and a refused one
+    // may be sent again once renewed.
+    bool live() const;
+    // Nothing has begun or ended on the device since it was taken: what an end does after a wait
+    // (the keyring's removals, the erase) still concerns only what that end left.
+    bool current() const;
+
+private:
+    QPointer<const AuthService> auth_;
+    quint64 number_ = 0;
+    std::optional<QString> account_;
+};
+
+} // namespace quorvel

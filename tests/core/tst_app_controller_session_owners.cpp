@@ -1,0 +1,293 @@
+// Every end touches only its own session: a request refused after a sign-out is never sent again
+// under the sign-in that follows, whichever account; a sign-in made while the sign-out's keyring
+// work still waits is kept whole; one copy of the program ending its session leaves another
+// copy's session in the shared keyring; and a sign-out the server could not be told of is told
+// when it can be, once, with the ended session's token. Through the real sign-in services over
+// the keychain stand-in and the stand-in backend.
+#include "sessions_world.h"
+#include "base/api_config.h"
+#include "services/keyring_slots.h"
+
+using namespace quorvel;
+using namespace quorvel::test;
+
+namespace {
+
+namespace slot = keyring_slots;
+
+const QString kLogout = QStringLiteral("/auth/logout");
+const QString kSignOutPending = QStringLiteral("signOutPending");
+
+QString idOf(const QString &who) { return who == kAnn ? QStringLiteral("u1") : QStringLiteral("u2"); }
+
+// A deletion sent now, its answer kept where the test reads it.
+QCoro::Task<void> deleteInto(SyncService *sync, QString id, std::optional<int> *status, bool *done)
+{
+    *status = co_await sync->deleteMatchReport(id);
+    *done = true;
+}
+
+// The requests to the path, with the bearer each carried.
+QStringList bearersTo(const StandInBackend &backend, const QByteArray &method, const QString &path)
+{
+    QStringList bearers;
+    for (const RecordedRequest &request : backend.requests())
+        if (request.method == method && request.path.startsWith(path))
+            bearers.append(QString::fromLatin1(request.header("authorization")));
+    return bearers;
+}
+
+// A copy of the program on `prefs` in which `who` signs in, completes the first-run pages and
+// gets the device's credential.
+std::unique_ptr<Run> signedIn(Computer &computer, PreferencesStore &prefs, const QString &who)
+{
+    auto run = std::make_unique<Run>(computer, prefs);
+    run->start();
+    if (run->signIn(who).type != AuthResultType::success)
+        return nullptr;
+    run->controller.completeOnboarding();
+    if (!QTest::qWaitFor([&run, &who] { return run->oac.oacUserId() == idOf(who); }, 5000))
+        return nullptr;
+    run->settle();
+    return run;
+}
+
+} // namespace
+
+class TstAppControllerSessionOwners : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    // A deletion is on its way when Ann signs out; she (or Bo) signs in again before the server
+    // answers it 401, for the ended session. It is not sent again: the caller gets the refusal,
+    // and the server saw the request once, with Ann's ended token.
+    void aRefusalIsNeverSentAgainUnderALaterSession_data()
+    {
+        QTest::addColumn<QString>("next");
+        QTest::newRow("the same account") << kAnn;
+        QTest::newRow("another account") << kBo;
+    }
+    void aRefusalIsNeverSentAgainUnderALaterSession()
+    {
+        QFETCH(QString, next);
+        Computer computer;
+        Timings patient = controllerTimings();
+        patient.requestTimeout = std::chrono::seconds(8);
+        ScopedTimings timings(patient);
+        MemoryPreferencesStore prefs;
+        std::unique_ptr<Run> run = signedIn(computer, prefs, kAnn);
+        QVERIFY(run);
+        const QString ended = QStringLiteral("Bearer ") + *run->auth.accessToken();
+        const QString path = QStringLiteral("/api/reports/match/");
+        computer.backend().setHandler("DELETE", path + QLatin1Char('*'), [](const RecordedRequest &) {
+            ScriptedReply reply = ScriptedReply::json(401, QByteArray("{\"detail\":\"session ended\"}"));
+            reply.delay = std::chrono::milliseconds(2500); // long after the sign-in again
+            return reply;
+        });
+
+        std::optional<int> status;
+        bool done = false;
+        deleteInto(&run->sync, QStringLiteral("r1"), &status, &done);
+        QTRY_COMPARE(bearersTo(computer.backend(), "DELETE", path).size(), 1);
+        run->signOut();
+        QCOMPARE(run->signIn(next).type, AuthResultType::success);
+        QVERIFY2(!done, "the refusal came before the sign-in again: nothing was tried");
+        QTRY_VERIFY_WITH_TIMEOUT(done, 8000);
+
+        QCOMPARE(status, std::optional<int>(401));
+        QCOMPARE(bearersTo(computer.backend(), "DELETE", path), QStringList{ended});
+        QVERIFY(run->auth.refreshToken()); // the new session is untouched by the refusal
+        QCOMPARE(run->auth.userId(), std::optional<QString>(idOf(next)));
+    }
+
+    // The keyring does not answer Ann's sign-out (its reads and removals wait, as a frozen or
+    // prompting keyring's do); Ann or Bo signs in at once. When the keyring answers at last, the
+    // new session is whole in memory, in the keyring and in the preferences, and the next start
+    // is signed in with it.
+    void aSignInRightAfterASignOutIsKept_data()
+    {
+        QTest::addColumn<QString>("next");
+        QTest::newRow("another account") << kBo;
+        QTest::newRow("the same account") << kAnn;
+    }
+    void aSignInRightAfterASignOutIsKept()
+    {
+        QFETCH(QString, next);
+        Computer computer;
+        MemoryPreferencesStore prefs;
+        runSignedInAsAnn(computer, prefs);
+        QString session;
+        {
+            Run run(computer, prefs);
+            run.start();
+            run.jobs->reads = Answer::held;
+            run.jobs->removals = Answer::held;
+            run.signOut();
+            QVERIFY(!run.auth.holdsAccount());
+            QVERIFY(!prefs.contains(QStringLiteral("accountId")));
+            QVERIFY(run.jobs->heldJobs() > 0); // the sign-out's keyring work still waits
+
+            QCOMPARE(run.signIn(next).type, AuthResultType::success);
+            run.controller.completeOnboarding();
+            QTRY_COMPARE(run.oac.oacUserId(), std::optional<QString>(idOf(next)));
+            run.jobs->release();
+            QTRY_COMPARE(run.jobs->heldJobs(), 0);
+            run.settle();
+
+            QVERIFY(run.auth.refreshToken() && run.auth.accessToken());
+            session = *run.auth.refreshToken();
+            QCOMPARE(run.auth.userId(), std::optional<QString>(idOf(next)));
+            QVERIFY(run.oac.oacToken() && run.keys.isRegistered());
+            QCOMPARE(prefs.getString(QStringLiteral("accountId")), std::optional<QString>(idOf(next)));
+            QVERIFY(run.controller.onboardingComplete());
+            for (const QString &key : {slot::access, slot::refresh, slot::userId, slot::credential,
+                                       slot::deviceId, slot::privateKey, slot::publicKey})
+                QVERIFY2(computer.keyring->contains(key), qPrintable(key));
+            QCOMPARE(computer.keyring->value(slot::refresh), session);
+            QCOMPARE(computer.keyring->value(slot::credential), *run.oac.oacToken());
+        }
+        Run after(computer, prefs);
+        after.start();
+        QCOMPARE(after.auth.refreshToken(), std::optional<QString>(session));
+        QVERIFY(!after.auth.sessionEnded() && after.auth.offlineAuthorized());
+        QVERIFY(after.controller.onboardingComplete());
+    }
+
+    // Two copies share one keyring: copy two signed in as Ann, then copy one as Bo (the keyring's
+    // slots are Bo's now). Copy two's end, by a sign-out or by finishing a cut-short one at a
+    // start that could not read the keyring, leaves every slot of Bo's; copy one's next start is
+    // signed in as Bo.
+    void oneCopysEndLeavesAnothersSession_data()
+    {
+        QTest::addColumn<bool>("cutShort");
+        QTest::newRow("a sign-out") << false;
+        QTest::newRow("a cut-short sign-out finished at a start that could not read") << true;
+    }
+    void oneCopysEndLeavesAnothersSession()
+    {
+        QFETCH(bool, cutShort);
+        Computer computer;
+        MemoryPreferencesStore one;
+        MemoryPreferencesStore two;
+        std::unique_ptr<Run> copyTwo = signedIn(computer, two, kAnn);
+        QVERIFY(copyTwo);
+        if (cutShort) // the program ended as Ann's sign-out began
+            two.setStringList(kSignOutPending, copyTwo->auth.sessionRecord().marks());
+        std::unique_ptr<Run> copyOne = signedIn(computer, one, kBo);
+        QVERIFY(copyOne);
+        const FakeKeychainJobs::Keyring bos = *computer.keyring;
+        QCOMPARE(bos.value(slot::refresh), *copyOne->auth.refreshToken());
+        QCOMPARE(bos.size(), 9);
+
+        if (cutShort) {
+            copyTwo.reset();
+            copyTwo = std::make_unique<Run>(computer, two);
+            copyTwo->jobs->reads = Answer::timeOut;
+            copyTwo->start();
+            QVERIFY(!two.contains(kSignOutPending));
+        } else {
+            copyTwo->signOut();
+        }
+        QVERIFY(!copyTwo->auth.holdsAccount());
+        copyTwo->settle();
+        QCOMPARE(*computer.keyring, bos);
+
+        copyOne.reset();
+        Run again(computer, one);
+        again.start();
+        QCOMPARE(again.auth.refreshToken(), std::optional<QString>(bos.value(slot::refresh)));
+        QVERIFY(!again.auth.sessionEnded());
+        QCOMPARE(*computer.keyring, bos);
+    }
+
+    // A sign-out the server did not hear of is told when it can be: while the program runs, once
+    // the server can be reached; at a later start that finds the ended session's token still in
+    // the keyring, once, and then the token goes. Nothing else carries that token.
+    void aSignOutTheServerDidNotHearIsToldOnce_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("server away, then back") << "server away";
+        QTest::newRow("removals refused, then a start") << "removals refused";
+        QTest::newRow("cut short at a start that could not read, then one that can") << "cut short";
+    }
+    void aSignOutTheServerDidNotHearIsToldOnce()
+    {
+        QFETCH(QString, how);
+        Computer computer;
+        MemoryPreferencesStore prefs;
+        std::unique_ptr<Run> run = signedIn(computer, prefs, kAnn);
+        QVERIFY(run);
+        const QString ended = QStringLiteral("Bearer ") + *run->auth.accessToken();
+        const QString endedSession = *run->auth.refreshToken();
+        computer.backend().clearRequests();
+
+        if (how == QLatin1String("server away")) {
+            ApiConfig::setBase(QUrl(QStringLiteral("http://127.0.0.1:1"))); // nothing listens there
+            run->signOut();
+            runTask(run->auth.tellUntoldEnds());
+            QVERIFY(run->auth.hasUntoldEnds());
+            ApiConfig::setBase(computer.backend().baseUrl());
+            run->controller.setOnline(false);
+            run->controller.setOnline(true);
+            QTRY_VERIFY(!run->auth.hasUntoldEnds());
+        } else {
+            if (how == QLatin1String("removals refused")) {
+                run->jobs->removals = Answer::refuse;
+                run->signOut();
+                run.reset();
+            } else {
+                prefs.setStringList(kSignOutPending, run->auth.sessionRecord().marks());
+                run.reset();
+                Run unread(computer, prefs);
+                unread.jobs->reads = Answer::timeOut;
+                unread.start();
+                QVERIFY(!unread.auth.holdsAccount());
+            }
+            QCOMPARE(computer.keyring->value(slot::refresh), endedSession);
+            QVERIFY(computer.backend().requestsTo("POST", kLogout).isEmpty());
+            Run next(computer, prefs);
+            next.start();
+            QVERIFY(!next.auth.holdsAccount());
+            QTRY_VERIFY(!computer.keyring->contains(slot::refresh));
+            QVERIFY(!computer.keyring->contains(slot::access));
+            QVERIFY(!computer.keyring->contains(slot::credential));
+        }
+        QCOMPARE(bearersTo(computer.backend(), "POST", kLogout), QStringList{ended});
+        QVERIFY2(authorisedBesideLogouts(computer.backend()).isEmpty(),
+                 qPrintable(authorised(computer.backend()).join(", ")));
+        QCOMPARE(computer.backend().countOf("POST", QStringLiteral("/auth/refresh")), 0);
+
+        // Told once: a later start sends nothing more.
+        run.reset();
+        computer.backend().clearRequests();
+        Run later(computer, prefs);
+        later.start();
+        QVERIFY(computer.backend().requestsTo("POST", kLogout).isEmpty());
+    }
+
+    // The device's keys are generated for a registration, and the session ends while the keyring
+    // takes them: none of them is left, in memory or in the keyring.
+    void keysGeneratedForAnEndedSessionGoWithIt()
+    {
+        Computer computer;
+        MemoryPreferencesStore prefs;
+        Run run(computer, prefs);
+        run.start();
+        bool ended = false;
+        run.jobs->onStart = [&](FakeKeychainJobs::Kind kind, const QString &key) {
+            if (kind != FakeKeychainJobs::Kind::write || key != slot::privateKey || ended)
+                return;
+            ended = true;
+            run.signOut();
+        };
+        QCOMPARE(runTask(run.auth.login(kAnn, kPassword)).type, AuthResultType::success);
+        QTRY_VERIFY(ended);
+        run.settle();
+        QVERIFY(!run.auth.holdsAccount());
+        QVERIFY(!run.keys.hasPrivateKey() && !run.keys.publicKey());
+        for (const QString &key : {slot::privateKey, slot::publicKey, slot::deviceId, slot::credential})
+            QVERIFY2(!computer.keyring->contains(key), qPrintable(key));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstAppControllerSessionOwners)
+#include "tst_app_controller_session_owners.moc"
