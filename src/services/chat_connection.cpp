@@ -334,6 +334,10 @@ QCoro::Task<void> ChatConnection::close()
     ++attempt_;
     stopTimers();
     reconnect_->stop();
+    // Closed while ready (going offline, a renewal), the connection misses what comes meanwhile
+    // as a lost one does, the server's copies of messages sent just before among it.
+    if (ready_)
+        resumePending_ = true;
     ready_ = false;
     reconnectScheduled_ = false;
     opening_ = false;

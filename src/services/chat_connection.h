@@ -55,7 +55,7 @@ public:
         return reconnectScheduled_ || (!ready_ && reconnectAttempts_ > 0 && (opening_ || socket_));
     }
     bool hasSocket() const { return socket_ != nullptr; }
-    // A connection that had reached READY was lost (never cleared until reset()).
+    // A connection that had reached READY was lost or closed (never cleared until reset()).
     bool resumePending() const { return resumePending_; }
     std::optional<QString> userId() const { return userId_; }
     int heartbeatSeconds() const { return heartbeatSeconds_; }

@@ -207,7 +207,9 @@ void ChatService::markMessageFailed(const QString &conversationId, const QString
         return;
     QList<ChatMessage> &list = messages_[conversationId];
     const qsizetype at = indexOfKey(list, idempotencyKey);
-    if (at < 0)
+    // Once acknowledged or matched by the server's copy, a message stays sent whatever is said
+    // of its key later (a reply lost after the server stored it, an error about a repeat).
+    if (at < 0 || list.at(at).sendState == MessageSendState::sent)
         return;
     // Without a reason the earlier error text stays.
     list[at] = list.at(at).copyWith({.sendError = reason, .sendState = MessageSendState::failed});

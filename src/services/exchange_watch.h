@@ -77,9 +77,9 @@ inline bool isTransportError(QNetworkReply::NetworkError error)
 // progress reports lag far behind what it has buffered, and a body may come without a length
 // (chunked, or until the connection closes). Qt may read only a small buffer ahead besides.
 // With a budget shared by other exchanges, the body is read only within the share the budget
-// grants (see ReplyBudget), and never past the budget's cap; while a share waits, nothing is
-// read, so the idle timer stands still, but the total deadline runs on: the wait is part of the
-// exchange's time in all.
+// grants (see ReplyBudget), claimed as it arrives, and never past the budget's cap; while a
+// share waits, nothing is read, so the idle timer stands still, but the total deadline runs on:
+// the wait is part of the exchange's time in all.
 class ExchangeWatch : public QObject {
     Q_OBJECT
 public:
@@ -166,13 +166,18 @@ private:
         const qsizetype at = body_.size();
         if (at + available > *replyCap_)
             return refuseSize();
-        // Read straight into one buffer, sized by the announced length at once, else doubled as
-        // it fills (a large block grows where it is, without a copy): pieces joined at the end
-        // would write the body twice, and writing megabytes to fresh memory is what costs.
+        // Read straight into one buffer, doubled as it fills (a large block grows where it is,
+        // without a copy), sized at once to the share held and never past an announced length:
+        // pieces joined at the end would write the body twice, and writing megabytes to fresh
+        // memory is what costs.
         if (body_.capacity() < at + available) {
+            qint64 size = std::max(at + available, 2 * body_.capacity());
             const QVariant length = reply_->header(QNetworkRequest::ContentLengthHeader);
-            const qint64 announced = length.isValid() ? std::min(length.toLongLong(), *replyCap_) : 0;
-            body_.reserve(std::max({at + available, 2 * body_.capacity(), announced}));
+            if (length.isValid()) {
+                const qint64 announced = std::min(length.toLongLong(), *replyCap_);
+                size = std::max(at + available, std::min(std::max(size, budget_ ? share_ : announced), announced));
+            }
+            body_.reserve(size);
         }
         body_.resize(at + available);
         body_.resize(at + std::max<qint64>(0, reply_->read(body_.data() + at, available)));
@@ -202,8 +207,9 @@ private:
         QMetaObject::invokeMethod(this, &ExchangeWatch::ended, Qt::QueuedConnection);
     }
     // Whether `more` bytes of the body may be read now: within the share held, or once the
-    // budget grants a larger one (the announced length; without one, an allowance, then this
-    // exchange's whole cap); false while the share waits.
+    // budget grants a larger one; false while the share waits. A share grows with what has
+    // arrived, an allowance at a time, up to the announced length (without one, this exchange's
+    // cap): a length announced but not sent holds nothing a reply that is really coming needs.
     bool mayRead(qint64 more)
     {
         if (!budget_)
@@ -215,8 +221,8 @@ private:
             return true;
         const QVariant length = reply_->header(QNetworkRequest::ContentLengthHeader);
         const qint64 most = length.isValid() ? std::min(length.toLongLong(), *replyCap_) : *replyCap_;
-        const qint64 allowance = std::min(budget_->allowance(), most);
-        const qint64 wanted = length.isValid() || needed > allowance ? most : allowance;
+        const qint64 step = std::max<qint64>(1, budget_->allowance());
+        const qint64 wanted = std::min(most, (needed + step - 1) / step * step);
         if (budget_->claim(this, wanted, most, [this, wanted] { resume(wanted); })) {
             share_ = wanted;
             return true;

@@ -11,8 +11,8 @@ namespace quorvel {
 // The memory that the exchanges of one client running at once may hold of their bodies together
 // (a sync run's two report pulls, a delete-all's slice of deletions), so that a peer streaming
 // them all without end costs about what one capped body does. An exchange holds a share of the
-// budget and reads its body only within it: the length its head announces, or, without one, a
-// first part (the allowance) that grows to the exchange's whole cap once the body passes it.
+// budget and reads its body only within it: what has arrived, rounded up to whole allowances,
+// growing as more comes, up to the most it may need (the length its head announces, or its cap).
 // The budget is the cap and one allowance. A share is granted only while it fits and every
 // holder could still be given the most it may ask for, one after another as each gives its share
 // back: so, however many exchanges run, one can always grow, and every wait ends. Shares are

@@ -304,7 +304,8 @@ private Q_SLOTS:
     }
 
     // A message sent just before a drop is delivered: its copy comes back by RESUME_BATCH or a
-    // page load, and it stays sent past its acknowledgement deadline, once, here and there.
+    // page load, and it stays sent past its acknowledgement deadline and a later error about its
+    // key, once, here and there.
     void deliveredCopyEndsTheAcknowledgementWait_data()
     {
         QTest::addColumn<QString>("how");
@@ -339,6 +340,74 @@ private Q_SLOTS:
         QCOMPARE(messages.constLast().idempotencyKey, std::optional<QString>(key));
         QVERIFY(!messages.constLast().isPending());
         QCOMPARE(w.chat.history("c1").size(), 2);
+        // A refusal of its key said later (of a repeat) does not turn it back.
+        w.socket().sendToAll("ERROR", QJsonObject{{"code", 4003}, {"message", "Already sent"},
+                                                  {"idempotency_key", key}, {"conversation_id", "c1"}});
+        QTest::qWait(50);
+        QCOMPARE(newest(w).sendState, MessageSendState::sent);
+        QCOMPARE(newest(w).sendError, std::nullopt);
+    }
+
+    // A message left failed (its acknowledgement never came) whose copy the server stored: the
+    // copy, matched by its key, makes it sent however it comes, and Retry has nothing to send.
+    // Going offline closes a ready connection as a drop does, so the next READY resumes too.
+    void aFailedMessageIsSentOnceItsCopyArrives_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("resume batch after going offline") << "offline";
+        QTest::newRow("resume batch after a drop") << "drop";
+        QTest::newRow("newest page") << "full";
+        QTest::newRow("newer page") << "after";
+        QTest::newRow("older page") << "before";
+        QTest::newRow("message event") << "event";
+    }
+    void aFailedMessageIsSentOnceItsCopyArrives()
+    {
+        QFETCH(QString, how);
+        ScopedTimings timings(liveChatTimings());
+        ChatWorld w;
+        QVERIFY(readyWithConversation(w));
+        w.socket().script().withheld = {"MESSAGE_ACK", "MESSAGE_NEW"};
+        runTask(w.service.sendMessage("c1", {}, QString("in the gap")));
+        const QString key = *newest(w).idempotencyKey;
+        QVERIFY(waitUntil([&] { return w.chat.history("c1").size() == 2; })); // the server stored it
+        if (how == "offline")
+            w.service.setOnline(false);
+        QVERIFY(waitUntil([&] { return newest(w).sendState == MessageSendState::failed; }));
+        QVERIFY(newest(w).isPending());
+
+        const QJsonObject stored = w.chat.history("c1").last().toObject();
+        w.socket().script().withheld.clear();
+        if (how == "offline") {
+            QVERIFY(waitUntil([&] { return !w.service.isConnected(); }));
+            w.service.setOnline(true);
+        } else if (how == "drop") {
+            w.socket().dropAll();
+        } else if (how == "full") {
+            runTask(w.service.loadMessages("c1"));
+        } else if (how == "after") {
+            runTask(w.service.loadMessages("c1", std::nullopt, QString("m0")));
+        } else if (how == "before") {
+            QJsonArray later = w.chat.history("c1");
+            later.append(StandInChat::message("m9", "c1", StandInChat::at(50), "later"));
+            w.chat.setHistory("c1", later);
+            runTask(w.service.loadMessages("c1", QString("m9")));
+        } else {
+            w.socket().sendToAll("MESSAGE_NEW", stored);
+        }
+        QVERIFY2(waitUntil([&] { return newest(w).sendState == MessageSendState::sent; }), qPrintable(how));
+        const ChatMessage sent = newest(w);
+        QCOMPARE(sent.id, stored.value("id").toString());
+        QCOMPARE(sent.idempotencyKey, std::optional<QString>(key));
+        QCOMPARE(sent.sendError, std::nullopt);
+        QCOMPARE(w.service.getMessages("c1").size(), 2);
+
+        // Retry finds nothing failed to send again; the server holds one copy.
+        runTask(w.service.retrySend("c1", key));
+        QTest::qWait(50);
+        QCOMPARE(w.service.getMessages("c1").size(), 2);
+        QCOMPARE(newest(w).sendState, MessageSendState::sent);
+        QCOMPARE(w.chat.history("c1").size(), how == "before" ? 3 : 2);
     }
 
     void typingOutIsThrottledAndTypingInExpires()

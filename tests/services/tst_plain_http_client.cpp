@@ -350,22 +350,23 @@ private Q_SLOTS:
     }
 
     // The wait for a share of the budget is part of a pull's time in all: against a server that
-    // trickles both lists, each announced at the cap (one fits the budget, two do not), one pull
-    // reads until its deadline while the other waits, and the waiting one still ends at four
-    // times the bound from its start, not four times more after its wait.
+    // trickles both lists, each announced at the cap, once both have read a few allowances only
+    // one may go on (both could not still grow to the cap), so one pull reads until its deadline
+    // while the other waits, and the waiting one still ends at four times the bound from its
+    // start, not four times more after its wait.
     void aWaitForTheBudgetCountsInTheDeadline()
     {
         Timings t;
         t.requestTimeout = milliseconds(250);
-        t.replyCapBytes = 64 * 1024;
+        t.replyCapBytes = 64 * 1024; // an allowance of 8 KiB
         ScopedTimings timings(t);
         AuthWorld w;
         w.seedTokens(QStringLiteral("u1"));
         SyncService sync(w.auth);
         sim::Reply slow = sim::Reply::json(200, QByteArray(R"({"reports":[)"));
         slow.declaredLength = t.replyCapBytes;
-        slow.trickle = milliseconds(40);
-        slow.trickleBytes = 64; // progress well within the bound, the body far from whole
+        slow.trickle = milliseconds(50);
+        slow.trickleBytes = 2048; // progress well within the bound, the body far from whole by the deadline
         for (const QString &path : {QStringLiteral("/api/reports/match"), QStringLiteral("/api/reports/pit")})
             w.backend.setReply("GET", path, slow);
 
@@ -378,6 +379,45 @@ private Q_SLOTS:
         QCOMPARE(sync.lastCut(), HttpResult::Cut::tooLong);
         // 1,000 ms in all for both; a wait outside the deadline makes it about 2,000.
         QVERIFY2(took >= 900 && took < 1500, qPrintable(QString::number(took)));
+    }
+
+    // A share grows with what has arrived, not with what a head announces: a pull whose server
+    // announces most of the cap and trickles it holds an allowance or so, and a list larger than
+    // what Qt reads ahead, answered at once, is read whole beside it, long before the trickle's
+    // deadline (the list asked first, so its own deadline would come before that one's).
+    void aListBesideATrickleWithALargeLengthArrivesWhole()
+    {
+        Timings t;
+        t.requestTimeout = milliseconds(300);
+        t.replyCapBytes = 4 * kMiB; // an allowance of 512 KiB, a budget of 4.5 MiB
+        ScopedTimings timings(t);
+        AuthWorld w;
+        w.seedTokens(QStringLiteral("u1"));
+        SyncService sync(w.auth);
+        sim::Reply trickle = sim::Reply::json(200, QByteArray(R"({"reports":[)"));
+        trickle.declaredLength = t.replyCapBytes / 64 * 60;
+        trickle.trickle = milliseconds(40);
+        trickle.trickleBytes = 64;
+        w.backend.setReply("GET", QStringLiteral("/api/reports/match"), trickle);
+        QJsonArray reports;
+        for (int i = 0; i < 6000; ++i)
+            reports.append(QJsonObject{{"report_id", QStringLiteral("p-%1").arg(i)},
+                                       {"data", QJsonObject{{"notes", QString(180, QLatin1Char('n'))}}}});
+        sim::Reply list = sim::Reply::json(200, QJsonObject{{"reports", reports}});
+        QVERIFY(list.body.size() > kMiB && list.body.size() < 2 * kMiB);
+        list.delay = milliseconds(150); // its head comes after the trickle's
+        w.backend.setReply("GET", QStringLiteral("/api/reports/pit"), list);
+
+        QCoro::Task<std::optional<QList<QJsonObject>>> pitPull = sync.fetchPitReports(QStringLiteral("2026casj"));
+        QTest::qWait(100);
+        QCoro::Task<std::optional<QList<QJsonObject>>> matchPull = sync.fetchMatchReports(QStringLiteral("2026casj"));
+        const std::optional<QList<QJsonObject>> pits = runTask(std::move(pitPull), milliseconds(10000));
+        QVERIFY(pits);
+        QCOMPARE(pits->size(), 6000);
+        QCOMPARE(pits->last().value("report_id").toString(), QStringLiteral("p-5999"));
+        QVERIFY(!runTask(std::move(matchPull), milliseconds(10000)));
+        QCOMPARE(sync.repliesCut(), quint64(1));
+        QCOMPARE(sync.lastCut(), HttpResult::Cut::tooLong);
     }
 
     // What the member's sign-in makes of it: a failure with the reason in the log.
