@@ -90,7 +90,7 @@ QCoro::Task<StoredSecret> KeychainSecureStorage::readStored(QString key)
 {
     // Nothing waits for every secret in turn once the keychain has not answered. A refused write
     // does not stop it: a sign-out still reads what it may remove.
-    if (unavailable_ || readsTimedOut_) {
+    if (unavailable_ || readsTimedOut_ || readsLocked_) {
         readsUnanswered_ = true;
         co_return StoredSecret{};
     }
@@ -111,10 +111,11 @@ QCoro::Task<StoredSecret> KeychainSecureStorage::readStored(QString key)
     // Whatever else came back brought no data: what is stored stays unknown.
     readsUnanswered_ = true;
     if (outcome->answer == KeychainAnswer::locked) {
-        if (!lockedSeen_)
-            qCWarning(lcPlatform).noquote()
-                << "[SecureStorage] the keychain's collection is locked; what it holds could not be read";
-        lockedSeen_ = true;
+        // The member dismissed the unlock prompt (or it could not show): later reads would only
+        // ask again, so they answer nothing at once for the rest of the run.
+        qCWarning(lcPlatform).noquote()
+            << "[SecureStorage] the keychain's collection is locked; what it holds could not be read";
+        readsLocked_ = true;
     } else {
         noteRefusal(*outcome, KeychainJobs::Kind::read);
     }

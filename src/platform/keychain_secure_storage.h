@@ -59,7 +59,7 @@ private:
     bool removalsRefused_ = false; // a removal was refused too: none is asked until resumed
     bool readsTimedOut_ = false;   // a read got no answer: later reads answer nothing at once
     bool readsUnanswered_ = false; // a read in this run returned without the keychain's answer
-    bool lockedSeen_ = false;      // a read found the collection locked (said once)
+    bool readsLocked_ = false;     // a read found the collection locked: later reads answer nothing
     bool lastFailureRefused_ = false;
     int unanswered_ = 0;
 };

@@ -34,6 +34,10 @@ KeychainAnswer answerOf(QKeychain::Error error)
 KeychainOutcome outcomeOf(QKeychain::Job *job)
 {
     KeychainOutcome outcome{answerOf(job->error()), job->errorString(), {}};
+    // A call the keyring never answered (GLib's own time-out) is no refusal of the member's: the
+    // value waits for its retry.
+    if (outcome.answer == KeychainAnswer::refused && outcome.reason.contains(QLatin1String("Timeout was reached")))
+        outcome.answer = KeychainAnswer::failed;
     if (auto *readJob = qobject_cast<QKeychain::ReadPasswordJob *>(job);
         readJob && outcome.answer == KeychainAnswer::done)
         outcome.text = readJob->textData();

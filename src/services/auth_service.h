@@ -172,6 +172,10 @@ private:
     // `tellServer`; a sign-in made meanwhile stops whatever was left to do.
     void endHere(bool tellServer);
     bool holdsSomething() const;
+    // What the keyring holds of an ended session goes, the tokens' slots first.
+    static QCoro::Task<void> removeEndedSecrets(SecureStorage *storage, SlotGroup tokens,
+                                                std::optional<SlotGroup> credential, QStringList marks,
+                                                SessionWork ended);
     // The server refused the session: its tokens go, in memory and where the keyring holds them.
     void forgetEndedTokens();
     // The token slots of the session held, with what it holds in them.

@@ -87,13 +87,21 @@ void AuthService::endHere(bool tellServer)
     const SessionWork ended(this);
     const QStringList endedMarks = record_.endedMarks();
     signOutOfGoogle();
-    removeEndedSlots(&storage_, tokens, endedMarks, ended);
-    if (credential)
-        removeEndedSlots(&storage_, *credential, endedMarks, ended);
+    removeEndedSecrets(&storage_, tokens, credential, endedMarks, ended);
     if (tellServer && (access || refresh)) {
         untold_.append(UntoldEnd{access, refresh.value_or(QString()), std::nullopt, {}});
         tellUntoldEnds();
     }
+}
+
+QCoro::Task<void> AuthService::removeEndedSecrets(SecureStorage *storage, SlotGroup tokens,
+                                                 std::optional<SlotGroup> credential, QStringList marks,
+                                                 SessionWork ended)
+{
+    // One after the other: a keyring that asks the member (a locked one) asks once, not twice.
+    co_await removeEndedSlots(storage, tokens, marks, ended);
+    if (credential)
+        co_await removeEndedSlots(storage, *credential, marks, ended);
 }
 
 void AuthService::forgetEndedTokens()

@@ -147,7 +147,9 @@ bool AuthService::finishLeftovers()
         "AuthService: the keyring still holds a session ended on this device; the server is told and it is removed");
     const QStringList ended = record_.endedMarks();
     if (tokens) {
-        UntoldEnd end{accessToken_, *refreshToken_, tokenSlots(), ended};
+        // Only the refresh token surely is the ended session's (an access token beside it may be a
+        // later sign-in's that the keyring took while the rest waited): the logout renews it first.
+        UntoldEnd end{std::nullopt, *refreshToken_, tokenSlots(), ended};
         setAsideTokens();
         untold_.append(end);
         tellUntoldEnds();

@@ -6,6 +6,7 @@
 // the keychain stand-in and the stand-in backend.
 #include "sessions_world.h"
 #include "base/api_config.h"
+#include "base/jwt.h"
 #include "services/keyring_slots.h"
 
 using namespace quorvel;
@@ -35,6 +36,17 @@ QStringList bearersTo(const StandInBackend &backend, const QByteArray &method, c
         if (request.method == method && request.path.startsWith(path))
             bearers.append(QString::fromLatin1(request.header("authorization")));
     return bearers;
+}
+
+// The server session each bearer names (its "sid").
+QStringList sessionsOf(const QStringList &bearers)
+{
+    QStringList sessions;
+    for (const QString &bearer : bearers) {
+        const auto claims = jwt::decodePayload(bearer.section(QLatin1Char(' '), -1));
+        sessions.append(claims ? claims->value(QStringLiteral("sid")).toString() : QString());
+    }
+    return sessions;
 }
 
 // A copy of the program on `prefs` in which `who` signs in, completes the first-run pages and
@@ -207,6 +219,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("how");
         QTest::newRow("server away, then back") << "server away";
         QTest::newRow("removals refused, then a start") << "removals refused";
+        QTest::newRow("removals refused, a later sign-in's access token beside it") << "later access";
         QTest::newRow("cut short at a start that could not read, then one that can") << "cut short";
     }
     void aSignOutTheServerDidNotHearIsToldOnce()
@@ -216,7 +229,8 @@ private Q_SLOTS:
         MemoryPreferencesStore prefs;
         std::unique_ptr<Run> run = signedIn(computer, prefs, kAnn);
         QVERIFY(run);
-        const QString ended = QStringLiteral("Bearer ") + *run->auth.accessToken();
+        const QStringList ended = sessionsOf({QStringLiteral("Bearer ") + *run->auth.accessToken()});
+        QVERIFY(!ended.first().isEmpty());
         const QString endedSession = *run->auth.refreshToken();
         computer.backend().clearRequests();
 
@@ -230,7 +244,7 @@ private Q_SLOTS:
             run->controller.setOnline(true);
             QTRY_VERIFY(!run->auth.hasUntoldEnds());
         } else {
-            if (how == QLatin1String("removals refused")) {
+            if (how != QLatin1String("cut short")) {
                 run->jobs->removals = Answer::refuse;
                 run->signOut();
                 run.reset();
@@ -243,18 +257,28 @@ private Q_SLOTS:
                 QVERIFY(!unread.auth.holdsAccount());
             }
             QCOMPARE(computer.keyring->value(slot::refresh), endedSession);
+            QString later;
+            if (how == QLatin1String("later access")) { // Bo's, written while the rest waited
+                later = computer.server.standIn.issueTokens(idOf(kBo)).first;
+                computer.keyring->insert(slot::access, later);
+            }
             QVERIFY(computer.backend().requestsTo("POST", kLogout).isEmpty());
             Run next(computer, prefs);
             next.start();
             QVERIFY(!next.auth.holdsAccount());
             QTRY_VERIFY(!computer.keyring->contains(slot::refresh));
+            // Removed with the ended session's slots, but never sent: it is not that session's.
             QVERIFY(!computer.keyring->contains(slot::access));
+            if (!later.isEmpty())
+                QVERIFY(!bearersTo(computer.backend(), "POST", kLogout).contains(QStringLiteral("Bearer ") + later));
             QVERIFY(!computer.keyring->contains(slot::credential));
         }
-        QCOMPARE(bearersTo(computer.backend(), "POST", kLogout), QStringList{ended});
+        QCOMPARE(sessionsOf(bearersTo(computer.backend(), "POST", kLogout)), ended);
         QVERIFY2(authorisedBesideLogouts(computer.backend()).isEmpty(),
                  qPrintable(authorised(computer.backend()).join(", ")));
-        QCOMPARE(computer.backend().countOf("POST", QStringLiteral("/auth/refresh")), 0);
+        // A token found at start is renewed for its logout: only the refresh token is surely its.
+        QCOMPARE(computer.backend().countOf("POST", QStringLiteral("/auth/refresh")),
+                 how == QLatin1String("server away") ? 0 : 1);
 
         // Told once: a later start sends nothing more.
         run.reset();

@@ -350,7 +350,13 @@ private Q_SLOTS:
             QVERIFY(!found.contains(QStringLiteral("signOutPending")));
             QTRY_VERIFY(!computer.keyring->contains(QStringLiteral("auth_refresh_token")));
             QVERIFY(!computer.keyring->contains(kCredentialKey));
-            QTRY_COMPARE(authorised(computer.backend()), QStringList{"POST /auth/logout"});
+            // The server hears of it once: a logout where nothing told it yet (the guest choice
+            // sends none); a sign-out's logout or the deletion have ended that session already,
+            // which the renewal the logout needs finds out.
+            const QStringList told = end == QLatin1String("guest choice") ? QStringList{"POST /auth/logout"}
+                                                                           : QStringList();
+            QTRY_COMPARE(computer.backend().countOf("POST", QStringLiteral("/auth/refresh")), 1);
+            QTRY_COMPARE(authorised(computer.backend()), told);
         }
 
         // And the start after it is a first start.

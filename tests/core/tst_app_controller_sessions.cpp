@@ -53,10 +53,12 @@ private Q_SLOTS:
             QVERIFY(!next.controller.onboardingComplete());
             QVERIFY2(authorisedBesideLogouts(computer.backend()).isEmpty(),
                      qPrintable(authorised(computer.backend()).join(", ")));
-            // What the keyring kept of the ended session is ended on the server once, then removed.
-            const int logouts = removal == Answer::done ? 0 : 1;
-            QTRY_COMPARE(computer.backend().countOf("POST", QStringLiteral("/auth/logout")), logouts);
+            // What the keyring kept of the ended session is removed once the server has said its
+            // session is over (its renewal is refused: the sign-out told the server already).
             QTRY_VERIFY(!computer.keyring->contains(QStringLiteral("auth_refresh_token")));
+            QCOMPARE(computer.backend().countOf("POST", QStringLiteral("/auth/refresh")),
+                     removal == Answer::done ? 0 : 1);
+            QCOMPARE(computer.backend().countOf("POST", QStringLiteral("/auth/logout")), 0);
 
             // The same account signs in here again, and the keyring refuses its session.
             next.jobs->writes = Answer::refuse;

@@ -125,16 +125,27 @@ private Q_SLOTS:
         QCOMPARE(k.jobs->started.size(), 1);
     }
 
-    // A read that times out makes later reads answer nothing at once: a start does not wait for
-    // every secret in turn.
-    void readTimeOutAnswersLaterReadsAtOnce()
+    // A read that times out, or finds the collection locked (its unlock prompt dismissed), is
+    // unread, never "nothing stored", and makes later reads answer nothing at once: a start does
+    // not wait for every secret in turn, nor ask the member again for each.
+    void anUnansweredReadAnswersLaterReadsAtOnce_data()
     {
+        QTest::addColumn<Answer>("answer");
+        QTest::newRow("timed out") << Answer::timeOut;
+        QTest::newRow("collection locked") << Answer::locked;
+        QTest::newRow("unlock prompt dismissed") << Answer::dismissed;
+    }
+    void anUnansweredReadAnswersLaterReadsAtOnce()
+    {
+        QFETCH(Answer, answer);
         Keychain k;
         k.jobs->keyring().insert(QStringLiteral("a"), QStringLiteral("1"));
-        k.jobs->reads = Answer::timeOut;
-        QCOMPARE(k.read(QStringLiteral("a")), std::nullopt);
+        k.jobs->reads = answer;
+        QVERIFY(runTask(k.storage->readStored(QStringLiteral("a"))).unread());
+        QVERIFY(k.storage->readsUnanswered());
         k.jobs->reads = Answer::done;
         QCOMPARE(k.read(QStringLiteral("a")), std::nullopt);
+        QVERIFY(runTask(k.storage->readStored(QStringLiteral("b"))).unread());
         QCOMPARE(k.jobs->count(Kind::read), 1);
     }
 };
