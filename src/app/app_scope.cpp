@@ -3,6 +3,7 @@
 #include "app/navigator.h"
 #include "core/app_controller.h"
 #include "base/log.h"
+#include "widgets/kit/snack_bar.h"
 
 #include <QVBoxLayout>
 #include <stdexcept>
@@ -27,6 +28,9 @@ void AppScope::setContent(QWidget *content)
 {
     if (content == content_)
         return;
+    // Another page: the strip of a message gone holds nothing in place under the pointer now.
+    if (SnackBarHost *host = SnackBarHost::of(this))
+        host->giveBackRoom();
     if (content_) {
         layout()->removeWidget(content_);
         delete content_.data();

@@ -15,10 +15,18 @@ SectionNavigator::SectionNavigator(QList<ManualSection> sections)
 
 std::optional<ManualSection> SectionNavigator::sectionForPage(int page) const
 {
+    const std::optional<qsizetype> index = indexForPage(page);
+    if (!index)
+        return std::nullopt;
+    return sections_.at(*index);
+}
+
+std::optional<qsizetype> SectionNavigator::indexForPage(int page) const
+{
     const auto stop = std::upper_bound(highestStart_.cbegin(), highestStart_.cend(), page);
     if (stop == highestStart_.cbegin())
         return std::nullopt;
-    return sections_.at(stop - highestStart_.cbegin() - 1);
+    return stop - highestStart_.cbegin() - 1;
 }
 
 QString manual_target::normalize(const QString &text)

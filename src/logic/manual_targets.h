@@ -16,6 +16,8 @@ public:
     // Walking the sections in order, the last one passed before the first that starts after the
     // page; none when the first section starts after it or there are no sections.
     std::optional<ManualSection> sectionForPage(int page) const;
+    // The same section's place in the list.
+    std::optional<qsizetype> indexForPage(int page) const;
 
     const QList<ManualSection> &sections() const { return sections_; }
 

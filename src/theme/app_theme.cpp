@@ -37,6 +37,8 @@ ThemeLines linesFor(const ColorScheme &s, bool highContrast)
         l.errorFieldWidth = 2.0;
         l.focusedErrorFieldWidth = 2.2;
         l.listTileBorder = true;
+        l.focusRing = s.onSurface;
+        l.focusRingWidth = 3.0;
     } else {
         l.baseLine = s.outlineVariant;
         l.baseLineWidth = 1.0;
@@ -50,6 +52,8 @@ ThemeLines linesFor(const ColorScheme &s, bool highContrast)
         l.errorFieldWidth = 1.4;
         l.focusedErrorFieldWidth = 1.8;
         l.listTileBorder = false;
+        l.focusRing = s.primary;
+        l.focusRingWidth = 2.0;
     }
     return l;
 }

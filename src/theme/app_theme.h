@@ -25,6 +25,10 @@ struct ThemeLines {
     qreal errorFieldWidth = 1.4;
     qreal focusedErrorFieldWidth = 1.8;
     bool listTileBorder = false;
+    // The keyboard's focus ring. High contrast outlines every field, chip and button in the primary
+    // colour: the ring then takes the text colour and a heavier line, to stand apart from them.
+    QColor focusRing;
+    qreal focusRingWidth = 2.0;
 };
 
 // One complete theme: the colour roles, the lines, and what Qt needs to show them.

@@ -67,27 +67,56 @@ QString rosterChange()
     return named(focused()) + (now->isExpanded() ? QStringLiteral(", open") : QStringLiteral(", closed"));
 }
 
-// Enter on the matches pager's "›" (three pages), once to the middle page and once to the last,
-// where "›" can do nothing and "‹" takes the focus.
-QString pager(int presses)
+// The focused step of the shown pager, and its page.
+QString onPager()
 {
-    MatchesWorld w;
-    QList<FrcMatch> matches;
-    for (int n = 1; n <= 45; ++n)
-        matches.append(qual(n));
-    w.serveMatches(matches);
-    w.open();
-    if (!activate(w.window.get()))
-        return QStringLiteral("no active window");
-    w.shown(QStringLiteral("paginationNext"))->setFocus(Qt::TabFocusReason);
-    for (int i = 0; i < presses && focused(); ++i) {
-        QTest::keyClick(focused(), Qt::Key_Return);
-        QCoreApplication::processEvents();
-    }
     auto *bar = focused() ? qobject_cast<PaginationBar *>(focused()->parentWidget()) : nullptr;
     if (!bar || !bar->isVisible())
         return QStringLiteral("not on the shown pager: ") + describe(focused());
     return named(focused()) + QLatin1Char(' ') + bar->findChild<QLabel *>(QStringLiteral("paginationPage"))->text();
+}
+
+// Presses a key on the focused control; a held key comes as its own repeats after the first press.
+void press(Qt::Key key, int repeats = 0)
+{
+    QTest::keyPress(focused(), key);
+    for (int i = 0; i < repeats && focused(); ++i) {
+        QKeyEvent repeat(QEvent::KeyPress, key, Qt::NoModifier, QString(), true);
+        QApplication::sendEvent(focused(), &repeat);
+    }
+    if (focused())
+        QTest::keyRelease(focused(), key);
+    QCoreApplication::processEvents();
+}
+
+// The matches tab with three pages, its window active and the focus on "›".
+struct PagedMatches {
+    MatchesWorld w;
+    bool ready = false;
+
+    PagedMatches()
+    {
+        QList<FrcMatch> matches;
+        for (int n = 1; n <= 45; ++n)
+            matches.append(qual(n));
+        w.serveMatches(matches);
+        w.open();
+        ready = activate(w.window.get());
+        if (ready)
+            w.shown(QStringLiteral("paginationNext"))->setFocus(Qt::TabFocusReason);
+    }
+};
+
+// Enter on the matches pager's "›" (three pages), once to the middle page and once to the last,
+// where "›" can do nothing and keeps the focus.
+QString pager(int presses)
+{
+    PagedMatches m;
+    if (!m.ready)
+        return QStringLiteral("no active window");
+    for (int i = 0; i < presses && focused(); ++i)
+        press(Qt::Key_Return);
+    return onPager();
 }
 QString pagerToMiddle() { return pager(1); }
 QString pagerToLast() { return pager(2); }
@@ -240,6 +269,31 @@ QString registerRefusal()
     return whileBusy + QStringLiteral(", then ") + named(focused());
 }
 
+// A pager step walked by keys to its end: Return on "›" to the last page, or from there Shift+Tab
+// and Return on "‹" back to the first.
+QString pagerAtEnd(bool first)
+{
+    PagedMatches m;
+    if (!m.ready)
+        return QStringLiteral("no active window");
+    press(Qt::Key_Return);
+    press(Qt::Key_Return);
+    if (first) {
+        QTest::keyClick(focused(), Qt::Key_Tab, Qt::ShiftModifier);
+        press(Qt::Key_Return);
+        press(Qt::Key_Return);
+    }
+    const QString there = onPager();
+    // Held, pressed again and again, and by Space: nothing turns, nothing else takes the focus.
+    press(Qt::Key_Return, 8);
+    for (int i = 0; i < 3; ++i)
+        press(Qt::Key_Return);
+    press(Qt::Key_Enter);
+    press(Qt::Key_Space, 8);
+    const QString after = onPager();
+    return after == there ? after : there + QStringLiteral(", then ") + after;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(FocusCase)
@@ -259,7 +313,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expected");
         QTest::newRow("roster change") << FocusCase(rosterChange) << "changeRoleButton, open";
         QTest::newRow("pager, next page") << FocusCase(pagerToMiddle) << "paginationNext 2 / 3";
-        QTest::newRow("pager, last page") << FocusCase(pagerToLast) << "paginationPrevious 3 / 3";
+        QTest::newRow("pager, last page") << FocusCase(pagerToLast) << "paginationNext 3 / 3";
         QTest::newRow("match end by the clock") << FocusCase(matchEndByClock) << "saveButton";
         QTest::newRow("match end by Skip") << FocusCase(matchEndBySkip) << "saveButton";
         QTest::newRow("Options theme") << FocusCase(optionsTheme) << "the same control";
@@ -273,6 +327,21 @@ private Q_SLOTS:
         QFETCH(FocusCase, rebuild);
         QFETCH(QString, expected);
         QCOMPARE(rebuild(), expected);
+    }
+
+    // A key held or pressed again on a pager's step at either end turns no page and moves no focus.
+    void pagerEndsHoldStill_data()
+    {
+        QTest::addColumn<bool>("first");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("› on the last page") << false << "paginationNext 3 / 3";
+        QTest::newRow("‹ on the first page") << true << "paginationPrevious 1 / 3";
+    }
+    void pagerEndsHoldStill()
+    {
+        QFETCH(bool, first);
+        QFETCH(QString, expected);
+        QCOMPARE(pagerAtEnd(first), expected);
     }
 };
 

@@ -290,6 +290,42 @@ private Q_SLOTS:
         QTRY_COMPARE(list->visualItemRect(list->item(1)).top() - list->visualItemRect(list->item(0)).top(), expected);
     }
 
+    // The keyboard's focus ring reads on every surface it is drawn over (3:1, an outline that
+    // carries meaning) for every accent; with high contrast, which outlines every field, chip and
+    // button in the primary colour, it takes another colour and a heavier line than any of them.
+    void focusRingStandsApart_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<bool>("highContrast");
+        QTest::newRow("light") << false << false;
+        QTest::newRow("dark") << true << false;
+        QTest::newRow("light, high contrast") << false << true;
+        QTest::newRow("dark, high contrast") << true << true;
+    }
+    void focusRingStandsApart()
+    {
+        QFETCH(bool, dark);
+        QFETCH(bool, highContrast);
+        for (int i = 0; i < kThemeSeedCount; ++i) {
+            const QRgb seed = themeSeeds[size_t(i)].color;
+            const Theme t = dark ? AppTheme::buildDark(false, highContrast, seed)
+                                 : AppTheme::buildLight(false, highContrast, seed);
+            const ColorScheme &s = t.scheme;
+            const ThemeLines &l = t.lines;
+            const QByteArray name = themeSeeds[size_t(i)].name.toUtf8() + " " + l.focusRing.name().toLatin1();
+            for (const QColor &under : {s.surface, s.surfaceContainerLowest, s.surfaceContainerLow, s.surfaceContainer,
+                                        s.surfaceContainerHigh, s.surfaceContainerHighest})
+                QVERIFY2(colormath::contrastRatio(l.focusRing, under) >= 3.0, name + " on " + under.name().toLatin1());
+            if (!highContrast)
+                continue;
+            for (const QColor &outline : {l.baseLine, l.divider, l.outlinedButtonBorder})
+                QVERIFY2(l.focusRing != outline, name);
+            const qreal thickest = std::max({l.baseLineWidth, l.dividerThickness, l.outlinedButtonBorderWidth,
+                                             l.filledButtonBorderWidth, l.focusedFieldWidth});
+            QVERIFY2(l.focusRingWidth >= thickest + 0.75, name);
+        }
+    }
+
     // Fixed hues used as text read on every surface and on a light tint of themselves, in both
     // schemes; one made readable twice (a chart keeps the shade it was given and paints it
     // readable again) stays the same.

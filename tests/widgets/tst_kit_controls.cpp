@@ -489,6 +489,40 @@ private Q_SLOTS:
                     QVERIFY2(qAlpha(own.pixel(x, y)) == 0, qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
     }
 
+    // Home and End choose the first and the last tab that can be chosen, as the arrows choose the
+    // next; with a modifier they are left to the bar.
+    void tabStripHomeAndEnd_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<int>("disabled"); // a tab that cannot be chosen, or -1
+        QTest::addColumn<int>("expected");
+        QTest::newRow("Home") << 2 << int(Qt::Key_Home) << 0 << -1 << 0;
+        QTest::newRow("End") << 1 << int(Qt::Key_End) << 0 << -1 << 4;
+        QTest::newRow("End, last tab disabled") << 0 << int(Qt::Key_End) << 0 << 4 << 3;
+        QTest::newRow("Home, first tab disabled") << 3 << int(Qt::Key_Home) << 0 << 0 << 1;
+        QTest::newRow("Home on the first") << 0 << int(Qt::Key_Home) << 0 << -1 << 0;
+        QTest::newRow("Ctrl+End") << 1 << int(Qt::Key_End) << int(Qt::ControlModifier) << -1 << 1;
+    }
+    void tabStripHomeAndEnd()
+    {
+        QFETCH(int, from);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(int, disabled);
+        QFETCH(int, expected);
+        auto *strip = new TabStrip(window_.get());
+        for (const char *label : {"Overview", "Alliance", "Compare", "Teams", "Predict"})
+            strip->addTab(QString::fromLatin1(label));
+        window_->layout()->addWidget(strip);
+        if (disabled >= 0)
+            strip->setTabEnabled(disabled, false);
+        strip->setCurrentIndex(from);
+        QTest::keyClick(strip, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(strip->currentIndex(), expected);
+    }
+
     void drawerChoosesAndCloses()
     {
         auto *drawer = new Drawer(window_.get());

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -213,10 +214,23 @@ private Q_SLOTS:
     }
 
     // On a part filled with the accent (the scoreboard's banner under a red accent) the ring
-    // still stands out: a line of the surface lies between it and its control.
+    // still stands out: a line of the surface lies between it and its control. In high contrast,
+    // where every control has an outline in the accent, the ring is in the text colour and heavier.
+    void theRingStandsOutOnTheAccent_data()
+    {
+        QTest::addColumn<bool>("highContrast");
+        QTest::addColumn<int>("ringPixels");
+        QTest::newRow("normal") << false << 2;
+        QTest::newRow("high contrast") << true << 3;
+    }
     void theRingStandsOutOnTheAccent()
     {
+        QFETCH(bool, highContrast);
+        QFETCH(int, ringPixels);
+        AppTheme::apply(*qApp, AppTheme::buildLight(false, highContrast, 0xFF0066B3));
+        const auto restore = qScopeGuard([] { AppTheme::apply(*qApp, AppTheme::buildLight(false, false, 0xFF0066B3)); });
         const ColorScheme &scheme = AppTheme::current().scheme;
+        const QColor ringColour = highContrast ? scheme.onSurface : scheme.primary;
         QWidget window;
         window.setStyleSheet(QStringLiteral("QWidget#banner { background: %1; }").arg(scheme.primary.name()));
         auto *column = new QVBoxLayout(&window);
@@ -244,7 +258,11 @@ private Q_SLOTS:
         };
         const QColor gap = shot.pixelColor(left - QPoint(1, 0));
         QVERIFY2(distance(gap, scheme.surface) < distance(gap, scheme.primary), qPrintable(gap.name()));
-        QVERIFY(distance(shot.pixelColor(left - QPoint(3, 0)), scheme.primary) < 60);
+        // The ring's line, outside the surface line, as thick as the theme makes it.
+        for (int x = 2; x < 2 + ringPixels; ++x) {
+            const QColor ink = shot.pixelColor(left - QPoint(x, 0));
+            QVERIFY2(distance(ink, ringColour) < 60, qPrintable(QStringLiteral("%1 at -%2").arg(ink.name()).arg(x)));
+        }
     }
 
     // A segmented choice made after the field below it and put in order: it is one Tab stop, its

@@ -335,6 +335,34 @@ private Q_SLOTS:
         QVERIFY(next->geometry().top() > aimedAt.top());
     }
 
+    // Given back when the window shows something else: the strip of a message gone goes at once,
+    // the pointer over the window or not; a message still shown keeps its strip.
+    void roomGivenBack_data()
+    {
+        QTest::addColumn<bool>("gone");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("message gone") << true << false;
+        QTest::newRow("message shown") << false << true;
+    }
+    void roomGivenBack()
+    {
+        QFETCH(bool, gone);
+        QFETCH(bool, kept);
+        QPushButton *next = buttonAtBottom(QStringLiteral("›"));
+        host_->setPointerQuery([next] { return next->mapToGlobal(next->rect().center()); });
+        host_->show(QStringLiteral("Saved report for Team 254"));
+        QCoreApplication::processEvents();
+        const int room = host_->keptRoom();
+        QVERIFY(room > 0);
+        if (gone)
+            host_->removeAll();
+        QCOMPARE(host_->keptRoom(), room);
+        host_->giveBackRoom();
+        QCOMPARE(host_->keptRoom(), kept ? room : 0);
+        QCoreApplication::processEvents();
+        QCOMPARE(host_->keptRoom(), kept ? room : 0);
+    }
+
     // A lasting notice shows whenever no other message does: another message takes its place for
     // a while (until it times out, is removed or is acted on), and the notice comes back; its own
     // action leaves it in place; once cleared it is gone for good.

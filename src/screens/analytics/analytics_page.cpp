@@ -13,6 +13,7 @@
 #include "widgets/kit/icons.h"
 #include "widgets/kit/tab_strip.h"
 #include "widgets/kit/sliding_pager.h"
+#include "widgets/kit/tab_order.h"
 
 #include <QTabBar>
 #include <QTimer>
@@ -135,6 +136,7 @@ void AnalyticsPage::showTab(int index)
     if (emptyKind_ == notEmpty && !inputs_.stats.isEmpty()) {
         placeView(tabIndex_);
         view_->setInputs(inputs_);
+        keepStripAfterContent();
     }
 }
 
@@ -200,6 +202,14 @@ void AnalyticsPage::rebuild()
     if (pager_->currentIndex() != tabIndex_)
         pager_->animateTo(tabIndex_);
     view_->setInputs(inputs_);
+    keepStripAfterContent();
+}
+
+void AnalyticsPage::keepStripAfterContent()
+{
+    // The strip shows below the tab, which is made (and fills itself) after it: Tab goes through
+    // the tab first, in the order it shows, and then on to the strip.
+    keepTabOrder(tabs_);
 }
 
 void AnalyticsPage::showEmpty(int kind)

@@ -61,6 +61,7 @@ private:
     void dropView();
     void dropTeams();
     void placeView(int index);
+    void keepStripAfterContent();
 
     AppScope &scope_;
     QPointer<AppController> controller_;

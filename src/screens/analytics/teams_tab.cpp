@@ -3,6 +3,7 @@
 #include "screens/analytics/analytics_widgets.h"
 #include "theme/app_theme.h"
 #include "theme/style_sheet.h"
+#include "widgets/kit/tab_order.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -84,6 +85,7 @@ void TeamsTab::place(int fillHeight, int newCards)
         unclaimed.insert(card->stats().teamNumber, card);
     QList<TeamListCard *> next;
     next.reserve(stats_.size());
+    bool reordered = false;
     int height = 0;
     for (qsizetype i = 0; i < stats_.size(); ++i) {
         const TeamStats &s = stats_[i];
@@ -96,6 +98,7 @@ void TeamsTab::place(int fillHeight, int newCards)
         } else if (height < fillHeight || newCards > 0) {
             card = new TeamListCard(s, i + 1, mine, column_->parentWidget());
             --newCards;
+            reordered = true;
         } else {
             // The rest later; cards of teams further down that are left over are made again then.
             if (!morePosted_)
@@ -121,8 +124,12 @@ void TeamsTab::place(int fillHeight, int newCards)
             continue;
         column_->removeWidget(next[i]);
         column_->insertWidget(int(i), next[i]);
+        reordered = true;
     }
     cards_ = std::move(next);
+    // Cards made now would come last in the Tab order, after the tab strip below the list.
+    if (reordered)
+        keepTabOrder(column_->parentWidget());
 }
 
 void TeamsTab::scrollToTop() { scroll_->verticalScrollBar()->setValue(0); }

@@ -19,6 +19,7 @@
 #include "widgets/kit/icons.h"
 #include "widgets/kit/kit_style.h"
 #include "widgets/kit/snack_bar.h"
+#include "widgets/kit/tab_order.h"
 #include "widgets/kit/text_style.h"
 
 #include <QAction>
@@ -308,6 +309,8 @@ void EventsTab::showCards(const QList<EventData> &pageEvents, const DateTime &no
         shown.at(i)->show();
     }
     cards_ = shown;
+    // Cards made now would come last in the Tab order, after the pager below them.
+    keepTabOrder(cardColumn_->parentWidget());
 
     if (scrollToTop_) {
         scroll_->verticalScrollBar()->setValue(0);
@@ -317,19 +320,11 @@ void EventsTab::showCards(const QList<EventData> &pageEvents, const DateTime &no
 
 void EventsTab::showPager(int pageCount, qsizetype total)
 {
-    discard(pager_);
-    pager_ = nullptr;
-    if (pageCount <= 1)
-        return;
     QPointer<EventsTab> self(this);
-    pager_ = new PaginationBar(
-        page_, pageCount, total, paging::kPerPage,
-        [self](int page) {
-            if (self)
-                self->setPage(page);
-        },
-        this);
-    pagerHolder_->addWidget(pager_);
+    quorvel::showPager(pager_, pagerHolder_, this, page_, pageCount, total, [self](int page) {
+        if (self)
+            self->setPage(page);
+    });
 }
 
 void EventsTab::updateRefreshButton()

@@ -186,10 +186,9 @@ void EventMatchesTab::rebuildBody()
     if (!listed_ || listed_->revision != revision || listed_->teamId != teamId || listed_->matches != matches)
         listed_ = Listed{revision, teamId, matches, buildMatchList(matches, controller_->scoutingReports(), teamId)};
     const QList<MatchListItem> &items = listed_->items;
-    // The focus on a card or on the pager comes back to the same place in the rebuilt part
-    // (Enter on "›" keeps the focus on "›"), not to the window's first control.
+    // The focus on a card comes back to the same place in the rebuilt list, not to the window's
+    // first control; the pager is not rebuilt, so a focused step keeps the focus.
     const FocusSpot onList = FocusSpot::lift(body_);
-    const FocusSpot onPager = FocusSpot::lift(pagination_);
     // Keep the reader's place when the same page is rebuilt.
     int scroll = 0;
     if (body_) {
@@ -202,54 +201,36 @@ void EventMatchesTab::rebuildBody()
         body_->deleteLater();
         body_ = nullptr;
     }
-    if (pagination_) {
-        bodyHolder_->removeWidget(pagination_);
-        pagination_->hide();
-        pagination_->deleteLater();
-        pagination_ = nullptr;
-    }
 
+    // Pages count matches; the section headers come on top.
+    const int listed = matchCount(items);
     if (!items.isEmpty()) {
         body_ = makeList(matchListPage(items, page_));
         body_->setProperty("page", page_);
-        bodyHolder_->addWidget(body_, 1);
+        bodyHolder_->insertWidget(0, body_, 1);
         auto *area = body_->findChild<QScrollArea *>(QStringLiteral("matchList"));
         area->widget()->adjustSize();
         area->verticalScrollBar()->setValue(scroll);
-        // Pages count matches; the section headers come on top.
-        const int matches = matchCount(items);
-        const int pages = paging::pageCount(matches);
-        if (pages > 1) {
-            pagination_ = new PaginationBar(
-                page_, pages, matches, paging::kPerPage,
-                [self = QPointer(this)](int page) {
-                    if (self)
-                        self->setPage(page);
-                },
-                main_);
-            bodyHolder_->addWidget(pagination_);
-        }
     } else if (isLoading()) {
         body_ = new QWidget(main_);
         body_->setObjectName(QStringLiteral("matchesLoading"));
         auto *layout = new QVBoxLayout(body_);
         layout->addWidget(new ProgressSpinner(32, body_), 0, Qt::AlignCenter);
-        bodyHolder_->addWidget(body_, 1);
+        bodyHolder_->insertWidget(0, body_, 1);
     } else {
         body_ = makeEmptyState();
-        bodyHolder_->addWidget(body_, 1);
+        bodyHolder_->insertWidget(0, body_, 1);
     }
     // Shown now rather than on the next turn of the event loop, so the tab never shows a gap.
     body_->show();
-    if (pagination_)
-        pagination_->show();
-    // Made after the window, they would come last in its Tab order, after whatever was made since.
+    // Made after the window, it would come last in its Tab order, after whatever was made since.
     keepTabOrder(body_);
-    if (pagination_)
-        keepTabOrder(pagination_);
     onList.restoreIn(body_);
-    // A pager gone with the pages' count leaves the focus next to where it stood.
-    onPager.restoreIn(pagination_ ? pagination_ : body_);
+    showPager(pagination_, bodyHolder_, main_, page_, paging::pageCount(listed), listed,
+              [self = QPointer(this)](int page) {
+                  if (self)
+                      self->setPage(page);
+              });
 }
 
 QWidget *EventMatchesTab::makeList(const QList<MatchListItem> &items)

@@ -23,6 +23,7 @@ class AppScope;
 class LoadingTaskController;
 class Navigator;
 class BusyToolButton;
+class PaginationBar;
 
 // The Event page's Matches sub-tab: the selected event's schedule and results for one level,
 // in sections ("Needs Scouting", "Completed", "Upcoming", "Scheduled") and pages of 20, with
@@ -110,7 +111,7 @@ private:
     BusyToolButton *addAll_ = nullptr;
     QVBoxLayout *bodyHolder_ = nullptr;
     QPointer<QWidget> body_;
-    QPointer<QWidget> pagination_;
+    QPointer<PaginationBar> pagination_;
 };
 
 } // namespace quorvel

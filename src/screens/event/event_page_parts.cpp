@@ -3,9 +3,13 @@
 #include "logic/paging.h"
 #include "theme/app_theme.h"
 #include "theme/style_sheet.h"
+#include "widgets/kit/bound_step.h"
+#include "widgets/kit/discard.h"
 #include "widgets/kit/empty_state.h"
+#include "widgets/kit/focus_spot.h"
 #include "widgets/kit/icons.h"
 #include "widgets/kit/kit_style.h"
+#include "widgets/kit/tab_order.h"
 #include "widgets/kit/text_style.h"
 
 #include <QHBoxLayout>
@@ -18,15 +22,13 @@ namespace quorvel {
 
 namespace {
 
-QToolButton *pageButton(const QString &iconName, const QString &tooltip, const QString &objectName, bool enabled,
-                        QWidget *parent)
+QToolButton *pageButton(const QString &iconName, const QString &tooltip, const QString &objectName, QWidget *parent)
 {
     auto *button = new QToolButton(parent);
     button->setObjectName(objectName);
     button->setIcon(Icons::icon(iconName));
     button->setToolTip(tooltip);
     button->setAutoRaise(true);
-    button->setEnabled(enabled);
     return button;
 }
 
@@ -35,6 +37,8 @@ QToolButton *pageButton(const QString &iconName, const QString &tooltip, const Q
 PaginationBar::PaginationBar(int page, int pageCount, qsizetype totalCount, int perPage,
                              std::function<void(int)> onPageChanged, QWidget *parent)
     : QFrame(parent)
+    , onPageChanged_(std::move(onPageChanged))
+    , perPage_(perPage)
 {
     setObjectName(QStringLiteral("paginationBar"));
     // Only the top edge: a faint line between the list and the bar.
@@ -44,31 +48,65 @@ PaginationBar::PaginationBar(int page, int pageCount, qsizetype totalCount, int 
     row->setContentsMargins(12, 4, 8, 4);
 
     const QColor muted = AppTheme::current().scheme.onSurfaceVariant;
-    auto *range =
-        styledLabel(paging::rangeText(page, totalCount, perPage), TextStyle::bodySmall, QFont::Normal, muted, this);
-    range->setObjectName(QStringLiteral("paginationRange"));
-    row->addWidget(range);
+    range_ = styledLabel(QString(), TextStyle::bodySmall, QFont::Normal, muted, this);
+    range_->setObjectName(QStringLiteral("paginationRange"));
+    row->addWidget(range_);
     row->addStretch(1);
 
     previous_ = pageButton(QStringLiteral("chevron_left"), QStringLiteral("Previous page"),
-                           QStringLiteral("paginationPrevious"), page >= 1, this);
+                           QStringLiteral("paginationPrevious"), this);
     row->addWidget(previous_);
-    auto *pageLabel =
-        styledLabel(paging::pageText(page, pageCount), TextStyle::bodySmall, QFont::Medium, QColor(), this);
-    pageLabel->setObjectName(QStringLiteral("paginationPage"));
-    row->addWidget(pageLabel);
+    pageLabel_ = styledLabel(QString(), TextStyle::bodySmall, QFont::Medium, QColor(), this);
+    pageLabel_->setObjectName(QStringLiteral("paginationPage"));
+    row->addWidget(pageLabel_);
     next_ = pageButton(QStringLiteral("chevron_right"), QStringLiteral("Next page"), QStringLiteral("paginationNext"),
-                       page < pageCount - 1, this);
+                       this);
     row->addWidget(next_);
 
-    connect(previous_, &QToolButton::clicked, this, [onPageChanged, page] {
-        if (onPageChanged)
-            onPageChanged(page - 1);
-    });
-    connect(next_, &QToolButton::clicked, this, [onPageChanged, page] {
-        if (onPageChanged)
-            onPageChanged(page + 1);
-    });
+    // A step held at its end is still enabled for the focus it keeps: its press asks nothing.
+    connect(previous_, &QToolButton::clicked, this, [this] { ask(page_ - 1); });
+    connect(next_, &QToolButton::clicked, this, [this] { ask(page_ + 1); });
+    showPage(page, pageCount, totalCount);
+}
+
+void PaginationBar::showPage(int page, int pageCount, qsizetype totalCount)
+{
+    page_ = page;
+    pageCount_ = pageCount;
+    range_->setText(paging::rangeText(page, totalCount, perPage_));
+    pageLabel_->setText(paging::pageText(page, pageCount));
+    setStepEnabled(previous_, page >= 1);
+    setStepEnabled(next_, page < pageCount - 1);
+}
+
+void PaginationBar::ask(int page) const
+{
+    if (page >= 0 && page < pageCount_ && onPageChanged_)
+        onPageChanged_(page);
+}
+
+void showPager(QPointer<PaginationBar> &bar, QBoxLayout *holder, QWidget *parent, int page, int pageCount,
+               qsizetype totalCount, const std::function<void(int)> &onPageChanged)
+{
+    if (pageCount > 1 && bar) {
+        bar->showPage(page, pageCount, totalCount);
+        return;
+    }
+    if (pageCount > 1) {
+        bar = new PaginationBar(page, pageCount, totalCount, paging::kPerPage, onPageChanged, parent);
+        holder->addWidget(bar);
+        bar->show();
+        // Made after its window, it would come last in the Tab order, after whatever was made since.
+        keepTabOrder(bar);
+        return;
+    }
+    if (!bar)
+        return;
+    const FocusSpot spot = FocusSpot::lift(bar);
+    holder->removeWidget(bar);
+    discard(bar);
+    bar = nullptr;
+    spot.restoreIn(nullptr);
 }
 
 NoEventSelected::NoEventSelected(std::function<void()> onGoToEvents, QWidget *parent)

@@ -12,6 +12,7 @@
 #include "theme/app_theme.h"
 #include "widgets/kit/chip.h"
 #include "widgets/kit/icons.h"
+#include "widgets/kit/tab_order.h"
 #include "widgets/kit/text_style.h"
 
 #include <QAction>
@@ -186,21 +187,11 @@ void EventTeamsTab::rebuild()
     emptyText_->setText(query_.isEmpty() ? QStringLiteral("No teams loaded")
                                          : QStringLiteral("No teams match your search"));
 
-    if (pager_) {
-        pagerHolder_->removeWidget(pager_);
-        pager_->hide();
-        pager_->deleteLater();
-    }
-    if (pages > 1) {
-        pager_ = new PaginationBar(
-            page_, pages, teams.size(), paging::kPerPage,
-            [self = QPointer<EventTeamsTab>(this)](int page) {
-                if (self)
-                    self->setPage(page);
-            },
-            content_);
-        pagerHolder_->addWidget(pager_);
-    }
+    showPager(pager_, pagerHolder_, content_, page_, pages, teams.size(),
+              [self = QPointer<EventTeamsTab>(this)](int page) {
+                  if (self)
+                      self->setPage(page);
+              });
 }
 
 void EventTeamsTab::showTeams(const QList<EventTeam> &teams)
@@ -226,6 +217,8 @@ void EventTeamsTab::showTeams(const QList<EventTeam> &teams)
         });
         cards_->insertWidget(int(i), card);
     }
+    // Cards made now would come last in the Tab order, after the pager below them.
+    keepTabOrder(scroll_->widget());
     scroll_->verticalScrollBar()->setValue(0);
 }
 

@@ -247,6 +247,8 @@ QWidget *LoginPage::buildForm(QWidget *parent)
 
     connect(submit_, &QPushButton::clicked, this, &LoginPage::submit);
     connect(identifier_.edit, &QLineEdit::returnPressed, password_.edit, qOverload<>(&QWidget::setFocus));
+    for (Field *field : {&identifier_, &password_, &confirmation_})
+        connect(field->edit, &QLineEdit::textEdited, this, [this, field] { fieldEdited(*field); });
     connect(password_.edit, &QLineEdit::returnPressed, this, &LoginPage::passwordReturn);
     connect(confirmation_.edit, &QLineEdit::returnPressed, this, &LoginPage::submit);
     connect(termsBox_, &QCheckBox::clicked, this, &LoginPage::termsBoxClicked);
@@ -341,6 +343,7 @@ void LoginPage::setFieldMessage(Field &field, const std::optional<QString> &mess
 void LoginPage::setError(const std::optional<QString> &text)
 {
     error_ = text;
+    refused_.reset();
     errorBox_->setMessage(text);
 }
 
@@ -380,6 +383,9 @@ void LoginPage::setTermsAccepted(bool accepted)
 {
     termsAccepted_ = accepted;
     termsBox_->setChecked(accepted);
+    // The terms asked for are accepted now: the error that asked for them no longer holds.
+    if (accepted && error_ == kTermsNeeded)
+        setError(std::nullopt);
 }
 
 } // namespace quorvel

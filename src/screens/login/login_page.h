@@ -90,6 +90,9 @@ private:
 
     // What the member does (login_page_actions.cpp).
     bool validate();
+    std::optional<QString> fieldMessage(const Field &field) const;
+    void fieldEdited(Field &field);
+    void recheck(Field &field);
     void clearFieldMessages();
     void flipMode();
     void fadeTo(double opacity);
@@ -116,6 +119,14 @@ private:
     bool termsOpen_ = false;
     bool done_ = false;
     std::optional<QString> error_;
+    static inline const QString kTermsNeeded =
+        QStringLiteral("You must accept the Terms of Service to create an account.");
+    // What the server refused, as sent: its answer holds only while the form holds the same.
+    struct Sent {
+        QString identifier;
+        QString password;
+    };
+    std::optional<Sent> refused_;
 
     QWidget *body_ = nullptr;
     QGraphicsOpacityEffect *fadeEffect_ = nullptr;

@@ -37,15 +37,42 @@ QString failureText(const std::optional<QString> &detail, const QString &fallbac
 
 bool LoginPage::validate()
 {
-    const std::optional<QString> identifier = validateIdentifier(identifier_.edit->text());
-    const std::optional<QString> password = validatePassword(password_.edit->text(), mode_);
-    std::optional<QString> confirmation;
+    bool valid = true;
+    for (Field *field : {&identifier_, &password_, &confirmation_}) {
+        const std::optional<QString> message = fieldMessage(*field);
+        setFieldMessage(*field, message);
+        valid = valid && !message;
+    }
+    return valid;
+}
+
+std::optional<QString> LoginPage::fieldMessage(const Field &field) const
+{
+    if (&field == &identifier_)
+        return validateIdentifier(identifier_.edit->text());
+    if (&field == &password_)
+        return validatePassword(password_.edit->text(), mode_);
     if (mode_ == LoginMode::createAccount)
-        confirmation = validateConfirmation(confirmation_.edit->text(), password_.edit->text());
-    setFieldMessage(identifier_, identifier);
-    setFieldMessage(password_, password);
-    setFieldMessage(confirmation_, confirmation);
-    return !identifier && !password && !confirmation;
+        return validateConfirmation(confirmation_.edit->text(), password_.edit->text());
+    return std::nullopt;
+}
+
+void LoginPage::fieldEdited(Field &field)
+{
+    // A message the last submit showed follows what is typed: it goes once its field passes.
+    // The password's change may settle the confirmation too.
+    recheck(field);
+    if (&field == &password_)
+        recheck(confirmation_);
+    // The server refused what was sent; changed, the form is no longer what its answer was about.
+    if (refused_ && (identifier_.edit->text() != refused_->identifier || password_.edit->text() != refused_->password))
+        setError(std::nullopt);
+}
+
+void LoginPage::recheck(Field &field)
+{
+    if (!field.message->isHidden())
+        setFieldMessage(field, fieldMessage(field));
 }
 
 void LoginPage::clearFieldMessages()
@@ -62,7 +89,7 @@ void LoginPage::submit()
     if (!validate())
         return;
     if (mode_ == LoginMode::createAccount && !termsAccepted_) {
-        setError(QStringLiteral("You must accept the Terms of Service to create an account."));
+        setError(kTermsNeeded);
         return;
     }
     startSignIn(mode_ == LoginMode::createAccount ? SignInMethod::createAccount : SignInMethod::password);
@@ -148,6 +175,8 @@ QCoro::Task<void> LoginPage::runSignIn(SignInMethod method, QString identifier, 
     if (google && result.type == AuthResultType::invalidCredentials)
         co_return;
     setError(failureText(result.detail, google ? QStringLiteral("Google sign-in failed") : kSomethingWentWrong));
+    if (!google)
+        refused_ = Sent{identifier, password};
 }
 
 // ---- Success and guest ----

@@ -15,6 +15,7 @@ namespace quorvel {
 ManualReader::ManualReader(const QList<ManualSection> &sections, QWidget *parent)
     : QWidget(parent)
     , sections_(sections)
+    , navigator_(sections)
 {
     setObjectName(QStringLiteral("manualReader"));
     auto *layout = new QVBoxLayout(this);
@@ -53,7 +54,25 @@ ManualReader::ManualReader(const QList<ManualSection> &sections, QWidget *parent
 
 void ManualReader::setTitle(const QString &title) { title_->setText(title); }
 QString ManualReader::title() const { return title_->text(); }
-void ManualReader::setMenuOpen(bool open) { menu_->setVisible(open); }
+void ManualReader::setMenuOpen(bool open)
+{
+    if (open == isMenuOpen())
+        return;
+    if (!open) {
+        menu_->hide();
+        return;
+    }
+    menu_->show();
+    if (const std::optional<qsizetype> index = navigator_.indexForPage(viewer_->currentPage())) {
+        menu_->setCurrentRow(int(*index));
+        menu_->scrollToItem(menu_->currentItem());
+    } else if (menu_->count() > 0) {
+        // No section read yet: the arrows start from the first, which is not marked as read.
+        menu_->clearSelection();
+        menu_->setCurrentRow(0, QItemSelectionModel::NoUpdate);
+    }
+    menu_->setFocus(Qt::OtherFocusReason);
+}
 bool ManualReader::isMenuOpen() const { return !menu_->isHidden(); }
 
 } // namespace quorvel

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "logic/manual_targets.h"
 #include "models/manual_models.h"
 
 #include <QList>
@@ -13,7 +14,8 @@ namespace quorvel {
 class ManualPdfViewer;
 
 // The open manual: a title bar whose menu button shows the side menu of sections, and the PDF.
-// Choosing a section closes the menu and jumps to its first page.
+// Choosing a section closes the menu and jumps to its first page. The menu opens on the section
+// being read, marked and holding the focus.
 class ManualReader : public QWidget {
     Q_OBJECT
 public:
@@ -29,6 +31,7 @@ public:
 
 private:
     QList<ManualSection> sections_;
+    SectionNavigator navigator_;
     QLabel *title_ = nullptr;
     QListWidget *menu_ = nullptr;
     ManualPdfViewer *viewer_ = nullptr;

@@ -4,6 +4,7 @@
 #include "screens/options/settings_parts.h"
 #include "theme/app_theme.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -14,6 +15,17 @@ namespace quorvel {
 namespace {
 
 constexpr int kBarHeight = 3;
+// A held key repeats as a release and a press at the same moment, which the system does not always
+// mark as a repeat (the press may come a little after the release): a key's release waits this long
+// for such a press before it counts.
+constexpr std::chrono::milliseconds kRepeatGrace{50};
+
+bool isPressKey(const QKeyEvent *event)
+{
+    const int key = event->key();
+    const bool pressKey = key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter;
+    return pressKey && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
 
 } // namespace
 
@@ -24,6 +36,9 @@ HoldToUnlockTile::HoldToUnlockTile(std::function<void()> onTap, std::function<vo
 {
     setObjectName(QStringLiteral("factoryResetTile"));
     setCursor(Qt::PointingHandCursor);
+    // A Tab stop with the focus ring, held by Space or Enter as by the mouse.
+    setFocusPolicy(Qt::StrongFocus);
+    setProperty("focusRing", true);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, kBarHeight);
     row_ = new SettingsRow(QStringLiteral("delete_forever"), QStringLiteral("Factory Reset"),
@@ -39,6 +54,19 @@ HoldToUnlockTile::HoldToUnlockTile(std::function<void()> onTap, std::function<vo
     fill_.setSingleShot(true);
     fill_.setTimerType(Qt::PreciseTimer);
     connect(&fill_, &QTimer::timeout, this, &HoldToUnlockTile::complete);
+    keyReleased_.setSingleShot(true);
+    keyReleased_.setInterval(kRepeatGrace);
+    connect(&keyReleased_, &QTimer::timeout, this, [this] {
+        if (!pressed_ || pressKey_ == 0)
+            return;
+        // Let go before the press was long: a click, also when the long press began while the
+        // release waited.
+        if (releasedShort_) {
+            longPressed_ = false;
+            reset();
+        }
+        release(true);
+    });
     tick_.setInterval(16);
     connect(&tick_, &QTimer::timeout, this, qOverload<>(&QWidget::update));
 }
@@ -53,27 +81,76 @@ double HoldToUnlockTile::progress() const
 
 void HoldToUnlockTile::mousePressEvent(QMouseEvent *event)
 {
-    if (event->button() != Qt::LeftButton)
+    if (event->button() != Qt::LeftButton || pressed_)
         return QFrame::mousePressEvent(event);
-    pressed_ = true;
-    longPressed_ = false;
-    longPress_.start(Timings::current().longPress);
     event->accept();
+    pressKey_ = 0;
+    press();
 }
 
 void HoldToUnlockTile::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (event->button() != Qt::LeftButton || !pressed_)
+    if (event->button() != Qt::LeftButton || !pressed_ || pressKey_ != 0)
         return QFrame::mouseReleaseEvent(event);
-    pressed_ = false;
-    longPress_.stop();
     event->accept();
+    release(rect().contains(event->position().toPoint()));
+}
+
+void HoldToUnlockTile::keyPressEvent(QKeyEvent *event)
+{
+    if (!isPressKey(event))
+        return QFrame::keyPressEvent(event);
+    event->accept();
+    // The key's own repeat: its release just before did not end the press.
+    if (keyReleased_.isActive() && event->key() == pressKey_) {
+        keyReleased_.stop();
+        return;
+    }
+    if (event->isAutoRepeat() || pressed_)
+        return;
+    pressKey_ = event->key();
+    press();
+}
+
+void HoldToUnlockTile::keyReleaseEvent(QKeyEvent *event)
+{
+    if (event->key() != pressKey_ || !pressed_)
+        return QFrame::keyReleaseEvent(event);
+    event->accept();
+    if (event->isAutoRepeat())
+        return;
+    releasedShort_ = !longPressed_;
+    keyReleased_.start();
+}
+
+void HoldToUnlockTile::focusOutEvent(QFocusEvent *event)
+{
+    // The key's release goes elsewhere now: the press ends here, as a gesture cancelled.
+    keyReleased_.stop();
+    if (pressed_ && pressKey_ != 0)
+        release(false);
+    QFrame::focusOutEvent(event);
+}
+
+void HoldToUnlockTile::press()
+{
+    pressed_ = true;
+    longPressed_ = false;
+    longPress_.start(Timings::current().longPress);
+}
+
+void HoldToUnlockTile::release(bool tap)
+{
+    keyReleased_.stop();
+    pressed_ = false;
+    pressKey_ = 0;
+    longPress_.stop();
     if (longPressed_) {
         // Released before the bar was full (or after the unlock): nothing happens.
         reset();
         return;
     }
-    if (rect().contains(event->position().toPoint()) && onTap_)
+    if (tap && onTap_)
         onTap_();
 }
 

@@ -116,7 +116,8 @@ void ColorSwatchGrid::paintEvent(QPaintEvent *)
             p.drawPixmap(QPointF(r.center().x() - 9, r.center().y() - 9), check);
         }
         if (keyboard_ && hasFocus() && i == cursor_) {
-            p.setPen(QPen(s.primary, 2));
+            const ThemeLines &lines = AppTheme::current().lines;
+            p.setPen(QPen(lines.focusRing, lines.focusRingWidth));
             p.setBrush(Qt::NoBrush);
             p.drawEllipse(r.adjusted(-5, -5, 5, 5));
         }

@@ -127,12 +127,15 @@ void ClimbCells::paintEvent(QPaintEvent *)
     if (keyboardLevel() >= 0) {
         // The ring, and a line of the surface inside it that keeps it apart from a filled cell.
         const ColorScheme &scheme = AppTheme::current().scheme;
+        const ThemeLines &lines = AppTheme::current().lines;
         const QRectF cell = cellRect(cursor_);
         painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(scheme.primary, 2.5));
-        painter.drawRoundedRect(cell.adjusted(1.25, 1.25, -1.25, -1.25), 7, 7);
+        const qreal width = std::max<qreal>(2.5, lines.focusRingWidth);
+        const qreal half = width / 2;
+        painter.setPen(QPen(lines.focusRing, width));
+        painter.drawRoundedRect(cell.adjusted(half, half, -half, -half), 7, 7);
         painter.setPen(QPen(scheme.surface, 1.5));
-        painter.drawRoundedRect(cell.adjusted(3.25, 3.25, -3.25, -3.25), 5, 5);
+        painter.drawRoundedRect(cell.adjusted(width + 0.75, width + 0.75, -width - 0.75, -width - 0.75), 5, 5);
     }
 }
 

@@ -196,6 +196,9 @@ void Shell::followSessionNotice()
 
 void Shell::showPage(const ShellTab &tab)
 {
+    // Another page: the strip of a message gone holds nothing in place under the pointer now.
+    if (SnackBarHost *host = SnackBarHost::of(this))
+        host->giveBackRoom();
     QWidget *next = tab.makePage(scope_);
     next->setProperty("tabId", tab.id);
     body_->addWidget(next);

@@ -3,6 +3,7 @@
 #include "theme/app_theme.h"
 #include "widgets/kit/card.h"
 #include "widgets/kit/icons.h"
+#include "widgets/kit/snack_bar.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -323,6 +324,10 @@ void Drawer::openDrawer()
         return;
     open_ = true;
     previousFocus_ = QApplication::focusWidget();
+    // The drawer covers the page: the strip of a message gone has nothing to hold in place, and
+    // would cover the drawer's last rows.
+    if (SnackBarHost *host = SnackBarHost::of(this))
+        host->giveBackRoom();
     present();
     // The keyboard starts where the member is.
     if (DrawerItem *current = destination(currentIndex()))

@@ -21,12 +21,16 @@
 #include <QTextEdit>
 
 #include <algorithm>
+#include <cmath>
 
 namespace quorvel {
 
 namespace {
 
-constexpr int kGap = 3;    // between a control and its ring
+// Room between a control and the outer edge of its ring: the ring's line and the surface line
+// inside it.
+int ringGap() { return int(std::ceil(AppTheme::current().lines.focusRingWidth)) + 1; }
+
 constexpr int kLarge = 64; // taller than this, a widget (a list, a scrolling card) is ringed inside
 constexpr int kLargeRadius = 8;
 
@@ -115,14 +119,16 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const ColorScheme &scheme = AppTheme::current().scheme;
+        const ThemeLines &lines = AppTheme::current().lines;
         p.setBrush(Qt::NoBrush);
-        const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
+        const qreal half = lines.focusRingWidth / 2;
+        const QRectF box = QRectF(rect()).adjusted(half, half, -half, -half);
         const qreal radius = large_ ? kLargeRadius : std::min(box.height(), box.width()) / 2;
-        p.setPen(QPen(scheme.primary, 2));
+        p.setPen(QPen(lines.focusRing, lines.focusRingWidth));
         p.drawRoundedRect(box, radius, radius);
         // A line of the surface between the ring and its control: on a part filled with the
         // accent (a red banner under a red accent) the ring stands out by it.
-        const QRectF inner = box.adjusted(1.5, 1.5, -1.5, -1.5);
+        const QRectF inner = box.adjusted(half + 0.5, half + 0.5, -half - 0.5, -half - 0.5);
         p.setPen(QPen(scheme.surface, 1));
         p.drawRoundedRect(inner, std::max<qreal>(0, radius - 1.5), std::max<qreal>(0, radius - 1.5));
     }
@@ -154,7 +160,8 @@ private:
         }
         // A large widget fills its parent more often than not: its ring goes inside its edge.
         large_ = target_->height() > kLarge;
-        const QRect ring = large_ ? target_->rect() : target_->rect().adjusted(-kGap, -kGap, kGap, kGap);
+        const int gap = ringGap();
+        const QRect ring = large_ ? target_->rect() : target_->rect().adjusted(-gap, -gap, gap, gap);
         QWidget *host = target_->parentWidget();
         while (!host->isWindow() && !scrollsInside(host) && host->parentWidget()
                && !host->rect().contains(ring.translated(target_->mapTo(host, QPoint()))))
@@ -260,7 +267,7 @@ private:
         for (QWidget *w = now->parentWidget(); w && !w->isWindow(); w = w->parentWidget()) {
             auto *area = qobject_cast<QScrollArea *>(w);
             if (area && area->widget() && area->widget()->isAncestorOf(now))
-                area->ensureWidgetVisible(now, kGap + 8, kGap + 8);
+                area->ensureWidgetVisible(now, ringGap() + 8, ringGap() + 8);
         }
     }
 

@@ -84,7 +84,8 @@ private:
 // window's bottom for itself: the window's content and its sheets end above the strip, so a
 // message never covers a button or a field. The strip stays while the pointer is over the
 // window after the message has gone, however it came there, so that what the member aims at
-// does not move; it goes once the pointer has left. Where the pointer is decides, asked of the
+// does not move; it goes once the pointer has left, or when the window shows another page or
+// opens its drawer (giveBackRoom). Where the pointer is decides, asked of the
 // system when the message goes and while the strip waits, not the window's enter and leave
 // events. A new message that looks like the one shown takes over its widget (the old message
 // still ends, as removed). A lasting notice shows whenever no other message does, until it is
@@ -115,6 +116,10 @@ public:
 
     // The height of the strip kept at the window's bottom now (0 while no message shows).
     int keptRoom() const { return room_; }
+    // The window shows something else (another page, the drawer): nothing under the pointer
+    // stands where it stood, so the strip of a message that has gone is given back now, the
+    // pointer over the window or not. A message still shown keeps its strip.
+    void giveBackRoom();
 
     // Where the pointer is, in global coordinates: QCursor::pos() unless a test gives its own.
     void setPointerQuery(std::function<QPoint()> query) { pointerQuery_ = std::move(query); }

@@ -74,6 +74,14 @@ void SnackBarHost::releaseRoomUnlessPointed()
     keepRoom(0);
 }
 
+void SnackBarHost::giveBackRoom()
+{
+    if (current_)
+        return;
+    pointerWatch_.stop();
+    keepRoom(0);
+}
+
 bool SnackBarHost::pointerOverWindow() const
 {
     QWidget *window = parentWidget();

@@ -4,11 +4,14 @@
 #include <QAction>
 #include <QButtonGroup>
 #include <QGridLayout>
+#include <QEvent>
 #include <QLineEdit>
+#include <QPointer>
 #include <QSet>
 #include <QToolButton>
 
 #include <algorithm>
+#include <utility>
 
 namespace quorvel {
 
@@ -128,6 +131,49 @@ QWidget *stopBefore(QWidget *root)
     return nullptr;
 }
 
+// A part put in order while its page has no window yet (a page built before it is shown) sits in a
+// ring of the page's own, where Qt takes two stops with nothing between them for ordered already,
+// whichever comes first: the page's first and last stop keep the order they were made in, and
+// take it into the window. The part is put in order again once the page is in its window.
+class OrderOnceInWindow final : public QObject {
+public:
+    static constexpr const char *kName = "orderOnceInWindow";
+
+    static void add(QWidget *page, QWidget *root)
+    {
+        auto *waiting = page->findChild<OrderOnceInWindow *>(QString::fromLatin1(kName), Qt::FindDirectChildrenOnly);
+        if (!waiting)
+            waiting = new OrderOnceInWindow(page);
+        if (!waiting->roots_.contains(root))
+            waiting->roots_.append(root);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::ParentChange || !static_cast<QWidget *>(watched)->parentWidget())
+            return false;
+        watched->removeEventFilter(this);
+        setObjectName(QString()); // a part ordered from here on waits anew, if it must
+        const QList<QPointer<QWidget>> roots = std::exchange(roots_, {});
+        deleteLater();
+        for (const QPointer<QWidget> &root : roots)
+            if (root)
+                keepTabOrder(root);
+        return false;
+    }
+
+private:
+    explicit OrderOnceInWindow(QWidget *page)
+        : QObject(page)
+    {
+        setObjectName(QString::fromLatin1(kName));
+        page->installEventFilter(this);
+    }
+
+    QList<QPointer<QWidget>> roots_;
+};
+
 } // namespace
 
 void keepTabOrder(QWidget *root)
@@ -137,6 +183,8 @@ void keepTabOrder(QWidget *root)
     QList<QWidget *> all;
     walk(root, all);
     QWidget *previous = stopBefore(root);
+    if (!previous && !root->window()->isVisible())
+        OrderOnceInWindow::add(root->window(), root);
     for (QWidget *w : std::as_const(all)) {
         if (!placedInTabOrder(w))
             continue;

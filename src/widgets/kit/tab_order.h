@@ -13,7 +13,8 @@ namespace quorvel {
 // its place on screen: a list filled once its data arrives, or a part rebuilt, would come after
 // everything else. This puts every control under `root` that Tab reaches back in the order its
 // layouts show them (depth first; a grid row by row), right after the last such control before
-// `root`. Call it once a part has been (re)built.
+// `root`. Call it once a part has been (re)built. A part put in order while its page is not yet in
+// a window (a page built before it is shown) is put in order again once the page is in one.
 void keepTabOrder(QWidget *root);
 
 // Whether Tab stops on the widget itself (its policy takes Tab, and no proxy takes the focus for it).

@@ -4,6 +4,7 @@
 #include "widgets/kit/icons.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QStyleOptionTab>
@@ -46,6 +47,21 @@ bool TabStrip::eventFilter(QObject *watched, QEvent *event)
     const QRect box = QStyle::alignedRect(layoutDirection(), Qt::AlignCenter, QSize(size, size), button->rect());
     painter.drawPixmap(box, chevron);
     return true;
+}
+
+void TabStrip::keyPressEvent(QKeyEvent *event)
+{
+    const bool home = event->key() == Qt::Key_Home;
+    if ((!home && event->key() != Qt::Key_End) || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return QTabBar::keyPressEvent(event);
+    event->accept();
+    for (int i = 0; i < count(); ++i) {
+        const int index = home ? i : count() - 1 - i;
+        if (isTabEnabled(index) && isTabVisible(index)) {
+            setCurrentIndex(index);
+            return;
+        }
+    }
 }
 
 QRect TabStrip::labelRect(int index) const

@@ -6,6 +6,7 @@
 #include "theme/tonal_palette.h"
 #include "widgets/kit/bound_step.h"
 #include "widgets/kit/icons.h"
+#include "widgets/kit/number_field.h"
 #include "widgets/kit/text_style.h"
 
 #include <QCheckBox>
@@ -71,10 +72,11 @@ KeypadInput::KeypadInput(const QString &label, QWidget *parent)
     // Made in the order they stand, which is the order Tab visits them.
     minus_ = makeIconButton(QStringLiteral("remove_circle_outline"), 24, this);
     minus_->setObjectName(QStringLiteral("keypadMinus"));
-    field_ = new QLineEdit(QStringLiteral("0"), this);
+    // Three digits wide, and wider for a count past them.
+    field_ = new NumberField(3, this);
+    field_->setText(QStringLiteral("0"));
     field_->setObjectName(QStringLiteral("keypadField"));
     field_->setAccessibleName(label);
-    field_->setFixedWidth(56);
     field_->setAlignment(Qt::AlignCenter);
     field_->setInputMethodHints(Qt::ImhDigitsOnly);
     plus_ = makeIconButton(QStringLiteral("add_circle_outline"), 24, this);

@@ -1,6 +1,7 @@
 // The analytics page: empty states, the tab strip, the Compare request, one rebuild per turn of
 // the event loop, only the shown tab alive and the Compare selection kept by the page.
 #include "swipe.h"
+#include "keyboard_walk.h"
 #include "analytics_world.h"
 #include "screens/analytics/compare_tab.h"
 #include "screens/analytics/overview_tab.h"
@@ -12,6 +13,8 @@
 #include "widgets/kit/sliding_pager.h"
 
 #include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QTabBar>
@@ -150,6 +153,53 @@ private Q_SLOTS:
         swipe(pager->width() / 2);
         QTRY_COMPARE(pager->offset(), double(AnalyticsPage::overviewTab));
         QCOMPARE(page.currentTab(), int(AnalyticsPage::overviewTab));
+    }
+
+    // The strip shows below each tab: Tab from the control above the page goes through the tab's
+    // content in the order it shows, the strip last: for the tab the page was built with before it
+    // was put in its window, and once the Teams tab has placed its later cards.
+    void tabGoesThroughTheContentBeforeTheStrip_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::newRow("Overview") << int(AnalyticsPage::overviewTab);
+        QTest::newRow("Alliance") << int(AnalyticsPage::allianceTab);
+        QTest::newRow("Compare") << int(AnalyticsPage::compareTab);
+        QTest::newRow("Teams") << int(AnalyticsPage::teamsTab);
+        QTest::newRow("Predict") << int(AnalyticsPage::predictTab);
+    }
+    void tabGoesThroughTheContentBeforeTheStrip()
+    {
+        QFETCH(int, tab);
+        installKeyboardFocus(*qApp);
+        QList<ScoutingReport> reports;
+        for (int team = 1; team <= 30; ++team)
+            reports.append(matchReport(QString::number(1000 + team), team));
+        AnalyticsWorld world(reports);
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *above = new QPushButton(QStringLiteral("Above"), &window);
+        layout->addWidget(above);
+        // Made on its own and then put in the window, as the shell shows a page.
+        auto *page = new AnalyticsPage(world.scope());
+        layout->addWidget(page, 1);
+        window.resize(480, 860);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        // The page opens on Overview, built before it was put in the window.
+        if (tab != AnalyticsPage::overviewTab) {
+            page->showTab(tab);
+            QTRY_VERIFY(!page->pager()->isMoving());
+        }
+        QTest::qWait(50); // the Teams tab's later cards
+        const TabWalk walk = walkTabs(above, nullptr, 400);
+        QVERIFY(!walk.stops.isEmpty());
+        QCOMPARE(walk.stops.last(), page->tabBar());
+        // The tab's own stops in the order they show (laid out as if not scrolled, a long list
+        // reaches below the strip).
+        const QList<QWidget *> content = walk.stops.mid(0, walk.stops.size() - 1);
+        QVERIFY2(!content.isEmpty() || tab != AnalyticsPage::teamsTab, "no card in the Teams tab");
+        QVERIFY2(outOfReadingOrder(content).isEmpty(), qPrintable(outOfReadingOrder(content)));
     }
 
     void compareRequestMovesToTabTwoAfterTheFrameAndIsCleared()

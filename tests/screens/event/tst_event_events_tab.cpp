@@ -16,6 +16,7 @@
 #include "widgets/kit/bottom_sheet.h"
 #include "widgets/kit/chip.h"
 #include "widgets/kit/empty_state.h"
+#include "widgets/kit/keyboard_focus.h"
 
 #include <QAction>
 #include <QApplication>
@@ -482,6 +483,41 @@ private Q_SLOTS:
         world.find<QToolButton>(QStringLiteral("eventsRefresh"))->click();
         QTRY_VERIFY(!world.tab()->isLoading());
         QCOMPARE(world.tab()->page(), 0);
+    }
+
+    // By keys alone: Return on "›" to the last page, where "›" keeps the focus and a key pressed
+    // again turns nothing; the new page's card comes before the pager in the Tab order. The same
+    // at the first page with "‹".
+    void pagerEndsByKeys()
+    {
+        installKeyboardFocus(*qApp);
+        EventsWorld world;
+        world.seasons.insert(2026, numberedEvents(41));
+        world.loaded();
+        world.page->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(world.page.get()));
+        PaginationBar *bar = world.find<PaginationBar>(QStringLiteral("paginationBar"));
+        const auto keys = [](int times) {
+            for (int i = 0; i < times; ++i)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        };
+        bar->nextButton()->setFocus(Qt::TabFocusReason);
+        keys(5);
+        QCOMPARE(world.tab()->page(), 2);
+        QCOMPARE(QApplication::focusWidget(), bar->nextButton());
+        QCOMPARE(world.find<PaginationBar>(QStringLiteral("paginationBar")), bar);
+        QCOMPARE(focusRingTarget(), bar->nextButton());
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), bar->previousButton());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), world.card(QStringLiteral("2026e40")));
+
+        bar->previousButton()->setFocus(Qt::TabFocusReason);
+        keys(5);
+        QCOMPARE(world.tab()->page(), 0);
+        QCOMPARE(QApplication::focusWidget(), bar->previousButton());
+        QCOMPARE(world.cardTitles().first(), QStringLiteral("Event 00 2026E00"));
     }
 
     // The preview's rows in their order, each only when it has a value, and the badge: "LIVE"

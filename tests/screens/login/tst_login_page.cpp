@@ -261,6 +261,67 @@ private Q_SLOTS:
         QCOMPARE(f.world.accountRequests(), 0);
     }
 
+    // A message that no longer holds goes as the member types: a field's message once the field
+    // passes (the password may settle the confirmation), the server's refusal once what was sent
+    // is changed, the terms' error once they are accepted. Typing never brings a new message.
+    void messagesGoOnceTheyNoLongerHold_data()
+    {
+        QTest::addColumn<bool>("create");
+        QTest::addColumn<QStringList>("filled"); // identifier, password, confirmation
+        QTest::addColumn<bool>("acceptTerms");
+        QTest::addColumn<QString>("edited"); // the field typed into, or "terms"
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("messages"); // identifier, password, confirmation, error box
+        const QString tooShort = QStringLiteral("Password is Too Short! (Password must be 8 characters or longer.)");
+        const QString badName = QStringLiteral("User names are 3 to 32 letters, digits, '.', '_' or '-'");
+        QTest::newRow("identifier typed") << false << QStringList{"", "secret", ""} << false << "loginIdentifier" << "a"
+                                          << QStringList{"", "", "", ""};
+        QTest::newRow("password long enough") << true << QStringList{"ann", "abc", "abc"} << true << "loginPassword"
+                                              << "defgh" << QStringList{"", "", "", ""};
+        QTest::newRow("password still short") << true << QStringList{"ann", "abc", "abc"} << true << "loginPassword"
+                                              << "d" << QStringList{"", tooShort, "", ""};
+        QTest::newRow("confirmation matched") << true << QStringList{"ann", "12345678", "1234567"} << true
+                                              << "loginConfirm" << "8" << QStringList{"", "", "", ""};
+        QTest::newRow("password matched to the confirmation")
+            << true << QStringList{"ann", "12345678", "123456789"} << true << "loginPassword" << "9"
+            << QStringList{"", "", "", ""};
+        QTest::newRow("refused name corrected") << true << QStringList{"ab", "12345678", "12345678"} << true
+                                                << "loginIdentifier" << "c" << QStringList{"", "", "", ""};
+        QTest::newRow("refused, password changed") << true << QStringList{"ab", "12345678", "12345678"} << true
+                                                   << "loginPassword" << "9" << QStringList{"", "", "", ""};
+        QTest::newRow("refused, confirmation typed") << true << QStringList{"ab", "12345678", "12345678"} << true
+                                                     << "loginConfirm" << "9" << QStringList{"", "", "", badName};
+        QTest::newRow("terms accepted") << true << QStringList{"ann", "12345678", "12345678"} << false << "terms"
+                                        << "" << QStringList{"", "", "", ""};
+    }
+    void messagesGoOnceTheyNoLongerHold()
+    {
+        QFETCH(bool, create);
+        QFETCH(QStringList, filled);
+        QFETCH(bool, acceptTerms);
+        QFETCH(QString, edited);
+        QFETCH(QString, typed);
+        QFETCH(QStringList, messages);
+        LoginFixture f;
+        if (create)
+            f.toCreateMode();
+        if (acceptTerms)
+            QVERIFY(f.acceptTerms());
+        f.fill(filled.at(0), filled.at(1), filled.at(2));
+        f.submit();
+        QTRY_VERIFY(!f.page->isBusy());
+        const auto shown = [&f] {
+            return QStringList{f.message("loginIdentifierMessage"), f.message("loginPasswordMessage"),
+                               f.message("loginConfirmMessage"), f.error()};
+        };
+        QVERIFY2(shown().join(QString()).size() > 0, "no message to begin with");
+        if (edited == QLatin1String("terms"))
+            QVERIFY(f.acceptTerms());
+        else
+            QTest::keyClicks(f.field(edited.toLatin1().constData()), typed);
+        QTRY_COMPARE(shown(), messages);
+    }
+
     void exactlyEightCharactersCreate()
     {
         LoginFixture f;

@@ -127,11 +127,18 @@ private Q_SLOTS:
         // The background copy lands in the cache.
         QTRY_VERIFY(w.pdfCache.getCached(kThisYear));
 
-        // The side menu jumps to a section and closes; the title follows.
-        w.page->reader()->findChild<QToolButton *>(QStringLiteral("manualMenuButton"))->click();
+        // The side menu opens on the section read, marked and focused; it jumps to a section and
+        // closes; the title follows.
+        QToolButton *menuButton = w.page->reader()->findChild<QToolButton *>(QStringLiteral("manualMenuButton"));
+        menuButton->click();
         QVERIFY(w.page->reader()->isMenuOpen());
         QListWidget *menu = w.page->reader()->menu();
         QCOMPARE(menu->count(), 2);
+        const auto opensOn = [menu](int row) {
+            return menu->currentRow() == row && menu->item(row)->isSelected() && menu->selectedItems().size() == 1
+                && menu->window()->focusWidget() == menu;
+        };
+        QVERIFY(opensOn(0));
         QTest::mouseClick(menu->viewport(), Qt::LeftButton, {}, menu->visualItemRect(menu->item(1)).center());
         QVERIFY(!w.page->reader()->isMenuOpen());
         QTRY_COMPARE(w.viewer()->currentPage(), 8);
@@ -140,6 +147,10 @@ private Q_SLOTS:
         QTest::qWait(200); // the pages render off the event loop; the wider view keeps the page
         QCOMPARE(w.viewer()->currentPage(), 8);
         QCOMPARE(w.page->title(), QStringLiteral("Autonomous Period"));
+        menuButton->click();
+        QVERIFY(opensOn(1));
+        menuButton->click();
+        QVERIFY(!w.page->reader()->isMenuOpen());
         saveScreenshot(w.window.get(), "manual", "manual_reader");
     }
 
@@ -160,6 +171,10 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(&window));
         reader->setMenuOpen(true);
         QListWidget *menu = reader->menu();
+        // No page read yet: the focus on the first section, which is not marked as the one read.
+        QCOMPARE(QApplication::focusWidget(), menu);
+        QCOMPARE(menu->currentRow(), 0);
+        QVERIFY(menu->selectedItems().isEmpty());
         menu->setFocus(Qt::TabFocusReason);
         menu->setCurrentRow(1);
         QTest::keyClick(menu, Qt::Key_Return);

@@ -4,6 +4,8 @@
 
 #include "screens/options/danger_zone.h"
 #include "screens/options/hold_to_unlock_tile.h"
+#include "widgets/kit/keyboard_focus.h"
+#include "widgets/kit/tab_order.h"
 
 #include <QElapsedTimer>
 
@@ -272,6 +274,80 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return world.find<ConfirmSheet>("confirmSheet") != nullptr; }, 1000));
         QCOMPARE(world.confirmText("confirmTitle"), QStringLiteral("Factory Reset"));
         QVERIFY(world.answerConfirm(false));
+    }
+
+    // The same by the keyboard: Tab reaches the tile and rings it; Space or Enter held until the
+    // bar is full unlocks, through the key's own repeats (each a release and a press again, marked
+    // as repeats or not, as the system may send them); let go while the bar fills, nothing
+    // happens; a short press is the click.
+    void holdToUnlockByKey_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("heldMs"); // -1: until unlocked
+        QTest::addColumn<bool>("marked"); // the repeats marked as such
+        QTest::addColumn<QString>("outcome");
+        QTest::newRow("Space held") << int(Qt::Key_Space) << -1 << true << "unlocked";
+        QTest::newRow("Enter held") << int(Qt::Key_Return) << -1 << true << "unlocked";
+        QTest::newRow("held, repeats not marked") << int(Qt::Key_Space) << -1 << false << "unlocked";
+        QTest::newRow("let go while the bar fills") << int(Qt::Key_Space) << 0 << true << "nothing";
+        QTest::newRow("let go, repeats not marked") << int(Qt::Key_Space) << 0 << false << "nothing";
+        QTest::newRow("short press") << int(Qt::Key_Return) << -2 << true << "Factory Reset";
+    }
+    void holdToUnlockByKey()
+    {
+        QFETCH(int, key);
+        QFETCH(int, heldMs);
+        QFETCH(bool, marked);
+        QFETCH(QString, outcome);
+        installKeyboardFocus(*qApp);
+        OptionsWorld world;
+        HoldToUnlockTile *tile = world.open().dangerZone()->resetTile();
+        world.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(world.window.get()));
+        QWidget *before = tile->previousInFocusChain();
+        while (!takesTabFocus(before) || !before->isVisible())
+            before = before->previousInFocusChain();
+        before->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(before, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), tile);
+        QCOMPARE(focusRingTarget(), tile);
+
+        const auto k = Qt::Key(key);
+        const auto repeat = [tile, k, marked] {
+            QKeyEvent release(QEvent::KeyRelease, k, Qt::NoModifier, QString(), marked);
+            QApplication::sendEvent(tile, &release);
+            QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier, QString(), marked);
+            QApplication::sendEvent(tile, &press);
+        };
+        // Repeats closer together than the long press (none may start the press again), as slow
+        // as a slow repeat rate, further apart than a release waits for its press.
+        const auto holdUntil = [&repeat](const std::function<bool()> &done) {
+            QElapsedTimer held;
+            held.start();
+            while (!done() && held.elapsed() < 2000) {
+                repeat();
+                QTest::qWait(55);
+            }
+            return done();
+        };
+        QTest::keyPress(tile, k);
+        if (heldMs == -1) {
+            QVERIFY(holdUntil([&world] { return world.controller->devToolsEnabled(); }));
+        } else if (heldMs == 0) {
+            QVERIFY(holdUntil([tile] { return tile->isHolding(); }));
+            repeat();
+            QVERIFY(tile->isHolding());
+        }
+        QTest::keyRelease(tile, k);
+        // A release counts once no press follows it at once.
+        QTRY_VERIFY_WITH_TIMEOUT(!tile->isHolding(), 150);
+        QTest::qWait(300);
+        QStringList seen;
+        if (world.controller->devToolsEnabled() && world.windowSnack() == QLatin1String("Developer tools unlocked"))
+            seen.append(QStringLiteral("unlocked"));
+        if (world.find<ConfirmSheet>("confirmSheet"))
+            seen.append(world.confirmText("confirmTitle"));
+        QCOMPARE(seen.isEmpty() ? QStringLiteral("nothing") : seen.join(QStringLiteral(", ")), outcome);
     }
 
     void signOutWithTheServerDown()

@@ -6,9 +6,11 @@
 #include "widgets/kit/bottom_sheet.h"
 #include "widgets/kit/chat_notification_dot.h"
 #include "widgets/kit/elided_label.h"
+#include "widgets/kit/snack_bar.h"
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 
 using namespace quorvel;
 using namespace quorvel::test;
@@ -232,6 +234,56 @@ private Q_SLOTS:
         QTRY_COMPARE(world.syncState(), QStringLiteral("online"));
         QVERIFY(!world.shell->findChild<QPushButton *>(QStringLiteral("syncErrorSignIn")));
         QTRY_VERIFY(world.snackText() != SyncRun::sessionEndedText()); // the offer went with the session's end
+    }
+
+    // A message gone while the pointer is over the window leaves its strip, so nothing under the
+    // pointer moves; another page, or the drawer opening, gives the room back at once, and the
+    // drawer reaches the window's bottom, its Sign Out in view. A message still shown keeps it.
+    void stripGivenBackWhenTheViewChanges_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("gone");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("the same page") << QString() << true << true;
+        QTest::newRow("another tab") << QStringLiteral("tab") << true << false;
+        QTest::newRow("the drawer opens") << QStringLiteral("drawer") << true << false;
+        QTest::newRow("another tab, the message still shown") << QStringLiteral("tab") << false << true;
+    }
+    void stripGivenBackWhenTheViewChanges()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, gone);
+        QFETCH(bool, kept);
+        ShellWorld world;
+        world.seedMember(kAllViews);
+        world.restored();
+        Shell &shell = world.showShell();
+        shell.resize(900, 1000); // room for every row of the drawer
+        QCoreApplication::processEvents();
+        SnackBarHost *host = SnackBarHost::ensure(&shell);
+        host->setPointerQuery([&shell] { return shell.mapToGlobal(shell.rect().center()); });
+        host->show(QStringLiteral("Saved report for Team 254"));
+        QCoreApplication::processEvents();
+        const int room = host->keptRoom();
+        QVERIFY(room > 0);
+        if (gone)
+            host->removeAll();
+        QCoreApplication::processEvents();
+        QCOMPARE(host->keptRoom(), room);
+
+        if (change == QLatin1String("tab"))
+            world.navigator().setTabIndex(1);
+        else if (change == QLatin1String("drawer"))
+            world.openDrawer();
+        QCoreApplication::processEvents();
+        QCOMPARE(host->keptRoom(), kept ? room : 0);
+        if (change == QLatin1String("drawer")) {
+            Drawer *drawer = shell.drawer();
+            QCOMPARE(drawer->geometry().bottom(), shell.rect().bottom());
+            auto *signOut = drawer->findChild<QPushButton *>(QStringLiteral("drawerSignOut"));
+            QVERIFY(signOut && signOut->isVisible());
+            QVERIFY(signOut->mapTo(drawer, signOut->rect().bottomLeft()).y() <= drawer->rect().bottom());
+        }
     }
 
     void chatBadgeFollowsConversations()

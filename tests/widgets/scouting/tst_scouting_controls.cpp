@@ -26,6 +26,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTest>
 #include <QVBoxLayout>
 #include <limits>
@@ -81,6 +83,50 @@ private Q_SLOTS:
         QVERIFY(!input.plusButton()->isEnabled());
         input.plusButton()->click();
         QVERIFY(spy.isEmpty());
+    }
+
+    // A count past the digits the field was made for widens it: the whole number shows, none of
+    // its first digits scrolled out of view; the field narrows again with the count.
+    void keypadFieldShowsTheWholeCount_data()
+    {
+        QTest::addColumn<qint64>("value");
+        QTest::newRow("0") << qint64(0);
+        QTest::newRow("314") << qint64(314);
+        QTest::newRow("999") << qint64(999);
+        QTest::newRow("1,000") << qint64(1000);
+        QTest::newRow("1,314") << qint64(1314);
+        QTest::newRow("the largest") << std::numeric_limits<qint64>::max();
+    }
+    void keypadFieldShowsTheWholeCount()
+    {
+        QFETCH(qint64, value);
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *input = new KeypadInput(QStringLiteral("Fuel Scored"), &window);
+        layout->addWidget(input);
+        window.resize(480, 80);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        input->field()->clearFocus(); // a focused field keeps what is typed in it
+        const int narrowest = input->field()->width();
+        input->setValue(value);
+        QCoreApplication::processEvents();
+        QLineEdit *field = input->field();
+        QCOMPARE(field->text(), QString::number(value));
+        // The room the style leaves for the text (the field's padding and border off) holds the
+        // number and the cursor after it: nothing scrolls out of view.
+        QStyleOptionFrame option;
+        option.initFrom(field);
+        option.rect = field->rect();
+        option.lineWidth = field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, field);
+        const QRect room = field->style()
+                               ->subElementRect(QStyle::SE_LineEditContents, &option, field)
+                               .marginsRemoved(field->textMargins());
+        const int needed = field->fontMetrics().horizontalAdvance(field->text()) + 1;
+        QVERIFY2(needed <= room.width(), qPrintable(QStringLiteral("%1 > %2").arg(needed).arg(room.width())));
+        input->setValue(7);
+        QCoreApplication::processEvents();
+        QCOMPARE(input->field()->width(), narrowest);
     }
 
     void counterAndRating()
