@@ -1,13 +1,12 @@
 #include "app/close_guard.h"
 
 #include "app/app_scope.h"
-#include "screens/reports/correction_modal.h"
 #include "screens/scouting/match_scouting_form.h"
 #include "screens/scouting/pit_scouting_form.h"
-#include "screens/scouting/report_sheet_base.h"
 #include "screens/scouting/scouting_drafts.h"
 #include "screens/scouting/scouting_page.h"
 #include "widgets/kit/confirm.h"
+#include "widgets/kit/typed_changes.h"
 
 #include <QCloseEvent>
 
@@ -34,12 +33,9 @@ QList<TypedWork> typedWorkIn(QWidget *window, AppScope *scope)
     if (drafts)
         for (const PitFormContent &kept : drafts->typedPitForms())
             work.append({Kind::pitForm, kept.team, {}, {}});
-    for (const ReportSheetBase *sheet : window->findChildren<ReportSheetBase *>())
-        if (sheet->holdsUnsavedEdits())
-            work.append({Kind::reportEdit, {}, {}, sheet->title()});
-    for (const CorrectionResolveModal *correction : window->findChildren<CorrectionResolveModal *>())
-        if (correction->hasUnsavedChanges())
-            work.append({Kind::correction, {}, correction->matchNumber(), {}});
+    // The open sheets and dialogs with typed text: report edits, corrections, reminders, names...
+    for (const TypedChanges *typed : TypedChanges::heldWithin(window))
+        work.append({Kind::named, {}, {}, typed->name()});
     return work;
 }
 
@@ -82,8 +78,13 @@ QCoro::Task<void> CloseGuard::ask(QPointer<CloseGuard> self, QList<TypedWork> wo
     if (!self)
         co_return;
     self->asking_ = false;
-    if (!discard || !self->window_)
+    if (!self->window_)
         co_return;
+    if (!discard) {
+        // The keys go back to the field the member was typing in.
+        self->window_->activateWindow();
+        co_return;
+    }
     self->discarded_ = true;
     self->window_->close();
     if (self)

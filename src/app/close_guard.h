@@ -15,8 +15,9 @@ namespace quorvel {
 class AppScope;
 
 // What closing the window now would lose of what the member typed: the scouting forms (those
-// shown, then those kept while their page or event is away), the report sheets being edited and
-// the corrections under way. `scope` may be null (nothing kept yet).
+// shown, then those kept while their page or event is away), then every open sheet or dialog
+// holding typed text (report edits, corrections, a reminder, a message being edited...).
+// `scope` may be null (nothing kept yet).
 QList<TypedWork> typedWorkIn(QWidget *window, AppScope *scope);
 
 // Asks before a window closes (its close button, the back action on the first tab, the

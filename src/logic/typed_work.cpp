@@ -37,6 +37,7 @@ QString typedWorkName(const TypedWork &work)
     case TypedWork::Kind::correction:
         return work.match.trimmed().isEmpty() ? QStringLiteral("the correction")
                                               : QStringLiteral("the correction of Match ") + work.match.trimmed();
+    case TypedWork::Kind::named: return work.title;
     }
     return QString();
 }
@@ -50,6 +51,11 @@ QString closeLosesText(const QList<TypedWork> &work)
     for (const TypedWork &w : work)
         lines.append(QStringLiteral("• ") + capitalised(typedWorkName(w)));
     return lines.join(QLatin1Char('\n'));
+}
+
+QString discardLosesText(const QString &name)
+{
+    return capitalised(name) + QStringLiteral(" has not been saved and will be lost.");
 }
 
 } // namespace quorvel

@@ -8,6 +8,7 @@
 #include "widgets/kit/icons.h"
 #include "widgets/kit/kit_style.h"
 #include "widgets/kit/theme_follow.h"
+#include "widgets/kit/typed_changes.h"
 
 #include <QAction>
 #include <QFontDatabase>
@@ -360,6 +361,8 @@ BottomSheet *TeamSetupPage::showAsSheet(QWidget *anyWidget, AppController &contr
     BottomSheetOptions options;
     options.scrollControlled = true;
     options.cornerRadius = 20;
+    // As a sheet only: the page of a new member's start has nothing to close.
+    guardTypedText(page, QStringLiteral("the team setup"));
     *sheet = BottomSheet::open(anyWidget, page, options);
     (*sheet)->setObjectName(QStringLiteral("teamSetupSheet"));
     return *sheet;

@@ -1,19 +1,33 @@
 // Escape never closes the window; closing it while a scouting form or an edit sheet holds what
-// the member typed asks first, naming it, and nothing typed goes without that answer.
+// the member typed asks first, naming it, and nothing typed goes without that answer. So does
+// every sheet and dialog with typed text before Escape or a close drops it.
 #include "../screens/scouting/scouting_world.h"
 #include "app/close_guard.h"
+#include "screens/chat/new_chat_sheet.h"
+#include "screens/devtools/generate_dialog.h"
+#include "screens/drive_team/drive_team_add_sheet.h"
+#include "screens/login/login_sheet.h"
+#include "screens/options/general_card.h"
+#include "screens/options/report_issue_sheet.h"
+#include "screens/options/team_section.h"
+#include "screens/roster/roster_profile_sheet.h"
+#include "screens/scoreboard/scoreboard_save_sheet.h"
 #include "screens/scouting/match_report_modal.h"
 #include "screens/scouting/match_scouting_form.h"
 #include "screens/scouting/pit_scouting_form.h"
 #include "screens/scouting/report_sheets.h"
 #include "screens/scouting/scouting_page.h"
+#include "widgets/chat/embed_input_dialog.h"
 #include "widgets/kit/confirm.h"
 #include "widgets/kit/drop_down.h"
+#include "widgets/kit/typed_changes.h"
 #include "widgets/scouting/match_inputs_editor.h"
 #include "widgets/scouting/pit_inputs_editor.h"
 #include "widgets/scouting/scouting_controls.h"
+#include "widgets/team_setup_page.h"
 
 #include <QLabel>
+#include <QPlainTextEdit>
 
 using namespace quorvel;
 using namespace quorvel::test;
@@ -21,6 +35,91 @@ using namespace quorvel::test;
 namespace {
 
 const QString kLost = QStringLiteral(" has not been saved and will be lost if Quorvel closes.");
+
+// The open questions ("Discard changes?"), wherever they were asked from.
+QList<ConfirmDialog *> openQuestions()
+{
+    QList<ConfirmDialog *> open;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *dialog = qobject_cast<ConfirmDialog *>(w); dialog && dialog->isVisible())
+            open.append(dialog);
+    return open;
+}
+
+RosterMember profileEntry()
+{
+    RosterMember m;
+    m.id = QStringLiteral("user-1");
+    m.username = QStringLiteral("ann");
+    m.displayName = QStringLiteral("Ann");
+    m.bio = QStringLiteral("Builds the intake.");
+    return m;
+}
+
+// Opens the sheet or dialog a row names over the window and gives its field to type into.
+QWidget *openTyped(ScoutingWorld &world, const QString &what)
+{
+    QWidget *over = world.shell.get();
+    const auto field = [over](const char *name) { return over->findChild<QWidget *>(QLatin1String(name)); };
+    if (what == u"reminder") {
+        openAddReminderSheet(over, *world.controller);
+        return field("reminderTextField");
+    }
+    if (what == u"group name") {
+        RosterMember bo;
+        bo.id = QStringLiteral("u2");
+        bo.username = QStringLiteral("bo");
+        NewChatSheet::open(over, NewChatMode::groupChat, {bo});
+        return field("newChatGroupName");
+    }
+    if (what == u"new profile" || what == u"edited profile") {
+        const auto entry = what == u"edited profile" ? std::optional<RosterMember>(profileEntry()) : std::nullopt;
+        ProfileSheet::open(over, world.scope(), entry);
+        return field("profileBio");
+    }
+    if (what == u"custom subteam") {
+        ProfileSheet::open(over, world.scope(), std::nullopt);
+        auto *subteams = over->findChild<DropDown *>(QStringLiteral("profileSubteam"));
+        Q_EMIT subteams->activated(subteams->count() - 1); // "Other…"
+        return field("customSubteamField");
+    }
+    if (what == u"issue report") {
+        ReportIssueSheet::open(over, *world.controller, world.scope().services().auth, nullptr);
+        return field("issueDescription");
+    }
+    if (what == u"match report numbers") {
+        openScoreboardSaveSheet(over, world.navigator());
+        return field("matchNumberField");
+    }
+    if (what == u"team setup") {
+        TeamSetupPage::showAsSheet(over, *world.controller);
+        return field("teamJoinCode");
+    }
+    if (what == u"sign-in" || what == u"sign-in again") {
+        if (what == u"sign-in")
+            openLoginSheet(over, world.scope());
+        else
+            openSignInAgainSheet(over, world.scope());
+        return field("loginPassword");
+    }
+    if (what == u"display name") {
+        (new GeneralCard(world.scope(), over))->editUsername();
+        return field("displayNameField");
+    }
+    if (what == u"team info") {
+        (new TeamSection(world.scope(), over))->editTeam();
+        return field("editTeamNumber");
+    }
+    if (what == u"team reference") {
+        return openEmbedInputDialog(over,
+                                    {QStringLiteral("Team Reference"), QStringLiteral("Enter team number"), {}, true},
+                                    [](const QString &) { return true; })
+            ->field();
+    }
+    auto *generate = new GenerateDialog(GenerateMode::all, true, QStringLiteral("254"), over);
+    generate->open();
+    return generate->teamsField();
+}
 
 } // namespace
 
@@ -109,6 +208,8 @@ private Q_SLOTS:
         QTest::newRow("a sheet opened for edits, none made") << "sheet untouched" << QString();
         QTest::newRow("a sheet with an edit")
             << "sheet edited" << QStringLiteral("The edited report “Match 12 — Team 254”") + kLost;
+        QTest::newRow("a reminder opened, nothing typed") << "reminder untouched" << QString();
+        QTest::newRow("a reminder typed") << "reminder typed" << QStringLiteral("The new reminder") + kLost;
     }
     void closeAsksForWhatWasTyped()
     {
@@ -137,6 +238,12 @@ private Q_SLOTS:
             sheet->editButton()->click();
             if (what == "sheet edited")
                 sheet->editor()->rating(0)->upper()->iconButton()->click();
+        } else if (what.startsWith(QLatin1String("reminder"))) {
+            openAddReminderSheet(world.shell.get(), *world.controller);
+            auto *field = world.shell->findChild<QPlainTextEdit *>(QStringLiteral("reminderTextField"));
+            QTRY_VERIFY(field && field->isVisible());
+            if (what == "reminder typed")
+                QTest::keyClicks(field, QStringLiteral("Watch the left bumper"));
         }
 
         const bool closed = world.shell->close();
@@ -149,6 +256,109 @@ private Q_SLOTS:
             answer(world, true);
             QTRY_VERIFY(!world.shell->isVisible());
         }
+    }
+
+    // Every sheet and dialog with typed text, closed by Escape or otherwise (a tap outside a sheet,
+    // a dialog's window closed): asked, and kept as it was on "Keep Editing" with the focus back
+    // in the field; closed on "Discard". With nothing typed (a name filled in, a profile as
+    // stored) it closes at once.
+    void everySheetAsksBeforeDroppingTypedText_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("typed");
+        for (const char *what : {"reminder", "group name", "new profile", "edited profile", "custom subteam",
+                                 "issue report", "match report numbers", "team setup", "sign-in", "sign-in again",
+                                 "display name", "team info", "team reference", "test data"}) {
+            for (const char *how : {"escape", "close"})
+                QTest::addRow("%s, %s, typed", what, how) << what << how << true;
+            QTest::addRow("%s, nothing typed", what) << what << "escape" << false;
+        }
+    }
+    void everySheetAsksBeforeDroppingTypedText()
+    {
+        QFETCH(QString, what);
+        QFETCH(QString, how);
+        QFETCH(bool, typed);
+        ScoutingWorld world;
+        world.restored();
+        showGuardedShell(world);
+        QWidget *field = nullptr;
+        QTRY_VERIFY((field = openTyped(world, what)) && field->isVisible());
+        QPointer<BottomSheet> sheet = BottomSheet::of(field);
+        QPointer<QWidget> dialog = sheet ? nullptr : field->window();
+        QVERIFY(sheet || dialog != world.shell.get());
+        const auto text = [field] {
+            auto *plain = qobject_cast<QPlainTextEdit *>(field);
+            return plain ? plain->toPlainText() : static_cast<QLineEdit *>(field)->text();
+        };
+        const auto close = [&] {
+            if (how == u"escape")
+                QTest::keyClick(field, Qt::Key_Escape);
+            else if (sheet)
+                QTest::mouseClick(sheet, Qt::LeftButton, {}, QPoint(5, 5));
+            else
+                dialog->close();
+        };
+        const auto closed = [&] { return sheet ? sheet->isFinished() : !dialog || !dialog->isVisible(); };
+        field->setFocus();
+        if (typed)
+            QTest::keyClicks(field, QStringLiteral("42"));
+        const QString typedText = text();
+
+        close();
+        if (!typed) {
+            QVERIFY(closed());
+            QVERIFY(openQuestions().isEmpty());
+            return;
+        }
+        QTRY_COMPARE(openQuestions().size(), 1);
+        QVERIFY(!closed());
+        ConfirmDialog *asked = openQuestions().first();
+        QCOMPARE(asked->findChild<QLabel *>(QStringLiteral("confirmTitle"))->text(),
+                 QStringLiteral("Discard changes?"));
+        QTest::mouseClick(asked->findChild<QPushButton *>(QStringLiteral("confirmCancel")), Qt::LeftButton);
+        QTRY_VERIFY(openQuestions().isEmpty());
+        QVERIFY(!closed());
+        QCOMPARE(text(), typedText);
+        QTRY_COMPARE(field->window()->focusWidget(), field);
+
+        close();
+        QTRY_COMPARE(openQuestions().size(), 1);
+        QTest::mouseClick(openQuestions().first()->findChild<QPushButton *>(QStringLiteral("confirmAccept")),
+                          Qt::LeftButton);
+        QTRY_VERIFY(closed());
+        QVERIFY(world.shell->isVisible());
+    }
+
+    // Escape (or the back action) away from a page whose text would go with it, a message being
+    // edited: asked first; "Keep Editing" stays on the page.
+    void leavingAPageWithTypedTextAsks()
+    {
+        ScoutingWorld world;
+        world.restored();
+        showGuardedShell(world);
+        QWidget *scouting = openScouting(world);
+        bool edited = true;
+        new TypedChanges(scouting, QStringLiteral("the edited message"), [&edited] { return edited; });
+        QTest::keyClick(world.shell->currentPage(), Qt::Key_Escape);
+        QTRY_COMPARE(openQuestions().size(), 1);
+        QCOMPARE(openQuestions().first()->findChild<QLabel *>(QStringLiteral("confirmMessage"))->text(),
+                 QStringLiteral("The edited message has not been saved and will be lost."));
+        QTest::mouseClick(openQuestions().first()->findChild<QPushButton *>(QStringLiteral("confirmCancel")),
+                          Qt::LeftButton);
+        QTRY_VERIFY(openQuestions().isEmpty());
+        QCOMPARE(world.shell->currentTabId(), QStringLiteral("scouting"));
+        QVERIFY(!world.shell->close()); // the window's close names it too
+        QTRY_COMPARE(questionText(world), QStringLiteral("The edited message") + kLost);
+        answer(world, false);
+        QTRY_VERIFY(openQuestions().isEmpty());
+
+        QTest::keyClick(world.shell->currentPage(), Qt::Key_Escape);
+        QTRY_COMPARE(openQuestions().size(), 1);
+        QTest::mouseClick(openQuestions().first()->findChild<QPushButton *>(QStringLiteral("confirmAccept")),
+                          Qt::LeftButton);
+        QTRY_COMPARE(world.shell->currentTabId(), QStringLiteral("dashboard"));
     }
 
     // The Back key is the system's back: from the first tab it leaves, asking first as any close.

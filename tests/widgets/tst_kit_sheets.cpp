@@ -2,6 +2,7 @@
 #include "widgets/kit/bottom_sheet.h"
 #include "widgets/kit/confirm.h"
 #include "widgets/kit/dialog_end.h"
+#include "widgets/kit/typed_changes.h"
 
 #include "run_task.h"
 
@@ -53,6 +54,16 @@ void dragHandle(BottomSheet *sheet, int dy)
         sendMouse(strip, QEvent::MouseMove, start + QPoint(0, step));
     }
     sendMouse(strip, QEvent::MouseButtonRelease, start + QPoint(0, dy));
+}
+
+// The open "Discard changes?" questions.
+QList<ConfirmDialog *> questions()
+{
+    QList<ConfirmDialog *> open;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *dialog = qobject_cast<ConfirmDialog *>(w); dialog && dialog->isVisible())
+            open.append(dialog);
+    return open;
 }
 
 } // namespace
@@ -279,6 +290,90 @@ private Q_SLOTS:
         window_.reset();
         QVERIFY(gone.isReady());
         QCOMPARE(test::runTask(std::move(gone)), int(QDialog::Rejected));
+    }
+
+    // A sheet or dialog with typed text asks before a close drops it, once however often it is
+    // asked to close meanwhile; "Keep Editing" leaves it as it was (in place after a drag, the
+    // focus back in the field, also after a tap outside took it), "Discard" closes it. With
+    // nothing typed every close is at once; so is a dialog's own "Cancel", which says to drop it.
+    void typedTextAsksBeforeClosing_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("typed");
+        for (const char *how : {"sheet escape", "sheet outside", "sheet drag", "sheet close mark", "dialog escape",
+                                "dialog close", "dialog cancel"}) {
+            QTest::addRow("%s, typed", how) << QString::fromLatin1(how) << true;
+            QTest::addRow("%s, nothing typed", how) << QString::fromLatin1(how) << false;
+        }
+    }
+    void typedTextAsksBeforeClosing()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, typed);
+        const bool inDialog = how.startsWith(u"dialog");
+        QWidget *holder = inDialog ? static_cast<QWidget *>(new GuardedDialog(window_.get())) : new QWidget;
+        auto *layout = new QVBoxLayout(holder);
+        auto *field = new QLineEdit(QStringLiteral("as opened"), holder);
+        auto *cancel = new QPushButton(QStringLiteral("×"), holder);
+        layout->addWidget(field);
+        layout->addWidget(cancel);
+        layout->addSpacing(200);
+        guardTypedText(holder, QStringLiteral("the note"));
+        QPointer<BottomSheet> sheet;
+        QPointer<QDialog> dialog = qobject_cast<QDialog *>(holder);
+        if (inDialog) {
+            connect(cancel, &QPushButton::clicked, static_cast<GuardedDialog *>(holder), &GuardedDialog::cancel);
+            dialog->open();
+        } else {
+            sheet = BottomSheet::open(window_.get(), holder);
+            connect(cancel, &QPushButton::clicked, sheet, &BottomSheet::requestClose);
+        }
+        field->setFocus();
+        if (typed)
+            QTest::keyClicks(field, QStringLiteral(", then typed"));
+
+        const auto close = [&] {
+            if (how.endsWith(u"escape"))
+                QTest::keyClick(field, Qt::Key_Escape);
+            else if (how.endsWith(u"cancel") || how.endsWith(u"mark"))
+                cancel->click();
+            else if (how == u"sheet outside")
+                QTest::mouseClick(sheet, Qt::LeftButton, {}, QPoint(10, 10));
+            else if (how == u"sheet drag")
+                dragHandle(sheet, 180);
+            else
+                dialog->close();
+        };
+        const auto closed = [&] { return inDialog ? !dialog || !dialog->isVisible() : !sheet || sheet->isFinished(); };
+        close();
+        if (!typed || how == u"dialog cancel") {
+            QVERIFY(closed());
+            QVERIFY(questions().isEmpty());
+            return;
+        }
+        QVERIFY(!closed());
+        QTRY_COMPARE(questions().size(), 1);
+        ConfirmDialog *question = questions().first();
+        QCOMPARE(question->findChild<QLabel *>(QStringLiteral("confirmTitle"))->text(),
+                 QStringLiteral("Discard changes?"));
+        QCOMPARE(question->findChild<QLabel *>(QStringLiteral("confirmMessage"))->text(),
+                 QStringLiteral("The note has not been saved and will be lost."));
+        close(); // again while it asks: still the one question
+        QCOMPARE(questions().size(), 1);
+
+        QTest::mouseClick(question->findChild<QPushButton *>(QStringLiteral("confirmCancel")), Qt::LeftButton);
+        QTRY_VERIFY(questions().isEmpty());
+        QVERIFY(!closed());
+        QCOMPARE(field->text(), QStringLiteral("as opened, then typed"));
+        QTRY_COMPARE(field->window()->focusWidget(), field);
+        if (sheet)
+            QCOMPARE(sheet->panel()->geometry().bottom() + 1, sheet->height());
+
+        close();
+        QTRY_COMPARE(questions().size(), 1);
+        QTest::mouseClick(questions().first()->findChild<QPushButton *>(QStringLiteral("confirmAccept")),
+                          Qt::LeftButton);
+        QTRY_VERIFY(closed());
     }
 
     void confirmSheetAnswers_data()

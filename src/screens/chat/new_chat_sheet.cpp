@@ -11,6 +11,7 @@
 #include "widgets/kit/kit_style.h"
 #include "widgets/kit/tab_order.h"
 #include "widgets/kit/text_style.h"
+#include "widgets/kit/typed_changes.h"
 
 #include <QCoroFuture>
 #include <QEvent>
@@ -65,6 +66,8 @@ NewChatSheet::NewChatSheet(NewChatMode mode, QList<RosterMember> members, QWidge
     if (group) {
         groupName_ = iconField(QStringLiteral("edit"), QStringLiteral("Optional group name"), "newChatGroupName", this);
         column->addWidget(groupName_);
+        // The search is only a filter: the name is what a close would lose.
+        new TypedChanges(this, QStringLiteral("the new group's name"), textChangedFrom({groupName_}));
 
         auto *chipScroll = new QScrollArea(this);
         chipScroll->setObjectName(QStringLiteral("newChatChips"));

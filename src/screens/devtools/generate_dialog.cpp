@@ -41,7 +41,7 @@ std::optional<int> wholeNumber(const QString &text)
 } // namespace
 
 GenerateDialog::GenerateDialog(GenerateMode mode, bool hasTeam, const QString &ownTeamNumber, QWidget *parent)
-    : QDialog(parent)
+    : GuardedDialog(parent)
     , mode_(mode)
     , hasTeam_(hasTeam)
 {
@@ -87,6 +87,7 @@ GenerateDialog::GenerateDialog(GenerateMode mode, bool hasTeam, const QString &o
             matchCount_ = *n;
     });
     v->addLayout(fields);
+    new TypedChanges(this, QStringLiteral("the test data form"), textChangedFrom({teams_, matches_}));
 
     auto *own = new QPushButton(QStringLiteral("Include own team")
                                 + (ownTeamNumber.isEmpty() ? QString() : QStringLiteral(" · Team ") + ownTeamNumber));
@@ -105,7 +106,7 @@ GenerateDialog::GenerateDialog(GenerateMode mode, bool hasTeam, const QString &o
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
     auto *cancel = makeButton(QStringLiteral("Cancel"), ButtonVariant::text, this);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(cancel, &QPushButton::clicked, this, &GuardedDialog::cancel);
     auto *generate = makeButton(QStringLiteral("Generate"), ButtonVariant::filled, this);
     generate->setObjectName(QStringLiteral("generate"));
     generate->setIcon(Icons::icon(QStringLiteral("auto_awesome"), s.onPrimary));

@@ -2,7 +2,7 @@
 
 #include "logic/test_data.h"
 
-#include <QDialog>
+#include "widgets/kit/typed_changes.h"
 
 class QLineEdit;
 
@@ -13,7 +13,7 @@ class SegmentedButton;
 // "Generate Test Data": report type, team and match counts, and whether the own team is among
 // the teams. A count field keeps its last whole number while its text is not one; the counts
 // are clamped only after the dialog.
-class GenerateDialog : public QDialog {
+class GenerateDialog : public GuardedDialog {
     Q_OBJECT
 public:
     // ownTeamNumber empty: no current team, the own-team toggle is faded and inert.

@@ -12,6 +12,7 @@
 #include "widgets/kit/kit_style.h"
 #include "widgets/kit/tab_order.h"
 #include "widgets/kit/text_style.h"
+#include "widgets/kit/typed_changes.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -167,6 +168,7 @@ BottomSheet *openAddReminderSheet(QWidget *context, AppController &controller)
 
     BottomSheetOptions options;
     options.scrollControlled = true; // stays clear of an on-screen keyboard
+    guardTypedText(content, QStringLiteral("the new reminder"));
     BottomSheet *sheet = BottomSheet::open(context, content, options);
     field->setFocus(Qt::OtherFocusReason);
     return sheet;

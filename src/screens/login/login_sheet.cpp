@@ -8,6 +8,7 @@
 #include "services/auth_service.h"
 #include "widgets/kit/app_bar.h"
 #include "widgets/kit/bottom_sheet.h"
+#include "widgets/kit/typed_changes.h"
 
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -17,7 +18,11 @@
 
 namespace quorvel {
 
-BottomSheet *openLoginSheet(QWidget *anyWidget, AppScope &scope)
+namespace {
+
+const QString kTypedName = QStringLiteral("the sign-in form");
+
+BottomSheet *openUnguardedLoginSheet(QWidget *anyWidget, AppScope &scope)
 {
     QPointer<AppController> guard(&scope.controller());
     QPointer<AuthService> auth(&scope.services().auth);
@@ -39,14 +44,26 @@ BottomSheet *openLoginSheet(QWidget *anyWidget, AppScope &scope)
     return *sheet;
 }
 
+} // namespace
+
+BottomSheet *openLoginSheet(QWidget *anyWidget, AppScope &scope)
+{
+    BottomSheet *sheet = openUnguardedLoginSheet(anyWidget, scope);
+    if (auto *page = sheet->findChild<LoginPage *>())
+        guardTypedText(page, kTypedName);
+    return sheet;
+}
+
 BottomSheet *openSignInAgainSheet(QWidget *anyWidget, AppScope &scope)
 {
-    BottomSheet *sheet = openLoginSheet(anyWidget, scope);
+    BottomSheet *sheet = openUnguardedLoginSheet(anyWidget, scope);
     if (auto *page = sheet->findChild<LoginPage *>()) {
         const AppController &controller = scope.controller();
         const std::optional<RosterMember> member = controller.currentMember();
         page->fillIdentifier(signInAgainIdentifier(scope.services().auth.email(), controller.signInName(),
                                                    member ? member->username : QString()));
+        // The name filled in is not typed: only what the member adds counts.
+        guardTypedText(page, kTypedName);
     }
     return sheet;
 }
@@ -80,6 +97,7 @@ BottomSheet *openLoginRoute(QWidget *anyWidget, AppScope &scope)
     options.maxWidth = std::numeric_limits<int>::max();
     *sheet = BottomSheet::open(anyWidget, route, options);
     (*sheet)->setObjectName(QStringLiteral("loginRoute"));
+    guardTypedText(route, kTypedName);
     QObject::connect(close, &QToolButton::clicked, *sheet, &BottomSheet::dismiss);
     return *sheet;
 }

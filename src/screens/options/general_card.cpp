@@ -13,6 +13,7 @@
 #include "widgets/kit/kit_style.h"
 #include "widgets/kit/snack_bar.h"
 #include "widgets/kit/text_style.h"
+#include "widgets/kit/typed_changes.h"
 
 #include <QDateTime>
 #include <QDialog>
@@ -141,7 +142,7 @@ void GeneralCard::switchModule(SettingsRow *row, const QString &moduleId, bool o
 
 void GeneralCard::editUsername()
 {
-    auto *dialog = new QDialog(window());
+    auto *dialog = new GuardedDialog(window());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setObjectName(QStringLiteral("displayNameDialog"));
     dialog->setWindowTitle(QStringLiteral("Display Name"));
@@ -162,8 +163,9 @@ void GeneralCard::editUsername()
     buttons->addWidget(cancel);
     buttons->addWidget(save);
     column->addLayout(buttons);
-    connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    connect(cancel, &QPushButton::clicked, dialog, &GuardedDialog::cancel);
     connect(save, &QPushButton::clicked, dialog, &QDialog::accept);
+    guardTypedText(dialog, QStringLiteral("the new display name"));
     QPointer<AppController> controller(&controller_);
     connect(dialog, &QDialog::accepted, this, [controller, field] {
         // Blanks only keep the name as it was.

@@ -10,6 +10,7 @@
 #include "widgets/kit/icons.h"
 #include "widgets/kit/kit_style.h"
 #include "widgets/kit/text_style.h"
+#include "widgets/kit/typed_changes.h"
 #include "widgets/kit/wheel_guard.h"
 
 #include <QComboBox>
@@ -56,6 +57,9 @@ ReportIssueSheet::ReportIssueSheet(AppController &controller, AuthService &auth,
     description_->setObjectName(QStringLiteral("issueDescription"));
     description_->setPlaceholderText(QStringLiteral("Describe the issue…"));
     formColumn->addWidget(description_);
+    // Once sent, nothing is left to lose.
+    new TypedChanges(this, QStringLiteral("the issue report"),
+                     [this, typed = textChangedFrom({description_})] { return !submitted_ && typed(); });
     error_ = styledLabel(QString(), TextStyle::bodySmall, QFont::Normal, s.error);
     error_->setObjectName(QStringLiteral("issueError"));
     error_->setWordWrap(true);

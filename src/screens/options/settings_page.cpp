@@ -19,6 +19,7 @@
 #include "widgets/kit/bottom_sheet.h"
 #include "widgets/kit/card.h"
 #include "widgets/kit/tab_order.h"
+#include "widgets/kit/typed_changes.h"
 #include "platform/timings.h"
 #include "services/loading_task_controller.h"
 #include "widgets/legal_web_view_modal.h"
@@ -132,6 +133,7 @@ void SettingsPage::showLoginSheet()
     options.maxSize = 0.97;
     *sheet = BottomSheet::open(this, login, options);
     (*sheet)->setObjectName(QStringLiteral("loginSheet"));
+    guardTypedText(login, QStringLiteral("the sign-in form"));
 }
 
 QCoro::Task<void> SettingsPage::signOut()

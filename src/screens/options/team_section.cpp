@@ -11,6 +11,7 @@
 #include "widgets/kit/kit_style.h"
 #include "widgets/kit/snack_bar.h"
 #include "widgets/kit/text_style.h"
+#include "widgets/kit/typed_changes.h"
 #include "widgets/team_setup_page.h"
 
 #include <QDialog>
@@ -147,7 +148,7 @@ void TeamSection::showInviteSheet()
 void TeamSection::editTeam()
 {
     const std::optional<TeamData> team = controller_.currentTeam();
-    auto *dialog = new QDialog(window());
+    auto *dialog = new GuardedDialog(window());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setObjectName(QStringLiteral("editTeamDialog"));
     dialog->setWindowTitle(QStringLiteral("Edit Team"));
@@ -171,8 +172,9 @@ void TeamSection::editTeam()
     buttons->addWidget(cancel);
     buttons->addWidget(save);
     column->addLayout(buttons);
-    connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    connect(cancel, &QPushButton::clicked, dialog, &GuardedDialog::cancel);
     connect(save, &QPushButton::clicked, dialog, &QDialog::accept);
+    guardTypedText(dialog, QStringLiteral("the edited team info"));
     // The server offers no way to change a team's name or number yet: saving must not pretend.
     connect(dialog, &QDialog::accepted, this, [this] {
         SnackBarHost::ensure(this)->show(QStringLiteral("Team info can't be changed from the app yet"));

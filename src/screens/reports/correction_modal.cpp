@@ -4,6 +4,7 @@
 #include "base/log.h"
 #include "core/app_controller.h"
 #include "logic/correction_checks.h"
+#include "logic/typed_work.h"
 #include "screens/reports/correction_modal_cards.h"
 #include "screens/scouting/report_sheets.h"
 #include "theme/app_theme.h"
@@ -13,6 +14,7 @@
 #include "widgets/kit/kit_style.h"
 #include "widgets/kit/progress_indicators.h"
 #include "widgets/kit/snack_bar.h"
+#include "widgets/kit/typed_changes.h"
 
 #include <QPushButton>
 #include <QScrollArea>
@@ -62,6 +64,9 @@ CorrectionResolveModal::CorrectionResolveModal(QString matchNumber, FrcMatch mat
     bar->addTrailing(finish_);
     outer->addWidget(bar);
     connect(close_, &QToolButton::clicked, this, [this] { confirmAndDiscard(); });
+    auto *typed = new TypedChanges(this, typedWorkName({TypedWork::Kind::correction, {}, matchNumber_, {}}),
+                                   [this] { return hasUnsavedChanges(); });
+    typed->setMessage(QStringLiteral("All unsaved changes will be lost and this correction will remain unresolved."));
     connect(resolve_, &QPushButton::clicked, this, [this] { confirmAndResolve(); });
     connect(finish_, &QPushButton::clicked, this, [this] { applyAndClose(); });
 
@@ -437,17 +442,9 @@ QCoro::Task<void> CorrectionResolveModal::confirmAndDiscard()
 {
     if (saving_)
         co_return;
-    if (!hasUnsavedChanges()) {
-        closePage();
-        co_return;
-    }
     QPointer<CorrectionResolveModal> self(this);
-    ConfirmOptions options;
-    options.title = QStringLiteral("Discard changes?");
-    options.message = QStringLiteral("All unsaved changes will be lost and this correction will remain unresolved.");
-    options.confirmLabel = QStringLiteral("Discard");
-    options.cancelLabel = QStringLiteral("Keep Editing");
-    const bool yes = co_await confirmDialog(this, options);
+    QPointer<QWidget> guarded(this);
+    const bool yes = co_await mayDiscard(guarded);
     if (yes && self && !self->closed_)
         self->closePage();
 }

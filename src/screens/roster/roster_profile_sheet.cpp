@@ -16,6 +16,7 @@
 #include "widgets/kit/kit_style.h"
 #include "widgets/kit/snack_bar.h"
 #include "widgets/kit/text_style.h"
+#include "widgets/kit/typed_changes.h"
 #include "widgets/member_avatar.h"
 
 #include <QDialog>
@@ -185,6 +186,11 @@ ProfileSheet::ProfileSheet(AppScope &scope, std::optional<RosterMember> entry, Q
     connect(saveButton_, &QPushButton::clicked, this, &ProfileSheet::save);
     buttons->addWidget(saveButton_, 2);
     layout->addLayout(buttons);
+    // The subteam and a picture just uploaded are the member's edits as much as the text is.
+    new TypedChanges(this, editing_ ? QStringLiteral("the edited profile") : QStringLiteral("the new profile"),
+                     [this, typed = textChangedFrom({name_, bio_}), subteam = subteam_, picture = pictureAddress_] {
+                         return typed() || subteam_ != subteam || pictureAddress_ != picture;
+                     });
     refresh();
 }
 
@@ -225,7 +231,7 @@ void ProfileSheet::chooseSubteam(int index)
 QCoro::Task<void> ProfileSheet::askCustomSubteam()
 {
     QPointer<ProfileSheet> self(this);
-    auto *dialog = new QDialog(window());
+    auto *dialog = new GuardedDialog(window());
     dialog->setObjectName(QStringLiteral("customSubteamDialog"));
     dialog->setWindowTitle(QStringLiteral("Custom Subteam"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -237,8 +243,9 @@ QCoro::Task<void> ProfileSheet::askCustomSubteam()
     layout->addWidget(field);
     auto *box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     connect(box, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-    connect(box, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    connect(box, &QDialogButtonBox::rejected, dialog, &GuardedDialog::cancel);
     layout->addWidget(box);
+    guardTypedText(dialog, QStringLiteral("the custom subteam"));
     QPointer<QLineEdit> guard(field);
     dialog->open();
     field->setFocus();

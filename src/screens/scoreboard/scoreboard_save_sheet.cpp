@@ -6,6 +6,7 @@
 #include "widgets/kit/icons.h"
 #include "widgets/kit/kit_style.h"
 #include "widgets/kit/text_style.h"
+#include "widgets/kit/typed_changes.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -105,6 +106,7 @@ void openScoreboardSaveSheet(QWidget *context, Navigator &navigator)
             target->navigateToScoutingForm(teamNumber, matchNumber);
     });
 
+    guardTypedText(content, QStringLiteral("the new match report"));
     BottomSheet::open(context, content);
     team->setFocus(Qt::OtherFocusReason);
 }

@@ -4,6 +4,7 @@
 #include "base/exception_text.h"
 #include "base/log.h"
 #include "core/app_controller.h"
+#include "logic/typed_work.h"
 #include "screens/scouting/report_sheet_parts.h"
 #include "services/loading_task_controller.h"
 #include "widgets/kit/bottom_sheet.h"
@@ -11,6 +12,7 @@
 #include "widgets/kit/confirm.h"
 #include "widgets/kit/form_parts.h"
 #include "widgets/kit/tab_order.h"
+#include "widgets/kit/typed_changes.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -34,6 +36,9 @@ void ReportSheetBase::buildSheet(const QString &title, const std::function<QWidg
                                  const QList<QToolButton *> &leadingActions, const std::optional<QString> &refused)
 {
     title_ = title;
+    auto *typed = new TypedChanges(this, typedWorkName({TypedWork::Kind::reportEdit, {}, {}, title_}),
+                                   [this] { return holdsUnsavedEdits(); });
+    typed->setMessage(QStringLiteral("Your changes to this report have not been saved and will be lost."));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -164,15 +169,10 @@ QCoro::Task<void> ReportSheetBase::runClose(QPointer<ReportSheetBase> self)
 {
     if (!self || self->saving_)
         co_return;
-    if (self->holdsUnsavedEdits()) {
-        const bool discard = co_await confirmDialog(
-            self, QStringLiteral("Discard changes?"),
-            QStringLiteral("Your changes to this report have not been saved and will be lost."),
-            QStringLiteral("Discard"), QStringLiteral("Keep Editing"), true);
-        if (!discard || !self)
-            co_return;
-    }
-    self->closeSheet();
+    QPointer<QWidget> guarded = self.data();
+    const bool discard = co_await mayDiscard(guarded);
+    if (discard && self)
+        self->closeSheet();
 }
 
 QCoro::Task<void> ReportSheetBase::runDelete(QPointer<ReportSheetBase> self)

@@ -16,6 +16,7 @@
 #include "widgets/kit/drawer.h"
 #include "widgets/kit/snack_bar.h"
 #include "widgets/kit/theme_follow.h"
+#include "widgets/kit/typed_changes.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -229,10 +230,19 @@ void Shell::openDrawer() { drawer_->open(); }
 void Shell::goBack()
 {
     if (selectedIndex() > 0) {
-        navigator_.setTabIndex(0);
+        toFirstTab(this);
         return;
     }
     window()->close();
+}
+
+QCoro::Task<void> Shell::toFirstTab(QPointer<Shell> self)
+{
+    QPointer<QWidget> page = self->page_;
+    const bool leave = co_await mayDiscard(page);
+    // Not after the member went elsewhere meanwhile.
+    if (leave && self && self->page_ == page)
+        self->navigator_.setTabIndex(0);
 }
 
 void Shell::keyPressEvent(QKeyEvent *event)
@@ -243,7 +253,7 @@ void Shell::keyPressEvent(QKeyEvent *event)
     if (event->key() == Qt::Key_Escape && mods == Qt::NoModifier) {
         event->accept();
         if (selectedIndex() > 0)
-            navigator_.setTabIndex(0);
+            toFirstTab(this);
         return;
     }
     if (event->key() == Qt::Key_Back || (event->key() == Qt::Key_Left && mods == Qt::AltModifier)) {

@@ -89,6 +89,10 @@ private:
     // Sign-out (shell_join.cpp).
     QCoro::Task<void> confirmLogout();
 
+    // Escape and the back action away from a page: what it holds typed (a message being edited)
+    // goes only once the member says so.
+    static QCoro::Task<void> toFirstTab(QPointer<Shell> self);
+
     AppScope &scope_;
     AppController &controller_;
     QPointer<AppController> controllerGuard_;

@@ -9,6 +9,7 @@
 #include "widgets/kit/icons.h"
 #include "widgets/kit/tab_order.h"
 #include "widgets/kit/text_style.h"
+#include "widgets/kit/typed_changes.h"
 #include "widgets/scouting/flow_layout.h"
 
 #include <QDebug>
@@ -66,7 +67,7 @@ ComposeBar::ComposeBar(QWidget *parent)
     auto *cancel =
         iconButton(QStringLiteral("close"), QStringLiteral("Cancel edit"), QStringLiteral("cancelEdit"), banner_);
     cancel->setIconSize(QSize(16, 16));
-    connect(cancel, &QToolButton::clicked, this, &ComposeBar::cancelEditRequested);
+    connect(cancel, &QToolButton::clicked, this, [this] { cancelEdit(this); });
     bannerRow->addWidget(cancel);
     column->addWidget(banner_);
 
@@ -112,6 +113,8 @@ ComposeBar::ComposeBar(QWidget *parent)
         refresh();
     });
     connect(field_, &ComposeField::submitRequested, this, [this] { send(); });
+    new TypedChanges(this, QStringLiteral("the edited message"),
+                     [this] { return isEditing() && text() != editStart_; });
     refresh();
 }
 
@@ -153,13 +156,23 @@ void ComposeBar::setEditing(const std::optional<QString> &messageId, const QStri
     if (messageId == editingId_)
         return;
     editingId_ = messageId;
+    editStart_ = messageId ? text : QString();
     // Starting an edit replaces the unsent text; ending one leaves the field empty.
-    field_->setTextQuietly(messageId ? text : QString());
+    field_->setTextQuietly(editStart_);
     field_->setPlaceholderText(messageId ? QStringLiteral("Edit message...") : QStringLiteral("Type a message..."));
     refresh();
     // The member chose Edit to type: the caret waits at the end of the message's text.
     if (messageId)
         field_->setFocus(Qt::OtherFocusReason);
+}
+
+QCoro::Task<void> ComposeBar::cancelEdit(QPointer<ComposeBar> self)
+{
+    QPointer<QWidget> guarded = self.data();
+    QPointer<QWidget> field = self->field_;
+    const bool discard = co_await mayDiscard(guarded, field);
+    if (discard && self && self->isEditing())
+        Q_EMIT self->cancelEditRequested();
 }
 
 void ComposeBar::setCanAttach(bool canAttach)

@@ -5,6 +5,7 @@
 
 #include <QCoroTask>
 #include <QList>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -67,6 +68,8 @@ protected:
 private:
     void refresh();
     void rebuildChips();
+    // The edit's close mark: asks before it drops a changed text.
+    static QCoro::Task<void> cancelEdit(QPointer<ComposeBar> self);
 
     QWidget *banner_ = nullptr;
     QWidget *chipBox_ = nullptr;
@@ -81,6 +84,7 @@ private:
     QList<ChatEmbed> embeds_;
     QList<RosterMember> roster_;
     std::optional<QString> editingId_;
+    QString editStart_; // the message's text as the edit began
     bool canAttach_ = false;
     bool sending_ = false;
 };

@@ -12,7 +12,7 @@
 namespace quorvel {
 
 EmbedInputDialog::EmbedInputDialog(QWidget *parent, const Options &options, std::function<bool(const QString &)> onAdd)
-    : QDialog(parent)
+    : GuardedDialog(parent)
 {
     setObjectName(QStringLiteral("embedInputDialog"));
     setWindowTitle(options.title);
@@ -29,6 +29,8 @@ EmbedInputDialog::EmbedInputDialog(QWidget *parent, const Options &options, std:
     if (!options.iconName.isEmpty())
         field_->addAction(Icons::icon(options.iconName), QLineEdit::LeadingPosition);
     column->addWidget(field_);
+    new TypedChanges(this, QStringLiteral("the “") + options.title + QStringLiteral("” text"),
+                     textChangedFrom({field_}));
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
     auto *cancel = makeButton(QStringLiteral("Cancel"), ButtonVariant::text, this);
@@ -38,7 +40,7 @@ EmbedInputDialog::EmbedInputDialog(QWidget *parent, const Options &options, std:
     buttons->addWidget(cancel);
     buttons->addWidget(add_);
     column->addLayout(buttons);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(cancel, &QPushButton::clicked, this, &GuardedDialog::cancel);
     connect(add_, &QPushButton::clicked, this, [this, onAdd = std::move(onAdd)] {
         if (onAdd && onAdd(field_->text()))
             accept();

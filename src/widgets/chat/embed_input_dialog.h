@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "widgets/kit/typed_changes.h"
 
 #include <functional>
 
@@ -10,8 +10,9 @@ class QPushButton;
 namespace quorvel {
 
 // A small dialog with one text field, "Cancel" and "Add". "Add" hands the text to `onAdd`, which
-// answers whether it was taken: blank text is not, and the dialog then stays open.
-class EmbedInputDialog : public QDialog {
+// answers whether it was taken: blank text is not, and the dialog then stays open. Closing it
+// otherwise asks first once something was typed.
+class EmbedInputDialog : public GuardedDialog {
     Q_OBJECT
 public:
     struct Options {

@@ -2,6 +2,7 @@
 
 #include "widgets/kit/focus_spot.h"
 #include "widgets/kit/tab_order.h"
+#include "widgets/kit/typed_changes.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -79,10 +80,16 @@ BottomSheet::BottomSheet(QWidget *anyWidget, QWidget *content, BottomSheetOption
     panel->installEventFilter(this);
     connect(this, &Overlay::outsideClicked, this, &BottomSheet::dismiss);
     connect(this, &Overlay::escapePressed, this, &BottomSheet::escape);
+    focusWatch_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (now && this->panel() && this->panel()->isAncestorOf(now))
+            lastFocusInside_ = now;
+    });
 }
 
 BottomSheet::~BottomSheet()
 {
+    // Children going may move the focus: the watch must not run on a half-destroyed sheet.
+    disconnect(focusWatch_);
     if (!finished_) {
         finished_ = true;
         promise_.addResult(QVariant());
@@ -112,7 +119,27 @@ void BottomSheet::closeWith(const QVariant &value) { finish(value); }
 void BottomSheet::dismiss()
 {
     if (options_.dismissible)
+        requestClose();
+}
+
+void BottomSheet::requestClose()
+{
+    if (finished_)
+        return;
+    if (TypedChanges::heldWithin(this).isEmpty()) {
         finish(QVariant());
+        return;
+    }
+    askThenClose(this);
+}
+
+QCoro::Task<void> BottomSheet::askThenClose(QPointer<BottomSheet> self)
+{
+    QPointer<QWidget> back = self->lastFocusInside_;
+    QPointer<QWidget> guarded = self.data();
+    const bool discard = co_await mayDiscard(guarded, back);
+    if (discard && self)
+        self->finish(QVariant());
 }
 
 void BottomSheet::escape()
@@ -246,13 +273,13 @@ bool BottomSheet::handleDrag(QEvent *event)
     // Release: a sheet pulled well below its lowest size, or flung down, goes away.
     dragging_ = false;
     const int panelH = panel() ? panel()->height() : 0;
-    if (options_.dismissible && dragOffset_ > 0
-        && (dragOffset_ > panelH * kDismissShare || velocity_ > kDismissVelocity)) {
-        dismiss();
-        return true;
-    }
+    const bool away = options_.dismissible && dragOffset_ > 0
+        && (dragOffset_ > panelH * kDismissShare || velocity_ > kDismissVelocity);
+    // Back in place first: a sheet that asks before it goes stays where it was while it asks.
     dragOffset_ = 0;
     layoutPanel();
+    if (away)
+        dismiss();
     return true;
 }
 

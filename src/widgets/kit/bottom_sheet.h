@@ -16,8 +16,9 @@ class QAbstractButton;
 namespace quorvel {
 
 struct BottomSheetOptions {
-    // A tap outside, dragging the sheet down and Escape close it (with no result). Otherwise
-    // Escape presses the sheet's close control (markSheetClose), if it has one.
+    // A tap outside, dragging the sheet down and Escape close it (with no result), asking first
+    // while something typed in it would be lost (TypedChanges). Otherwise Escape presses the
+    // sheet's close control (markSheetClose), if it has one.
     bool dismissible = true;
     bool showDragHandle = true;
     // Fills the window's whole height.
@@ -58,6 +59,9 @@ public Q_SLOTS:
     void closeWith(const QVariant &value = QVariant());
     // Closes without a result, unless the sheet was opened as not dismissible.
     void dismiss();
+    // Closes without a result (a close mark): at once when nothing typed in the sheet would be
+    // lost, else once "Discard changes?" is answered "Discard".
+    void requestClose();
 
 Q_SIGNALS:
     void finished(const QVariant &value);
@@ -75,6 +79,7 @@ private:
     QWidget *focusAfter() const;
     bool handleDrag(QEvent *event);
     void escape();
+    static QCoro::Task<void> askThenClose(QPointer<BottomSheet> self);
 
     BottomSheetOptions options_;
     QWidget *content_ = nullptr;
@@ -93,6 +98,10 @@ private:
     // What the control stood for, to find the one made in its place (focus_spot.h).
     QString previousName_;
     QVariant previousKey_;
+    // The control inside that last had the focus: "Keep Editing" after a tap outside (which gave
+    // the focus to the scrim) gives it back there.
+    QPointer<QWidget> lastFocusInside_;
+    QMetaObject::Connection focusWatch_;
     double velocity_ = 0; // pixels per second, positive downwards
 };
 

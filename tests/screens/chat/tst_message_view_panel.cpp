@@ -209,6 +209,48 @@ private Q_SLOTS:
         QTRY_COMPARE(requests(w.backend(), "DELETE", "/api/chat/messages/m4").size(), 1);
     }
 
+    // The edit's close mark: at once while the text is the message's own; once it was changed,
+    // "Keep Editing" keeps the edit, its text and the focus, and "Discard" ends it sending nothing.
+    void cancellingAChangedEditAsks()
+    {
+        ChatPanelWorld w;
+        MessageViewPanel &panel = w.open(ChatPanelWorld::history(4));
+        const ChatMessage own = panel.rows().first().message; // m4, Ann's
+        ComposeBar *bar = panel.composeBar();
+        auto *cancel = bar->findChild<QToolButton *>(QStringLiteral("cancelEdit"));
+        const auto question = [&w] {
+            ConfirmDialog *open = nullptr;
+            for (ConfirmDialog *d : w.window->findChildren<ConfirmDialog *>())
+                if (d->isVisible())
+                    open = d;
+            return open;
+        };
+        panel.startEdit(own);
+        cancel->click();
+        QVERIFY(!panel.editingMessageId());
+        QVERIFY(!question());
+
+        panel.startEdit(own);
+        QTest::keyClicks(bar->field(), " (fixed)");
+        const QString typed = bar->text();
+        cancel->click();
+        QTRY_VERIFY(question());
+        QCOMPARE(question()->findChild<QLabel *>(QStringLiteral("confirmMessage"))->text(),
+                 QStringLiteral("The edited message has not been saved and will be lost."));
+        question()->findChild<QPushButton *>(QStringLiteral("confirmCancel"))->click();
+        QTRY_VERIFY(!question());
+        QCOMPARE(panel.editingMessageId(), std::optional<QString>(own.id));
+        QCOMPARE(bar->text(), typed);
+        QTRY_COMPARE(w.window->focusWidget(), bar->field());
+
+        cancel->click();
+        QTRY_VERIFY(question());
+        question()->findChild<QPushButton *>(QStringLiteral("confirmAccept"))->click();
+        QTRY_VERIFY(!panel.editingMessageId());
+        QCOMPARE(bar->text(), QString());
+        QVERIFY(requests(w.backend(), "PUT", "/api/chat/messages/m4").isEmpty());
+    }
+
     // A teammate who joined after the roster was read: their message makes the roster load
     // again, once for each author it does not name, and their name and initial show when it
     // comes; an author the new roster does not name either keeps the id's start.

@@ -1,0 +1,153 @@
+#include "widgets/kit/typed_changes.h"
+
+#include "logic/typed_work.h"
+#include "widgets/kit/confirm.h"
+
+#include <QApplication>
+#include <QCoroFuture>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+
+#include <algorithm>
+
+namespace quorvel {
+
+namespace {
+
+// Set on a guarded widget while its question is open: a second close waits for that answer.
+const char *const kAsking = "discardQuestionOpen";
+
+bool isTextField(const QWidget *w)
+{
+    return qobject_cast<const QLineEdit *>(w) || qobject_cast<const QPlainTextEdit *>(w)
+        || qobject_cast<const QTextEdit *>(w);
+}
+
+QString fieldText(const QWidget *w)
+{
+    if (const auto *line = qobject_cast<const QLineEdit *>(w))
+        return line->text();
+    if (const auto *plain = qobject_cast<const QPlainTextEdit *>(w))
+        return plain->toPlainText();
+    if (const auto *rich = qobject_cast<const QTextEdit *>(w))
+        return rich->toPlainText();
+    return QString();
+}
+
+} // namespace
+
+TypedChanges::TypedChanges(QWidget *guarded, QString name, std::function<bool()> holds)
+    : QObject(guarded)
+    , name_(std::move(name))
+    , holds_(std::move(holds))
+{
+    setObjectName(QStringLiteral("typedChanges"));
+}
+
+QWidget *TypedChanges::guarded() const { return qobject_cast<QWidget *>(parent()); }
+
+QString TypedChanges::message() const { return message_.isEmpty() ? discardLosesText(name_) : message_; }
+
+bool TypedChanges::holds() const
+{
+    const QWidget *w = guarded();
+    return w && w->isVisible() && holds_ && holds_();
+}
+
+QList<TypedChanges *> TypedChanges::heldWithin(const QWidget *root)
+{
+    QList<TypedChanges *> held;
+    if (!root)
+        return held;
+    const auto guards = root->findChildren<TypedChanges *>();
+    for (TypedChanges *guard : guards)
+        if (guard->holds())
+            held.append(guard);
+    return held;
+}
+
+std::function<bool()> textChangedFrom(const QList<QWidget *> &fields)
+{
+    struct Kept {
+        QPointer<QWidget> field;
+        QString text;
+    };
+    QList<Kept> kept;
+    for (QWidget *field : fields)
+        if (field)
+            kept.append(Kept{field, fieldText(field)});
+    return [kept] {
+        return std::any_of(kept.cbegin(), kept.cend(),
+                           [](const Kept &k) { return k.field && fieldText(k.field) != k.text; });
+    };
+}
+
+std::function<bool()> textChangedIn(QWidget *root)
+{
+    QList<QWidget *> fields;
+    if (isTextField(root))
+        fields.append(root);
+    const auto children = root->findChildren<QWidget *>();
+    for (QWidget *w : children)
+        if (isTextField(w))
+            fields.append(w);
+    return textChangedFrom(fields);
+}
+
+TypedChanges *guardTypedText(QWidget *guarded, QString name)
+{
+    return new TypedChanges(guarded, std::move(name), textChangedIn(guarded));
+}
+
+QCoro::Task<bool> mayDiscard(QPointer<QWidget> guarded, QPointer<QWidget> focusBack)
+{
+    if (!guarded)
+        co_return true;
+    const QList<TypedChanges *> held = TypedChanges::heldWithin(guarded);
+    if (held.isEmpty())
+        co_return true;
+    if (guarded->property(kAsking).toBool())
+        co_return false;
+    if (!focusBack)
+        focusBack = QApplication::focusWidget();
+    guarded->setProperty(kAsking, true);
+    ConfirmOptions options;
+    options.title = QStringLiteral("Discard changes?");
+    options.message = held.first()->message();
+    options.confirmLabel = QStringLiteral("Discard");
+    options.cancelLabel = QStringLiteral("Keep Editing");
+    options.destructive = true;
+    ConfirmDialog *question = ConfirmDialog::ask(guarded, options);
+    // Cleared as it is answered, not when this resumes a turn later: a close straight after
+    // "Keep Editing" asks again.
+    QObject::connect(question, &ConfirmDialog::answered, guarded, [guarded] { guarded->setProperty(kAsking, false); });
+    const QFuture<bool> answer = question->result();
+    const bool discard = co_await answer;
+    if (!guarded)
+        co_return discard;
+    // The question's window went: the keys go back to the window it was asked over.
+    guarded->activateWindow();
+    if (!discard && focusBack && focusBack->isVisible())
+        focusBack->setFocus(Qt::OtherFocusReason);
+    co_return discard;
+}
+
+void GuardedDialog::reject()
+{
+    if (TypedChanges::heldWithin(this).isEmpty()) {
+        QDialog::reject();
+        return;
+    }
+    askThenReject(this);
+}
+
+QCoro::Task<void> GuardedDialog::askThenReject(QPointer<GuardedDialog> self)
+{
+    QPointer<QWidget> guarded = self.data();
+    const bool discard = co_await mayDiscard(guarded);
+    if (discard && self)
+        self->QDialog::reject();
+}
+
+} // namespace quorvel
