@@ -62,13 +62,8 @@ QCoro::Task<bool> DurableSecureStorage::remove(QString key)
     }
     QPointer<DurableSecureStorage> self(this);
     const bool removed = co_await inner_.remove(key);
-    if (!self)
-        co_return removed;
-    if (!removed) {
-        keepRemoval(key);
-    } else if (held_.removeAll(key) > 0) {
-        refreshUnsaved();
-    }
+    if (self)
+        afterRemoval(key, removed);
     co_return removed;
 }
 
@@ -85,16 +80,18 @@ QCoro::Task<bool> DurableSecureStorage::removeHolding(QString key, QString expec
     }
     QPointer<DurableSecureStorage> self(this);
     const bool removed = co_await inner_.removeHolding(key, expected);
-    if (!self)
-        co_return removed;
-    if (!removed) {
-        keepRemoval(key);
-    } else {
-        removalGuards_.remove(key);
-        if (held_.removeAll(key) > 0)
-            refreshUnsaved();
-    }
+    if (self)
+        afterRemoval(key, removed);
     co_return removed;
+}
+
+void DurableSecureStorage::afterRemoval(const QString &key, bool removed)
+{
+    if (!removed)
+        return keepRemoval(key);
+    removalGuards_.remove(key);
+    if (held_.removeAll(key) > 0)
+        refreshUnsaved();
 }
 
 void DurableSecureStorage::forgetUnstored(const QString &key, const QString &value)

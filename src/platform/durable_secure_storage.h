@@ -61,6 +61,8 @@ private:
     void keep(const QString &key);
     // The same for a removal; a refused one is held alone.
     void keepRemoval(const QString &key);
+    // A removal's answer: kept for a retry, or done with.
+    void afterRemoval(const QString &key, bool removed);
     void refreshUnsaved();
     void scheduleRetry();
     QCoro::Task<void> retry();
