@@ -144,7 +144,7 @@ quorvel--SnackBar[error="true"] QLabel, quorvel--SnackBar[error="true"] QPushBut
 QWidget#bottomSheetPanel { background: ${surfaceContainerLow}; border: ${baseLine}; border-bottom: none; }
 QWidget#bottomSheetHandle { background: ${handle}; border-radius: 2px; }
 QLabel#confirmTitle, QLabel#emptyStateTitle { color: ${onSurface}; font-weight: 700; }
-QLabel#confirmMessage, QLabel#emptyStateMessage { color: ${onSurfaceVariant}; }
+QLabel#confirmMessage, QLabel#emptyStateMessage, quorvel--ElidedLabel#confirmMessage { color: ${onSurfaceVariant}; }
 QDialog { background: ${surfaceContainerHigh}; }
 )QSS";
 

@@ -44,7 +44,7 @@ class TstCloseGuard : public QObject {
     static ConfirmDialog *question(ScoutingWorld &world) { return world.shell->findChild<ConfirmDialog *>(); }
     static QString questionText(ScoutingWorld &world)
     {
-        return question(world)->findChild<QLabel *>(QStringLiteral("confirmMessage"))->text();
+        return question(world)->findChild<QWidget *>(QStringLiteral("confirmMessage"))->property("text").toString();
     }
     static void answer(ScoutingWorld &world, bool discard)
     {

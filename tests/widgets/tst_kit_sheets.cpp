@@ -1,6 +1,7 @@
 #include "theme/app_theme.h"
 #include "widgets/kit/bottom_sheet.h"
 #include "widgets/kit/confirm.h"
+#include "widgets/kit/elided_label.h"
 #include "widgets/kit/dialog_end.h"
 
 #include "run_task.h"
@@ -329,7 +330,7 @@ private Q_SLOTS:
         QTimer::singleShot(0, window, [window, how] {
             auto *dialog = window->findChild<ConfirmDialog *>();
             QVERIFY(dialog);
-            QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("confirmMessage"))->textFormat(), Qt::PlainText);
+            QVERIFY(dialog->findChild<ElidedLabel *>(QStringLiteral("confirmMessage"))); // drawn as plain text
             auto *accept = dialog->findChild<QPushButton *>(QStringLiteral("confirmAccept"));
             QCOMPARE(accept->text(), QStringLiteral("Sign Out"));
             QVERIFY(accept->property("destructive").toBool());

@@ -117,8 +117,11 @@ QHash<QString, Sink> sinks()
                     options.message =
                         QStringLiteral("You are already a member of \"") + kMarkup + QStringLiteral("\".");
                     auto *sheet = new ConfirmSheet(options, host);
+                    // The message is drawn as it is, wrapped to the sheet's width.
+                    auto *message = sheet->findChild<ElidedLabel *>(QStringLiteral("confirmMessage"));
+                    message->resize(2000, 40);
                     return shownBy(sheet->findChild<QLabel *>(QStringLiteral("confirmTitle"))) + QLatin1Char('|')
-                        + shownBy(sheet->findChild<QLabel *>(QStringLiteral("confirmMessage")));
+                        + message->shownText();
                 },
                 kMarkup + QStringLiteral("|You are already a member of \"") + kMarkup + QStringLiteral("\".")});
     all.insert(QStringLiteral("error box"),
