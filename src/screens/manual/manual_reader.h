@@ -10,6 +10,7 @@ class QListWidget;
 
 namespace quorvel {
 
+class ElidedLabel;
 class ManualPdfViewer;
 
 // The open manual: a title bar whose menu button shows the side menu of sections, and the PDF.
@@ -29,7 +30,7 @@ public:
 
 private:
     QList<ManualSection> sections_;
-    QLabel *title_ = nullptr;
+    ElidedLabel *title_ = nullptr;
     QListWidget *menu_ = nullptr;
     ManualPdfViewer *viewer_ = nullptr;
 };

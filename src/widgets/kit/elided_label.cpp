@@ -1,6 +1,7 @@
 #include "widgets/kit/elided_label.h"
 
 #include "widgets/kit/text_style.h"
+#include "widgets/kit/tooltip_placement.h"
 
 #include <QAbstractItemView>
 #include <QEvent>
@@ -53,7 +54,7 @@ public:
             QToolTip::hideText();
             return true;
         }
-        QToolTip::showText(event->globalPos(), plainToolTip(item.text), view, option.rect);
+        showTooltipInside(event->globalPos(), plainToolTip(item.text), view->viewport(), option.rect);
         return true;
     }
 };
@@ -93,7 +94,7 @@ void ElidedLabel::setColor(const QColor &color)
 
 void ElidedLabel::setAlignment(Qt::Alignment alignment)
 {
-    alignment_ = alignment & Qt::AlignHorizontal_Mask;
+    alignment_ = alignment;
     update();
 }
 
@@ -194,11 +195,16 @@ void ElidedLabel::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setFont(font());
-    painter.setPen(color_.isValid() ? color_ : palette().color(QPalette::WindowText));
+    painter.setPen(textColor());
     const QFontMetrics metrics(font());
     const QRect box = contentsRect();
+    const QStringList lines = linesFor(box.width());
     int y = box.top() + metrics.ascent();
-    for (const QString &line : linesFor(box.width())) {
+    if (alignment_ & (Qt::AlignVCenter | Qt::AlignBottom)) {
+        const int free = std::max(0, box.height() - int(lines.size()) * metrics.lineSpacing());
+        y += (alignment_ & Qt::AlignBottom) ? free : free / 2;
+    }
+    for (const QString &line : lines) {
         int x = box.left();
         if (alignment_ & (Qt::AlignRight | Qt::AlignHCenter)) {
             const int free = std::max(0, box.width() - metrics.horizontalAdvance(line));

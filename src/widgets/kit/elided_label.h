@@ -31,9 +31,12 @@ public:
     QString shownText() const { return linesFor(contentsRect().width()).join(QLatin1Char('\n')); }
     // An invalid colour keeps the palette's text colour.
     void setColor(const QColor &color);
+    // The colour the text is drawn in.
+    QColor textColor() const { return color_.isValid() ? color_ : palette().color(QPalette::WindowText); }
     // While the text is cut, its whole shows as the tooltip.
     void setFullTextTip(bool on);
-    // Where the lines sit across the width (left by default).
+    // Where the lines sit across the width (left by default) and, in a taller box, down it (at
+    // the top by default).
     void setAlignment(Qt::Alignment alignment);
     bool isElided() const;
 
@@ -57,7 +60,7 @@ private:
     int maxLines_;
     QColor color_;
     bool fullTextTip_ = false;
-    Qt::Alignment alignment_ = Qt::AlignLeft;
+    Qt::Alignment alignment_ = Qt::AlignLeft | Qt::AlignTop;
 };
 
 // The rows of a list view are as wide as the list, never wider: a text that does not fit ends in
