@@ -9,6 +9,7 @@
 #include "widgets/chat/compose_bar.h"
 #include "widgets/chat/compose_field.h"
 #include "widgets/kit/confirm.h"
+#include "widgets/kit/elided_label.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -234,7 +235,7 @@ private Q_SLOTS:
         const auto author = [&panel](const QString &id) {
             QWidget *row = panel.messageList()->builtRow(id);
             auto *bubble = row ? row->findChild<MessageBubble *>() : nullptr;
-            auto *line = bubble ? bubble->findChild<QLabel *>("authorLine") : nullptr;
+            auto *line = bubble ? bubble->findChild<ElidedLabel *>("authorLine") : nullptr;
             return line ? line->text() + " " + bubble->authorInitials() : QString();
         };
         QCOMPARE(author("m2"), QStringLiteral("76a64b54 7"));
