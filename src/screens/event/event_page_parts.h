@@ -11,6 +11,8 @@ class QToolButton;
 
 namespace quorvel {
 
+class SelectableText;
+
 // The bar under a paged list: "41–57 of 57" on the left; previous, "3 / 3" and next on the
 // right. It never changes the page itself: the hosting tab stores the new index and rebuilds.
 class PaginationBar : public QFrame {
@@ -46,7 +48,7 @@ public:
 
 private:
     QLabel *label_ = nullptr;
-    QLabel *value_ = nullptr;
+    SelectableText *value_ = nullptr;
 };
 
 } // namespace quorvel
