@@ -135,16 +135,17 @@ quorvel--DrawerItem:checked { background: ${drawerSelected}; color: ${onSecondar
 quorvel--DrawerItem[danger="true"] { color: ${error}; }
 
 quorvel--SnackBar { background: ${inverseSurface}; border: ${baseLine}; border-radius: 8px; }
-quorvel--SnackBar QLabel { color: ${onInverseSurface}; background: transparent; }
+quorvel--SnackBar QLabel, quorvel--SnackBar quorvel--ElidedLabel { color: ${onInverseSurface}; background: transparent; }
 quorvel--SnackBar QPushButton { color: ${inversePrimary}; background: transparent; border: none; min-height: 0; padding: 6px 8px; }
 quorvel--SnackBar QPushButton:hover { background: ${snackActionHover}; }
 quorvel--SnackBar[error="true"] { background: ${error}; }
-quorvel--SnackBar[error="true"] QLabel, quorvel--SnackBar[error="true"] QPushButton { color: ${onError}; }
+quorvel--SnackBar[error="true"] QLabel, quorvel--SnackBar[error="true"] QPushButton,
+quorvel--SnackBar[error="true"] quorvel--ElidedLabel { color: ${onError}; }
 
 QWidget#bottomSheetPanel { background: ${surfaceContainerLow}; border: ${baseLine}; border-bottom: none; }
 QWidget#bottomSheetHandle { background: ${handle}; border-radius: 2px; }
 QLabel#confirmTitle, QLabel#emptyStateTitle { color: ${onSurface}; font-weight: 700; }
-QLabel#confirmMessage, QLabel#emptyStateMessage { color: ${onSurfaceVariant}; }
+QLabel#confirmMessage, QLabel#emptyStateMessage, quorvel--ElidedLabel#confirmMessage { color: ${onSurfaceVariant}; }
 QDialog { background: ${surfaceContainerHigh}; }
 )QSS";
 

@@ -5,6 +5,7 @@
 #include "platform/timings.h"
 #include "services/auth_service.h"
 #include "widgets/kit/confirm.h"
+#include "widgets/kit/elided_label.h"
 
 #include <QCoroFuture>
 #include <QDebug>
@@ -35,7 +36,7 @@ QString unsentReportsWarning(const UnsentReports &unsent)
 void followUnsentReports(QWidget *question, QPointer<AppController> controller,
                          std::function<QString(const UnsentReports &)> message)
 {
-    auto *label = question ? question->findChild<QLabel *>(QStringLiteral("confirmMessage")) : nullptr;
+    auto *label = question ? question->findChild<ElidedLabel *>(QStringLiteral("confirmMessage")) : nullptr;
     if (!label || !controller)
         return;
     // Said again once per turn of the event loop, however many changes came in it.

@@ -143,7 +143,7 @@ class TstCloseGuard : public QObject {
     static ConfirmDialog *question(ScoutingWorld &world) { return world.shell->findChild<ConfirmDialog *>(); }
     static QString questionText(ScoutingWorld &world)
     {
-        return question(world)->findChild<QLabel *>(QStringLiteral("confirmMessage"))->text();
+        return question(world)->findChild<QWidget *>(QStringLiteral("confirmMessage"))->property("text").toString();
     }
     static void answer(ScoutingWorld &world, bool discard)
     {
@@ -343,7 +343,7 @@ private Q_SLOTS:
         new TypedChanges(scouting, QStringLiteral("the edited message"), [&edited] { return edited; });
         QTest::keyClick(world.shell->currentPage(), Qt::Key_Escape);
         QTRY_COMPARE(openQuestions().size(), 1);
-        QCOMPARE(openQuestions().first()->findChild<QLabel *>(QStringLiteral("confirmMessage"))->text(),
+        QCOMPARE(openQuestions().first()->findChild<QWidget *>(QStringLiteral("confirmMessage"))->property("text").toString(),
                  QStringLiteral("The edited message has not been saved and will be lost."));
         QTest::mouseClick(openQuestions().first()->findChild<QPushButton *>(QStringLiteral("confirmCancel")),
                           Qt::LeftButton);

@@ -9,6 +9,7 @@
 
 #include "theme/tonal_palette.h"
 #include "widgets/kit/drawer.h"
+#include "widgets/kit/elided_label.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -186,6 +187,13 @@ inline QList<ContrastIssue> auditContrast(QWidget *root, int *measured = nullptr
                 continue; // colours inside the markup
             const QColor fg = label->palette().color(label->foregroundRole());
             check(w, text, fg, background(fg), neededFor(label->font()));
+            continue;
+        }
+        if (auto *cut = qobject_cast<ElidedLabel *>(w)) {
+            if (cut->text().trimmed().isEmpty())
+                continue;
+            const QColor fg = cut->textColor();
+            check(w, cut->text(), fg, background(fg), neededFor(cut->font()));
             continue;
         }
         if (auto *item = qobject_cast<DrawerItem *>(w)) {

@@ -1,5 +1,6 @@
 #include "theme/app_theme.h"
 #include "widgets/kit/app_bar.h"
+#include "widgets/kit/elided_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -44,7 +45,7 @@ private Q_SLOTS:
             bar.setLeadingButton(QStringLiteral("close"), QStringLiteral("barClose"), QStringLiteral("Close"));
         auto *trailing = new QLabel(QStringLiteral("end"));
         bar.addTrailing(trailing);
-        QLabel *title = bar.setTitle(QStringLiteral("Terms"), QStringLiteral("barTitle"));
+        ElidedLabel *title = bar.setTitle(QStringLiteral("Terms"), QStringLiteral("barTitle"));
         bar.resize(400, 48);
         bar.show();
         QVERIFY(QTest::qWaitForWindowExposed(&bar));
@@ -52,7 +53,7 @@ private Q_SLOTS:
         QCOMPARE(bar.findChild<QToolButton *>(QStringLiteral("barClose")), close);
         QCOMPARE(close->toolTip(), QStringLiteral("Close"));
         QCOMPARE(close->iconSize(), QSize(24, 24));
-        QCOMPARE(bar.findChild<QLabel *>(QStringLiteral("barTitle")), title);
+        QCOMPARE(bar.findChild<ElidedLabel *>(QStringLiteral("barTitle")), title);
         QVERIFY(title->font().bold());
         QCOMPARE(title->font().pointSizeF(), bar.font().pointSizeF() * 1.25);
         QVERIFY(close->geometry().right() < title->geometry().left());

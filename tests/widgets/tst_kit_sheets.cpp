@@ -1,6 +1,7 @@
 #include "theme/app_theme.h"
 #include "widgets/kit/bottom_sheet.h"
 #include "widgets/kit/confirm.h"
+#include "widgets/kit/elided_label.h"
 #include "widgets/kit/dialog_end.h"
 #include "widgets/kit/typed_changes.h"
 
@@ -356,7 +357,7 @@ private Q_SLOTS:
         ConfirmDialog *question = questions().first();
         QCOMPARE(question->findChild<QLabel *>(QStringLiteral("confirmTitle"))->text(),
                  QStringLiteral("Discard changes?"));
-        QCOMPARE(question->findChild<QLabel *>(QStringLiteral("confirmMessage"))->text(),
+        QCOMPARE(question->findChild<QWidget *>(QStringLiteral("confirmMessage"))->property("text").toString(),
                  QStringLiteral("The note has not been saved and will be lost."));
         close(); // again while it asks: still the one question
         QCOMPARE(questions().size(), 1);
@@ -424,7 +425,7 @@ private Q_SLOTS:
         QTimer::singleShot(0, window, [window, how] {
             auto *dialog = window->findChild<ConfirmDialog *>();
             QVERIFY(dialog);
-            QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("confirmMessage"))->textFormat(), Qt::PlainText);
+            QVERIFY(dialog->findChild<ElidedLabel *>(QStringLiteral("confirmMessage"))); // drawn as plain text
             auto *accept = dialog->findChild<QPushButton *>(QStringLiteral("confirmAccept"));
             QCOMPARE(accept->text(), QStringLiteral("Sign Out"));
             QVERIFY(accept->property("destructive").toBool());

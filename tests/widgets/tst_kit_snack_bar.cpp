@@ -1,5 +1,6 @@
 #include "theme/app_theme.h"
 #include "widgets/kit/bottom_sheet.h"
+#include "widgets/kit/elided_label.h"
 #include "widgets/kit/snack_bar.h"
 
 #include "test_clock.h"
@@ -46,7 +47,7 @@ private:
         fresh->show(text);
         QCOMPARE(host_->geometry(), fresh->geometry());
         QCoreApplication::processEvents();
-        const auto label = [](SnackBar *s) { return s->findChild<QLabel *>(QStringLiteral("snackBarText")); };
+        const auto label = [](SnackBar *s) { return s->findChild<ElidedLabel *>(QStringLiteral("snackBarText")); };
         QCOMPARE(label(reused)->geometry(), label(fresh->current())->geometry());
         QCOMPARE(reused->text(), text);
     }
@@ -107,7 +108,7 @@ private Q_SLOTS:
         flushDeletes();
         QCOMPARE(host_->current(), second);
         QCOMPARE(visibleSnackBars(window_.get()), 1);
-        QCOMPARE(second->findChild<QLabel *>(QStringLiteral("snackBarText"))->text(), QStringLiteral("Two"));
+        QCOMPARE(second->findChild<ElidedLabel *>(QStringLiteral("snackBarText"))->text(), QStringLiteral("Two"));
         // Floating above the bottom edge.
         QCOMPARE(host_->geometry().bottom() + 1, window_->height() - 16);
         QVERIFY(host_->isVisible());
@@ -459,7 +460,7 @@ private Q_SLOTS:
                                                      "need to sign in again after a restart."),
                                       options);
         const auto whole = [snack] {
-            const auto *label = snack->findChild<QLabel *>(QStringLiteral("snackBarText"));
+            const auto *label = snack->findChild<ElidedLabel *>(QStringLiteral("snackBarText"));
             return label->heightForWidth(label->width()) <= label->height()
                 && snack->rect().contains(label->geometry());
         };
@@ -480,8 +481,9 @@ private Q_SLOTS:
     {
         const QString text = QStringLiteral("<b>Team</b> <a href='x'>7</a>");
         SnackBar *snack = host_->show(text);
-        auto *label = snack->findChild<QLabel *>(QStringLiteral("snackBarText"));
-        QCOMPARE(label->textFormat(), Qt::PlainText);
+        auto *label = snack->findChild<ElidedLabel *>(QStringLiteral("snackBarText"));
+        QCoreApplication::processEvents();
+        QCOMPARE(label->shownText(), text); // drawn as written
         QCOMPARE(snack->text(), text);
     }
 

@@ -86,15 +86,17 @@ QHash<QString, Sink> sinks()
                     auto *tasks = new LoadingTaskController(host);
                     auto *title = new AppBarTitle(*tasks, host);
                     tasks->startTask(QStringLiteral("Switching to ") + kMarkup);
-                    auto *label = title->findChild<QLabel *>(QStringLiteral("appBarProgressTitle"));
-                    return tooltipOf(label) + (label->textFormat() == Qt::PlainText ? "|plain" : "|rich");
+                    // A cut label draws its text as it is.
+                    auto *label = title->findChild<ElidedLabel *>(QStringLiteral("appBarProgressTitle"));
+                    return tooltipOf(label) + (label ? "|plain" : "|rich");
                 },
                 QStringLiteral("Switching to ") + kMarkup + QStringLiteral("|plain")});
     all.insert(QStringLiteral("app bar title"),
                {[](QWidget *host) {
                     auto *bar = new AppBar(host);
-                    return shownBy(
-                        bar->setTitle(QStringLiteral("Resolve — Match #") + kMarkup, QStringLiteral("title")));
+                    ElidedLabel *title = bar->setTitle(QStringLiteral("Resolve — Match #") + kMarkup, QStringLiteral("title"));
+                    title->resize(2000, 40);
+                    return title->shownText();
                 },
                 QStringLiteral("Resolve — Match #") + kMarkup});
     all.insert(QStringLiteral("plain tooltip"),
@@ -106,8 +108,11 @@ QHash<QString, Sink> sinks()
                 kMarkup});
     all.insert(QStringLiteral("snack bar"),
                {[](QWidget *host) {
+                    // Its message is drawn as it is, wrapped to the bar.
                     SnackBar *bar = SnackBarHost::ensure(host)->show(kMarkup);
-                    return shownBy(labelShowing(bar, QStringLiteral("x")));
+                    auto *label = bar->findChild<ElidedLabel *>(QStringLiteral("snackBarText"));
+                    label->resize(2000, 40);
+                    return label->shownText();
                 },
                 kMarkup});
     all.insert(QStringLiteral("confirmation title and message"),
@@ -117,8 +122,11 @@ QHash<QString, Sink> sinks()
                     options.message =
                         QStringLiteral("You are already a member of \"") + kMarkup + QStringLiteral("\".");
                     auto *sheet = new ConfirmSheet(options, host);
+                    // The message is drawn as it is, wrapped to the sheet's width.
+                    auto *message = sheet->findChild<ElidedLabel *>(QStringLiteral("confirmMessage"));
+                    message->resize(2000, 40);
                     return shownBy(sheet->findChild<QLabel *>(QStringLiteral("confirmTitle"))) + QLatin1Char('|')
-                        + shownBy(sheet->findChild<QLabel *>(QStringLiteral("confirmMessage")));
+                        + message->shownText();
                 },
                 kMarkup + QStringLiteral("|You are already a member of \"") + kMarkup + QStringLiteral("\".")});
     all.insert(QStringLiteral("error box"),
@@ -153,8 +161,9 @@ QHash<QString, Sink> sinks()
     all.insert(QStringLiteral("pulled trait's edit row"),
                {[](QWidget *host) {
                     auto *row = new TraitEditRow(RobotTrait{kMarkup, kMarkup}, host);
-                    return shownBy(labelShowing(row, QStringLiteral("x"))) + QLatin1Char('|')
-                        + row->values()->currentText();
+                    auto *name = row->findChild<ElidedLabel *>(QStringLiteral("traitName"));
+                    name->resize(2000, 40);
+                    return name->shownText() + QLatin1Char('|') + row->values()->currentText();
                 },
                 kMarkup + QLatin1Char('|') + kMarkup});
     return all;

@@ -2,6 +2,7 @@
 // names the reports still unsent, and nothing erased when the member cancels.
 #include "../core/tst_app_controller_world.h"
 #include "base/jwt.h"
+#include "widgets/kit/elided_label.h"
 #include "widgets/sign_out.h"
 
 #include <QDialog>
@@ -90,7 +91,7 @@ private Q_SLOTS:
         QDialog *dialog = nullptr;
         QTRY_VERIFY((dialog = visibleDialog(&page)));
         QVERIFY(world.backend().countOf("POST", kMatchPath) > postsBefore); // one flush before asking
-        QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("confirmMessage"))->text(), signOutMessage(waiting(unsent)));
+        QCOMPARE(dialog->findChild<QWidget *>(QStringLiteral("confirmMessage"))->property("text").toString(), signOutMessage(waiting(unsent)));
         dialog->findChild<QPushButton *>(QString::fromLatin1(confirm ? "confirmAccept" : "confirmCancel"))->click();
         QCOMPARE(runTask(std::move(signOut)), confirm);
 
@@ -132,7 +133,7 @@ private Q_SLOTS:
         auto signOut = confirmAndSignOut(&page, &c, &world.auth.auth);
         QDialog *dialog = nullptr;
         QTRY_VERIFY((dialog = visibleDialog(&page)));
-        QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("confirmMessage"))->text(),
+        QCOMPARE(dialog->findChild<QWidget *>(QStringLiteral("confirmMessage"))->property("text").toString(),
                  signOutMessage(UnsentReports{2, 1}));
         dialog->findChild<QPushButton *>(QStringLiteral("confirmCancel"))->click();
         QVERIFY(!runTask(std::move(signOut)));
@@ -166,7 +167,7 @@ private Q_SLOTS:
         auto signOut = confirmAndSignOut(&page, &c, &world.auth.auth);
         QDialog *dialog = nullptr;
         QTRY_VERIFY((dialog = visibleDialog(&page)));
-        auto *message = dialog->findChild<QLabel *>(QStringLiteral("confirmMessage"));
+        auto *message = dialog->findChild<ElidedLabel *>(QStringLiteral("confirmMessage"));
         QVERIFY(message->text() != signOutMessage(waiting(50)));
         QCOMPARE(runTask(std::move(deleting)), (DeleteAllOutcome{50, 0, false}));
         QTRY_COMPARE(message->text(), signOutMessage(waiting(50)));
@@ -224,7 +225,7 @@ private Q_SLOTS:
         auto switching = confirmAccountSwitch(&page, &c, &world.auth.auth, QStringLiteral("bo"));
         QDialog *dialog = nullptr;
         QTRY_VERIFY((dialog = page.findChild<QDialog *>(QStringLiteral("accountSwitchDialog"))));
-        const QString message = dialog->findChild<QLabel *>(QStringLiteral("confirmMessage"))->text();
+        const QString message = dialog->findChild<QWidget *>(QStringLiteral("confirmMessage"))->property("text").toString();
         QCOMPARE(message, accountSwitchMessage(waiting(1)));
         QVERIFY(message.endsWith(QStringLiteral("1 report has not reached the server yet and will be erased.")));
         dialog->findChild<QPushButton *>(QString::fromLatin1(confirm ? "confirmAccept" : "confirmCancel"))->click();
@@ -279,7 +280,7 @@ private Q_SLOTS:
         QDialog *dialog = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((dialog = visibleDialog(&page)), 2000);
         QVERIFY(waited.elapsed() < 2000);
-        QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("confirmMessage"))->text(), signOutMessage(waiting(1)));
+        QCOMPARE(dialog->findChild<QWidget *>(QStringLiteral("confirmMessage"))->property("text").toString(), signOutMessage(waiting(1)));
         dialog->findChild<QPushButton *>(QStringLiteral("confirmCancel"))->click();
         QVERIFY(!runTask(std::move(signOut)));
     }

@@ -2,8 +2,10 @@
 
 #include "theme/app_theme.h"
 #include "theme/style_sheet.h"
+#include "widgets/kit/elided_label.h"
 #include "widgets/kit/text_style.h"
 
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -77,6 +79,18 @@ QLabel *smallPill(const QString &text, const QColor &background, const QColor &f
     pill->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 6px; padding: 1px 8px;")
                             .arg(cssColor(background), cssColor(foreground)));
     pill->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    return pill;
+}
+
+QWidget *cutPill(const QString &text, const QColor &background, const QColor &foreground, QWidget *parent)
+{
+    auto *pill = new QFrame(parent);
+    pill->setObjectName(QStringLiteral("cutPill"));
+    pill->setStyleSheet(QStringLiteral("QFrame#cutPill { background: %1; border-radius: 6px; }").arg(cssColor(background)));
+    pill->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    auto *row = new QHBoxLayout(pill);
+    row->setContentsMargins(8, 1, 8, 1);
+    row->addWidget(cutLabel(text, TextStyle::labelSmall, QFont::DemiBold, foreground, pill));
     return pill;
 }
 

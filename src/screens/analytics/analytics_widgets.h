@@ -44,6 +44,9 @@ private:
 
 // A small fully rounded label in small semi-bold type.
 QLabel *smallPill(const QString &text, const QColor &background, const QColor &foreground, QWidget *parent = nullptr);
+// The same pill for what a report says (a drivetrain typed in the pit): cut to the room it gets,
+// whole in its tooltip.
+QWidget *cutPill(const QString &text, const QColor &background, const QColor &foreground, QWidget *parent = nullptr);
 
 QColor faded(QColor colour, double opacity);
 // A colour given as 0xAARRGGBB, as the pure chart and colour models hold them, in the shade that

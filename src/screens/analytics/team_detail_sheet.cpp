@@ -8,6 +8,7 @@
 #include "theme/app_theme.h"
 #include "theme/style_sheet.h"
 #include "widgets/kit/bottom_sheet.h"
+#include "widgets/kit/elided_label.h"
 #include "widgets/kit/icons.h"
 #include "widgets/kit/text_style.h"
 #include "widgets/scouting/flow_layout.h"
@@ -119,10 +120,10 @@ QWidget *header(const TeamStats &stats, qsizetype rank, bool isMine, QWidget *pa
     ranked->setObjectName(QStringLiteral("rankedChip"));
     pills->addWidget(ranked);
     if (!stats.preferredRole.isEmpty())
-        pills->addWidget(smallPill(analytics::capitalised(stats.preferredRole), scheme.secondaryContainer,
-                                   scheme.onSecondaryContainer, box));
+        pills->addWidget(cutPill(analytics::capitalised(stats.preferredRole), scheme.secondaryContainer,
+                                 scheme.onSecondaryContainer, box));
     if (!stats.drivetrainType.isEmpty())
-        pills->addWidget(smallPill(stats.drivetrainType, scheme.tertiaryContainer, scheme.onTertiaryContainer, box));
+        pills->addWidget(cutPill(stats.drivetrainType, scheme.tertiaryContainer, scheme.onTertiaryContainer, box));
     pills->addStretch(1);
     left->addLayout(pills);
     row->addLayout(left, 1);
@@ -203,11 +204,12 @@ void addTraits(const TeamStats &stats, QVBoxLayout *layout, QWidget *parent)
         auto *chipRow = new QHBoxLayout(chip);
         chipRow->setContentsMargins(8, 4, 8, 4);
         chipRow->setSpacing(0);
-        QLabel *label = styledLabel((entry ? entry->label : trait.templateId) + QStringLiteral("  "),
-                                    TextStyle::bodySmall, QFont::Normal, scheme.onSurfaceVariant, chip);
+        // A trait the catalogue does not know shows as a report named it: cut to the sheet.
+        ElidedLabel *label = cutLabel((entry ? entry->label : trait.templateId) + QStringLiteral("  "),
+                                      TextStyle::bodySmall, QFont::Normal, scheme.onSurfaceVariant, chip);
         label->setObjectName(QStringLiteral("traitLabel"));
         chipRow->addWidget(label);
-        QLabel *value = styledLabel(trait.value, TextStyle::bodySmall, QFont::DemiBold, scheme.primary, chip);
+        ElidedLabel *value = cutLabel(trait.value, TextStyle::bodySmall, QFont::DemiBold, scheme.primary, chip);
         value->setObjectName(QStringLiteral("traitValue"));
         chipRow->addWidget(value);
         flow->addWidget(chip);

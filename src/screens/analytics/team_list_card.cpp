@@ -3,6 +3,7 @@
 #include "logic/analytics_overview.h"
 #include "screens/analytics/team_detail_sheet.h"
 #include "theme/app_theme.h"
+#include "widgets/kit/elided_label.h"
 #include "widgets/kit/icons.h"
 #include "widgets/kit/kit_style.h"
 #include "widgets/kit/text_style.h"
@@ -43,6 +44,16 @@ QLabel *plainLabel(const QString &text, const QString &name, const QFont &font, 
     return label;
 }
 
+// What reports say (a team number, a drivetrain typed in the pit) is cut to the card.
+ElidedLabel *cutText(const QString &text, const QString &name, const QFont &font, QWidget *parent)
+{
+    auto *label = new ElidedLabel(text, 1, parent);
+    label->setObjectName(name);
+    label->setFont(font);
+    label->setFullTextTip(true);
+    return label;
+}
+
 QString rankText(qsizetype rank) { return QStringLiteral("#") + QString::number(rank); }
 QString titleText(const TeamStats &stats) { return QStringLiteral("Team ") + stats.teamNumber; }
 
@@ -72,12 +83,12 @@ TeamListCard::TeamListCard(const TeamStats &stats, qsizetype rank, bool isMine, 
     texts->setSpacing(3);
     firstRow_ = new QHBoxLayout;
     firstRow_->setSpacing(6);
-    title_ = plainLabel(titleText(stats), QStringLiteral("teamCardTitle"), fonts().title, this);
+    title_ = cutText(titleText(stats), QStringLiteral("teamCardTitle"), fonts().title, this);
     firstRow_->addWidget(title_);
     firstRow_->addStretch(1);
     setPills(stats.preferredRole, isMine);
     texts->addLayout(firstRow_);
-    subtitle_ = plainLabel(analytics::teamCardSubtitle(stats), QStringLiteral("teamCardSubtitle"), fonts().subtitle, this);
+    subtitle_ = cutText(analytics::teamCardSubtitle(stats), QStringLiteral("teamCardSubtitle"), fonts().subtitle, this);
     texts->addWidget(subtitle_);
     row->addLayout(texts, 1);
 

@@ -6,6 +6,7 @@
 #include "theme/style_sheet.h"
 #include "widgets/kit/bottom_sheet.h"
 #include "widgets/kit/card.h"
+#include "widgets/kit/elided_label.h"
 #include "widgets/kit/icons.h"
 #include "widgets/kit/keyboard_focus.h"
 #include "widgets/kit/row_arrows.h"
@@ -123,10 +124,11 @@ TeamPickerSheet::TeamPickerSheet(QList<TeamStats> stats, QStringList selected,
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
     layout->addWidget(scroll_, 1);
-    noMatch_ = styledLabel(QString(), TextStyle::body, QFont::Normal, scheme.onSurfaceVariant, this);
+    // It repeats what the member typed: two lines at most, never wider than the sheet.
+    noMatch_ = cutLabel(QString(), TextStyle::body, QFont::Normal, scheme.onSurfaceVariant, this, 2);
     noMatch_->setObjectName(QStringLiteral("pickerNoMatch"));
-    noMatch_->setAlignment(Qt::AlignCenter);
-    noMatch_->setMinimumHeight(80);
+    noMatch_->setAlignment(Qt::AlignHCenter);
+    noMatch_->setContentsMargins(0, 28, 0, 28);
     layout->addWidget(noMatch_);
     refresh();
 }

@@ -13,6 +13,8 @@ class QVBoxLayout;
 
 namespace quorvel {
 
+class ElidedLabel;
+
 class BottomSheet;
 
 // The Compare tab's searchable picker: a badge of the chosen count out of four, a search field
@@ -48,7 +50,7 @@ private:
     QLineEdit *search_ = nullptr;
     QScrollArea *scroll_ = nullptr;
     QWidget *rows_ = nullptr;
-    QLabel *noMatch_ = nullptr;
+    ElidedLabel *noMatch_ = nullptr;
 };
 
 BottomSheet *showTeamPickerSheet(QWidget *context, const QList<TeamStats> &stats, const QStringList &selected,

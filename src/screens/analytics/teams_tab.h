@@ -10,6 +10,8 @@ class QVBoxLayout;
 
 namespace quorvel {
 
+class ElidedLabel;
+
 // One team of the Teams tab: rank badge, number, role and "You" pills, average, drivetrain and
 // matches; a tap opens the team detail sheet with what the card shows at that moment.
 class TeamListCard : public Card {
@@ -29,8 +31,8 @@ private:
     qsizetype rank_ = 0;
     bool isMine_ = false;
     QLabel *badge_ = nullptr;
-    QLabel *title_ = nullptr;
-    QLabel *subtitle_ = nullptr;
+    ElidedLabel *title_ = nullptr;
+    ElidedLabel *subtitle_ = nullptr;
     QLabel *rolePill_ = nullptr;
     QLabel *youPill_ = nullptr;
     QHBoxLayout *firstRow_ = nullptr;

@@ -271,6 +271,10 @@ void ChatPage::applyChatLayout()
         scheduleSelectionSync();
     list_->setServerUnreachable(chat_ && chat_->conversationsUnreachable());
     list_->setConversations(conversations, selectedId_);
+    // With two panes the conversation asks for no width of its own: a window made narrower turns
+    // the page to one pane, so it goes to any width in one step rather than stopping at the list
+    // and the conversation side by side.
+    detail_->setSizePolicy(wide_ ? QSizePolicy::Ignored : QSizePolicy::Preferred, QSizePolicy::Preferred);
     if (wide_) {
         list_->setFixedWidth(chatpage::kListPaneWidth);
         list_->show();

@@ -85,7 +85,34 @@ void ConversationTile::setConversation(const ChatConversation &conversation, boo
     dot_->setCounts(clampCount(conversation.unreadCount), clampCount(conversation.pingCount));
     dot_->setVisible(dot_->state() != ChatNotificationDot::State::hidden);
     placeDot();
+    updateTip();
     update();
+}
+
+QString ConversationTile::shownTitle() const
+{
+    return QFontMetrics(titleFont()).elidedText(QString(title_).replace(QLatin1Char('\n'), QLatin1Char(' ')),
+                                                Qt::ElideRight, textWidth());
+}
+
+QFont ConversationTile::titleFont() const { return textFont(TextStyle::body, bold_ ? QFont::Bold : QFont::Normal, font()); }
+
+int ConversationTile::textWidth() const
+{
+    // The trailing column sets how far the texts may run.
+    const QFontMetrics timeMetrics(pixelFont(font(), 11));
+    const int timeWidth = time_.isEmpty() ? 0 : timeMetrics.horizontalAdvance(time_);
+    const int dotWidth = dot_->isHidden() ? 0 : dot_->width();
+    const int trailingWidth = std::max(timeWidth, dotWidth);
+    const int textRight = trailingRect().right() - (trailingWidth > 0 ? trailingWidth + 12 : 0);
+    return std::max(0, textRight - kTextX);
+}
+
+void ConversationTile::updateTip()
+{
+    // A title cut to the row shows whole as the tooltip.
+    const bool cut = shownTitle() != QString(title_).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    setToolTip(cut ? plainToolTip(title_) : QString());
 }
 
 QRect ConversationTile::trailingRect() const
@@ -109,6 +136,7 @@ void ConversationTile::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     placeDot();
+    updateTip();
 }
 
 void ConversationTile::paintEvent(QPaintEvent *)
@@ -137,28 +165,21 @@ void ConversationTile::paintEvent(QPaintEvent *)
     const QPixmap icon = Icons::pixmap(icon_, kIconSize, selected_ ? s.onPrimary : s.onSurfaceVariant);
     p.drawPixmap(QPointF(avatar.center().x() - kIconSize / 2.0, avatar.center().y() - kIconSize / 2.0), icon);
 
-    // The trailing column sets how far the texts may run.
     const QFont timeFont = pixelFont(font(), 11);
     const QFontMetrics timeMetrics(timeFont);
     const int timeWidth = time_.isEmpty() ? 0 : timeMetrics.horizontalAdvance(time_);
-    const int dotWidth = dot_->isVisible() ? dot_->width() : 0;
-    const int trailingWidth = std::max(timeWidth, dotWidth);
-    const int textRight = trailingRect().right() - (trailingWidth > 0 ? trailingWidth + 12 : 0);
-    const int textWidth = std::max(0, textRight - kTextX);
+    const int textWidth = this->textWidth();
 
-    const QFont titleFont = textFont(TextStyle::body, bold_ ? QFont::Bold : QFont::Normal, font());
-    const QFontMetrics titleMetrics(titleFont);
+    const QFontMetrics titleMetrics(titleFont());
     const QFont previewFont = pixelFont(font(), 12);
     const QFontMetrics previewMetrics(previewFont);
     const int gap = 2;
     const int blockHeight = titleMetrics.height() + (preview_.isEmpty() ? 0 : gap + previewMetrics.height());
     int y = (height() - blockHeight) / 2;
 
-    p.setFont(titleFont);
+    p.setFont(titleFont());
     p.setPen(s.onSurface);
-    const QString shownTitle = titleMetrics.elidedText(QString(title_).replace(QLatin1Char('\n'), QLatin1Char(' ')),
-                                                       Qt::ElideRight, textWidth);
-    p.drawText(QRect(kTextX, y, textWidth, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter, shownTitle);
+    p.drawText(QRect(kTextX, y, textWidth, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter, shownTitle());
     y += titleMetrics.height() + gap;
     if (!preview_.isEmpty()) {
         p.setFont(previewFont);

@@ -48,6 +48,11 @@ protected:
 private:
     void placeDot();
     QRect trailingRect() const;
+    QFont titleFont() const;
+    // How far the title and the preview may run, and the title cut to it.
+    int textWidth() const;
+    QString shownTitle() const;
+    void updateTip();
 
     QString id_;
     QString title_;

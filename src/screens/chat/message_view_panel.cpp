@@ -16,6 +16,7 @@
 #include "widgets/chat/message_list_view.h"
 #include "widgets/chat/message_view_panel_factory.h"
 #include "widgets/kit/confirm.h"
+#include "widgets/kit/elided_label.h"
 #include "widgets/kit/icons.h"
 #include "widgets/kit/progress_indicators.h"
 #include "widgets/kit/snack_bar.h"
@@ -144,7 +145,8 @@ void MessageViewPanel::buildLayout(std::function<void()> onBack)
     jump_->hide();
     column->addWidget(areaHost, 1);
 
-    typing_ = styledLabel(QString(), TextStyle::labelSmall, QFont::Normal, s.onSurfaceVariant, this);
+    // Members' names: cut to the panel, never widening it.
+    typing_ = cutLabel(QString(), TextStyle::labelSmall, QFont::Normal, s.onSurfaceVariant, this);
     typing_->setObjectName(QStringLiteral("typingLine"));
     QFont tf = typing_->font();
     tf.setItalic(true);

@@ -25,6 +25,7 @@ class AppScope;
 class ChatAppBar;
 class ChatService;
 class ComposeBar;
+class ElidedLabel;
 class MessageListView;
 
 // One entry of the attach sheet's report, pit report and event pickers.
@@ -55,7 +56,7 @@ public:
     QWidget *reconnectingBanner() const { return banner_; }
     QWidget *emptyState() const { return empty_; }
     QToolButton *jumpButton() const { return jump_; }
-    QLabel *typingLine() const { return typing_; }
+    ElidedLabel *typingLine() const { return typing_; }
     QWidget *uploadLine() const { return uploadLine_; }
     const QList<MessageRowModel> &rows() const { return rows_; }
     const QList<ChatEmbed> &pendingEmbeds() const { return pendingEmbeds_; }
@@ -132,7 +133,7 @@ private:
     QWidget *empty_ = nullptr;
     MessageListView *list_ = nullptr;
     QToolButton *jump_ = nullptr;
-    QLabel *typing_ = nullptr;
+    ElidedLabel *typing_ = nullptr;
     QWidget *uploadLine_ = nullptr;
     ComposeBar *compose_ = nullptr;
 

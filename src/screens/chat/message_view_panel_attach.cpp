@@ -13,6 +13,7 @@
 #include "widgets/chat/embed_input_dialog.h"
 #include "widgets/chat/media_picker.h"
 #include "widgets/kit/bottom_sheet.h"
+#include "widgets/kit/elided_label.h"
 #include "widgets/kit/icons.h"
 #include "widgets/kit/keyboard_focus.h"
 #include "widgets/kit/text_style.h"
@@ -199,6 +200,7 @@ void MessageViewPanel::showReportPicker(const QString &title, const QList<Attach
     column->addWidget(styledLabel(title, TextStyle::titleLarge, QFont::Bold, QColor(), body));
     auto *list = new QListWidget(body);
     list->setObjectName(QStringLiteral("reportPickerList"));
+    cutRowsToWidth(list); // names of events and teams: cut to the sheet
     for (const AttachPickerItem &item : items)
         new QListWidgetItem(item.label, list); // list items show plain text
     column->addWidget(list, 1);

@@ -3,6 +3,7 @@
 #include "logic/new_chat.h"
 #include "theme/app_theme.h"
 #include "theme/style_sheet.h"
+#include "widgets/kit/elided_label.h"
 #include "widgets/kit/icons.h"
 #include "widgets/kit/text_style.h"
 
@@ -54,11 +55,12 @@ MemberPickRow::MemberPickRow(const RosterMember &member, bool withCheckBox, QWid
 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(1);
-    QLabel *name = styledLabel(label_, TextStyle::body, QFont::Medium, QColor(), this);
+    // Names are the members' own: cut to the row, never widening the sheet.
+    ElidedLabel *name = cutLabel(label_, TextStyle::body, QFont::Medium, QColor(), this);
     name->setObjectName(QStringLiteral("memberPickLabel"));
     texts->addWidget(name);
     if (const auto subtitle = newchat::memberSubtitle(member)) {
-        QLabel *sub = styledLabel(*subtitle, TextStyle::bodySmall, QFont::Normal, s.onSurfaceVariant, this);
+        ElidedLabel *sub = cutLabel(*subtitle, TextStyle::bodySmall, QFont::Normal, s.onSurfaceVariant, this);
         sub->setObjectName(QStringLiteral("memberPickSubtitle"));
         texts->addWidget(sub);
     }

@@ -213,12 +213,12 @@ QWidget *teamCard(const TeamData &team, SessionMark mark, const std::optional<QS
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
     const bool hasNumber = !team.teamNumber.isEmpty();
-    QLabel *title = styledLabel(hasNumber ? QStringLiteral("Team ") + team.teamNumber : team.name,
-                                TextStyle::titleLarge, QFont::Bold);
+    ElidedLabel *title = cutLabel(hasNumber ? QStringLiteral("Team ") + team.teamNumber : team.name,
+                                  TextStyle::titleLarge, QFont::Bold);
     title->setObjectName(QStringLiteral("teamTitle"));
     titles->addWidget(title);
     if (hasNumber && !team.name.isEmpty()) {
-        QLabel *name = styledLabel(team.name, TextStyle::body);
+        ElidedLabel *name = cutLabel(team.name, TextStyle::body);
         name->setObjectName(QStringLiteral("teamName"));
         titles->addWidget(name);
     }

@@ -3,6 +3,7 @@
 #include "logic/us_dates.h"
 #include "theme/app_theme.h"
 #include "theme/style_sheet.h"
+#include "widgets/kit/elided_label.h"
 #include "widgets/kit/icons.h"
 #include "widgets/kit/text_style.h"
 
@@ -67,13 +68,12 @@ EventCard::EventCard(QWidget *parent)
 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    title_ = styledLabel(QString(), TextStyle::titleMedium, QFont::Bold, QColor(), this);
+    // An event's name and place wrap, inside a long word too, rather than widening the list.
+    title_ = cutLabel(QString(), TextStyle::titleMedium, QFont::Bold, QColor(), this, ElidedLabel::kAllLines);
     title_->setObjectName(QStringLiteral("eventCardTitle"));
-    title_->setWordWrap(true);
     texts->addWidget(title_);
-    subtitle_ = styledLabel(QString(), TextStyle::bodySmall, QFont::Normal, QColor(), this);
+    subtitle_ = cutLabel(QString(), TextStyle::bodySmall, QFont::Normal, QColor(), this, ElidedLabel::kAllLines);
     subtitle_->setObjectName(QStringLiteral("eventCardSubtitle"));
-    subtitle_->setWordWrap(true);
     texts->addWidget(subtitle_);
     row->addLayout(texts, 1);
 
@@ -97,7 +97,7 @@ void EventCard::setEvent(const EventData &event, bool selected, bool live)
     QString subtitle = usdates::dateRange(event.startDate, event.endDate);
     subtitle += QStringLiteral(" \u2022 ") + event.location;
     subtitle_->setText(subtitle);
-    setTextColor(subtitle_, selected ? scheme().onPrimaryContainer : scheme().onSurfaceVariant);
+    subtitle_->setColor(selected ? scheme().onPrimaryContainer : scheme().onSurfaceVariant);
 
     const QString trailingIcon = selected ? QStringLiteral("check_circle") : QStringLiteral("chevron_right");
     trailing_->setProperty("iconName", trailingIcon);

@@ -10,6 +10,8 @@ class QLabel;
 
 namespace quorvel {
 
+class ElidedLabel;
+
 // Colours of a live event: a dot and letters on the card, a badge in the preview.
 namespace eventcolors {
 QColor liveGreen();     // the dot and the badge's background
@@ -37,8 +39,8 @@ private:
     bool live_ = false;
     bool filled_ = false;
     QWidget *leading_ = nullptr;
-    QLabel *title_ = nullptr;
-    QLabel *subtitle_ = nullptr;
+    ElidedLabel *title_ = nullptr;
+    ElidedLabel *subtitle_ = nullptr;
     QLabel *trailing_ = nullptr;
 };
 

@@ -12,6 +12,7 @@
 #include "theme/app_theme.h"
 #include "theme/style_sheet.h"
 #include "widgets/kit/bottom_sheet.h"
+#include "widgets/kit/elided_label.h"
 #include "widgets/kit/icons.h"
 #include "widgets/kit/kit_style.h"
 #include "widgets/kit/snack_bar.h"
@@ -66,9 +67,9 @@ QWidget *previewContent(const EventData &event, bool live, bool past, bool selec
 
     auto *header = new QHBoxLayout;
     header->setSpacing(10);
-    QLabel *title = styledLabel(eventTitle(event), TextStyle::titleLarge, QFont::Bold, QColor(), content);
+    ElidedLabel *title =
+        cutLabel(eventTitle(event), TextStyle::titleLarge, QFont::Bold, QColor(), content, ElidedLabel::kAllLines);
     title->setObjectName(QStringLiteral("eventPreviewTitle"));
-    title->setWordWrap(true);
     header->addWidget(title, 1);
     if (live) {
         header->addWidget(badge(QStringLiteral("LIVE"), QStringLiteral("eventPreviewLive"), eventcolors::liveGreen(),

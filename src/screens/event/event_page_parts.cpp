@@ -9,6 +9,7 @@
 #include "widgets/kit/focus_spot.h"
 #include "widgets/kit/icons.h"
 #include "widgets/kit/kit_style.h"
+#include "widgets/kit/selectable_text.h"
 #include "widgets/kit/tab_order.h"
 #include "widgets/kit/text_style.h"
 
@@ -151,14 +152,15 @@ DetailRow::DetailRow(const QString &iconName, const QString &label, const QStrin
     label_->setFixedWidth(labelWidth + 12);
     row->addWidget(label_, 0, Qt::AlignTop);
 
-    value_ = styledLabel(value, TextStyle::body, QFont::Normal, QColor(), this);
+    // Selectable, and wrapped inside a long word (an address, a robot's name) rather than widening
+    // the sheet.
+    value_ = new SelectableText(value, this);
+    value_->setFont(textFont(TextStyle::body, QFont::Normal, value_->font()));
     value_->setObjectName(QStringLiteral("detailValue"));
-    value_->setWordWrap(true);
-    value_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     row->addWidget(value_, 1, Qt::AlignTop);
 }
 
 QString DetailRow::label() const { return label_->text(); }
-QString DetailRow::value() const { return value_->text(); }
+QString DetailRow::value() const { return value_->toPlainText(); }
 
 } // namespace quorvel

@@ -13,6 +13,8 @@ class QToolButton;
 
 namespace quorvel {
 
+class SelectableText;
+
 // The bar under a paged list: "41–57 of 57" on the left; previous, "3 / 3" and next on the
 // right. It never changes the page itself: the hosting tab stores the new index and shows it on
 // the same bar (showPage), which keeps the focus where it is. A step that reaches the first or
@@ -68,7 +70,7 @@ public:
 
 private:
     QLabel *label_ = nullptr;
-    QLabel *value_ = nullptr;
+    SelectableText *value_ = nullptr;
 };
 
 } // namespace quorvel

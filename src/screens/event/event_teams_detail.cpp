@@ -55,13 +55,14 @@ EventTeamCard::EventTeamCard(const EventTeam &team, QWidget *parent)
 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    QLabel *title = styledLabel(team.nickname, TextStyle::titleMedium, QFont::Bold, QColor(), this);
+    // Names from the event's records: cut to the card, never widening the list.
+    ElidedLabel *title = cutLabel(team.nickname, TextStyle::titleMedium, QFont::Bold, QColor(), this);
     title->setObjectName(QStringLiteral("teamCardTitle"));
     texts->addWidget(title);
     const QString location = eventteams::locationText(team);
     if (!location.isEmpty()) {
-        QLabel *subtitle = styledLabel(location, TextStyle::bodySmall, QFont::Normal,
-                                       AppTheme::current().scheme.onSurfaceVariant, this);
+        ElidedLabel *subtitle = cutLabel(location, TextStyle::bodySmall, QFont::Normal,
+                                         AppTheme::current().scheme.onSurfaceVariant, this);
         subtitle->setObjectName(QStringLiteral("teamCardSubtitle"));
         texts->addWidget(subtitle);
     }
@@ -91,9 +92,8 @@ BottomSheet *showTeamDetail(QWidget *context, const EventTeam &team, Navigator &
     header->addWidget(avatar, 0, Qt::AlignTop);
     auto *names = new QVBoxLayout;
     names->setSpacing(2);
-    QLabel *nickname = styledLabel(team.nickname, TextStyle::titleLarge, QFont::Bold, QColor(), content);
+    ElidedLabel *nickname = cutLabel(team.nickname, TextStyle::titleLarge, QFont::Bold, QColor(), content, 2);
     nickname->setObjectName(QStringLiteral("teamDetailNickname"));
-    nickname->setWordWrap(true);
     names->addWidget(nickname);
     if (!team.nameFull.isEmpty() && team.nameFull != team.nickname) {
         auto *fullName = new ElidedLabel(team.nameFull, 2, content);

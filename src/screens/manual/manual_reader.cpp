@@ -2,6 +2,7 @@
 
 #include "screens/manual/manual_pdf_viewer.h"
 #include "widgets/kit/app_bar.h"
+#include "widgets/kit/elided_label.h"
 #include "widgets/kit/keyboard_focus.h"
 
 #include <QHBoxLayout>
@@ -25,7 +26,6 @@ ManualReader::ManualReader(const QList<ManualSection> &sections, QWidget *parent
     QToolButton *menuButton = bar->setLeadingButton(QStringLiteral("menu"), QStringLiteral("manualMenuButton"),
                                                     QStringLiteral("Sections"));
     title_ = bar->setTitle(QStringLiteral("Manual"), QStringLiteral("manualTitle"));
-    title_->setTextFormat(Qt::PlainText);
     layout->addWidget(bar);
 
     auto *row = new QHBoxLayout;

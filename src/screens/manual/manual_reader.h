@@ -6,11 +6,11 @@
 #include <QList>
 #include <QWidget>
 
-class QLabel;
 class QListWidget;
 
 namespace quorvel {
 
+class ElidedLabel;
 class ManualPdfViewer;
 
 // The open manual: a title bar whose menu button shows the side menu of sections, and the PDF.
@@ -32,7 +32,7 @@ public:
 private:
     QList<ManualSection> sections_;
     SectionNavigator navigator_;
-    QLabel *title_ = nullptr;
+    ElidedLabel *title_ = nullptr;
     QListWidget *menu_ = nullptr;
     ManualPdfViewer *viewer_ = nullptr;
 };

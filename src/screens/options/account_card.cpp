@@ -44,7 +44,7 @@ AccountCard::AccountCard(std::function<void()> onSignIn, std::function<void()> o
     name_->setFont(textFont(TextStyle::titleMedium, QFont::Bold));
     name_->setFullTextTip(true);
     name_->setObjectName(QStringLiteral("accountName"));
-    email_ = styledLabel(QString(), TextStyle::bodySmall, QFont::Normal, s.onSurfaceVariant);
+    email_ = cutLabel(QString(), TextStyle::bodySmall, QFont::Normal, s.onSurfaceVariant);
     email_->setObjectName(QStringLiteral("accountEmail"));
     // The name and the address together, centred beside the avatar.
     name_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);

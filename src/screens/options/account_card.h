@@ -35,7 +35,7 @@ private:
     bool signedIn_ = false;
     QLabel *avatar_ = nullptr;
     ElidedLabel *name_ = nullptr;
-    QLabel *email_ = nullptr;
+    ElidedLabel *email_ = nullptr;
     QLabel *badge_ = nullptr;
     QLabel *role_ = nullptr;
     QPushButton *action_ = nullptr;

@@ -37,12 +37,12 @@ InviteSheet::InviteSheet(QString code, QString teamName, ShareService *share, QW
     QLabel *heading = styledLabel(QStringLiteral("Invite Teammates"), TextStyle::titleLarge, QFont::Bold);
     heading->setAlignment(Qt::AlignCenter);
     column->addWidget(heading);
-    QLabel *intro = styledLabel(QStringLiteral("Share the link or code below to invite people to ") + teamName_ +
-                                    QStringLiteral("."),
-                                TextStyle::body, QFont::Normal, s.onSurfaceVariant);
+    // It names the team: a long word of its name wraps inside the sheet.
+    ElidedLabel *intro = cutLabel(QStringLiteral("Share the link or code below to invite people to ") + teamName_ +
+                                      QStringLiteral("."),
+                                  TextStyle::body, QFont::Normal, s.onSurfaceVariant, nullptr, ElidedLabel::kAllLines);
     intro->setObjectName(QStringLiteral("inviteIntro"));
-    intro->setAlignment(Qt::AlignCenter);
-    intro->setWordWrap(true);
+    intro->setAlignment(Qt::AlignHCenter);
     column->addWidget(intro);
 
     QLabel *codeBox = styledLabel(code_, TextStyle::titleLarge, QFont::Bold, s.onPrimaryContainer);
@@ -68,6 +68,7 @@ InviteSheet::InviteSheet(QString code, QString teamName, ShareService *share, QW
     linkRow->addWidget(linkIcon);
     auto *linkText = new ElidedLabel(link_, 1);
     linkText->setObjectName(QStringLiteral("inviteLink"));
+    linkText->setFullTextTip(true);
     QFont small = textFont(TextStyle::bodySmall);
     small.setFamily(QStringLiteral("DejaVu Sans Mono"));
     small.setStyleHint(QFont::Monospace);

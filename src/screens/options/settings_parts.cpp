@@ -204,7 +204,9 @@ InfoTile::InfoTile(const QString &label, const QString &value, QWidget *parent)
     row->setContentsMargins(16, 8, 16, 8);
     row->addWidget(styledLabel(label, TextStyle::body, QFont::Normal, scheme().onSurfaceVariant));
     row->addStretch(1);
-    value_ = styledLabel(value, TextStyle::body, QFont::DemiBold);
+    // A team's name is its members' to choose: cut, it never widens the page.
+    value_ = cutLabel(value, TextStyle::body, QFont::DemiBold);
+    value_->setAlignment(Qt::AlignRight);
     value_->setObjectName(QStringLiteral("infoTileValue"));
     row->addWidget(value_);
 }

@@ -96,7 +96,7 @@ public:
     QString value() const;
 
 private:
-    QLabel *value_ = nullptr;
+    ElidedLabel *value_ = nullptr;
 };
 
 // A failure message in the error colours in the snack bar of the widget's window.

@@ -5,6 +5,7 @@
 #include "logic/reports_view.h"
 #include "theme/app_theme.h"
 #include "theme/style_sheet.h"
+#include "widgets/kit/elided_label.h"
 #include "widgets/kit/filled_label.h"
 #include "widgets/kit/icons.h"
 #include "widgets/kit/keyboard_focus.h"
@@ -130,11 +131,14 @@ ReportRow::ReportRow(const ScoutingReport &report, const std::optional<QString> 
 
     auto *middle = new QVBoxLayout;
     middle->setSpacing(2);
-    middle->addWidget(styledLabel(QStringLiteral("Team ") + report.teamNumber, TextStyle::body, QFont::DemiBold,
-                                  QColor(), this));
-    middle->addWidget(styledLabel(report.scoutName.value_or(QStringLiteral("unknown")) + QStringLiteral(" · ") +
-                                      reportDayText(report.timestamp),
-                                  TextStyle::bodySmall, QFont::Normal, scheme().onSurfaceVariant, this));
+    // What members typed (a team number, their name) is cut to the row, never widening the list.
+    middle->addWidget(cutLabel(QStringLiteral("Team ") + report.teamNumber, TextStyle::body, QFont::DemiBold,
+                               QColor(), this));
+    ElidedLabel *scout = cutLabel(report.scoutName.value_or(QStringLiteral("unknown")) + QStringLiteral(" · ")
+                                      + reportDayText(report.timestamp),
+                                  TextStyle::bodySmall, QFont::Normal, scheme().onSurfaceVariant, this);
+    scout->setObjectName(QStringLiteral("reportScout"));
+    middle->addWidget(scout);
     if (refusedReason)
         middle->addWidget(refusedMarker(*refusedReason, this));
     row->addLayout(middle, 1);
@@ -188,10 +192,10 @@ PitReportRow::PitReportRow(QWidget *parent)
     row_->addWidget(badge_);
     middle_ = new QVBoxLayout;
     middle_->setSpacing(2);
-    title_ = styledLabel(QString(), TextStyle::body, QFont::DemiBold, QColor(), this);
+    title_ = cutLabel(QString(), TextStyle::body, QFont::DemiBold, QColor(), this);
     title_->setObjectName(QStringLiteral("pitTitle"));
     middle_->addWidget(title_);
-    subtitle_ = styledLabel(QString(), TextStyle::bodySmall, QFont::Normal, scheme().onSurfaceVariant, this);
+    subtitle_ = cutLabel(QString(), TextStyle::bodySmall, QFont::Normal, scheme().onSurfaceVariant, this);
     subtitle_->setObjectName(QStringLiteral("pitSubtitle"));
     middle_->addWidget(subtitle_);
     row_->addLayout(middle_, 1);

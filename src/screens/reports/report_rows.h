@@ -15,6 +15,8 @@ class QVBoxLayout;
 
 namespace quorvel {
 
+class ElidedLabel;
+
 // The rows of the Reports sub-tab: alliance headers, match report rows and pit report rows.
 
 namespace reportcolors {
@@ -77,8 +79,8 @@ private:
     QHBoxLayout *row_ = nullptr;
     QVBoxLayout *middle_ = nullptr;
     QLabel *badge_ = nullptr;
-    QLabel *title_ = nullptr;
-    QLabel *subtitle_ = nullptr;
+    ElidedLabel *title_ = nullptr;
+    ElidedLabel *subtitle_ = nullptr;
     QLabel *marker_ = nullptr;
     QLabel *warning_ = nullptr;
 };

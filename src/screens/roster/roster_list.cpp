@@ -4,6 +4,7 @@
 #include "screens/roster/roster_member_card.h"
 #include "screens/roster/roster_parts.h"
 #include "theme/app_theme.h"
+#include "widgets/kit/elided_label.h"
 #include "widgets/kit/focus_spot.h"
 #include "widgets/kit/tab_order.h"
 #include "widgets/kit/text_style.h"
@@ -46,7 +47,10 @@ QWidget *groupHeader(const roster::RosterGroup &group, const QColor &color)
     bar->setFixedSize(4, 16);
     bar->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;").arg(color.name()));
     layout->addWidget(bar);
-    layout->addWidget(styledLabel(group.name, TextStyle::titleMedium, QFont::Bold, color));
+    // A subteam's name is its members' to choose: cut, it never widens the page.
+    ElidedLabel *name = cutLabel(group.name, TextStyle::titleMedium, QFont::Bold, color);
+    name->setObjectName(QStringLiteral("groupName"));
+    layout->addWidget(name);
     layout->addWidget(tag(QString::number(group.members.size()), QString(), color, 0.15, QStringLiteral("groupCount")));
     layout->addStretch(1);
     return row;

@@ -84,7 +84,7 @@ QWidget *MemberCard::buildHeader()
     subtitle->setSpacing(8);
     subtitle->addWidget(roleTag(member_));
     if (member_.subteam && !member_.subteam->isEmpty()) {
-        QLabel *sub = styledLabel(*member_.subteam, TextStyle::bodySmall);
+        ElidedLabel *sub = cutLabel(*member_.subteam, TextStyle::bodySmall);
         sub->setObjectName(QStringLiteral("memberSubteam"));
         subtitle->addWidget(sub);
     }
@@ -117,9 +117,10 @@ QWidget *MemberCard::buildDetails()
         auto *quote = new QLabel;
         quote->setPixmap(Icons::pixmap(QStringLiteral("format_quote"), 14, palette().color(QPalette::Mid)));
         bioRow->addWidget(quote, 0, Qt::AlignTop);
-        QLabel *bio = styledLabel(member_.bio, TextStyle::bodySmall);
+        // A bio wraps, inside a long word too.
+        auto *bio = new ElidedLabel(member_.bio, ElidedLabel::kAllLines);
+        bio->setFont(textFont(TextStyle::bodySmall, QFont::Normal, bio->font()));
         bio->setObjectName(QStringLiteral("memberBio"));
-        bio->setWordWrap(true);
         QFont font = bio->font();
         font.setItalic(true);
         bio->setFont(font);

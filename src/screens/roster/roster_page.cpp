@@ -269,14 +269,16 @@ QWidget *RosterPage::buildOwnCard(const RosterMember &me)
         auto *icon = new QLabel;
         icon->setPixmap(Icons::pixmap(QStringLiteral("groups"), 14, palette().color(QPalette::Mid)));
         second->addWidget(icon);
-        second->addWidget(styledLabel(*me.subteam, TextStyle::bodySmall));
+        ElidedLabel *subteam = cutLabel(*me.subteam, TextStyle::bodySmall);
+        subteam->setObjectName(QStringLiteral("yourSubteam"));
+        second->addWidget(subteam);
     }
     if (!me.bio.isEmpty()) {
-        QLabel *bio = styledLabel(me.bio, TextStyle::bodySmall);
+        ElidedLabel *bio = cutLabel(me.bio, TextStyle::bodySmall);
+        bio->setObjectName(QStringLiteral("yourBio"));
         QFont font = bio->font();
         font.setItalic(true);
         bio->setFont(font);
-        bio->setMinimumWidth(20);
         second->addWidget(bio, 1);
     }
     second->addStretch(1);

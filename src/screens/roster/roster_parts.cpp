@@ -4,6 +4,7 @@
 #include "theme/app_theme.h"
 #include "widgets/kit/icons.h"
 #include "widgets/kit/snack_bar.h"
+#include "widgets/kit/elided_label.h"
 #include "widgets/kit/text_style.h"
 #include "widgets/member_avatar.h"
 
@@ -73,7 +74,7 @@ QWidget *detailRow(const QString &iconName, const QString &label, const QString 
     QLabel *name = styledLabel(label, TextStyle::bodySmall);
     name->setFixedWidth(72);
     layout->addWidget(name);
-    QLabel *text = styledLabel(value, TextStyle::bodySmall, QFont::Medium);
+    ElidedLabel *text = cutLabel(value, TextStyle::bodySmall, QFont::Medium);
     text->setObjectName(QStringLiteral("detailValue"));
     text->setProperty("detailLabel", label);
     layout->addWidget(text, 1);

@@ -7,6 +7,7 @@
 #include "screens/roster/roster_picture_upload.h"
 #include "services/loading_task_controller.h"
 #include "services/sync_service.h"
+#include "widgets/kit/elided_label.h"
 #include "widgets/kit/bottom_sheet.h"
 #include "widgets/kit/dialog_end.h"
 #include "widgets/kit/drop_down.h"
@@ -156,7 +157,7 @@ ProfileSheet::ProfileSheet(AppScope &scope, std::optional<RosterMember> entry, Q
     auto *customIcon = new QLabel;
     customIcon->setPixmap(Icons::pixmap(QStringLiteral("groups"), 16, palette().color(QPalette::Highlight)));
     custom->addWidget(customIcon);
-    customLabel_ = styledLabel(QString(), TextStyle::bodySmall);
+    customLabel_ = cutLabel(QString(), TextStyle::bodySmall); // the member's own words: cut to the sheet
     customLabel_->setObjectName(QStringLiteral("customSubteamText"));
     custom->addWidget(customLabel_, 1);
     auto *clear = new QToolButton;

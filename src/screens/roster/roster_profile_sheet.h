@@ -18,6 +18,7 @@ class AppScope;
 class BottomSheet;
 class BusyButton;
 class DropDown;
+class ElidedLabel;
 class ErrorBox;
 class MemberAvatar;
 
@@ -74,7 +75,7 @@ private:
     QLabel *bioCounter_ = nullptr;
     DropDown *subteamBox_ = nullptr;
     QWidget *customRow_ = nullptr;
-    QLabel *customLabel_ = nullptr;
+    ElidedLabel *customLabel_ = nullptr;
     QPushButton *cancel_ = nullptr;
     BusyButton *saveButton_ = nullptr;
 };

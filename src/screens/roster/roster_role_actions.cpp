@@ -5,6 +5,7 @@
 #include "logic/roster_view.h"
 #include "screens/roster/roster_parts.h"
 #include "services/loading_task_controller.h"
+#include "widgets/kit/elided_label.h"
 #include "widgets/kit/bottom_sheet.h"
 #include "widgets/kit/capped_scroll_area.h"
 #include "widgets/kit/confirm.h"
@@ -173,7 +174,7 @@ QWidget *makeRoleSheet(AppScope &scope, const RosterMember &member)
     head->addWidget(avatarFor(&scope, member, 18, false));
     auto *titles = new QVBoxLayout;
     titles->setSpacing(0);
-    titles->addWidget(styledLabel(roster::cardTitle(member), TextStyle::titleMedium, QFont::Bold));
+    titles->addWidget(cutLabel(roster::cardTitle(member), TextStyle::titleMedium, QFont::Bold));
     titles->addWidget(styledLabel(QStringLiteral("Change role"), TextStyle::bodySmall));
     head->addLayout(titles, 1);
     layout->addLayout(head);

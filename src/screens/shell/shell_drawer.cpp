@@ -208,18 +208,22 @@ QWidget *ShellDrawer::buildHeader()
     if (bold.pointSizeF() > 0)
         bold.setPointSizeF(bold.pointSizeF() * 1.15);
     name->setFont(bold);
-    auto *subtitle = plainLabel(model_.subtitle, "drawerSubtitle", header);
-    subtitle->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(s.onSurfaceVariant)));
-    subtitle->setWordWrap(true);
+    // The address and the team's name are typed by members: cut the same way.
+    auto *subtitle = new ElidedLabel(model_.subtitle, 2, header);
+    subtitle->setObjectName(QStringLiteral("drawerSubtitle"));
+    subtitle->setColor(s.onSurfaceVariant);
+    subtitle->setFullTextTip(true);
     names->addWidget(name);
     names->addWidget(subtitle);
     identity->addLayout(names, 1);
     column->addLayout(identity);
 
     if (model_.teamLine) {
-        auto *team = plainLabel(*model_.teamLine, "drawerTeamLine", header);
-        team->setWordWrap(true);
-        team->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(cssColor(s.primary)));
+        auto *team = new ElidedLabel(*model_.teamLine, 2, header);
+        team->setObjectName(QStringLiteral("drawerTeamLine"));
+        team->setColor(s.primary);
+        team->setFont(textFont(TextStyle::body, QFont::DemiBold, team->font()));
+        team->setFullTextTip(true);
         column->addWidget(team);
     }
     if (model_.offerSignIn) {

@@ -5,6 +5,7 @@
 #include "services/loading_task_controller.h"
 #include "theme/app_theme.h"
 #include "widgets/kit/chip.h"
+#include "widgets/kit/elided_label.h"
 #include "widgets/kit/icons.h"
 #include "widgets/kit/kit_style.h"
 #include "widgets/kit/text_style.h"
@@ -34,29 +35,6 @@ QFont boldFont(QFont font, qreal factor)
     return font;
 }
 
-// The task title is cut with an ellipsis when the bar is too narrow for it.
-class ElidedLabel : public QLabel {
-public:
-    using QLabel::QLabel;
-    void setFullText(const QString &text)
-    {
-        full_ = text;
-        refit();
-    }
-    QString fullText() const { return full_; }
-    QSize minimumSizeHint() const override { return QSize(24, QLabel::minimumSizeHint().height()); }
-
-protected:
-    void resizeEvent(QResizeEvent *event) override
-    {
-        QLabel::resizeEvent(event);
-        refit();
-    }
-
-private:
-    void refit() { setText(fontMetrics().elidedText(full_, Qt::ElideRight, std::max(0, width()))); }
-    QString full_;
-};
 
 } // namespace
 
@@ -91,9 +69,9 @@ AppBarTitle::AppBarTitle(LoadingTaskController &tasks, QWidget *parent)
     auto *row = new QHBoxLayout;
     row->setSpacing(8);
     spinner_ = new ProgressSpinner(16, progress);
-    taskTitle_ = new ElidedLabel(progress);
+    // Cut with an ellipsis when the bar is too narrow for it.
+    taskTitle_ = new ElidedLabel(QString(), 1, progress);
     taskTitle_->setObjectName(QStringLiteral("appBarProgressTitle"));
-    taskTitle_->setTextFormat(Qt::PlainText);
     taskTitle_->setFont(boldFont(taskTitle_->font(), 1.1));
     taskTitle_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row->addWidget(spinner_);
@@ -118,7 +96,7 @@ void AppBarTitle::refresh()
         stack_->setCurrentIndex(0);
         return;
     }
-    static_cast<ElidedLabel *>(taskTitle_)->setFullText(tasks_->compositeTitle());
+    taskTitle_->setText(tasks_->compositeTitle());
     // Task titles carry names from the server ("Switching to " and an event's name).
     setPlainToolTip(taskTitle_, tasks_->compositeTitle());
     bar_->setFraction(tasks_->compositeProgress());

@@ -16,6 +16,7 @@ class QToolButton;
 namespace quorvel {
 
 class Chip;
+class ElidedLabel;
 class LoadingTaskController;
 class ProgressSpinner;
 class ThinProgressBar;
@@ -39,7 +40,7 @@ private:
     QStackedWidget *stack_ = nullptr;
     QLabel *appIcon_ = nullptr;
     QLabel *appName_ = nullptr;
-    QLabel *taskTitle_ = nullptr;
+    ElidedLabel *taskTitle_ = nullptr;
     ProgressSpinner *spinner_ = nullptr;
     ThinProgressBar *bar_ = nullptr;
 };

@@ -1,11 +1,10 @@
 #include "widgets/chat/chat_app_bar.h"
 
 #include "theme/app_theme.h"
+#include "widgets/kit/elided_label.h"
 #include "widgets/kit/icons.h"
-#include "widgets/kit/text_style.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPainter>
 #include <QToolButton>
 
@@ -43,7 +42,8 @@ ChatAppBar::ChatAppBar(std::function<void()> onBack, QWidget *parent) : QWidget(
         row->addWidget(back_);
     }
     row->addSpacing(4);
-    title_ = styledLabel(QString(), TextStyle::titleMedium, QFont::DemiBold, QColor(), this);
+    // A group's name is the member's to choose: cut, it never widens the window.
+    title_ = cutLabel(QString(), TextStyle::titleMedium, QFont::DemiBold, QColor(), this);
     title_->setObjectName(QStringLiteral("chatTitle"));
     QFont f = title_->font();
     f.setPixelSize(16);
@@ -58,8 +58,7 @@ ChatAppBar::ChatAppBar(std::function<void()> onBack, QWidget *parent) : QWidget(
 
 void ChatAppBar::setTitle(const QString &title)
 {
-    if (title_->text() != title)
-        title_->setText(title);
+    title_->setText(title);
 }
 
 QString ChatAppBar::title() const { return title_->text(); }

@@ -4,10 +4,11 @@
 
 #include <functional>
 
-class QLabel;
 class QToolButton;
 
 namespace quorvel {
+
+class ElidedLabel;
 
 // The header of an open conversation: an optional back button, the title and a dot for the live
 // connection (green connected, amber reconnecting, else the error colour).
@@ -29,7 +30,7 @@ protected:
 private:
     class Dot;
     QToolButton *back_ = nullptr;
-    QLabel *title_ = nullptr;
+    ElidedLabel *title_ = nullptr;
     Dot *dot_ = nullptr;
     bool connected_ = false;
     bool reconnecting_ = false;

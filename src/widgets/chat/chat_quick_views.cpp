@@ -6,6 +6,7 @@
 #include "widgets/chat/chat_sheet_parts.h"
 #include "widgets/chat/quick_view_parts.h"
 #include "widgets/kit/bottom_sheet.h"
+#include "widgets/kit/elided_label.h"
 #include "widgets/kit/icons.h"
 #include "widgets/kit/kit_style.h"
 #include "widgets/scouting/flow_layout.h"
@@ -99,12 +100,13 @@ void addNotesAndScout(QVBoxLayout *content, QWidget *parent, const QString &note
     const ColorScheme &scheme = AppTheme::current().scheme;
     if (!notes.isEmpty()) {
         content->addWidget(new SectionLabel(QStringLiteral("Notes"), parent));
-        content->addWidget(quickViewText(notes, 13, QFont::Normal, scheme.onSurface, parent));
+        content->addWidget(quickViewOutsideText(notes, 13, QFont::Normal, scheme.onSurface, ElidedLabel::kAllLines, parent));
     }
     if (scoutName && !scoutName->isEmpty()) {
         content->addSpacing(12);
         content->addWidget(
-            quickViewText(QStringLiteral("Scouted by ") + *scoutName, 11, QFont::Normal, scheme.onSurfaceVariant, parent));
+            quickViewOutsideText(QStringLiteral("Scouted by ") + *scoutName, 11, QFont::Normal, scheme.onSurfaceVariant, 1,
+                                 parent));
     }
 }
 
@@ -183,11 +185,17 @@ void buildPitContent(QVBoxLayout *content, QWidget *parent, const ReportQuickVie
         auto *traits = new QWidget(parent);
         auto *flow = new FlowLayout(traits, 6, 4);
         for (const RobotTrait &trait : r.traits) {
-            QLabel *chip = quickViewText(traitChipText(trait), 11, QFont::Normal, scheme.onSecondaryContainer, traits);
-            chip->setObjectName(QStringLiteral("traitChip"));
-            chip->setWordWrap(false);
-            chip->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 8px; padding: 3px 8px; }")
+            // A trait the catalogue does not know shows as the server named it: cut to the sheet.
+            auto *chip = new QFrame(traits);
+            chip->setObjectName(QStringLiteral("traitChipBox"));
+            chip->setStyleSheet(QStringLiteral("#traitChipBox { background: %1; border-radius: 8px; }")
                                     .arg(scheme.secondaryContainer.name()));
+            auto *inside = new QHBoxLayout(chip);
+            inside->setContentsMargins(8, 3, 8, 3);
+            ElidedLabel *text =
+                quickViewOutsideText(traitChipText(trait), 11, QFont::Normal, scheme.onSecondaryContainer, 1, chip);
+            text->setObjectName(QStringLiteral("traitChip"));
+            inside->addWidget(text);
             flow->addWidget(chip);
         }
         content->addWidget(traits);

@@ -2,6 +2,7 @@
 
 #include "logic/chat_quick_views.h"
 #include "theme/app_theme.h"
+#include "widgets/kit/elided_label.h"
 #include "widgets/kit/icons.h"
 
 #include <QHBoxLayout>
@@ -47,9 +48,14 @@ QWidget *infoRow(const QString &label, const QString &value, QWidget *parent)
     auto *row = new QWidget(parent);
     row->setObjectName(QStringLiteral("infoRow"));
     QHBoxLayout *layout = rowLayout(row, label);
-    QLabel *shown = textLabel(value, 13, QFont::Medium, AppTheme::current().scheme.onSurface, row);
+    // Values come from reports: a long word wraps inside the row.
+    auto *shown = new ElidedLabel(value, ElidedLabel::kAllLines, row);
+    QFont font = shown->font();
+    font.setPixelSize(13);
+    font.setWeight(QFont::Medium);
+    shown->setFont(font);
+    shown->setColor(AppTheme::current().scheme.onSurface);
     shown->setObjectName(QStringLiteral("rowValue"));
-    shown->setWordWrap(true);
     layout->addWidget(shown, 1, Qt::AlignTop);
     return row;
 }

@@ -8,6 +8,7 @@
 #include "widgets/chat/chat_sheet_parts.h"
 #include "widgets/chat/quick_view_parts.h"
 #include "widgets/kit/chip.h"
+#include "widgets/kit/elided_label.h"
 #include "widgets/kit/icons.h"
 #include "widgets/kit/kit_style.h"
 #include "widgets/kit/snack_bar.h"
@@ -33,11 +34,12 @@ void addHeader(QVBoxLayout *header, const QString &icon, const QString &title, c
     row->addWidget(quickViewIconBox(icon));
     auto *titles = new QVBoxLayout();
     titles->setSpacing(2);
-    QLabel *name = quickViewText(title, 18, QFont::Bold, scheme.onSurface);
+    // An event's or a team's name: two lines at most, never widening the sheet.
+    ElidedLabel *name = quickViewOutsideText(title, 18, QFont::Bold, scheme.onSurface, 2);
     name->setObjectName(QStringLiteral("quickViewTitle"));
     titles->addWidget(name);
     if (!subtitle.isEmpty())
-        titles->addWidget(quickViewText(subtitle, 13, QFont::Normal, scheme.onSurfaceVariant));
+        titles->addWidget(quickViewOutsideText(subtitle, 13, QFont::Normal, scheme.onSurfaceVariant, 2));
     row->addLayout(titles, 1);
     if (trailing)
         row->addWidget(trailing, 0, Qt::AlignTop);
@@ -71,7 +73,7 @@ QPushButton *reportRow(const QString &icon, const QString &title, const DateTime
     row->addWidget(glyph);
     auto *texts = new QVBoxLayout();
     texts->setSpacing(0);
-    texts->addWidget(quickViewText(title, 14, QFont::Normal, scheme.onSurface, button));
+    texts->addWidget(quickViewOutsideText(title, 14, QFont::Normal, scheme.onSurface, 1, button));
     texts->addWidget(quickViewText(quickViewReportTime(time), 12, QFont::Normal, scheme.onSurfaceVariant, button));
     row->addLayout(texts, 1);
     button->setMinimumHeight(48);

@@ -2,6 +2,7 @@
 
 #include "logic/chat_panel.h"
 #include "widgets/kit/bottom_sheet.h"
+#include "widgets/kit/elided_label.h"
 #include "widgets/kit/icons.h"
 #include "widgets/kit/keyboard_focus.h"
 #include "theme/app_theme.h"
@@ -53,6 +54,7 @@ MentionPicker::MentionPicker(const QList<RosterMember> &roster, std::function<vo
     list_->setObjectName(QStringLiteral("mentionList"));
     list_->setIconSize(QSize(32, 32));
     list_->setMinimumHeight(240);
+    cutRowsToWidth(list_); // members' names: cut to the sheet, never widening it
     column->addWidget(list_, 1);
     connect(search_, &QLineEdit::textChanged, this, &MentionPicker::fill);
     connect(list_, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) { pickRow(list_->row(item)); });

@@ -128,7 +128,11 @@ void MessageBubble::buildMessage()
     column->setSpacing(0);
     const Qt::Alignment side = options_.isOwn ? Qt::AlignRight : Qt::AlignLeft;
     if (!options_.isOwn && options_.showHeader) {
-        QLabel *author = plainLabel(authorName(), sizedFont(font(), 12, QFont::DemiBold), scheme.primary, column_);
+        // A member's chosen name: cut to the bubble's room, never widening the conversation.
+        auto *author = new ElidedLabel(authorName(), 1, column_);
+        author->setFont(sizedFont(font(), 12, QFont::DemiBold));
+        author->setColor(scheme.primary);
+        author->setFullTextTip(true);
         author->setObjectName(QStringLiteral("authorLine"));
         author->setContentsMargins(4, 0, 0, 2);
         column->addWidget(author, 0, side);

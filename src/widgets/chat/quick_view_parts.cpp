@@ -1,6 +1,7 @@
 #include "widgets/chat/quick_view_parts.h"
 
 #include "theme/app_theme.h"
+#include "widgets/kit/elided_label.h"
 #include "widgets/kit/icons.h"
 
 #include <QHBoxLayout>
@@ -20,6 +21,19 @@ QLabel *quickViewText(const QString &text, int pixels, QFont::Weight weight, con
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, color);
     label->setPalette(palette);
+    return label;
+}
+
+ElidedLabel *quickViewOutsideText(const QString &text, int pixels, QFont::Weight weight, const QColor &color,
+                                  int maxLines, QWidget *parent)
+{
+    auto *label = new ElidedLabel(text, maxLines, parent);
+    QFont font = label->font();
+    font.setPixelSize(pixels);
+    font.setWeight(weight);
+    label->setFont(font);
+    label->setColor(color);
+    label->setFullTextTip(true);
     return label;
 }
 

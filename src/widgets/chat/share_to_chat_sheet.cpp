@@ -74,7 +74,7 @@ public:
 
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
-        QLabel *title = styledLabel(conversation.displayTitle(), TextStyle::body, QFont::Medium, QColor(), this);
+        ElidedLabel *title = cutLabel(conversation.displayTitle(), TextStyle::body, QFont::Medium, QColor(), this);
         title->setObjectName(QStringLiteral("shareConversationTitle"));
         texts->addWidget(title);
         const std::optional<QString> last =
@@ -85,6 +85,7 @@ public:
             subtitle->setFont(textFont(TextStyle::bodySmall, QFont::Normal, subtitle->font()));
             subtitle->setColor(scheme.onSurfaceVariant);
             subtitle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+            subtitle->setFullTextTip(true);
             texts->addWidget(subtitle);
         }
         row->addLayout(texts, 1);

@@ -1,5 +1,6 @@
 #include "widgets/kit/app_bar.h"
 
+#include "widgets/kit/elided_label.h"
 #include "widgets/kit/icons.h"
 #include "widgets/kit/text_style.h"
 #include "widgets/kit/theme_follow.h"
@@ -38,12 +39,12 @@ QToolButton *AppBar::setLeadingButton(const QString &iconName, const QString &ob
     return leading_;
 }
 
-QLabel *AppBar::setTitle(const QString &text, const QString &objectName)
+ElidedLabel *AppBar::setTitle(const QString &text, const QString &objectName)
 {
-    // Titles carry outside text (a report's match number, a manual section's title).
-    auto *title = new QLabel(this);
-    title->setTextFormat(Qt::PlainText);
-    title->setText(text);
+    // Titles carry outside text (a report's match number, a manual section's title): cut, they
+    // never widen the page.
+    auto *title = new ElidedLabel(text, 1, this);
+    title->setFullTextTip(true);
     title->setObjectName(objectName);
     QFont font = title->font();
     font.setBold(true);

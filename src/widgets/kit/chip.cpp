@@ -6,12 +6,18 @@
 #include "widgets/kit/focus_spot.h"
 #include "widgets/kit/icons.h"
 #include "widgets/kit/kit_style.h"
+#include "widgets/kit/text_style.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 #include <QTimer>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace quorvel {
 
@@ -248,6 +254,46 @@ void Chip::resizeEvent(QResizeEvent *event)
 {
     QPushButton::resizeEvent(event);
     placeCloseButton();
+    updateTip();
+}
+
+int Chip::lack() const { return std::max(0, sizeHint().width() - width()); }
+
+QSize Chip::minimumSizeHint() const
+{
+    // The text may give way down to a few letters and the ellipsis.
+    const QSize whole = sizeHint();
+    const QFontMetrics metrics(font());
+    const int text = metrics.size(Qt::TextShowMnemonic, QPushButton::text()).width();
+    const int least = std::min(text, metrics.horizontalAdvance(QStringLiteral("Mmm…")));
+    return {whole.width() - text + least, whole.height()};
+}
+
+void Chip::paintEvent(QPaintEvent *event)
+{
+    const int missing = lack();
+    if (missing == 0) {
+        QPushButton::paintEvent(event);
+        return;
+    }
+    QStylePainter painter(this);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    const QFontMetrics metrics(font());
+    const int text = metrics.size(Qt::TextShowMnemonic, option.text).width();
+    option.text = metrics.elidedText(option.text, Qt::ElideRight, std::max(0, text - missing), Qt::TextShowMnemonic);
+    painter.drawControl(QStyle::CE_PushButton, option);
+}
+
+void Chip::updateTip()
+{
+    // A tooltip the owner gave stays; the chip's own follows whether its text is cut.
+    if (!toolTip().isEmpty() && toolTip() != tipShown_)
+        return;
+    QString shown = QPushButton::text();
+    shown.replace(QStringLiteral("&&"), QStringLiteral("&"));
+    tipShown_ = isElided() ? plainToolTip(shown) : QString();
+    setToolTip(tipShown_);
 }
 
 } // namespace quorvel

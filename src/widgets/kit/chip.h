@@ -14,7 +14,9 @@ namespace quorvel {
 // or Enter or Space on the mark (a Tab stop after the chip), do the same. The focus on a chip
 // taken away then goes to the nearest control in its row, else beside the row in the part it
 // belongs to, once its owner has taken it away. An owner must not delete the chip inside
-// closeClicked(): it hides it and deletes it later (discard).
+// closeClicked(): it hides it and deletes it later (discard). Given less room than its text needs
+// (a member's long name), the chip cuts its text with an ellipsis and shows the whole as its
+// tooltip; it never asks for more than a few letters.
 class Chip : public QPushButton {
     Q_OBJECT
 public:
@@ -32,6 +34,10 @@ public:
     void setAccent(const QColor &color);
     void setCloseable(bool closeable);
     QToolButton *closeMark() const { return closeButton_; }
+    // Whether the text shows cut at the current width.
+    bool isElided() const { return lack() > 0; }
+
+    QSize minimumSizeHint() const override;
 
 Q_SIGNALS:
     void selectedChanged(bool selected);
@@ -40,17 +46,22 @@ Q_SIGNALS:
 protected:
     void changeEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void requestRemoval();
     void refreshIcon();
     void updateOwnStyle();
     void placeCloseButton();
+    // How much narrower than its whole text needs the chip is (0 when it fits).
+    int lack() const;
+    void updateTip();
 
     QString iconName_;
     bool showCheckmark_ = false;
     QColor accent_;
     QToolButton *closeButton_ = nullptr;
+    QString tipShown_; // the tooltip the chip set itself for a cut text
 };
 
 // A chip with a mark that removes it: Delete or Backspace on the chip or on its mark press the

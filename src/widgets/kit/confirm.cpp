@@ -2,6 +2,7 @@
 
 #include "theme/app_theme.h"
 #include "widgets/kit/bottom_sheet.h"
+#include "widgets/kit/elided_label.h"
 #include "widgets/kit/icons.h"
 #include "widgets/kit/kit_style.h"
 
@@ -40,6 +41,14 @@ QLabel *textLabel(const QString &text, const char *name, QWidget *parent)
     return label;
 }
 
+// A message may name a member, a team or a group: a long word wraps inside the sheet.
+ElidedLabel *messageLabel(const QString &text, QWidget *parent)
+{
+    auto *label = new ElidedLabel(text, ElidedLabel::kAllLines, parent);
+    label->setObjectName(QStringLiteral("confirmMessage"));
+    return label;
+}
+
 QFont scaled(QFont font, qreal factor, bool bold)
 {
     if (font.pointSizeF() > 0)
@@ -65,7 +74,7 @@ ConfirmSheet::ConfirmSheet(const ConfirmOptions &options, QWidget *parent)
     title->setAlignment(Qt::AlignHCenter);
     title->setFont(scaled(title->font(), 1.45, true));
     layout->addWidget(title);
-    auto *message = textLabel(options.message, "confirmMessage", this);
+    ElidedLabel *message = messageLabel(options.message, this);
     message->setAlignment(Qt::AlignHCenter);
     layout->addWidget(message);
     layout->addSpacing(8);
@@ -112,7 +121,7 @@ ConfirmDialog::ConfirmDialog(QWidget *parent, const ConfirmOptions &options)
     if (!options.iconName.isEmpty())
         title->setAlignment(Qt::AlignHCenter);
     layout->addWidget(title);
-    auto *message = textLabel(options.message, "confirmMessage", this);
+    ElidedLabel *message = messageLabel(options.message, this);
     message->setMinimumWidth(320);
     layout->addWidget(message);
     layout->addSpacing(6);

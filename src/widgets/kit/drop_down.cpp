@@ -2,14 +2,17 @@
 
 #include "theme/app_theme.h"
 #include "widgets/kit/icons.h"
+#include "widgets/kit/text_style.h"
 #include "widgets/kit/wheel_guard.h"
 
 #include <QAbstractItemView>
 #include <QEvent>
 #include <QPainter>
 #include <QStyleOptionComboBox>
+#include <QStylePainter>
 #include <QtMath>
 #include <algorithm>
+#include <limits>
 
 namespace quorvel {
 
@@ -24,6 +27,7 @@ DropDown::DropDown(QWidget *parent)
     // would make every drop-down build its popup list at once.
     followModel();
     guardWheel(this);
+    connect(this, &QComboBox::currentTextChanged, this, &DropDown::updateTip);
 }
 
 void DropDown::followModel() const
@@ -62,14 +66,15 @@ QSize DropDown::sizeHint() const
 QSize DropDown::minimumSizeHint() const
 {
     if (!minimumHint_.isValid())
-        minimumHint_ = measure();
+        minimumHint_ = measure(true);
     return minimumHint_;
 }
 
-QSize DropDown::measure() const
+QSize DropDown::measure(bool capped) const
 {
     // The longest item (with its icon), or seven x's when empty, and the placeholder.
     const QFontMetrics fm = fontMetrics();
+    const int cap = capped ? 12 * fm.horizontalAdvance(QLatin1Char('x')) : std::numeric_limits<int>::max();
     const QSize icon = iconSize();
     QSize text;
     bool hasIcon = false;
@@ -77,12 +82,12 @@ QSize DropDown::measure() const
         const bool withIcon = !itemIcon(i).isNull();
         hasIcon = hasIcon || withIcon;
         text.setWidth(std::max(text.width(),
-                               fm.boundingRect(itemText(i)).width() + (withIcon ? icon.width() + 4 : 0)));
+                               std::min(cap, fm.boundingRect(itemText(i)).width()) + (withIcon ? icon.width() + 4 : 0)));
     }
     if (count() == 0)
         text.setWidth(7 * fm.horizontalAdvance(QLatin1Char('x')));
     if (!placeholderText().isEmpty())
-        text.setWidth(std::max(text.width(), fm.boundingRect(placeholderText()).width()));
+        text.setWidth(std::max(text.width(), std::min(cap, fm.boundingRect(placeholderText()).width())));
     text.setHeight(std::max(qCeil(QFontMetricsF(fm).height()), 14) + 2);
     if (hasIcon)
         text.setHeight(std::max(text.height(), icon.height() + 2));
@@ -114,9 +119,50 @@ void DropDown::changeEvent(QEvent *event)
     QComboBox::changeEvent(event);
 }
 
-void DropDown::paintEvent(QPaintEvent *event)
+QString DropDown::shownText(const QStyleOptionComboBox &option) const
 {
-    QComboBox::paintEvent(event);
+    // The text starts where the style puts it and may run up to the arrow this drop-down paints.
+    int left = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this).left();
+    if (!option.currentIcon.isNull())
+        left += option.iconSize.width() + 4;
+    const int room = width() - kArrowSize - 6 - left;
+    return fontMetrics().elidedText(option.currentText, Qt::ElideRight, std::max(0, room));
+}
+
+void DropDown::updateTip()
+{
+    // A tooltip the owner gave stays; the drop-down's own follows whether its item is cut.
+    if (!toolTip().isEmpty() && toolTip() != tipShown_)
+        return;
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    const bool cut = !option.currentText.isEmpty() && shownText(option) != option.currentText;
+    tipShown_ = cut ? plainToolTip(option.currentText) : QString();
+    setToolTip(tipShown_);
+}
+
+void DropDown::resizeEvent(QResizeEvent *event)
+{
+    QComboBox::resizeEvent(event);
+    updateTip();
+}
+
+void DropDown::paintEvent(QPaintEvent *)
+{
+    // As QComboBox draws itself, with the chosen item cut to the field.
+    {
+        QStylePainter painter(this);
+        painter.setPen(palette().color(QPalette::Text));
+        QStyleOptionComboBox option;
+        initStyleOption(&option);
+        painter.drawComplexControl(QStyle::CC_ComboBox, option);
+        if (currentIndex() < 0 && !placeholderText().isEmpty()) {
+            option.palette.setBrush(QPalette::ButtonText, option.palette.placeholderText());
+            option.currentText = placeholderText();
+        }
+        option.currentText = shownText(option);
+        painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+    }
     QPainter painter(this);
     const QColor color = isEnabled() ? AppTheme::current().scheme.onSurfaceVariant : AppTheme::current().scheme.outline;
     painter.drawPixmap(width() - kArrowSize - 6, (height() - kArrowSize) / 2,

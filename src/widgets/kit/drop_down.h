@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QComboBox>
+
+class QStyleOptionComboBox;
 #include <QPointer>
 
 namespace quorvel {
@@ -10,6 +12,8 @@ namespace quorvel {
 // It is as wide as its longest item, like QComboBox::AdjustToContents, but measures that itself:
 // with that policy every drop-down builds its popup list as soon as it gets an item, which makes
 // forms with dozens of them slow to open.
+// Given less room it cuts the chosen item with an ellipsis, whole in its tooltip: an item from a
+// report or the server never sets more than a dozen letters' width.
 // The wheel changes it only while it holds the focus (guardWheel).
 class DropDown : public QComboBox {
     Q_OBJECT
@@ -25,16 +29,22 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void followModel() const;
     void forgetHint() const;
-    QSize measure() const;
+    // With `capped`, no item counts wider than a dozen letters.
+    QSize measure(bool capped = false) const;
+    // The chosen item's text as it fits the field.
+    QString shownText(const QStyleOptionComboBox &option) const;
+    void updateTip();
 
     mutable QSize hint_;
     // Like a combo box's, measured on first use and kept until the style or font changes.
     mutable QSize minimumHint_;
     mutable QPointer<QAbstractItemModel> followed_;
+    QString tipShown_; // the tooltip the drop-down set itself for a cut item
 };
 
 } // namespace quorvel

@@ -1,8 +1,13 @@
 #include "widgets/kit/elided_label.h"
 
 #include "widgets/kit/text_style.h"
+#include "widgets/kit/tooltip_placement.h"
 
+#include <QAbstractItemView>
 #include <QEvent>
+#include <QHelpEvent>
+#include <QStyledItemDelegate>
+#include <QToolTip>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QTextLayout>
@@ -20,7 +25,48 @@ QString flattened(QString text)
     return text;
 }
 
+// Rows that ask for no width of their own: the view gives each the whole of its width, and the
+// style cuts what does not fit.
+class CutRowsDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        return {1, QStyledItemDelegate::sizeHint(option, index).height()};
+    }
+
+    bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                   const QModelIndex &index) override
+    {
+        if (event->type() != QEvent::ToolTip || !index.data(Qt::ToolTipRole).isNull())
+            return QStyledItemDelegate::helpEvent(event, view, option, index);
+        QStyleOptionViewItem item = option;
+        initStyleOption(&item, index);
+        const QWidget *widget = view;
+        const QRect room = widget->style()->subElementRect(QStyle::SE_ItemViewItemText, &item, widget);
+        int widest = 0;
+        for (const QString &line : item.text.split(QLatin1Char('\n')))
+            widest = std::max(widest, item.fontMetrics.horizontalAdvance(line));
+        // The style keeps a margin inside the text's room.
+        const int margin = widget->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+        if (widest <= room.width() - 2 * margin) {
+            QToolTip::hideText();
+            return true;
+        }
+        showTooltipInside(event->globalPos(), plainToolTip(item.text), view->viewport(), option.rect);
+        return true;
+    }
+};
+
 } // namespace
+
+void cutRowsToWidth(QAbstractItemView *view)
+{
+    view->setItemDelegate(new CutRowsDelegate(view));
+    view->setTextElideMode(Qt::ElideRight);
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+}
 
 ElidedLabel::ElidedLabel(const QString &text, int maxLines, QWidget *parent)
     : QWidget(parent)
@@ -46,6 +92,12 @@ void ElidedLabel::setColor(const QColor &color)
     update();
 }
 
+void ElidedLabel::setAlignment(Qt::Alignment alignment)
+{
+    alignment_ = alignment;
+    update();
+}
+
 void ElidedLabel::setFullTextTip(bool on)
 {
     fullTextTip_ = on;
@@ -54,7 +106,7 @@ void ElidedLabel::setFullTextTip(bool on)
 
 bool ElidedLabel::isElided() const
 {
-    const QStringList lines = linesFor(width());
+    const QStringList lines = linesFor(contentsRect().width());
     if (lines.isEmpty())
         return false;
     // Wrapping only drops the spaces where it breaks: the lines cut nothing when they hold every
@@ -110,6 +162,12 @@ QStringList ElidedLabel::linesFor(int width) const
 
 int ElidedLabel::heightForWidth(int width) const
 {
+    const QMargins margins = contentsMargins();
+    return textHeight(width - margins.left() - margins.right()) + margins.top() + margins.bottom();
+}
+
+int ElidedLabel::textHeight(int width) const
+{
     // One line is one line at any width: no need to lay the text out (layouts ask often, for
     // every label of a long list).
     if (maxLines_ == 1)
@@ -121,24 +179,38 @@ int ElidedLabel::heightForWidth(int width) const
 QSize ElidedLabel::sizeHint() const
 {
     const int width = QFontMetrics(font()).horizontalAdvance(flattened(text_)) + 1;
-    return {width, heightForWidth(width)};
+    const QMargins margins = contentsMargins();
+    return {width + margins.left() + margins.right(), textHeight(width) + margins.top() + margins.bottom()};
 }
 
 QSize ElidedLabel::minimumSizeHint() const
 {
     const QFontMetrics metrics(font());
-    return {metrics.horizontalAdvance(QStringLiteral("…")) * 3, metrics.lineSpacing()};
+    const QMargins margins = contentsMargins();
+    return {metrics.horizontalAdvance(QStringLiteral("…")) * 3 + margins.left() + margins.right(),
+            metrics.lineSpacing() + margins.top() + margins.bottom()};
 }
 
 void ElidedLabel::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setFont(font());
-    painter.setPen(color_.isValid() ? color_ : palette().color(QPalette::WindowText));
+    painter.setPen(textColor());
     const QFontMetrics metrics(font());
-    int y = metrics.ascent();
-    for (const QString &line : linesFor(width())) {
-        painter.drawText(0, y, line);
+    const QRect box = contentsRect();
+    const QStringList lines = linesFor(box.width());
+    int y = box.top() + metrics.ascent();
+    if (alignment_ & (Qt::AlignVCenter | Qt::AlignBottom)) {
+        const int free = std::max(0, box.height() - int(lines.size()) * metrics.lineSpacing());
+        y += (alignment_ & Qt::AlignBottom) ? free : free / 2;
+    }
+    for (const QString &line : lines) {
+        int x = box.left();
+        if (alignment_ & (Qt::AlignRight | Qt::AlignHCenter)) {
+            const int free = std::max(0, box.width() - metrics.horizontalAdvance(line));
+            x += (alignment_ & Qt::AlignRight) ? free : free / 2;
+        }
+        painter.drawText(x, y, line);
         y += metrics.lineSpacing();
     }
 }
@@ -148,8 +220,20 @@ void ElidedLabel::changeEvent(QEvent *event)
     if (event->type() == QEvent::FontChange) {
         updateGeometry();
         updateTip();
+    } else if (event->type() == QEvent::ContentsRectChange) {
+        updateTip();
     }
     QWidget::changeEvent(event);
+}
+
+ElidedLabel *cutLabel(const QString &text, TextStyle style, QFont::Weight weight, const QColor &color, QWidget *parent,
+                      int maxLines)
+{
+    auto *label = new ElidedLabel(text, maxLines, parent);
+    label->setFont(textFont(style, weight, label->font()));
+    label->setColor(color);
+    label->setFullTextTip(true);
+    return label;
 }
 
 } // namespace quorvel

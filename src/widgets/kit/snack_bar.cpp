@@ -4,6 +4,7 @@
 #include "theme/app_theme.h"
 #include "theme/style_sheet.h"
 #include "theme/tonal_palette.h"
+#include "widgets/kit/elided_label.h"
 #include "widgets/kit/overlay.h"
 #include "widgets/kit/icons.h"
 #include "widgets/kit/kit_style.h"
@@ -46,17 +47,17 @@ SnackBar::SnackBar(const QString &text, SnackBarOptions options, QWidget *parent
             ? QColor(Qt::white)
             : QColor(Qt::black);
         setStyleSheet(QStringLiteral("quorvel--SnackBar { background: %1; } QLabel, QPushButton, "
-                                     "QToolButton { color: %2; }")
+                                     "QToolButton, quorvel--ElidedLabel { color: %2; }")
                           .arg(cssColor(options_.background), cssColor(fg)));
     }
 
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(16, 6, 8, 6);
     layout->setSpacing(8);
-    label_ = new QLabel(text, this);
+    // A message may name a member, a team or a group: it wraps, inside a long word too.
+    label_ = new ElidedLabel(text, ElidedLabel::kAllLines, this);
     label_->setObjectName(QStringLiteral("snackBarText"));
-    label_->setTextFormat(Qt::PlainText);
-    label_->setWordWrap(true);
+    label_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     label_->setMinimumHeight(kLabelMinHeight);
     layout->addWidget(label_, 1);
 
@@ -118,13 +119,9 @@ bool SnackBar::takesOneLine(const QString &text)
     // the one it shows with.
     layout()->activate();
     const QFontMetrics metrics = label_->fontMetrics();
-    // The label lays its text out in its contents less its margin and indent.
-    int indent = label_->indent();
-    if (indent < 0)
-        indent = label_->frameWidth() > 0 ? metrics.horizontalAdvance(QLatin1Char('x')) : 0;
     // A little to spare for rounding between a line's exact width and the whole pixels measured.
     constexpr int kSpare = 2;
-    const int room = label_->contentsRect().width() - 2 * label_->margin() - indent - kSpare;
+    const int room = label_->contentsRect().width() - kSpare;
     // One line of the label's own font: any character it lacks would come from another font, whose
     // line may be taller. Which printable ASCII characters it has is looked up once per font.
     const QFont font = label_->font();

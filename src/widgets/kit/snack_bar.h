@@ -12,11 +12,12 @@
 #include <functional>
 #include <optional>
 
-class QLabel;
 class QPushButton;
 class QToolButton;
 
 namespace quorvel {
+
+class ElidedLabel;
 
 struct SnackBarOptions {
     // How long the message shows; unset: the application's snack bar timing (4 seconds).
@@ -62,7 +63,7 @@ private:
     void pinLabel(bool on);
 
     SnackBarOptions options_;
-    QLabel *label_ = nullptr;
+    ElidedLabel *label_ = nullptr;
     QTimer timer_;
     bool closed_ = false;
     bool pinned_ = false;

@@ -42,18 +42,22 @@ protected:
         if (widget->toolTip().isEmpty())
             return false; // the widget shows its own, or none
         const auto *help = static_cast<QHelpEvent *>(event);
-        QToolTip::showText(help->globalPos(), widget->toolTip(), widget, QRect(), widget->toolTipDuration());
-        if (QWidget *tip = shownTip()) {
-            const QRect window = widget->window()->geometry();
-            tip->setGeometry(tooltipInside(
-                tip->geometry(), window.adjusted(kWindowMargin, kWindowMargin, -kWindowMargin, -kWindowMargin),
-                help->globalPos()));
-        }
+        showTooltipInside(help->globalPos(), widget->toolTip(), widget, QRect(), widget->toolTipDuration());
         return true;
     }
 };
 
 } // namespace
+
+void showTooltipInside(QPoint globalPos, const QString &text, QWidget *widget, const QRect &rect, int duration)
+{
+    QToolTip::showText(globalPos, text, widget, rect, duration);
+    if (QWidget *tip = shownTip()) {
+        const QRect window = widget->window()->geometry();
+        tip->setGeometry(tooltipInside(
+            tip->geometry(), window.adjusted(kWindowMargin, kWindowMargin, -kWindowMargin, -kWindowMargin), globalPos));
+    }
+}
 
 QRect tooltipInside(QRect tip, const QRect &window, QPoint pointer)
 {

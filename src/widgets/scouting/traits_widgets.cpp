@@ -64,7 +64,10 @@ TraitEditRow::TraitEditRow(const RobotTrait &trait, QWidget *parent)
     row->setContentsMargins(10, 6, 4, 6);
     auto *column = new QVBoxLayout;
     column->setSpacing(2);
-    column->addWidget(styledLabel(t.label, TextStyle::labelSmall, QFont::Normal, scheme().onSurfaceVariant, this));
+    // A trait the catalogue does not know is named as its report named it: cut to the row.
+    ElidedLabel *name = cutLabel(t.label, TextStyle::labelSmall, QFont::Normal, scheme().onSurfaceVariant, this);
+    name->setObjectName(QStringLiteral("traitName"));
+    column->addWidget(name);
     values_ = new DropDown(this);
     values_->setObjectName(QStringLiteral("traitValue"));
     values_->setPlaceholderText(QStringLiteral("Select…"));

@@ -45,8 +45,8 @@ class TstAnalyticsTabs : public QObject {
     static QStringList texts(QWidget *root, const QString &objectName)
     {
         QStringList list;
-        for (QLabel *label : root->findChildren<QLabel *>(objectName))
-            list.append(label->text());
+        for (QWidget *label : root->findChildren<QWidget *>(objectName))
+            list.append(label->property("text").toString());
         return list;
     }
 

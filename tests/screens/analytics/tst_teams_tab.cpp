@@ -22,8 +22,8 @@ namespace {
 
 QString textOf(QWidget *card, const char *name)
 {
-    auto *label = card->findChild<QLabel *>(QString::fromLatin1(name));
-    return label ? label->text() : QString();
+    auto *label = card->findChild<QWidget *>(QString::fromLatin1(name));
+    return label ? label->property("text").toString() : QString();
 }
 
 QStringList numbersOf(const QList<TeamListCard *> &cards)

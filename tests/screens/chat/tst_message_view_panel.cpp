@@ -9,6 +9,7 @@
 #include "widgets/chat/compose_bar.h"
 #include "widgets/chat/compose_field.h"
 #include "widgets/kit/confirm.h"
+#include "widgets/kit/elided_label.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -235,7 +236,7 @@ private Q_SLOTS:
         const QString typed = bar->text();
         cancel->click();
         QTRY_VERIFY(question());
-        QCOMPARE(question()->findChild<QLabel *>(QStringLiteral("confirmMessage"))->text(),
+        QCOMPARE(question()->findChild<QWidget *>(QStringLiteral("confirmMessage"))->property("text").toString(),
                  QStringLiteral("The edited message has not been saved and will be lost."));
         question()->findChild<QPushButton *>(QStringLiteral("confirmCancel"))->click();
         QTRY_VERIFY(!question());
@@ -276,7 +277,7 @@ private Q_SLOTS:
         const auto author = [&panel](const QString &id) {
             QWidget *row = panel.messageList()->builtRow(id);
             auto *bubble = row ? row->findChild<MessageBubble *>() : nullptr;
-            auto *line = bubble ? bubble->findChild<QLabel *>("authorLine") : nullptr;
+            auto *line = bubble ? bubble->findChild<ElidedLabel *>("authorLine") : nullptr;
             return line ? line->text() + " " + bubble->authorInitials() : QString();
         };
         QCOMPARE(author("m2"), QStringLiteral("76a64b54 7"));

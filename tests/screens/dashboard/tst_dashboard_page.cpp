@@ -74,8 +74,8 @@ struct DashboardWorld : ShellWorld {
 
 QString text(QWidget *root, const QString &name)
 {
-    auto *l = root->findChild<QLabel *>(name);
-    return l ? l->text() : QStringLiteral("<none>");
+    auto *l = root->findChild<QWidget *>(name);
+    return l ? l->property("text").toString() : QStringLiteral("<none>");
 }
 
 } // namespace

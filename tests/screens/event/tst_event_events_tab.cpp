@@ -5,6 +5,7 @@
 #include "stand_in_chat.h"
 
 #include "logic/chat_embeds.h"
+#include "widgets/kit/elided_label.h"
 #include "logic/us_dates.h"
 #include "screens/event/event_events_card.h"
 #include "screens/event/event_events_tab.h"
@@ -123,7 +124,7 @@ struct EventsWorld : ShellWorld {
     {
         QStringList titles;
         for (EventCard *card : tab()->cards())
-            titles.append(card->findChild<QLabel *>(QStringLiteral("eventCardTitle"))->text());
+            titles.append(card->findChild<ElidedLabel *>(QStringLiteral("eventCardTitle"))->text());
         return titles;
     }
     EventCard *card(const QString &code) const
@@ -256,7 +257,7 @@ private Q_SLOTS:
         QVERIFY(!world.card(QStringLiteral("2026casj"))->isSelectedEvent());
         QCOMPARE(trailing(QStringLiteral("2026casj")), QStringLiteral("chevron_right"));
         QCOMPARE(
-            world.card(QStringLiteral("2026nhgr"))->findChild<QLabel *>(QStringLiteral("eventCardSubtitle"))->text(),
+            world.card(QStringLiteral("2026nhgr"))->findChild<ElidedLabel *>(QStringLiteral("eventCardSubtitle"))->text(),
             QStringLiteral("Apr 10 \u2013 Apr 12 \u2022 Salem, NH, USA"));
 
         // The subtitle keeps its form without a location.
@@ -264,7 +265,7 @@ private Q_SLOTS:
         EventData noPlace = world.card(QStringLiteral("2026nhgr"))->event();
         noPlace.location.clear();
         bare.setEvent(noPlace, false, false);
-        QCOMPARE(bare.findChild<QLabel *>(QStringLiteral("eventCardSubtitle"))->text(),
+        QCOMPARE(bare.findChild<ElidedLabel *>(QStringLiteral("eventCardSubtitle"))->text(),
                  QStringLiteral("Apr 10 \u2013 Apr 12 \u2022 "));
     }
 
@@ -556,7 +557,7 @@ private Q_SLOTS:
         BottomSheet *sheet = world.preview(e.eventCode);
         QVERIFY(sheet);
         QWidget *content = sheet->content();
-        QCOMPARE(content->findChild<QLabel *>(QStringLiteral("eventPreviewTitle"))->text(),
+        QCOMPARE(content->findChild<ElidedLabel *>(QStringLiteral("eventPreviewTitle"))->text(),
                  e.name + QLatin1Char(' ') + e.eventCode.toUpper());
         QStringList shown;
         QHash<QString, QString> values;

@@ -346,7 +346,7 @@ private Q_SLOTS:
         TeamsWorld world;
         world.selectEvent({subject}, {subject});
         world.openLoaded();
-        QCOMPARE(world.card(subject.teamNumber)->findChild<QLabel *>(QStringLiteral("teamCardSubtitle")) != nullptr,
+        QCOMPARE(world.card(subject.teamNumber)->findChild<QWidget *>(QStringLiteral("teamCardSubtitle")) != nullptr,
                  subtitle);
 
         BottomSheet *sheet = world.openDetail(subject.teamNumber);
@@ -354,7 +354,7 @@ private Q_SLOTS:
         QWidget *content = sheet->content();
         QCOMPARE(content->findChild<QLabel *>(QStringLiteral("teamDetailAvatar"))->text(),
                  QString::number(subject.teamNumber));
-        QCOMPARE(content->findChild<QLabel *>(QStringLiteral("teamDetailNickname"))->text(), subject.nickname);
+        QCOMPARE(content->findChild<ElidedLabel *>(QStringLiteral("teamDetailNickname"))->text(), subject.nickname);
         QCOMPARE(content->findChild<QWidget *>(QStringLiteral("teamDetailNameFull")) != nullptr, fullName);
         QCOMPARE(detailRows(sheet), rows);
         for (QLabel *label : content->findChildren<QLabel *>())

@@ -528,7 +528,7 @@ private Q_SLOTS:
         f.submit();
         QDialog *dialog = nullptr;
         QTRY_VERIFY((dialog = f.page->window()->findChild<QDialog *>(QStringLiteral("accountSwitchDialog"))));
-        QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("confirmMessage"))->text(), accountSwitchMessage(UnsentReports{1, 0}));
+        QCOMPARE(dialog->findChild<QWidget *>(QStringLiteral("confirmMessage"))->property("text").toString(), accountSwitchMessage(UnsentReports{1, 0}));
         dialog->findChild<QPushButton *>(QStringLiteral("confirmCancel"))->click();
         QTRY_VERIFY(!f.page->isBusy());
         QCOMPARE(f.done, 0);

@@ -122,7 +122,7 @@ public:
     QString confirmText(const char *part) const
     {
         auto *sheet = find<ConfirmSheet>("confirmSheet");
-        return sheet ? sheet->findChild<QLabel *>(part)->text() : QString();
+        return sheet ? sheet->findChild<QWidget *>(part)->property("text").toString() : QString();
     }
     QString windowSnack() const
     {

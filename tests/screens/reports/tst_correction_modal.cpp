@@ -5,6 +5,7 @@
 #include "screens/scouting/match_report_modal.h"
 #include "widgets/kit/bottom_sheet.h"
 #include "widgets/kit/chip.h"
+#include "widgets/kit/elided_label.h"
 #include "widgets/kit/form_parts.h"
 #include "theme/app_theme.h"
 #include "theme/theme_seeds.h"
@@ -130,7 +131,7 @@ private Q_SLOTS:
                              "missing/duplicate reports first."});
         QCOMPARE(texts(page->findChild<QWidget *>(QStringLiteral("blueScoreCard")), QStringLiteral("scoreNotice")),
                  QStringList{"No official score available for this alliance yet."});
-        QCOMPARE(page->findChild<QLabel *>(QStringLiteral("correctionTitle"))->text(), QStringLiteral("Resolve — Match #12"));
+        QCOMPARE(page->findChild<ElidedLabel *>(QStringLiteral("correctionTitle"))->text(), QStringLiteral("Resolve — Match #12"));
         QVERIFY(!page->findChild<QPushButton *>(QStringLiteral("finishButton"))->isEnabled());
 
         // Blue scored 50 robot fuel: 1/3 of it reads 33.3% — 17 pts.

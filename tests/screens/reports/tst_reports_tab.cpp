@@ -2,6 +2,7 @@
 #include "../scouting/scouting_world.h"
 #include "screens/reports/correction_modal.h"
 #include "screens/reports/reports_cards.h"
+#include "widgets/kit/elided_label.h"
 #include "screens/reports/reports_view.h"
 #include "screens/scouting/match_report_modal.h"
 #include "widgets/kit/form_parts.h"
@@ -67,8 +68,9 @@ void scrollToEnd(QScrollBar *bar)
 QStringList labelTexts(QWidget *root, const QString &name = QString())
 {
     QStringList out;
-    for (QLabel *l : root->findChildren<QLabel *>(name))
-        out.append(l->text());
+    for (QWidget *l : root->findChildren<QWidget *>(name))
+        if (qobject_cast<QLabel *>(l) || qobject_cast<ElidedLabel *>(l))
+            out.append(l->property("text").toString());
     return out;
 }
 
@@ -398,7 +400,7 @@ private Q_SLOTS:
                  (QStringList{"Team 1678 — <b>Swerve</b>", "Team 1678 — No drivetrain"}));
         QCOMPARE(labelTexts(view, QStringLiteral("pitSubtitle")).last(), QStringLiteral("Kim • 3/4"));
         QVERIFY(labelTexts(view, QStringLiteral("pitSubtitle")).first().startsWith(QStringLiteral("unknown • 11/21 • ")));
-        QCOMPARE(view->findChild<QLabel *>(QStringLiteral("pitTitle"))->textFormat(), Qt::PlainText);
+        QVERIFY(view->findChild<ElidedLabel *>(QStringLiteral("pitTitle"))); // drawn as plain text
         QVERIFY(!view->findChild<QLabel *>(QStringLiteral("matchReportsTitle")));
         QCOMPARE(view->findChildren<QLabel *>(QStringLiteral("outdatedWarning")).first()->toolTip(),
                  QStringLiteral("Report version 5 — app expects v6"));

@@ -340,11 +340,8 @@ private Q_SLOTS:
         w.card("u2")->findChild<QPushButton *>("removeMemberButton")->click();
         ConfirmDialog *dialog = nullptr;
         QTRY_VERIFY((dialog = w.window->findChild<ConfirmDialog *>()));
-        bool asked = false;
-        for (QLabel *l : dialog->findChildren<QLabel *>())
-            asked = asked
-                || l->text() == QStringLiteral("Remove Bea from the roster?\n\nThis can only be undone by an admin.");
-        QVERIFY(asked);
+        QCOMPARE(dialog->findChild<ElidedLabel *>(QStringLiteral("confirmMessage"))->text(),
+                 QStringLiteral("Remove Bea from the roster?\n\nThis can only be undone by an admin."));
         dialog->findChild<QPushButton *>("confirmAccept")->click();
         QTRY_COMPARE(w.snackText(), QStringLiteral("Bea removed"));
         QVERIFY(!w.card("u2"));

@@ -164,7 +164,7 @@ private Q_SLOTS:
         world.clickSync();
         QCOMPARE(world.syncState(), QStringLiteral("busy"));
         QVERIFY(world.shell->titleBar()->title()->showsProgress());
-        QCOMPARE(world.shell->findChild<QLabel *>(QStringLiteral("appBarProgressTitle"))->toolTip(),
+        QCOMPARE(world.shell->findChild<QWidget *>(QStringLiteral("appBarProgressTitle"))->toolTip(),
                  QStringLiteral("Syncing"));
         QTRY_COMPARE(world.accountSyncs(), before + 1);
 

@@ -38,8 +38,8 @@ QDialog *visibleDialog(QWidget *shell, const QString &name)
 
 QString childText(QWidget *parent, const QString &name)
 {
-    auto *label = parent->findChild<QLabel *>(name);
-    return label ? label->text() : QString();
+    auto *label = parent->findChild<QWidget *>(name);
+    return label ? label->property("text").toString() : QString();
 }
 
 } // namespace

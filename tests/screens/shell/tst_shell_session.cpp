@@ -8,6 +8,7 @@
 #include "screens/login/login_sheet.h"
 #include "widgets/guest_banner.h"
 #include "widgets/kit/bottom_sheet.h"
+#include "widgets/kit/elided_label.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -56,7 +57,7 @@ private Q_SLOTS:
         QCOMPARE(world.syncState(), QStringLiteral("sessionEnded"));
         QVERIFY(!world.shell->findChild<GuestBanner *>()->isVisible());
         QVERIFY(world.drawerLabels().contains(QStringLiteral("Scouting")));
-        QCOMPARE(world.shell->drawer()->findChild<QLabel *>(QStringLiteral("drawerSubtitle"))->text(),
+        QCOMPARE(world.shell->drawer()->findChild<ElidedLabel *>(QStringLiteral("drawerSubtitle"))->text(),
                  QStringLiteral("Scout"));
         QVERIFY(world.shell->drawer()->findChild<QWidget *>(QStringLiteral("drawerSignOut")));
         world.shell->drawer()->closeDrawer();

@@ -8,6 +8,7 @@
 #include "widgets/chat/chat_sheet_parts.h"
 #include "widgets/kit/bottom_sheet.h"
 #include "widgets/kit/chip.h"
+#include "widgets/kit/elided_label.h"
 #include "widgets/kit/snack_bar.h"
 
 #include <QApplication>
@@ -76,9 +77,12 @@ ChatEmbed embed(const QString &type, const QString &id, const std::optional<QJso
 QStringList texts(QWidget *root)
 {
     QStringList out;
-    for (QLabel *label : root->findChildren<QLabel *>())
-        if (!label->text().isEmpty() && label->isVisibleTo(root))
-            out.append(label->text());
+    for (QWidget *label : root->findChildren<QWidget *>()) {
+        const bool textual = qobject_cast<QLabel *>(label) || qobject_cast<ElidedLabel *>(label);
+        const QString text = label->property("text").toString();
+        if (textual && !text.isEmpty() && label->isVisibleTo(root))
+            out.append(text);
+    }
     return out;
 }
 
@@ -90,7 +94,7 @@ QString rowValue(QWidget *root, const QString &label)
             continue;
         auto *name = row->findChild<QLabel *>("rowLabel");
         if (name && name->text() == label)
-            return row->findChild<QLabel *>("rowValue")->text();
+            return row->findChild<ElidedLabel *>("rowValue")->text();
     }
     return QStringLiteral("<none>");
 }
@@ -167,7 +171,7 @@ private Q_SLOTS:
         QWidget *view = sheet->content();
         QCOMPARE(view->findChildren<QLabel *>("climbAble").size(), 1);
         QCOMPARE(view->findChildren<QLabel *>("climbUnable").size(), 2);
-        QCOMPARE(view->findChild<QLabel *>("traitChip")->text(), QString("not_in_catalogue: yes"));
+        QCOMPARE(view->findChild<ElidedLabel *>("traitChip")->text(), QString("not_in_catalogue: yes"));
         QVERIFY(!texts(view).contains("NOTES"));
         view->findChild<QPushButton *>("openInScouting")->click();
         QCOMPARE(w.requests.constFirst().team, std::optional<QString>("1678"));
@@ -263,7 +267,9 @@ private Q_SLOTS:
         QVERIFY(label.findChild<QLabel *>()->text() == "MATCH REMINDERS");
         // Outside text stays text.
         QWidget *row = infoRow("Notes", "<i>x</i>", &host);
-        QCOMPARE(row->findChild<QLabel *>("rowValue")->textFormat(), Qt::PlainText);
+        auto *value = row->findChild<ElidedLabel *>("rowValue");
+        value->resize(300, 40);
+        QCOMPARE(value->shownText(), QString("<i>x</i>"));
         QCOMPARE(SheetHandle().sizeHint().width(), 36);
     }
 };

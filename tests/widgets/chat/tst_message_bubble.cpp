@@ -191,7 +191,7 @@ private Q_SLOTS:
         const QStringList shown = labelTexts(bubble, &anyRich);
         QVERIFY(!anyRich);
         QVERIFY(shown.contains("<b>Boss</b>"));
-        QCOMPARE(bubble->findChild<QLabel *>("authorLine")->text(), QStringLiteral("<b>Boss</b>"));
+        QCOMPARE(bubble->findChild<ElidedLabel *>("authorLine")->text(), QStringLiteral("<b>Boss</b>"));
     }
 
     void menuFollowsThePanelsFlags()
@@ -253,7 +253,7 @@ private Q_SLOTS:
         QCOMPARE(world.bubble(messageOf("m5", "hi", "u-bo"), {.roster = roster()})->authorName(), QStringLiteral("bo"));
         // The rest of a group: no author line, an empty avatar column; own messages have neither.
         MessageBubble *grouped = world.bubble(messageOf("m6", "hi", "u-bo"), {.roster = roster()});
-        QVERIFY(!grouped->findChild<QLabel *>("authorLine"));
+        QVERIFY(!grouped->findChild<ElidedLabel *>("authorLine"));
         QCOMPARE(grouped->findChild<BubbleAvatar *>()->initials(), QString());
         QVERIFY(!world.bubble(messageOf("m7", "hi"), {.isOwn = true, .showHeader = true})->findChild<BubbleAvatar *>());
 

@@ -93,7 +93,7 @@ struct ShareWorld : ShellWorld {
     }
     static QString titleOf(QWidget *row)
     {
-        return row->findChild<QLabel *>(QStringLiteral("shareConversationTitle"))->text();
+        return row->findChild<ElidedLabel *>(QStringLiteral("shareConversationTitle"))->text();
     }
     QString snackText() const
     {
