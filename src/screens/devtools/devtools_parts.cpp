@@ -1,6 +1,7 @@
 #include "screens/devtools/devtools_parts.h"
 
 #include "theme/app_theme.h"
+#include "widgets/kit/elided_label.h"
 #include "widgets/kit/icons.h"
 #include "widgets/kit/text_style.h"
 
@@ -101,8 +102,8 @@ StatChip::StatChip(const QString &label, QWidget *parent)
     layout->setContentsMargins(10, 6, 10, 6);
     layout->setSpacing(0);
     layout->addWidget(styledLabel(label, TextStyle::labelSmall, QFont::Normal, mutedTextColor()));
-    value_ = new QLabel;
-    value_->setTextFormat(Qt::PlainText);
+    // A figure that grows (a slow frame's time) wraps rather than widen a narrow window.
+    value_ = new ElidedLabel(QString(), ElidedLabel::kAllLines);
     value_->setFont(monoFont(QFont().pointSizeF(), true));
     layout->addWidget(value_);
 }
@@ -111,7 +112,7 @@ void StatChip::setValue(const QString &value, const QColor &color)
 {
     value_->setText(value);
     const QColor c = color.isValid() ? color : AppTheme::current().scheme.onSurface;
-    setTextColor(value_, c);
+    value_->setColor(c);
     value_->setProperty("valueColor", c);
 }
 

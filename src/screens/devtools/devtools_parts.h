@@ -10,6 +10,8 @@ class QVBoxLayout;
 
 namespace quorvel {
 
+class ElidedLabel;
+
 // Small pieces the developer tools' tabs share.
 
 QColor devGreen();
@@ -57,7 +59,7 @@ public:
     QColor valueColor() const;
 
 private:
-    QLabel *value_ = nullptr;
+    ElidedLabel *value_ = nullptr;
 };
 
 } // namespace quorvel
