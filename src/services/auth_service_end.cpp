@@ -113,7 +113,7 @@ void AuthService::forgetEndedTokens()
         tokens.held.insert(keyring_slots::access, *accessToken_);
     if (refreshToken_)
         tokens.held.insert(keyring_slots::refresh, *refreshToken_);
-    QStringList marks = record_.marks();
+    const QStringList marks = record_.marks();
     accessToken_.reset();
     refreshToken_.reset();
     Q_EMIT changed();

@@ -148,8 +148,11 @@ bool AuthService::finishLeftovers()
     const QStringList ended = record_.endedMarks();
     if (tokens) {
         // Only the refresh token surely is the ended session's (an access token beside it may be a
-        // later sign-in's that the keyring took while the rest waited): the logout renews it first.
-        UntoldEnd end{std::nullopt, *refreshToken_, tokenSlots(), ended};
+        // later sign-in's that the keyring took while the rest waited): the logout renews it first,
+        // and no other slot is removed by its value.
+        SlotGroup leftover = tokenSlots();
+        leftover.held = {{leftover.anchor, *refreshToken_}};
+        UntoldEnd end{std::nullopt, *refreshToken_, leftover, ended};
         setAsideTokens();
         untold_.append(end);
         tellUntoldEnds();

@@ -242,6 +242,9 @@ void ChatConnection::onReady(const QJsonObject &d)
 {
     const QJsonValue user = d.value(QLatin1String("user_id"));
     userId_ = user.isUndefined() || user.isNull() ? std::nullopt : std::optional<QString>(user.toVariant().toString());
+    // What was missed is resumed only for the member it was missed by.
+    if (resumePending_ && resumeFor_ != userId_)
+        resumePending_ = false;
     ready_ = true;
     reconnectScheduled_ = false;
     reconnectAttempts_ = 0;
@@ -289,11 +292,18 @@ void ChatConnection::dropSocket()
     socket->deleteLater();
 }
 
+void ChatConnection::noteResume()
+{
+    if (!ready_)
+        return;
+    resumePending_ = true;
+    resumeFor_ = userId_;
+}
+
 void ChatConnection::handleLost(const QString &logLine)
 {
     log(logLine);
-    if (ready_)
-        resumePending_ = true;
+    noteResume();
     ready_ = false;
     opening_ = false;
     stopTimers();
@@ -336,8 +346,7 @@ QCoro::Task<void> ChatConnection::close()
     reconnect_->stop();
     // Closed while ready (going offline, a renewal), the connection misses what comes meanwhile
     // as a lost one does, the server's copies of messages sent just before among it.
-    if (ready_)
-        resumePending_ = true;
+    noteResume();
     ready_ = false;
     reconnectScheduled_ = false;
     opening_ = false;

@@ -69,7 +69,11 @@ public:
     // Offline cancels a pending reconnect; the service decides about open / close.
     void setOnline(bool online);
     // Forgets the RESUME flag (a new account or team has no positions to resume).
-    void reset() { resumePending_ = false; }
+    void reset()
+    {
+        resumePending_ = false;
+        resumeFor_.reset();
+    }
 
     // Writes one frame; nothing without a socket.
     void send(const QString &op, const QJsonObject &d = {});
@@ -86,6 +90,8 @@ private:
     void onReady(const QJsonObject &d);
     QCoro::Task<void> identify(quint64 attempt);
     QCoro::Task<void> renewAndReopen();
+    // A ready connection that ends misses what comes meanwhile: the next READY of its member resumes.
+    void noteResume();
     void handleLost(const QString &logLine);
     void failOpening(const QString &reason);
     void scheduleReconnect();
@@ -101,6 +107,7 @@ private:
     bool ready_ = false;
     bool reconnectScheduled_ = false;
     bool resumePending_ = false;
+    std::optional<QString> resumeFor_; // the member whose connection it was
     bool online_ = true;
     int reconnectAttempts_ = 0;
     int heartbeatSeconds_ = 30;

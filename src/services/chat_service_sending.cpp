@@ -61,7 +61,8 @@ QCoro::Task<void> ChatService::retrySend(QString conversationId, QString idempot
         co_return;
     QList<ChatMessage> &list = messages_[conversationId];
     const qsizetype at = indexOfKey(list, idempotencyKey);
-    if (at < 0)
+    // Only a failed message goes again: one sent, or on its way, has nothing to retry.
+    if (at < 0 || list.at(at).sendState != MessageSendState::failed)
         co_return;
     // The same id and key, so the server can tell a repeat from a new message; the old error
     // no longer stands.

@@ -161,11 +161,14 @@ private:
         if (!reply_ || !replyCap_ || tooLarge_)
             return;
         const qint64 available = reply_->bytesAvailable();
-        if (available <= 0 || (!ended_ && !mayRead(available)))
+        if (available <= 0)
             return;
         const qsizetype at = body_.size();
+        // Past the cap it is refused at once, without waiting for room it would never use.
         if (at + available > *replyCap_)
             return refuseSize();
+        if (!ended_ && !mayRead(available))
+            return;
         // Read straight into one buffer, doubled as it fills (a large block grows where it is,
         // without a copy), sized at once to the share held and never past an announced length:
         // pieces joined at the end would write the body twice, and writing megabytes to fresh

@@ -3,9 +3,12 @@
 #include "theme/color_scheme.h"
 
 #include <QPalette>
+#include <QPen>
 #include <QRgb>
 #include <QString>
 #include <QStringView>
+
+#include <algorithm>
 
 class QApplication;
 
@@ -29,6 +32,8 @@ struct ThemeLines {
     // colour: the ring then takes the text colour and a heavier line, to stand apart from them.
     QColor focusRing;
     qreal focusRingWidth = 2.0;
+    // The pen of a ring drawn by hand (a painted cell, a bubble), at least `leastWidth` wide.
+    QPen focusPen(qreal leastWidth = 0) const { return QPen(focusRing, std::max(focusRingWidth, leastWidth)); }
 };
 
 // One complete theme: the colour roles, the lines, and what Qt needs to show them.

@@ -12,6 +12,7 @@
 #include "screens/options/team_section.h"
 #include "screens/roster/roster_profile_sheet.h"
 #include "screens/scoreboard/scoreboard_save_sheet.h"
+#include "screens/shell/shell_drawer.h"
 #include "screens/scouting/match_report_modal.h"
 #include "screens/scouting/match_scouting_form.h"
 #include "screens/scouting/pit_scouting_form.h"
@@ -283,8 +284,9 @@ private Q_SLOTS:
         ScoutingWorld world;
         world.restored();
         showGuardedShell(world);
-        QWidget *field = nullptr;
-        QTRY_VERIFY((field = openTyped(world, what)) && field->isVisible());
+        QWidget *field = openTyped(world, what); // opened once: its field shows as the part rises
+        QVERIFY(field);
+        QTRY_VERIFY(field->isVisible());
         QPointer<BottomSheet> sheet = BottomSheet::of(field);
         QPointer<QWidget> dialog = sheet ? nullptr : field->window();
         QVERIFY(sheet || dialog != world.shell.get());
@@ -339,8 +341,7 @@ private Q_SLOTS:
         world.restored();
         showGuardedShell(world);
         QWidget *scouting = openScouting(world);
-        bool edited = true;
-        new TypedChanges(scouting, QStringLiteral("the edited message"), [&edited] { return edited; });
+        new TypedChanges(scouting, QStringLiteral("the edited message"), [] { return true; });
         QTest::keyClick(world.shell->currentPage(), Qt::Key_Escape);
         QTRY_COMPARE(openQuestions().size(), 1);
         QCOMPARE(openQuestions().first()->findChild<QWidget *>(QStringLiteral("confirmMessage"))->property("text").toString(),
@@ -353,6 +354,13 @@ private Q_SLOTS:
         QTRY_COMPARE(questionText(world), QStringLiteral("The edited message") + kLost);
         answer(world, false);
         QTRY_VERIFY(openQuestions().isEmpty());
+        // Another page chosen in the drawer asks the same.
+        Q_EMIT world.shell->findChild<ShellDrawer *>()->destinationChosen(0);
+        QTRY_COMPARE(openQuestions().size(), 1);
+        QTest::mouseClick(openQuestions().first()->findChild<QPushButton *>(QStringLiteral("confirmCancel")),
+                          Qt::LeftButton);
+        QTRY_VERIFY(openQuestions().isEmpty());
+        QCOMPARE(world.shell->currentTabId(), QStringLiteral("scouting"));
 
         QTest::keyClick(world.shell->currentPage(), Qt::Key_Escape);
         QTRY_COMPARE(openQuestions().size(), 1);

@@ -19,6 +19,8 @@
 #include "widgets/chat/chat_quick_views.h"
 #include "widgets/kit/elided_label.h"
 
+#include <QAbstractItemView>
+#include <QPlainTextEdit>
 #include <QTest>
 
 #include <vector>
@@ -157,6 +159,27 @@ inline QStringList uncutNames(QWidget *root)
             faults.append(describe(label) + QStringLiteral(" has the tooltip \"") + label->toolTip() + '"');
     }
     return faults;
+}
+
+// Whether the long name shows anywhere under `root` (a label, a field, a button, a list row):
+// a part that never showed it has tested nothing.
+inline bool longNameShows(QWidget *root)
+{
+    for (QWidget *w : root->findChildren<QWidget *>()) {
+        if (!w->isVisible())
+            continue;
+        if (w->property("text").toString().contains(kLong) || w->toolTip().contains(kLong))
+            return true;
+        if (const auto *plain = qobject_cast<QPlainTextEdit *>(w); plain && plain->toPlainText().contains(kLong))
+            return true;
+        if (const auto *view = qobject_cast<QAbstractItemView *>(w); view && view->model()) {
+            const QModelIndexList found = view->model()->match(view->model()->index(0, 0), Qt::DisplayRole, kLong, 1,
+                                                               Qt::MatchContains | Qt::MatchRecursive);
+            if (!found.isEmpty())
+                return true;
+        }
+    }
+    return false;
 }
 
 // The window made narrow: what does not fit it and which long name shows whole or cut without

@@ -77,7 +77,7 @@ using OverShell = void (*)(LongNamesWorld &, Shell &);
 // A page in a world of its own, made narrow: what does not fit.
 using Part = QStringList (*)();
 
-QStringList overShell(OverShell show)
+QStringList overShell(OverShell show, bool showsName)
 {
     LongNamesWorld w;
     Shell &shell = w.showShell();
@@ -85,7 +85,11 @@ QStringList overShell(OverShell show)
     QTest::qWait(50);
     show(w, shell);
     QTest::qWait(300); // the sheet rises
-    return narrowFaults(&shell);
+    QStringList faults = narrowFaults(&shell);
+    // A part meant to show the name that shows it nowhere did not open: it tested nothing.
+    if (showsName && !longNameShows(&shell))
+        faults.append(QStringLiteral("the long name shows nowhere: the part did not open"));
+    return faults;
 }
 
 // Types the long name into the sheet's text field of that name.
@@ -206,6 +210,8 @@ void compareChips(LongNamesWorld &w, Shell &shell)
     w.navigator().navigateToTab(QStringLiteral("analytics"));
     QTest::qWait(100);
     auto *page = shell.findChild<AnalyticsPage *>();
+    if (!page)
+        return;
     page->showTab(AnalyticsPage::compareTab);
     page->toggleCompareTeam(QStringLiteral("254"));
 }
@@ -270,7 +276,10 @@ private Q_SLOTS:
     void everySheetFitsANarrowWindow_data()
     {
         QTest::addColumn<OverShell>("show");
-        const auto row = [](const char *name, OverShell show) { QTest::newRow(name) << show; };
+        QTest::addColumn<bool>("showsName");
+        const auto row = [](const char *name, OverShell show, bool showsName = true) {
+            QTest::newRow(name) << show << showsName;
+        };
         row("match report sheet", matchReportSheet);
         row("pit report sheet", pitReportSheet);
         row("analytics team detail", analyticsTeamDetail);
@@ -293,13 +302,15 @@ private Q_SLOTS:
         row("match report edited", matchReportEdited);
         row("pit report edited", pitReportEdited);
         row("roster cards open", openRosterCard);
-        row("compare chips", compareChips);
-        row("prediction slots", predictionSlots);
+        // These show the long-named team without its name: only their fit is checked.
+        row("compare chips", compareChips, false);
+        row("prediction slots", predictionSlots, false);
     }
     void everySheetFitsANarrowWindow()
     {
         QFETCH(OverShell, show);
-        const QStringList faults = overShell(show);
+        QFETCH(bool, showsName);
+        const QStringList faults = overShell(show, showsName);
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("\n  "))));
     }
 

@@ -321,6 +321,28 @@ private Q_SLOTS:
         QCOMPARE(w.socket().framesOf("RESUME").size(), 0);
     }
 
+    // What one member's connection missed is never resumed for another: the chat's state was
+    // reset (a session the server ended), the ready connection is lost after it, and the next
+    // READY is another member's.
+    void aResumeIsOnlyForTheMemberWhoMissedIt()
+    {
+        ScopedTimings timings(liveChatTimings());
+        ChatWorld w;
+        w.chat.setConversations({StandInChat::conversation("c1", StandInChat::at(0))});
+        w.chat.setHistory("c1", {StandInChat::message("m1", "c1", StandInChat::at(1), "one")});
+        runTask(w.service.loadConversations());
+        runTask(w.service.loadMessages("c1"));
+        QVERIFY(w.connectLive());
+        w.service.reset();
+        w.socket().dropAll();
+        QVERIFY(waitUntil([&] { return !w.service.isConnected(); }));
+        QVERIFY(w.service.connection().resumePending());
+        w.auth.seedTokens(QStringLiteral("u2"));
+        QVERIFY(waitUntil([&] { return w.service.isConnected(); }));
+        QVERIFY(!w.service.connection().resumePending());
+        QCOMPARE(w.socket().framesOf("RESUME").size(), 0);
+    }
+
     void expiredTokenErrorRenewsOnceAndReconnects()
     {
         ScopedTimings timings(liveChatTimings());

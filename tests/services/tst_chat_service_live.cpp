@@ -3,6 +3,7 @@
 // both directions, and reset.
 #include "services/chat_service.h"
 
+#include "log_capture.h"
 #include "run_task.h"
 #include "services/chat_connection.h"
 #include "stand_in_chat.h"
@@ -341,9 +342,10 @@ private Q_SLOTS:
         QVERIFY(!messages.constLast().isPending());
         QCOMPARE(w.chat.history("c1").size(), 2);
         // A refusal of its key said later (of a repeat) does not turn it back.
+        LogCapture log;
         w.socket().sendToAll("ERROR", QJsonObject{{"code", 4003}, {"message", "Already sent"},
                                                   {"idempotency_key", key}, {"conversation_id", "c1"}});
-        QTest::qWait(50);
+        QVERIFY(waitUntil([&] { return log.contains(QStringLiteral("WS ERROR 4003")); }));
         QCOMPARE(newest(w).sendState, MessageSendState::sent);
         QCOMPARE(newest(w).sendError, std::nullopt);
     }
@@ -403,8 +405,9 @@ private Q_SLOTS:
         QCOMPARE(w.service.getMessages("c1").size(), 2);
 
         // Retry finds nothing failed to send again; the server holds one copy.
+        const qsizetype creates = w.socket().framesOf("MESSAGE_CREATE").size();
         runTask(w.service.retrySend("c1", key));
-        QTest::qWait(50);
+        QCOMPARE(w.socket().framesOf("MESSAGE_CREATE").size(), creates);
         QCOMPARE(w.service.getMessages("c1").size(), 2);
         QCOMPARE(newest(w).sendState, MessageSendState::sent);
         QCOMPARE(w.chat.history("c1").size(), how == "before" ? 3 : 2);

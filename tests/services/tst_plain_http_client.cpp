@@ -405,12 +405,13 @@ private Q_SLOTS:
                                        {"data", QJsonObject{{"notes", QString(180, QLatin1Char('n'))}}}});
         sim::Reply list = sim::Reply::json(200, QJsonObject{{"reports", reports}});
         QVERIFY(list.body.size() > kMiB && list.body.size() < 2 * kMiB);
-        list.delay = milliseconds(150); // its head comes after the trickle's
+        list.delay = milliseconds(250); // its head comes after the trickle's, within the idle bound
         w.backend.setReply("GET", QStringLiteral("/api/reports/pit"), list);
 
         QCoro::Task<std::optional<QList<QJsonObject>>> pitPull = sync.fetchPitReports(QStringLiteral("2026casj"));
-        QTest::qWait(100);
+        QTRY_COMPARE(w.backend.countOf("GET", QStringLiteral("/api/reports/pit")), 1);
         QCoro::Task<std::optional<QList<QJsonObject>>> matchPull = sync.fetchMatchReports(QStringLiteral("2026casj"));
+        QTRY_COMPARE(w.backend.countOf("GET", QStringLiteral("/api/reports/match")), 1);
         const std::optional<QList<QJsonObject>> pits = runTask(std::move(pitPull), milliseconds(10000));
         QVERIFY(pits);
         QCOMPARE(pits->size(), 6000);

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -440,6 +441,39 @@ private Q_SLOTS:
         QCOMPARE(answer, expected);
         flushDeletes();
         QVERIFY(!window->findChild<ConfirmDialog *>());
+    }
+
+    // Text shown read-only (a selectable detail) is nothing typed: its change asks nothing; a
+    // field's does.
+    void readOnlyTextHoldsNothingTyped()
+    {
+        QWidget part;
+        auto *detail = new QTextEdit(QStringLiteral("shown"), &part);
+        detail->setReadOnly(true);
+        auto *field = new QLineEdit(&part);
+        const std::function<bool()> changed = textChangedIn(&part);
+        detail->setPlainText(QStringLiteral("updated by the page"));
+        QVERIFY(!changed());
+        field->setText(QStringLiteral("typed"));
+        QVERIFY(changed());
+    }
+
+    // A long question (the sign-out's, with its count of unsent reports) opens as a readable
+    // column, not as wide as its whole text on one line.
+    void aLongQuestionOpensAsAColumn()
+    {
+        ConfirmOptions options;
+        options.title = QStringLiteral("Sign Out");
+        options.message = QStringLiteral("Everything stored here will be erased. ").repeated(12);
+        options.confirmLabel = QStringLiteral("Sign Out");
+        options.cancelLabel = QStringLiteral("Cancel");
+        ConfirmDialog *dialog = ConfirmDialog::ask(window_.get(), options);
+        auto *message = dialog->findChild<QWidget *>(QStringLiteral("confirmMessage"));
+        const int column = 80 * message->fontMetrics().averageCharWidth();
+        QVERIFY2(message->sizeHint().width() <= column, qPrintable(QString::number(message->sizeHint().width())));
+        QVERIFY2(dialog->sizeHint().width() < column + 120, qPrintable(QString::number(dialog->sizeHint().width())));
+        dialog->reject();
+        flushDeletes();
     }
 };
 

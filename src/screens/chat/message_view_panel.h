@@ -69,7 +69,7 @@ public:
     QCoro::Task<void> handleSend(QString text);
     // A message's Reply: the reply object, and the caret in the compose field to write it.
     void replyTo(const ChatMessage &message);
-    void startEdit(const ChatMessage &message);
+    QCoro::Task<void> startEdit(ChatMessage message);
     void cancelEdit();
     QCoro::Task<void> confirmDelete(ChatMessage message);
     void retry(const ChatMessage &message);

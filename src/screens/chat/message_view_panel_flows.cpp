@@ -6,6 +6,7 @@
 #include "widgets/chat/compose_field.h"
 #include "widgets/chat/message_list_view.h"
 #include "widgets/kit/confirm.h"
+#include "widgets/kit/typed_changes.h"
 
 #include <QCoroTimer>
 #include <QDebug>
@@ -56,8 +57,13 @@ void MessageViewPanel::replyTo(const ChatMessage &message)
         compose_->field()->setFocus(Qt::OtherFocusReason);
 }
 
-void MessageViewPanel::startEdit(const ChatMessage &message)
+QCoro::Task<void> MessageViewPanel::startEdit(ChatMessage message)
 {
+    QPointer<MessageViewPanel> self(this);
+    // Another edit's changed text is replaced only once the member says so.
+    const bool replace = co_await mayDiscard(compose_);
+    if (!replace || !self)
+        co_return;
     editingMessageId_ = message.id;
     editText_ = message.content.value_or(QString());
     refreshCompose();

@@ -4,8 +4,6 @@
 
 #include "app/app_scope.h"
 #include "core/app_controller.h"
-#include "logic/login_validation.h"
-#include "screens/login/login_page.h"
 #include "screens/options/account_card.h"
 #include "screens/options/appearance_card.h"
 #include "screens/options/danger_zone.h"
@@ -16,10 +14,8 @@
 #include "screens/options/team_section.h"
 #include "services/auth_service.h"
 #include "theme/app_theme.h"
-#include "widgets/kit/bottom_sheet.h"
 #include "widgets/kit/card.h"
 #include "widgets/kit/tab_order.h"
-#include "widgets/kit/typed_changes.h"
 #include "platform/timings.h"
 #include "services/loading_task_controller.h"
 #include "widgets/legal_web_view_modal.h"
@@ -117,23 +113,7 @@ void SettingsPage::showLoginSheet()
         openSignInAgainSheet(this, scope_);
         return;
     }
-    auto sheet = std::make_shared<QPointer<BottomSheet>>();
-    QPointer<AppController> controller = controller_;
-    QPointer<AuthService> auth = auth_;
-    auto *login = new LoginPage(scope_, false, [sheet, controller, auth] {
-        if (*sheet)
-            (*sheet)->closeWith(true);
-        if (controller && auth && auth->email())
-            controller->setUsername(emailLocalPart(*auth->email()));
-    });
-    BottomSheetOptions options;
-    options.scrollControlled = true;
-    options.initialSize = 0.92;
-    options.minSize = 0.5;
-    options.maxSize = 0.97;
-    *sheet = BottomSheet::open(this, login, options);
-    (*sheet)->setObjectName(QStringLiteral("loginSheet"));
-    guardTypedText(login, QStringLiteral("the sign-in form"));
+    openLoginSheet(this, scope_);
 }
 
 QCoro::Task<void> SettingsPage::signOut()

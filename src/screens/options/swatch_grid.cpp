@@ -116,8 +116,7 @@ void ColorSwatchGrid::paintEvent(QPaintEvent *)
             p.drawPixmap(QPointF(r.center().x() - 9, r.center().y() - 9), check);
         }
         if (keyboard_ && hasFocus() && i == cursor_) {
-            const ThemeLines &lines = AppTheme::current().lines;
-            p.setPen(QPen(lines.focusRing, lines.focusRingWidth));
+            p.setPen(AppTheme::current().lines.focusPen());
             p.setBrush(Qt::NoBrush);
             p.drawEllipse(r.adjusted(-5, -5, 5, 5));
         }

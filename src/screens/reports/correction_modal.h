@@ -38,7 +38,6 @@ public:
     static BottomSheet *open(QWidget *anyWidget, const QString &matchNumber, const FrcMatch &match,
                              QPointer<AppController> controller);
 
-    const QString &matchNumber() const { return matchNumber_; }
     const QList<ScoutingReport> &reports() const { return reports_; }
     const Percentages &percentages(bool red) const { return red ? redPct_ : bluePct_; }
     qint64 humanPlayerFuel(bool red) const { return red ? redHumanPlayer_ : blueHumanPlayer_; }

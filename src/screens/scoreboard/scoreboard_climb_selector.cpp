@@ -130,9 +130,10 @@ void ClimbCells::paintEvent(QPaintEvent *)
         const ThemeLines &lines = AppTheme::current().lines;
         const QRectF cell = cellRect(cursor_);
         painter.setBrush(Qt::NoBrush);
-        const qreal width = std::max<qreal>(2.5, lines.focusRingWidth);
+        const QPen ring = lines.focusPen(2.5);
+        const qreal width = ring.widthF();
         const qreal half = width / 2;
-        painter.setPen(QPen(lines.focusRing, width));
+        painter.setPen(ring);
         painter.drawRoundedRect(cell.adjusted(half, half, -half, -half), 7, 7);
         painter.setPen(QPen(scheme.surface, 1.5));
         painter.drawRoundedRect(cell.adjusted(width + 0.75, width + 0.75, -width - 0.75, -width - 0.75), 5, 5);

@@ -126,7 +126,7 @@ void CounterChip::paintEvent(QPaintEvent *)
         painter.fillPath(shape, press);
     }
     if (hasFocus()) {
-        painter.setPen(QPen(scheme.primary, 2));
+        painter.setPen(AppTheme::current().lines.focusPen());
         painter.drawPath(shape);
     } else {
         painter.setPen(QPen(scheme.outlineVariant, 1));

@@ -35,8 +35,7 @@ AppController *ReportSheetBase::controller() const { return controller_; }
 void ReportSheetBase::buildSheet(const QString &title, const std::function<QWidget *(QWidget *)> &makeView,
                                  const QList<QToolButton *> &leadingActions, const std::optional<QString> &refused)
 {
-    title_ = title;
-    auto *typed = new TypedChanges(this, typedWorkName({TypedWork::Kind::reportEdit, {}, {}, title_}),
+    auto *typed = new TypedChanges(this, typedWorkName({TypedWork::Kind::reportEdit, {}, {}, title}),
                                    [this] { return holdsUnsavedEdits(); });
     typed->setMessage(QStringLiteral("Your changes to this report have not been saved and will be lost."));
     auto *layout = new QVBoxLayout(this);

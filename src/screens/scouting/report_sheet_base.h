@@ -41,7 +41,6 @@ public:
     void requestClose() { runClose(this); }
     // Whether closing now would lose edits: what the close control asks about.
     bool holdsUnsavedEdits() const { return editing_ && hasUnsavedEdits(); }
-    QString title() const { return title_; }
 
 protected:
     // What the save flow shows: the progress task's name, the failure text's start, the log tag.
@@ -92,7 +91,6 @@ private:
 
     QPointer<AppController> controller_;
     SaveTexts texts_;
-    QString title_;
     bool editing_ = false;
     bool saving_ = false;
     QStackedWidget *pages_ = nullptr;

@@ -73,7 +73,8 @@ Shell::Shell(AppScope &scope, QWidget *parent)
 
     connect(titleBar_, &ShellTitleBar::menuClicked, this, &Shell::openDrawer);
     connect(titleBar_, &ShellTitleBar::syncClicked, this, &Shell::requestSync);
-    connect(drawer_, &ShellDrawer::destinationChosen, this, [this](int index) { navigator_.setTabIndex(index); });
+    // Leaving a page by the drawer asks first, as Escape does, when it holds typed text.
+    connect(drawer_, &ShellDrawer::destinationChosen, this, [this](int index) { toTab(this, index); });
     connect(drawer_, &ShellDrawer::signInRequested, this, &Shell::showLoginSheet);
     connect(drawer_, &ShellDrawer::signOutRequested, this, [this] { confirmLogout(); });
 
@@ -230,19 +231,19 @@ void Shell::openDrawer() { drawer_->open(); }
 void Shell::goBack()
 {
     if (selectedIndex() > 0) {
-        toFirstTab(this);
+        toTab(this, 0);
         return;
     }
     window()->close();
 }
 
-QCoro::Task<void> Shell::toFirstTab(QPointer<Shell> self)
+QCoro::Task<void> Shell::toTab(QPointer<Shell> self, int index)
 {
     QPointer<QWidget> page = self->page_;
     const bool leave = co_await mayDiscard(page);
     // Not after the member went elsewhere meanwhile.
     if (leave && self && self->page_ == page)
-        self->navigator_.setTabIndex(0);
+        self->navigator_.setTabIndex(index);
 }
 
 void Shell::keyPressEvent(QKeyEvent *event)
@@ -253,7 +254,7 @@ void Shell::keyPressEvent(QKeyEvent *event)
     if (event->key() == Qt::Key_Escape && mods == Qt::NoModifier) {
         event->accept();
         if (selectedIndex() > 0)
-            toFirstTab(this);
+            toTab(this, 0);
         return;
     }
     if (event->key() == Qt::Key_Back || (event->key() == Qt::Key_Left && mods == Qt::AltModifier)) {

@@ -89,9 +89,9 @@ private:
     // Sign-out (shell_join.cpp).
     QCoro::Task<void> confirmLogout();
 
-    // Escape and the back action away from a page: what it holds typed (a message being edited)
-    // goes only once the member says so.
-    static QCoro::Task<void> toFirstTab(QPointer<Shell> self);
+    // Escape, the back action and the drawer away from a page: what it holds typed (a message
+    // being edited) goes only once the member says so.
+    static QCoro::Task<void> toTab(QPointer<Shell> self, int index);
 
     AppScope &scope_;
     AppController &controller_;

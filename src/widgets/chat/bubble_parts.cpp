@@ -134,7 +134,7 @@ void BubbleFrame::paintEvent(QPaintEvent *)
     painter.drawRoundedRect(body, look_.radius, look_.radius);
     if (hasFocus()) {
         painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(AppTheme::current().scheme.primary, 2));
+        painter.setPen(AppTheme::current().lines.focusPen());
         const QRectF ring = body.adjusted(0.5, 0.5, -0.5, -0.5);
         painter.drawRoundedRect(ring, look_.radius - 1, look_.radius - 1);
     }

@@ -178,7 +178,16 @@ int ElidedLabel::textHeight(int width) const
 
 QSize ElidedLabel::sizeHint() const
 {
-    const int width = QFontMetrics(font()).horizontalAdvance(flattened(text_)) + 1;
+    const QFontMetrics metrics(font());
+    int width = metrics.horizontalAdvance(flattened(text_)) + 1;
+    // Text that may wrap asks for a readable line, not for the whole text on one (a dialog sizes
+    // itself by this): its widest paragraph, at most about eighty characters.
+    if (maxLines_ > 1) {
+        int widest = 0;
+        for (const QString &paragraph : text_.split(QLatin1Char('\n')))
+            widest = std::max(widest, metrics.horizontalAdvance(paragraph) + 1);
+        width = std::min(widest, 80 * metrics.averageCharWidth());
+    }
     const QMargins margins = contentsMargins();
     return {width + margins.left() + margins.right(), textHeight(width) + margins.top() + margins.bottom()};
 }

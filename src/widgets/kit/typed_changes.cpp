@@ -18,10 +18,16 @@ namespace {
 // Set on a guarded widget while its question is open: a second close waits for that answer.
 const char *const kAsking = "discardQuestionOpen";
 
+// A field the member can type in: read-only text (a selectable detail) holds nothing typed.
 bool isTextField(const QWidget *w)
 {
-    return qobject_cast<const QLineEdit *>(w) || qobject_cast<const QPlainTextEdit *>(w)
-        || qobject_cast<const QTextEdit *>(w);
+    if (const auto *line = qobject_cast<const QLineEdit *>(w))
+        return !line->isReadOnly();
+    if (const auto *plain = qobject_cast<const QPlainTextEdit *>(w))
+        return !plain->isReadOnly();
+    if (const auto *rich = qobject_cast<const QTextEdit *>(w))
+        return !rich->isReadOnly();
+    return false;
 }
 
 QString fieldText(const QWidget *w)

@@ -243,6 +243,13 @@ private Q_SLOTS:
         QCOMPARE(panel.editingMessageId(), std::optional<QString>(own.id));
         QCOMPARE(bar->text(), typed);
         QTRY_COMPARE(w.window->focusWidget(), bar->field());
+        // Edit chosen on another message asks the same before it replaces the text.
+        panel.startEdit(panel.rows().at(1).message);
+        QTRY_VERIFY(question());
+        question()->findChild<QPushButton *>(QStringLiteral("confirmCancel"))->click();
+        QTRY_VERIFY(!question());
+        QCOMPARE(panel.editingMessageId(), std::optional<QString>(own.id));
+        QCOMPARE(bar->text(), typed);
 
         cancel->click();
         QTRY_VERIFY(question());
