@@ -237,12 +237,21 @@ int main(int argc, char *argv[])
             QObject::connect(&restarter, &QTimer::timeout, &walk, [&] { restart(QStringLiteral("now and then")); });
             restarter.start(std::chrono::seconds(restartEvery));
         }
+        QTimer ending;
         QObject::connect(&walk, &KeyWalk::finished, &app, [&] {
             restarter.stop();
             closeEverything();
-            // Not quit(): that asks the window to close, and typed work left by the walk would
-            // hold it open with its question.
-            QTimer::singleShot(0, &app, [] { QCoreApplication::exit(0); });
+            // The teammate's act under way ends first: an exchange cut off by the exit would leave
+            // its coroutine suspended for good. Not quit(): that asks the window to close, and
+            // typed work left by the walk would hold it open with its question.
+            mate.stop();
+            QObject::connect(&ending, &QTimer::timeout, &app, [&mate, &ending, left = 600]() mutable {
+                if (mate.busy() && --left > 0)
+                    return;
+                ending.stop();
+                QCoreApplication::exit(0);
+            });
+            ending.start(50);
         });
         // A line now and then, to follow a long run.
         QTimer progress;

@@ -22,6 +22,9 @@ public:
     TeamMate(quint64 seed, QObject *parent = nullptr);
 
     void start(std::chrono::milliseconds every);
+    // No further act begins; the one under way ends as its exchanges do (each is bounded).
+    void stop() { timer_.stop(); }
+    bool busy() const { return busy_; }
     int acts() const { return acts_; }
 
 Q_SIGNALS:
