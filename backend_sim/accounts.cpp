@@ -302,6 +302,11 @@ bool Accounts::isLiveRefreshToken(const QString &token)
         .has_value();
 }
 
+bool Accounts::isLiveSession(const QString &sessionId)
+{
+    return store_.one(QStringLiteral("SELECT 1 FROM sessions WHERE id = ?"), {sessionId}).has_value();
+}
+
 void Accounts::endAllSessions()
 {
     store_.inTransaction([&] {

@@ -48,6 +48,8 @@ public:
     QPair<QString, QString> openSession(const QString &accountId);
     // Whether the refresh token is one the server would still exchange.
     bool isLiveRefreshToken(const QString &token);
+    // Whether the sign-in session ("sid") is still open (no logout ended it).
+    bool isLiveSession(const QString &sessionId);
     // Forgets every sign-in session, as a server that lost its token state would: every token
     // handed out so far is refused (accounts and their data stay).
     void endAllSessions();

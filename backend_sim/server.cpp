@@ -135,9 +135,14 @@ bool Server::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket
     }
     if (reply.neverAnswer)
         return true; // stays in flight: it is never answered
-    if (reply.delay.count() > 0) {
+    if (holdIf_ && holdIf_(r)) {
+        held_.append(Held{QPointer<QTcpSocket>(socket), reply});
+        return true;
+    }
+    const std::chrono::milliseconds delay = reply.delay + (answerDelay_ ? answerDelay_(r) : std::chrono::milliseconds(0));
+    if (delay.count() > 0) {
         QPointer<QTcpSocket> guard(socket);
-        QTimer::singleShot(reply.delay, this, [this, guard, reply] {
+        QTimer::singleShot(delay, this, [this, guard, reply] {
             inFlight_.end();
             if (guard)
                 respond(guard, reply);
@@ -147,6 +152,16 @@ bool Server::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket
     inFlight_.end();
     respond(socket, reply);
     return true;
+}
+
+void Server::releaseAnswers()
+{
+    holdIf_ = nullptr;
+    for (const Held &held : std::exchange(held_, {})) {
+        inFlight_.end();
+        if (held.socket)
+            respond(held.socket, held.reply);
+    }
 }
 
 void Server::missingHandler(const QHttpServerRequest &, QTcpSocket *socket)

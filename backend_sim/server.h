@@ -7,6 +7,9 @@
 
 #include <QAbstractHttpServer>
 #include <QList>
+#include <QPointer>
+#include <QTcpSocket>
+#include <functional>
 #include <QUrl>
 #include <memory>
 
@@ -68,6 +71,19 @@ public:
     int inFlight() const { return inFlight_.current(); }
     void resetMaxInFlight() { inFlight_.resetHighest(); }
 
+    // Answers held back: a request `which` picks is handled as it arrives, and its answer is
+    // written only once released (a slow network, a proxy holding replies). A hold set anew
+    // replaces the last; held answers stay held until released.
+    void holdAnswers(std::function<bool(const Request &)> which) { holdIf_ = std::move(which); }
+    // Writes every held answer, oldest first, and holds nothing more.
+    void releaseAnswers();
+    int heldAnswers() const { return int(held_.size()); }
+    // A delay added to every answer, chosen per request (nullptr: none).
+    void setAnswerDelay(std::function<std::chrono::milliseconds(const Request &)> delay)
+    {
+        answerDelay_ = std::move(delay);
+    }
+
 Q_SIGNALS:
     void requestReceived(const quorvel::sim::Request &request);
 
@@ -87,6 +103,13 @@ private:
     bool requestLog_ = false;
     bool recording_ = false;
     InFlightGauge inFlight_;
+    std::function<bool(const Request &)> holdIf_;
+    std::function<std::chrono::milliseconds(const Request &)> answerDelay_;
+    struct Held {
+        QPointer<QTcpSocket> socket;
+        Reply reply;
+    };
+    QList<Held> held_;
 };
 
 } // namespace quorvel::sim

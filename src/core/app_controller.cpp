@@ -143,6 +143,13 @@ QCoro::Task<void> AppController::bootstrap()
 void AppController::handleSyncStatus(const SyncStatus &status)
 {
     isSyncing_ = status.syncing;
+    // A run of an ended session says nothing to whoever holds the device now.
+    if (status.endedWithSession) {
+        if (sync_ && syncRun_->takeRerun() && isCompatible_)
+            syncRun_->kick();
+        notifyListeners();
+        return;
+    }
     syncError_ = status.error;
     if (status.syncing || status.error) {
         if (status.error)
@@ -226,12 +233,10 @@ QCoro::Task<void> AppController::resetGuestSessionState(PreferencesStore *store,
     saveList(keys::roster, roster_);
 
     syncChatMentionKeys();
-    if (disconnectChat) {
-        co_await within(chat_.disconnectSocket(), Timings::current().chatDisconnectBound);
-        if (!self)
-            co_return;
-    }
-    chat_.reset(); // a guest has no chat
+    // A guest has no chat; the goodbye goes on its own.
+    if (disconnectChat)
+        chat_.disconnectSocket();
+    chat_.reset();
 }
 
 void AppController::syncChatMentionKeys()

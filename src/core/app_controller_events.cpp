@@ -201,11 +201,8 @@ QCoro::Task<void> AppController::selectEvent(QString eventCode)
     PreferencesStore &store = prefs();
     keys::noteWrite(store.setString(keys::selectedEventCode, eventCode), store, keys::selectedEventCode);
 
-    if (QPointer<SyncService> sync = sync_) {
-        co_await sync->selectEventForUser(eventCode);
-        if (!self)
-            co_return;
-    }
+    // The lists go before anything waits: whatever the server answers, and whoever holds the
+    // device by then, they are this choice's.
     scoutingReports_ = {};
     pitReports_ = {};
     // Emptied without a save: the next change compares the whole list.
@@ -217,6 +214,11 @@ QCoro::Task<void> AppController::selectEvent(QString eventCode)
     co_await removeListKeys(removed);
     if (!self)
         co_return;
+    if (QPointer<SyncService> sync = sync_) {
+        co_await sync->selectEventForUser(eventCode);
+        if (!self)
+            co_return;
+    }
     co_await refreshEventData();
     if (!self)
         co_return;

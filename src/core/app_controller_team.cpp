@@ -18,7 +18,6 @@ namespace quorvel {
 
 namespace keys = controller_keys;
 using controller_detail::newUuid;
-using controller_detail::within;
 
 namespace {
 
@@ -167,10 +166,10 @@ QCoro::Task<std::optional<QString>> AppController::leaveTeam()
     role_ = AppRole::viewer;
     permissions_ = ServerPermissions::guestDefaults();
     roster_ = {};
-    co_await within(chat_.disconnectSocket(), Timings::current().chatDisconnectBound);
-    if (!self)
-        co_return std::nullopt;
-    chat_.reset(); // the team's conversations are not the member's any more
+    // The team's conversations are not the member's any more; the goodbye goes on its own, so
+    // nothing here waits for it (a sign-in meanwhile would find its chat reset).
+    chat_.disconnectSocket();
+    chat_.reset();
 
     PreferencesStore &store = prefs();
     removeSetting(store, keys::currentTeam);
@@ -204,13 +203,15 @@ QCoro::Task<void> AppController::runAuthSync()
     QPointer<SyncService> sync = sync_;
     if (!sync)
         co_return;
+    // Only a member who is signed in no way at all when asking becomes a guest; one signed in
+    // offline, or whose session ended, keeps the team while the server is out of reach, and an
+    // answer dropped with its session leaves whoever holds the device now alone.
+    const bool guest = !auth_ || !auth_->holdsAccount();
     const std::optional<AuthSyncResponse> answer = co_await sync->authSync(username_);
     if (!self)
         co_return;
     if (!answer) {
-        // Only a member who is signed in no way at all becomes a guest; one signed in offline,
-        // or whose session ended, keeps the team while the server is out of reach.
-        if (auth_ && auth_->holdsAccount())
+        if (!guest || (auth_ && auth_->holdsAccount()))
             co_return;
         co_await resetGuestSessionState(nullptr, true);
         if (!self)
@@ -273,9 +274,7 @@ QCoro::Task<void> AppController::applyAuthSyncResponse(AuthSyncResponse response
         removeSetting(store, keys::currentTeam);
         roster_ = {};
         saveList(keys::roster, roster_);
-        co_await within(chat_.disconnectSocket(), Timings::current().chatDisconnectBound);
-        if (!self)
-            co_return;
+        chat_.disconnectSocket();
         chat_.reset();
     } else {
         co_await adoptSyncedTeam(*response.team);
@@ -339,10 +338,7 @@ QCoro::Task<void> AppController::adoptSyncedTeam(QJsonObject map)
     const std::optional<QString> number = teamValue(map, "team_number");
     if (previous && number && *number != previous->teamNumber) {
         // Another team: none of the previous team's chat may show or be posted to.
-        QPointer<AppController> self(this);
-        co_await within(chat_.disconnectSocket(), Timings::current().chatDisconnectBound);
-        if (!self)
-            co_return;
+        chat_.disconnectSocket();
         chat_.reset();
     }
     TeamData team;

@@ -32,10 +32,10 @@ SyncRun::~SyncRun() = default;
 
 bool SyncRun::isAuthenticated() const { return auth_ && auth_->refreshToken().has_value(); }
 
-void SyncRun::publishStatus(bool syncing, std::optional<QString> error)
+void SyncRun::publishStatus(bool syncing, std::optional<QString> error, bool endedWithSession)
 {
     // Listeners hear of it once the publishing step is over; a run that is gone says nothing.
-    const SyncStatus status{syncing, std::move(error)};
+    const SyncStatus status{syncing, std::move(error), endedWithSession};
     QMetaObject::invokeMethod(
         this, [this, status] { Q_EMIT statusChanged(status); }, Qt::QueuedConnection);
 }
@@ -90,6 +90,9 @@ QCoro::Task<void> SyncRun::kick()
 QCoro::Task<void> SyncRun::run()
 {
     QPointer<SyncRun> self(this);
+    // A run is its session's: once that session ends, nothing more of it is done, and the
+    // session signed in next gets a run of its own.
+    const SessionWork session = auth_ ? auth_->sessionWork() : SessionWork();
     std::exception_ptr failure;
     const quint64 repliesBefore = sync_ ? sync_->repliesReceived() : 0;
     const quint64 cutBefore = sync_ ? sync_->repliesCut() : 0;
@@ -101,17 +104,23 @@ QCoro::Task<void> SyncRun::run()
             co_await host_.sendWaitingChanges();
             if (!self)
                 co_return;
+            if (!session.current())
+                co_return endWithSession();
         }
         std::optional<AuthSyncResponse> account;
         if (QPointer<SyncService> sync = sync_) {
             account = co_await sync->authSync();
             if (!self)
                 co_return;
+            if (!session.current())
+                co_return endWithSession();
         }
         if (account && attached_) {
             co_await host_.applyAccount(*account);
             if (!self)
                 co_return;
+            if (!session.current())
+                co_return endWithSession();
             // The pull comes right after this, for whatever event is selected now.
             pulledFor = selection_;
         }
@@ -122,6 +131,8 @@ QCoro::Task<void> SyncRun::run()
             reports = co_await sync->pullReports(host_.eventToPull());
             if (!self)
                 co_return;
+            if (!session.current())
+                co_return endWithSession();
         }
         if (reports.anyFetched() && attached_) {
             if (pulledFor != selection_) {
@@ -132,6 +143,8 @@ QCoro::Task<void> SyncRun::run()
                 co_await host_.applyPulledReports(std::move(reports));
                 if (!self)
                     co_return;
+                if (!session.current())
+                    co_return endWithSession();
             }
         }
     } catch (...) {
@@ -139,6 +152,8 @@ QCoro::Task<void> SyncRun::run()
     }
     if (!self)
         co_return;
+    if (!session.current())
+        co_return endWithSession();
     const quint64 replies = sync_ ? sync_->repliesReceived() - repliesBefore : 0;
     const quint64 unusable = sync_ ? sync_->repliesUnusable() - unusableBefore : 0;
     if (failure)
@@ -153,6 +168,14 @@ QCoro::Task<void> SyncRun::run()
         publishStatus(false, serverTroubleText()); // answered, but nothing could be used
     else
         publishStatus(false);
+}
+
+void SyncRun::endWithSession()
+{
+    // Whoever holds the device now syncs in a run of their own.
+    if (isAuthenticated())
+        rerun_ = true;
+    publishStatus(false, std::nullopt, true);
 }
 
 } // namespace quorvel

@@ -17,6 +17,9 @@ class SyncService;
 struct SyncStatus {
     bool syncing = false;
     std::optional<QString> error;
+    // The run ended with the session it began under (a sign-out, another sign-in): it says
+    // nothing of how syncing went, and counts for no one.
+    bool endedWithSession = false;
     bool operator==(const SyncStatus &) const = default;
 };
 
@@ -80,9 +83,11 @@ Q_SIGNALS:
 
 private:
     bool isAuthenticated() const;
-    void publishStatus(bool syncing, std::optional<QString> error = std::nullopt);
+    void publishStatus(bool syncing, std::optional<QString> error = std::nullopt, bool endedWithSession = false);
     void startKick();
     QCoro::Task<void> run();
+    // The run's session ended under it: it stops, and says so.
+    void endWithSession();
 
     QPointer<SyncService> sync_;
     QPointer<AuthService> auth_;

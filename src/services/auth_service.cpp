@@ -48,6 +48,8 @@ AuthService::AuthService(SecureStorage &storage, OacService &oac, std::unique_pt
 {
     // The credential service authorises its device calls with this service's tokens.
     oac.setAuthService(this);
+    // What waited for a keyring that timed out or was locked goes once it answers again.
+    storage_.whenAnsweringAgain(this, [this] { keyringAnswersAgain(); });
 }
 
 AuthService::~AuthService() = default;
@@ -122,33 +124,62 @@ QCoro::Task<void> AuthService::init()
 
 QCoro::Task<void> AuthService::renewAtStart()
 {
-    // A start must not wait on a slow server for long: this renewal has the start-up bound.
-    if (accessToken_ && refreshToken_ && jwt::isExpired(*accessToken_, Clock::instance().nowMicros())) {
+    // A start must not wait on a slow server for long: this renewal has the start-up bound. A
+    // keyring that kept the refresh token but not the access token renews too, or nothing of the
+    // session could be sent.
+    const bool expired = accessToken_ && jwt::isExpired(*accessToken_, Clock::instance().nowMicros());
+    if (refreshToken_ && (!accessToken_ || expired)) {
         const auto bound = std::min(Timings::current().startupNetworkBound, Timings::current().requestTimeout);
-        co_await refreshWithin(bound);
+        co_await renewWithin(sessionWork(), bound);
     }
 }
 
 QCoro::Task<std::optional<QString>> AuthService::getValidAccessToken()
 {
-    if (!accessToken_)
+    co_return co_await accessTokenFor(sessionWork());
+}
+
+QCoro::Task<std::optional<QString>> AuthService::accessTokenFor(SessionWork session)
+{
+    QPointer<AuthService> self(this);
+    const auto valid = [this] { return accessToken_ && !jwt::isExpired(*accessToken_, Clock::instance().nowMicros()); };
+    if (!session.live())
         co_return std::nullopt;
     // A copy: QCoro's co_return would move out of a member named directly.
-    if (!jwt::isExpired(*accessToken_, Clock::instance().nowMicros()))
+    if (valid())
         co_return std::optional<QString>(accessToken_);
-    QPointer<AuthService> self(this);
-    const bool renewed = co_await refreshTokens();
-    if (!self || !renewed)
+    co_await renewWithin(session, Timings::current().requestTimeout);
+    if (!self || !session.live() || !valid())
         co_return std::nullopt;
     co_return std::optional<QString>(accessToken_);
 }
 
-QCoro::Task<bool> AuthService::refreshTokens() { co_return co_await refreshWithin(Timings::current().requestTimeout); }
+QCoro::Task<bool> AuthService::refreshTokens() { co_return co_await renewFor(sessionWork()); }
+
+QCoro::Task<bool> AuthService::renewFor(SessionWork session)
+{
+    co_return co_await renewWithin(session, Timings::current().requestTimeout);
+}
 
 QCoro::Task<bool> AuthService::refreshWithin(std::chrono::milliseconds bound)
 {
-    auto renew = [this, bound] { return runRefresh(bound); };
-    co_return co_await refreshFlight_.run(renew);
+    co_return co_await renewWithin(sessionWork(), bound);
+}
+
+QCoro::Task<bool> AuthService::renewWithin(SessionWork session, std::chrono::milliseconds bound)
+{
+    QPointer<AuthService> self(this);
+    auto renew = [this, bound] {
+        refreshFlightSession_ = session_;
+        return runRefresh(bound);
+    };
+    // A renewal under way for an ended session is not this one's: it is waited out, never shared.
+    while (self && session.live() && refreshFlight_.running() && refreshFlightSession_ != session.number())
+        co_await refreshFlight_.run(renew);
+    if (!self || !session.live())
+        co_return false;
+    const bool renewed = co_await refreshFlight_.run(renew);
+    co_return renewed && self && session.live();
 }
 
 QCoro::Task<bool> AuthService::runRefresh(std::chrono::milliseconds bound)
@@ -181,7 +212,7 @@ QCoro::Task<bool> AuthService::runRefresh(std::chrono::milliseconds bound)
             // Its session ended meanwhile: nothing is kept, but the server may have spent the
             // refresh token sent, so that session's last call takes these.
             lateRenewal_ = LateRenewal{sent, access.toString(), refresh.toString()};
-            co_return refreshToken_.has_value();
+            co_return false;
         }
         co_await saveTokens(access.toString(), refresh.toString(), std::nullopt, false, TokenSource::renewal);
         if (!self)
@@ -200,7 +231,7 @@ QCoro::Task<bool> AuthService::runRefresh(std::chrono::milliseconds bound)
     }
     if (!stillCurrent)
         co_return false;
-    ++session_;
+    nextSession();
     // A session signed in during this run has its credential by now, just as one restored at start.
     offlineAuthorized_ = offlineCredentialHolds();
     if (offlineAuthorized_)
@@ -213,6 +244,12 @@ QCoro::Task<bool> AuthService::runRefresh(std::chrono::milliseconds bound)
     // must not take it over unasked.
     forgetEndedTokens();
     co_return false;
+}
+
+void AuthService::nextSession()
+{
+    ++session_;
+    Q_EMIT sessionSwitched();
 }
 
 bool AuthService::offlineCredentialHolds() const
@@ -263,7 +300,7 @@ QCoro::Task<std::optional<QString>> AuthService::deleteAccount()
         co_return authtext::networkError;
     }
     if (reply.statusCode() == 200) {
-        endHere(false);
+        endHere();
         co_return std::nullopt;
     }
     const auto object = readJsonObject(reply.response().body);
@@ -286,7 +323,7 @@ QCoro::Task<void> AuthService::saveTokens(QString access, QString refresh, std::
         userId_ = jwt::extractUserId(*claims);
     const auto userId = userId_;
     if (source == TokenSource::signIn) {
-        ++session_;
+        nextSession();
         lateRenewal_.reset(); // an ended session's, not wanted any more
         record_.restart(refresh);
     } else {

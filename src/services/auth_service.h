@@ -63,12 +63,21 @@ public:
     QCoro::Task<void> tellUntoldEnds();
     // Some ended session's logout has not been heard yet (it waits, or is on its way).
     bool hasUntoldEnds() const { return tellFlight_.running() || !untold_.isEmpty(); }
+    // An attempt to tell the server of ended sessions is on its way.
+    bool tellingServer() const { return tellFlight_.running(); }
     // nullopt on success, else a message for the member.
     QCoro::Task<std::optional<QString>> deleteAccount();
-    // The access token, renewed first when it has expired; nullopt when there is none.
+    // The access token of the session held now, renewed first when it has expired or is missing;
+    // nullopt when there is none.
     QCoro::Task<std::optional<QString>> getValidAccessToken();
-    // One renewal at a time: callers arriving while one runs share its outcome.
+    // The access token of that session only, renewed first when it has expired or is missing:
+    // nullopt once that session is not the one held (it ended, or another signed in), or when
+    // no renewal could be had. Never another session's token.
+    QCoro::Task<std::optional<QString>> accessTokenFor(SessionWork session);
+    // One renewal at a time: callers of the same session arriving while one runs share its
+    // outcome. True only when that session holds renewed tokens.
     QCoro::Task<bool> refreshTokens();
+    QCoro::Task<bool> renewFor(SessionWork session);
 
     const std::optional<QString> &accessToken() const { return accessToken_; }
     const std::optional<QString> &refreshToken() const { return refreshToken_; }
@@ -145,6 +154,9 @@ public:
 
 Q_SIGNALS:
     void changed();
+    // The session held changed (a sign-in, an end here or by the server, one set aside): work
+    // of the one before must stop now. Said before changed().
+    void sessionSwitched();
     // The session held on this device is about to end here (a sign-out, the guest choice, an
     // account switch or deletion, a reset); the record still names it.
     void sessionEnding();
@@ -157,25 +169,61 @@ private:
     // Saves the tokens of a sign-in reply; false when the reply holds no text "access" and "refresh".
     QCoro::Task<bool> acceptSignIn(QJsonObject reply, QString identifier);
     QCoro::Task<bool> refreshWithin(std::chrono::milliseconds bound);
+    QCoro::Task<bool> renewWithin(SessionWork session, std::chrono::milliseconds bound);
+    // A new session number: every piece of work of the one before hears that it ended.
+    void nextSession();
     QCoro::Task<bool> runRefresh(std::chrono::milliseconds bound);
     // A sign-in starts a new session; a renewal continues the one in use.
     enum class TokenSource { signIn, renewal };
     QCoro::Task<void> saveTokens(QString access, QString refresh, std::optional<QString> email, bool replaceEmail,
                                  TokenSource source);
-    // The server's end of a session this device ended: renewed first when the access token has
-    // expired (nothing of the renewal is kept), then "/auth/logout". True once the server has
-    // heard (it answered, or refused the renewal: that session is over there already).
-    QCoro::Task<bool> tellServerSessionEnded(std::optional<QString> access, QString refresh);
     // Everything of the session on this device goes at once: record, tokens, identity, offline
-    // credential, and the window follows. What the keyring holds of it is removed after, slot by
-    // slot where it still holds that session (another copy's stays), and the server is told when
-    // `tellServer`; a sign-in made meanwhile stops whatever was left to do.
-    void endHere(bool tellServer);
+    // credential, and the window follows. The server is told (what that needs is kept until it
+    // has heard), and what the keyring holds of the session is removed after, slot by slot where
+    // it still holds that session (another copy's stays); a sign-in made meanwhile stops that.
+    void endHere();
     bool holdsSomething() const;
-    // What the keyring holds of an ended session goes, the tokens' slots first.
-    static QCoro::Task<void> removeEndedSecrets(SecureStorage *storage, SlotGroup tokens,
-                                                std::optional<SlotGroup> credential, QStringList marks,
-                                                SessionWork ended);
+    // An ended session the server has not heard of; with the slots to remove once it has (a
+    // leftover found at start, whose secrets stay until then). Named by its mark, under which its
+    // refresh token waits in the keyring until the server has heard.
+    struct UntoldEnd {
+        std::optional<QString> access;
+        QString refresh;
+        std::optional<SlotGroup> slotsAfter;
+        QStringList marks;
+        QString mark;
+    };
+    struct TellOutcome {
+        bool heard = false; // nothing is left to tell (the server answered, or had ended it)
+        UntoldEnd end;      // with the tokens a renewal on the way brought
+    };
+    // The server's end of a session this device ended: renewed first when the access token has
+    // expired (what the renewal brings serves only this end), then "/auth/logout". Heard once the
+    // server answered it, or refused the renewal (that session is over there already).
+    QCoro::Task<TellOutcome> tellServerSessionEnded(UntoldEnd end);
+    // What an end removes from the keyring: the slots of its tokens and of its credential.
+    struct EndedSlots {
+        SlotGroup tokens;
+        std::optional<SlotGroup> credential;
+        QStringList marks;
+        SessionWork ended; // taken after the end: a sign-in since stops the removal
+    };
+    // What the keyring holds of an ended session goes, the tokens' slots first, once the refresh
+    // token its logout needs is kept in its own slot. What the keyring could not answer is tried
+    // again when it answers again, while nothing began on the device since.
+    QCoro::Task<void> removeEndedSecrets(EndedSlots removal, std::optional<UntoldEnd> untold);
+    // The keyring answers again after a time-out or a locked collection: what waited for it goes.
+    void keyringAnswersAgain();
+    // A start that could not read the keyring reads it again once it answers, and takes the
+    // stored session back where it is the one this device uses.
+    QCoro::Task<void> revisitStoredSession();
+    // Notes an end the server must hear (in the record at once, its token in the keyring by the
+    // caller), within the bound of the record; returns it with its mark.
+    UntoldEnd addUntold(UntoldEnd end);
+    // Heard, or dropped from the bound: its mark and its slot go.
+    void forgetUntold(const QString &mark);
+    // A start: the ended sessions the record says the server has not heard of are read back.
+    QCoro::Task<void> recoverUntold();
     // The server refused the session: its tokens go, in memory and where the keyring holds them.
     void forgetEndedTokens();
     // The token slots of the session held, with what it holds in them.
@@ -209,6 +257,7 @@ private:
     std::unique_ptr<GoogleSignIn> google_;
     PlainHttpClient *http_;
     SingleFlight<bool> refreshFlight_;
+    quint64 refreshFlightSession_ = 0; // the session whose renewal runs
 
     std::optional<QString> accessToken_;
     std::optional<QString> refreshToken_;
@@ -240,15 +289,8 @@ private:
     StoredRead storedRead_ = StoredRead::notAsked;
     // Marks of the secrets the start found in the keyring (when it read all of it).
     QStringList foundAtStart_;
-    // An ended session the server has not heard of; with the slots to remove once it has (a
-    // leftover found at start, whose secrets stay until then).
-    struct UntoldEnd {
-        std::optional<QString> access;
-        QString refresh;
-        std::optional<SlotGroup> slotsAfter;
-        QStringList marks;
-    };
     QList<UntoldEnd> untold_;
+    std::optional<EndedSlots> unfinishedRemoval_;
     SingleFlight<void> tellFlight_;
     std::function<QStringList()> waitingAccounts_;
 };

@@ -5,23 +5,17 @@
 #include "base/json_read.h"
 #include "base/jwt.h"
 #include "base/log.h"
-#include "platform/clock.h"
 #include "platform/timings.h"
 #include "services/keyring_slots.h"
 #include "services/oac_service.h"
+#include "logic/session_fingerprint.h"
+#include "platform/clock.h"
 #include "services/plain_http_client.h"
 
 #include <QCoroFuture>
+#include <algorithm>
 
 namespace quorvel {
-
-namespace {
-
-// Ended sessions the server has not heard of, kept while the program runs: a bound, so that a
-// server that never answers cannot make the list grow.
-constexpr qsizetype kUntoldKept = 8;
-
-} // namespace
 
 SlotGroup AuthService::tokenSlots() const
 {
@@ -48,17 +42,17 @@ bool AuthService::holdsSomething() const
 QCoro::Task<void> AuthService::endSessionLocally()
 {
     heldSignIn_.reset();
-    endHere(false);
+    endHere();
     co_return;
 }
 
 QCoro::Task<void> AuthService::logout()
 {
-    endHere(true);
+    endHere();
     co_return;
 }
 
-void AuthService::endHere(bool tellServer)
+void AuthService::endHere()
 {
     // Nothing held: a second end of the same session would only cut the first one's tail short.
     if (!holdsSomething())
@@ -68,7 +62,7 @@ void AuthService::endHere(bool tellServer)
     // Recorded as ended before the keyring is asked to remove anything: a keyring may answer a
     // removal as done and keep the item (a locked one does), refuse it, or not answer at all.
     record_.end();
-    ++session_;
+    nextSession();
     const SlotGroup tokens = tokenSlots();
     const std::optional<QString> access = accessToken_;
     const std::optional<QString> refresh = refreshToken_;
@@ -83,25 +77,98 @@ void AuthService::endHere(bool tellServer)
         credential = oac_->forgetForEnd();
     Q_EMIT changed();
 
+    // The server is told of every end. What it needs for that is noted before anything waits,
+    // and kept until it has heard, across restarts.
+    std::optional<UntoldEnd> untold;
+    if (refresh)
+        untold = addUntold(UntoldEnd{access, *refresh});
+    tellUntoldEnds();
     // What follows belongs to the ended session alone: a sign-in made meanwhile stops it.
-    const SessionWork ended(this);
-    const QStringList endedMarks = record_.endedMarks();
     signOutOfGoogle();
-    removeEndedSecrets(&storage_, tokens, credential, endedMarks, ended);
-    if (tellServer && (access || refresh)) {
-        untold_.append(UntoldEnd{access, refresh.value_or(QString()), std::nullopt, {}});
-        tellUntoldEnds();
-    }
+    removeEndedSecrets(EndedSlots{tokens, credential, record_.endedMarks(), SessionWork(this)}, untold);
 }
 
-QCoro::Task<void> AuthService::removeEndedSecrets(SecureStorage *storage, SlotGroup tokens,
-                                                 std::optional<SlotGroup> credential, QStringList marks,
-                                                 SessionWork ended)
+QCoro::Task<void> AuthService::removeEndedSecrets(EndedSlots removal, std::optional<UntoldEnd> untold)
 {
+    QPointer<AuthService> self(this);
+    SecureStorage *storage = &storage_;
+    // The refresh token the server's logout needs is in its own slot before the session's go, so
+    // an end cut short anywhere leaves it for the next start.
+    if (untold)
+        co_await storage->write(keyring_slots::untoldLogout(untold->mark), untold->refresh);
+    if (!self)
+        co_return;
     // One after the other: a keyring that asks the member (a locked one) asks once, not twice.
-    co_await removeEndedSlots(storage, tokens, marks, ended);
-    if (credential)
-        co_await removeEndedSlots(storage, *credential, marks, ended);
+    SlotsLeft left = co_await removeEndedSlots(storage, removal.tokens, removal.marks, removal.ended);
+    if (!self)
+        co_return;
+    if (removal.credential) {
+        const SlotsLeft credentialLeft = co_await removeEndedSlots(storage, *removal.credential, removal.marks, removal.ended);
+        if (!self)
+            co_return;
+        if (credentialLeft == SlotsLeft::unknown)
+            left = SlotsLeft::unknown;
+    }
+    if (left == SlotsLeft::unknown && removal.ended.current())
+        unfinishedRemoval_ = removal;
+}
+
+void AuthService::keyringAnswersAgain()
+{
+    if (std::optional<EndedSlots> removal = std::exchange(unfinishedRemoval_, std::nullopt); removal && removal->ended.current())
+        removeEndedSecrets(*removal, std::nullopt);
+    recoverUntold();
+    revisitStoredSession();
+}
+
+AuthService::UntoldEnd AuthService::addUntold(UntoldEnd end)
+{
+    if (end.mark.isEmpty())
+        end.mark = sessionFingerprint(end.refresh);
+    for (const QString &dropped : record_.noteUntold(end.mark))
+        forgetUntold(dropped);
+    const bool held = std::any_of(untold_.cbegin(), untold_.cend(),
+                                  [&end](const UntoldEnd &waiting) { return waiting.mark == end.mark; });
+    if (!held && record_.untoldMarks().contains(end.mark))
+        untold_.append(end);
+    return end;
+}
+
+void AuthService::forgetUntold(const QString &mark)
+{
+    record_.forgetUntold(mark);
+    untold_.removeIf([&mark](const UntoldEnd &end) { return end.mark == mark; });
+    storage_.remove(keyring_slots::untoldLogout(mark));
+}
+
+QCoro::Task<void> AuthService::recoverUntold()
+{
+    // Logouts the server had not heard when the program last ended (it was away, or the program
+    // was closed or killed first): their tokens wait in the keyring.
+    QPointer<AuthService> self(this);
+    SecureStorage *storage = &storage_;
+    const QStringList marks = record_.untoldMarks();
+    bool found = false;
+    for (const QString &mark : marks) {
+        if (std::any_of(untold_.cbegin(), untold_.cend(), [&mark](const UntoldEnd &e) { return e.mark == mark; }))
+            continue;
+        const StoredSecret stored = co_await storage->readStored(keyring_slots::untoldLogout(mark));
+        if (!self)
+            co_return;
+        if (stored.unread())
+            continue; // told once the keyring can be read
+        if (!stored.found()) {
+            record_.forgetUntold(mark);
+            continue;
+        }
+        if (!record_.untoldMarks().contains(mark)
+            || std::any_of(untold_.cbegin(), untold_.cend(), [&mark](const UntoldEnd &e) { return e.mark == mark; }))
+            continue; // heard meanwhile, or found as a leftover
+        untold_.append(UntoldEnd{std::nullopt, stored.value, std::nullopt, {}, mark});
+        found = true;
+    }
+    if (found)
+        tellUntoldEnds();
 }
 
 void AuthService::forgetEndedTokens()
@@ -131,70 +198,89 @@ QCoro::Task<void> AuthService::tellUntoldRun()
     QPointer<AuthService> self(this);
     while (self && !untold_.isEmpty()) {
         const UntoldEnd end = untold_.takeFirst();
-        const bool told = co_await tellServerSessionEnded(end.access, end.refresh);
+        const TellOutcome told = co_await tellServerSessionEnded(end);
         if (!self)
             co_return;
-        if (!told) {
-            // Kept, to be told when the server can be reached (the newest ones, within the bound).
-            untold_.prepend(end);
-            while (untold_.size() > kUntoldKept)
-                untold_.removeFirst();
+        if (!told.heard) {
+            // Kept, to be told when the server can be reached, with the tokens a renewal on the
+            // way brought (the ones it was sent with are spent).
+            if (!record_.untoldMarks().contains(end.mark))
+                break; // dropped from the bound meanwhile
+            if (told.end.refresh != end.refresh)
+                storage_.write(keyring_slots::untoldLogout(end.mark), told.end.refresh);
+            untold_.prepend(told.end);
             break;
         }
+        forgetUntold(end.mark);
         if (end.slotsAfter)
             removeEndedSlots(&storage_, *end.slotsAfter, end.marks, SessionWork(this));
     }
 }
 
-QCoro::Task<bool> AuthService::tellServerSessionEnded(std::optional<QString> access, QString refresh)
+QCoro::Task<AuthService::TellOutcome> AuthService::tellServerSessionEnded(UntoldEnd end)
 {
     QPointer<AuthService> self(this);
     const auto bound = Timings::current().requestTimeout;
+    TellOutcome outcome{false, end};
     // A renewal under way when the session ended may have spent the refresh token; what it
     // brings serves this last call alone.
     if (refreshFlight_.running()) {
         auto renew = [this, bound] { return runRefresh(bound); };
         co_await refreshFlight_.run(renew);
         if (!self)
-            co_return false;
-        if (lateRenewal_ && lateRenewal_->sent == refresh) {
-            access = lateRenewal_->access;
-            refresh = lateRenewal_->refresh;
+            co_return outcome;
+        if (lateRenewal_ && lateRenewal_->sent == end.refresh) {
+            outcome.end.access = lateRenewal_->access;
+            outcome.end.refresh = lateRenewal_->refresh;
             lateRenewal_.reset();
         }
     }
-    if ((!access || jwt::isExpired(*access, Clock::instance().nowMicros())) && !refresh.isEmpty()) {
-        const QByteArray body = orderedJsonObject({{QStringLiteral("refresh"), refresh}});
+    std::optional<QString> access = outcome.end.access;
+    if ((!access || jwt::isExpired(*access, Clock::instance().nowMicros())) && !outcome.end.refresh.isEmpty()) {
+        const QByteArray body = orderedJsonObject({{QStringLiteral("refresh"), outcome.end.refresh}});
         const HttpResult reply =
             co_await http_->send(jsonRequest("POST", QStringLiteral("/auth/refresh"), body), bound);
         if (!self)
-            co_return false;
+            co_return outcome;
         const int status = reply.ok() ? reply.statusCode() : 0;
-        // Refused: the server has ended that session already.
-        if (status == 400 || status == 401 || status == 403)
-            co_return true;
+        if (status == 400 || status == 401 || status == 403) {
+            // Refused with the session's latest refresh token: nothing of that session is left
+            // that could carry a logout.
+            qCInfo(lcAuth).noquote() << QStringLiteral(
+                "AuthService.logout: the server refused the ended session's renewal; it has ended it already");
+            outcome.heard = true;
+            co_return outcome;
+        }
         const auto object = status == 200 ? readJsonObject(reply.response().body) : std::nullopt;
         const QJsonValue renewed = object ? object->value(QStringLiteral("access")) : QJsonValue();
-        access = renewed.isString() ? std::optional<QString>(renewed.toString()) : std::nullopt;
-        if (!access) {
+        const QJsonValue renewedRefresh = object ? object->value(QStringLiteral("refresh")) : QJsonValue();
+        if (!renewed.isString()) {
             qCInfo(lcAuth).noquote() << QStringLiteral(
                 "AuthService.logout: the server could not be told of the sign-out yet (the renewal failed)");
-            co_return false;
+            co_return outcome;
         }
+        access = renewed.toString();
+        // The refresh token sent is spent now: a later attempt goes with what came back.
+        outcome.end.access = access;
+        if (renewedRefresh.isString())
+            outcome.end.refresh = renewedRefresh.toString();
     }
-    if (!access)
-        co_return true; // nothing the server would take: no session of it is left to end
+    if (!access) {
+        outcome.heard = true; // nothing the server would take: no session of it is left to end
+        co_return outcome;
+    }
     const HttpResult reply =
         co_await http_->send(jsonRequest("POST", QStringLiteral("/auth/logout"), QByteArray(), access), bound);
     if (!self)
-        co_return false;
-    // Any answer of the server's own is heard; one in trouble (5xx) or none at all is told again.
+        co_return outcome;
+    // Any answer of the server's own to this logout is heard; one in trouble (5xx) or none at all
+    // is told again.
     const int status = reply.ok() ? reply.statusCode() : 0;
-    const bool heard = status > 0 && status < 500 && status != 408 && status != 429;
-    if (!heard)
+    outcome.heard = status > 0 && status < 500 && status != 408 && status != 429;
+    if (!outcome.heard)
         qCInfo(lcAuth).noquote() << QStringLiteral(
             "AuthService.logout: the server could not be told of the sign-out yet; it is told when it can be reached");
-    co_return heard;
+    co_return outcome;
 }
 
 } // namespace quorvel

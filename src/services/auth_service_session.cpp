@@ -2,8 +2,10 @@
 // what the keyring kept of a session ended here.
 #include "services/auth_service.h"
 
+#include "base/jwt.h"
 #include "base/log.h"
 #include "logic/session_fingerprint.h"
+#include "services/keyring_slots.h"
 #include "services/oac_service.h"
 
 namespace quorvel {
@@ -20,7 +22,7 @@ bool markedIn(const QStringList &marks, const std::optional<QString> &secret)
 
 void AuthService::setAsideTokens()
 {
-    ++session_;
+    nextSession();
     heldSignIn_.reset();
     accessToken_.reset();
     refreshToken_.reset();
@@ -51,6 +53,8 @@ bool AuthService::settleStoredSession(const QStringList &endedEarlier)
 {
     if (!record_.kept())
         return setAsideEnded(endedEarlier);
+    // Logouts the server had not heard when the program last ended are told now.
+    recoverUntold();
     // What the keyring kept of a session ended here is finished now: told to the server, removed.
     const bool leftovers = finishLeftovers();
     const bool tokens = refreshToken_ && !record_.holds(refreshToken_);
@@ -152,9 +156,10 @@ bool AuthService::finishLeftovers()
         // and no other slot is removed by its value.
         SlotGroup leftover = tokenSlots();
         leftover.held = {{leftover.anchor, *refreshToken_}};
-        UntoldEnd end{std::nullopt, *refreshToken_, leftover, ended};
+        const UntoldEnd end = addUntold(UntoldEnd{std::nullopt, *refreshToken_, leftover, ended});
+        // Kept apart as well: a sign-in before the server hears would write over the slot it is in.
+        storage_.write(keyring_slots::untoldLogout(end.mark), end.refresh);
         setAsideTokens();
-        untold_.append(end);
         tellUntoldEnds();
     }
     if (credential) {
@@ -163,6 +168,48 @@ bool AuthService::finishLeftovers()
     }
     offlineAuthorized_ = offlineCredentialHolds();
     return true;
+}
+
+QCoro::Task<void> AuthService::revisitStoredSession()
+{
+    // Only a start that could not read the keyring, and only while nothing began since: a member
+    // who signed in or out meanwhile has decided.
+    if (storedRead_ != StoredRead::partial || refreshToken_ || heldSignIn_ || !record_.kept())
+        co_return;
+    QPointer<AuthService> self(this);
+    const quint64 at = session_;
+    SecureStorage *storage = &storage_;
+    const StoredSecret refresh = co_await storage->readStored(keyring_slots::refresh);
+    const StoredSecret access = co_await storage->readStored(keyring_slots::access);
+    const StoredSecret email = co_await storage->readStored(keyring_slots::email);
+    const StoredSecret userId = co_await storage->readStored(keyring_slots::userId);
+    if (!self || session_ != at || refreshToken_ || heldSignIn_)
+        co_return;
+    if (refresh.unread() || access.unread() || email.unread() || userId.unread())
+        co_return; // a later answer tries again
+    storedRead_ = StoredRead::whole;
+    if (oac_)
+        co_await oac_->reloadStored();
+    if (!self || session_ != at || refreshToken_ || heldSignIn_)
+        co_return;
+    // Only the session this device uses, and only the account it shows signed out.
+    if (!refresh.found() || !record_.holds(refresh.value))
+        co_return;
+    std::optional<QString> id = userId.found() ? std::optional<QString>(userId.value) : std::nullopt;
+    if (!id && access.found())
+        if (const auto claims = jwt::decodePayload(access.value))
+            id = jwt::extractUserId(*claims);
+    if (userId_ && (!id || *id != *userId_))
+        co_return;
+    qCInfo(lcAuth).noquote() << QStringLiteral(
+        "AuthService: the keyring answers again; the device's stored session is taken back");
+    refreshToken_ = refresh.value;
+    accessToken_ = access.found() ? std::optional<QString>(access.value) : std::nullopt;
+    if (email.found())
+        email_ = email.value;
+    userId_ = id;
+    offlineAuthorized_ = offlineCredentialHolds();
+    Q_EMIT changed();
 }
 
 } // namespace quorvel

@@ -6,6 +6,7 @@
 #include "base/log.h"
 #include "logic/account_name.h"
 #include "services/auth_service_texts.h"
+#include "services/keyring_slots.h"
 #include "services/plain_http_client.h"
 
 #include <QRegularExpression>
@@ -168,7 +169,8 @@ QCoro::Task<void> AuthService::cancelAccountSwitch()
     const HeldSignIn held = *heldSignIn_;
     heldSignIn_.reset();
     // The session the server opened for it is ended there, in the background as any end.
-    untold_.append(UntoldEnd{held.access, held.refresh, std::nullopt, {}});
+    const UntoldEnd end = addUntold(UntoldEnd{held.access, held.refresh});
+    storage_.write(keyring_slots::untoldLogout(end.mark), end.refresh);
     tellUntoldEnds();
     co_return;
 }

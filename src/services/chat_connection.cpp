@@ -118,9 +118,11 @@ QCoro::Task<void> ChatConnection::open()
         co_return;
     opening_ = true;
     const quint64 attempt = ++attempt_;
+    // The connection is the session's held now: it identifies with that session's token only.
+    session_ = auth_->sessionWork();
     QPointer<ChatConnection> self(this);
     QPointer<AuthService> auth = auth_;
-    const std::optional<QString> token = co_await auth->getValidAccessToken();
+    const std::optional<QString> token = co_await auth->accessTokenFor(session_);
     if (!self || attempt != attempt_)
         co_return; // close() ran meanwhile
     if (!token) {
@@ -218,15 +220,16 @@ QCoro::Task<void> ChatConnection::identify(quint64 attempt)
     QPointer<AuthService> auth = auth_;
     if (!auth)
         co_return;
-    std::optional<QString> token = co_await auth->getValidAccessToken();
+    const SessionWork session = session_;
+    std::optional<QString> token = co_await auth->accessTokenFor(session);
     if (!self || attempt != attempt_ || !socket_)
         co_return;
-    if (!token && auth) {
-        const bool renewed = co_await auth->refreshTokens();
+    if (!token && auth && session.live()) {
+        const bool renewed = co_await auth->renewFor(session);
         if (!self || attempt != attempt_ || !socket_)
             co_return;
         if (renewed && auth)
-            token = co_await auth->getValidAccessToken();
+            token = co_await auth->accessTokenFor(session);
         if (!self || attempt != attempt_ || !socket_)
             co_return;
     }
@@ -262,7 +265,7 @@ QCoro::Task<void> ChatConnection::renewAndReopen()
     QPointer<AuthService> auth = auth_;
     if (!auth)
         co_return;
-    const bool renewed = co_await auth->refreshTokens();
+    const bool renewed = co_await auth->renewFor(session_);
     if (!self || !renewed)
         co_return;
     co_await close();

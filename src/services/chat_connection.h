@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/session_work.h"
+
 #include <QCoroTask>
 #include <QJsonObject>
 #include <QObject>
@@ -104,6 +106,7 @@ private:
     bool socketOpen_ = false;
     bool opening_ = false;
     quint64 attempt_ = 0; // the current attempt; close() and every new open move it on
+    SessionWork session_; // the session the current attempt was opened under
     bool ready_ = false;
     bool reconnectScheduled_ = false;
     bool resumePending_ = false;

@@ -2,7 +2,6 @@
 
 #include "services/auth_service.h"
 #include "services/network_logger.h"
-#include "services/session_work.h"
 
 namespace quorvel {
 
@@ -20,13 +19,15 @@ HttpRequest makeRequest(QByteArray method, QUrl url, QByteArray body, HttpHeader
 
 void complete(NetworkLogger *logger, const QString &id, const HttpResult &result)
 {
-    if (!logger)
+    if (!logger || id.isEmpty())
         return;
     if (result.ok())
         logger->completeRequest(id, result.statusCode(), result.response().headerMap(), result.response().body);
     else
         logger->failRequest(id, result.error());
 }
+
+HttpResult closedResult() { return HttpResult::failed(QStringLiteral("HTTP client closed")); }
 
 } // namespace
 
@@ -35,65 +36,105 @@ JwtAuthedClient::JwtAuthedClient(AuthService *auth, NetworkLogger *logger, QObje
     , inner_(new PlainHttpClient(this))
     , auth_(auth)
     , logger_(logger)
-{}
-
-HttpRequest JwtAuthedClient::copyRequest(const HttpRequest &sent, const QString &token)
 {
-    HttpRequest copy = sent;
-    copy.setHeader("Authorization", "Bearer " + token.toUtf8());
-    return copy;
+    if (auth)
+        connect(auth, &AuthService::sessionSwitched, this, &JwtAuthedClient::dropEnded);
+}
+
+HttpResult JwtAuthedClient::sessionEndedResult() { return HttpResult::dropped(QStringLiteral("the session ended")); }
+
+std::shared_ptr<RequestLeash> JwtAuthedClient::leashFor(const SessionWork &session)
+{
+    auto leash = std::make_shared<RequestLeash>();
+    leash->mayLeave = [session] { return session.live(); };
+    held_.removeIf([](const Held &held) { return held.leash.expired(); });
+    held_.append(Held{session, leash});
+    return leash;
+}
+
+void JwtAuthedClient::dropEnded()
+{
+    // Dropped from the event loop by the exchange itself; its caller hears that the session ended.
+    const QList<Held> held = std::exchange(held_, {});
+    for (const Held &entry : held) {
+        const std::shared_ptr<RequestLeash> leash = entry.leash.lock();
+        if (!leash)
+            continue;
+        if (entry.session.live())
+            held_.append(entry);
+        else
+            leash->drop();
+    }
 }
 
 QCoro::Task<HttpResult> JwtAuthedClient::send(HttpRequest request, std::optional<qint64> maxBodyBytes,
                                               PastTheCap pastTheCap)
 {
+    // Taken now, before any wait: the request is the session's that is held as the caller asks.
+    const SessionWork session = auth_ ? auth_->sessionWork() : SessionWork();
+    return sendUnder(session, std::move(request), maxBodyBytes, pastTheCap);
+}
+
+QCoro::Task<HttpResult> JwtAuthedClient::sendUnder(SessionWork session, HttpRequest request,
+                                                   std::optional<qint64> maxBodyBytes, PastTheCap pastTheCap)
+{
     QPointer<JwtAuthedClient> self(this);
     QPointer<PlainHttpClient> inner = inner_;
     QPointer<AuthService> auth = auth_;
     QPointer<NetworkLogger> logger = logger_;
-    const auto closed = [] { return HttpResult::failed(QStringLiteral("HTTP client closed")); };
+    const bool ofSession = session.held();
+    std::shared_ptr<RequestLeash> leash = ofSession ? leashFor(session) : nullptr;
 
-    // The session the request goes under: a refusal is sent again only under it, renewed, never
-    // under a session signed in while the request was on its way, whichever account.
-    SessionWork session;
-    if (auth) {
-        const auto token = co_await auth->getValidAccessToken();
-        if (!self)
-            co_return closed();
-        if (token && auth) {
-            request.setHeader("Authorization", "Bearer " + token->toUtf8());
-            session = auth->sessionWork();
-        }
+    if (ofSession) {
+        // That session's token, renewed within it when it has expired, or nothing is sent.
+        const std::optional<QString> token = auth ? co_await auth->accessTokenFor(session) : std::nullopt;
+        if (!self || !inner)
+            co_return closedResult();
+        if (!session.live())
+            co_return sessionEndedResult();
+        if (!token)
+            co_return HttpResult::failed(QStringLiteral("no access token could be had for the session"));
+        request.setHeader("Authorization", "Bearer " + token->toUtf8());
     }
     request.setHeader("Accept", "application/json");
     const QString entryId = logger ? logger->beginRequest(QString::fromLatin1(request.method), request.url,
                                                           request.headerMap(), QString::fromUtf8(request.body))
                                    : QString();
+    // Whatever the exchange brought, an answer reaches the caller only while its session lives.
+    const auto finish = [&](const HttpResult &result) {
+        const HttpResult handed = ofSession && (result.dropped() || !session.live()) ? sessionEndedResult() : result;
+        complete(logger, entryId, handed);
+        return handed;
+    };
 
-    const HttpResult first = co_await inner->send(request, std::nullopt, maxBodyBytes, pastTheCap);
+    const HttpResult first = co_await inner->send(request, std::nullopt, maxBodyBytes, pastTheCap, leash);
     if (!self || !inner) {
-        complete(logger, entryId, closed());
-        co_return closed();
+        complete(logger, entryId, closedResult());
+        co_return closedResult();
     }
-    if (first.ok() && first.statusCode() == 401 && session.live()) {
-        const bool renewed = co_await auth->refreshTokens();
-        std::optional<QString> token;
-        if (renewed && session.live())
-            token = co_await auth->getValidAccessToken();
-        if (!self || !inner) {
-            complete(logger, entryId, closed());
-            co_return closed();
-        }
-        if (token && session.live()) {
-            // The only retry: whatever this answers (a second 401 too) goes back to the caller.
-            const HttpResult second =
-                co_await inner->send(copyRequest(request, *token), std::nullopt, maxBodyBytes, pastTheCap);
-            complete(logger, entryId, second);
-            co_return second;
-        }
+    if (!ofSession || !first.ok() || first.statusCode() != 401 || !session.live())
+        co_return finish(first);
+
+    // Refused: renewed once within the same session and sent again, never under a later one.
+    const bool renewed = co_await auth->renewFor(session);
+    std::optional<QString> token;
+    if (renewed && self && auth)
+        token = co_await auth->accessTokenFor(session);
+    if (!self || !inner) {
+        complete(logger, entryId, closedResult());
+        co_return closedResult();
     }
-    complete(logger, entryId, first);
-    co_return first;
+    if (!token || !session.live())
+        co_return finish(first);
+    HttpRequest again = request;
+    again.setHeader("Authorization", "Bearer " + token->toUtf8());
+    // The only retry: whatever this answers (a second 401 too) goes back to the caller.
+    const HttpResult second = co_await inner->send(again, std::nullopt, maxBodyBytes, pastTheCap, leashFor(session));
+    if (!self) {
+        complete(logger, entryId, closedResult());
+        co_return closedResult();
+    }
+    co_return finish(second);
 }
 
 QCoro::Task<HttpResult> JwtAuthedClient::get(QUrl url, HttpHeaders headers)

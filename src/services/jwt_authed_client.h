@@ -1,10 +1,13 @@
 #pragma once
 
 #include "services/plain_http_client.h"
+#include "services/session_work.h"
 
 #include <QCoroTask>
+#include <QList>
 #include <QObject>
 #include <QPointer>
+#include <memory>
 #include <optional>
 
 namespace quorvel {
@@ -12,32 +15,61 @@ namespace quorvel {
 class AuthService;
 class NetworkLogger;
 
-// The client of every REST call of the synchronisation layer and the chat service. It adds the
-// bearer token and "Accept", bounds each exchange (Timings::requestTimeout, head and body),
-// renews the tokens once and sends again when the server answers 401, and records each exchange
-// in the request log. Statuses of every kind come back as responses; failures come back as
-// failed results, never as exceptions.
+// The client of every REST call made under the member's session (the synchronisation layer, the
+// chat service, the device's credential), and the one place that decides what a session's
+// request may do. A request belongs to the session held when its caller asks for it, taken
+// before any wait (the wait for a renewed token too): it goes only with that session's token,
+// never with another's and never with none; when that session ends, whatever of it has not
+// been answered is dropped (one still waiting for a connection never leaves); and its answer
+// reaches the caller only while that session is live. Otherwise the caller gets a dropped
+// result (sessionEnded) and must use nothing of it. A request asked while no session is held
+// (a guest's) goes without a token.
+//
+// Besides, it adds "Accept", bounds each exchange (Timings::requestTimeout, head and body),
+// renews the session's tokens once and sends again when the server answers 401, and records
+// each exchange in the request log. Failures come back as failed results, never as exceptions.
 class JwtAuthedClient : public QObject {
     Q_OBJECT
 public:
     // Without a sign-in service requests go without a token; without a logger they are not recorded.
     JwtAuthedClient(AuthService *auth, NetworkLogger *logger, QObject *parent = nullptr);
 
-    // With `maxBodyBytes`, a reply body past it is cut as `pastTheCap` says (see PlainHttpClient).
+    // Under the session held now. With `maxBodyBytes`, a reply body past it is cut as `pastTheCap`
+    // says (see PlainHttpClient).
     QCoro::Task<HttpResult> send(HttpRequest request, std::optional<qint64> maxBodyBytes = std::nullopt,
                                  PastTheCap pastTheCap = PastTheCap::fails);
+    // Under the given session (work that runs over several requests keeps the session it began
+    // under): once it has ended, nothing of it leaves.
+    QCoro::Task<HttpResult> sendUnder(SessionWork session, HttpRequest request,
+                                      std::optional<qint64> maxBodyBytes = std::nullopt,
+                                      PastTheCap pastTheCap = PastTheCap::fails);
 
     QCoro::Task<HttpResult> get(QUrl url, HttpHeaders headers = {});
     QCoro::Task<HttpResult> post(QUrl url, QByteArray body, HttpHeaders headers = {});
     QCoro::Task<HttpResult> put(QUrl url, QByteArray body, HttpHeaders headers = {});
     QCoro::Task<HttpResult> deleteResource(QUrl url, HttpHeaders headers = {});
 
+    // What a request of an ended session gets instead of its answer.
+    static HttpResult sessionEndedResult();
+
 private:
-    static HttpRequest copyRequest(const HttpRequest &sent, const QString &token);
+    // A leash for one exchange of the session: it leaves only while the session is live, and is
+    // dropped when it ends.
+    std::shared_ptr<RequestLeash> leashFor(const SessionWork &session);
+    void dropEnded();
 
     PlainHttpClient *inner_;
     QPointer<AuthService> auth_;
     QPointer<NetworkLogger> logger_;
+    struct Held {
+        SessionWork session;
+        std::weak_ptr<RequestLeash> leash;
+    };
+    QList<Held> held_;
 };
+
+// The session the request was asked under ended before its answer: nothing of it may be used,
+// stored or shown.
+inline bool sessionEnded(const HttpResult &result) { return result.dropped(); }
 
 } // namespace quorvel

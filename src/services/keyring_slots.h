@@ -18,4 +18,8 @@ inline const QString deviceId = QStringLiteral("oac_device_id");
 inline const QString privateKey = QStringLiteral("oac_device_private_key");
 inline const QString publicKey = QStringLiteral("oac_device_public_key");
 
+// The refresh token of a session ended on this device whose logout the server has not heard
+// yet, named by the session's mark: kept until the server hears it, across restarts.
+inline QString untoldLogout(const QString &mark) { return QStringLiteral("auth_untold_logout_") + mark; }
+
 } // namespace quorvel::keyring_slots

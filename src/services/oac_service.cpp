@@ -9,7 +9,7 @@
 #include "services/device_key_service.h"
 #include "services/ed25519.h"
 #include "services/keyring_slots.h"
-#include "services/plain_http_client.h"
+#include "services/jwt_authed_client.h"
 
 #include <QCoroFuture>
 
@@ -66,7 +66,7 @@ OacService::OacService(SecureStorage &storage, DeviceKeyService &keys, QObject *
     : QObject(parent)
     , storage_(storage)
     , keys_(&keys)
-    , http_(new PlainHttpClient(this))
+    , client_(new JwtAuthedClient(nullptr, nullptr, this))
 {}
 
 OacService::~OacService() = default;
@@ -81,6 +81,17 @@ QCoro::Task<void> OacService::init()
         co_return;
     oacToken_ = token;
     serverPublicKey_ = serverKey;
+}
+
+QCoro::Task<void> OacService::reloadStored()
+{
+    QPointer<OacService> self(this);
+    if (QPointer<DeviceKeyService> keys = keys_) {
+        co_await keys->init();
+        if (!self)
+            co_return;
+    }
+    co_await init();
 }
 
 QCoro::Task<void> OacService::ensureRegistered()
@@ -100,14 +111,18 @@ QCoro::Task<void> OacService::ensureRegistered()
 
 SessionWork OacService::currentSession() const { return SessionWork(auth_.data()); }
 
-bool OacService::sessionEndedSince(const SessionWork &session, const char *call)
+void OacService::logSessionEnded(const char *call)
 {
-    if (session.current())
-        return false;
     qCInfo(lcDevice).noquote() << QStringLiteral("OacService: the session ended before the %1 was answered; nothing "
                                                  "of it is kept")
                                       .arg(QLatin1String(call));
-    return true;
+}
+
+void OacService::setAuthService(AuthService *auth)
+{
+    auth_ = auth;
+    delete client_;
+    client_ = new JwtAuthedClient(auth, nullptr, this);
 }
 
 QCoro::Task<void> OacService::ensureRegisteredInternal()
@@ -124,13 +139,12 @@ QCoro::Task<void> OacService::ensureRegisteredInternal()
         co_await renewOac();
 }
 
-HttpRequest OacService::deviceRequest(const QString &path, const QByteArray &body, const QString &accessToken)
+HttpRequest OacService::deviceRequest(const QString &path, const QByteArray &body)
 {
     HttpRequest request;
     request.method = "POST";
     request.url = ApiConfig::uri(path);
     request.setHeader("Content-Type", "application/json");
-    request.setHeader("Authorization", "Bearer " + accessToken.toUtf8());
     request.body = body;
     return request;
 }
@@ -139,29 +153,19 @@ QCoro::Task<bool> OacService::registerDevice()
 {
     QPointer<OacService> self(this);
     QPointer<DeviceKeyService> keys = keys_;
-    const QPointer<AuthService> auth = auth_;
     const SessionWork session = currentSession();
     if (!keys)
         co_return false;
+    if (!session.held()) {
+        qCWarning(lcDevice).noquote() << QStringLiteral("OacService: cannot register device — no access token");
+        co_return false;
+    }
     bool generated = false;
     if (!keys->publicKey() || !keys->hasPrivateKey()) {
         co_await keys->generateKeypair(); // kept whatever follows, while the session lasts
         generated = true;
-    }
-    std::optional<QString> token;
-    if (auth)
-        token = co_await auth->getValidAccessToken();
-    if (!self || !keys)
-        co_return false;
-    if (sessionEndedSince(session, "registration")) {
-        // The end's removal may have come before they were stored: they go with their session.
-        if (generated)
-            co_await keys->clear();
-        co_return false;
-    }
-    if (!token) {
-        qCWarning(lcDevice).noquote() << QStringLiteral("OacService: cannot register device — no access token");
-        co_return false;
+        if (!self || !keys)
+            co_return false;
     }
     const auto pem = keys->publicKeyPem();
     if (!pem) {
@@ -172,11 +176,16 @@ QCoro::Task<bool> OacService::registerDevice()
                                                {QStringLiteral("device_name"), kDeviceName},
                                                {QStringLiteral("device_type"), kDeviceType}});
     const HttpResult reply =
-        co_await http_->send(deviceRequest(QStringLiteral("/auth/devices/register"), body, *token));
+        co_await client_->sendUnder(session, deviceRequest(QStringLiteral("/auth/devices/register"), body));
     if (!self || !keys)
         co_return false;
-    if (sessionEndedSince(session, "registration"))
+    if (sessionEnded(reply)) {
+        logSessionEnded("registration");
+        // The end's removal may have come before they were stored: they go with their session.
+        if (generated)
+            co_await keys->clear();
         co_return false;
+    }
     if (!reply.ok()) {
         qCWarning(lcDevice).noquote() << QStringLiteral("OacService: registration error — ") + reply.error();
         co_return false;
@@ -217,17 +226,18 @@ QCoro::Task<bool> OacService::renewOac()
         co_return false;
     }
     const QString deviceId = *keys_->deviceId();
-    const QPointer<AuthService> auth = auth_;
     const SessionWork session = currentSession();
-    std::optional<QString> token;
-    if (auth)
-        token = co_await auth->getValidAccessToken();
-    if (!self || !token)
+    if (!session.held())
         co_return false;
     const QByteArray body = orderedJsonObject({{QStringLiteral("device_id"), deviceId}});
-    const HttpResult reply = co_await http_->send(deviceRequest(QStringLiteral("/auth/devices/renew"), body, *token));
-    if (!self || sessionEndedSince(session, "renewal"))
+    const HttpResult reply =
+        co_await client_->sendUnder(session, deviceRequest(QStringLiteral("/auth/devices/renew"), body));
+    if (!self)
         co_return false;
+    if (sessionEnded(reply)) {
+        logSessionEnded("renewal");
+        co_return false;
+    }
     if (!reply.ok()) {
         qCWarning(lcDevice).noquote() << QStringLiteral("OacService: renewal error — ") + reply.error();
         co_return false;

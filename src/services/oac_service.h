@@ -15,7 +15,7 @@ namespace quorvel {
 
 class AuthService;
 class DeviceKeyService;
-class PlainHttpClient;
+class JwtAuthedClient;
 struct HttpRequest;
 
 enum class OacStatus { valid, invalidSignature, expired, deviceMismatch, missing, malformed };
@@ -36,9 +36,11 @@ public:
     ~OacService() override;
 
     // The sign-in service whose tokens authorise the device calls; AuthService sets itself.
-    void setAuthService(AuthService *auth) { auth_ = auth; }
+    void setAuthService(AuthService *auth);
 
     QCoro::Task<void> init();
+    // The device's keys and credential read again (a start that could not read the keyring).
+    QCoro::Task<void> reloadStored();
     // Registers or renews as needed; callers arriving while a run is in flight share that run,
     // unless it was begun under a session that has since ended: this session's own follows it.
     QCoro::Task<void> ensureRegistered();
@@ -71,14 +73,15 @@ private:
     // The session held now, and whether the one a call began under has ended since (logged as
     // the call's).
     SessionWork currentSession() const;
-    static bool sessionEndedSince(const SessionWork &session, const char *call);
+    static void logSessionEnded(const char *call);
     QCoro::Task<void> saveOac(QString oac, std::optional<QString> serverKey);
-    static HttpRequest deviceRequest(const QString &path, const QByteArray &body, const QString &accessToken);
+    // The session's token is added by the client it goes through.
+    static HttpRequest deviceRequest(const QString &path, const QByteArray &body);
 
     SecureStorage &storage_;
     QPointer<DeviceKeyService> keys_;
     QPointer<AuthService> auth_;
-    PlainHttpClient *http_;
+    JwtAuthedClient *client_;
     std::optional<QString> oacToken_;
     std::optional<QString> serverPublicKey_;
     SingleFlight<void> registration_;

@@ -14,6 +14,7 @@ const QString kRecordKey = QStringLiteral("sessionRecord");
 // credential's among them to its own place.
 const QString kCredentialPrefix = QStringLiteral("credential:");
 const QString kEndedPrefix = QStringLiteral("ended:");
+const QString kUntoldPrefix = QStringLiteral("untold:");
 
 // A long run renews its tokens many times; only the latest can be in the keyring. Dropping an
 // older mark of the session in use can only make a start ask for a new sign-in.
@@ -51,9 +52,12 @@ void SessionRecord::attach(PreferencesStore *store)
     tokens_.clear();
     credentials_.clear();
     ended_.clear();
+    untold_.clear();
     for (const QString &entry : *stored) {
         if (entry.startsWith(kCredentialPrefix))
             credentials_.append(entry.mid(kCredentialPrefix.size()));
+        else if (entry.startsWith(kUntoldPrefix))
+            untold_.append(entry.mid(kUntoldPrefix.size()));
         else if (entry.startsWith(kEndedPrefix))
             ended_.append(entry.mid(kEndedPrefix.size()));
         else
@@ -139,6 +143,24 @@ void SessionRecord::keepEndedAmong(const QStringList &found)
         save();
 }
 
+QStringList SessionRecord::noteUntold(const QString &mark)
+{
+    if (mark.isEmpty() || untold_.contains(mark))
+        return {};
+    untold_.append(mark);
+    QStringList dropped;
+    while (untold_.size() > kUntoldKept)
+        dropped.append(untold_.takeFirst());
+    save();
+    return dropped;
+}
+
+void SessionRecord::forgetUntold(const QString &mark)
+{
+    if (untold_.removeAll(mark) > 0)
+        save();
+}
+
 void SessionRecord::save()
 {
     if (!store_)
@@ -149,6 +171,8 @@ void SessionRecord::save()
         stored.append(kCredentialPrefix + mark);
     for (const QString &mark : ended_)
         stored.append(kEndedPrefix + mark);
+    for (const QString &mark : untold_)
+        stored.append(kUntoldPrefix + mark);
     if (!store_->setStringList(kRecordKey, stored))
         qCWarning(lcAuth).noquote() << QStringLiteral("SessionRecord: the record could not be stored: ")
                 + store_->lastError();

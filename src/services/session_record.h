@@ -50,6 +50,13 @@ public:
     // mark has nothing left behind.
     void keepEndedAmong(const QStringList &found);
     const QStringList &endedMarks() const { return ended_; }
+    // Ended sessions whose logout the server has not heard yet, each named by the mark its
+    // secret is kept under in the keyring until it is heard (the newest `kUntoldKept`). Noting
+    // one more returns the marks that fell out of the bound.
+    QStringList noteUntold(const QString &mark);
+    void forgetUntold(const QString &mark);
+    const QStringList &untoldMarks() const { return untold_; }
+    static constexpr qsizetype kUntoldKept = 8;
     // Keeps the marks as they are in the store (after the store was emptied, say).
     void save();
     // Every mark held, the tokens' and the credential's.
@@ -60,6 +67,7 @@ private:
     QStringList tokens_;
     QStringList credentials_;
     QStringList ended_;
+    QStringList untold_;
     bool kept_ = false;
 };
 

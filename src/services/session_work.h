@@ -19,6 +19,9 @@ public:
 
     quint64 number() const { return number_; }
     const std::optional<QString> &account() const { return account_; }
+    // A session with its tokens was held when this was taken: its work goes only with that
+    // session's token. Work taken without one (a guest's) belongs to no session.
+    bool held() const { return held_; }
 
     // The session is still the one held, with its tokens: its requests may go, and a refused one
     // may be sent again once renewed.
@@ -31,6 +34,7 @@ private:
     QPointer<const AuthService> auth_;
     quint64 number_ = 0;
     std::optional<QString> account_;
+    bool held_ = false;
 };
 
 } // namespace quorvel

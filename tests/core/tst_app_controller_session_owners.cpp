@@ -111,19 +111,25 @@ private Q_SLOTS:
         QCOMPARE(run->auth.userId(), std::optional<QString>(idOf(next)));
     }
 
-    // The keyring does not answer Ann's sign-out (its reads and removals wait, as a frozen or
-    // prompting keyring's do); Ann or Bo signs in at once. When the keyring answers at last, the
+    // The keyring does not answer Ann's sign-out (its removals, and its reads or not, wait, as a
+    // frozen or prompting keyring's do); Ann or Bo signs in at once. When the keyring answers at last, the
     // new session is whole in memory, in the keyring and in the preferences, and the next start
     // is signed in with it.
     void aSignInRightAfterASignOutIsKept_data()
     {
         QTest::addColumn<QString>("next");
-        QTest::newRow("another account") << kBo;
-        QTest::newRow("the same account") << kAnn;
+        QTest::addColumn<bool>("readsHeld");
+        QTest::newRow("another account") << kBo << true;
+        QTest::newRow("the same account") << kAnn << true;
+        // The removals' reads are answered: each removal decides, then waits with the new
+        // sign-in's writes behind it.
+        QTest::newRow("another account, reads answered") << kBo << false;
+        QTest::newRow("the same account, reads answered") << kAnn << false;
     }
     void aSignInRightAfterASignOutIsKept()
     {
         QFETCH(QString, next);
+        QFETCH(bool, readsHeld);
         Computer computer;
         MemoryPreferencesStore prefs;
         runSignedInAsAnn(computer, prefs);
@@ -131,7 +137,8 @@ private Q_SLOTS:
         {
             Run run(computer, prefs);
             run.start();
-            run.jobs->reads = Answer::held;
+            if (readsHeld)
+                run.jobs->reads = Answer::held;
             run.jobs->removals = Answer::held;
             run.signOut();
             QVERIFY(!run.auth.holdsAccount());

@@ -59,6 +59,8 @@ QPair<QString, QString> StandInAuth::issueTokens(const QString &userId)
 
 bool StandInAuth::isLiveRefreshToken(const QString &token) const { return sim_.accounts().isLiveRefreshToken(token); }
 
+bool StandInAuth::isLiveSession(const QString &sessionId) const { return sim_.accounts().isLiveSession(sessionId); }
+
 void StandInAuth::endAllSessions() { sim_.accounts().endAllSessions(); }
 
 QJsonObject StandInAuth::oacClaims(const QString &userId, const QString &dpk, const QString &deviceId) const

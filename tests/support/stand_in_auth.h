@@ -55,6 +55,7 @@ public:
     // A live pair for the user, as a sign-in would hand out (the account is made when missing).
     QPair<QString, QString> issueTokens(const QString &userId);
     bool isLiveRefreshToken(const QString &token) const;
+    bool isLiveSession(const QString &sessionId) const;
     // The server loses its token state (a restart without its database): every token so far is
     // refused, the accounts stay.
     void endAllSessions();

@@ -1,0 +1,184 @@
+// Every end tells the server, once, even across a restart; what a keyring that was locked or
+// frozen kept waiting goes once it answers again. Through the real services over the keychain
+// stand-in and the stand-in backend.
+#include "sessions_world.h"
+#include "base/api_config.h"
+#include "base/jwt.h"
+#include "services/keyring_slots.h"
+
+using namespace quorvel;
+using namespace quorvel::test;
+
+namespace {
+
+namespace slot = keyring_slots;
+
+const QString kLogout = QStringLiteral("/auth/logout");
+const QString kRefresh = QStringLiteral("/auth/refresh");
+
+QString idOf(const QString &who) { return who == kAnn ? QStringLiteral("u1") : QStringLiteral("u2"); }
+
+QString sessionOf(const QString &bearerOrToken)
+{
+    const auto claims = jwt::decodePayload(bearerOrToken.section(QLatin1Char(' '), -1));
+    return claims ? claims->value(QStringLiteral("sid")).toString() : QString();
+}
+
+// The server session of each logout the server received.
+QStringList loggedOut(const StandInBackend &backend)
+{
+    QStringList sessions;
+    for (const RecordedRequest &request : backend.requestsTo("POST", kLogout))
+        sessions.append(sessionOf(QString::fromLatin1(request.header("authorization"))));
+    return sessions;
+}
+
+std::unique_ptr<Run> signedIn(Computer &computer, PreferencesStore &prefs, const QString &who)
+{
+    auto run = std::make_unique<Run>(computer, prefs);
+    run->start();
+    if (run->signIn(who).type != AuthResultType::success)
+        return nullptr;
+    run->controller.completeOnboarding();
+    if (!QTest::qWaitFor([&run, &who] { return run->oac.oacUserId() == idOf(who); }, 5000))
+        return nullptr;
+    run->settle();
+    return run;
+}
+
+const QStringList kSessionSlots{slot::access,   slot::refresh,    slot::email,     slot::userId,   slot::credential,
+                                slot::serverKey, slot::deviceId, slot::privateKey, slot::publicKey};
+
+} // namespace
+
+class TstAppControllerSessionTells : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    // Ann signs out (or chooses to go on as a guest) while the server cannot be reached, and the
+    // program ends before it can be: at once, or killed before the keyring took anything. The
+    // next start tells the server once, with her ended session's token, when it can be reached;
+    // the start after that tells nothing, and nothing of her session is left in the keyring.
+    void anEndTheServerDidNotHearIsToldAfterARestart_data()
+    {
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<bool>("killedBeforeTheKeyring");
+        QTest::newRow("sign-out, quit") << "sign-out" << false;
+        QTest::newRow("sign-out, killed before the keyring took anything") << "sign-out" << true;
+        QTest::newRow("guest choice, quit") << "guest" << false;
+    }
+    void anEndTheServerDidNotHearIsToldAfterARestart()
+    {
+        QFETCH(QString, end);
+        QFETCH(bool, killedBeforeTheKeyring);
+        Computer computer;
+        MemoryPreferencesStore prefs;
+        std::unique_ptr<Run> run = signedIn(computer, prefs, kAnn);
+        QVERIFY(run);
+        const QString ended = sessionOf(*run->auth.accessToken());
+        QVERIFY(!ended.isEmpty());
+
+        ApiConfig::setBase(QUrl(QStringLiteral("http://127.0.0.1:1"))); // nothing listens there
+        if (killedBeforeTheKeyring)
+            run->jobs->writes = run->jobs->removals = Answer::held;
+        if (end == QLatin1String("guest"))
+            runTask(run->controller.startGuestSession());
+        else
+            run->signOut();
+        QVERIFY(!run->auth.holdsAccount());
+        if (!killedBeforeTheKeyring)
+            QTRY_VERIFY(!run->auth.tellingServer());
+        run.reset();
+        ApiConfig::setBase(computer.backend().baseUrl());
+        QVERIFY(loggedOut(computer.backend()).isEmpty());
+
+        {
+            Run next(computer, prefs);
+            next.start();
+            QVERIFY(!next.auth.holdsAccount());
+            QTRY_COMPARE(loggedOut(computer.backend()), QStringList{ended});
+            for (const QString &key : kSessionSlots)
+                QTRY_VERIFY2(!computer.keyring->contains(key), qPrintable(key));
+            QTRY_VERIFY(std::none_of(computer.keyring->keyBegin(), computer.keyring->keyEnd(),
+                                     [](const QString &key) { return key.startsWith(QLatin1String("auth_untold")); }));
+        }
+        Run later(computer, prefs);
+        later.start();
+        QCOMPARE(loggedOut(computer.backend()), QStringList{ended});
+    }
+
+    // The logout's first try renews the expired session and is then answered 503; the second
+    // goes with what that renewal returned (its refresh token is spent), and only the server's
+    // answer to the logout itself counts as heard: the session is over on the server.
+    void aLogoutRetriedAfterARenewalUsesTheRenewedTokens()
+    {
+        Computer computer;
+        MemoryPreferencesStore prefs;
+        std::unique_ptr<Run> run = signedIn(computer, prefs, kAnn);
+        QVERIFY(run);
+        const QString ended = sessionOf(*run->auth.accessToken());
+        computer.clock->advanceMs(2 * 3600 * 1000); // the access token has expired
+        computer.backend().clearRequests();
+        computer.backend().queueReply("POST", kLogout, ScriptedReply::json(503, QByteArray("{}")));
+        run->signOut();
+        QTRY_COMPARE(computer.backend().countOf("POST", kLogout), 1);
+        QTRY_VERIFY(!run->auth.tellingServer());
+        QVERIFY(run->auth.hasUntoldEnds());
+
+        run->controller.setOnline(false);
+        run->controller.setOnline(true);
+        QTRY_VERIFY(!run->auth.hasUntoldEnds());
+        QCOMPARE(computer.backend().countOf("POST", kLogout), 2);
+        QCOMPARE(loggedOut(computer.backend()), (QStringList{ended, ended}));
+        // The first try renewed; the second went with what that renewal brought back.
+        QCOMPARE(computer.backend().countOf("POST", kRefresh), 1);
+        QVERIFY(!computer.server.standIn.isLiveSession(ended));
+    }
+
+    // A start finds the keyring locked (its prompt dismissed) and Ann signs out; then the member
+    // unlocks it. The ended session's items go within the run, with nothing more asked of her.
+    void aLockedKeyringUnlockedLaterLosesTheEndedItems()
+    {
+        Computer computer;
+        MemoryPreferencesStore prefs;
+        runSignedInAsAnn(computer, prefs);
+        for (const QString &key : kSessionSlots)
+            QVERIFY2(computer.keyring->contains(key), qPrintable(key));
+
+        Run run(computer, prefs);
+        run.jobs->reads = Answer::locked;
+        run.jobs->removals = Answer::locked;
+        run.start();
+        QVERIFY(run.auth.signedOutByServer());
+        run.signOut();
+        QCOMPARE(computer.keyring->value(slot::userId), idOf(kAnn)); // locked: kept
+
+        run.jobs->reads = run.jobs->removals = Answer::done;
+        for (const QString &key : kSessionSlots)
+            QTRY_VERIFY2(!computer.keyring->contains(key), qPrintable(key));
+        QVERIFY(!run.auth.holdsAccount());
+    }
+
+    // A start finds the keyring frozen: Ann shows signed out. Once it thaws, her stored session is
+    // hers again within the run, and it syncs.
+    void aFrozenKeyringThawedGivesTheSessionBack()
+    {
+        Computer computer;
+        MemoryPreferencesStore prefs;
+        QString session;
+        runSignedInAsAnn(computer, prefs, [&session](Run &run) { session = *run.auth.refreshToken(); });
+
+        Run run(computer, prefs);
+        run.jobs->reads = Answer::timeOut;
+        run.start();
+        QVERIFY(run.auth.signedOutByServer());
+        run.jobs->reads = Answer::done;
+        run.jobs->answerLate(true);
+        QTRY_COMPARE(run.auth.refreshToken(), std::optional<QString>(session));
+        QVERIFY(!run.auth.sessionEnded());
+        run.syncNow();
+        QVERIFY(!run.controller.syncError());
+    }
+};
+
+QTEST_GUILESS_MAIN(TstAppControllerSessionTells)
+#include "tst_app_controller_session_tells.moc"

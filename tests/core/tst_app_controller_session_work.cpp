@@ -1,0 +1,247 @@
+// A session's requests end with it: one waiting for its session's renewal never goes under the
+// next sign-in; an answer that comes after a switch to another member is never applied; what a
+// sign-out finds queued never leaves, and nothing of a session leaves without its token. Through
+// the real services over the keychain stand-in and the stand-in backend, whose answers the tests
+// hold back as a slow network would.
+#include "sessions_world.h"
+#include "base/jwt.h"
+#include "services/jwt_authed_client.h"
+#include "services/keyring_slots.h"
+
+using namespace quorvel;
+using namespace quorvel::test;
+
+namespace {
+
+namespace slot = keyring_slots;
+
+const QString kRefresh = QStringLiteral("/auth/refresh");
+const QString kSync = QStringLiteral("/api/auth/sync");
+const QString kJoin = QStringLiteral("/api/teams/join");
+
+QString idOf(const QString &who) { return who == kAnn ? QStringLiteral("u1") : QStringLiteral("u2"); }
+
+// A deletion sent now, its answer kept where the test reads it.
+QCoro::Task<void> deleteInto(SyncService *sync, QString id, std::optional<int> *status, bool *done)
+{
+    *status = co_await sync->deleteMatchReport(id);
+    *done = true;
+}
+
+QCoro::Task<void> joinInto(AppController *controller, QString code, std::optional<QString> *error, bool *done)
+{
+    *error = co_await controller->joinTeam(code);
+    *done = true;
+}
+
+// Whose server session each request to the path carried ("" for none).
+QStringList sessionsTo(const StandInBackend &backend, const QByteArray &method, const QString &path)
+{
+    QStringList sessions;
+    for (const RecordedRequest &request : backend.requests()) {
+        if (request.method != method || !request.path.startsWith(path))
+            continue;
+        const QString bearer = QString::fromLatin1(request.header("authorization"));
+        const auto claims = jwt::decodePayload(bearer.section(QLatin1Char(' '), -1));
+        sessions.append(claims ? claims->value(QStringLiteral("sid")).toString() : QString());
+    }
+    return sessions;
+}
+
+QString sessionOf(const std::optional<QString> &accessToken)
+{
+    const auto claims = accessToken ? jwt::decodePayload(*accessToken) : std::nullopt;
+    return claims ? claims->value(QStringLiteral("sid")).toString() : QString();
+}
+
+// Requests that reached a route of the member's without any token.
+QStringList tokenless(const StandInBackend &backend)
+{
+    QStringList lines;
+    for (const RecordedRequest &request : backend.requests())
+        if (request.path.startsWith(QLatin1String("/api/")) && !request.hasHeader("authorization")
+            && request.path != QLatin1String("/api/compatibility")
+            && request.path != QLatin1String("/api/modules/manifest"))
+            lines.append(QString::fromLatin1(request.method) + QLatin1Char(' ') + request.path);
+    return lines;
+}
+
+std::unique_ptr<Run> signedIn(Computer &computer, PreferencesStore &prefs, const QString &who)
+{
+    auto run = std::make_unique<Run>(computer, prefs);
+    run->start();
+    if (run->signIn(who).type != AuthResultType::success)
+        return nullptr;
+    run->controller.completeOnboarding();
+    if (!QTest::qWaitFor([&run, &who] { return run->oac.oacUserId() == idOf(who); }, 5000))
+        return nullptr;
+    run->settle();
+    return run;
+}
+
+} // namespace
+
+class TstAppControllerSessionWork : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    // Ann's access token has expired, so a deletion waits for the renewal, which the network
+    // holds; Ann signs out and she (or Bo) signs in before the renewal's answer comes. The
+    // deletion never leaves, with the new session's token or any: its caller hears nothing came.
+    void aRequestWaitingForItsRenewalNeverGoesUnderTheNextSession_data()
+    {
+        QTest::addColumn<QString>("next");
+        QTest::newRow("the same account") << kAnn;
+        QTest::newRow("another account") << kBo;
+    }
+    void aRequestWaitingForItsRenewalNeverGoesUnderTheNextSession()
+    {
+        QFETCH(QString, next);
+        Computer computer;
+        MemoryPreferencesStore prefs;
+        std::unique_ptr<Run> run = signedIn(computer, prefs, kAnn);
+        QVERIFY(run);
+        computer.clock->advanceMs(2 * 3600 * 1000); // past the access token's hour
+        computer.backend().clearRequests();
+        computer.backend().holdAnswers(
+            [](const RecordedRequest &request) { return request.path == QLatin1String("/auth/refresh"); });
+
+        std::optional<int> status;
+        bool done = false;
+        deleteInto(&run->sync, QStringLiteral("r1"), &status, &done);
+        QTRY_COMPARE(computer.backend().heldAnswers(), 1);
+        run->signOut();
+        QCOMPARE(run->signIn(next).type, AuthResultType::success);
+        computer.backend().releaseAnswers();
+        QTRY_VERIFY(done);
+
+        QCOMPARE(status, std::nullopt);
+        QVERIFY2(computer.backend().requestsTo("DELETE", QStringLiteral("/api/reports/match/r1")).isEmpty(),
+                 qPrintable(sessionsTo(computer.backend(), "DELETE", QStringLiteral("/api/")).join(", ")));
+        // The new session goes on with its own tokens.
+        QCOMPARE(run->auth.userId(), std::optional<QString>(idOf(next)));
+        QVERIFY(run->auth.refreshToken());
+        run->syncNow();
+        QVERIFY(!run->controller.syncError());
+    }
+
+    // Ann (a scout of the stand-in team) asks for an account sync, or joins a team; the network
+    // holds the answer while she signs out and Bo (with no team) signs in. When it comes, nothing
+    // of it is Bo's: no team, role or roster, at any moment, in memory or in the preferences.
+    void anAnswerAfterASwitchIsNeverApplied_data()
+    {
+        QTest::addColumn<QString>("call");
+        QTest::newRow("account sync") << "sync";
+        QTest::newRow("team join") << "join";
+    }
+    void anAnswerAfterASwitchIsNeverApplied()
+    {
+        QFETCH(QString, call);
+        Computer computer;
+        const QString code = computer.sync.addTeam(QStringLiteral("Ann's Other Bots"), QStringLiteral("7777"));
+        MemoryPreferencesStore prefs;
+        std::unique_ptr<Run> run = signedIn(computer, prefs, kAnn);
+        QVERIFY(run);
+        run->syncNow();
+        if (call == QLatin1String("sync"))
+            QVERIFY(run->controller.currentTeam());
+        const QString path = call == QLatin1String("sync") ? kSync : kJoin;
+        computer.backend().holdAnswers([path](const RecordedRequest &request) { return request.path == path; });
+
+        std::optional<QString> joinError;
+        bool joined = false;
+        if (call == QLatin1String("sync"))
+            run->controller.syncRun().kick();
+        else
+            joinInto(&run->controller, code, &joinError, &joined);
+        QTRY_COMPARE(computer.backend().heldAnswers(), 1);
+        run->signOut();
+        QCOMPARE(run->signIn(kBo).type, AuthResultType::success);
+        run->controller.completeOnboarding();
+        QStringList teamsSeen;
+        connect(&run->controller, &AppController::changed, this, [&run, &teamsSeen] {
+            if (const auto team = run->controller.currentTeam())
+                teamsSeen.append(team->name);
+        });
+        computer.backend().releaseAnswers();
+        if (call == QLatin1String("join")) {
+            QTRY_VERIFY(joined);
+            QVERIFY(joinError);
+        }
+        run->settle();
+
+        QVERIFY2(teamsSeen.isEmpty(), qPrintable(teamsSeen.join(", ")));
+        QVERIFY(!run->controller.currentTeam());
+        QVERIFY(!prefs.contains(QStringLiteral("currentTeam")));
+        QVERIFY(run->controller.roster().isEmpty());
+        QCOMPARE(run->controller.userId(), idOf(kBo));
+    }
+
+    // A slice of deletions is on its way, the network holding every answer, when Ann signs out:
+    // those that had not left never leave, and nothing of hers goes after the sign-out but its
+    // logout.
+    void requestsQueuedAtASignOutNeverLeave()
+    {
+        Computer computer;
+        MemoryPreferencesStore prefs;
+        std::unique_ptr<Run> run = signedIn(computer, prefs, kAnn);
+        QVERIFY(run);
+        const QString ended = sessionOf(run->auth.accessToken());
+        computer.backend().clearRequests();
+        computer.backend().holdAnswers([](const RecordedRequest &request) { return request.method == "DELETE"; });
+
+        constexpr int kCount = 25;
+        constexpr int kOnTheirWay = 6; // a client's connections to one server
+        QList<std::optional<int>> statuses(kCount);
+        QList<bool> done(kCount, false);
+        for (int i = 0; i < kCount; ++i)
+            deleteInto(&run->sync, QStringLiteral("r%1").arg(i), &statuses[i], &done[i]);
+        QTRY_COMPARE(computer.backend().heldAnswers(), kOnTheirWay);
+        run->signOut();
+        computer.backend().releaseAnswers();
+        QTRY_VERIFY(!done.contains(false));
+
+        const QString path = QStringLiteral("/api/reports/match/");
+        QStringList sessions = sessionsTo(computer.backend(), "DELETE", path);
+        QCOMPARE(sessions.size(), kOnTheirWay);
+        sessions.removeDuplicates();
+        QCOMPARE(sessions, QStringList{ended});
+        for (const std::optional<int> &status : statuses)
+            QCOMPARE(status, std::nullopt); // each caller heard the session ended
+    }
+
+    // The keyring kept Ann's refresh token but not her access token. The start renews before
+    // anything is sent; with the server away, nothing goes without a token and the sync says
+    // it could not reach the server.
+    void aSessionWithoutAnAccessTokenSendsNothingWithoutOne_data()
+    {
+        QTest::addColumn<bool>("serverAway");
+        QTest::newRow("server there") << false;
+        QTest::newRow("renewal cannot be had") << true;
+    }
+    void aSessionWithoutAnAccessTokenSendsNothingWithoutOne()
+    {
+        QFETCH(bool, serverAway);
+        Computer computer;
+        MemoryPreferencesStore prefs;
+        runSignedInAsAnn(computer, prefs, [](Run &run) { run.syncNow(); });
+        computer.keyring->remove(slot::access);
+        computer.backend().clearRequests();
+        if (serverAway)
+            computer.backend().setReply("POST", kRefresh, ScriptedReply::json(503, QByteArray("{}")));
+
+        Run run(computer, prefs);
+        run.start();
+        run.syncNow();
+        QVERIFY(run.auth.refreshToken());
+        QVERIFY2(tokenless(computer.backend()).isEmpty(), qPrintable(tokenless(computer.backend()).join(", ")));
+        if (serverAway) {
+            QCOMPARE(run.controller.syncError(), std::optional<QString>(SyncRun::offlineText()));
+        } else {
+            QVERIFY(!run.controller.syncError());
+            QVERIFY(computer.backend().countOf("GET", kSync) + computer.backend().countOf("POST", kSync) > 0);
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TstAppControllerSessionWork)
+#include "tst_app_controller_session_work.moc"
