@@ -134,12 +134,25 @@ public:
 
     bool timedOut() const { return timedOut_; }
     bool pastDeadline() const { return pastDeadline_; }
+    bool dropped() const { return dropped_; }
     bool tooLarge() const { return tooLarge_; }
     // With a cap: the whole body, once the reply finished.
     QByteArray takeBody()
     {
         collect();
         return std::exchange(body_, QByteArray());
+    }
+
+    // Called off by the sender: the end comes now, and the reply is aborted from the event loop.
+    void drop()
+    {
+        if (ended_)
+            return;
+        dropped_ = true;
+        body_ = QByteArray();
+        if (reply_)
+            QMetaObject::invokeMethod(reply_.data(), &QNetworkReply::abort, Qt::QueuedConnection);
+        end();
     }
 
 Q_SIGNALS:
@@ -158,7 +171,7 @@ private:
     }
     void collect()
     {
-        if (!reply_ || !replyCap_ || tooLarge_)
+        if (!reply_ || !replyCap_ || tooLarge_ || dropped_)
             return;
         const qint64 available = reply_->bytesAvailable();
         if (available <= 0)
@@ -257,7 +270,69 @@ private:
     bool timedOut_ = false;
     bool pastDeadline_ = false;
     bool tooLarge_ = false;
+    bool dropped_ = false;
     bool ended_ = false;
+};
+
+class ExchangeTurn;
+
+// The exchanges of one client on their way at once, at most `most`, and those waiting for one of
+// them to end, let go in the order they asked.
+class ExchangeQueue {
+public:
+    explicit ExchangeQueue(int most)
+        : most_(most)
+    {}
+
+    // A place for an exchange about to leave: on its way at once when there is room (and the
+    // sender still wants it), else waiting.
+    static std::unique_ptr<ExchangeTurn> ask(const std::shared_ptr<ExchangeQueue> &queue,
+                                             const std::shared_ptr<RequestLeash> &leash);
+    // The client is gone: whoever waits is let go as closed, and nobody waits again.
+    void close();
+
+private:
+    friend class ExchangeTurn;
+    void giveBack(ExchangeTurn *turn);
+
+    int most_;
+    int onTheirWay_ = 0;
+    bool closed_ = false;
+    QList<ExchangeTurn *> waiting_;
+};
+
+// One exchange's place in its client's queue, held from the asking until it is destroyed: while
+// it waits, then while it is on its way. Destroyed however its exchange ends, so a place is
+// never kept by an exchange that is over.
+class ExchangeTurn : public QObject {
+    Q_OBJECT
+public:
+    explicit ExchangeTurn(std::shared_ptr<ExchangeQueue> queue)
+        : queue_(std::move(queue))
+    {}
+    ~ExchangeTurn() override;
+
+    bool waiting() const { return state_ == State::waiting; }
+    // Once its turn has come: why the exchange must not leave (the client closed, or the sender
+    // dropped it or holds it back), or nullopt when it may.
+    std::optional<HttpResult> refusal(RequestLeash *leash) const;
+    // The reply it left as: still running when the place is given back (its coroutine destroyed
+    // on the way), it is aborted rather than hold a connection for nobody.
+    void carry(QNetworkReply *reply) { reply_ = reply; }
+
+Q_SIGNALS:
+    // From the event loop: its turn has come, or the wait is over without one.
+    void decided();
+
+private:
+    friend class ExchangeQueue;
+    enum class State { waiting, onItsWay, out };
+    void decide(State state);
+
+    std::shared_ptr<ExchangeQueue> queue_;
+    QPointer<QNetworkReply> reply_;
+    State state_ = State::out;
+    bool closed_ = false;
 };
 
 } // namespace quorvel

@@ -54,22 +54,35 @@ HttpResponse headOf(const QNetworkReply &reply, const QVariant &status)
     return response;
 }
 
-QCoro::Task<HttpResult> exchange(QPointer<QNetworkAccessManager> nam, HttpRequest request,
-                                 std::chrono::milliseconds bound, std::optional<qint64> maxBody, PastTheCap pastTheCap,
-                                 std::shared_ptr<ReplyBudget> budget)
+QCoro::Task<HttpResult> exchange(QPointer<QNetworkAccessManager> nam, std::shared_ptr<ExchangeQueue> queue,
+                                 HttpRequest request, std::chrono::milliseconds bound, std::optional<qint64> maxBody,
+                                 PastTheCap pastTheCap, std::shared_ptr<ReplyBudget> budget,
+                                 std::shared_ptr<RequestLeash> leash)
 {
+    const std::unique_ptr<ExchangeTurn> turn = ExchangeQueue::ask(queue, leash);
+    if (turn->waiting())
+        co_await qCoro(turn.get(), &ExchangeTurn::decided);
+    if (std::optional<HttpResult> refused = turn->refusal(leash.get()))
+        co_return *refused;
     if (!nam)
         co_return HttpResult::failed(QStringLiteral("HTTP client closed"));
+    // The bounds start here, as the request leaves, not while it waited for its turn.
     QNetworkReply *raw = sendRequest(*nam, request);
+    turn->carry(raw);
     QPointer<QNetworkReply> reply(raw);
     const qint64 cap =
         std::min<qint64>(maxBody.value_or(Timings::current().replyCapBytes), Timings::current().replyCapBytes);
     ExchangeWatch watch(raw, bound, cap, true, std::move(budget));
+    if (leash)
+        QObject::connect(leash->signal(), &detail::LeashSignal::dropped, &watch, &ExchangeWatch::drop);
     co_await qCoro(&watch, &ExchangeWatch::ended);
 
     if (!reply)
         co_return HttpResult::failed(QStringLiteral("HTTP client closed"));
     reply->deleteLater();
+    // Dropped after the reply came, before it was handed over, is dropped too.
+    if (watch.dropped() || (leash && leash->isDropped()))
+        co_return HttpResult::dropped(QStringLiteral("request dropped"));
     QByteArray body = watch.takeBody(); // the last piece may still push it over the cap
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (watch.tooLarge()) {
@@ -127,22 +140,113 @@ HttpResult HttpResult::failed(QString message, bool timedOut)
     return result;
 }
 
+HttpResult HttpResult::dropped(QString message)
+{
+    HttpResult result = failed(std::move(message));
+    result.dropped_ = true;
+    return result;
+}
+
+void RequestLeash::drop()
+{
+    if (dropped_)
+        return;
+    dropped_ = true;
+    Q_EMIT signal_.dropped();
+}
+
+std::unique_ptr<ExchangeTurn> ExchangeQueue::ask(const std::shared_ptr<ExchangeQueue> &queue,
+                                                 const std::shared_ptr<RequestLeash> &leash)
+{
+    auto turn = std::make_unique<ExchangeTurn>(queue);
+    turn->closed_ = queue->closed_;
+    if (turn->closed_ || (leash && leash->isDropped()))
+        return turn;
+    if (queue->onTheirWay_ < queue->most_) {
+        ++queue->onTheirWay_;
+        turn->state_ = ExchangeTurn::State::onItsWay;
+        return turn;
+    }
+    turn->state_ = ExchangeTurn::State::waiting;
+    queue->waiting_.append(turn.get());
+    if (leash) {
+        ExchangeTurn *waiting = turn.get();
+        QObject::connect(leash->signal(), &detail::LeashSignal::dropped, waiting, [waiting] {
+            if (!waiting->waiting())
+                return; // its turn has come: the exchange answers the drop itself
+            waiting->queue_->giveBack(waiting);
+            waiting->decide(ExchangeTurn::State::out);
+        });
+    }
+    return turn;
+}
+
+void ExchangeQueue::close()
+{
+    closed_ = true;
+    for (ExchangeTurn *turn : std::exchange(waiting_, {})) {
+        turn->closed_ = true;
+        turn->decide(ExchangeTurn::State::out);
+    }
+}
+
+void ExchangeQueue::giveBack(ExchangeTurn *turn)
+{
+    if (turn->state_ == ExchangeTurn::State::waiting)
+        waiting_.removeOne(turn);
+    else if (turn->state_ == ExchangeTurn::State::onItsWay)
+        --onTheirWay_;
+    turn->state_ = ExchangeTurn::State::out;
+    while (!closed_ && onTheirWay_ < most_ && !waiting_.isEmpty()) {
+        ++onTheirWay_;
+        waiting_.takeFirst()->decide(ExchangeTurn::State::onItsWay);
+    }
+}
+
+ExchangeTurn::~ExchangeTurn()
+{
+    // The abort is queued before the next turn's news, so the connection is free when that leaves.
+    if (reply_ && !reply_->isFinished()) {
+        QMetaObject::invokeMethod(reply_.data(), &QNetworkReply::abort, Qt::QueuedConnection);
+        reply_->deleteLater();
+    }
+    queue_->giveBack(this);
+}
+
+void ExchangeTurn::decide(State state)
+{
+    state_ = state;
+    QMetaObject::invokeMethod(this, &ExchangeTurn::decided, Qt::QueuedConnection);
+}
+
+std::optional<HttpResult> ExchangeTurn::refusal(RequestLeash *leash) const
+{
+    if (closed_)
+        return HttpResult::failed(QStringLiteral("HTTP client closed"));
+    if (state_ != State::onItsWay || (leash && (leash->isDropped() || (leash->mayLeave && !leash->mayLeave()))))
+        return HttpResult::dropped(QStringLiteral("request dropped before it left"));
+    return std::nullopt;
+}
+
 PlainHttpClient::PlainHttpClient(QObject *parent)
     : QObject(parent)
     , nam_(new QNetworkAccessManager(this))
+    , queue_(std::make_shared<ExchangeQueue>(kOnTheirWay))
 {}
 
-PlainHttpClient::~PlainHttpClient() = default;
+// Whoever still waits is told from the event loop; the replies on their way go with the manager.
+PlainHttpClient::~PlainHttpClient() { queue_->close(); }
 
 QCoro::Task<HttpResult> PlainHttpClient::send(HttpRequest request, std::optional<std::chrono::milliseconds> bound,
-                                              std::optional<qint64> maxBodyBytes, PastTheCap pastTheCap)
+                                              std::optional<qint64> maxBodyBytes, PastTheCap pastTheCap,
+                                              std::shared_ptr<RequestLeash> leash)
 {
     const qint64 cap = Timings::current().replyCapBytes;
     // Exchanges under way keep the budget they started with.
     if (!budget_ || budget_->cap() != cap)
         budget_ = std::make_shared<ReplyBudget>(cap, cap / 8);
-    return exchange(nam_, std::move(request), bound.value_or(Timings::current().requestTimeout), maxBodyBytes,
-                    pastTheCap, budget_);
+    return exchange(nam_, queue_, std::move(request), bound.value_or(Timings::current().requestTimeout), maxBodyBytes,
+                    pastTheCap, budget_, std::move(leash));
 }
 
 std::optional<QJsonObject> readJsonObject(const QByteArray &body)

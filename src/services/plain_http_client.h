@@ -22,6 +22,7 @@ class QNetworkAccessManager;
 
 namespace quorvel {
 
+class ExchangeQueue;
 class ReplyBudget;
 
 using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
@@ -60,6 +61,8 @@ public:
     static HttpResult fromResponse(HttpResponse response);
     static HttpResult failed(QString message, bool timedOut = false);
     static HttpResult cutOff(Cut why, QString message);
+    // Called off by its sender (see RequestLeash).
+    static HttpResult dropped(QString message);
 
     bool ok() const { return response_.has_value(); }
     const HttpResponse &response() const { return *response_; }
@@ -67,12 +70,41 @@ public:
     QString error() const { return error_; }
     bool timedOut() const { return timedOut_; }
     Cut cut() const { return cut_; }
+    bool dropped() const { return dropped_; }
 
 private:
     std::optional<HttpResponse> response_;
     QString error_;
     bool timedOut_ = false;
     Cut cut_ = Cut::none;
+    bool dropped_ = false;
+};
+
+namespace detail {
+// Tells the exchanges on a leash that it was dropped; a receiver gone is let go of by itself.
+class LeashSignal : public QObject {
+    Q_OBJECT
+Q_SIGNALS:
+    void dropped();
+};
+} // namespace detail
+
+// The sender's hold on one request: asked before it leaves, and able to call it off wherever it is.
+class RequestLeash {
+public:
+    // Asked right before the request leaves (after any wait for a free connection); false keeps it
+    // from leaving: it fails as dropped without a byte sent.
+    std::function<bool()> mayLeave;
+    // Calls the request off: waiting, on its way or reading its reply, it ends now and fails as
+    // dropped. Safe to call more than once, and after the request ended (then nothing happens).
+    void drop();
+    bool isDropped() const { return dropped_; }
+    // What the client listens to while the request runs.
+    const detail::LeashSignal *signal() const { return &signal_; }
+
+private:
+    detail::LeashSignal signal_;
+    bool dropped_ = false;
 };
 
 // What becomes of an exchange whose reply body grows past its cap.
@@ -86,18 +118,25 @@ enum class PastTheCap {
 // bound, it is aborted and fails as a time-out; a reply body over the cap of the current timings
 // fails as "reply too large". The bodies of all the exchanges it runs at once share one reply's
 // worth of memory and an eighth (see ReplyBudget): past that, one waits for another.
+// At most kOnTheirWay exchanges are on their way at once; later ones wait, in the order asked,
+// until one ends, and each one's bounds count from when it leaves.
 class PlainHttpClient : public QObject {
     Q_OBJECT
 public:
+    // Qt's own count of HTTP/1.1 connections to one host: a request handed to it past them would
+    // wait inside Qt with its clock already running.
+    static constexpr int kOnTheirWay = 6;
+
     explicit PlainHttpClient(QObject *parent = nullptr);
     ~PlainHttpClient() override;
 
     // The bound defaults to the request time-out of the current timings. With `maxBodyBytes`, a
     // reply whose body grows past it is aborted, and then fails or loses its body as `pastTheCap`
-    // says.
+    // says. With a leash, the sender may hold the request back or call it off.
     QCoro::Task<HttpResult> send(HttpRequest request, std::optional<std::chrono::milliseconds> bound = std::nullopt,
                                  std::optional<qint64> maxBodyBytes = std::nullopt,
-                                 PastTheCap pastTheCap = PastTheCap::fails);
+                                 PastTheCap pastTheCap = PastTheCap::fails,
+                                 std::shared_ptr<RequestLeash> leash = nullptr);
 
     // Takes a streamed body: the head (status and headers, no body) with each piece as it comes.
     // Returning false stops the exchange, which then fails.
@@ -106,10 +145,11 @@ public:
     // response comes back without it. Bounded as send is: a body over `maxBodyBytes` (announced
     // or as it comes) fails as "reply too large", four times the bound in all as a time-out.
     QCoro::Task<HttpResult> stream(HttpRequest request, BodySink sink, std::chrono::milliseconds bound,
-                                   qint64 maxBodyBytes);
+                                   qint64 maxBodyBytes, std::shared_ptr<RequestLeash> leash = nullptr);
 
 private:
     QPointer<QNetworkAccessManager> nam_;
+    std::shared_ptr<ExchangeQueue> queue_;
     std::shared_ptr<ReplyBudget> budget_; // for the cap of the timings it was made under
 };
 

@@ -66,13 +66,20 @@ void pass(QNetworkReply *reply, StreamState &state)
         stop(reply, state);
 }
 
-QCoro::Task<HttpResult> streamExchange(QPointer<QNetworkAccessManager> nam, HttpRequest request,
-                                       PlainHttpClient::BodySink sink, std::chrono::milliseconds bound,
-                                       qint64 maxBodyBytes)
+QCoro::Task<HttpResult> streamExchange(QPointer<QNetworkAccessManager> nam, std::shared_ptr<ExchangeQueue> queue,
+                                       HttpRequest request, PlainHttpClient::BodySink sink,
+                                       std::chrono::milliseconds bound, qint64 maxBodyBytes,
+                                       std::shared_ptr<RequestLeash> leash)
 {
+    const std::unique_ptr<ExchangeTurn> turn = ExchangeQueue::ask(queue, leash);
+    if (turn->waiting())
+        co_await qCoro(turn.get(), &ExchangeTurn::decided);
+    if (std::optional<HttpResult> refused = turn->refusal(leash.get()))
+        co_return *refused;
     if (!nam)
         co_return HttpResult::failed(QStringLiteral("HTTP client closed"));
     QNetworkReply *raw = sendRequest(*nam, request);
+    turn->carry(raw);
     limitReadAhead(raw, kReadBuffer);
     QPointer<QNetworkReply> reply(raw);
     auto state = std::make_shared<StreamState>(StreamState{std::move(sink), maxBodyBytes});
@@ -81,14 +88,22 @@ QCoro::Task<HttpResult> streamExchange(QPointer<QNetworkAccessManager> nam, Http
     // On the heap and let go from the event loop: the coroutine resumes inside the watch's own
     // signal, and may end before that signal returns.
     auto *watch = new ExchangeWatch(raw, bound, std::nullopt, true);
+    if (leash)
+        QObject::connect(leash->signal(), &detail::LeashSignal::dropped, watch, [watch, state] {
+            state->stopped = true; // the sink gets nothing more
+            watch->drop();
+        });
     co_await qCoro(watch, &ExchangeWatch::ended);
     const bool timedOut = watch->timedOut();
     const bool pastDeadline = watch->pastDeadline();
+    const bool dropped = watch->dropped();
     watch->deleteLater();
 
     if (!reply)
         co_return HttpResult::failed(QStringLiteral("HTTP client closed"));
     reply->deleteLater();
+    if (dropped || (leash && leash->isDropped()))
+        co_return HttpResult::dropped(QStringLiteral("request dropped"));
     const auto cut = [state, pastDeadline, bound]() -> std::optional<HttpResult> {
         if (pastDeadline)
             return HttpResult::cutOff(HttpResult::Cut::tooLong,
@@ -114,9 +129,9 @@ QCoro::Task<HttpResult> streamExchange(QPointer<QNetworkAccessManager> nam, Http
 } // namespace
 
 QCoro::Task<HttpResult> PlainHttpClient::stream(HttpRequest request, BodySink sink, std::chrono::milliseconds bound,
-                                                qint64 maxBodyBytes)
+                                                qint64 maxBodyBytes, std::shared_ptr<RequestLeash> leash)
 {
-    return streamExchange(nam_, std::move(request), std::move(sink), bound, maxBodyBytes);
+    return streamExchange(nam_, queue_, std::move(request), std::move(sink), bound, maxBodyBytes, std::move(leash));
 }
 
 } // namespace quorvel
