@@ -16,7 +16,7 @@ enum class KeychainAnswer {
     refused,  // the member cancelled the keychain's prompt, or the keychain refused outright
     locked,   // a read found the item in a collection that stayed locked (its prompt dismissed)
     missing,  // there is no keychain on this system
-    failed,   // any other error
+    failed,   // any other error, and a look-up that got no answer: nothing was read
 };
 
 struct KeychainOutcome {
@@ -36,7 +36,14 @@ public:
     // `value` is used by writes only.
     virtual QCoro::Task<std::optional<KeychainOutcome>> run(Kind kind, QString key, QString value,
                                                             LateAnswer onLate) = 0;
+    // Whether a read of the key would be answered now, asked without a prompt: false while its
+    // item is in a locked collection, nullopt when the keychain does not answer (or cannot say).
+    virtual QCoro::Task<std::optional<bool>> probe(QString key) = 0;
 };
+
+// How a job's error (a QKeychain::Error) and its text are read. libsecret names a cancelled
+// prompt and its own time-out alike as "other errors": only the text tells them apart.
+KeychainAnswer keychainAnswerOf(int error, const QString &reason);
 
 // The keychain of this system (qtkeychain), never its plain-text fallback.
 std::unique_ptr<KeychainJobs> systemKeychainJobs(QString service);

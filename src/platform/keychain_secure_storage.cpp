@@ -1,6 +1,7 @@
 #include "platform/keychain_secure_storage.h"
 
 #include "base/log.h"
+#include "platform/timings.h"
 
 #include <QPointer>
 #include <algorithm>
@@ -14,7 +15,10 @@ KeychainSecureStorage::KeychainSecureStorage(QString service, QObject *parent)
 KeychainSecureStorage::KeychainSecureStorage(std::unique_ptr<KeychainJobs> jobs, QObject *parent)
     : QObject(parent)
     , jobs_(std::move(jobs))
-{}
+{
+    probeTimer_.setSingleShot(true);
+    connect(&probeTimer_, &QTimer::timeout, this, [this] { probe(); });
+}
 
 KeychainSecureStorage::~KeychainSecureStorage() = default;
 
@@ -54,9 +58,60 @@ void KeychainSecureStorage::noteLateAnswer(KeychainJobs::Kind kind, const Keycha
     // Stored after all, or refused: either way the member has answered the prompt. Only the
     // refusal changes what follows (the value waits for its retry otherwise).
     unanswered_ = std::max(0, unanswered_ - 1);
-    if (outcome.answer == KeychainAnswer::done || outcome.answer == KeychainAnswer::notFound)
+    if (outcome.answer == KeychainAnswer::done || outcome.answer == KeychainAnswer::notFound) {
+        // A locked collection answers a removal as done and keeps the item: that says nothing of
+        // whether a read would be answered.
+        if (kind != KeychainJobs::Kind::remove || !readsLocked_)
+            answersAgain();
         return;
+    }
     noteRefusal(outcome, kind);
+}
+
+void KeychainSecureStorage::stopReading(const QString &key)
+{
+    readsUnanswered_ = true;
+    probeKey_ = key;
+    if (!probing_ && !probeTimer_.isActive())
+        scheduleProbe();
+}
+
+void KeychainSecureStorage::scheduleProbe()
+{
+    // Asked without a prompt, yet not often: the keychain may be frozen for a long while.
+    const Timings &timings = Timings::current();
+    probeWait_ =
+        probeWait_.count() == 0 ? timings.keychainRetryFirst : std::min(probeWait_ * 2, timings.keychainRetryMax);
+    probeTimer_.start(probeWait_);
+}
+
+QCoro::Task<void> KeychainSecureStorage::probe()
+{
+    QPointer<KeychainSecureStorage> self(this);
+    probing_ = true;
+    const std::optional<bool> answers = co_await jobs_->probe(probeKey_);
+    if (!self)
+        co_return;
+    probing_ = false;
+    if (!readsLocked_ && !readsTimedOut_)
+        co_return; // a job was answered meanwhile
+    if (answers.value_or(false))
+        answersAgain();
+    else
+        scheduleProbe();
+}
+
+void KeychainSecureStorage::answersAgain()
+{
+    if (!readsLocked_ && !readsTimedOut_)
+        return;
+    readsLocked_ = false;
+    readsTimedOut_ = false;
+    readsUnanswered_ = false;
+    probeTimer_.stop();
+    probeWait_ = std::chrono::milliseconds(0);
+    qCInfo(lcPlatform).noquote() << "[SecureStorage] the keychain answers again; reads go to it again";
+    announceAnsweringAgain();
 }
 
 QCoro::Task<std::optional<KeychainOutcome>> KeychainSecureStorage::runJob(KeychainJobs::Kind kind, QString key,
@@ -100,8 +155,8 @@ QCoro::Task<StoredSecret> KeychainSecureStorage::readStored(QString key)
         co_return StoredSecret{};
     if (!outcome) {
         readsTimedOut_ = true;
-        readsUnanswered_ = true;
         qCWarning(lcPlatform).noquote() << "[SecureStorage] keychain read timed out; later reads answer nothing";
+        stopReading(key);
         co_return StoredSecret{};
     }
     if (outcome->answer == KeychainAnswer::done)
@@ -112,10 +167,18 @@ QCoro::Task<StoredSecret> KeychainSecureStorage::readStored(QString key)
     readsUnanswered_ = true;
     if (outcome->answer == KeychainAnswer::locked) {
         // The member dismissed the unlock prompt (or it could not show): later reads would only
-        // ask again, so they answer nothing at once for the rest of the run.
+        // ask again, so they answer nothing at once until the collection is unlocked.
         qCWarning(lcPlatform).noquote()
             << "[SecureStorage] the keychain's collection is locked; what it holds could not be read";
         readsLocked_ = true;
+        stopReading(key);
+    } else if (outcome->answer == KeychainAnswer::failed) {
+        // No answer either (libsecret's own time-out, a search that got none): later reads would
+        // wait as long.
+        qCWarning(lcPlatform).noquote() << "[SecureStorage] keychain read failed (" + outcome->reason
+                + "); later reads answer nothing until it answers again";
+        readsTimedOut_ = true;
+        stopReading(key);
     } else {
         noteRefusal(*outcome, KeychainJobs::Kind::read);
     }
@@ -137,8 +200,11 @@ QCoro::Task<bool> KeychainSecureStorage::write(QString key, QString value)
     const auto outcome = co_await runJob(KeychainJobs::Kind::write, key, value);
     if (!self)
         co_return false;
-    if (outcome && outcome->answer == KeychainAnswer::done)
+    if (outcome && outcome->answer == KeychainAnswer::done) {
+        // Stored: a collection that was locked is open now.
+        answersAgain();
         co_return true;
+    }
     // A time-out is not an answer: the keychain may take the value when asked again.
     lastFailureRefused_ = outcome && noteRefusal(*outcome, KeychainJobs::Kind::write);
     co_return false;

@@ -4,6 +4,8 @@
 #include "platform/secure_storage.h"
 
 #include <QObject>
+#include <QTimer>
+#include <chrono>
 #include <memory>
 
 namespace quorvel {
@@ -17,7 +19,10 @@ namespace quorvel {
 // A removal is still tried once after that, since a sign-out must not leave its session behind;
 // a refused removal is an answer for the removals, not for the writes: a keychain that keeps
 // what it holds may still take new values. Nothing is started while a job that timed
-// out is still unanswered: its prompt is still there to be answered.
+// out is still unanswered: its prompt is still there to be answered. A read that timed out or
+// found the collection locked makes later reads answer nothing at once, until the keychain
+// answers again: it is asked now and then, without a prompt, whether it would (and any job it
+// answers meanwhile says so too); then reads go to it again and the storage announces it.
 class KeychainSecureStorage final : public QObject, public SecureStorage {
     Q_OBJECT
 public:
@@ -43,6 +48,8 @@ public:
     bool isRefusing() const { return refused_; }
     // Prompts of jobs that timed out and are still on screen.
     int unanswered() const { return unanswered_; }
+    // The wait before the keychain is next asked whether it answers again (0 when it is not).
+    std::chrono::milliseconds probeWait() const { return probeWait_; }
 
 private:
     // One job; nullopt when it timed out (its late answer is counted when it comes).
@@ -52,16 +59,26 @@ private:
     // for the removals alone when the job was one).
     bool noteRefusal(const KeychainOutcome &outcome, KeychainJobs::Kind kind);
     void noteLateAnswer(KeychainJobs::Kind kind, const KeychainOutcome &outcome);
+    // A read got no answer: later reads answer nothing at once until the keychain answers again.
+    void stopReading(const QString &key);
+    void scheduleProbe();
+    QCoro::Task<void> probe();
+    // The keychain answered a job: reads that stopped go to it again.
+    void answersAgain();
 
     std::unique_ptr<KeychainJobs> jobs_;
     bool unavailable_ = false;     // no keychain at all: nothing is tried any more
     bool refused_ = false;         // a write refused in this run: no write is asked until resumed
     bool removalsRefused_ = false; // a removal was refused too: none is asked until resumed
-    bool readsTimedOut_ = false;   // a read got no answer: later reads answer nothing at once
-    bool readsUnanswered_ = false; // a read in this run returned without the keychain's answer
-    bool readsLocked_ = false;     // a read found the collection locked: later reads answer nothing
+    bool readsTimedOut_ = false;   // a read got no answer: later reads answer nothing, until it answers again
+    bool readsUnanswered_ = false; // a read since the keychain last answered again got no answer
+    bool readsLocked_ = false;     // a read found the collection locked: the same, until it is unlocked
     bool lastFailureRefused_ = false;
     int unanswered_ = 0;
+    QString probeKey_; // the key whose read got no answer: what the probes ask about
+    QTimer probeTimer_;
+    std::chrono::milliseconds probeWait_{0};
+    bool probing_ = false;
 };
 
 } // namespace quorvel

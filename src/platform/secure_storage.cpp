@@ -1,5 +1,7 @@
 #include "platform/secure_storage.h"
 
+#include <QTimer>
+
 namespace quorvel {
 
 QCoro::Task<StoredSecret> SecureStorage::readStored(QString key)
@@ -22,6 +24,19 @@ QCoro::Task<bool> SecureStorage::removeHolding(QString key, QString expected)
     if (!stored.found() || stored.value != expected)
         co_return true;
     co_return co_await remove(key);
+}
+
+void SecureStorage::whenAnsweringAgain(QObject *context, std::function<void()> callback)
+{
+    listeners_.push_back(Listener{context, std::move(callback)});
+}
+
+void SecureStorage::announceAnsweringAgain()
+{
+    std::erase_if(listeners_, [](const Listener &listener) { return !listener.context; });
+    // From the event loop: a listener that reads again at once does not run inside the answer.
+    for (const Listener &listener : listeners_)
+        QTimer::singleShot(0, listener.context.data(), listener.callback);
 }
 
 } // namespace quorvel

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QPointer>
 #include <QString>
+#include <functional>
 #include <optional>
+#include <vector>
 
 namespace quorvel {
 
@@ -50,10 +53,26 @@ public:
     virtual bool lastFailureRefused() const { return false; }
     // A new sign-in: the member may answer the keyring differently now.
     virtual void resumeAfterRefusal() {}
-    // Whether a read in this run got no answer (it timed out, the member cancelled or dismissed
-    // the prompt, the collection stayed locked, there is no keyring): what such a read returned
-    // says nothing of what is stored.
+    // Whether a read got no answer (it timed out, the member cancelled or dismissed the prompt,
+    // the collection stayed locked, there is no keyring) since the storage last answered again
+    // (see whenAnsweringAgain): what such a read returned says nothing of what is stored.
     virtual bool readsUnanswered() const { return false; }
+
+    // Calls `callback` each time the storage answers again after reads got no answer (the keyring
+    // was unlocked by hand, or woke up): by then readsUnanswered() is false and reads go to the
+    // storage again, so whoever read nothing may read again. Called from the event loop, and only
+    // while `context` lives.
+    void whenAnsweringAgain(QObject *context, std::function<void()> callback);
+
+protected:
+    void announceAnsweringAgain();
+
+private:
+    struct Listener {
+        QPointer<QObject> context;
+        std::function<void()> callback;
+    };
+    std::vector<Listener> listeners_;
 };
 
 } // namespace quorvel

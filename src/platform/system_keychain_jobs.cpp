@@ -16,28 +16,9 @@ namespace quorvel {
 
 namespace {
 
-KeychainAnswer answerOf(QKeychain::Error error)
-{
-    switch (error) {
-    case QKeychain::NoError: return KeychainAnswer::done;
-    case QKeychain::EntryNotFound: return KeychainAnswer::notFound;
-    // libsecret reports a cancelled prompt as another error ("Object does not exist at path").
-    case QKeychain::AccessDeniedByUser:
-    case QKeychain::AccessDenied:
-    case QKeychain::OtherError: return KeychainAnswer::refused;
-    case QKeychain::NoBackendAvailable:
-    case QKeychain::NotImplemented: return KeychainAnswer::missing;
-    default: return KeychainAnswer::failed;
-    }
-}
-
 KeychainOutcome outcomeOf(QKeychain::Job *job)
 {
-    KeychainOutcome outcome{answerOf(job->error()), job->errorString(), {}};
-    // A call the keyring never answered (GLib's own time-out) is no refusal of the member's: the
-    // value waits for its retry.
-    if (outcome.answer == KeychainAnswer::refused && outcome.reason.contains(QLatin1String("Timeout was reached")))
-        outcome.answer = KeychainAnswer::failed;
+    KeychainOutcome outcome{keychainAnswerOf(job->error(), job->errorString()), job->errorString(), {}};
     if (auto *readJob = qobject_cast<QKeychain::ReadPasswordJob *>(job);
         readJob && outcome.answer == KeychainAnswer::done)
         outcome.text = readJob->textData();
@@ -46,16 +27,18 @@ KeychainOutcome outcomeOf(QKeychain::Job *job)
 
 using Attributes = QMap<QString, QString>;
 
-// Whether the Secret Service holds the key's item in a collection that is locked. A lookup in a
-// locked collection whose unlock prompt was dismissed (or could not show) answers "not found",
-// as if nothing were stored; the service's search names locked items without unlocking them.
-QCoro::Task<bool> heldLocked(QString service, QString key)
+// What the Secret Service's search says of the key's item. The search names locked items without
+// unlocking them, so it never prompts.
+enum class Listing { unlocked, locked, notListed, noService, noAnswer };
+
+QCoro::Task<Listing> searchItem(QString service, QString key)
 {
     static const QMetaType registered = qDBusRegisterMetaType<Attributes>();
     Q_UNUSED(registered);
     QDBusConnection bus = QDBusConnection::sessionBus();
+    // Without a session bus the keychain is another backend's, which has no such look-up.
     if (!bus.isConnected())
-        co_return false;
+        co_return Listing::noService;
     QDBusMessage search = QDBusMessage::createMethodCall(
         QStringLiteral("org.freedesktop.secrets"), QStringLiteral("/org/freedesktop/secrets"),
         QStringLiteral("org.freedesktop.Secret.Service"), QStringLiteral("SearchItems"));
@@ -67,12 +50,16 @@ QCoro::Task<bool> heldLocked(QString service, QString key)
     if (!watcher->isFinished())
         co_await qCoro(watcher, &QDBusPendingCallWatcher::finished, Timings::current().keychainTimeout);
     if (!guard)
-        co_return false;
+        co_return Listing::noAnswer;
     const QDBusPendingReply<QList<QDBusObjectPath>, QList<QDBusObjectPath>> reply = *watcher;
     watcher->deleteLater();
-    if (!reply.isFinished() || reply.isError())
-        co_return false;
-    co_return !reply.argumentAt<1>().isEmpty();
+    if (!reply.isFinished())
+        co_return Listing::noAnswer;
+    if (reply.isError())
+        co_return reply.error().type() == QDBusError::ServiceUnknown ? Listing::noService : Listing::noAnswer;
+    if (!reply.argumentAt<1>().isEmpty())
+        co_return Listing::locked;
+    co_return reply.argumentAt<0>().isEmpty() ? Listing::notListed : Listing::unlocked;
 }
 
 class SystemKeychainJobs final : public KeychainJobs {
@@ -108,12 +95,37 @@ public:
             co_return std::nullopt;
         }
         KeychainOutcome outcome = outcomeOf(guard.data());
+        // A read in a locked collection whose unlock prompt was dismissed (or could not show)
+        // answers "not found" too: only the search tells that nothing is stored.
         if (kind == Kind::read && outcome.answer == KeychainAnswer::notFound) {
-            const bool locked = co_await heldLocked(service_, key);
-            if (locked)
+            const Listing listing = co_await searchItem(service_, key);
+            switch (listing) {
+            case Listing::locked:
                 outcome = KeychainOutcome{KeychainAnswer::locked, QStringLiteral("the collection is locked"), {}};
+                break;
+            case Listing::noAnswer:
+                outcome =
+                    KeychainOutcome{KeychainAnswer::failed, QStringLiteral("the keyring's search got no answer"), {}};
+                break;
+            case Listing::unlocked:
+            case Listing::notListed:
+            case Listing::noService: break;
+            }
         }
         co_return outcome;
+    }
+
+    QCoro::Task<std::optional<bool>> probe(QString key) override
+    {
+        const Listing listing = co_await searchItem(service_, key);
+        switch (listing) {
+        case Listing::locked: co_return false;
+        case Listing::unlocked:
+        case Listing::notListed: co_return true;
+        case Listing::noService:
+        case Listing::noAnswer: break;
+        }
+        co_return std::nullopt;
     }
 
 private:
@@ -121,6 +133,26 @@ private:
 };
 
 } // namespace
+
+KeychainAnswer keychainAnswerOf(int error, const QString &reason)
+{
+    switch (QKeychain::Error(error)) {
+    case QKeychain::NoError: return KeychainAnswer::done;
+    case QKeychain::EntryNotFound: return KeychainAnswer::notFound;
+    case QKeychain::AccessDeniedByUser:
+    case QKeychain::AccessDenied:
+    case QKeychain::OtherError:
+        // A call the keyring never answered (GLib's own time-out) is no refusal of the member's:
+        // the value waits for its retry.
+        if (reason.contains(QLatin1String("Timeout was reached")))
+            return KeychainAnswer::failed;
+        // libsecret reports a cancelled prompt as another error ("Object does not exist at path").
+        return KeychainAnswer::refused;
+    case QKeychain::NoBackendAvailable:
+    case QKeychain::NotImplemented: return KeychainAnswer::missing;
+    default: return KeychainAnswer::failed;
+    }
+}
 
 std::unique_ptr<KeychainJobs> systemKeychainJobs(QString service)
 {

@@ -183,9 +183,9 @@ private Q_SLOTS:
         QCOMPARE(keychain.values.value(QStringLiteral("auth_refresh_token")), QStringLiteral("r2"));
     }
 
-    // A value written while a removal is on its way overtakes it, also when the keyring then
-    // refuses the removal: nothing is held for the next sign-in, so once the secrets waiting for
-    // a slow keyring are stored, none is said to be unsaved.
+    // A value written while a removal is on its way goes after it and overtakes it, also when the
+    // keyring then refuses the removal: nothing is held for the next sign-in, so once the secrets
+    // waiting for a slow keyring are stored, none is said to be unsaved.
     void aValueWrittenMeanwhileOvertakesARefusedRemoval()
     {
         ScopedTimings timings(quickRetries());
@@ -194,15 +194,37 @@ private Q_SLOTS:
         keychain.values.insert(key, QStringLiteral("ended"));
         keychain.refuseRemovals = true;
         DurableSecureStorage storage(keychain);
-        keychain.duringRemove = [&] { QVERIFY(runTask(storage.write(key, QStringLiteral("r2")))); };
+        keychain.duringRemove = [&] { QVERIFY(!runTask(storage.write(key, QStringLiteral("r2")))); };
         QVERIFY(!runTask(storage.remove(key)));
-        QCOMPARE(keychain.values.value(key), QStringLiteral("r2"));
+        QTRY_COMPARE(keychain.values.value(key), QStringLiteral("r2"));
 
         keychain.failNextWrites = 1;
         QVERIFY(!runTask(storage.write(QStringLiteral("auth_access_token"), QStringLiteral("a2"))));
         QVERIFY(storage.hasUnsaved());
         QTRY_COMPARE(keychain.values.value(QStringLiteral("auth_access_token")), QStringLiteral("a2"));
         QTRY_VERIFY(!storage.hasUnsaved());
+    }
+
+    // The keychain answers again (unlocked by hand, woken up): what waits for a retry goes at
+    // once rather than after its wait, and whoever shares the storage hears of it.
+    void answeringAgainRetriesAtOnce()
+    {
+        Timings t;
+        t.keychainRetryFirst = std::chrono::hours(1);
+        ScopedTimings timings(t);
+        FakeSecureStorage keychain;
+        keychain.failNextWrites = 1;
+        DurableSecureStorage storage(keychain);
+        QObject listener;
+        int announced = 0;
+        storage.whenAnsweringAgain(&listener, [&announced] { ++announced; });
+        QVERIFY(!runTask(storage.write(QStringLiteral("k"), QStringLiteral("v"))));
+        QVERIFY(storage.isRetrying());
+
+        keychain.answerAgain();
+        QTRY_COMPARE(keychain.values.value(QStringLiteral("k")), QStringLiteral("v"));
+        QVERIFY(!storage.hasUnsaved());
+        QTRY_COMPARE(announced, 1);
     }
 
     // Only what got no answer is tried again, each wait longer than the one before up to the

@@ -321,6 +321,27 @@ private Q_SLOTS:
         QVERIFY(prefs.store().keys().isEmpty());
     }
 
+    // The kept keys stay in the file itself, arrays with their element rows: a program killed
+    // right after the clear, before any other write, finds them at its next start.
+    void clearKeepsTheKeptKeysInTheFile()
+    {
+        test::TempPreferences prefs;
+        auto &store = prefs.store();
+        QVERIFY(store.setString(QStringLiteral("deviceId"), QStringLiteral("d1")));
+        QVERIFY(store.setArrayText(QStringLiteral("keptList"), {"1", "2"}));
+        QVERIFY(store.setString(QStringLiteral("username"), QStringLiteral("ada")));
+        QVERIFY(store.setBool(QStringLiteral("compactMode"), true));
+        QVERIFY(store.setArrayText(QStringLiteral("scoutingReports"), {"{\"id\":\"a\"}"}));
+        QVERIFY(store.clear({QStringLiteral("deviceId"), QStringLiteral("keptList")}));
+
+        // Read while the first store still has the file open, as the next start after a kill would.
+        SqlitePreferencesStore next(prefs.path());
+        QVERIFY(next.isOpen());
+        QCOMPARE(next.keys(), (QStringList{QStringLiteral("deviceId"), QStringLiteral("keptList")}));
+        QCOMPARE(next.getString(QStringLiteral("deviceId")), std::optional<QString>(QStringLiteral("d1")));
+        QCOMPARE(next.getText(QStringLiteral("keptList")), std::optional<QByteArray>("[1,2]"));
+    }
+
     void failingWriteIsReported()
     {
         test::MemoryPreferencesStore store;

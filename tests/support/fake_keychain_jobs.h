@@ -16,10 +16,13 @@ namespace quorvel::test {
 // that times out keeps its late answer for the test to give (answerLate). A locked keyring
 // answers a removal as done and keeps the item, as the system's secret store does with a locked
 // collection, and a read of an item it holds as locked (a dismissed unlock prompt reads the same).
-// A held job waits, unanswered, until the test lets the held jobs go (release), then is done.
+// A held job waits, unanswered, until the test lets the held jobs go (release), then is done. A
+// failed job brought no answer that says anything (libsecret's own time-out, a search that got
+// none). A probe answers as a read would, without a job: false while locked, nullopt while reads
+// time out or are held.
 class FakeKeychainJobs final : public KeychainJobs {
 public:
-    enum class Answer { done, refuse, timeOut, missing, locked, dismissed, held };
+    enum class Answer { done, refuse, timeOut, missing, locked, dismissed, held, fail };
     using Keyring = QHash<QString, QString>;
 
     explicit FakeKeychainJobs(std::shared_ptr<Keyring> keyring = std::make_shared<Keyring>())
@@ -30,6 +33,7 @@ public:
     Answer writes = Answer::done;
     Answer removals = Answer::done;
     QList<Kind> started; // every job started, in order
+    int probes = 0;
     // Told of every job as it starts, before it is answered.
     std::function<void(Kind, const QString &key)> onStart;
 
@@ -83,6 +87,7 @@ public:
             co_return std::nullopt;
         case Answer::refuse: co_return KeychainOutcome{KeychainAnswer::refused, QStringLiteral("cancelled"), {}};
         case Answer::missing: co_return KeychainOutcome{KeychainAnswer::missing, QStringLiteral("no keychain"), {}};
+        case Answer::fail: co_return KeychainOutcome{KeychainAnswer::failed, QStringLiteral("no answer"), {}};
         case Answer::locked:
         case Answer::dismissed:
             if (kind == Kind::remove)
@@ -105,6 +110,22 @@ public:
             break;
         }
         co_return KeychainOutcome{};
+    }
+
+    QCoro::Task<std::optional<bool>> probe(QString key) override
+    {
+        ++probes;
+        switch (reads) {
+        case Answer::locked:
+        case Answer::dismissed: co_return !keyring_->contains(key);
+        case Answer::timeOut:
+        case Answer::held:
+        case Answer::fail: co_return std::nullopt;
+        case Answer::done:
+        case Answer::refuse:
+        case Answer::missing: break;
+        }
+        co_return true;
     }
 
 private:

@@ -12,6 +12,7 @@ namespace quorvel::test {
 // keychain that timed out while it asked to be unlocked, then was unlocked). refuseWrites makes
 // them fail as refused (the member cancelled the prompt); refuseRemovals refuses removals only (a
 // keyring that keeps what it holds); resumes counts the sign-ins that allowed asking again.
+// answerAgain() is a keychain that answers again after reads got no answer.
 class FakeSecureStorage final : public SecureStorage {
 public:
     QHash<QString, QString> values;
@@ -27,6 +28,7 @@ public:
 
     bool lastFailureRefused() const override { return refusedLast; }
     void resumeAfterRefusal() override { ++resumes; }
+    void answerAgain() { announceAnsweringAgain(); }
 
     QCoro::Task<std::optional<QString>> read(QString key) override
     {
