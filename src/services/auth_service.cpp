@@ -300,7 +300,7 @@ QCoro::Task<std::optional<QString>> AuthService::deleteAccount()
         co_return authtext::networkError;
     }
     if (reply.statusCode() == 200) {
-        endHere();
+        endHere(true); // the account's sessions went with it on the server
         co_return std::nullopt;
     }
     const auto object = readJsonObject(reply.response().body);

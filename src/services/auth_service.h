@@ -181,7 +181,8 @@ private:
     // credential, and the window follows. The server is told (what that needs is kept until it
     // has heard), and what the keyring holds of the session is removed after, slot by slot where
     // it still holds that session (another copy's stays); a sign-in made meanwhile stops that.
-    void endHere();
+    // `serverEndedIt`: the server has ended the session itself (the account was deleted there).
+    void endHere(bool serverEndedIt = false);
     bool holdsSomething() const;
     // An ended session the server has not heard of; with the slots to remove once it has (a
     // leftover found at start, whose secrets stay until then). Named by its mark, under which its

@@ -52,7 +52,7 @@ QCoro::Task<void> AuthService::logout()
     co_return;
 }
 
-void AuthService::endHere()
+void AuthService::endHere(bool serverEndedIt)
 {
     // Nothing held: a second end of the same session would only cut the first one's tail short.
     if (!holdsSomething())
@@ -80,7 +80,7 @@ void AuthService::endHere()
     // The server is told of every end. What it needs for that is noted before anything waits,
     // and kept until it has heard, across restarts.
     std::optional<UntoldEnd> untold;
-    if (refresh)
+    if (refresh && !serverEndedIt)
         untold = addUntold(UntoldEnd{access, *refresh});
     tellUntoldEnds();
     // What follows belongs to the ended session alone: a sign-in made meanwhile stops it.

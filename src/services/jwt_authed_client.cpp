@@ -87,7 +87,9 @@ QCoro::Task<HttpResult> JwtAuthedClient::sendUnder(SessionWork session, HttpRequ
 
     if (ofSession) {
         // That session's token, renewed within it when it has expired, or nothing is sent.
-        const std::optional<QString> token = auth ? co_await auth->accessTokenFor(session) : std::nullopt;
+        std::optional<QString> token;
+        if (auth)
+            token = co_await auth->accessTokenFor(session);
         if (!self || !inner)
             co_return closedResult();
         if (!session.live())

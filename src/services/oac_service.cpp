@@ -156,16 +156,16 @@ QCoro::Task<bool> OacService::registerDevice()
     const SessionWork session = currentSession();
     if (!keys)
         co_return false;
-    if (!session.held()) {
-        qCWarning(lcDevice).noquote() << QStringLiteral("OacService: cannot register device — no access token");
-        co_return false;
-    }
     bool generated = false;
     if (!keys->publicKey() || !keys->hasPrivateKey()) {
         co_await keys->generateKeypair(); // kept whatever follows, while the session lasts
         generated = true;
         if (!self || !keys)
             co_return false;
+    }
+    if (!session.held()) {
+        qCWarning(lcDevice).noquote() << QStringLiteral("OacService: cannot register device — no access token");
+        co_return false;
     }
     const auto pem = keys->publicKeyPem();
     if (!pem) {

@@ -132,7 +132,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("tokensKept");
         QTest::newRow("renewed, then 200") << "ok" << QList<int>{401, 200} << 200 << 2 << true;
         QTest::newRow("renewed, then 401 again") << "ok" << QList<int>{401, 401} << 401 << 2 << true;
-        QTest::newRow("renewal refused") << "refused" << QList<int>{401} << 401 << 1 << false;
+        // The server ended the session: its caller hears so, not the refusal.
+        QTest::newRow("renewal refused") << "refused" << QList<int>{401} << 0 << 1 << false;
         QTest::newRow("renewal unreachable") << "silent" << QList<int>{401} << 401 << 1 << true;
     }
     void renewsOnceOn401()
@@ -159,6 +160,7 @@ private Q_SLOTS:
         const HttpResult result = runTask(client.get(ApiConfig::uri(kPath)));
 
         QCOMPARE(result.statusCode(), expectedStatus);
+        QCOMPARE(sessionEnded(result), expectedStatus == 0);
         const auto sends = world.backend.requestsTo("GET", kPath);
         QCOMPARE(sends.size(), expectedSends);
         QCOMPARE(world.backend.countOf("POST", QStringLiteral("/auth/refresh")), 1);
@@ -170,7 +172,8 @@ private Q_SLOTS:
         QCOMPARE(world.auth.refreshToken().has_value(), tokensKept);
         QCOMPARE(world.storage.values.contains(QStringLiteral("auth_refresh_token")), tokensKept);
         QCOMPARE(logger.entries().size(), 1);
-        QCOMPARE(logger.entries().first().statusCode, std::optional<int>(expectedStatus));
+        QCOMPARE(logger.entries().first().statusCode,
+                 expectedStatus ? std::optional<int>(expectedStatus) : std::optional<int>());
     }
 
     void expiredTokenIsRenewedOnceForSimultaneousSends()
