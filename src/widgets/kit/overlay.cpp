@@ -8,11 +8,14 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace quorvel {
 
 namespace {
 
 const char *const kBottomRoom = "overlayBottomRoom";
+const char *const kOpeningFocus = "overlayOpeningFocus";
 
 bool focusFree(QWidget *w)
 {
@@ -84,17 +87,29 @@ void Overlay::present()
     raise();
     layoutPanel();
     notifyLayersChanged();
-    // Focus goes to the panel's first control that takes keyboard focus, else to the overlay.
+    // Focus goes to the marked control, else to the panel's first control that takes keyboard
+    // focus, else to the overlay.
     if (panel_) {
         const auto children = panel_->findChildren<QWidget *>();
-        for (QWidget *child : children) {
-            if ((child->focusPolicy() & Qt::TabFocus) && child->isEnabled() && child->isVisibleTo(panel_)) {
-                child->setFocus(Qt::OtherFocusReason);
-                return;
-            }
+        const auto takes = [this](const QWidget *w) {
+            return (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(panel_);
+        };
+        const auto marked = std::find_if(children.cbegin(), children.cend(), [&takes](const QWidget *w) {
+            return w->property(kOpeningFocus).toBool() && takes(w);
+        });
+        const auto first = marked != children.cend() ? marked : std::find_if(children.cbegin(), children.cend(), takes);
+        if (first != children.cend()) {
+            (*first)->setFocus(Qt::OtherFocusReason);
+            return;
         }
     }
     setFocus(Qt::OtherFocusReason);
+}
+
+void markOpeningFocus(QWidget *control)
+{
+    if (control)
+        control->setProperty(kOpeningFocus, true);
 }
 
 void Overlay::keepFocusInside(QWidget *now)
