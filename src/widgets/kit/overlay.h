@@ -58,8 +58,11 @@ private:
     void keepFocusInside(QWidget *now);
     // The window less the room kept at its bottom.
     void fitWindow();
+    // The room kept at the window's bottom is dimmed too, by a band beside the overlay.
+    void followBand();
 
     QPointer<QWidget> panel_;
+    QPointer<QWidget> band_;
     QMetaObject::Connection focusWatch_;
     qreal scrimLevel_ = 1.0;
 };
