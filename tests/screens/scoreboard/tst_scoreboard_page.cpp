@@ -305,6 +305,20 @@ private Q_SLOTS:
         QVERIFY(!world.question());
     }
 
+    // The autonomous period ends by the clock under a focused Auto FUEL: the focus goes on to the
+    // Teleop FUEL counter in its place, not to the climb column after it, where Enter sets a level.
+    void fuelCounterHandsTheFocusToTheNextCounter()
+    {
+        PageWorld world;
+        world.press("startButton");
+        world.panel(true)->autoFuelChip()->setFocus(Qt::TabFocusReason);
+        while (world.page->match().period() == MatchPeriod::autonomous)
+            world.page->tick();
+        QCOMPARE(world.page->focusWidget(), world.panel(true)->teleopFuelChip());
+        QTest::keyClick(world.page->focusWidget(), Qt::Key_Space);
+        QCOMPARE(world.page->match().red().teleopFuel, 1);
+    }
+
     // Return on Skip once per period: when the last period goes, the focus stays on Skip's place,
     // where Return and Space do nothing (neither "Create Match Report" nor "Reset the match?");
     // Tab goes on from there, and the place is left empty.
