@@ -34,8 +34,10 @@ QList<TypedWork> typedWorkIn(QWidget *window, AppScope *scope)
         for (const PitFormContent &kept : drafts->typedPitForms())
             work.append({Kind::pitForm, kept.team, {}, {}});
     // The open sheets and dialogs with typed text: report edits, corrections, reminders, names...
+    // A page's own state (a scored practice match) is asked about when the member leaves its tab.
     for (const TypedChanges *typed : TypedChanges::heldWithin(window))
-        work.append({Kind::named, {}, {}, typed->name()});
+        if (!typed->isPageState())
+            work.append({Kind::named, {}, {}, typed->name()});
     return work;
 }
 

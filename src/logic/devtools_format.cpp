@@ -62,7 +62,9 @@ QString jankChipText(qint64 jankFrames, qint64 totalFrames)
     return QStringLiteral("%1 (%2%)").arg(jankFrames).arg(oneDecimal(percent));
 }
 
-double fpsBarFraction(double fps) { return std::clamp(fps / 60.0, 0.0, 1.0); }
+double fpsBarFraction(double fps) { return std::clamp(fps / FrameStats::fpsCap, 0.0, 1.0); }
+
+QString fpsScaleEndText() { return QStringLiteral("%1 fps").arg(qlonglong(FrameStats::fpsCap)); }
 
 FrameChartShape frameChartShape(const QList<double> &samples, double width, double height)
 {

@@ -24,7 +24,9 @@ QString clockTimeText(const DateTime &time);              // "14:03:09", local t
 QString lagSpikeText(const LagSpike &spike);              // "build 12.3 ms  raster 8.1 ms  → 20.4 ms"
 QString lagSpikeCardTitle();                              // "Lag Spikes (>17 ms)"
 QString jankChipText(qint64 jankFrames, qint64 totalFrames); // "3 (7.5%)"
-double fpsBarFraction(double fps);                        // fps / 60 within 0..1
+// The fps bar's scale reaches the monitor's cap, so every figure shown fits on it.
+double fpsBarFraction(double fps);                        // fps / 120 within 0..1
+QString fpsScaleEndText();                                // "120 fps"
 
 // The frame chart for a w x h area, y growing downwards, samples oldest first.
 struct FrameChartShape {

@@ -7,7 +7,10 @@
 
 #include <QLabel>
 #include <QCursor>
+#include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -362,6 +365,84 @@ private Q_SLOTS:
         QCOMPARE(host_->keptRoom(), kept ? room : 0);
         QCoreApplication::processEvents();
         QCOMPARE(host_->keptRoom(), kept ? room : 0);
+    }
+
+    // The strip a message keeps comes off the bottom of what the window shows: the focused control
+    // there (a tile at the bottom of a scrolling page) scrolls up into view rather than under the
+    // strip. With the focus elsewhere in view, the page stays where it is.
+    void focusedControlStaysInViewAsAMessageComes_data()
+    {
+        QTest::addColumn<bool>("focusAtBottom");
+        QTest::newRow("focus on the bottom tile") << true;
+        QTest::newRow("focus at the top") << false;
+    }
+    void focusedControlStaysInViewAsAMessageComes()
+    {
+        QFETCH(bool, focusAtBottom);
+        auto *layout = new QVBoxLayout(window_.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto *area = new QScrollArea(window_.get());
+        area->setWidgetResizable(true);
+        auto *page = new QWidget;
+        auto *column = new QVBoxLayout(page);
+        auto *top = new QPushButton(QStringLiteral("Sync"), page);
+        column->addWidget(top);
+        column->addSpacing(1500);
+        auto *tile = new QPushButton(QStringLiteral("Factory Reset"), page);
+        column->addWidget(tile);
+        column->addSpacing(400);
+        area->setWidget(page);
+        layout->addWidget(area);
+        QCoreApplication::processEvents();
+        const auto inView = [area](QWidget *w) {
+            return area->viewport()->rect().contains(QRect(w->mapTo(area->viewport(), QPoint()), w->size()));
+        };
+        // The tile just at the bottom edge.
+        area->verticalScrollBar()->setValue(tile->mapTo(page, QPoint(0, tile->height())).y()
+                                            - area->viewport()->height());
+        QVERIFY(inView(tile));
+        if (!focusAtBottom)
+            area->verticalScrollBar()->setValue(0);
+        (focusAtBottom ? tile : top)->setFocus(Qt::OtherFocusReason);
+        const int scrolled = area->verticalScrollBar()->value();
+
+        host_->show(QStringLiteral("Developer tools unlocked"));
+        QVERIFY(host_->keptRoom() > 0);
+        if (focusAtBottom) {
+            QVERIFY(inView(tile));
+            QVERIFY(!QRect(tile->mapTo(window_.get(), QPoint()), tile->size()).intersects(host_->geometry()));
+        } else {
+            QCOMPARE(area->verticalScrollBar()->value(), scrolled);
+        }
+    }
+
+    // Under an open sheet the whole window is dimmed, also the strip a message keeps at the
+    // bottom: its empty band beside the message reads as the dimmed content above, and a press on
+    // it is outside the sheet.
+    void messageStripIsDimmedUnderASheet()
+    {
+        SnackBarOptions persistent;
+        persistent.persistent = true;
+        host_->show(QStringLiteral("Saved report for Team 254"), persistent);
+        QCoreApplication::processEvents();
+        const QPoint content(4, 4);
+        const QPoint band(4, window_->height() - 4); // inside the strip, beside the message
+        QVERIFY(!host_->geometry().contains(band));
+        const QColor undimmed = window_->grab().toImage().pixelColor(content);
+        QCOMPARE(window_->grab().toImage().pixelColor(band), undimmed);
+
+        auto *body = new QWidget;
+        body->setMinimumHeight(120);
+        QPointer<BottomSheet> sheet = BottomSheet::open(window_.get(), body);
+        QTRY_VERIFY(window_->grab().toImage().pixelColor(content) != undimmed);
+        QTRY_COMPARE(window_->grab().toImage().pixelColor(band), window_->grab().toImage().pixelColor(content));
+        QVERIFY(host_->keptRoom() > window_->height() - band.y()); // the band is still the strip's
+
+        QWidget *onBand = window_->childAt(band);
+        QVERIFY(onBand);
+        QTest::mouseClick(onBand, Qt::LeftButton, {}, onBand->mapFrom(window_.get(), band));
+        QTRY_VERIFY(!sheet || sheet->isFinished());
+        QTRY_COMPARE(window_->grab().toImage().pixelColor(band), undimmed);
     }
 
     // A lasting notice shows whenever no other message does: another message takes its place for

@@ -110,8 +110,8 @@ QWidget *PerformanceTab::buildLiveCard()
     auto *scale = new QHBoxLayout;
     scale->addWidget(styledLabel(QStringLiteral("0 fps"), TextStyle::labelSmall, QFont::Normal, mutedTextColor()));
     scale->addStretch(1);
-    // Light frames read up to 120 fps; the bar is full from 60 up.
-    QLabel *scaleEnd = styledLabel(QStringLiteral("60 fps"), TextStyle::labelSmall, QFont::Normal, mutedTextColor());
+    // Light frames read up to the cap: the scale reaches it, so the bar never shows a figure past its end.
+    QLabel *scaleEnd = styledLabel(fpsScaleEndText(), TextStyle::labelSmall, QFont::Normal, mutedTextColor());
     scaleEnd->setObjectName(QStringLiteral("fpsScaleEnd"));
     scale->addWidget(scaleEnd);
     body->addLayout(scale);

@@ -8,6 +8,7 @@
 #include "screens/drive_team/drive_team_clock_card.h"
 #include "screens/drive_team/drive_team_reminder_list.h"
 #include "screens/drive_team/drive_team_reminder_saves.h"
+#include "widgets/kit/typed_changes.h"
 
 #include <QScrollArea>
 #include <QTimer>
@@ -55,6 +56,11 @@ DriveTeamModePage::DriveTeamModePage(AppScope &scope, QWidget *parent)
     clockCard_->setMetrics(driveclock::clockMetrics(width(), height()));
     connect(controller_, &AppController::changed, this, &DriveTeamModePage::refreshReminders);
     connect(navigator_, &Navigator::driveAddReminderRequested, this, &DriveTeamModePage::takeAddRequest);
+    // The clock lasts only while the tab shows: leaving while it runs asks first.
+    auto *kept = new TypedChanges(this, QStringLiteral("the running match clock"), [this] { return clock_.running; });
+    kept->setLeaveQuestion(QStringLiteral("Stop the match clock?"),
+                           QStringLiteral("The match clock is running. Leaving this page stops it and sets it "
+                                          "back to 2:30."));
     refreshReminders();
     takeAddRequest();
 }

@@ -11,6 +11,7 @@
 #include "widgets/kit/confirm.h"
 #include "widgets/kit/icons.h"
 #include "widgets/kit/keyboard_focus.h"
+#include "widgets/kit/overlay.h"
 #include "widgets/kit/row_arrows.h"
 #include "widgets/kit/text_style.h"
 #include "widgets/member_avatar.h"
@@ -37,8 +38,9 @@ QPointer<QWidget> pageOf(QWidget *card)
     return card->window();
 }
 
-// A tappable row of the role sheet; the rows of the other roles are stops too, chosen by Enter or
-// Space, and Up and Down go from one to the next.
+// A row of the role sheet, a stop reached by Tab or by Up and Down from the next one. The rows of
+// the other roles are chosen by a tap, Enter or Space; the current role's row, where the sheet's
+// focus starts, does nothing on them, so a key pressed at once changes nothing.
 class RoleRow : public QFrame {
 public:
     RoleRow(AppRole role, bool current)
@@ -52,11 +54,12 @@ public:
         setStyleSheet(QStringLiteral("QFrame#roleRow { background: %1; border-radius: 10px; }")
                           .arg(current ? withAlpha(color, 0.12).name(QColor::HexArgb)
                                        : withAlpha(palette().color(QPalette::WindowText), 0.04).name(QColor::HexArgb)));
-        if (!current) {
+        if (!current)
             setCursor(Qt::PointingHandCursor);
-            pressableByKeys(this, [this] { choose(); });
-            rowsWalkedByArrows(this);
-        }
+        else
+            markOpeningFocus(this);
+        pressableByKeys(this, [this] { choose(); });
+        rowsWalkedByArrows(this);
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(10, 8, 10, 8);
         row->setSpacing(12);
@@ -111,6 +114,9 @@ QCoro::Task<void> changeRoleFlow(QPointer<QWidget> page, QPointer<AppScope> scop
     if (!chosen.isValid() || !scope || !page)
         co_return;
     const AppRole role = AppRole(chosen.toInt());
+    // The member's own role again is no change.
+    if (role == member.role && member.unknownRole.isEmpty())
+        co_return;
     QPointer<AppController> controller = &scope->controller();
     QPointer<LoadingTaskController> tasks = &scope->services().loadingTasks;
     const QString taskId = tasks->startTask(QStringLiteral("Updating Role"));

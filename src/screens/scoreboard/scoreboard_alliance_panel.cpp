@@ -138,8 +138,14 @@ void AlliancePanel::setState(const Alliance &alliance, MatchPeriod period, bool 
 
     const bool autoMode = period == MatchPeriod::autonomous;
     const bool teleop = countsTeleopFuel(period);
+    // The fuel counter in use when the autonomous period ends hands the focus to the counter in
+    // its place, not to the next control (a climb column, where Enter would choose a level).
+    QWidget *focus = window()->focusWidget();
+    const bool handOver = !autoMode && teleop && focus && (focus == autoFuel_ || autoFuel_->isAncestorOf(focus));
     autoFuel_->setVisible(autoMode);
     teleopFuel_->setVisible(teleop);
+    if (handOver)
+        teleopFuel_->setFocus(Qt::OtherFocusReason);
     for (CounterChip *chip : {autoFuel_, teleopFuel_}) {
         const qint64 value = chip == autoFuel_ ? alliance.autoFuel : alliance.teleopFuel;
         chip->setValue(value);

@@ -2,9 +2,11 @@
 
 #include "screens/scoreboard/scoreboard_style.h"
 #include "theme/tonal_palette.h"
+#include "widgets/kit/bound_step.h"
 #include "widgets/kit/icons.h"
 #include "widgets/kit/kit_style.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLinearGradient>
@@ -101,7 +103,8 @@ PeriodBanner::PeriodBanner(QWidget *parent)
     buttons->setSpacing(8);
     buttons->addStretch(1);
     // "Save" and "Reset" take the places of "Pause" and "Stop" when the match ends, with Skip's
-    // place left empty between them: a press meant for Skip never lands on Reset.
+    // place between them kept (by Skip itself while it holds the focus): a press meant for Skip
+    // never lands on Reset.
     start_ = addButton(QStringLiteral("startButton"), QStringLiteral("Start"), QStringLiteral("play_arrow"));
     pause_ = addButton(QStringLiteral("pauseButton"), QStringLiteral("Pause"), QStringLiteral("pause"));
     resume_ = addButton(QStringLiteral("resumeButton"), QStringLiteral("Resume"), QStringLiteral("play_arrow"));
@@ -115,7 +118,16 @@ PeriodBanner::PeriodBanner(QWidget *parent)
     connect(start_, &QPushButton::clicked, this, &PeriodBanner::startPressed);
     connect(pause_, &QPushButton::clicked, this, &PeriodBanner::pausePressed);
     connect(resume_, &QPushButton::clicked, this, &PeriodBanner::resumePressed);
-    connect(skip_, &QPushButton::clicked, this, &PeriodBanner::skipPressed);
+    // A Skip held at the match's end does nothing.
+    connect(skip_, &QPushButton::clicked, this, [this] {
+        if (isRunningPeriod(period_))
+            Q_EMIT skipPressed();
+    });
+    // Once the focus moves on from a held Skip, its place stays empty.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (period_ == MatchPeriod::ended && now && now != skip_ && now->window() == window())
+            skip_->hide();
+    });
     connect(stop_, &QPushButton::clicked, this, &PeriodBanner::stopPressed);
     connect(save_, &QPushButton::clicked, this, &PeriodBanner::savePressed);
     connect(reset_, &QPushButton::clicked, this, &PeriodBanner::resetPressed);
@@ -152,21 +164,27 @@ void PeriodBanner::setState(MatchPeriod period, int secondsLeft, bool paused)
     setLabelColor(next_, faded);
 
     const bool running = isRunningPeriod(period);
+    QWidget *focused = window()->focusWidget();
+    // Skip pressed in the last period keeps the focus on its place, looking disabled and doing
+    // nothing, as a pager's end does: the next key meant for Skip must not land on Save or Reset.
+    const bool holdSkip = period == MatchPeriod::ended && focused == skip_ && skip_->isVisible();
     QSizePolicy keepPlace = skip_->sizePolicy();
     keepPlace.setRetainSizeWhenHidden(period == MatchPeriod::ended);
     skip_->setSizePolicy(keepPlace);
+    if (running)
+        setStepEnabled(skip_, true);
+    else if (holdSkip)
+        setStepEnabled(skip_, false);
     // In the row's order.
     const QList<std::pair<QPushButton *, bool>> wanted{
         {start_, period == MatchPeriod::setup}, {pause_, running && !paused}, {resume_, running && paused},
-        {save_, period == MatchPeriod::ended},  {skip_, running},             {stop_, running},
+        {save_, period == MatchPeriod::ended},  {skip_, running || holdSkip}, {stop_, running},
         {reset_, period == MatchPeriod::ended}};
-    QWidget *focused = window()->focusWidget();
     for (const auto &[button, shown] : wanted)
         if (shown)
             button->setVisible(true);
-    // A focused button that goes (Skip when the match ends) hands the focus to the nearest
-    // button before it, else after it, before it is hidden: Qt would pass it on to the next
-    // control of the page. At the match's end that is Save, never Reset in Stop's place.
+    // A focused button that goes hands the focus to the nearest button before it, else after it,
+    // before it is hidden: Qt would pass it on to the next control of the page.
     for (qsizetype i = 0; i < wanted.size(); ++i) {
         if (wanted.at(i).first != focused || wanted.at(i).second)
             continue;
@@ -196,7 +214,10 @@ void PeriodBanner::setSizes(const ScoreboardSizes &sizes)
                                              "border: 1px solid rgba(255, 255, 255, 140); border-radius: 18px; "
                                              "padding: %1; font-weight: 600; }"
                                              "QPushButton:hover { background: rgba(0, 0, 0, 77); }"
-                                             "QPushButton:pressed { background: rgba(0, 0, 0, 110); }")
+                                             "QPushButton:pressed { background: rgba(0, 0, 0, 110); }"
+                                             "QPushButton:disabled, QPushButton[heldAtBound=\"true\"] { "
+                                             "background: rgba(0, 0, 0, 20); color: rgba(255, 255, 255, 120); "
+                                             "border-color: rgba(255, 255, 255, 70); }")
                                   .arg(narrow ? QStringLiteral("6px 10px") : QStringLiteral("7px 16px")));
     buttonRow_->layout()->setSpacing(narrow ? 6 : 8);
     QFont nameFont = scoreboard::pixelFont(sizes.periodName, QFont::Bold);

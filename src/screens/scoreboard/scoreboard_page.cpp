@@ -10,6 +10,7 @@
 #include "theme/app_theme.h"
 #include "widgets/kit/confirm.h"
 #include "widgets/kit/text_style.h"
+#include "widgets/kit/typed_changes.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -25,6 +26,10 @@ namespace {
 
 // An even-chance coin for autonomous ties; tests set a certain one through setCoinFlip.
 bool randomCoinFlip() { return QRandomGenerator::global()->bounded(2) == 1; }
+
+// Asked by "Reset" and "Stop", and by leaving the tab: each clears the match.
+const QString kResetTitle = QStringLiteral("Reset the match?");
+const QString kResetMessage = QStringLiteral("The scores of this match will be cleared.");
 
 } // namespace
 
@@ -95,10 +100,15 @@ ScoreboardPage::ScoreboardPage(AppScope &scope, QWidget *parent)
         match_.setBlue(alliance);
         refresh();
     });
+    // The match lasts only while the tab shows: leaving with scores asks as "Reset" does.
+    auto *kept = new TypedChanges(this, QStringLiteral("the scored match"), [this] { return hasScores(); });
+    kept->setLeaveQuestion(kResetTitle, kResetMessage);
     refresh();
 }
 
 ScoreboardPage::~ScoreboardPage() = default;
+
+bool ScoreboardPage::hasScores() const { return match_.redScore() + match_.blueScore() > 0; }
 
 void ScoreboardPage::tick()
 {
@@ -155,10 +165,9 @@ void ScoreboardPage::reset()
 QCoro::Task<void> ScoreboardPage::confirmReset()
 {
     QPointer<ScoreboardPage> self(this);
-    if (match_.redScore() + match_.blueScore() > 0) {
-        const bool yes = co_await confirmDialog(this, QStringLiteral("Reset the match?"),
-                                                QStringLiteral("The scores of this match will be cleared."),
-                                                QStringLiteral("Reset"), QStringLiteral("Cancel"), true);
+    if (hasScores()) {
+        const bool yes = co_await confirmDialog(this, kResetTitle, kResetMessage, QStringLiteral("Reset"),
+                                                QStringLiteral("Cancel"), true);
         // The page may have gone meanwhile; a match already back at its setup has nothing to clear.
         if (!yes || !self || self->match_.period() == MatchPeriod::setup)
             co_return;

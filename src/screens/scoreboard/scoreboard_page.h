@@ -26,6 +26,8 @@ public:
 
     const ScoreboardMatch &match() const { return match_; }
     bool isClockRunning() const { return timer_.isActive(); }
+    // Some side has scored: clearing the match (Reset, Stop, leaving the tab) asks first.
+    bool hasScores() const;
 
     // Test hooks: one clock tick at once, and a certain outcome for autonomous ties.
     void tick();

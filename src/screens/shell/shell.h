@@ -90,7 +90,7 @@ private:
     QCoro::Task<void> confirmLogout();
 
     // Escape, the back action and the drawer away from a page: what it holds typed (a message
-    // being edited) goes only once the member says so.
+    // being edited) or scored (a practice match, a running clock) goes only once the member says so.
     static QCoro::Task<void> toTab(QPointer<Shell> self, int index);
 
     AppScope &scope_;

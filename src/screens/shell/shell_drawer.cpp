@@ -125,7 +125,18 @@ void ShellDrawer::restyle()
         fill();
 }
 
-void ShellDrawer::open() { ensureDrawer()->openDrawer(); }
+void ShellDrawer::open()
+{
+    ensureDrawer();
+    markSelected();
+    drawer_->openDrawer();
+}
+
+void ShellDrawer::markSelected()
+{
+    if (drawer_)
+        drawer_->setCurrentIndex(selected_);
+}
 
 void ShellDrawer::close()
 {

@@ -62,6 +62,8 @@ public:
 
     // Refills the drawer when what it shows has changed, and marks the selected destination.
     void setModel(const DrawerModel &model, int selected);
+    // Opens with the selected destination marked, also after one was chosen and not gone to (the
+    // member stayed on a page that asked).
     void open();
     void close();
     // Draws the drawer anew in the current theme's colours.
@@ -77,6 +79,7 @@ private:
     Drawer *ensureDrawer();
     void fill();
     QWidget *buildHeader();
+    void markSelected();
 
     QWidget *shell_;
     QPointer<Drawer> drawer_;

@@ -8,11 +8,14 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace quorvel {
 
 namespace {
 
 const char *const kBottomRoom = "overlayBottomRoom";
+const char *const kOpeningFocus = "overlayOpeningFocus";
 
 bool focusFree(QWidget *w)
 {
@@ -34,6 +37,43 @@ bool mayHoldFocus(QWidget *w)
     return focusFree(w);
 }
 
+QColor scrimColor(qreal level)
+{
+    QColor scrim = AppTheme::current().scheme.scrim;
+    scrim.setAlphaF(0.32 * level);
+    return scrim;
+}
+
+// The room the window keeps at its bottom for its messages lies outside the overlay; this band
+// dims it with the rest of the window (the messages stay above it) and a press on it is outside.
+class ScrimBand final : public QWidget {
+public:
+    explicit ScrimBand(Overlay *overlay)
+        : QWidget(overlay->parentWidget())
+        , overlay_(overlay)
+    {
+        setObjectName(QStringLiteral("overlayScrimBand"));
+        setAttribute(Qt::WA_NoMousePropagation);
+        hide();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        if (overlay_)
+            QPainter(this).fillRect(rect(), scrimColor(overlay_->scrimLevel()));
+    }
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        event->accept();
+        if (overlay_)
+            Q_EMIT overlay_->outsideClicked();
+    }
+
+private:
+    QPointer<Overlay> overlay_;
+};
+
 } // namespace
 
 Overlay::Overlay(QWidget *anyWidget)
@@ -43,6 +83,7 @@ Overlay::Overlay(QWidget *anyWidget)
     // It holds the focus while none of its controls does, but is no Tab stop: one that shows nothing.
     setFocusPolicy(Qt::ClickFocus);
     if (parentWidget()) {
+        band_ = new ScrimBand(this);
         parentWidget()->installEventFilter(this);
         fitWindow();
     }
@@ -52,12 +93,18 @@ Overlay::Overlay(QWidget *anyWidget)
 
 // A subclass is already gone by the time QObject drops the connection, and destroying children
 // that hold the focus moves it: without this the watch would run on a half-destroyed overlay.
-Overlay::~Overlay() { disconnect(focusWatch_); }
+Overlay::~Overlay()
+{
+    disconnect(focusWatch_);
+    delete band_.data();
+}
 
 void Overlay::setScrimLevel(qreal level)
 {
     scrimLevel_ = qBound(0.0, level, 1.0);
     update();
+    if (band_)
+        band_->update();
 }
 
 void Overlay::keepBottomRoom(QWidget *anyWidget, int height)
@@ -75,6 +122,24 @@ void Overlay::fitWindow()
 {
     if (QWidget *window = parentWidget())
         setGeometry(window->rect().adjusted(0, 0, 0, -window->property(kBottomRoom).toInt()));
+    followBand();
+}
+
+void Overlay::followBand()
+{
+    QWidget *window = parentWidget();
+    if (!band_ || !window)
+        return;
+    const int room = window->property(kBottomRoom).toInt();
+    band_->setGeometry(0, window->height() - room, window->width(), room);
+    const bool shown = isVisible() && room > 0;
+    if (shown == band_->isVisible())
+        return;
+    band_->setVisible(shown);
+    if (shown) {
+        band_->raise();
+        notifyLayersChanged(); // the messages go back above it
+    }
 }
 
 void Overlay::present()
@@ -84,17 +149,29 @@ void Overlay::present()
     raise();
     layoutPanel();
     notifyLayersChanged();
-    // Focus goes to the panel's first control that takes keyboard focus, else to the overlay.
+    // Focus goes to the marked control, else to the panel's first control that takes keyboard
+    // focus, else to the overlay.
     if (panel_) {
         const auto children = panel_->findChildren<QWidget *>();
-        for (QWidget *child : children) {
-            if ((child->focusPolicy() & Qt::TabFocus) && child->isEnabled() && child->isVisibleTo(panel_)) {
-                child->setFocus(Qt::OtherFocusReason);
-                return;
-            }
+        const auto takes = [this](const QWidget *w) {
+            return (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(panel_);
+        };
+        const auto marked = std::find_if(children.cbegin(), children.cend(), [&takes](const QWidget *w) {
+            return w->property(kOpeningFocus).toBool() && takes(w);
+        });
+        const auto first = marked != children.cend() ? marked : std::find_if(children.cbegin(), children.cend(), takes);
+        if (first != children.cend()) {
+            (*first)->setFocus(Qt::OtherFocusReason);
+            return;
         }
     }
     setFocus(Qt::OtherFocusReason);
+}
+
+void markOpeningFocus(QWidget *control)
+{
+    if (control)
+        control->setProperty(kOpeningFocus, true);
 }
 
 void Overlay::keepFocusInside(QWidget *now)
@@ -113,13 +190,7 @@ bool Overlay::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-void Overlay::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    QColor scrim = AppTheme::current().scheme.scrim;
-    scrim.setAlphaF(0.32 * scrimLevel_);
-    p.fillRect(rect(), scrim);
-}
+void Overlay::paintEvent(QPaintEvent *) { QPainter(this).fillRect(rect(), scrimColor(scrimLevel_)); }
 
 void Overlay::mousePressEvent(QMouseEvent *event)
 {
@@ -165,12 +236,14 @@ void Overlay::resizeEvent(QResizeEvent *event)
 void Overlay::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    followBand();
     notifyLayersChanged();
 }
 
 void Overlay::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
+    followBand();
     notifyLayersChanged();
 }
 

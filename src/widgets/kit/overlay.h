@@ -24,7 +24,8 @@ public:
     void setScrimLevel(qreal level);
     qreal scrimLevel() const { return scrimLevel_; }
 
-    // Shows the overlay on top of the window and moves focus into it.
+    // Shows the overlay on top of the window and moves focus into it: to the control marked by
+    // markOpeningFocus, else to the panel's first control.
     void present();
 
     // Keeps `height` pixels at the bottom of `anyWidget`'s window for the window's messages: the
@@ -57,10 +58,16 @@ private:
     void keepFocusInside(QWidget *now);
     // The window less the room kept at its bottom.
     void fitWindow();
+    // The room kept at the window's bottom is dimmed too, by a band beside the overlay.
+    void followBand();
 
     QPointer<QWidget> panel_;
+    QPointer<QWidget> band_;
     QMetaObject::Connection focusWatch_;
     qreal scrimLevel_ = 1.0;
 };
+
+// Marks the control an overlay's focus starts on (in a sheet of choices, the current choice).
+void markOpeningFocus(QWidget *control);
 
 } // namespace quorvel

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScopedValueRollback>
+#include <QScrollArea>
 #include <QToolButton>
 
 #include <algorithm>
@@ -29,6 +30,23 @@ constexpr int kMinWidth = 344;
 constexpr int kMaxWidth = 672;
 constexpr int kLabelMinHeight = 36;
 constexpr std::chrono::milliseconds kPointerWatch{250};
+
+// The room a message takes comes off the bottom of what the window shows: the focused control
+// scrolls back into view (in every scroll area around it) rather than going under the strip.
+void keepFocusInView(QWidget *window)
+{
+    QWidget *focus = window->focusWidget();
+    if (!focus || !focus->isVisible())
+        return;
+    // Laid out now, so that the areas have their new sizes.
+    if (QLayout *layout = window->layout())
+        layout->activate();
+    for (QWidget *w = focus->parentWidget(); w && w != window; w = w->parentWidget()) {
+        auto *area = qobject_cast<QScrollArea *>(w);
+        if (area && area->widget() && area->widget()->isAncestorOf(focus))
+            area->ensureWidgetVisible(focus, 0, kGapAbove);
+    }
+}
 
 } // namespace
 
@@ -306,9 +324,12 @@ void SnackBarHost::keepRoom(int height)
     // The window's own margins stay as they were, the strip added to them.
     QMargins margins = window->contentsMargins();
     margins.setBottom(margins.bottom() - room_ + height);
+    const bool grows = height > room_;
     room_ = height;
     window->setContentsMargins(margins);
     Overlay::keepBottomRoom(window, height);
+    if (grows)
+        keepFocusInView(window);
 }
 
 bool SnackBarHost::eventFilter(QObject *watched, QEvent *event)

@@ -53,6 +53,12 @@ TypedChanges::TypedChanges(QWidget *guarded, QString name, std::function<bool()>
 
 QWidget *TypedChanges::guarded() const { return qobject_cast<QWidget *>(parent()); }
 
+void TypedChanges::setLeaveQuestion(QString title, QString message)
+{
+    leaveTitle_ = std::move(title);
+    message_ = std::move(message);
+}
+
 QString TypedChanges::message() const { return message_.isEmpty() ? discardLosesText(name_) : message_; }
 
 bool TypedChanges::holds() const
@@ -118,11 +124,12 @@ QCoro::Task<bool> mayDiscard(QPointer<QWidget> guarded, QPointer<QWidget> focusB
     if (!focusBack)
         focusBack = QApplication::focusWidget();
     guarded->setProperty(kAsking, true);
+    const TypedChanges *first = held.first();
     ConfirmOptions options;
-    options.title = QStringLiteral("Discard changes?");
-    options.message = held.first()->message();
-    options.confirmLabel = QStringLiteral("Discard");
-    options.cancelLabel = QStringLiteral("Keep Editing");
+    options.title = first->isPageState() ? first->leaveTitle() : QStringLiteral("Discard changes?");
+    options.message = first->message();
+    options.confirmLabel = first->isPageState() ? QStringLiteral("Leave") : QStringLiteral("Discard");
+    options.cancelLabel = first->isPageState() ? QStringLiteral("Stay") : QStringLiteral("Keep Editing");
     options.destructive = true;
     ConfirmDialog *question = ConfirmDialog::ask(guarded, options);
     // Cleared as it is answered, not when this resumes a turn later: a close straight after

@@ -32,12 +32,20 @@ public:
     // Whether closing now would lose something: the guarded widget shows and holds changes.
     bool holds() const;
 
+    // A page's own state that lasts only while the page shows (a scored match, a running clock)
+    // rather than typed text: leaving the page asks the page's own question, answered "Leave" or
+    // "Stay", in place of "Discard changes?". Closing the window does not ask for it.
+    void setLeaveQuestion(QString title, QString message);
+    bool isPageState() const { return !leaveTitle_.isEmpty(); }
+    QString leaveTitle() const { return leaveTitle_; }
+
     // The guards in `root` (itself included) that hold something now.
     static QList<TypedChanges *> heldWithin(const QWidget *root);
 
 private:
     QString name_;
     QString message_;
+    QString leaveTitle_;
     std::function<bool()> holds_;
 };
 
@@ -49,8 +57,9 @@ std::function<bool()> textChangedIn(QWidget *root);
 TypedChanges *guardTypedText(QWidget *guarded, QString name);
 
 // Whether `guarded` may close now: at once when nothing typed in it would be lost, else once
-// "Discard changes?" is answered "Discard". "Keep Editing" (or dismissing the question) gives the
-// focus back to `focusBack`, or to where it was.
+// "Discard changes?" is answered "Discard" (a page's own state: its question answered "Leave").
+// "Keep Editing" or "Stay" (or dismissing the question) gives the focus back to `focusBack`, or
+// to where it was.
 QCoro::Task<bool> mayDiscard(QPointer<QWidget> guarded, QPointer<QWidget> focusBack = {});
 
 // A dialog whose rejection (Escape, its window's close button) asks first while something typed

@@ -195,16 +195,21 @@ private Q_SLOTS:
         QCOMPARE(tab->spikeRows().size(), 20);
         QVERIFY(tab->spikeRows().first().contains(QStringLiteral("build 41.0 ms")));
 
-        // Light frames read up to 120 fps; the bar is full from 60 up and its scale still ends at 60.
-        monitor.reset();
-        monitor.onFrameTimings({frame(4, 4)});
-        tab->refresh();
-        QCOMPARE(tab->fpsText(), QStringLiteral("120.0"));
-        QVERIFY(tab->findChild<QLabel *>(QStringLiteral("fpsScaleEnd")));
-        QCOMPARE(tab->findChild<QLabel *>(QStringLiteral("fpsScaleEnd"))->text(), QStringLiteral("60 fps"));
+        // Light frames read up to 120 fps: the bar's scale holds every figure it shows, each filling
+        // the bar to its own share of the scale.
+        const auto *scaleEnd = tab->findChild<QLabel *>(QStringLiteral("fpsScaleEnd"));
         const auto *bar = tab->findChild<QProgressBar *>();
-        QVERIFY(bar);
-        QCOMPARE(bar->value(), bar->maximum());
+        QVERIFY(scaleEnd && bar);
+        const double scaleFps = scaleEnd->text().section(QLatin1Char(' '), 0, 0).toDouble();
+        for (const FrameTiming &f : {frame(4, 4), frame(10, 8), frame(20, 13.333)}) {
+            monitor.reset();
+            monitor.onFrameTimings({f});
+            tab->refresh();
+            const double shown = tab->fpsText().toDouble();
+            QVERIFY2(shown > 0 && shown <= scaleFps, qPrintable(tab->fpsText() + " on " + scaleEnd->text()));
+            QVERIFY(qAbs(double(bar->value()) / bar->maximum() * scaleFps - shown) < 0.5);
+        }
+        QCOMPARE(tab->fpsText(), QStringLiteral("30.0"));
 
         // Reset shows the cleared figures at the next redraw.
         monitor.reset();

@@ -278,9 +278,9 @@ private Q_SLOTS:
     }
 
     // A role change by keys only, in a window 320 high: Enter opens Bea's card, Tab reaches Change
-    // Role and Enter opens the sheet with the focus on its first role. Every role but the current
-    // one is a stop in the order shown, with its ring; Down and Up go from role to role, each
-    // scrolled into view unsqueezed, and stay at either end; Enter chooses.
+    // Role and Enter opens the sheet with the focus on her current role, where Enter changes
+    // nothing. Every role is a stop in the order shown, with its ring; Down and Up go from role to
+    // role, each scrolled into view unsqueezed, and stay at either end; Enter chooses.
     void roleChangeByKeysOnly()
     {
         installKeyboardFocus(*qApp);
@@ -296,35 +296,49 @@ private Q_SLOTS:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QWidget *sheet = nullptr;
         QTRY_VERIFY((sheet = w.window->findChild<QWidget *>("roleSheet")));
-        QList<QWidget *> offered;
+        const QList<QWidget *> rows = sheet->findChildren<QWidget *>(QStringLiteral("roleRow"));
+        QWidget *current = nullptr;
         QWidget *analyst = nullptr;
-        for (QWidget *row : sheet->findChildren<QWidget *>(QStringLiteral("roleRow"))) {
+        for (QWidget *row : rows) {
             if (row->property("current").toBool())
-                continue;
-            offered.append(row);
+                current = row;
             if (row->property("role") == QLatin1String("Analyst"))
                 analyst = row;
         }
-        QVERIFY(offered.size() >= 3 && analyst && analyst != offered.last());
-        QTRY_COMPARE(QApplication::focusWidget(), offered.first());
+        QVERIFY(rows.size() >= 4 && current && current != rows.first() && analyst && analyst != rows.last());
+        QCOMPARE(current->property("role").toString(), QStringLiteral("Scout"));
+        QTRY_COMPARE(QApplication::focusWidget(), current);
+        QTRY_COMPARE(focusRingTarget(), current);
+        auto *scroll = sheet->findChild<QScrollArea *>(QStringLiteral("roleRows"));
+        const auto inView = [scroll](QWidget *row) {
+            return scroll->viewport()->rect().contains(QRect(row->mapTo(scroll->viewport(), QPoint()), row->size()));
+        };
+        QTRY_VERIFY(inView(current));
+        const QPointer<QWidget> stays(current);
+        for (const auto key : {Qt::Key_Return, Qt::Key_Space})
+            QTest::keyClick(current, key);
+        QTest::qWait(20);
+        QVERIFY(w.backend().requestsTo("PUT", QStringLiteral("/api/roster/u2/role")).isEmpty());
+        // The sheet stays open with the focus where it was.
+        QVERIFY(stays && !BottomSheet::of(stays)->isFinished());
+        QCOMPARE(QApplication::focusWidget(), current);
 
-        const TabWalk walk = walkTabs(offered.first(), sheet);
-        QCOMPARE(walk.stops, offered.mid(1));
+        const TabWalk walk = walkTabs(rows.first(), sheet);
+        QCOMPARE(walk.stops, rows.mid(1));
         QVERIFY2(walk.unmarked.isEmpty(), qPrintable(walk.unmarked.join(QLatin1Char(' '))));
-        QVERIFY2(outOfReadingOrder(offered).isEmpty(), qPrintable(outOfReadingOrder(offered)));
+        QVERIFY2(outOfReadingOrder(rows).isEmpty(), qPrintable(outOfReadingOrder(rows)));
 
-        QTest::keyClick(offered.first(), Qt::Key_Up);
-        QCOMPARE(QApplication::focusWidget(), offered.first());
-        for (qsizetype i = 1; i < offered.size() + 2; ++i)
+        rows.first()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(rows.first(), Qt::Key_Up);
+        QCOMPARE(QApplication::focusWidget(), rows.first());
+        for (qsizetype i = 1; i < rows.size() + 2; ++i)
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
-        QCOMPARE(QApplication::focusWidget(), offered.last());
-        QCOMPARE(focusRingTarget(), offered.last());
-        for (QWidget *row : std::as_const(offered))
+        QCOMPARE(QApplication::focusWidget(), rows.last());
+        QCOMPARE(focusRingTarget(), rows.last());
+        for (QWidget *row : rows)
             QVERIFY(row->height() >= row->minimumSizeHint().height());
-        auto *rows = sheet->findChild<QScrollArea *>(QStringLiteral("roleRows"));
-        QVERIFY(rows && rows->viewport()->rect().contains(
-                            QRect(offered.last()->mapTo(rows->viewport(), QPoint()), offered.last()->size())));
-        while (QApplication::focusWidget() != analyst && QApplication::focusWidget() != offered.first())
+        QVERIFY(inView(rows.last()));
+        while (QApplication::focusWidget() != analyst && QApplication::focusWidget() != rows.first())
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
         QCOMPARE(QApplication::focusWidget(), analyst);
         QTest::keyClick(analyst, Qt::Key_Return);

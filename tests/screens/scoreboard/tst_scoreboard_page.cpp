@@ -5,11 +5,13 @@
 #include "screens/scoreboard/scoreboard_score_card.h"
 #include "theme/app_theme.h"
 #include "widgets/kit/bottom_sheet.h"
+#include "widgets/kit/keyboard_focus.h"
 
 #include "../shell/shell_world.h"
 #include "keyboard_walk.h"
 #include "screenshots.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -258,8 +260,10 @@ private Q_SLOTS:
         QCOMPARE(world.page->match().blue(), Alliance());
     }
 
-    // At "Match Over" nothing takes Skip's place, so pressing Skip once too often hits nothing;
-    // "Reset" asks first when the match has scores ("Cancel" keeps them), and not without.
+    // At "Match Over" nothing takes Skip's place, so pressing Skip once too often hits nothing:
+    // Skip keeps its place while it holds the focus and does nothing there, and the place stays
+    // empty once the focus moves on. "Reset" asks first when the match has scores ("Cancel" keeps
+    // them), and not without.
     void resetAtTheEndAsksAndNeverTakesSkipsPlace()
     {
         PageWorld world;
@@ -269,19 +273,26 @@ private Q_SLOTS:
         const QPoint skipCentre = skip->mapTo(world.page.get(), skip->rect().center());
         world.press("skipButton");
         QCOMPARE(world.page->match().period(), MatchPeriod::ended);
-        QCOMPARE(world.buttons(), QStringList({"Save", "Reset"}));
         QTest::qWait(10); // laid out anew
         for (const char *name : {"saveButton", "resetButton"}) {
             QPushButton *b = world.button(name);
             QVERIFY2(!QRect(b->mapTo(world.page.get(), QPoint(0, 0)), b->size()).contains(skipCentre), name);
         }
-        QVERIFY(!qobject_cast<QPushButton *>(world.page->childAt(skipCentre)));
+        QWidget *there = world.page->childAt(skipCentre);
+        QVERIFY(there);
+        QTest::mouseClick(there, Qt::LeftButton, {}, there->mapFrom(world.page.get(), skipCentre));
+        QTest::qWait(10);
+        QCOMPARE(world.page->match().period(), MatchPeriod::ended);
+        QVERIFY(!world.sheet());
+        QVERIFY(!world.question());
 
         world.press("resetButton");
         world.answerReset(false);
         QTest::qWait(20);
         QCOMPARE(world.page->match().period(), MatchPeriod::ended);
         QCOMPARE(world.score(true), 4);
+        QCOMPARE(world.buttons(), QStringList({"Save", "Reset"}));
+        QVERIFY(!qobject_cast<QPushButton *>(world.page->childAt(skipCentre)));
 
         world.press("resetButton");
         world.answerReset(true);
@@ -292,6 +303,51 @@ private Q_SLOTS:
         world.press("resetButton");
         QCOMPARE(world.page->match().period(), MatchPeriod::setup);
         QVERIFY(!world.question());
+    }
+
+    // The autonomous period ends by the clock under a focused Auto FUEL: the focus goes on to the
+    // Teleop FUEL counter in its place, not to the climb column after it, where Enter sets a level.
+    void fuelCounterHandsTheFocusToTheNextCounter()
+    {
+        PageWorld world;
+        world.press("startButton");
+        world.panel(true)->autoFuelChip()->setFocus(Qt::TabFocusReason);
+        while (world.page->match().period() == MatchPeriod::autonomous)
+            world.page->tick();
+        QCOMPARE(world.page->focusWidget(), world.panel(true)->teleopFuelChip());
+        QTest::keyClick(world.page->focusWidget(), Qt::Key_Space);
+        QCOMPARE(world.page->match().red().teleopFuel, 1);
+    }
+
+    // Return on Skip once per period: when the last period goes, the focus stays on Skip's place,
+    // where Return and Space do nothing (neither "Create Match Report" nor "Reset the match?");
+    // Tab goes on from there, and the place is left empty.
+    void skipByKeysToTheEndLandsOnNothingElse()
+    {
+        installKeyboardFocus(*qApp);
+        PageWorld world;
+        world.page->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(world.page.get()));
+        world.press("startButton");
+        world.tapFuel(true, 2);
+        QPushButton *skip = world.button("skipButton");
+        skip->setFocus(Qt::TabFocusReason);
+        for (int i = 0; i < 10 && world.page->match().period() != MatchPeriod::ended; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(world.page->match().period(), MatchPeriod::ended);
+        QCOMPARE(QApplication::focusWidget(), skip);
+        QVERIFY(skip->isVisible());
+        for (const auto key : {Qt::Key_Return, Qt::Key_Space})
+            QTest::keyClick(QApplication::focusWidget(), key);
+        QTest::qWait(20);
+        QVERIFY(!world.sheet());
+        QVERIFY(!world.question());
+        QCOMPARE(world.page->match().period(), MatchPeriod::ended);
+        QCOMPARE(world.score(true), 2);
+
+        QTest::keyClick(skip, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), world.button("resetButton"));
+        QCOMPARE(world.buttons(), QStringList({"Save", "Reset"}));
     }
 
     // "Stop" clears a match with scores only when the member says so, like "Reset"; the clock

@@ -1,0 +1,134 @@
+// Leaving a page whose state lasts only while it shows (a scored practice match, a running drive
+// clock) asks first, whichever way the member leaves; nothing is asked with nothing put in.
+#include "shell_world.h"
+
+#include "screens/drive_team/drive_team_mode_page.h"
+#include "screens/scoreboard/scoreboard_alliance_panel.h"
+#include "screens/scoreboard/scoreboard_counter_chip.h"
+#include "screens/scoreboard/scoreboard_page.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QPointer>
+
+using namespace quorvel;
+using namespace quorvel::test;
+
+namespace {
+
+// What the member put into the page is still there.
+bool stateKept(QWidget *page)
+{
+    if (auto *board = qobject_cast<ScoreboardPage *>(page))
+        return board->hasScores() && board->isClockRunning();
+    if (auto *drive = qobject_cast<DriveTeamModePage *>(page))
+        return drive->clock().running;
+    return false;
+}
+
+void click(QWidget *root, const char *name)
+{
+    auto *button = root->findChild<QAbstractButton *>(QLatin1String(name));
+    QVERIFY2(button, name);
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+} // namespace
+
+class TstShellLeave : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void leavingAsksBeforeDroppingThePage_data()
+    {
+        QTest::addColumn<QString>("tab");
+        QTest::addColumn<bool>("putIn");
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<bool>("leave");
+        QTest::newRow("scored match, Escape, Stay") << "scoreboard" << true << "escape" << false;
+        QTest::newRow("scored match, drawer, Leave") << "scoreboard" << true << "drawer" << true;
+        QTest::newRow("scored match, back, Leave") << "scoreboard" << true << "back" << true;
+        QTest::newRow("scored match, sign-out, Stay") << "scoreboard" << true << "sign out" << false;
+        QTest::newRow("match running at 0-0, Escape") << "scoreboard" << false << "escape" << true;
+        QTest::newRow("match running at 0-0, sign-out") << "scoreboard" << false << "sign out" << true;
+        QTest::newRow("running clock, drawer, Stay") << "drive" << true << "drawer" << false;
+        QTest::newRow("running clock, Escape, Leave") << "drive" << true << "escape" << true;
+        QTest::newRow("running clock, sign-out, Leave") << "drive" << true << "sign out" << true;
+        QTest::newRow("idle clock, drawer") << "drive" << false << "drawer" << true;
+    }
+    void leavingAsksBeforeDroppingThePage()
+    {
+        QFETCH(QString, tab);
+        QFETCH(bool, putIn);
+        QFETCH(QString, way);
+        QFETCH(bool, leave);
+        ShellWorld world;
+        world.seedMember(kAllViews, sampleTeam());
+        world.restored();
+        Shell &shell = world.showShell();
+        world.navigator().navigateToTab(tab);
+        QPointer<QWidget> page = shell.currentPage();
+        const int tabIndex = world.navigator().tabIndex();
+        if (tab == QLatin1String("scoreboard")) {
+            click(page, "startButton");
+            if (putIn)
+                QTest::mouseClick(page->findChild<AlliancePanel *>(QStringLiteral("redPanel"))->autoFuelChip(),
+                                  Qt::LeftButton);
+        } else if (putIn) {
+            click(page, "driveClockButton");
+        }
+        QCOMPARE(stateKept(page), putIn);
+
+        if (way == QLatin1String("escape"))
+            QTest::keyClick(page, Qt::Key_Escape);
+        else if (way == QLatin1String("back"))
+            QTest::keyClick(page, Qt::Key_Left, Qt::AltModifier);
+        else if (way == QLatin1String("drawer"))
+            world.drawerItem(QStringLiteral("Dashboard"))->click();
+        else
+            click(world.openDrawer(), "drawerSignOut");
+        const auto signOutQuestion = [&shell] { return shell.findChild<QDialog *>(QStringLiteral("signOutDialog")); };
+
+        if (!putIn) {
+            // Nothing to lose: gone at once, or straight on to the sign-out's own question.
+            if (way == QLatin1String("sign out")) {
+                QTRY_VERIFY(signOutQuestion());
+                QVERIFY(!page->findChild<QDialog *>(QStringLiteral("confirmDialog")));
+            } else {
+                QCOMPARE(shell.currentTabId(), QStringLiteral("dashboard"));
+                QVERIFY(!page);
+            }
+            return;
+        }
+        QDialog *question = nullptr;
+        QTRY_VERIFY(page && (question = page->findChild<QDialog *>(QStringLiteral("confirmDialog"))));
+        // The page's own question, as its Reset asks it.
+        QCOMPARE(question->findChild<QLabel *>(QStringLiteral("confirmTitle"))->text(),
+                 tab == QLatin1String("scoreboard") ? QStringLiteral("Reset the match?")
+                                                    : QStringLiteral("Stop the match clock?"));
+        auto *stay = question->findChild<QPushButton *>(QStringLiteral("confirmCancel"));
+        auto *go = question->findChild<QPushButton *>(QStringLiteral("confirmAccept"));
+        QCOMPARE(stay->text(), QStringLiteral("Stay"));
+        QCOMPARE(go->text(), QStringLiteral("Leave"));
+        QVERIFY(shell.currentPage() == page); // nothing goes while it asks
+        QTest::mouseClick(leave ? go : stay, Qt::LeftButton);
+
+        if (!leave) {
+            QTest::qWait(20);
+            QVERIFY(page && shell.currentPage() == page);
+            QVERIFY(stateKept(page));
+            QVERIFY(!signOutQuestion());
+            QCOMPARE(world.openDrawer()->currentIndex(), tabIndex);
+            return;
+        }
+        if (way == QLatin1String("sign out")) {
+            // On to the sign-out's own question; the page goes only with the sign-out.
+            QTRY_VERIFY(signOutQuestion());
+            return;
+        }
+        QTRY_VERIFY(!page);
+        QCOMPARE(shell.currentTabId(), QStringLiteral("dashboard"));
+    }
+};
+
+QTEST_MAIN(TstShellLeave)
+#include "tst_shell_leave.moc"
