@@ -170,9 +170,9 @@ private Q_SLOTS:
             const HttpResult &result = *endings->results[i];
             QVERIFY(result.timedOut());
             QCOMPARE(result.error(), QStringLiteral("timed out after 200 ms without progress"));
-            // The round it left in, by the order asked.
+            // The round it left in, by the order asked; Qt's coarse timers may fire 5% early.
             const qint64 round = i / kAtOnce + 1;
-            QVERIFY2(endings->at[i] >= round * 200 - 20,
+            QVERIFY2(endings->at[i] >= round * 200 - 60,
                      qPrintable(QStringLiteral("#%1 ended after %2 ms").arg(i).arg(endings->at[i])));
         }
         QVERIFY(peer.connectionCount() >= kCount);
