@@ -207,7 +207,6 @@ void AppController::setOnline(bool online)
 
 QCoro::Task<void> AppController::resetGuestSessionState(PreferencesStore *store, bool disconnectChat)
 {
-    QPointer<AppController> self(this);
     PreferencesStore &prefs = store ? *store : this->prefs();
 
     userId_ = newUuid();
@@ -237,6 +236,7 @@ QCoro::Task<void> AppController::resetGuestSessionState(PreferencesStore *store,
     if (disconnectChat)
         chat_.disconnectSocket();
     chat_.reset();
+    co_return;
 }
 
 void AppController::syncChatMentionKeys()

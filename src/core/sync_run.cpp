@@ -172,6 +172,9 @@ QCoro::Task<void> SyncRun::run()
 
 void SyncRun::endWithSession()
 {
+    // The server ended it under the run, the account still here: the member must learn so.
+    if (auth_ && auth_->sessionEnded())
+        return publishStatus(false, sessionEndedText());
     // Whoever holds the device now syncs in a run of their own.
     if (isAuthenticated())
         rerun_ = true;

@@ -127,10 +127,17 @@ AuthService::UntoldEnd AuthService::addUntold(UntoldEnd end)
         end.mark = sessionFingerprint(end.refresh);
     for (const QString &dropped : record_.noteUntold(end.mark))
         forgetUntold(dropped);
-    const bool held = std::any_of(untold_.cbegin(), untold_.cend(),
-                                  [&end](const UntoldEnd &waiting) { return waiting.mark == end.mark; });
-    if (!held && record_.untoldMarks().contains(end.mark))
+    const auto held = std::find_if(untold_.begin(), untold_.end(),
+                                   [&end](const UntoldEnd &waiting) { return waiting.mark == end.mark; });
+    if (held != untold_.end()) {
+        // Found twice (its own slot, and the session's slots a start found): the slots go too.
+        if (end.slotsAfter && !held->slotsAfter) {
+            held->slotsAfter = end.slotsAfter;
+            held->marks = end.marks;
+        }
+    } else if (record_.untoldMarks().contains(end.mark)) {
         untold_.append(end);
+    }
     return end;
 }
 
@@ -197,23 +204,29 @@ QCoro::Task<void> AuthService::tellUntoldRun()
 {
     QPointer<AuthService> self(this);
     while (self && !untold_.isEmpty()) {
-        const UntoldEnd end = untold_.takeFirst();
+        // It stays listed while it is told: what a start finds of it meanwhile joins it.
+        const UntoldEnd end = untold_.first();
         const TellOutcome told = co_await tellServerSessionEnded(end);
         if (!self)
             co_return;
+        const auto listed = std::find_if(untold_.begin(), untold_.end(),
+                                         [&end](const UntoldEnd &waiting) { return waiting.mark == end.mark; });
         if (!told.heard) {
+            if (listed == untold_.end())
+                break; // dropped from the bound meanwhile
             // Kept, to be told when the server can be reached, with the tokens a renewal on the
             // way brought (the ones it was sent with are spent).
-            if (!record_.untoldMarks().contains(end.mark))
-                break; // dropped from the bound meanwhile
-            if (told.end.refresh != end.refresh)
+            if (told.end.refresh != end.refresh) {
+                listed->access = told.end.access;
+                listed->refresh = told.end.refresh;
                 storage_.write(keyring_slots::untoldLogout(end.mark), told.end.refresh);
-            untold_.prepend(told.end);
+            }
             break;
         }
+        const UntoldEnd heard = listed != untold_.end() ? *listed : end;
         forgetUntold(end.mark);
-        if (end.slotsAfter)
-            removeEndedSlots(&storage_, *end.slotsAfter, end.marks, SessionWork(this));
+        if (heard.slotsAfter)
+            removeEndedSlots(&storage_, *heard.slotsAfter, heard.marks, SessionWork(this));
     }
 }
 

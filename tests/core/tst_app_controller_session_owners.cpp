@@ -69,9 +69,9 @@ std::unique_ptr<Run> signedIn(Computer &computer, PreferencesStore &prefs, const
 class TstAppControllerSessionOwners : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    // A deletion is on its way when Ann signs out; she (or Bo) signs in again before the server
-    // answers it 401, for the ended session. It is not sent again: the caller gets the refusal,
-    // and the server saw the request once, with Ann's ended token.
+    // A deletion is on its way when Ann signs out; she (or Bo) signs in again before the server's
+    // answer, a 401 for the ended session, comes. It is not sent again: its caller hears at the
+    // sign-out that the session ended, and the server saw the request once, with Ann's token.
     void aRefusalIsNeverSentAgainUnderALaterSession_data()
     {
         QTest::addColumn<QString>("next");
@@ -82,30 +82,26 @@ private Q_SLOTS:
     {
         QFETCH(QString, next);
         Computer computer;
-        Timings patient = controllerTimings();
-        patient.requestTimeout = std::chrono::seconds(8);
-        ScopedTimings timings(patient);
         MemoryPreferencesStore prefs;
         std::unique_ptr<Run> run = signedIn(computer, prefs, kAnn);
         QVERIFY(run);
         const QString ended = QStringLiteral("Bearer ") + *run->auth.accessToken();
         const QString path = QStringLiteral("/api/reports/match/");
-        computer.backend().setHandler("DELETE", path + QLatin1Char('*'), [](const RecordedRequest &) {
-            ScriptedReply reply = ScriptedReply::json(401, QByteArray("{\"detail\":\"session ended\"}"));
-            reply.delay = std::chrono::milliseconds(2500); // long after the sign-in again
-            return reply;
-        });
+        computer.backend().setReply("DELETE", path + QLatin1Char('*'),
+                                    ScriptedReply::json(401, QByteArray("{\"detail\":\"session ended\"}")));
+        computer.backend().holdAnswers([](const RecordedRequest &request) { return request.method == "DELETE"; });
 
         std::optional<int> status;
         bool done = false;
         deleteInto(&run->sync, QStringLiteral("r1"), &status, &done);
-        QTRY_COMPARE(bearersTo(computer.backend(), "DELETE", path).size(), 1);
+        QTRY_COMPARE(computer.backend().heldAnswers(), 1);
         run->signOut();
+        QTRY_VERIFY(done);
+        QCOMPARE(status, std::nullopt);
         QCOMPARE(run->signIn(next).type, AuthResultType::success);
-        QVERIFY2(!done, "the refusal came before the sign-in again: nothing was tried");
-        QTRY_VERIFY_WITH_TIMEOUT(done, 8000);
+        computer.backend().releaseAnswers();
+        run->syncNow();
 
-        QCOMPARE(status, std::optional<int>(401));
         QCOMPARE(bearersTo(computer.backend(), "DELETE", path), QStringList{ended});
         QVERIFY(run->auth.refreshToken()); // the new session is untouched by the refusal
         QCOMPARE(run->auth.userId(), std::optional<QString>(idOf(next)));
@@ -208,7 +204,8 @@ private Q_SLOTS:
         }
         QVERIFY(!copyTwo->auth.holdsAccount());
         copyTwo->settle();
-        QCOMPARE(*computer.keyring, bos);
+        // Ann's refresh token waits in a slot of its own until the server has heard her logout.
+        QTRY_COMPARE(*computer.keyring, bos);
 
         copyOne.reset();
         Run again(computer, one);

@@ -139,6 +139,9 @@ private Q_SLOTS:
     void aLockedKeyringUnlockedLaterLosesTheEndedItems()
     {
         Computer computer;
+        Timings quickProbes = controllerTimings();
+        quickProbes.keychainRetryFirst = std::chrono::milliseconds(20);
+        ScopedTimings timings(quickProbes);
         MemoryPreferencesStore prefs;
         runSignedInAsAnn(computer, prefs);
         for (const QString &key : kSessionSlots)
