@@ -3,10 +3,11 @@
 #include "core/app_controller.h"
 #include "theme/app_theme.h"
 #include "theme/style_sheet.h"
-#include "widgets/kit/form_parts.h"
 #include "widgets/kit/bottom_sheet.h"
+#include "widgets/kit/form_parts.h"
 #include "widgets/kit/icons.h"
 #include "widgets/kit/kit_style.h"
+#include "widgets/kit/pop_up_menu.h"
 #include "widgets/kit/theme_follow.h"
 #include "widgets/kit/typed_changes.h"
 
@@ -136,6 +137,7 @@ QLineEdit *TeamSetupPage::addField(QWidget *parent, QLayout *layout, const QStri
     edit->setAccessibleName(caption);
     edit->addAction(QIcon(), QLineEdit::LeadingPosition)->setObjectName(objectName + QStringLiteral("Icon"));
     edit->setProperty("iconName", iconName);
+    childMenusHighlightFirstOnKey(edit);
     layout->addWidget(edit);
     return edit;
 }
