@@ -139,7 +139,14 @@ QWidget *ChatPage::buildChatLayout()
     list_ = new ConversationListPanel(layout);
     // The list lives inside the page, so the page is there whenever the list refreshes.
     list_->setRefreshAction([this] { return refreshConversations(); });
-    connect(list_, &ConversationListPanel::conversationSelected, this, &ChatPage::selectConversation);
+    connect(list_, &ConversationListPanel::conversationSelected, this, [this](const QString &conversationId) {
+        // With two panes the row stays where it was, and so does the focus; with one the list
+        // makes way for the conversation, where the member writes next.
+        if (wide_)
+            selectConversation(conversationId);
+        else
+            openToWrite(conversationId);
+    });
     connect(list_, &ConversationListPanel::newDirectMessageRequested, this,
             [this] { showNewChatSheet(NewChatMode::directMessage); });
     connect(list_, &ConversationListPanel::newGroupChatRequested, this,
@@ -385,15 +392,6 @@ void ChatPage::clearSelection()
         chat_->setActiveConversationId(std::nullopt);
 }
 
-void ChatPage::goBack()
-{
-    showingList_ = true;
-    selectedId_.reset();
-    redraw();
-    if (chat_)
-        chat_->setActiveConversationId(std::nullopt);
-}
-
 QCoro::Task<void> ChatPage::refreshConversations()
 {
     QPointer<ChatService> chat = chat_;
@@ -431,7 +429,7 @@ QCoro::Task<void> ChatPage::showNewChatSheet(NewChatMode mode)
         SnackBarHost::ensure(this)->show(chatpage::failureText(created.error), options);
         co_return;
     }
-    selectConversation(created.conversation->id);
+    openToWrite(created.conversation->id);
 }
 
 void ChatPage::scheduleMentionKeys()
