@@ -78,6 +78,8 @@ private:
     bool takeFocusOff();
     // Opens a conversation and puts the focus where the member writes in it.
     void openToWrite(const QString &conversationId);
+    // The focus to the open conversation's compose field (its first control without one).
+    void focusPanel();
     void scheduleMentionKeys();
     void updateMentionKeys();
 

@@ -269,6 +269,36 @@ private Q_SLOTS:
         QTRY_COMPARE(focused(), composeFieldOf(page));
     }
 
+    // Narrowed to one pane, the list goes and the open conversation's panel is made anew (with
+    // its way back): the focus in either goes on to the new panel's compose field, not to the
+    // window's first control.
+    void narrowedToOnePaneTheFocusStaysInTheConversation_data()
+    {
+        QTest::addColumn<bool>("onRow");
+        QTest::newRow("from the compose field") << false;
+        QTest::newRow("from the open row") << true;
+    }
+    void narrowedToOnePaneTheFocusStaysInTheConversation()
+    {
+        QFETCH(bool, onRow);
+        ChatPageWorld w;
+        w.member(true, true, {}, {QStringLiteral("send_messages")});
+        seedTwoConversations(w);
+        ChatPage *page = w.openPage(900);
+        QVERIFY(ChatPageWorld::opened(page));
+        QTRY_COMPARE(panelId(page), QStringLiteral("newer"));
+        activate(w);
+        if (onRow)
+            page->conversationList()->listView()->focusConversation(QStringLiteral("newer"), Qt::TabFocusReason);
+        else
+            composeFieldOf(page)->setFocus(Qt::TabFocusReason);
+        QWidget *before = focused();
+        QVERIFY(before);
+        w.window->resize(480, 700);
+        QTRY_VERIFY(panelOf(page) && panelOf(page)->findChild<QToolButton *>(QStringLiteral("chatBack")));
+        QCOMPARE(focused(), composeFieldOf(page));
+    }
+
     void returningReopensTheRememberedOnlyWithTwoPanes()
     {
         ChatPageWorld w;
