@@ -3,10 +3,11 @@
 #include "core/app_controller.h"
 #include "theme/app_theme.h"
 #include "theme/style_sheet.h"
-#include "widgets/kit/form_parts.h"
 #include "widgets/kit/bottom_sheet.h"
+#include "widgets/kit/form_parts.h"
 #include "widgets/kit/icons.h"
 #include "widgets/kit/kit_style.h"
+#include "widgets/kit/pop_up_menu.h"
 #include "widgets/kit/theme_follow.h"
 #include "widgets/kit/typed_changes.h"
 
@@ -16,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -136,6 +138,7 @@ QLineEdit *TeamSetupPage::addField(QWidget *parent, QLayout *layout, const QStri
     edit->setAccessibleName(caption);
     edit->addAction(QIcon(), QLineEdit::LeadingPosition)->setObjectName(objectName + QStringLiteral("Icon"));
     edit->setProperty("iconName", iconName);
+    childMenusHighlightFirstOnKey(edit);
     layout->addWidget(edit);
     return edit;
 }
@@ -241,9 +244,25 @@ void TeamSetupPage::setMode(Mode mode)
         return;
     mode_ = mode;
     setError(std::nullopt);
-    joinSection_->setVisible(mode == Mode::join);
-    createSection_->setVisible(mode == Mode::create);
+    QWidget *shown = mode == Mode::join ? joinSection_ : createSection_;
+    QWidget *hidden = mode == Mode::join ? createSection_ : joinSection_;
+    // The switch comes from the section that goes (its button, by key or click): the member's
+    // next keys are for the first field of the one that comes, not for whatever Qt would pick
+    // once the button is hidden.
+    QWidget *focused = window()->focusWidget();
+    const bool handOver = !focused || focused == this || isAncestorOf(focused);
+    shown->show();
+    QLineEdit *first = mode == Mode::join ? joinCode_ : teamName_;
+    if (handOver)
+        first->setFocus(Qt::OtherFocusReason);
+    hidden->hide();
     updateGeometry();
+    // Once the sections are laid out anew: a short window may hold the field below its edge.
+    if (handOver)
+        QTimer::singleShot(0, first, [scroll = QPointer<QScrollArea>(scroll_), first] {
+            if (scroll)
+                scroll->ensureWidgetVisible(first);
+        });
 }
 
 void TeamSetupPage::skip()

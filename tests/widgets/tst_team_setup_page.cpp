@@ -2,6 +2,7 @@
 // messages, the sheet, and a created team's code joined from a second account.
 #include "../screens/login/first_run_world.h"
 
+#include "widgets/kit/keyboard_focus.h"
 #include "widgets/team_setup_page.h"
 
 using namespace quorvel;
@@ -187,6 +188,43 @@ private Q_SLOTS:
         QCOMPARE(f.error(), QString());
         f.button("teamToJoin")->click();
         QCOMPARE(f.field("teamJoinCode")->text(), QStringLiteral("ABC123"));
+    }
+
+    // The switch hides the button it was made with: the focus goes to the first field of the mode
+    // shown, so what the member types next lands there, both ways, on the page and in the sheet.
+    void switchingModesFocusesTheFirstField_data()
+    {
+        QTest::addColumn<bool>("sheet");
+        QTest::newRow("page") << false;
+        QTest::newRow("sheet") << true;
+    }
+    void switchingModesFocusesTheFirstField()
+    {
+        QFETCH(bool, sheet);
+        installKeyboardFocus(*qApp);
+        TeamFixture f(true, !sheet);
+        f.world.teams().addTeam(QStringLiteral("Gear Heads"), QStringLiteral("254"), QStringLiteral("ABC123"));
+        QWidget *root = f.page;
+        if (sheet)
+            root = TeamSetupPage::showAsSheet(f.page, *f.controller);
+        f.page->window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.page->window()));
+        const auto press = [root](const char *button, Qt::Key key) {
+            auto *b = root->findChild<QPushButton *>(QLatin1String(button));
+            b->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(b, key);
+        };
+        const auto field = [root](const char *name) { return root->findChild<QLineEdit *>(QLatin1String(name)); };
+        press("teamToCreate", Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), field("teamName"));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Robo"));
+        QCOMPARE(field("teamName")->text(), QStringLiteral("Robo"));
+        press("teamToJoin", Qt::Key_Space);
+        QCOMPARE(QApplication::focusWidget(), field("teamJoinCode"));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("abc123"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_COMPARE(f.controller->currentTeam() ? f.controller->currentTeam()->name : QString(),
+                     QStringLiteral("Gear Heads"));
     }
 
     // The sheet: no skip, a join closes it, dismissing calls nothing.

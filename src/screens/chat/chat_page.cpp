@@ -8,7 +8,6 @@
 #include "services/auth_service.h"
 #include "services/chat_service.h"
 #include "theme/app_theme.h"
-#include "widgets/chat/message_view_panel_factory.h"
 #include "widgets/kit/icons.h"
 #include "widgets/kit/kit_style.h"
 #include "widgets/kit/progress_indicators.h"
@@ -139,7 +138,14 @@ QWidget *ChatPage::buildChatLayout()
     list_ = new ConversationListPanel(layout);
     // The list lives inside the page, so the page is there whenever the list refreshes.
     list_->setRefreshAction([this] { return refreshConversations(); });
-    connect(list_, &ConversationListPanel::conversationSelected, this, &ChatPage::selectConversation);
+    connect(list_, &ConversationListPanel::conversationSelected, this, [this](const QString &conversationId) {
+        // With two panes the row stays where it was, and so does the focus; with one the list
+        // makes way for the conversation, where the member writes next.
+        if (wide_)
+            selectConversation(conversationId);
+        else
+            openToWrite(conversationId);
+    });
     connect(list_, &ConversationListPanel::newDirectMessageRequested, this,
             [this] { showNewChatSheet(NewChatMode::directMessage); });
     connect(list_, &ConversationListPanel::newGroupChatRequested, this,
@@ -275,6 +281,12 @@ void ChatPage::applyChatLayout()
     // the page to one pane, so it goes to any width in one step rather than stopping at the list
     // and the conversation side by side.
     detail_->setSizePolicy(wide_ ? QSizePolicy::Ignored : QSizePolicy::Preferred, QSizePolicy::Preferred);
+    // Narrowed to one pane with a conversation open, the list goes: a row holding the focus hands
+    // it to the conversation.
+    QWidget *focused = window()->focusWidget();
+    const bool listLosesFocus = !wide_ && selectedId_ && focused && list_->isAncestorOf(focused);
+    if (listLosesFocus)
+        focused->clearFocus();
     if (wide_) {
         list_->setFixedWidth(chatpage::kListPaneWidth);
         list_->show();
@@ -292,38 +304,8 @@ void ChatPage::applyChatLayout()
         showPanel(*selectedId_, !wide_);
     else
         dropPanel();
-}
-
-void ChatPage::showPanel(const QString &conversationId, bool withBack)
-{
-    if (panel_ && panelId_ == conversationId && panelHasBack_ == withBack)
-        return;
-    dropPanel();
-    if (!scope_)
-        return;
-    std::function<void()> onBack;
-    if (withBack)
-        onBack = [self = QPointer<ChatPage>(this)] {
-            if (self)
-                self->goBack();
-        };
-    panel_ = makeMessageViewPanel(*scope_, conversationId, std::move(onBack), detail_);
-    panel_->setAccessibleName(chatConversationTitle(*scope_, conversationId));
-    panelId_ = conversationId;
-    panelHasBack_ = withBack;
-    static_cast<QVBoxLayout *>(detail_->layout())->addWidget(panel_, 1);
-    panel_->show();
-}
-
-void ChatPage::dropPanel()
-{
-    if (!panel_)
-        return;
-    // Later, not now: the panel's own back button may be what led here.
-    panel_->hide();
-    panel_->deleteLater();
-    panel_ = nullptr;
-    panelId_.clear();
+    if (listLosesFocus)
+        focusPanel();
 }
 
 void ChatPage::syncSelectionWithConversations()
@@ -385,15 +367,6 @@ void ChatPage::clearSelection()
         chat_->setActiveConversationId(std::nullopt);
 }
 
-void ChatPage::goBack()
-{
-    showingList_ = true;
-    selectedId_.reset();
-    redraw();
-    if (chat_)
-        chat_->setActiveConversationId(std::nullopt);
-}
-
 QCoro::Task<void> ChatPage::refreshConversations()
 {
     QPointer<ChatService> chat = chat_;
@@ -431,7 +404,7 @@ QCoro::Task<void> ChatPage::showNewChatSheet(NewChatMode mode)
         SnackBarHost::ensure(this)->show(chatpage::failureText(created.error), options);
         co_return;
     }
-    selectConversation(created.conversation->id);
+    openToWrite(created.conversation->id);
 }
 
 void ChatPage::scheduleMentionKeys()

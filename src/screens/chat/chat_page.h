@@ -73,6 +73,13 @@ private:
     void openConversation(const QString &conversationId);
     void clearSelection();
     void goBack();
+    // Whether the focus is the page's (or nobody's); if so it is taken off, for the part about
+    // to be rebuilt to hand it on.
+    bool takeFocusOff();
+    // Opens a conversation and puts the focus where the member writes in it.
+    void openToWrite(const QString &conversationId);
+    // The focus to the open conversation's compose field (its first control without one).
+    void focusPanel();
     void scheduleMentionKeys();
     void updateMentionKeys();
 

@@ -4,6 +4,7 @@
 #include "theme/app_theme.h"
 #include "theme/style_sheet.h"
 #include "widgets/kit/icons.h"
+#include "widgets/kit/pop_up_menu.h"
 #include "widgets/kit/progress_indicators.h"
 #include "widgets/kit/text_style.h"
 #include "widgets/kit/theme_follow.h"
@@ -119,6 +120,7 @@ QWidget *ConversationListPanel::buildHeader()
     });
     connect(direct, &QAction::triggered, this, &ConversationListPanel::newDirectMessageRequested);
     connect(group, &QAction::triggered, this, &ConversationListPanel::newGroupChatRequested);
+    highlightFirstWhenOpenedByKey(menu);
     newChatButton_->setMenu(menu);
     row->addWidget(newChatButton_);
     return header;

@@ -27,6 +27,8 @@ ConversationListView::ConversationListView(QWidget *parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     viewport()->setAutoFillBackground(false);
     verticalScrollBar()->setSingleStep(24);
+    // No stop of its own: the focus it takes passes on to a row (or waits for one, unringed).
+    setProperty("focusRing", false);
 }
 
 int ConversationListView::rowHeight() { return ConversationTile::kHeight; }
@@ -44,11 +46,16 @@ QSize ConversationListView::sizeHint() const { return QSize(300, 400); }
 void ConversationListView::setConversations(const QList<ChatConversation> &conversations,
                                             const std::optional<QString> &selectedId)
 {
+    ConversationTile *focused = focusedTile();
+    const QString kept = focused ? focused->conversationId() : QString();
     conversations_ = conversations;
     selectedId_ = selectedId;
     updateScrollRange();
     placeRows();
     viewport()->update();
+    // Moved out of view (a new message put it on top): the list follows the focused row.
+    if (!kept.isEmpty() && !tileFor(kept))
+        focusConversation(kept);
 }
 
 void ConversationListView::updateScrollRange()
@@ -75,15 +82,26 @@ void ConversationListView::placeRows()
     const int count = last - first + 1;
     while (pool_.size() < count) {
         auto *tile = new ConversationTile(viewport());
+        // Walked by the list (conversation_list_keys.cpp): Qt's Tab order would follow the order
+        // the tiles were made in, and never reach a row off screen.
+        tile->setFocusPolicy(Qt::ClickFocus);
         connect(tile, &ConversationTile::tapped, this, &ConversationListView::conversationTapped);
         if (rowFilter_)
             tile->installEventFilter(rowFilter_);
         pool_.append(tile);
     }
+    // A tile shows another conversation once refilled: the focus goes with its conversation.
+    ConversationTile *focused = focusedTile();
+    const QString focusedId = focused ? focused->conversationId()
+        : window()->focusWidget() == this ? parkedId_
+                                          : QString();
     const DateTime now = Clock::instance().now();
     for (int k = 0; k < pool_.size(); ++k) {
         ConversationTile *tile = pool_.at(k);
         if (k >= count) {
+            // Hidden under the focus, it would hand it to the window's next control.
+            if (tile == focused)
+                setFocus(Qt::OtherFocusReason);
             tile->hide();
             continue;
         }
@@ -95,6 +113,8 @@ void ConversationListView::placeRows()
     }
     firstShown_ = first;
     shownCount_ = std::max(0, count);
+    if (!focusedId.isEmpty())
+        followFocus(focusedId, focused);
 }
 
 void ConversationListView::setRowEventFilter(QObject *filter)

@@ -9,6 +9,7 @@
 #include "widgets/kit/discard.h"
 #include "widgets/kit/icons.h"
 #include "widgets/kit/kit_style.h"
+#include "widgets/kit/pop_up_menu.h"
 #include "widgets/kit/tab_order.h"
 #include "widgets/kit/text_style.h"
 #include "widgets/kit/typed_changes.h"
@@ -40,6 +41,7 @@ QLineEdit *iconField(const QString &icon, const QString &hint, const char *name,
     field->setPlaceholderText(hint);
     field->addAction(Icons::icon(icon), QLineEdit::LeadingPosition);
     field->setClearButtonEnabled(true);
+    childMenusHighlightFirstOnKey(field);
     return field;
 }
 

@@ -7,6 +7,7 @@
 #include "widgets/kit/icons.h"
 #include "widgets/kit/keyboard_focus.h"
 #include "widgets/kit/kit_style.h"
+#include "widgets/kit/pop_up_menu.h"
 #include "widgets/kit/text_style.h"
 
 #include <QContextMenuEvent>
@@ -251,7 +252,7 @@ void MatchGroupCard::contextMenuEvent(QContextMenuEvent *event)
                         if (number == matchNumber_)
                             Q_EMIT markRequested();
                     });
-    menu->popup(event->globalPos());
+    popUpMenu(menu, event->globalPos(), event->reason() == QContextMenuEvent::Keyboard);
 }
 
 void MatchGroupCard::resizeEvent(QResizeEvent *event)

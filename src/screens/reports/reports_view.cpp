@@ -12,7 +12,7 @@
 #include "services/auth_service.h"
 #include "services/loading_task_controller.h"
 #include "theme/app_theme.h"
-#include "widgets/kit/recycling_list.h"
+#include "widgets/kit/row_stops_list.h"
 #include "widgets/kit/snack_bar.h"
 #include "widgets/kit/text_style.h"
 
@@ -42,7 +42,7 @@ ReportsView::ReportsView(AppScope &scope, const QString &teamId, QWidget *parent
     setObjectName(QStringLiteral("reportsView"));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    list_ = new RecyclingList(this);
+    list_ = new RowStopsList(this);
     list_->setObjectName(QStringLiteral("reportsList"));
     list_->setRowMargins(QMargins(12, 12, 12, 12));
     list_->setDelegate([this](int k) { return makeRow(k); },

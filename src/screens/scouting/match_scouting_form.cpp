@@ -6,6 +6,7 @@
 #include "screens/scouting/scouting_drafts.h"
 #include "services/sync_service.h"
 #include "theme/app_theme.h"
+#include "widgets/kit/pop_up_menu.h"
 #include "widgets/kit/text_style.h"
 #include "widgets/scouting/match_inputs_editor.h"
 
@@ -30,6 +31,7 @@ QLineEdit *numberField(const QString &label, const QString &name, QWidget *paren
     field->setAccessibleName(label);
     field->setPlaceholderText(label);
     field->setInputMethodHints(Qt::ImhDigitsOnly);
+    childMenusHighlightFirstOnKey(field);
     column->addWidget(field);
     row->addLayout(column, 1);
     return field;

@@ -5,6 +5,7 @@
 #include "logic/scouting_forms.h"
 #include "screens/scouting/scouting_drafts.h"
 #include "theme/app_theme.h"
+#include "widgets/kit/pop_up_menu.h"
 #include "widgets/kit/text_style.h"
 #include "widgets/scouting/pit_inputs_editor.h"
 
@@ -29,6 +30,7 @@ PitScoutingForm::PitScoutingForm(AppScope &scope, QString teamId, std::optional<
     team_->setAccessibleName(QStringLiteral("Team #"));
     team_->setPlaceholderText(QStringLiteral("Team #"));
     team_->setInputMethodHints(Qt::ImhDigitsOnly);
+    childMenusHighlightFirstOnKey(team_);
     contentLayout()->addWidget(team_);
     editor_ = new PitInputsEditor(false, content());
     contentLayout()->addWidget(editor_);

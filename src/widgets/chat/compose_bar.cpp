@@ -6,6 +6,7 @@
 #include "widgets/chat/mention_picker.h"
 #include "widgets/kit/chip.h"
 #include "widgets/kit/discard.h"
+#include "widgets/kit/elided_label.h"
 #include "widgets/kit/icons.h"
 #include "widgets/kit/tab_order.h"
 #include "widgets/kit/text_style.h"
@@ -14,6 +15,7 @@
 
 #include <QDebug>
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
@@ -33,6 +35,15 @@ QToolButton *iconButton(const QString &icon, const QString &tip, const QString &
     b->setToolTip(tip);
     b->setAutoRaise(true);
     return b;
+}
+
+// In the platform's own key names ("Ctrl+Return"; the Command key on a Mac).
+QString keysHint(bool editing)
+{
+    const QString send = QKeySequence(Qt::CTRL | Qt::Key_Return).toString(QKeySequence::NativeText);
+    const QString line = QKeySequence(Qt::Key_Return).toString(QKeySequence::NativeText);
+    return (editing ? QStringLiteral("%1 saves · %2 adds a line") : QStringLiteral("%1 sends · %2 adds a line"))
+        .arg(send, line);
 }
 
 } // namespace
@@ -107,6 +118,11 @@ ComposeBar::ComposeBar(QWidget *parent)
     connect(send_, &QToolButton::clicked, this, [this] { send(); });
     row->addWidget(send_, 0, Qt::AlignBottom);
     column->addLayout(row);
+    // Return starts a line here, unlike in most fields: the bar says which keys send.
+    hint_ = cutLabel(QString(), TextStyle::labelSmall, QFont::Normal, s.onSurfaceVariant, this);
+    hint_->setObjectName(QStringLiteral("composeHint"));
+    hint_->setContentsMargins(8, 0, 8, 0);
+    column->addWidget(hint_);
 
     connect(field_, &ComposeField::edited, this, [this] {
         Q_EMIT typing();
@@ -203,6 +219,9 @@ void ComposeBar::refresh()
     banner_->setVisible(editing);
     attach_->setVisible(canAttach_ && !editing);
     ping_->setVisible(!editing && !roster_.isEmpty());
+    const QString hint = keysHint(editing);
+    hint_->setText(hint);
+    field_->setAccessibleDescription(hint);
     const QString counter = counterText();
     counter_->setText(counter);
     counter_->setVisible(!counter.isEmpty());

@@ -18,11 +18,12 @@ namespace quorvel {
 
 class Chip;
 class ComposeField;
+class ElidedLabel;
 class FlowLayout;
 
 // The input strip under an open conversation: the text field, the pending attachments as
-// removable chips, "Attach" and "Ping teammate", and the send button; in edit mode a banner, the
-// message's text in the field and "Save Edit". A send hands the trimmed text to `onSend` and
+// removable chips, "Attach" and "Ping teammate", and the send button, with a line under the field
+// naming the keys that send; in edit mode a banner, the message's text in the field and "Save Edit". A send hands the trimmed text to `onSend` and
 // empties the field at once, so whatever the member types while it runs is kept.
 class ComposeBar : public QWidget {
     Q_OBJECT
@@ -78,6 +79,7 @@ private:
     QToolButton *attach_ = nullptr;
     QToolButton *ping_ = nullptr;
     ComposeField *field_ = nullptr;
+    ElidedLabel *hint_ = nullptr;
     QLabel *counter_ = nullptr;
     QToolButton *send_ = nullptr;
 

@@ -1,5 +1,7 @@
 #include "widgets/chat/compose_field.h"
 
+#include "widgets/kit/pop_up_menu.h"
+
 #include <QKeyEvent>
 #include <QMimeData>
 
@@ -10,6 +12,7 @@ ComposeField::ComposeField(int maxChars, QWidget *parent)
     , maxChars_(maxChars)
 {
     setObjectName(QStringLiteral("composeField"));
+    childMenusHighlightFirstOnKey(this);
     setTabChangesFocus(true);
     setFrameShape(QFrame::NoFrame);
     document()->setDocumentMargin(4);

@@ -2,6 +2,7 @@
 
 #include "widgets/kit/icons.h"
 #include "widgets/kit/kit_style.h"
+#include "widgets/kit/pop_up_menu.h"
 #include "widgets/kit/text_style.h"
 
 #include <QDialogButtonBox>
@@ -28,6 +29,7 @@ EmbedInputDialog::EmbedInputDialog(QWidget *parent, const Options &options, std:
         field_->setInputMethodHints(Qt::ImhDigitsOnly);
     if (!options.iconName.isEmpty())
         field_->addAction(Icons::icon(options.iconName), QLineEdit::LeadingPosition);
+    childMenusHighlightFirstOnKey(field_);
     column->addWidget(field_);
     new TypedChanges(this, QStringLiteral("the “") + options.title + QStringLiteral("” text"),
                      textChangedFrom({field_}));

@@ -1,11 +1,12 @@
 #include "widgets/chat/mention_picker.h"
 
 #include "logic/chat_panel.h"
+#include "theme/app_theme.h"
 #include "widgets/kit/bottom_sheet.h"
 #include "widgets/kit/elided_label.h"
 #include "widgets/kit/icons.h"
 #include "widgets/kit/keyboard_focus.h"
-#include "theme/app_theme.h"
+#include "widgets/kit/pop_up_menu.h"
 
 #include <QLineEdit>
 #include <QPainter>
@@ -49,6 +50,7 @@ MentionPicker::MentionPicker(const QList<RosterMember> &roster, std::function<vo
     search_->setObjectName(QStringLiteral("mentionSearch"));
     search_->setPlaceholderText(QStringLiteral("Search teammates..."));
     search_->addAction(Icons::icon(QStringLiteral("search")), QLineEdit::LeadingPosition);
+    childMenusHighlightFirstOnKey(search_);
     column->addWidget(search_);
     list_ = new QListWidget(this);
     list_->setObjectName(QStringLiteral("mentionList"));

@@ -180,8 +180,8 @@ QWidget *MessageBubble::buildBubbleBody()
     }
     auto *frame = new BubbleFrame(look, column_);
     frame->setObjectName(QStringLiteral("bubbleBody"));
-    // The keyboard's way to the message and its menu (the Menu key or Shift+F10); a click does
-    // not take the focus, the menu opens by a secondary click or a long press.
+    // The keyboard's way to the message and its menu (Enter, Space, the Menu key or Shift+F10); a
+    // click does not take the focus, the menu opens by a secondary click or a long press.
     frame->setFocusPolicy(Qt::TabFocus);
     auto *content = new QVBoxLayout(frame);
     content->setContentsMargins(frame->contentMargins());
@@ -339,13 +339,19 @@ void MessageBubble::contextMenuEvent(QContextMenuEvent *event)
 
 void MessageBubble::keyPressEvent(QKeyEvent *event)
 {
-    // From the focused body: the keyboard's secondary click.
+    // From the focused body: the keyboard's secondary click. Enter and Space too, as on every
+    // other stop: the menu is all a message offers. Not from a card inside, whose keys are its own.
     const auto mods = event->modifiers() & ~Qt::KeypadModifier;
-    const bool menuKey = (event->key() == Qt::Key_Menu && mods == Qt::NoModifier)
-        || (event->key() == Qt::Key_F10 && mods == Qt::ShiftModifier);
-    if (menuKey && !message_.deleted) {
+    const int key = event->key();
+    const bool press = (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) && mods == Qt::NoModifier
+        && body_ && body_->hasFocus();
+    const bool menuKey =
+        (key == Qt::Key_Menu && mods == Qt::NoModifier) || (key == Qt::Key_F10 && mods == Qt::ShiftModifier);
+    if ((menuKey || press) && !message_.deleted) {
         event->accept();
-        showContextMenu();
+        // A key held down opens it once.
+        if (!event->isAutoRepeat())
+            showContextMenu();
         return;
     }
     QWidget::keyPressEvent(event);

@@ -30,8 +30,8 @@ struct MessageBubbleOptions {
 // One chat message in the panel's list: avatar and author for the first of a group, its embeds
 // as cards, previews of up to three addresses of its text, the text with mentions highlighted,
 // then the time, the edited mark and the sending state. A secondary click or a long press opens
-// the menu (Reply, Edit, Delete, Copy Text); so do the Menu key and Shift+F10 on the body, which
-// Tab reaches. Every text from members is drawn as plain text.
+// the menu (Reply, Edit, Delete, Copy Text); so do Enter, Space, the Menu key and Shift+F10 on the
+// body, which Tab reaches. Every text from members is drawn as plain text.
 // Cheap to build: the panel makes one per row as rows come on screen.
 class MessageBubble : public QWidget {
     Q_OBJECT

@@ -48,8 +48,10 @@ public:
     }
 
     // Signed in as "u1" (ann.lee@example.org), with the team unless told otherwise, the roster
-    // given (Ann, bo and cy by default) and the terms accepted or not.
-    AppController &member(bool termsAccepted, bool withTeam = true, std::optional<QList<RosterMember>> roster = {})
+    // given (Ann, bo and cy by default), the terms accepted or not, and the server's permissions
+    // as last stored (none unless given).
+    AppController &member(bool termsAccepted, bool withTeam = true, std::optional<QList<RosterMember>> roster = {},
+                          const QStringList &permissions = {})
     {
         auth.storage.values.insert(QStringLiteral("auth_email"), QStringLiteral("ann.lee@example.org"));
         signIn(QStringLiteral("u1"));
@@ -68,6 +70,9 @@ public:
         storeJson(QStringLiteral("roster"), rows);
         if (termsAccepted)
             LegalWebViewModal::setAccepted(prefs);
+        if (!permissions.isEmpty())
+            prefs.setString(QStringLiteral("serverPermissions"),
+                            QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(permissions)).toJson()));
         backend().clearRequests();
         return restored();
     }

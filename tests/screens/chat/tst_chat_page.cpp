@@ -1,10 +1,13 @@
 // The chat page: the team and terms gates, the opening sequence against the stand-in, one or
-// two panes by width, which conversation is open, the new-chat flow and what it shows on failure,
-// and the mention keys and labels handed to the chat.
+// two panes by width, which conversation is open and where the focus goes as it opens or closes,
+// the new-chat flow and what it shows on failure, and the mention keys and labels handed to the
+// chat.
 #include "chat_page_world.h"
 
 #include "services/chat_connection.h"
+#include "widgets/kit/keyboard_focus.h"
 
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -35,6 +38,27 @@ void seedTwoConversations(ChatPageWorld &w)
     newer.insert(QStringLiteral("last_message"),
                  StandInChat::message(QStringLiteral("m2"), QStringLiteral("newer"), StandInChat::at(9), "latest"));
     w.chat.setConversations({newer, older});
+}
+
+void activate(ChatPageWorld &w)
+{
+    installKeyboardFocus(*qApp);
+    w.window->activateWindow();
+    if (!QTest::qWaitForWindowActive(w.window.get()))
+        throw std::runtime_error("the window did not become active");
+}
+
+QWidget *focused() { return QApplication::focusWidget(); }
+
+QWidget *composeFieldOf(ChatPage *page)
+{
+    return page->messagePanel() ? page->messagePanel()->findChild<QWidget *>(QStringLiteral("composeField")) : nullptr;
+}
+
+QString focusedRow()
+{
+    auto *tile = qobject_cast<ConversationTile *>(focused());
+    return tile ? tile->conversationId() : QString();
 }
 
 } // namespace
@@ -184,6 +208,95 @@ private Q_SLOTS:
         w.window->resize(480, 700);
         QTRY_VERIFY(panelOf(page) && panelOf(page)->findChild<QToolButton *>(QStringLiteral("chatBack")));
         QCOMPARE(panelId(page), QStringLiteral("older"));
+    }
+
+    // With one pane, a conversation opened from the list by keys takes the focus to where the
+    // member writes in it; back from it, the focus is on its row again.
+    void onePaneByKeysFocusesTheComposeFieldThenTheRow()
+    {
+        ChatPageWorld w;
+        w.member(true, true, {}, {QStringLiteral("send_messages")});
+        seedTwoConversations(w);
+        ChatPage *page = w.openPage(480);
+        QVERIFY(ChatPageWorld::opened(page));
+        QTRY_VERIFY(page->conversationList()->listView()->tileFor(QStringLiteral("older")));
+        activate(w);
+        page->conversationList()->newChatButton()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(focused(), Qt::Key_Tab);
+        QCOMPARE(focusedRow(), QStringLiteral("newer"));
+        QTest::keyClick(focused(), Qt::Key_Down);
+        QCOMPARE(focusedRow(), QStringLiteral("older"));
+        QTest::keyClick(focused(), Qt::Key_Return);
+        QCOMPARE(panelId(page), QStringLiteral("older"));
+        QVERIFY(composeFieldOf(page));
+        QCOMPARE(focused(), composeFieldOf(page));
+        QTest::keyClicks(focused(), QStringLiteral("hi"));
+        QCOMPARE(qobject_cast<QPlainTextEdit *>(composeFieldOf(page))->toPlainText(), QStringLiteral("hi"));
+
+        auto *back = panelOf(page)->findChild<QToolButton *>(QStringLiteral("chatBack"));
+        back->setFocus(Qt::BacktabFocusReason);
+        QTest::keyClick(back, Qt::Key_Space);
+        QVERIFY(page->listShown());
+        QCOMPARE(focusedRow(), QStringLiteral("older"));
+    }
+
+    // After a group chat is made the member writes in it: the focus goes from the New chat
+    // button, where the sheet gave it back, to the new conversation's compose field.
+    void aNewGroupChatTakesTheFocusToItsComposeField_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("one pane") << 480;
+        QTest::newRow("two panes") << 900;
+    }
+    void aNewGroupChatTakesTheFocusToItsComposeField()
+    {
+        QFETCH(int, width);
+        ChatPageWorld w;
+        w.member(true, true, {}, {QStringLiteral("send_messages")});
+        ChatPage *page = w.openPage(width);
+        QVERIFY(ChatPageWorld::opened(page));
+        activate(w);
+        page->conversationList()->newChatButton()->setFocus(Qt::TabFocusReason);
+        page->showNewChatSheet(NewChatMode::groupChat);
+        QTRY_VERIFY(w.newChatSheet());
+        NewChatSheet *sheet = w.newChatSheet();
+        sheet->tapMember(QStringLiteral("u2"));
+        sheet->tapMember(QStringLiteral("u3"));
+        sheet->groupNameField()->setText(QStringLiteral("Pit crew"));
+        sheet->submitGroup();
+        QTRY_COMPARE(page->selectedConversationId(), std::optional<QString>(QStringLiteral("conv-1")));
+        QVERIFY(composeFieldOf(page));
+        QTRY_COMPARE(focused(), composeFieldOf(page));
+    }
+
+    // Narrowed to one pane, the list goes and the open conversation's panel is made anew (with
+    // its way back): the focus in either goes on to the new panel's compose field, not to the
+    // window's first control.
+    void narrowedToOnePaneTheFocusStaysInTheConversation_data()
+    {
+        QTest::addColumn<bool>("onRow");
+        QTest::newRow("from the compose field") << false;
+        QTest::newRow("from the open row") << true;
+    }
+    void narrowedToOnePaneTheFocusStaysInTheConversation()
+    {
+        QFETCH(bool, onRow);
+        ChatPageWorld w;
+        w.member(true, true, {}, {QStringLiteral("send_messages")});
+        seedTwoConversations(w);
+        ChatPage *page = w.openPage(900);
+        QVERIFY(ChatPageWorld::opened(page));
+        QTRY_COMPARE(panelId(page), QStringLiteral("newer"));
+        activate(w);
+        if (onRow)
+            page->conversationList()->listView()->focusConversation(QStringLiteral("newer"), Qt::TabFocusReason);
+        else
+            composeFieldOf(page)->setFocus(Qt::TabFocusReason);
+        QWidget *before = focused();
+        QVERIFY(before);
+        w.window->resize(480, 700);
+        QTRY_VERIFY(panelOf(page) && panelOf(page)->findChild<QToolButton *>(QStringLiteral("chatBack")));
+        QCOMPARE(focused(), composeFieldOf(page));
     }
 
     void returningReopensTheRememberedOnlyWithTwoPanes()

@@ -1,5 +1,6 @@
 // The conversation list: what a row shows (icon by kind, bold title, preview, time, badge), the
-// rows made only for the screen, the empty view, refreshing, and the header's actions.
+// rows made only for the screen and walked by keys, the empty view, refreshing, and the header's
+// actions.
 #include "chat_page_world.h"
 
 #include "widgets/kit/chat_notification_dot.h"
@@ -9,6 +10,7 @@
 #include <QMenu>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QToolButton>
 #include <QWheelEvent>
 
@@ -142,6 +144,64 @@ private Q_SLOTS:
         QVERIFY(view->tileFor(QStringLiteral("c499"))->isSelected());
     }
 
+    // The rows are the list's stops, the list none of its own: Tab comes in at the first row and
+    // goes row by row past the screen, each scrolled into view with its ring; Up and Down walk
+    // the rows and stop at the ends; Return and Space open one; Shift+Tab from the first row goes
+    // back to the header. A row moved by new data keeps the focus.
+    void rowsAreTheStops()
+    {
+        installKeyboardFocus(*qApp);
+        Tiled t;
+        t.panel.setConversations(many(30), std::nullopt);
+        ConversationListView *view = t.panel.listView();
+        t.panel.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&t.panel));
+        QSignalSpy selected(&t.panel, &ConversationListPanel::conversationSelected);
+        const auto row = [] {
+            auto *tile = qobject_cast<ConversationTile *>(QApplication::focusWidget());
+            return tile ? tile->conversationId() : QString();
+        };
+        const auto key = [](Qt::Key k) { QTest::keyClick(QApplication::focusWidget(), k); };
+
+        t.panel.newChatButton()->setFocus(Qt::TabFocusReason);
+        QStringList walked;
+        QStringList expected;
+        for (int i = 0; i < 30; ++i) {
+            key(Qt::Key_Tab);
+            walked << row();
+            expected << QStringLiteral("c%1").arg(i);
+            QCOMPARE(walked, expected);
+            QWidget *tile = QApplication::focusWidget();
+            QVERIFY(view->viewport()->rect().contains(QRect(tile->mapTo(view->viewport(), QPoint()), tile->size())));
+            QCOMPARE(focusRingTarget(), tile);
+        }
+
+        key(Qt::Key_Up);
+        QCOMPARE(row(), QStringLiteral("c28"));
+        key(Qt::Key_Down);
+        key(Qt::Key_Down);
+        QCOMPARE(row(), QStringLiteral("c29"));
+        key(Qt::Key_Space);
+        key(Qt::Key_Return);
+        QCOMPARE(selected.size(), 2);
+        QCOMPARE(selected.last().at(0).toString(), QStringLiteral("c29"));
+
+        // Moved by a new message, out of view or within it, the focused conversation keeps the
+        // focus (its tile shows another one then).
+        QList<ChatConversation> moved = many(30);
+        moved.move(29, 0);
+        t.panel.setConversations(moved, std::nullopt);
+        QCOMPARE(row(), QStringLiteral("c29"));
+        key(Qt::Key_Down);
+        QCOMPARE(row(), QStringLiteral("c0"));
+        t.panel.setConversations(many(30), std::nullopt);
+        QCOMPARE(row(), QStringLiteral("c0"));
+        key(Qt::Key_Up);
+        QCOMPARE(row(), QStringLiteral("c0"));
+        key(Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), t.panel.newChatButton());
+    }
+
     void emptyListStillRefreshesAndOffersNewChats()
     {
         Tiled t;
@@ -182,6 +242,17 @@ private Q_SLOTS:
         menu->actions().at(0)->trigger();
         QCOMPARE(group.size(), 1);
         QCOMPARE(direct.size(), 1);
+
+        // Opened by a key, the menu shows its first entry highlighted: Return picks it.
+        QString highlighted;
+        QTimer::singleShot(0, menu, [menu, &highlighted] {
+            highlighted = menu->activeAction() ? menu->activeAction()->text() : QString();
+            QTest::keyClick(menu, Qt::Key_Return);
+        });
+        t.panel.newChatButton()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(t.panel.newChatButton(), Qt::Key_Space);
+        QCOMPARE(highlighted, QStringLiteral("Direct message"));
+        QCOMPARE(direct.size(), 2);
     }
 };
 

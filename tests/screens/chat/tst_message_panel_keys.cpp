@@ -1,6 +1,7 @@
 // The message panel by keyboard alone: the messages as Tab stops in the order shown, each with
-// its ring, their menu by the Menu key or Shift+F10 and its actions by keys, a failed message
-// sent again by Enter or Space, and the focus kept on a message its row is made again under.
+// its ring, their menu by Enter, Space, the Menu key or Shift+F10 and its actions by keys, a
+// failed message sent again by Enter or Space, and the focus kept on a message its row is made
+// again under.
 #include "chat_panel_world.h"
 #include "keyboard_walk.h"
 
@@ -131,6 +132,9 @@ private Q_SLOTS:
         QTest::addColumn<int>("modifiers");
         QTest::newRow("Menu key") << int(Qt::Key_Menu) << int(Qt::NoModifier);
         QTest::newRow("Shift+F10") << int(Qt::Key_F10) << int(Qt::ShiftModifier);
+        QTest::newRow("Return") << int(Qt::Key_Return) << int(Qt::NoModifier);
+        QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
+        QTest::newRow("Space") << int(Qt::Key_Space) << int(Qt::NoModifier);
     }
     void theMenuOpensByKeys()
     {

@@ -479,12 +479,21 @@ private Q_SLOTS:
         swiped->completeSwipe();
         QCOMPARE(world.controller->corrections().last().matchNumber, swiped->matchNumber());
 
+        // By a right click the menu opens with nothing highlighted; by the Menu key, on its entry.
         MatchGroupCard *menuCard = middle.at(2);
-        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(10, 10), menuCard->mapToGlobal(QPoint(10, 10)));
-        QApplication::sendEvent(menuCard, &event);
+        QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(10, 10), menuCard->mapToGlobal(QPoint(10, 10)));
+        QApplication::sendEvent(menuCard, &click);
         auto *menu = menuCard->findChild<QMenu *>(QStringLiteral("matchCardMenu"));
         QVERIFY(menu);
-        menu->actions().first()->trigger();
+        QCOMPARE(menu->activeAction(), nullptr);
+        menu->close();
+        QTRY_VERIFY(!menuCard->findChild<QMenu *>(QStringLiteral("matchCardMenu")));
+        QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(10, 10), menuCard->mapToGlobal(QPoint(10, 10)));
+        QApplication::sendEvent(menuCard, &key);
+        menu = menuCard->findChild<QMenu *>(QStringLiteral("matchCardMenu"));
+        QVERIFY(menu && menu->activeAction());
+        QCOMPARE(menu->activeAction()->text(), QStringLiteral("Mark for correction"));
+        QTest::keyClick(menu, Qt::Key_Return);
         QCOMPARE(world.controller->corrections().size(), 2);
         QCOMPARE(world.controller->corrections().last().matchNumber, menuCard->matchNumber());
         QTRY_VERIFY(menuCard->findChild<QLabel *>(QStringLiteral("needsCorrection")));
@@ -603,11 +612,15 @@ private Q_SLOTS:
             }
             return order;
         };
+        // No stop of its own: the focus reaching the list goes on to its first card.
         list->setFocus(Qt::TabFocusReason);
         QStringList expected;
         for (int m = 1; m <= 30; ++m)
             expected.append(QString::number(m));
-        QStringList forward = tabs(40, Qt::Key_Tab);
+        QStringList forward;
+        if (auto *card = qobject_cast<MatchGroupCard *>(QApplication::focusWidget()))
+            forward.append(card->matchNumber());
+        forward += tabs(40, Qt::Key_Tab);
         QCOMPARE(forward.mid(0, 30), expected);
         auto *last = qobject_cast<MatchGroupCard *>(QApplication::focusWidget());
         QVERIFY(last);
@@ -625,6 +638,43 @@ private Q_SLOTS:
         bar->setValue(bar->maximum());
         QCOMPARE(QApplication::focusWidget(), kept);
         QCOMPARE(tabs(1, Qt::Key_Tab), QStringList{QString::number(at - 4)});
+    }
+
+    // The list is no stop, where no key would act: Tab from the control before it lands on a row,
+    // Shift+Tab from its first row goes back past it, and Shift+Tab from the control after it
+    // lands on the last row in view.
+    void theListIsNoStop()
+    {
+        installKeyboardFocus(*qApp);
+        ScoutingWorld world;
+        ReportsView *view = open(world, season(40));
+        RecyclingList *list = view->list();
+        auto *before = new QPushButton(QStringLiteral("Before"), world.window());
+        auto *after = new QPushButton(QStringLiteral("After"), world.window());
+        before->show();
+        after->show();
+        QWidget::setTabOrder(before, list);
+        QWidget::setTabOrder(list, after);
+        world.window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(world.window()));
+        const auto key = [](Qt::Key k) {
+            QTest::keyClick(QApplication::focusWidget(), k);
+            return QApplication::focusWidget();
+        };
+
+        before->setFocus(Qt::TabFocusReason);
+        QWidget *first = key(Qt::Key_Tab);
+        QVERIFY(first != list && list->isAncestorOf(first));
+        QCOMPARE(key(Qt::Key_Backtab), before);
+
+        after->setFocus(Qt::TabFocusReason);
+        auto *last = qobject_cast<MatchGroupCard *>(key(Qt::Key_Backtab));
+        QVERIFY(last);
+        QVERIFY(list->viewport()->rect().contains(QRect(last->mapTo(list->viewport(), QPoint()), last->size())));
+        QVERIFY(last->matchNumber().toInt() > 1);
+        auto *above = qobject_cast<MatchGroupCard *>(key(Qt::Key_Backtab));
+        QVERIFY(above);
+        QCOMPARE(above->matchNumber().toInt(), last->matchNumber().toInt() - 1);
     }
 };
 

@@ -1,9 +1,10 @@
 // The compose bar: the character guard and counter, when a send is possible, the keyboard
-// shortcut, edit mode, mentions, and a send that clears the field at once.
+// shortcut and its hint, edit mode, mentions, and a send that clears the field at once.
 #include "widgets/chat/compose_bar.h"
 
 #include "widgets/chat/compose_field.h"
 #include "widgets/kit/chip.h"
+#include "widgets/kit/elided_label.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -157,6 +158,19 @@ private Q_SLOTS:
         QCOMPARE(field->shownLines(), 1);
         QCOMPARE(field->height(), oneLine);
         b.release();
+    }
+
+    // Return starts a line here, where most fields act: the keys that send are named under the
+    // field, in the platform's names, and read out with it.
+    void keysAreNamedUnderTheField()
+    {
+        Bar b;
+        auto *hint = b.bar->findChild<ElidedLabel *>(QStringLiteral("composeHint"));
+        QVERIFY(hint && hint->isVisible());
+        QCOMPARE(hint->text(), QStringLiteral("Ctrl+Return sends · Return adds a line"));
+        QCOMPARE(b.bar->field()->accessibleDescription(), hint->text());
+        b.bar->setEditing(QStringLiteral("m1"), QStringLiteral("old text"));
+        QCOMPARE(hint->text(), QStringLiteral("Ctrl+Return saves · Return adds a line"));
     }
 
     void editMode()
