@@ -37,6 +37,17 @@ namespace {
 
 const QString kLost = QStringLiteral(" has not been saved and will be lost if Quorvel closes.");
 
+// Waits bounded by the clock that fail at their bound. A failing QTRY waits twice its time again,
+// counted in turns of the event loop that stretch under load: a fault shared by the table's rows
+// outlasted the run's time-out, which then ended it with no verdict.
+constexpr int kWaitMs = 10000; // the longest seen under load was under a second
+#define WAIT_VERIFY(expr) QVERIFY2(QTest::qWaitFor([&] { return bool(expr); }, kWaitMs), #expr)
+#define WAIT_COMPARE(expr, expected)                                                                                   \
+    do {                                                                                                               \
+        (void)QTest::qWaitFor([&] { return (expr) == (expected); }, kWaitMs);                                          \
+        QCOMPARE(expr, expected);                                                                                      \
+    } while (false)
+
 // The open questions ("Discard changes?"), wherever they were asked from.
 QList<ConfirmDialog *> openQuestions()
 {
@@ -142,16 +153,30 @@ class TstCloseGuard : public QObject {
         return page(world);
     }
     static ConfirmDialog *question(ScoutingWorld &world) { return world.shell->findChild<ConfirmDialog *>(); }
+    // Empty until the question is there: it is read inside waits.
     static QString questionText(ScoutingWorld &world)
     {
-        return question(world)->findChild<QWidget *>(QStringLiteral("confirmMessage"))->property("text").toString();
+        const ConfirmDialog *asked = question(world);
+        return asked ? asked->findChild<QWidget *>(QStringLiteral("confirmMessage"))->property("text").toString()
+                     : QString();
     }
     static void answer(ScoutingWorld &world, bool discard)
     {
         question(world)->findChild<QPushButton *>(discard ? "confirmAccept" : "confirmCancel")->click();
     }
 
+    bool failed_ = false;
+
 private Q_SLOTS:
+    // A fault fails the cases after it the same way, each after waiting out its bound: the first
+    // failure ends the run.
+    void init()
+    {
+        if (failed_)
+            QSKIP("an earlier case failed");
+    }
+    void cleanup() { failed_ = failed_ || QTest::currentTestFailed(); }
+
     // The testers' steps: a pit form typed, then Escape twice. The first goes to the first tab, the
     // second does nothing. Closing then asks about the form kept while its page is away: "Keep
     // Editing" keeps the window and the form, "Discard" closes it.
@@ -169,7 +194,7 @@ private Q_SLOTS:
         Q_EMIT drivetrain->activated(swerve);
 
         QTest::keyClick(pit->teamField(), Qt::Key_Escape);
-        QTRY_COMPARE(world.shell->currentTabId(), QStringLiteral("dashboard"));
+        WAIT_COMPARE(world.shell->currentTabId(), QStringLiteral("dashboard"));
         QTest::keyClick(world.shell->currentPage(), Qt::Key_Escape);
         QCoreApplication::processEvents();
         QVERIFY(world.shell->isVisible());
@@ -177,22 +202,22 @@ private Q_SLOTS:
         QVERIFY(!question(world));
 
         QVERIFY(!world.shell->close());
-        QTRY_VERIFY(question(world));
+        WAIT_VERIFY(question(world));
         QCOMPARE(questionText(world), QStringLiteral("The pit form (Team 1678)") + kLost);
         // Asked again while the question is open: still the one question.
         QVERIFY(!world.shell->close());
         QCOMPARE(world.shell->findChildren<ConfirmDialog *>().size(), 1);
         answer(world, false);
-        QTRY_VERIFY(!question(world));
+        WAIT_VERIFY(!question(world));
         QVERIFY(world.shell->isVisible());
         pit = openScouting(world)->pitForm();
         QCOMPARE(pit->teamField()->text(), QStringLiteral("1678"));
         QCOMPARE(pit->editor()->inputs().drivetrain, QStringLiteral("Swerve"));
 
         QVERIFY(!world.shell->close());
-        QTRY_VERIFY(question(world));
+        WAIT_VERIFY(question(world));
         answer(world, true);
-        QTRY_VERIFY(!world.shell->isVisible());
+        WAIT_VERIFY(!world.shell->isVisible());
     }
 
     // What counts as typed: what the member put in, not what a form or sheet was given.
@@ -223,7 +248,7 @@ private Q_SLOTS:
         showGuardedShell(world);
         if (what == "given" || what == "counter") {
             world.navigator().navigateToScoutingForm(QStringLiteral("254"), QStringLiteral("3"));
-            QTRY_VERIFY(page(world) && page(world)->matchForm()
+            WAIT_VERIFY(page(world) && page(world)->matchForm()
                         && page(world)->matchForm()->teamField()->text() == QStringLiteral("254"));
             if (what == "counter")
                 page(world)->matchForm()->editor()->towerLevel()->upper()->iconButton()->click();
@@ -235,14 +260,14 @@ private Q_SLOTS:
             showMatchReportSheet(world.shell.get(), world.controller->scoutingReports().first(),
                                  world.controller.get());
             MatchReportModal *sheet = nullptr;
-            QTRY_VERIFY((sheet = world.shell->findChild<MatchReportModal *>()));
+            WAIT_VERIFY((sheet = world.shell->findChild<MatchReportModal *>()));
             sheet->editButton()->click();
             if (what == "sheet edited")
                 sheet->editor()->rating(0)->upper()->iconButton()->click();
         } else if (what.startsWith(QLatin1String("reminder"))) {
             openAddReminderSheet(world.shell.get(), *world.controller);
             auto *field = world.shell->findChild<QPlainTextEdit *>(QStringLiteral("reminderTextField"));
-            QTRY_VERIFY(field && field->isVisible());
+            WAIT_VERIFY(field && field->isVisible());
             if (what == "reminder typed")
                 QTest::keyClicks(field, QStringLiteral("Watch the left bumper"));
         }
@@ -252,10 +277,10 @@ private Q_SLOTS:
         QCOMPARE(closed, asked.isEmpty());
         QCOMPARE(world.shell->isVisible(), !closed);
         if (!asked.isEmpty()) {
-            QTRY_VERIFY(question(world));
+            WAIT_VERIFY(question(world));
             QCOMPARE(questionText(world), asked);
             answer(world, true);
-            QTRY_VERIFY(!world.shell->isVisible());
+            WAIT_VERIFY(!world.shell->isVisible());
         }
     }
 
@@ -286,7 +311,7 @@ private Q_SLOTS:
         showGuardedShell(world);
         QWidget *field = openTyped(world, what); // opened once: its field shows as the part rises
         QVERIFY(field);
-        QTRY_VERIFY(field->isVisible());
+        WAIT_VERIFY(field->isVisible());
         QPointer<BottomSheet> sheet = BottomSheet::of(field);
         QPointer<QWidget> dialog = sheet ? nullptr : field->window();
         QVERIFY(sheet || dialog != world.shell.get());
@@ -314,22 +339,22 @@ private Q_SLOTS:
             QVERIFY(openQuestions().isEmpty());
             return;
         }
-        QTRY_COMPARE(openQuestions().size(), 1);
+        WAIT_COMPARE(openQuestions().size(), 1);
         QVERIFY(!closed());
         ConfirmDialog *asked = openQuestions().first();
         QCOMPARE(asked->findChild<QLabel *>(QStringLiteral("confirmTitle"))->text(),
                  QStringLiteral("Discard changes?"));
         QTest::mouseClick(asked->findChild<QPushButton *>(QStringLiteral("confirmCancel")), Qt::LeftButton);
-        QTRY_VERIFY(openQuestions().isEmpty());
+        WAIT_VERIFY(openQuestions().isEmpty());
         QVERIFY(!closed());
         QCOMPARE(text(), typedText);
-        QTRY_COMPARE(field->window()->focusWidget(), field);
+        WAIT_COMPARE(field->window()->focusWidget(), field);
 
         close();
-        QTRY_COMPARE(openQuestions().size(), 1);
+        WAIT_COMPARE(openQuestions().size(), 1);
         QTest::mouseClick(openQuestions().first()->findChild<QPushButton *>(QStringLiteral("confirmAccept")),
                           Qt::LeftButton);
-        QTRY_VERIFY(closed());
+        WAIT_VERIFY(closed());
         QVERIFY(world.shell->isVisible());
     }
 
@@ -343,30 +368,30 @@ private Q_SLOTS:
         QWidget *scouting = openScouting(world);
         new TypedChanges(scouting, QStringLiteral("the edited message"), [] { return true; });
         QTest::keyClick(world.shell->currentPage(), Qt::Key_Escape);
-        QTRY_COMPARE(openQuestions().size(), 1);
+        WAIT_COMPARE(openQuestions().size(), 1);
         QCOMPARE(openQuestions().first()->findChild<QWidget *>(QStringLiteral("confirmMessage"))->property("text").toString(),
                  QStringLiteral("The edited message has not been saved and will be lost."));
         QTest::mouseClick(openQuestions().first()->findChild<QPushButton *>(QStringLiteral("confirmCancel")),
                           Qt::LeftButton);
-        QTRY_VERIFY(openQuestions().isEmpty());
+        WAIT_VERIFY(openQuestions().isEmpty());
         QCOMPARE(world.shell->currentTabId(), QStringLiteral("scouting"));
         QVERIFY(!world.shell->close()); // the window's close names it too
-        QTRY_COMPARE(questionText(world), QStringLiteral("The edited message") + kLost);
+        WAIT_COMPARE(questionText(world), QStringLiteral("The edited message") + kLost);
         answer(world, false);
-        QTRY_VERIFY(openQuestions().isEmpty());
+        WAIT_VERIFY(openQuestions().isEmpty());
         // Another page chosen in the drawer asks the same.
         Q_EMIT world.shell->findChild<ShellDrawer *>()->destinationChosen(0);
-        QTRY_COMPARE(openQuestions().size(), 1);
+        WAIT_COMPARE(openQuestions().size(), 1);
         QTest::mouseClick(openQuestions().first()->findChild<QPushButton *>(QStringLiteral("confirmCancel")),
                           Qt::LeftButton);
-        QTRY_VERIFY(openQuestions().isEmpty());
+        WAIT_VERIFY(openQuestions().isEmpty());
         QCOMPARE(world.shell->currentTabId(), QStringLiteral("scouting"));
 
         QTest::keyClick(world.shell->currentPage(), Qt::Key_Escape);
-        QTRY_COMPARE(openQuestions().size(), 1);
+        WAIT_COMPARE(openQuestions().size(), 1);
         QTest::mouseClick(openQuestions().first()->findChild<QPushButton *>(QStringLiteral("confirmAccept")),
                           Qt::LeftButton);
-        QTRY_COMPARE(world.shell->currentTabId(), QStringLiteral("dashboard"));
+        WAIT_COMPARE(world.shell->currentTabId(), QStringLiteral("dashboard"));
     }
 
     // The Back key is the system's back: from the first tab it leaves, asking first as any close.
@@ -377,12 +402,12 @@ private Q_SLOTS:
         showGuardedShell(world);
         typeInto(openScouting(world)->matchForm()->matchField(), QStringLiteral("5"));
         QTest::keyClick(world.shell->currentPage(), Qt::Key_Back);
-        QTRY_COMPARE(world.shell->currentTabId(), QStringLiteral("dashboard"));
+        WAIT_COMPARE(world.shell->currentTabId(), QStringLiteral("dashboard"));
         QTest::keyClick(world.shell->currentPage(), Qt::Key_Back);
-        QTRY_VERIFY(question(world));
+        WAIT_VERIFY(question(world));
         QVERIFY(world.shell->isVisible());
         answer(world, true);
-        QTRY_VERIFY(!world.shell->isVisible());
+        WAIT_VERIFY(!world.shell->isVisible());
     }
 };
 

@@ -116,8 +116,9 @@ private Q_SLOTS:
         AnalyticsWorld world(reports);
         AnalyticsPage &page = world.open();
         auto *teams = world.showTab<TeamsTab>(AnalyticsPage::teamsTab);
+        // The cards past the first screen come a few per turn, as many turns as the slide lasted.
+        QTRY_COMPARE(teams->cards().size(), 40);
         const QList<TeamListCard *> cards = teams->cards();
-        QCOMPARE(cards.size(), 40);
         const QList<TeamStats> stats = page.inputs().stats;
 
         page.rebuild();
