@@ -114,7 +114,8 @@ QTabWidget::pane { border: none; border-top: ${px1Divider}; }
 
 QMenu { background: ${surfaceContainer}; color: ${onSurface}; border: ${baseLine}; padding: 4px 0; }
 QMenu::item { padding: 8px 24px 8px 16px; }
-QMenu::item:selected { background: ${onSurfaceHover}; }
+QMenu::item:selected { background: ${menuSelected}; }
+QMenu::item:disabled { color: ${disabledText}; }
 QMenu::separator { height: 1px; background: ${outlineVariant}; margin: 4px 0; }
 
 QScrollBar:vertical { background: transparent; width: 10px; margin: 0; }
@@ -201,6 +202,9 @@ QString buildStyleSheet(const ColorScheme &s, const ThemeLines &lines, bool comp
     col("disabledText", disabledText);
     col("handle", handle);
     col("onSurfaceHover", blend(s.surface, s.onSurface, 0.08));
+    // Measured from the menu's own fill: a hover tint of the page's surface is the menu's fill
+    // itself in dark schemes.
+    col("menuSelected", blend(s.surfaceContainer, s.onSurface, 0.12));
     col("onSurfacePressed", blend(s.surface, s.onSurface, 0.12));
     col("primaryHover", blend(s.surface, s.primary, 0.08));
     col("primaryPressed", blend(s.surface, s.primary, 0.12));

@@ -46,6 +46,24 @@ struct Computer {
         server.standIn.addAccount(kBo, kPassword, QStringLiteral("bo@example.org"), QStringLiteral("u2"));
     }
     StandInBackend &backend() { return server.backend; }
+    // What left before now has reached the stand-in and is recorded: a request written just
+    // before a copy's sign-out or end is read by the stand-in only on a later turn.
+    void letTheNetworkSettle()
+    {
+        qsizetype seen = -1;
+        for (int quietTurns = 0; quietTurns < 3;) {
+            QTest::qWait(10);
+            const qsizetype now = backend().requests().size();
+            quietTurns = now == seen && backend().inFlight() == 0 ? quietTurns + 1 : 0;
+            seen = now;
+        }
+    }
+    // Forgets what was recorded, once what had left has arrived.
+    void clearRequests()
+    {
+        letTheNetworkSettle();
+        backend().clearRequests();
+    }
 };
 
 // One run of one copy of the program: its services over the shared keyring, its own preferences.

@@ -100,7 +100,7 @@ private Q_SLOTS:
             QCOMPARE(computer.keyring->value(kRefreshKey), endedSession);
         signInAgainUnsaved(computer, prefs);
 
-        computer.backend().clearRequests();
+        computer.clearRequests();
         Run after(computer, prefs);
         after.start();
         QVERIFY(!after.auth.refreshToken() && !after.auth.offlineAuthorized());
@@ -222,7 +222,7 @@ private Q_SLOTS:
         const QString earlier = computer.keyring->value(kCredentialKey);
         QVERIFY(!earlier.isEmpty());
         QString latest;
-        computer.backend().clearRequests();
+        computer.clearRequests();
         {
             Run run(computer, prefs);
             run.start();
@@ -291,7 +291,7 @@ private Q_SLOTS:
         }
         QCOMPARE(*computer.keyring, before);
 
-        computer.backend().clearRequests();
+        computer.clearRequests();
         Run bo(computer, boCopy);
         bo.start();
         QVERIFY(bo.auth.refreshToken());

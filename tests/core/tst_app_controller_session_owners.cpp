@@ -236,7 +236,7 @@ private Q_SLOTS:
         const QStringList ended = sessionsOf({QStringLiteral("Bearer ") + *run->auth.accessToken()});
         QVERIFY(!ended.first().isEmpty());
         const QString endedSession = *run->auth.refreshToken();
-        computer.backend().clearRequests();
+        computer.clearRequests();
 
         if (how == QLatin1String("server away")) {
             ApiConfig::setBase(QUrl(QStringLiteral("http://127.0.0.1:1"))); // nothing listens there
@@ -286,7 +286,7 @@ private Q_SLOTS:
 
         // Told once: a later start sends nothing more.
         run.reset();
-        computer.backend().clearRequests();
+        computer.clearRequests();
         Run later(computer, prefs);
         later.start();
         QVERIFY(computer.backend().requestsTo("POST", kLogout).isEmpty());

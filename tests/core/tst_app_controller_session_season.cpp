@@ -226,7 +226,7 @@ private Q_SLOTS:
             QVERIFY(run.auth.signedOutByServer());
             QVERIFY(!prefs.contains(kRecordKey));
         }
-        computer.backend().clearRequests();
+        computer.clearRequests();
         Run run(computer, prefs);
         run.start();
         QVERIFY(run.auth.refreshToken());
@@ -337,7 +337,7 @@ private Q_SLOTS:
 
         SqlitePreferencesStore found(killedPath);
         QVERIFY(found.contains(QStringLiteral("scoutingReports")));
-        computer.backend().clearRequests();
+        computer.clearRequests();
         {
             Run next(computer, found);
             next.start();

@@ -117,7 +117,7 @@ private Q_SLOTS:
         QVERIFY(run);
         const QString ended = sessionOf(*run->auth.accessToken());
         computer.clock->advanceMs(2 * 3600 * 1000); // the access token has expired
-        computer.backend().clearRequests();
+        computer.clearRequests();
         computer.backend().queueReply("POST", kLogout, ScriptedReply::json(503, QByteArray("{}")));
         run->signOut();
         QTRY_COMPARE(computer.backend().countOf("POST", kLogout), 1);

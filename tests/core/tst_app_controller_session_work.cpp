@@ -101,7 +101,7 @@ private Q_SLOTS:
         std::unique_ptr<Run> run = signedIn(computer, prefs, kAnn);
         QVERIFY(run);
         computer.clock->advanceMs(2 * 3600 * 1000); // past the access token's hour
-        computer.backend().clearRequests();
+        computer.clearRequests();
         computer.backend().holdAnswers(
             [](const RecordedRequest &request) { return request.path == QLatin1String("/auth/refresh"); });
 
@@ -186,7 +186,7 @@ private Q_SLOTS:
         std::unique_ptr<Run> run = signedIn(computer, prefs, kAnn);
         QVERIFY(run);
         const QString ended = sessionOf(run->auth.accessToken());
-        computer.backend().clearRequests();
+        computer.clearRequests();
         computer.backend().holdAnswers([](const RecordedRequest &request) { return request.method == "DELETE"; });
 
         constexpr int kCount = 25;
@@ -225,7 +225,7 @@ private Q_SLOTS:
         MemoryPreferencesStore prefs;
         runSignedInAsAnn(computer, prefs, [](Run &run) { run.syncNow(); });
         computer.keyring->remove(slot::access);
-        computer.backend().clearRequests();
+        computer.clearRequests();
         if (serverAway)
             computer.backend().setReply("POST", kRefresh, ScriptedReply::json(503, QByteArray("{}")));
 

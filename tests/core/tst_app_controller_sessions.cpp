@@ -45,7 +45,7 @@ private Q_SLOTS:
             QCOMPARE(computer.keyring->contains(QStringLiteral("auth_refresh_token")), removal != Answer::done);
         }
 
-        computer.backend().clearRequests();
+        computer.clearRequests();
         {
             Run next(computer, prefs);
             next.start();
@@ -65,7 +65,7 @@ private Q_SLOTS:
             QCOMPARE(next.signIn(kAnn).type, AuthResultType::success);
             next.controller.completeOnboarding();
         }
-        computer.backend().clearRequests();
+        computer.clearRequests();
         Run after(computer, prefs);
         after.start();
         // Its data is here, but the session in the keyring is the one signed out: not taken back.
@@ -92,7 +92,7 @@ private Q_SLOTS:
         MemoryPreferencesStore otherCopy;
         runSignedInAsAnn(computer, otherCopy);
         const QString otherSession = computer.keyring->value(QStringLiteral("auth_refresh_token"));
-        computer.backend().clearRequests();
+        computer.clearRequests();
 
         MemoryPreferencesStore prefs;
         Run run(computer, prefs);
@@ -151,7 +151,7 @@ private Q_SLOTS:
             QTRY_COMPARE(other.oac.oacUserId(), std::optional<QString>(QStringLiteral("u2")));
         }
         computer.backend().clearRoutes();
-        computer.backend().clearRequests();
+        computer.clearRequests();
 
         Run run(computer, prefs);
         if (loss == QLatin1String("silent"))

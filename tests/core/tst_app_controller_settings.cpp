@@ -497,10 +497,15 @@ private Q_SLOTS:
         QCOMPARE(world.prefs.keys().size(), 3);
         QVERIFY(world.prefs.contains("userId"));
         // A record of no session in use: what the keyring still holds is not taken back (the
-        // ended session's marks only serve to find it).
-        const QStringList record = world.prefs.getStringList("sessionRecord").value_or(QStringList{"missing"});
-        for (const QString &entry : record)
-            QVERIFY2(entry.startsWith("ended:"), qPrintable(entry));
+        // ended session's marks only serve to find it, and its logout waits apart until heard).
+        const auto onlyEnded = [&world](const QString &waiting) {
+            for (const QString &entry : world.prefs.getStringList("sessionRecord").value_or(QStringList{"missing"}))
+                if (!entry.startsWith("ended:") && !entry.startsWith(waiting))
+                    return false;
+            return true;
+        };
+        QVERIFY(onlyEnded(QStringLiteral("untold:")));
+        QTRY_VERIFY(onlyEnded(QStringLiteral("ended:")));
         QCOMPARE(world.prefs.getString("chatNotificationPreference"), std::optional<QString>("all"));
         QCOMPARE(world.prefs.getString("userId"), c.userId());
         QVERIFY(c.userId() != oldId);

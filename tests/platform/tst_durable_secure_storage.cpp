@@ -123,7 +123,8 @@ private Q_SLOTS:
         QTRY_VERIFY(again.oac.oacToken());
         QVERIFY(again.durable.hasUnsaved());
         runTask(again.auth.logout());
-        QVERIFY(!again.durable.hasUnsaved());
+        // The ended session's refresh token waits in memory until the server hears its logout.
+        QTRY_VERIFY(!again.durable.hasUnsaved());
         QCOMPARE(unsavedSignals(unsaved), (QList<bool>{true, false}));
         QCOMPARE(runTask(again.durable.read(QStringLiteral("auth_refresh_token"))), std::nullopt);
     }
