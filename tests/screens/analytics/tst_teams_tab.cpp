@@ -129,7 +129,9 @@ private Q_SLOTS:
         QTRY_VERIFY(bar->maximum() > 0);
         bar->setValue(bar->maximum());
         QVERIFY(world.showTab<OverviewTab>(AnalyticsPage::overviewTab));
-        QCOMPARE(bar->value(), 0); // once out of sight
+        // Out of sight once the slide rests, which can outlast the helper's wait under load.
+        QTRY_VERIFY(!page.pager()->isMoving());
+        QCOMPARE(bar->value(), 0);
         page.rebuild();
         QCOMPARE(world.showTab<TeamsTab>(AnalyticsPage::teamsTab), teams);
         QCOMPARE(teams->cards(), cards);
