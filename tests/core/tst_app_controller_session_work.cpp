@@ -19,7 +19,12 @@ const QString kRefresh = QStringLiteral("/auth/refresh");
 const QString kSync = QStringLiteral("/api/auth/sync");
 const QString kJoin = QStringLiteral("/api/teams/join");
 
-QString idOf(const QString &who) { return who == kAnn ? QStringLiteral("u1") : QStringLiteral("u2"); }
+const QString kCy = QStringLiteral("cy");
+
+QString idOf(const QString &who)
+{
+    return who == kAnn ? QStringLiteral("u1") : who == kBo ? QStringLiteral("u2") : QStringLiteral("u3");
+}
 
 // A deletion sent now, its answer kept where the test reads it.
 QCoro::Task<void> deleteInto(SyncService *sync, QString id, std::optional<int> *status, bool *done)
@@ -124,26 +129,31 @@ private Q_SLOTS:
         QVERIFY(!run->controller.syncError());
     }
 
-    // Ann (a scout of the stand-in team) asks for an account sync, or joins a team; the network
-    // holds the answer while she signs out and Bo (with no team) signs in. When it comes, nothing
-    // of it is Bo's: no team, role or roster, at any moment, in memory or in the preferences.
+    // A member asks for an account sync (Ann, a scout of the stand-in team) or joins a team (Bo,
+    // who has none); the network holds the answer while that member signs out and another with
+    // no team signs in. When it comes, nothing of it is the new member's: no team, role or
+    // roster, at any moment, in memory or in the preferences.
     void anAnswerAfterASwitchIsNeverApplied_data()
     {
         QTest::addColumn<QString>("call");
-        QTest::newRow("account sync") << "sync";
-        QTest::newRow("team join") << "join";
+        QTest::addColumn<QString>("asker");
+        QTest::addColumn<QString>("next");
+        QTest::newRow("account sync") << "sync" << kAnn << kBo;
+        QTest::newRow("team join") << "join" << kBo << kCy;
     }
     void anAnswerAfterASwitchIsNeverApplied()
     {
         QFETCH(QString, call);
+        QFETCH(QString, asker);
+        QFETCH(QString, next);
         Computer computer;
-        const QString code = computer.sync.addTeam(QStringLiteral("Ann's Other Bots"), QStringLiteral("7777"));
+        computer.server.standIn.addAccount(kCy, kPassword, QStringLiteral("cy@example.org"), QStringLiteral("u3"));
+        const QString code = computer.sync.addTeam(QStringLiteral("Other Bots"), QStringLiteral("7777"));
         MemoryPreferencesStore prefs;
-        std::unique_ptr<Run> run = signedIn(computer, prefs, kAnn);
+        std::unique_ptr<Run> run = signedIn(computer, prefs, asker);
         QVERIFY(run);
         run->syncNow();
-        if (call == QLatin1String("sync"))
-            QVERIFY(run->controller.currentTeam());
+        QCOMPARE(run->controller.currentTeam().has_value(), call == QLatin1String("sync"));
         const QString path = call == QLatin1String("sync") ? kSync : kJoin;
         computer.backend().holdAnswers([path](const RecordedRequest &request) { return request.path == path; });
 
@@ -155,7 +165,7 @@ private Q_SLOTS:
             joinInto(&run->controller, code, &joinError, &joined);
         QTRY_COMPARE(computer.backend().heldAnswers(), 1);
         run->signOut();
-        QCOMPARE(run->signIn(kBo).type, AuthResultType::success);
+        QCOMPARE(run->signIn(next).type, AuthResultType::success);
         run->controller.completeOnboarding();
         QStringList teamsSeen;
         connect(&run->controller, &AppController::changed, this, [&run, &teamsSeen] {
@@ -166,6 +176,7 @@ private Q_SLOTS:
         if (call == QLatin1String("join")) {
             QTRY_VERIFY(joined);
             QVERIFY(joinError);
+            QVERIFY(computer.backend().requestsTo("POST", kJoin).size() == 1);
         }
         run->settle();
 
@@ -173,7 +184,8 @@ private Q_SLOTS:
         QVERIFY(!run->controller.currentTeam());
         QVERIFY(!prefs.contains(QStringLiteral("currentTeam")));
         QVERIFY(run->controller.roster().isEmpty());
-        QCOMPARE(run->controller.userId(), idOf(kBo));
+        QCOMPARE(run->controller.role(), AppRole::viewer);
+        QCOMPARE(run->controller.userId(), run->auth.userId().value_or(QString()));
     }
 
     // A slice of deletions is on its way, the network holding every answer, when Ann signs out:
