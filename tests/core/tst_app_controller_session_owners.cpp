@@ -114,18 +114,21 @@ private Q_SLOTS:
     void aSignInRightAfterASignOutIsKept_data()
     {
         QTest::addColumn<QString>("next");
-        QTest::addColumn<bool>("readsHeld");
-        QTest::newRow("another account") << kBo << true;
-        QTest::newRow("the same account") << kAnn << true;
+        QTest::addColumn<QString>("reads");
+        QTest::newRow("another account") << kBo << "held";
+        QTest::newRow("the same account") << kAnn << "held";
         // The removals' reads are answered: each removal decides, then waits with the new
         // sign-in's writes behind it.
-        QTest::newRow("another account, reads answered") << kBo << false;
-        QTest::newRow("the same account, reads answered") << kAnn << false;
+        QTest::newRow("another account, reads answered") << kBo << "answered";
+        QTest::newRow("the same account, reads answered") << kAnn << "answered";
+        // The e-mail's read waits across the sign-in: it answers what the same account's new
+        // session holds there too (its e-mail and id unchanged), and that stays.
+        QTest::newRow("the same account, the e-mail's read held") << kAnn << "email";
     }
     void aSignInRightAfterASignOutIsKept()
     {
         QFETCH(QString, next);
-        QFETCH(bool, readsHeld);
+        QFETCH(QString, reads);
         Computer computer;
         MemoryPreferencesStore prefs;
         runSignedInAsAnn(computer, prefs);
@@ -133,9 +136,20 @@ private Q_SLOTS:
         {
             Run run(computer, prefs);
             run.start();
-            if (readsHeld)
+            if (reads == QLatin1String("held"))
                 run.jobs->reads = Answer::held;
-            run.jobs->removals = Answer::held;
+            if (reads == QLatin1String("email")) {
+                FakeKeychainJobs *jobs = run.jobs;
+                auto armed = std::make_shared<bool>(true);
+                jobs->onStart = [jobs, armed](FakeKeychainJobs::Kind kind, const QString &key) {
+                    if (*armed && kind == FakeKeychainJobs::Kind::read && key == slot::email) {
+                        jobs->reads = Answer::held;
+                        *armed = false;
+                    }
+                };
+            } else {
+                run.jobs->removals = Answer::held;
+            }
             run.signOut();
             QVERIFY(!run.auth.holdsAccount());
             QVERIFY(!prefs.contains(QStringLiteral("accountId")));
@@ -154,8 +168,8 @@ private Q_SLOTS:
             QVERIFY(run.oac.oacToken() && run.keys.isRegistered());
             QCOMPARE(prefs.getString(QStringLiteral("accountId")), std::optional<QString>(idOf(next)));
             QVERIFY(run.controller.onboardingComplete());
-            for (const QString &key : {slot::access, slot::refresh, slot::userId, slot::credential,
-                                       slot::deviceId, slot::privateKey, slot::publicKey})
+            for (const QString &key : {slot::access, slot::refresh, slot::email, slot::userId, slot::credential,
+                                       slot::serverKey, slot::deviceId, slot::privateKey, slot::publicKey})
                 QVERIFY2(computer.keyring->contains(key), qPrintable(key));
             QCOMPARE(computer.keyring->value(slot::refresh), session);
             QCOMPARE(computer.keyring->value(slot::credential), *run.oac.oacToken());
