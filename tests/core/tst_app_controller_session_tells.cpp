@@ -124,13 +124,15 @@ private Q_SLOTS:
         QTRY_VERIFY(!run->auth.tellingServer());
         QVERIFY(run->auth.hasUntoldEnds());
 
+        // The renewed access token has expired too by the time the server is back: the retry
+        // renews again, with the refresh token the first renewal brought (the first is spent).
+        computer.clock->advanceMs(2 * 3600 * 1000);
         run->controller.setOnline(false);
         run->controller.setOnline(true);
         QTRY_VERIFY(!run->auth.hasUntoldEnds());
         QCOMPARE(computer.backend().countOf("POST", kLogout), 2);
         QCOMPARE(loggedOut(computer.backend()), (QStringList{ended, ended}));
-        // The first try renewed; the second went with what that renewal brought back.
-        QCOMPARE(computer.backend().countOf("POST", kRefresh), 1);
+        QCOMPARE(computer.backend().countOf("POST", kRefresh), 2);
         QVERIFY(!computer.server.standIn.isLiveSession(ended));
     }
 
