@@ -66,6 +66,12 @@ private:
     bool stall_;
 };
 
+// Sent now; its answer lands where the test reads it.
+QCoro::Task<void> sendInto(QCoro::Task<HttpResult> sent, std::optional<HttpResult> *result)
+{
+    *result = co_await std::move(sent);
+}
+
 } // namespace
 
 class TstJwtAuthedClient : public QObject {
@@ -231,6 +237,48 @@ private Q_SLOTS:
         QCOMPARE(entry.status(), timesOut ? RequestStatus::networkError : RequestStatus::success);
         if (!timesOut)
             QCOMPARE(result.response().body, QByteArray(60, 'x'));
+    }
+
+    // Six of a session's requests are on their way and three wait behind them; then the session
+    // ends (a sign-out, or the server refuses another client's renewal). Every caller hears at
+    // once that the session ended, without waiting for the server, and the three never leave.
+    void aSessionsRequestsEndWithIt_data()
+    {
+        QTest::addColumn<bool>("byServer");
+        QTest::newRow("a sign-out") << false;
+        QTest::newRow("the server ends it") << true;
+    }
+    void aSessionsRequestsEndWithIt()
+    {
+        QFETCH(bool, byServer);
+        AuthWorld world;
+        world.seedTokens(QStringLiteral("u1"));
+        NetworkLogger logger;
+        JwtAuthedClient client(&world.auth, &logger);
+        world.backend.setReply("GET", kPath, ScriptedReply::json(200, QByteArray("{}")));
+        world.backend.holdAnswers([](const sim::Request &request) { return request.path == kPath; });
+        const int waiting = 3;
+        QList<std::optional<HttpResult>> results(PlainHttpClient::kOnTheirWay + waiting);
+        for (std::optional<HttpResult> &result : results)
+            sendInto(client.get(ApiConfig::uri(kPath)), &result);
+        QTRY_COMPARE(world.backend.heldAnswers(), PlainHttpClient::kOnTheirWay);
+
+        if (byServer) {
+            JwtAuthedClient other(&world.auth, &logger);
+            const QString refused = QStringLiteral("/api/other");
+            world.backend.queueReply("GET", refused, ScriptedReply::json(401, QByteArray("{}")));
+            world.backend.queueReply("POST", QStringLiteral("/auth/refresh"), ScriptedReply::json(401, QByteArray("{}")));
+            QVERIFY(sessionEnded(runTask(other.get(ApiConfig::uri(refused)))));
+            QVERIFY(!world.auth.refreshToken());
+        } else {
+            runTask(world.auth.logout());
+        }
+        QTRY_VERIFY(std::all_of(results.cbegin(), results.cend(), [](const auto &r) { return r.has_value(); }));
+        for (const std::optional<HttpResult> &result : results)
+            QVERIFY(sessionEnded(*result));
+        world.backend.releaseAnswers();
+        QTest::qWait(50); // room for a request wrongly let go to reach the server
+        QCOMPARE(world.backend.requestsTo("GET", kPath).size(), PlainHttpClient::kOnTheirWay);
     }
 
     void unreachableServerIsAFailureNotAnException()
