@@ -1,6 +1,6 @@
 // The stand-in backend: the backend simulation with the demo season, on 127.0.0.1 only.
 //
-//   quorvel_dev_backend [port] [--db <file>]
+//   quorvel_dev_backend [port] [--db <file>] [--access-lifetime <seconds>]
 //
 // The port defaults to 8787; 0 takes any free one. Without --db the state lives in memory and
 // is gone when the program ends. Once it listens, the program prints one line to standard
@@ -79,6 +79,11 @@ int main(int argc, char *argv[])
     const QCommandLineOption dbOption(QStringLiteral("db"), QStringLiteral("Keep the state in this SQLite file"),
                                       QStringLiteral("file"));
     parser.addOption(dbOption);
+    // Short-lived access tokens make every request renew first: for trying renewals by hand.
+    const QCommandLineOption accessOption(QStringLiteral("access-lifetime"),
+                                          QStringLiteral("Seconds an access token lasts (default 900)"),
+                                          QStringLiteral("seconds"));
+    parser.addOption(accessOption);
     parser.process(app);
     quitOnTermination(app);
 
@@ -95,6 +100,13 @@ int main(int argc, char *argv[])
         using namespace quorvel::sim;
         Options options;
         options.databasePath = parser.value(dbOption);
+        if (parser.isSet(accessOption)) {
+            bool ok = false;
+            const qint64 seconds = parser.value(accessOption).toLongLong(&ok);
+            if (!ok || seconds < 1)
+                return fail(QStringLiteral("the access lifetime must be a whole number of seconds, 1 or more"));
+            options.accessLifetime = seconds;
+        }
         Server server(std::make_unique<Simulation>(options));
         server.setRequestLog(true);
         Events &events = server.simulation().events();
