@@ -46,6 +46,8 @@ std::unique_ptr<Run> signedIn(Computer &computer, PreferencesStore &prefs, const
     return run;
 }
 
+const QString kRecord = QStringLiteral("sessionRecord");
+
 const QStringList kSessionSlots{slot::access,   slot::refresh,    slot::email,     slot::userId,   slot::credential,
                                 slot::serverKey, slot::deviceId, slot::privateKey, slot::publicKey};
 
@@ -85,9 +87,22 @@ private Q_SLOTS:
         else
             run->signOut();
         QVERIFY(!run->auth.holdsAccount());
-        if (!killedBeforeTheKeyring)
+        if (killedBeforeTheKeyring) {
+            // The kill leaves the keyring and the device's record as they are now. The killed
+            // copy's held work is let go before it is gone only so that none of it stays
+            // suspended; what it changed is then put back.
+            const FakeKeychainJobs::Keyring keyringAtKill = *computer.keyring;
+            const QStringList recordAtKill = prefs.getStringList(kRecord).value_or(QStringList{});
+            run->jobs->release();
+            QTRY_COMPARE(run->jobs->heldJobs(), 0);
             QTRY_VERIFY(!run->auth.tellingServer());
-        run.reset();
+            run.reset();
+            *computer.keyring = keyringAtKill;
+            prefs.setStringList(kRecord, recordAtKill);
+        } else {
+            QTRY_VERIFY(!run->auth.tellingServer());
+            run.reset();
+        }
         ApiConfig::setBase(computer.backend().baseUrl());
         QVERIFY(loggedOut(computer.backend()).isEmpty());
 
