@@ -122,6 +122,31 @@ private Q_SLOTS:
         QVERIFY(*after.oac.oacToken() != endedCredential);
     }
 
+    // Ann signs out, and the program ends before the keyring has removed her identity and her
+    // device credential (only her tokens are gone). The next start finds them: the device holds
+    // no account's data, so it names nobody, and nothing of hers is written as the device's.
+    void anEndedIdentityLeftInTheKeyringNamesNobody()
+    {
+        Computer computer;
+        MemoryPreferencesStore prefs;
+        FakeKeychainJobs::Keyring signedIn;
+        runSignedInAsAnn(computer, prefs, [&](Run &run) {
+            signedIn = *computer.keyring;
+            run.signOut();
+            QTRY_VERIFY(!computer.keyring->contains(QStringLiteral("auth_user_id")));
+        });
+        for (auto it = signedIn.cbegin(); it != signedIn.cend(); ++it)
+            if (!it.key().startsWith(QLatin1String("auth_")) || it.key() == QLatin1String("auth_user_id")
+                || it.key() == QLatin1String("auth_email"))
+                computer.keyring->insert(it.key(), it.value());
+
+        Run run(computer, prefs);
+        run.start();
+        QVERIFY(!run.auth.holdsAccount());
+        QVERIFY(!prefs.contains(QStringLiteral("accountId")));
+        QVERIFY(run.controller.userId() != QStringLiteral("u1"));
+    }
+
     // Every end records that the session ended before the server or the keyring is asked
     // anything: when the server hears of the sign-out and at the first removal, the device's
     // record holds nothing of Ann's session. An account

@@ -2,7 +2,8 @@
 // stand-in and the stand-in backend: a sign-out ends its session for good even when the keyring
 // refused a write in that run; a first start never uses a stored session behind onboarding; a
 // device whose account lost its stored session shows that account signed out, its reports kept;
-// a renewal while the sign-in's secrets wait for the keyring is what the next start finds.
+// a renewal while the sign-in's secrets wait for the keyring is what the next start finds, and a
+// sign-in whose session ended before the device saw it held still names its account.
 #include "sessions_world.h"
 #include "services/keyring_slots.h"
 
@@ -235,6 +236,37 @@ private Q_SLOTS:
         QCOMPARE(next.auth.userId(), std::optional<QString>(QStringLiteral("u1")));
         next.syncNow();
         QVERIFY(!next.controller.syncError());
+    }
+
+    // Ann signs in while the keyring holds every write, and the server ends the session before
+    // the keyring answers: the device never saw it held. A report she saves then waits for her;
+    // the next start shows Ann signed out with it, never a guest holding her change.
+    void aSessionLostBeforeItWasSeenStillNamesItsAccount()
+    {
+        Computer computer;
+        MemoryPreferencesStore prefs;
+        {
+            Run run(computer, prefs);
+            run.start();
+            run.jobs->writes = Answer::held;
+            AuthResultType result = AuthResultType::networkError;
+            bool done = false;
+            signInInto(&run.auth, kAnn, &result, &done);
+            QTRY_COMPARE(run.jobs->heldJobs(), 1);
+            computer.server.standIn.endAllSessions();
+            QVERIFY(!runTask(run.auth.refreshTokens()));
+            run.jobs->release();
+            QTRY_VERIFY(done);
+            QVERIFY(run.auth.signedOutByServer());
+            runTask(run.controller.addScoutingReport(matchReport(QStringLiteral("r1"))));
+            QCOMPARE(run.controller.unsentReports().waiting, 1);
+        }
+
+        Run next(computer, prefs);
+        next.start();
+        QVERIFY(next.auth.signedOutByServer());
+        QCOMPARE(next.auth.userId(), std::optional<QString>(QStringLiteral("u1")));
+        QCOMPARE(next.controller.unsentReports().waiting, 1);
     }
 };
 
