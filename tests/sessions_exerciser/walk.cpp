@@ -92,27 +92,29 @@ QList<Walk::Choice> Walk::choices()
     // In a calm stretch nothing ends a session, so that its work gets far enough for the next
     // stretch's ends to meet it on its way.
     const int ends = calm_ ? 0 : 1;
+    using enum Role;
     return {
-        {"sign in", 14, started && !state.live && free, [this] { return signIn(); }},
-        {"sign out", 3 * ends, holds && free, [this] { return signOut(); }},
-        {"guest", ends, holds && free, [this] { return chooseGuest(); }},
-        {"reset", ends, started && free, [this] { return reset(); }},
-        {"restart", ends, true, [this] { return restart(); }},
-        {"expire", 2, true, [this] { return expireTokens(); }},
-        {"server loss", ends, true, [this] { return serverLosesSessions(); }},
-        {"sync", 6, started && free, [this] { return syncNow(); }},
-        {"save report", 12, started && free, [this] { return saveReport(); }},
-        {"delete all", 3, hasReports && free, [this] { return deleteAll(); }},
-        {"join", 4, live && member && free, [this] { return joinTeam(); }},
-        {"leave", 3, live && member && member->mayLeave && free, [this] { return leaveTeam(); }},
-        {"load chat", 6, live && free, [this] { return loadChat(); }},
-        {"send message", 8, live && !device->chat.conversations().isEmpty() && free, [this] { return sendMessage(); }},
-        {"connect chat", 2, live && free, [this] { return connectChat(); }},
-        {"weather", 4, true, [this] { return changeWeather(); }},
-        {"hold answers", 3, true, [this] { return holdAnswers(); }},
-        {"renew", 4, live && free, [this] { return renew(); }},
-        {"offline", 2, started && free, [this] { return goOfflineAWhile(); }},
-        {"wait", 6, true, [] { return QStringLiteral("wait"); }},
+        {"sign in", 14, started && !state.live && free, other, [this] { return signIn(); }},
+        {"sign out", 3 * ends, holds && free, end, [this] { return signOut(); }},
+        {"guest", ends, holds && free, end, [this] { return chooseGuest(); }},
+        {"reset", ends, started && free, end, [this] { return reset(); }},
+        {"restart", ends, true, end, [this] { return restart(); }},
+        {"expire", 2, true, other, [this] { return expireTokens(); }},
+        {"server loss", ends, true, end, [this] { return serverLosesSessions(); }},
+        {"sync", 6, started && free, work, [this] { return syncNow(); }},
+        {"save report", 12, started && free, work, [this] { return saveReport(); }},
+        {"delete all", 3, hasReports && free, work, [this] { return deleteAll(); }},
+        {"join", 4, live && member && free, work, [this] { return joinTeam(); }},
+        {"leave", 3, live && member && member->mayLeave && free, work, [this] { return leaveTeam(); }},
+        {"load chat", 6, live && free, work, [this] { return loadChat(); }},
+        {"send message", 8, live && !device->chat.conversations().isEmpty() && free, work,
+         [this] { return sendMessage(); }},
+        {"connect chat", 2, live && free, other, [this] { return connectChat(); }},
+        {"weather", 4, true, other, [this] { return changeWeather(); }},
+        {"hold answers", 3, true, other, [this] { return holdAnswers(); }},
+        {"renew", 4, live && free, work, [this] { return renew(); }},
+        {"offline", 2, started && free, other, [this] { return goOfflineAWhile(); }},
+        {"wait", 6, true, other, [] { return QStringLiteral("wait"); }},
     };
 }
 
@@ -122,17 +124,25 @@ QString Walk::step()
         calm_ = !calm_;
         world_.trail.note(calm_ ? QStringLiteral("a calm stretch begins") : QStringLiteral("the calm stretch ends"));
     }
+    // Work just begun is met by an end now and then, a step or three on, while it is on its way.
+    const bool endDue = endIn_ > 0 && --endIn_ == 0;
     const QList<Choice> all = choices();
+    const auto counts = [endDue](const Choice &choice) {
+        return choice.applies && (!endDue || choice.role == Role::end) ? choice.weight : 0;
+    };
     int total = 0;
     for (const Choice &choice : all)
-        total += choice.applies ? choice.weight : 0;
+        total += counts(choice);
+    if (total == 0)
+        return QStringLiteral("wait");
     int at = pick(total);
     for (const Choice &choice : all) {
-        if (!choice.applies)
-            continue;
-        if (at < choice.weight)
+        if (at < counts(choice)) {
+            if (choice.role == Role::work && pick(4) == 0)
+                endIn_ = 1 + pick(3);
             return choice.run();
-        at -= choice.weight;
+        }
+        at -= counts(choice);
     }
     return QStringLiteral("nothing");
 }

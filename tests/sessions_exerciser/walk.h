@@ -23,10 +23,13 @@ public:
     QString step();
 
 private:
+    // An end takes the session away; work sends something under it.
+    enum class Role { end, work, other };
     struct Choice {
         const char *name;
         int weight;
         bool applies;
+        Role role;
         std::function<QString()> run;
     };
     QList<Choice> choices();
@@ -58,6 +61,7 @@ private:
     // A sign-in is under way (the login page is busy); a new copy of the program starts afresh.
     std::shared_ptr<bool> signingIn_ = std::make_shared<bool>(false);
     bool calm_ = false; // no ends for a while
+    int endIn_ = 0;     // steps until an end meets the work begun (0: none due)
     int reports_ = 0;
     int messages_ = 0;
 };

@@ -128,9 +128,9 @@ bool World::startDevice()
     if (!pumpUntil([done] { return *done; }, std::chrono::milliseconds(20000)))
         return false;
     device_->started = true;
-    // The start has decided which session it uses: a guest's reports go with it, as with a sign-in
-    // (the program ended after the sign-in had stored its session, before it was shown).
-    if (const DeviceState now = state(); now.live && !now.account.isEmpty())
+    // The start has decided which account it holds: a guest's reports go with it, as with a
+    // sign-in (the program ended after the sign-in had stored its session, before it was shown).
+    if (const DeviceState now = state(); !now.account.isEmpty())
         ledger.adoptGuestReports(now.account);
     return true;
 }
@@ -167,10 +167,10 @@ void World::follow(Device *device)
         noteSession();
         const DeviceState now = state();
         // Told after the controller: the device's data is the account's now. A guest's reports
-        // go with the account that signs in (not with a stored session a start reads: it may be
-        // set aside).
+        // go with the account that signs in, even one whose session the server has ended by the
+        // time it is shown (not with a stored session a start reads: it may be set aside).
         announced_ = now.account;
-        if (now.live && !now.account.isEmpty() && device_ && device_->started)
+        if (!now.account.isEmpty() && device_ && device_->started)
             ledger.adoptGuestReports(now.account);
         const QString held = now.live ? QStringLiteral("live session %1 of %2").arg(now.sid, now.account)
                                       : QStringLiteral("no live session (%1)")
