@@ -34,30 +34,35 @@ void Invariants::checkBelongs(const QString &where)
     if (!device)
         return;
     // The account the rest of the device follows: the sign-in service announces a new one once
-    // its tokens are stored.
+    // its tokens are stored. Its session is live before that, so what it has brought by then (a
+    // sync answered under it) is that account's too.
     const DeviceState state = world_.state();
-    const QString account = state.shown;
+    ++world_.ledger.seen[state.shown.isEmpty() ? QStringLiteral("belongings checked (no account)")
+                                               : QStringLiteral("belongings checked (an account)")];
+    const std::optional<QString> foreign = foreignTo(*device, state.shown);
+    if (!foreign || (state.account != state.shown && !foreignTo(*device, state.account)))
+        return;
+    world_.verdict.fail(QStringLiteral("%1 while the device holds %2 (%3)")
+                            .arg(*foreign, state.shown.isEmpty() ? QStringLiteral("no account") : state.shown, where));
+}
+
+std::optional<QString> Invariants::foreignTo(Device &device, const QString &account)
+{
     const Member *member = World::memberById(account);
-    const QString holder = account.isEmpty() ? QStringLiteral("no account") : account;
-    const auto fail = [&](const QString &what) {
-        world_.verdict.fail(QStringLiteral("%1 while the device holds %2 (%3)").arg(what, holder, where));
-    };
-    const AppController &controller = device->controller;
-    ++world_.ledger.seen[account.isEmpty() ? QStringLiteral("belongings checked (no account)")
-                                                 : QStringLiteral("belongings checked (an account)")];
+    const AppController &controller = device.controller;
 
     if (const auto &team = controller.currentTeam(); team && (!member || team->teamNumber != member->teamNumber))
-        return fail(QStringLiteral("team %1 shows").arg(team->teamNumber));
+        return QStringLiteral("team %1 shows").arg(team->teamNumber);
     const AppRole role = controller.role();
     const AppRole ownRole = member && !member->mayLeave ? AppRole::owner : AppRole::scout;
     if (role != AppRole::viewer && (!member || role != ownRole))
-        return fail(QStringLiteral("the role %1 shows").arg(appRoleName(role)));
+        return QStringLiteral("the role %1 shows").arg(appRoleName(role));
     QStringList mates = member ? member->teammates : QStringList();
     if (member)
         mates.append(member->id);
     for (const RosterMember &mate : controller.roster())
         if (!mates.contains(mate.id))
-            return fail(QStringLiteral("%1 is on the roster").arg(mate.id));
+            return QStringLiteral("%1 is on the roster").arg(mate.id);
 
     const Ledger &ledger = world_.ledger;
     const auto reportBelongs = [&](const QString &id) {
@@ -72,44 +77,45 @@ void Invariants::checkBelongs(const QString &where)
     };
     for (const ScoutingReport &report : controller.scoutingReports())
         if (!reportBelongs(report.id))
-            return fail(QStringLiteral("the match report %1 is listed").arg(report.id));
+            return QStringLiteral("the match report %1 is listed").arg(report.id);
     for (const PitScoutingReport &report : controller.pitReports())
         if (!reportBelongs(report.id))
-            return fail(QStringLiteral("the pit report %1 is listed").arg(report.id));
+            return QStringLiteral("the pit report %1 is listed").arg(report.id);
     // A change waits for the account it was made under, or for whoever signs in (a guest's).
     for (const PendingReportOp &op : controller.pendingReportOps())
         if (op.account && !op.account->isEmpty() && *op.account != account)
-            return fail(QStringLiteral("a change of %1's report %2 waits to be sent").arg(*op.account, op.id));
+            return QStringLiteral("a change of %1's report %2 waits to be sent").arg(*op.account, op.id);
 
     sim::Store &store = world_.backend.sim().store();
     const QString ownTeam = member ? member->teamId : QString();
     QSet<QString> shown;
-    for (const ChatConversation &conversation : device->chat.conversations())
+    for (const ChatConversation &conversation : device.chat.conversations())
         shown.insert(conversation.id);
     for (const QVariantMap &row : store.all(QStringLiteral("SELECT id, team_id FROM chat_conversations"))) {
         const QString id = row.value(QStringLiteral("id")).toString();
         if (row.value(QStringLiteral("team_id")).toString() == ownTeam)
             continue;
         if (shown.contains(id))
-            return fail(QStringLiteral("the conversation %1 of another team is listed").arg(id));
-        if (!device->chat.getMessages(id).isEmpty())
-            return fail(QStringLiteral("messages of the conversation %1 of another team are held").arg(id));
+            return QStringLiteral("the conversation %1 of another team is listed").arg(id);
+        if (!device.chat.getMessages(id).isEmpty())
+            return QStringLiteral("messages of the conversation %1 of another team are held").arg(id);
     }
 
     const QString storedAccount = world_.prefs.getString(QStringLiteral("accountId")).value_or(QString());
     if (!storedAccount.isEmpty() && storedAccount != account)
-        return fail(QStringLiteral("the preferences name the account %1").arg(storedAccount));
+        return QStringLiteral("the preferences name the account %1").arg(storedAccount);
     if (const auto stored = world_.prefs.getString(QStringLiteral("currentTeam"))) {
         const QString number =
             QJsonDocument::fromJson(stored->toUtf8()).object().value(QStringLiteral("teamNumber")).toString();
         if (!member || number != member->teamNumber)
-            return fail(QStringLiteral("the preferences hold team %1").arg(number));
+            return QStringLiteral("the preferences hold team %1").arg(number);
     }
-    if (device->auth.offlineAuthorized()) {
-        const std::optional<QString> owner = device->oac.oacUserId();
+    if (device.auth.offlineAuthorized()) {
+        const std::optional<QString> owner = device.oac.oacUserId();
         if (!owner || *owner != account)
-            return fail(QStringLiteral("the offline credential of %1 counts").arg(owner.value_or(QStringLiteral("nobody"))));
+            return QStringLiteral("the offline credential of %1 counts").arg(owner.value_or(QStringLiteral("nobody")));
     }
+    return std::nullopt;
 }
 
 bool Invariants::keyringSettled()

@@ -14,6 +14,8 @@
 
 #include "world.h"
 
+#include <optional>
+
 namespace quorvel::test {
 
 class Invariants {
@@ -31,6 +33,8 @@ public:
     void checkAll(const QString &where);
 
 private:
+    // The first thing the device holds that is not the account's ("" for none), if any.
+    std::optional<QString> foreignTo(Device &device, const QString &account);
     // The keyring is quiet: nothing held, retried, paced or kept in memory for later.
     bool keyringSettled();
 
