@@ -179,14 +179,26 @@ QString Walk::reset()
 
 QString Walk::restart()
 {
-    world_.trail.note(QStringLiteral("restart: the copy ends"));
+    // What the next start reads, for the trail: the device's own mark of its account, and what
+    // the keyring holds of one.
+    const auto stored = [this] {
+        const QString none = QStringLiteral("none");
+        return QStringLiteral("the preferences name %1 (id %2), the keyring %3%4")
+            .arg(world_.prefs.getString(QStringLiteral("accountId")).value_or(none),
+                 world_.prefs.getString(QStringLiteral("userId")).value_or(none).left(8),
+                 world_.keyring->value(QStringLiteral("auth_user_id"), none),
+                 world_.keyring->contains(QStringLiteral("auth_refresh_token")) ? QStringLiteral(" with a session")
+                                                                                 : QString());
+    };
+    world_.trail.note(QStringLiteral("restart: the copy ends; ") + stored());
     world_.dropDevice();
     signingIn_ = std::make_shared<bool>(false);
     if (!world_.startDevice())
         world_.verdict.fail(QStringLiteral("a start of the copy did not end within 20 s"));
-    return QStringLiteral("restart: started, %1").arg(world_.state().account.isEmpty()
-                                                          ? QStringLiteral("no account")
-                                                          : QStringLiteral("holding %1").arg(world_.state().account));
+    const DeviceState now = world_.state();
+    return QStringLiteral("restart: started, %1; %2")
+        .arg(now.account.isEmpty() ? QStringLiteral("no account") : QStringLiteral("holding %1").arg(now.account),
+             stored());
 }
 
 QString Walk::expireTokens()
