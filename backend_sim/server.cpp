@@ -121,6 +121,25 @@ bool Server::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket
     for (const auto &h : request.headers())
         r.headers.insert(h.first.toLower(), h.second);
     r.body = request.body();
+    const std::chrono::milliseconds onItsWay = arrivalDelay_ ? arrivalDelay_(r) : std::chrono::milliseconds(0);
+    if (onItsWay.count() > 0) {
+        QPointer<QTcpSocket> guard(socket);
+        QTimer::singleShot(onItsWay, this, [this, guard, r] {
+            if (guard && guard->state() == QAbstractSocket::ConnectedState)
+                serve(r, guard);
+        });
+        return true;
+    }
+    serve(std::move(r), socket);
+    return true;
+}
+
+void Server::serve(Request r, QTcpSocket *socket)
+{
+    if (admit_ && !admit_(r)) {
+        socket->abort();
+        return;
+    }
     if (recording_)
         requests_.append(r);
     Q_EMIT requestReceived(r);
@@ -134,10 +153,10 @@ bool Server::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket
                      owner.isEmpty() ? "" : qPrintable(QStringLiteral(" (") + owner + QLatin1Char(')')));
     }
     if (reply.neverAnswer)
-        return true; // stays in flight: it is never answered
+        return; // stays in flight: it is never answered
     if (holdIf_ && holdIf_(r)) {
         held_.append(Held{QPointer<QTcpSocket>(socket), reply});
-        return true;
+        return;
     }
     const std::chrono::milliseconds delay = reply.delay + (answerDelay_ ? answerDelay_(r) : std::chrono::milliseconds(0));
     if (delay.count() > 0) {
@@ -147,11 +166,10 @@ bool Server::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket
             if (guard)
                 respond(guard, reply);
         });
-        return true;
+        return;
     }
     inFlight_.end();
     respond(socket, reply);
-    return true;
 }
 
 void Server::releaseAnswers()

@@ -83,6 +83,15 @@ public:
     {
         answerDelay_ = std::move(delay);
     }
+    // A slow way there: a request reaches the routes (and the recording) only after this delay,
+    // chosen per request (nullptr: none). One whose connection closed meanwhile never does.
+    void setArrivalDelay(std::function<std::chrono::milliseconds(const Request &)> delay)
+    {
+        arrivalDelay_ = std::move(delay);
+    }
+    // Asked as a request arrives (after its delay): false treats it as lost on its way, as one its
+    // sender called off would be. It reaches no route and its connection is closed unanswered.
+    void setAdmission(std::function<bool(const Request &)> admit) { admit_ = std::move(admit); }
 
 Q_SIGNALS:
     void requestReceived(const quorvel::sim::Request &request);
@@ -93,6 +102,8 @@ protected:
 
 private:
     Reply answer(Request &request);
+    // Records, routes and answers a request that has arrived.
+    void serve(Request request, QTcpSocket *socket);
     void respond(QTcpSocket *socket, const Reply &reply);
 
     std::unique_ptr<Simulation> simulation_;
@@ -105,6 +116,8 @@ private:
     InFlightGauge inFlight_;
     std::function<bool(const Request &)> holdIf_;
     std::function<std::chrono::milliseconds(const Request &)> answerDelay_;
+    std::function<std::chrono::milliseconds(const Request &)> arrivalDelay_;
+    std::function<bool(const Request &)> admit_;
     struct Held {
         QPointer<QTcpSocket> socket;
         Reply reply;

@@ -30,23 +30,31 @@ void AppController::followSession()
         endLostSession();
         return;
     }
-    if (!regained)
-        return;
     // The device's data is this account's from now on: a copy of the program sharing the keyring
     // tells its own session from this one by it, and a start without the session names it.
-    PreferencesStore &store = prefs();
-    if (const std::optional<QString> &id = auth_->userId(); id && !id->isEmpty()) {
-        if (*id != userId_) {
-            userId_ = *id;
-            keys::noteWrite(store.setString(keys::userId, userId_), store, keys::userId);
+    const auto noteAccount = [this] {
+        PreferencesStore &store = prefs();
+        if (const std::optional<QString> &id = auth_->userId(); id && !id->isEmpty()) {
+            if (*id != userId_) {
+                userId_ = *id;
+                keys::noteWrite(store.setString(keys::userId, userId_), store, keys::userId);
+            }
+            if (store.getString(keys::accountId) != *id)
+                keys::noteWrite(store.setString(keys::accountId, *id), store, keys::accountId);
         }
-        if (store.getString(keys::accountId) != *id)
-            keys::noteWrite(store.setString(keys::accountId, *id), store, keys::accountId);
+        if (const QString &name = auth_->signInName(); !name.isEmpty() && name != signInName_) {
+            signInName_ = name;
+            keys::noteWrite(store.setString(keys::signInName, name), store, keys::signInName);
+        }
+    };
+    if (!regained) {
+        // A sign-in whose session the server ended before the device saw it held (its secrets
+        // still on their way to the keyring): the data is that account's all the same.
+        if (!held && auth_ && auth_->sessionEnded())
+            noteAccount();
+        return;
     }
-    if (const QString &name = auth_->signInName(); !name.isEmpty() && name != signInName_) {
-        signInName_ = name;
-        keys::noteWrite(store.setString(keys::signInName, name), store, keys::signInName);
-    }
+    noteAccount();
     // Signed in again: what waited for the session goes at the next flush, and the failure that
     // said the session had ended is over.
     outbox_->resetBackoff();
@@ -83,13 +91,15 @@ std::optional<QString> AppController::deviceAccount(PreferencesStore &store) con
 void AppController::settleStoredSession(PreferencesStore &store)
 {
     signInName_ = store.getString(keys::signInName).value_or(QString());
+    // Only the session this device uses is taken back, whatever else the keyring holds: one
+    // ended here (the keyring answered its removal as done and kept it, refused it, or never
+    // heard of it), or one another copy of the program stored. What that announces is the
+    // start's own reading of the keyring, not a sign-in to follow.
+    if (auth_)
+        auth_->settleStoredSession(store.getStringList(keys::endedSessions).value_or(QStringList()));
     sessionSettled_ = true;
     if (!auth_)
         return;
-    // Only the session this device uses is taken back, whatever else the keyring holds: one
-    // ended here (the keyring answered its removal as done and kept it, refused it, or never
-    // heard of it), or one another copy of the program stored.
-    auth_->settleStoredSession(store.getStringList(keys::endedSessions).value_or(QStringList()));
     // One keyring may serve several copies of the program with their own data (one person's
     // accounts on one computer). Only a session of the account whose data this is counts: a
     // first start, a guest's device or another account's data start without the stored session

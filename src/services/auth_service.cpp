@@ -332,15 +332,24 @@ QCoro::Task<void> AuthService::saveTokens(QString access, QString refresh, std::
 
     QPointer<AuthService> self(this);
     SecureStorage *storage = &storage_;
+    // A slot is written with what the session holds when its turn comes: a renewal saved while
+    // these writes waited for the keyring (its unlock prompt, say) has asked for its own writes
+    // already, and must not be overwritten with the refresh token it spent. Once another session
+    // is held, or none, nothing more of this one is written.
+    const quint64 saved = session_;
+    const auto stillHeld = [&self, saved] { return self && self->session_ == saved && self->refreshToken_; };
     co_await storage->write(kAccessKey, access);
-    co_await storage->write(kRefreshKey, refresh);
-    if (replaceEmail) {
+    if (stillHeld()) {
+        const QString latest = *refreshToken_;
+        co_await storage->write(kRefreshKey, latest);
+    }
+    if (replaceEmail && stillHeld()) {
         if (email)
             co_await storage->write(kEmailKey, *email);
         else
             co_await storage->remove(kEmailKey);
     }
-    if (userId)
+    if (userId && stillHeld())
         co_await storage->write(kUserIdKey, *userId);
     if (!self)
         co_return;

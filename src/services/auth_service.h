@@ -193,6 +193,7 @@ private:
         std::optional<SlotGroup> slotsAfter;
         QStringList marks;
         QString mark;
+        SessionWork slotsWork{}; // taken after the end: a sign-in since stops the slots' removal
     };
     struct TellOutcome {
         bool heard = false; // nothing is left to tell (the server answered, or had ended it)

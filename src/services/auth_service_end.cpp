@@ -134,6 +134,7 @@ AuthService::UntoldEnd AuthService::addUntold(UntoldEnd end)
         if (end.slotsAfter && !held->slotsAfter) {
             held->slotsAfter = end.slotsAfter;
             held->marks = end.marks;
+            held->slotsWork = end.slotsWork;
         }
     } else if (record_.untoldMarks().contains(end.mark)) {
         untold_.append(end);
@@ -226,7 +227,7 @@ QCoro::Task<void> AuthService::tellUntoldRun()
         const UntoldEnd heard = listed != untold_.end() ? *listed : end;
         forgetUntold(end.mark);
         if (heard.slotsAfter)
-            removeEndedSlots(&storage_, *heard.slotsAfter, heard.marks, SessionWork(this));
+            removeEndedSlots(&storage_, *heard.slotsAfter, heard.marks, heard.slotsWork);
     }
 }
 

@@ -156,10 +156,13 @@ bool AuthService::finishLeftovers()
         // and no other slot is removed by its value.
         SlotGroup leftover = tokenSlots();
         leftover.held = {{leftover.anchor, *refreshToken_}};
-        const UntoldEnd end = addUntold(UntoldEnd{std::nullopt, *refreshToken_, leftover, ended});
+        const QString refresh = *refreshToken_;
+        setAsideTokens();
+        // Its slots go once the server has heard, unless the device has signed in by then: they
+        // may hold that sign-in's secrets.
+        const UntoldEnd end = addUntold(UntoldEnd{std::nullopt, refresh, leftover, ended, {}, SessionWork(this)});
         // Kept apart as well: a sign-in before the server hears would write over the slot it is in.
         storage_.write(keyring_slots::untoldLogout(end.mark), end.refresh);
-        setAsideTokens();
         tellUntoldEnds();
     }
     if (credential) {

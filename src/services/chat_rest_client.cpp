@@ -3,6 +3,7 @@
 #include "base/api_config.h"
 #include "base/json_read.h"
 #include "base/url_path.h"
+#include "services/auth_service.h"
 #include "services/chat_rest_json.h"
 #include "services/jwt_authed_client.h"
 
@@ -124,6 +125,7 @@ std::optional<QString> chatErrorDetail(const std::optional<QJsonObject> &body)
 
 ChatRestClient::ChatRestClient(AuthService &auth, NetworkLogger *logger, QObject *parent)
     : QObject(parent)
+    , auth_(&auth)
     , client_(new JwtAuthedClient(&auth, logger, this))
     , uploads_(new PlainHttpClient(this))
 {}
@@ -142,6 +144,10 @@ QCoro::Task<HttpResult> ChatRestClient::call(QByteArray method, QUrl url, QByteA
     QPointer<JwtAuthedClient> client = client_;
     if (!client)
         co_return HttpResult::failed(QStringLiteral("HTTP client closed"));
+    // Every chat route is a member's: without a session nothing goes (a refresh round or a send
+    // that outlived its session hears that it ended).
+    if (!auth_ || !auth_->sessionWork().held())
+        co_return JwtAuthedClient::sessionEndedResult();
     // The client answers even when it is torn down mid-request.
     co_return co_await client->send(std::move(request));
 }

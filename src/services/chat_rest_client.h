@@ -116,6 +116,7 @@ private:
     QCoro::Task<std::optional<QJsonObject>> postToFirstAccepting(QStringList paths, QByteArray body,
                                                                  std::function<bool(const QJsonObject &)> accept);
 
+    QPointer<AuthService> auth_;
     JwtAuthedClient *client_;
     PlainHttpClient *uploads_;
 };

@@ -5,6 +5,7 @@
 #include "platform/clock.h"
 #include "base/json_read.h"
 #include "platform/timings.h"
+#include "services/auth_service.h"
 #include "services/chat_rest_client.h"
 
 #include <QJsonArray>
@@ -79,6 +80,8 @@ QCoro::Task<void> ChatService::sendMessageInternal(ChatMessage message)
     QPointer<ChatService> self(this);
     const QString conversationId = message.conversationId;
     const QString key = message.idempotencyKey.value_or(QString());
+    // The message goes under the session it was written in, or not at all: never under a later one.
+    const SessionWork session = authService() ? authService()->sessionWork() : SessionWork();
     if (socketReady()) {
         ensureConversationSubscription(conversationId);
         bool subscribed = subscribed_.contains(conversationId);
@@ -86,6 +89,10 @@ QCoro::Task<void> ChatService::sendMessageInternal(ChatMessage message)
             subscribed = co_await waitForSubscription(conversationId, Timings::current().chatSubscribeWait);
         if (!self)
             co_return;
+        if (session.held() && !session.live()) {
+            markMessageFailed(conversationId, key);
+            co_return;
+        }
         if (subscribed && socketReady()) {
             QJsonObject d{{"conversation_id", conversationId}, {"idempotency_key", key}};
             if (message.content && !message.content->isEmpty())

@@ -1,8 +1,9 @@
 // A session ended on this device stays ended whatever the shared keyring does with it; an offline
 // credential counts only for the account and session it was issued to; leaving a lost session
 // leaves what another copy of the program stored; the start renews an expired session before its
-// requests, and a session the server ends without a credential takes the chat with it. Through
-// the real sign-in services over the keychain stand-in and the stand-in backend.
+// requests, and a session the server ends without a credential takes the chat with it, as a
+// sign-out takes a message still waiting to be sent. Through the real sign-in services over the
+// keychain stand-in and the stand-in backend.
 #include "sessions_world.h"
 #include "logic/session_fingerprint.h"
 #include "stand_in_chat.h"
@@ -35,6 +36,13 @@ void signInAgainUnsaved(Computer &computer, PreferencesStore &prefs)
     run.jobs->writes = Answer::refuse;
     QCOMPARE(run.signIn(kAnn).type, AuthResultType::success);
     run.controller.completeOnboarding();
+}
+
+QCoro::Task<void> sendInto(ChatService *chat, QString conversationId, QString text, bool *done)
+{
+    const QList<ChatEmbed> noEmbeds;
+    co_await chat->sendMessage(conversationId, noEmbeds, text);
+    *done = true;
 }
 
 } // namespace
@@ -112,6 +120,31 @@ private Q_SLOTS:
         signInWithCredential(after, kAnn);
         QCOMPARE(computer.backend().countOf("POST", kRegister), 1);
         QVERIFY(*after.oac.oacToken() != endedCredential);
+    }
+
+    // Ann signs out, and the program ends before the keyring has removed her identity and her
+    // device credential (only her tokens are gone). The next start finds them: the device holds
+    // no account's data, so it names nobody, and nothing of hers is written as the device's.
+    void anEndedIdentityLeftInTheKeyringNamesNobody()
+    {
+        Computer computer;
+        MemoryPreferencesStore prefs;
+        FakeKeychainJobs::Keyring signedIn;
+        runSignedInAsAnn(computer, prefs, [&](Run &run) {
+            signedIn = *computer.keyring;
+            run.signOut();
+            QTRY_VERIFY(!computer.keyring->contains(QStringLiteral("auth_user_id")));
+        });
+        for (auto it = signedIn.cbegin(); it != signedIn.cend(); ++it)
+            if (!it.key().startsWith(QLatin1String("auth_")) || it.key() == QLatin1String("auth_user_id")
+                || it.key() == QLatin1String("auth_email"))
+                computer.keyring->insert(it.key(), it.value());
+
+        Run run(computer, prefs);
+        run.start();
+        QVERIFY(!run.auth.holdsAccount());
+        QVERIFY(!prefs.contains(QStringLiteral("accountId")));
+        QVERIFY(run.controller.userId() != QStringLiteral("u1"));
     }
 
     // Every end records that the session ended before the server or the keyring is asked
@@ -349,6 +382,57 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&world] { return !world.chatService.isConnected(); }));
         QTest::qWait(50);
         QVERIFY(!world.chatService.isConnected() && !world.chatService.isReconnecting());
+        // What the chat's page or refresh asks for now is not sent at all, not even without a token.
+        world.backend().clearRequests();
+        runTask(world.chatService.loadConversations());
+        runTask(world.chatService.loadUnread());
+        QCOMPARE(world.backend().requests().size(), 0);
+    }
+
+    // Ann writes a message while the socket has not confirmed her conversation yet, and her
+    // session ends before the wait for it is over: she signs out, or the server ends it (and she
+    // signs in again). The message is never posted: not without a token, nor under the new session.
+    void aMessageWaitingAtTheEndIsNeverPosted_data()
+    {
+        QTest::addColumn<bool>("byServer");
+        QTest::addColumn<bool>("signsInAgain");
+        QTest::newRow("signed out") << false << false;
+        QTest::newRow("ended by the server") << true << false;
+        QTest::newRow("ended by the server, signed in again") << true << true;
+    }
+    void aMessageWaitingAtTheEndIsNeverPosted()
+    {
+        QFETCH(bool, byServer);
+        QFETCH(bool, signsInAgain);
+        Computer computer;
+        Timings t = liveChatTimings();
+        t.startupNetworkBound = controllerTimings().startupNetworkBound;
+        t.chatSubscribeWait = std::chrono::milliseconds(400);
+        ScopedTimings timings(t);
+        StandInChat chat(computer.backend());
+        computer.backend().chatSocket().script().withheld.insert(QStringLiteral("SUBSCRIBED"));
+        MemoryPreferencesStore prefs;
+        Run run(computer, prefs);
+        run.start();
+        QCOMPARE(run.signIn(kAnn).type, AuthResultType::success);
+        runTask(run.chat.loadConversations());
+        run.chat.connectSocket();
+        QVERIFY(waitUntil([&run] { return run.chat.isConnected(); }));
+
+        bool done = false;
+        sendInto(&run.chat, QStringLiteral("team-chat"), QStringLiteral("hello"), &done);
+        if (byServer) {
+            computer.server.standIn.endAllSessions();
+            QVERIFY(!runTask(run.auth.refreshTokens()));
+            QVERIFY(run.auth.sessionEnded());
+            if (signsInAgain)
+                QCOMPARE(runTask(run.auth.login(kAnn, kPassword)).type, AuthResultType::success);
+            QVERIFY(!done); // still waiting for the subscription
+        } else {
+            run.signOut();
+        }
+        QTRY_VERIFY(done);
+        QCOMPARE(computer.backend().countOf("POST", QStringLiteral("/api/chat/conversations/team-chat/messages")), 0);
     }
 };
 

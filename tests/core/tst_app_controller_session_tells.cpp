@@ -1,6 +1,7 @@
 // Every end tells the server, once, even across a restart; what a keyring that was locked or
-// frozen kept waiting goes once it answers again. Through the real services over the keychain
-// stand-in and the stand-in backend.
+// frozen kept waiting goes once it answers again, and what it kept of an ended session never
+// takes a later sign-in's secrets with it. Through the real services over the keychain stand-in
+// and the stand-in backend.
 #include "sessions_world.h"
 #include "base/api_config.h"
 #include "base/jwt.h"
@@ -197,6 +198,39 @@ private Q_SLOTS:
         QVERIFY(!run.auth.sessionEnded());
         run.syncNow();
         QVERIFY(!run.controller.syncError());
+    }
+
+    // The keyring kept Ann's session after her sign-out (it refused the removals). The next start
+    // tells the server again (renewing first), the network holding the answer, and Bo signs in meanwhile while the
+    // keyring holds his writes. Once the server has heard and the keyring answers, what Bo's
+    // session stored is all there: the removal of Ann's leftovers stopped at his sign-in.
+    void aLeftoverHeardAfterASignInLeavesTheNewSession()
+    {
+        Computer computer;
+        MemoryPreferencesStore prefs;
+        runSignedInAsAnn(computer, prefs, [](Run &run) {
+            run.jobs->removals = Answer::refuse;
+            run.signOut();
+            QTRY_VERIFY(!run.auth.tellingServer());
+        });
+        QCOMPARE(computer.keyring->value(slot::userId), idOf(kAnn));
+        computer.backend().holdAnswers([](const RecordedRequest &request) { return request.path == kRefresh; });
+
+        Run run(computer, prefs);
+        run.start();
+        QTRY_COMPARE(computer.backend().heldAnswers(), 1);
+        run.jobs->writes = Answer::held;
+        run.auth.login(kBo, kPassword);
+        QTRY_VERIFY(run.auth.refreshToken() && run.jobs->heldJobs() > 0);
+        computer.backend().releaseAnswers();
+        QTRY_VERIFY(!run.auth.hasUntoldEnds());
+        run.jobs->release();
+
+        QTRY_COMPARE(computer.keyring->value(slot::userId), idOf(kBo));
+        QTRY_VERIFY(run.jobs->heldJobs() == 0 && !run.secure.hasUnsaved());
+        QCOMPARE(computer.keyring->value(slot::refresh), *run.auth.refreshToken());
+        QCOMPARE(computer.keyring->value(slot::access), *run.auth.accessToken());
+        QCOMPARE(computer.keyring->value(slot::email), QStringLiteral("bo@example.org"));
     }
 };
 

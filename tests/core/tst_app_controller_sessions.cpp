@@ -1,11 +1,24 @@
 // Whose session a copy of the program uses, through the real sign-in services over a keychain
 // stand-in and the stand-in backend: a sign-out ends its session for good even when the keyring
 // refused a write in that run; a first start never uses a stored session behind onboarding; a
-// device whose account lost its stored session shows that account signed out, its reports kept.
+// device whose account lost its stored session shows that account signed out, its reports kept;
+// a renewal while the sign-in's secrets wait for the keyring is what the next start finds, and a
+// sign-in whose session ended before the device saw it held still names its account.
 #include "sessions_world.h"
+#include "services/keyring_slots.h"
 
 using namespace quorvel;
 using namespace quorvel::test;
+
+namespace {
+
+QCoro::Task<void> signInInto(AuthService *auth, QString who, AuthResultType *result, bool *done)
+{
+    *result = (co_await auth->login(who, kPassword)).type;
+    *done = true;
+}
+
+} // namespace
 
 class TstAppControllerSessions : public QObject {
     Q_OBJECT
@@ -184,6 +197,76 @@ private Q_SLOTS:
         QVERIFY(!c.syncError());
         QCOMPARE(computer.backend().countOf("POST", kMatch), 1);
         QCOMPARE(c.unsentReports().waiting, 0);
+    }
+
+    // Ann signs in while the keyring holds every write (its unlock prompt is on screen), and the
+    // session is renewed before the prompt is answered: the server has spent the sign-in's
+    // refresh token. Once the keyring answers, it holds the renewed one, so a later start, past
+    // the access token's hour, still renews Ann's session.
+    void aRenewalDuringTheSignInsWritesIsWhatTheKeyringKeeps()
+    {
+        Computer computer;
+        MemoryPreferencesStore prefs;
+        {
+            Run run(computer, prefs);
+            run.start();
+            run.jobs->writes = Answer::held;
+            AuthResultType result = AuthResultType::networkError;
+            bool done = false;
+            signInInto(&run.auth, kAnn, &result, &done);
+            QTRY_COMPARE(run.jobs->heldJobs(), 1);
+            const std::optional<QString> signedIn = run.auth.refreshToken();
+            QVERIFY(signedIn);
+            run.auth.refreshTokens();
+            QTRY_VERIFY(run.auth.refreshToken() != signedIn);
+            const QString renewed = run.auth.refreshToken().value_or(QString());
+            run.jobs->release();
+            QTRY_VERIFY(done);
+            QCOMPARE(result, AuthResultType::success);
+            run.controller.completeOnboarding();
+            run.settle();
+            QTRY_COMPARE(run.jobs->heldJobs(), 0);
+            QCOMPARE(computer.keyring->value(keyring_slots::refresh), renewed);
+        }
+        computer.clock->advanceMs(2 * 3600 * 1000);
+
+        Run next(computer, prefs);
+        next.start();
+        QVERIFY(next.auth.refreshToken());
+        QCOMPARE(next.auth.userId(), std::optional<QString>(QStringLiteral("u1")));
+        next.syncNow();
+        QVERIFY(!next.controller.syncError());
+    }
+
+    // Ann signs in while the keyring holds every write, and the server ends the session before
+    // the keyring answers: the device never saw it held. A report she saves then waits for her;
+    // the next start shows Ann signed out with it, never a guest holding her change.
+    void aSessionLostBeforeItWasSeenStillNamesItsAccount()
+    {
+        Computer computer;
+        MemoryPreferencesStore prefs;
+        {
+            Run run(computer, prefs);
+            run.start();
+            run.jobs->writes = Answer::held;
+            AuthResultType result = AuthResultType::networkError;
+            bool done = false;
+            signInInto(&run.auth, kAnn, &result, &done);
+            QTRY_COMPARE(run.jobs->heldJobs(), 1);
+            computer.server.standIn.endAllSessions();
+            QVERIFY(!runTask(run.auth.refreshTokens()));
+            run.jobs->release();
+            QTRY_VERIFY(done);
+            QVERIFY(run.auth.signedOutByServer());
+            runTask(run.controller.addScoutingReport(matchReport(QStringLiteral("r1"))));
+            QCOMPARE(run.controller.unsentReports().waiting, 1);
+        }
+
+        Run next(computer, prefs);
+        next.start();
+        QVERIFY(next.auth.signedOutByServer());
+        QCOMPARE(next.auth.userId(), std::optional<QString>(QStringLiteral("u1")));
+        QCOMPARE(next.controller.unsentReports().waiting, 1);
     }
 };
 

@@ -36,6 +36,8 @@ public:
     int probes = 0;
     // Told of every job as it starts, before it is answered.
     std::function<void(Kind, const QString &key)> onStart;
+    // Told as an item is taken out of the keyring, with what it held.
+    std::function<void(const QString &key, const QString &value)> onRemove;
 
     Keyring &keyring() { return *keyring_; }
     int count(Kind kind) const { return int(started.count(kind)); }
@@ -59,7 +61,7 @@ public:
         if (done && lateKind_ == Kind::write)
             keyring_->insert(lateKey_, lateValue_);
         if (done && lateKind_ == Kind::remove)
-            keyring_->remove(lateKey_);
+            take(lateKey_);
         late(done ? KeychainOutcome{} : KeychainOutcome{KeychainAnswer::refused, QStringLiteral("cancelled"), {}});
     }
 
@@ -105,7 +107,7 @@ public:
             co_return KeychainOutcome{KeychainAnswer::done, {}, keyring_->value(key)};
         case Kind::write: keyring_->insert(key, value); break;
         case Kind::remove:
-            if (!keyring_->remove(key))
+            if (!take(key))
                 co_return KeychainOutcome{KeychainAnswer::notFound, QStringLiteral("not found"), {}};
             break;
         }
@@ -129,6 +131,17 @@ public:
     }
 
 private:
+    bool take(const QString &key)
+    {
+        const auto it = keyring_->constFind(key);
+        if (it == keyring_->constEnd())
+            return false;
+        if (onRemove)
+            onRemove(key, it.value());
+        keyring_->remove(key);
+        return true;
+    }
+
     std::shared_ptr<Keyring> keyring_;
     std::shared_ptr<QPromise<void>> gate_ = std::make_shared<QPromise<void>>();
     int held_ = 0;

@@ -1,0 +1,256 @@
+#include "invariants.h"
+
+#include "backend_sim/store.h"
+#include "services/keyring_slots.h"
+
+#include <QCoreApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSet>
+
+namespace quorvel::test {
+
+namespace {
+
+namespace slot = keyring_slots;
+
+QString teamLetter(const Member &member) { return member.teamId.right(1).toUpper(); }
+
+QString kindName(ReportKind kind) { return kind == ReportKind::pit ? QStringLiteral("pit") : QStringLiteral("match"); }
+
+} // namespace
+
+void Invariants::checkAll(const QString &where)
+{
+    checkBelongs(where);
+    checkKeyring();
+    checkReports();
+    checkMessages();
+}
+
+void Invariants::checkBelongs(const QString &where)
+{
+    Device *device = world_.device();
+    if (!device)
+        return;
+    // The account the rest of the device follows: the sign-in service announces a new one once
+    // its tokens are stored. Its session is live before that, so what it has brought by then (a
+    // sync answered under it) is that account's too.
+    const DeviceState state = world_.state();
+    ++world_.ledger.seen[state.shown.isEmpty() ? QStringLiteral("belongings checked (no account)")
+                                               : QStringLiteral("belongings checked (an account)")];
+    const std::optional<QString> foreign = foreignTo(*device, state.shown);
+    if (!foreign || (state.account != state.shown && !foreignTo(*device, state.account)))
+        return;
+    world_.verdict.fail(QStringLiteral("%1 while the device holds %2 (%3)")
+                            .arg(*foreign, state.shown.isEmpty() ? QStringLiteral("no account") : state.shown, where));
+}
+
+std::optional<QString> Invariants::foreignTo(Device &device, const QString &account)
+{
+    const Member *member = World::memberById(account);
+    const AppController &controller = device.controller;
+
+    if (const auto &team = controller.currentTeam(); team && (!member || team->teamNumber != member->teamNumber))
+        return QStringLiteral("team %1 shows").arg(team->teamNumber);
+    const AppRole role = controller.role();
+    const AppRole ownRole = member && !member->mayLeave ? AppRole::owner : AppRole::scout;
+    if (role != AppRole::viewer && (!member || role != ownRole))
+        return QStringLiteral("the role %1 shows").arg(appRoleName(role));
+    QStringList mates = member ? member->teammates : QStringList();
+    if (member)
+        mates.append(member->id);
+    for (const RosterMember &mate : controller.roster())
+        if (!mates.contains(mate.id))
+            return QStringLiteral("%1 is on the roster").arg(mate.id);
+
+    const Ledger &ledger = world_.ledger;
+    const auto reportBelongs = [&](const QString &id) {
+        if (member && id.startsWith(teamLetter(*member) + QStringLiteral("-seed-")))
+            return true;
+        if (!ledger.reports.contains(id))
+            return false;
+        const SavedReport &report = ledger.reports[id];
+        if (report.owner.isEmpty())
+            return account.isEmpty() && report.epoch == ledger.epoch;
+        return report.owner == account;
+    };
+    for (const ScoutingReport &report : controller.scoutingReports())
+        if (!reportBelongs(report.id))
+            return QStringLiteral("the match report %1 is listed").arg(report.id);
+    for (const PitScoutingReport &report : controller.pitReports())
+        if (!reportBelongs(report.id))
+            return QStringLiteral("the pit report %1 is listed").arg(report.id);
+    // A change waits for the account it was made under, or for whoever signs in (a guest's).
+    for (const PendingReportOp &op : controller.pendingReportOps())
+        if (op.account && !op.account->isEmpty() && *op.account != account)
+            return QStringLiteral("a change of %1's report %2 waits to be sent").arg(*op.account, op.id);
+
+    sim::Store &store = world_.backend.sim().store();
+    const QString ownTeam = member ? member->teamId : QString();
+    QSet<QString> shown;
+    for (const ChatConversation &conversation : device.chat.conversations())
+        shown.insert(conversation.id);
+    for (const QVariantMap &row : store.all(QStringLiteral("SELECT id, team_id FROM chat_conversations"))) {
+        const QString id = row.value(QStringLiteral("id")).toString();
+        if (row.value(QStringLiteral("team_id")).toString() == ownTeam)
+            continue;
+        if (shown.contains(id))
+            return QStringLiteral("the conversation %1 of another team is listed").arg(id);
+        if (!device.chat.getMessages(id).isEmpty())
+            return QStringLiteral("messages of the conversation %1 of another team are held").arg(id);
+    }
+
+    const QString storedAccount = world_.prefs.getString(QStringLiteral("accountId")).value_or(QString());
+    if (!storedAccount.isEmpty() && storedAccount != account)
+        return QStringLiteral("the preferences name the account %1").arg(storedAccount);
+    if (const auto stored = world_.prefs.getString(QStringLiteral("currentTeam"))) {
+        const QString number =
+            QJsonDocument::fromJson(stored->toUtf8()).object().value(QStringLiteral("teamNumber")).toString();
+        if (!member || number != member->teamNumber)
+            return QStringLiteral("the preferences hold team %1").arg(number);
+    }
+    if (device.auth.offlineAuthorized()) {
+        const std::optional<QString> owner = device.oac.oacUserId();
+        if (!owner || *owner != account)
+            return QStringLiteral("the offline credential of %1 counts").arg(owner.value_or(QStringLiteral("nobody")));
+    }
+    return std::nullopt;
+}
+
+bool Invariants::keyringSettled()
+{
+    Device *device = world_.device();
+    if (!device || !device->started)
+        return false;
+    if (world_.weather() != World::Weather::clear && world_.weather() != World::Weather::paced)
+        return false;
+    const auto quiet = [device] {
+        FakeKeychainJobs &fake = device->keyring();
+        return fake.heldJobs() == 0 && !fake.awaitsLateAnswer() && device->jobs->running() == 0
+            && !device->secure.isRetrying() && !device->secure.hasUnsaved() && !device->secure.isRefused()
+            && device->keychain.unanswered() == 0 && !device->keychain.isRefusing();
+    };
+    // A job asked from the event loop (a key's next turn) shows only on the turn after.
+    for (int turn = 0; turn < 3; ++turn) {
+        if (!quiet())
+            return false;
+        QCoreApplication::processEvents();
+        if (world_.device() != device)
+            return false;
+    }
+    return quiet();
+}
+
+void Invariants::checkKeyring()
+{
+    if (!keyringSettled())
+        return;
+    Device *device = world_.device();
+    const AuthService &auth = device->auth;
+    if (!auth.refreshToken())
+        return;
+    const FakeKeychainJobs::Keyring &keyring = *world_.keyring;
+    const DeviceState state = world_.state();
+    ++world_.ledger.seen[QStringLiteral("settled keyrings checked")];
+    const auto fail = [&](const QString &what) {
+        world_.verdict.fail(QStringLiteral("the keyring has settled, but %1 (the device holds live session %2 of %3, "
+                                           "with %4)")
+                                .arg(what, state.sid, state.account, world_.nameOf(*auth.refreshToken())));
+    };
+    const auto describe = [&](const QString &key) {
+        return keyring.contains(key) ? world_.nameOf(keyring.value(key)) : QStringLiteral("nothing");
+    };
+    if (keyring.value(slot::refresh) != *auth.refreshToken())
+        return fail(QStringLiteral("its refresh slot holds %1, not the live session's token").arg(describe(slot::refresh)));
+    if (auth.accessToken() && keyring.value(slot::access) != *auth.accessToken())
+        return fail(QStringLiteral("its access slot holds %1, not the live session's token").arg(describe(slot::access)));
+    // The identity may be missing there (a copy that ended before writing it leaves the session
+    // readable by its tokens), but never another's.
+    if (keyring.contains(slot::userId) && auth.userId() && keyring.value(slot::userId) != *auth.userId())
+        return fail(QStringLiteral("its account slot names %1").arg(describe(slot::userId)));
+    if (keyring.contains(slot::email) && auth.email() && keyring.value(slot::email) != *auth.email())
+        return fail(QStringLiteral("its e-mail slot holds %1").arg(describe(slot::email)));
+}
+
+void Invariants::checkRemoval(const QString &key, const QString &value)
+{
+    Device *device = world_.device();
+    if (!device)
+        return;
+    const AuthService &auth = device->auth;
+    if (!auth.refreshToken())
+        return;
+    // Told before the item goes, so what the device holds is what it held as the keyring removed it.
+    // A token names its session (an access token by its claim, a refresh token by what the device
+    // held beside it); the credential is the live session's where its record owns it.
+    const QString liveSid = auth.accessToken() ? World::sidOf(*auth.accessToken()) : world_.sidOfRefresh(*auth.refreshToken());
+    const QString sid = World::sidOf(value).isEmpty() ? world_.sidOfRefresh(value) : World::sidOf(value);
+    const bool token = value == *auth.refreshToken() || value == auth.accessToken() || (!sid.isEmpty() && sid == liveSid);
+    const bool credential = device->oac.oacToken() == value && auth.ownsCredential(value);
+    ++world_.ledger.seen[QStringLiteral("keyring removals checked")];
+    if (token || credential)
+        world_.verdict.fail(QStringLiteral("the keyring removed %1, which held %2 of the live session %3 of %4")
+                                .arg(key, token ? QStringLiteral("a token") : QStringLiteral("the offline credential"),
+                                     liveSid, auth.userId().value_or(QStringLiteral("an unnamed account"))));
+}
+
+void Invariants::checkReports()
+{
+    Device *device = world_.device();
+    if (!device || !device->started)
+        return;
+    QHash<QString, int> onServer;
+    for (const QVariantMap &row : world_.backend.sim().store().all(QStringLiteral("SELECT kind, id FROM reports")))
+        ++onServer[row.value(QStringLiteral("kind")).toString() + QLatin1Char('/') + row.value(QStringLiteral("id")).toString()];
+    QHash<QString, QString> waiting; // kind/id: the account it waits for ("" for none)
+    for (const PendingReportOp &op : device->controller.pendingReportOps())
+        if (op.change != ReportChange::remove)
+            waiting.insert(kindName(op.kind) + QLatin1Char('/') + op.id, op.account.value_or(QString()));
+    for (auto it = world_.ledger.reports.cbegin(); it != world_.ledger.reports.cend(); ++it) {
+        const SavedReport &report = it.value();
+        if (!report.gone.isEmpty())
+            continue;
+        const QString key = kindName(report.kind) + QLatin1Char('/') + it.key();
+        const int copies = onServer.value(key);
+        if (copies > 1)
+            return world_.verdict.fail(QStringLiteral("the report %1 is on the server %2 times").arg(it.key()).arg(copies));
+        if (copies == 1) {
+            ++world_.ledger.seen[QStringLiteral("reports found on the server")];
+            continue;
+        }
+        if (const auto account = waiting.constFind(key);
+            account != waiting.cend() && (account->isEmpty() || *account == report.owner)) {
+            ++world_.ledger.seen[QStringLiteral("reports found waiting")];
+            continue;
+        }
+        if (device->controller.refusedReason(report.kind, it.key())) {
+            ++world_.ledger.seen[QStringLiteral("reports found refused")];
+            continue;
+        }
+        return world_.verdict.fail(QStringLiteral("the report %1 of %2 is lost: not on the server, not waiting to be "
+                                                  "sent, not refused")
+                                       .arg(it.key(), report.owner.isEmpty() ? QStringLiteral("a guest") : report.owner));
+    }
+}
+
+void Invariants::checkMessages()
+{
+    const Ledger &ledger = world_.ledger;
+    if (ledger.chatSends.isEmpty())
+        return;
+    for (const QVariantMap &row :
+         world_.backend.sim().store().all(QStringLiteral("SELECT content, author_id FROM chat_messages"))) {
+        const QString content = row.value(QStringLiteral("content")).toString();
+        const auto ask = ledger.chatSends.constFind(content);
+        if (ask == ledger.chatSends.cend())
+            continue;
+        const QString author = row.value(QStringLiteral("author_id")).toString();
+        ++world_.ledger.seen[QStringLiteral("messages found on the server")];
+        if (author != ask->account)
+            return world_.verdict.fail(
+                QStringLiteral("the message \"%1\" that %2 sent is on the server as %3's").arg(content, ask->account, author));
+    }
+}
+
+} // namespace quorvel::test

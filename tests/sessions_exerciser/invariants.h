@@ -1,0 +1,44 @@
+#pragma once
+
+// What must hold of the copy of the program whatever the steps did (besides what the request
+// watch checks as requests leave and arrive):
+//  - nothing of one account (team, role, roster, reports, changes waiting to be sent, chat, the
+//    stored team and account, the offline credential) is held while the device holds another,
+//    or none;
+//  - no item of the live session (its tokens, its offline credential) is taken out of the
+//    keyring, and once the keyring has settled the live session's tokens and identity are in
+//    their slots;
+//  - every report saved is on the server once, waits to be sent as its account's, or was refused
+//    there, unless a delete-all deleted it or an erasing end erased it unsent;
+//  - every message sent is the author's who asked for it.
+
+#include "world.h"
+
+#include <optional>
+
+namespace quorvel::test {
+
+class Invariants {
+public:
+    explicit Invariants(World &world)
+        : world_(world)
+    {}
+
+    void checkBelongs(const QString &where);
+    void checkKeyring();
+    // As the keyring takes an item out: it is no slot of the live session.
+    void checkRemoval(const QString &key, const QString &value);
+    void checkReports();
+    void checkMessages();
+    void checkAll(const QString &where);
+
+private:
+    // The first thing the device holds that is not the account's ("" for none), if any.
+    std::optional<QString> foreignTo(Device &device, const QString &account);
+    // The keyring is quiet: nothing held, retried, paced or kept in memory for later.
+    bool keyringSettled();
+
+    World &world_;
+};
+
+} // namespace quorvel::test

@@ -1,0 +1,69 @@
+#pragma once
+
+// The member's side of the exerciser: one random step at a time among those the device's state
+// allows (a sign-in only from a signed-out page, a join only online ...), each started and not
+// waited for, so that the next one meets the last one's requests on their way. The computer's
+// side comes in the same walk: restarts of the copy, the server forgetting its sessions, the
+// clock moving past the tokens' hour, the network holding its answers, the keyring's weather.
+
+#include "world.h"
+
+#include <functional>
+#include <memory>
+
+namespace quorvel::test {
+
+class Walk {
+public:
+    explicit Walk(World &world)
+        : world_(world)
+    {}
+
+    // Takes one step; what it did, for the trail.
+    QString step();
+
+private:
+    // An end takes the session away; work sends something under it.
+    enum class Role { end, work, other };
+    struct Choice {
+        const char *name;
+        int weight;
+        bool applies;
+        Role role;
+        std::function<QString()> run;
+    };
+    QList<Choice> choices();
+
+    QString signIn();
+    QString signOut();
+    QString chooseGuest();
+    QString reset();
+    QString restart();
+    QString expireTokens();
+    QString serverLosesSessions();
+    QString syncNow();
+    QString saveReport();
+    QString deleteAll();
+    QString joinTeam();
+    QString leaveTeam();
+    QString loadChat();
+    QString sendMessage();
+    QString connectChat();
+    QString changeWeather();
+    QString holdAnswers();
+    QString renew();
+    QString goOfflineAWhile();
+
+    int pick(int bound) { return int(world_.steps().bounded(bound)); }
+    const Member *heldMember() const;
+
+    World &world_;
+    // A sign-in is under way (the login page is busy); a new copy of the program starts afresh.
+    std::shared_ptr<bool> signingIn_ = std::make_shared<bool>(false);
+    bool calm_ = false; // no ends for a while
+    int endIn_ = 0;     // steps until an end meets the work begun (0: none due)
+    int reports_ = 0;
+    int messages_ = 0;
+};
+
+} // namespace quorvel::test
