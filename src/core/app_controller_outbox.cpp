@@ -18,7 +18,8 @@ namespace keys = controller_keys;
 
 namespace {
 
-QCoro::Task<ReportOpResult> sendThrough(QPointer<SyncService> sync, QPointer<AuthService> auth, PendingReportOp op)
+QCoro::Task<ReportOpResult> sendThrough(QPointer<SyncService> sync, QPointer<AuthService> auth, PendingReportOp op,
+                                        std::optional<QString> deviceAccount)
 {
     // Without the service, or without a session the server would take it in, nothing can reach
     // the server: the operation waits (until the member signs in again, say).
@@ -30,6 +31,11 @@ QCoro::Task<ReportOpResult> sendThrough(QPointer<SyncService> sync, QPointer<Aut
             << QStringLiteral("AppController: a report change of another account waits; it is not sent with this session");
         co_return ReportOpResult{};
     }
+    // A guest's change goes with the account the device has taken as its own, not with a sign-in
+    // whose session is held before the device has shown it (the program may end first, and the
+    // change would then go with the next account too).
+    if (!op.account && (!deviceAccount || auth->userId() != deviceAccount))
+        co_return ReportOpResult{};
     co_return co_await sync->sendReportOp(std::move(op));
 }
 
@@ -70,7 +76,9 @@ std::unique_ptr<ReportOutbox> AppController::makeOutbox()
     QPointer<SyncService> sync = sync_;
     QPointer<AuthService> auth = auth_;
     auto outbox = std::make_unique<ReportOutbox>(
-        [sync, auth](PendingReportOp op) { return sendThrough(sync, auth, std::move(op)); },
+        [this, sync, auth](PendingReportOp op) {
+            return sendThrough(sync, auth, std::move(op), prefs().getString(keys::accountId));
+        },
         [this](const QList<QByteArray> &elements, ListChange change) { writeOutbox(elements, change); });
     outbox->setAccountSource([auth]() -> std::optional<QString> {
         if (!auth)

@@ -2,8 +2,9 @@
 // stand-in and the stand-in backend: a sign-out ends its session for good even when the keyring
 // refused a write in that run; a first start never uses a stored session behind onboarding; a
 // device whose account lost its stored session shows that account signed out, its reports kept;
-// a renewal while the sign-in's secrets wait for the keyring is what the next start finds, and a
-// sign-in whose session ended before the device saw it held still names its account.
+// a renewal while the sign-in's secrets wait for the keyring is what the next start finds; a
+// sign-in whose session ended before the device saw it held still names its account; and a
+// guest's report goes with one account only, even when the program ends during a sign-in.
 #include "sessions_world.h"
 #include "services/keyring_slots.h"
 
@@ -267,6 +268,41 @@ private Q_SLOTS:
         QVERIFY(next.auth.signedOutByServer());
         QCOMPARE(next.auth.userId(), std::optional<QString>(QStringLiteral("u1")));
         QCOMPARE(next.controller.unsentReports().waiting, 1);
+    }
+
+    // A guest saves a report; Ann signs in while the keyring holds her secrets (its prompt is on
+    // screen), the network holding report answers, and the program ends before the prompt is
+    // answered. The report never went with Ann's unshown session: the next start is a guest's
+    // again, and when Bo signs in it goes once, with his.
+    void aGuestsReportGoesWithOneAccountAcrossACutShortSignIn()
+    {
+        Computer computer;
+        MemoryPreferencesStore prefs;
+        {
+            Run run(computer, prefs);
+            run.start();
+            runTask(run.controller.addScoutingReport(matchReport(QStringLiteral("g1"))));
+            QTRY_VERIFY(!run.controller.isFlushingOutbox());
+            run.jobs->writes = Answer::held;
+            computer.backend().holdAnswers([](const RecordedRequest &request) { return request.path == kMatch; });
+            run.auth.login(kAnn, kPassword);
+            QTRY_VERIFY(run.auth.refreshToken());
+            run.controller.retryOutboxNow();
+            QTRY_VERIFY(!run.controller.isFlushingOutbox());
+        }
+        computer.backend().releaseAnswers();
+
+        Run next(computer, prefs);
+        next.start();
+        QVERIFY(!next.auth.holdsAccount());
+        QCOMPARE(next.signIn(kBo).type, AuthResultType::success);
+        next.controller.completeOnboarding();
+        next.syncNow();
+        QCOMPARE(next.controller.unsentReports().waiting, 0);
+        const QList<RecordedRequest> posts = computer.backend().requestsTo("POST", kMatch);
+        QCOMPARE(posts.size(), 1);
+        QCOMPARE(QString::fromLatin1(posts.first().header("authorization")),
+                 QStringLiteral("Bearer ") + next.auth.accessToken().value_or(QString()));
     }
 };
 

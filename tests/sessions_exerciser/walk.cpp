@@ -225,25 +225,33 @@ QString Walk::saveReport()
 {
     const DeviceState state = world_.state();
     const QString owner = state.account.isEmpty() ? QStringLiteral("guest") : state.account;
-    const QString id = QStringLiteral("%1-%2").arg(owner).arg(++reports_);
     const bool pit = pick(4) == 0;
-    world_.ledger.reports.insert(id, SavedReport{pit ? ReportKind::pit : ReportKind::match, state.account, state.epoch, {}});
+    // Now and then a scout saves several at once (kept while offline, say): their sends and a
+    // later delete-all queue behind one another.
+    const int count = pick(4) == 0 ? 2 + pick(8) : 1;
     AppController &controller = world_.device()->controller;
-    if (pit) {
-        PitScoutingReport report;
-        report.id = id;
-        report.teamNumber = QString::number(1000 + pick(9000));
-        report.timestamp = Clock::instance().now();
-        controller.addPitReport(report);
-    } else {
-        ScoutingReport report;
-        report.id = id;
-        report.teamNumber = QString::number(1000 + pick(9000));
-        report.matchNumber = QString::number(1 + pick(80));
-        report.timestamp = Clock::instance().now();
-        controller.addScoutingReport(report);
+    QStringList ids;
+    for (int i = 0; i < count; ++i) {
+        const QString id = QStringLiteral("%1-%2").arg(owner).arg(++reports_);
+        ids.append(id);
+        world_.ledger.reports.insert(id, SavedReport{pit ? ReportKind::pit : ReportKind::match, state.account,
+                                                     state.epoch, {}});
+        if (pit) {
+            PitScoutingReport report;
+            report.id = id;
+            report.teamNumber = QString::number(1000 + pick(9000));
+            report.timestamp = Clock::instance().now();
+            controller.addPitReport(report);
+        } else {
+            ScoutingReport report;
+            report.id = id;
+            report.teamNumber = QString::number(1000 + pick(9000));
+            report.matchNumber = QString::number(1 + pick(80));
+            report.timestamp = Clock::instance().now();
+            controller.addScoutingReport(report);
+        }
     }
-    return QStringLiteral("save %1 report %2").arg(pit ? QStringLiteral("pit") : QStringLiteral("match"), id);
+    return QStringLiteral("save %1 report %2").arg(pit ? QStringLiteral("pit") : QStringLiteral("match"), ids.join(", "));
 }
 
 QString Walk::deleteAll()
