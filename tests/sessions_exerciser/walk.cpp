@@ -321,12 +321,12 @@ QString Walk::connectChat()
 QString Walk::changeWeather()
 {
     using Weather = World::Weather;
-    static const Weather all[] = {Weather::clear,  Weather::paced,  Weather::held,
+    static const Weather all[] = {Weather::clear,     Weather::paced,  Weather::slow,    Weather::held,
                                   Weather::timingOut, Weather::locked, Weather::refusing};
     // Mostly fair weather: the rest comes and goes.
     const Weather next = world_.weather() != Weather::clear && world_.weather() != Weather::paced && pick(3) != 0
         ? Weather::paced
-        : all[pick(6)];
+        : all[pick(7)];
     world_.setWeather(next);
     return QStringLiteral("the keyring: ") + World::weatherName(next);
 }
