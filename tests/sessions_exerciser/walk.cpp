@@ -323,10 +323,10 @@ QString Walk::changeWeather()
     using Weather = World::Weather;
     static const Weather all[] = {Weather::clear,     Weather::paced,  Weather::slow,    Weather::held,
                                   Weather::timingOut, Weather::locked, Weather::refusing};
-    // Mostly fair weather: the rest comes and goes.
-    const Weather next = world_.weather() != Weather::clear && world_.weather() != Weather::paced && pick(3) != 0
-        ? Weather::paced
-        : all[pick(7)];
+    // Mostly an answering keyring, at its own pace or busy: the rest comes and goes.
+    const bool answering = world_.weather() == Weather::clear || world_.weather() == Weather::paced
+        || world_.weather() == Weather::slow;
+    const Weather next = !answering && pick(3) != 0 ? (pick(2) == 0 ? Weather::paced : Weather::slow) : all[pick(7)];
     world_.setWeather(next);
     return QStringLiteral("the keyring: ") + World::weatherName(next);
 }

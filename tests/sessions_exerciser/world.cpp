@@ -97,7 +97,7 @@ bool World::startDevice()
 {
     dropDevice();
     ++generation_;
-    auto pace = [this] { return keyringPace(); };
+    auto pace = [this](KeychainJobs::Kind kind) { return keyringPace(kind); };
     device_ = std::make_unique<Device>(keyring, pace, prefs);
     applyWeather();
     follow(device_.get());
@@ -267,11 +267,15 @@ void World::applyWeather()
     }
 }
 
-std::chrono::milliseconds World::keyringPace()
+std::chrono::milliseconds World::keyringPace(KeychainJobs::Kind kind)
 {
     if (weather_ == Weather::clear || options.keyringPaceMs <= 0)
         return std::chrono::milliseconds(0);
-    const int most = weather_ == Weather::slow ? options.keyringPaceMs * 10 : options.keyringPaceMs;
+    // A busy secret service searches before it deletes: its removals lag behind what is asked
+    // after them on other items.
+    int most = options.keyringPaceMs;
+    if (weather_ == Weather::slow)
+        most *= kind == KeychainJobs::Kind::remove ? 10 : 2;
     return std::chrono::milliseconds(keyRng_.bounded(most + 1));
 }
 

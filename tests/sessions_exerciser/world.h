@@ -81,7 +81,7 @@ public:
     QRandomGenerator &keyringLuck() { return keyRng_; }
 
     // The keyring's weather, applied to the copy running now and to the next one.
-    // slow: a busy secret service, each job taking up to ten times the pace.
+    // slow: a busy secret service, its removals taking up to ten times the pace.
     enum class Weather { clear, paced, slow, held, timingOut, locked, refusing };
     void setWeather(Weather weather);
     Weather weather() const { return weather_; }
@@ -124,7 +124,7 @@ private:
     void seed();
     void follow(Device *device);
     void applyWeather();
-    std::chrono::milliseconds keyringPace();
+    std::chrono::milliseconds keyringPace(KeychainJobs::Kind kind);
     void learnTokens(const AuthService &auth);
 
     QRandomGenerator stepRng_;
