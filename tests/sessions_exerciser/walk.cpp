@@ -109,7 +109,7 @@ QList<Walk::Choice> Walk::choices()
         {"load chat", 6, live && free, work, [this] { return loadChat(); }},
         {"send message", 8, live && !device->chat.conversations().isEmpty() && free, work,
          [this] { return sendMessage(); }},
-        {"connect chat", 2, live && free, other, [this] { return connectChat(); }},
+        {"connect chat", 4, live && free, other, [this] { return connectChat(); }},
         {"weather", 4, true, other, [this] { return changeWeather(); }},
         {"hold answers", 3, true, other, [this] { return holdAnswers(); }},
         {"renew", 4, live && free, work, [this] { return renew(); }},
