@@ -123,7 +123,8 @@ bool Invariants::keyringSettled()
     Device *device = world_.device();
     if (!device || !device->started)
         return false;
-    if (world_.weather() != World::Weather::clear && world_.weather() != World::Weather::paced)
+    if (world_.weather() != World::Weather::clear && world_.weather() != World::Weather::paced
+        && world_.weather() != World::Weather::slow)
         return false;
     const auto quiet = [device] {
         FakeKeychainJobs &fake = device->keyring();

@@ -17,7 +17,7 @@ namespace quorvel::test {
 
 class PacedKeychainJobs final : public KeychainJobs {
 public:
-    using Pace = std::function<std::chrono::milliseconds()>;
+    using Pace = std::function<std::chrono::milliseconds(Kind)>;
 
     PacedKeychainJobs(std::shared_ptr<FakeKeychainJobs::Keyring> keyring, Pace pace)
         : fake_(std::move(keyring))
@@ -38,7 +38,7 @@ public:
         const std::shared_ptr<int> running = running_;
         const std::shared_ptr<QPromise<void>> never = never_;
         const Counted counted(running);
-        const std::chrono::milliseconds wait = pace_ ? pace_() : std::chrono::milliseconds(0);
+        const std::chrono::milliseconds wait = pace_ ? pace_(kind) : std::chrono::milliseconds(0);
         if (wait.count() > 0)
             co_await QCoro::sleepFor(wait);
         // A copy that has ended resumes nothing: its callers are gone with it, as in a program

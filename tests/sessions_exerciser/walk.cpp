@@ -109,7 +109,7 @@ QList<Walk::Choice> Walk::choices()
         {"load chat", 6, live && free, work, [this] { return loadChat(); }},
         {"send message", 8, live && !device->chat.conversations().isEmpty() && free, work,
          [this] { return sendMessage(); }},
-        {"connect chat", 2, live && free, other, [this] { return connectChat(); }},
+        {"connect chat", 4, live && free, other, [this] { return connectChat(); }},
         {"weather", 4, true, other, [this] { return changeWeather(); }},
         {"hold answers", 3, true, other, [this] { return holdAnswers(); }},
         {"renew", 4, live && free, work, [this] { return renew(); }},
@@ -321,12 +321,12 @@ QString Walk::connectChat()
 QString Walk::changeWeather()
 {
     using Weather = World::Weather;
-    static const Weather all[] = {Weather::clear,  Weather::paced,  Weather::held,
+    static const Weather all[] = {Weather::clear,     Weather::paced,  Weather::slow,    Weather::held,
                                   Weather::timingOut, Weather::locked, Weather::refusing};
-    // Mostly fair weather: the rest comes and goes.
-    const Weather next = world_.weather() != Weather::clear && world_.weather() != Weather::paced && pick(3) != 0
-        ? Weather::paced
-        : all[pick(6)];
+    // Mostly an answering keyring, at its own pace or busy: the rest comes and goes.
+    const bool answering = world_.weather() == Weather::clear || world_.weather() == Weather::paced
+        || world_.weather() == Weather::slow;
+    const Weather next = !answering && pick(3) != 0 ? (pick(2) == 0 ? Weather::paced : Weather::slow) : all[pick(7)];
     world_.setWeather(next);
     return QStringLiteral("the keyring: ") + World::weatherName(next);
 }

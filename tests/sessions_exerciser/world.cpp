@@ -97,7 +97,7 @@ bool World::startDevice()
 {
     dropDevice();
     ++generation_;
-    auto pace = [this] { return keyringPace(); };
+    auto pace = [this](KeychainJobs::Kind kind) { return keyringPace(kind); };
     device_ = std::make_unique<Device>(keyring, pace, prefs);
     applyWeather();
     follow(device_.get());
@@ -227,6 +227,7 @@ QString World::weatherName(Weather weather)
     switch (weather) {
     case Weather::clear: return QStringLiteral("clear");
     case Weather::paced: return QStringLiteral("paced");
+    case Weather::slow: return QStringLiteral("slow");
     case Weather::held: return QStringLiteral("held");
     case Weather::timingOut: return QStringLiteral("timing out");
     case Weather::locked: return QStringLiteral("locked");
@@ -257,7 +258,8 @@ void World::applyWeather()
     FakeKeychainJobs &fake = device_->keyring();
     switch (weather_) {
     case Weather::clear:
-    case Weather::paced: break;
+    case Weather::paced:
+    case Weather::slow: break;
     case Weather::held: fake.reads = fake.writes = fake.removals = Answer::held; break;
     case Weather::timingOut: fake.writes = fake.removals = Answer::timeOut; break;
     case Weather::locked: fake.reads = fake.removals = Answer::locked; break;
@@ -265,11 +267,16 @@ void World::applyWeather()
     }
 }
 
-std::chrono::milliseconds World::keyringPace()
+std::chrono::milliseconds World::keyringPace(KeychainJobs::Kind kind)
 {
     if (weather_ == Weather::clear || options.keyringPaceMs <= 0)
         return std::chrono::milliseconds(0);
-    return std::chrono::milliseconds(keyRng_.bounded(options.keyringPaceMs + 1));
+    // A busy secret service searches before it deletes: its removals lag behind what is asked
+    // after them on other items.
+    int most = options.keyringPaceMs;
+    if (weather_ == Weather::slow)
+        most *= kind == KeychainJobs::Kind::remove ? 10 : 2;
+    return std::chrono::milliseconds(keyRng_.bounded(most + 1));
 }
 
 void World::erase(const QString &why, const std::function<void()> &end)

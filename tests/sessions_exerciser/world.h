@@ -81,7 +81,8 @@ public:
     QRandomGenerator &keyringLuck() { return keyRng_; }
 
     // The keyring's weather, applied to the copy running now and to the next one.
-    enum class Weather { clear, paced, held, timingOut, locked, refusing };
+    // slow: a busy secret service, its removals taking up to ten times the pace.
+    enum class Weather { clear, paced, slow, held, timingOut, locked, refusing };
     void setWeather(Weather weather);
     Weather weather() const { return weather_; }
     static QString weatherName(Weather weather);
@@ -123,7 +124,7 @@ private:
     void seed();
     void follow(Device *device);
     void applyWeather();
-    std::chrono::milliseconds keyringPace();
+    std::chrono::milliseconds keyringPace(KeychainJobs::Kind kind);
     void learnTokens(const AuthService &auth);
 
     QRandomGenerator stepRng_;

@@ -40,7 +40,7 @@ Timings exerciserTimings()
     t.chatAckDeadline = milliseconds(800);
     t.chatSubscribeWait = milliseconds(100);
     t.chatTypingSubscribeWait = milliseconds(80);
-    t.chatRefresh = milliseconds(4000);
+    t.chatRefresh = milliseconds(800);
     t.chatDisconnectWait = milliseconds(200);
     return t;
 }
