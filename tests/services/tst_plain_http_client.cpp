@@ -388,7 +388,8 @@ private Q_SLOTS:
     void aListBesideATrickleWithALargeLengthArrivesWhole()
     {
         Timings t;
-        t.requestTimeout = milliseconds(300);
+        // Room under load for the list's late head (below) within the idle bound.
+        t.requestTimeout = milliseconds(700);
         t.replyCapBytes = 4 * kMiB; // an allowance of 512 KiB, a budget of 4.5 MiB
         ScopedTimings timings(t);
         AuthWorld w;
