@@ -4,6 +4,7 @@
 // program on it shares, and runs of copies of the program, each with its own preferences, through
 // the real sign-in services over the keyring stand-in.
 
+#include "base/jwt.h"
 #include "core/app_controller.h"
 #include "fake_keychain_jobs.h"
 #include "memory_preferences_store.h"
@@ -21,6 +22,8 @@
 
 #include <QTest>
 #include <functional>
+#include <memory>
+#include <optional>
 
 namespace quorvel::test {
 
@@ -129,6 +132,41 @@ inline void runSignedInAsAnn(Computer &computer, PreferencesStore &prefs, const 
     run.controller.completeOnboarding();
     if (also)
         also(run);
+}
+
+// The id each stand-in account has (Ann u1, Bo u2, any third member u3).
+inline QString idOf(const QString &who)
+{
+    return who == kAnn ? QStringLiteral("u1") : who == kBo ? QStringLiteral("u2") : QStringLiteral("u3");
+}
+
+// The server session an access token (or an Authorization header's bearer) names: its "sid".
+inline QString sessionOf(const QString &bearerOrToken)
+{
+    const auto claims = jwt::decodePayload(bearerOrToken.section(QLatin1Char(' '), -1));
+    return claims ? claims->value(QStringLiteral("sid")).toString() : QString();
+}
+
+// A deletion sent now, its answer kept where the test reads it.
+inline QCoro::Task<void> deleteInto(SyncService *sync, QString id, std::optional<int> *status, bool *done)
+{
+    *status = co_await sync->deleteMatchReport(id);
+    *done = true;
+}
+
+// A copy of the program on `prefs` in which `who` signs in, completes the first-run pages and
+// gets the device's credential; none when any of that fails.
+inline std::unique_ptr<Run> signedIn(Computer &computer, PreferencesStore &prefs, const QString &who)
+{
+    auto run = std::make_unique<Run>(computer, prefs);
+    run->start();
+    if (run->signIn(who).type != AuthResultType::success)
+        return nullptr;
+    run->controller.completeOnboarding();
+    if (!QTest::qWaitFor([&run, &who] { return run->oac.oacUserId() == idOf(who); }, 5000))
+        return nullptr;
+    run->settle();
+    return run;
 }
 
 // What went to the server carrying a session.

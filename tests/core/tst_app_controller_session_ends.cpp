@@ -17,8 +17,6 @@ const QString kRefreshKey = QStringLiteral("auth_refresh_token");
 const QString kCredentialKey = QStringLiteral("oac_token");
 const QString kRegister = QStringLiteral("/auth/devices/register");
 
-QString idOf(const QString &who) { return who == kAnn ? QStringLiteral("u1") : QStringLiteral("u2"); }
-
 // Signs in and waits for the device's credential of that account.
 void signInWithCredential(Run &run, const QString &who)
 {

@@ -19,15 +19,6 @@ namespace slot = keyring_slots;
 const QString kLogout = QStringLiteral("/auth/logout");
 const QString kSignOutPending = QStringLiteral("signOutPending");
 
-QString idOf(const QString &who) { return who == kAnn ? QStringLiteral("u1") : QStringLiteral("u2"); }
-
-// A deletion sent now, its answer kept where the test reads it.
-QCoro::Task<void> deleteInto(SyncService *sync, QString id, std::optional<int> *status, bool *done)
-{
-    *status = co_await sync->deleteMatchReport(id);
-    *done = true;
-}
-
 // The requests to the path, with the bearer each carried.
 QStringList bearersTo(const StandInBackend &backend, const QByteArray &method, const QString &path)
 {
@@ -42,26 +33,9 @@ QStringList bearersTo(const StandInBackend &backend, const QByteArray &method, c
 QStringList sessionsOf(const QStringList &bearers)
 {
     QStringList sessions;
-    for (const QString &bearer : bearers) {
-        const auto claims = jwt::decodePayload(bearer.section(QLatin1Char(' '), -1));
-        sessions.append(claims ? claims->value(QStringLiteral("sid")).toString() : QString());
-    }
+    for (const QString &bearer : bearers)
+        sessions.append(sessionOf(bearer));
     return sessions;
-}
-
-// A copy of the program on `prefs` in which `who` signs in, completes the first-run pages and
-// gets the device's credential.
-std::unique_ptr<Run> signedIn(Computer &computer, PreferencesStore &prefs, const QString &who)
-{
-    auto run = std::make_unique<Run>(computer, prefs);
-    run->start();
-    if (run->signIn(who).type != AuthResultType::success)
-        return nullptr;
-    run->controller.completeOnboarding();
-    if (!QTest::qWaitFor([&run, &who] { return run->oac.oacUserId() == idOf(who); }, 5000))
-        return nullptr;
-    run->settle();
-    return run;
 }
 
 } // namespace

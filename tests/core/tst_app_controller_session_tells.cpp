@@ -17,14 +17,6 @@ namespace slot = keyring_slots;
 const QString kLogout = QStringLiteral("/auth/logout");
 const QString kRefresh = QStringLiteral("/auth/refresh");
 
-QString idOf(const QString &who) { return who == kAnn ? QStringLiteral("u1") : QStringLiteral("u2"); }
-
-QString sessionOf(const QString &bearerOrToken)
-{
-    const auto claims = jwt::decodePayload(bearerOrToken.section(QLatin1Char(' '), -1));
-    return claims ? claims->value(QStringLiteral("sid")).toString() : QString();
-}
-
 // The server session of each logout the server received.
 QStringList loggedOut(const StandInBackend &backend)
 {
@@ -32,19 +24,6 @@ QStringList loggedOut(const StandInBackend &backend)
     for (const RecordedRequest &request : backend.requestsTo("POST", kLogout))
         sessions.append(sessionOf(QString::fromLatin1(request.header("authorization"))));
     return sessions;
-}
-
-std::unique_ptr<Run> signedIn(Computer &computer, PreferencesStore &prefs, const QString &who)
-{
-    auto run = std::make_unique<Run>(computer, prefs);
-    run->start();
-    if (run->signIn(who).type != AuthResultType::success)
-        return nullptr;
-    run->controller.completeOnboarding();
-    if (!QTest::qWaitFor([&run, &who] { return run->oac.oacUserId() == idOf(who); }, 5000))
-        return nullptr;
-    run->settle();
-    return run;
 }
 
 const QString kRecord = QStringLiteral("sessionRecord");

@@ -21,18 +21,6 @@ const QString kJoin = QStringLiteral("/api/teams/join");
 
 const QString kCy = QStringLiteral("cy");
 
-QString idOf(const QString &who)
-{
-    return who == kAnn ? QStringLiteral("u1") : who == kBo ? QStringLiteral("u2") : QStringLiteral("u3");
-}
-
-// A deletion sent now, its answer kept where the test reads it.
-QCoro::Task<void> deleteInto(SyncService *sync, QString id, std::optional<int> *status, bool *done)
-{
-    *status = co_await sync->deleteMatchReport(id);
-    *done = true;
-}
-
 QCoro::Task<void> joinInto(AppController *controller, QString code, std::optional<QString> *error, bool *done)
 {
     *error = co_await controller->joinTeam(code);
@@ -46,17 +34,9 @@ QStringList sessionsTo(const StandInBackend &backend, const QByteArray &method, 
     for (const RecordedRequest &request : backend.requests()) {
         if (request.method != method || !request.path.startsWith(path))
             continue;
-        const QString bearer = QString::fromLatin1(request.header("authorization"));
-        const auto claims = jwt::decodePayload(bearer.section(QLatin1Char(' '), -1));
-        sessions.append(claims ? claims->value(QStringLiteral("sid")).toString() : QString());
+        sessions.append(sessionOf(QString::fromLatin1(request.header("authorization"))));
     }
     return sessions;
-}
-
-QString sessionOf(const std::optional<QString> &accessToken)
-{
-    const auto claims = accessToken ? jwt::decodePayload(*accessToken) : std::nullopt;
-    return claims ? claims->value(QStringLiteral("sid")).toString() : QString();
 }
 
 // Requests that reached a route of the member's without any token.
@@ -69,19 +49,6 @@ QStringList tokenless(const StandInBackend &backend)
             && request.path != QLatin1String("/api/modules/manifest"))
             lines.append(QString::fromLatin1(request.method) + QLatin1Char(' ') + request.path);
     return lines;
-}
-
-std::unique_ptr<Run> signedIn(Computer &computer, PreferencesStore &prefs, const QString &who)
-{
-    auto run = std::make_unique<Run>(computer, prefs);
-    run->start();
-    if (run->signIn(who).type != AuthResultType::success)
-        return nullptr;
-    run->controller.completeOnboarding();
-    if (!QTest::qWaitFor([&run, &who] { return run->oac.oacUserId() == idOf(who); }, 5000))
-        return nullptr;
-    run->settle();
-    return run;
 }
 
 } // namespace
@@ -197,7 +164,7 @@ private Q_SLOTS:
         MemoryPreferencesStore prefs;
         std::unique_ptr<Run> run = signedIn(computer, prefs, kAnn);
         QVERIFY(run);
-        const QString ended = sessionOf(run->auth.accessToken());
+        const QString ended = sessionOf(run->auth.accessToken().value_or(QString()));
         computer.clearRequests();
         computer.backend().holdAnswers([](const RecordedRequest &request) { return request.method == "DELETE"; });
 
