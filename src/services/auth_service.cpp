@@ -161,11 +161,6 @@ QCoro::Task<bool> AuthService::renewFor(SessionWork session)
     co_return co_await renewWithin(session, Timings::current().requestTimeout);
 }
 
-QCoro::Task<bool> AuthService::refreshWithin(std::chrono::milliseconds bound)
-{
-    co_return co_await renewWithin(sessionWork(), bound);
-}
-
 QCoro::Task<bool> AuthService::renewWithin(SessionWork session, std::chrono::milliseconds bound)
 {
     QPointer<AuthService> self(this);
@@ -285,7 +280,9 @@ void AuthService::followOfflineCredential()
 QCoro::Task<std::optional<QString>> AuthService::deleteAccount()
 {
     QPointer<AuthService> self(this);
-    const auto token = co_await getValidAccessToken();
+    // The deletion is the session's held now: a later session is not ended by its answer.
+    const SessionWork session = sessionWork();
+    const auto token = co_await accessTokenFor(session);
     if (!self)
         co_return authtext::networkError;
     if (!token)
@@ -300,7 +297,8 @@ QCoro::Task<std::optional<QString>> AuthService::deleteAccount()
         co_return authtext::networkError;
     }
     if (reply.statusCode() == 200) {
-        endHere(true); // the account's sessions went with it on the server
+        if (session.current())
+            endHere(true); // the account's sessions went with it on the server
         co_return std::nullopt;
     }
     const auto object = readJsonObject(reply.response().body);

@@ -168,7 +168,6 @@ private:
     QCoro::Task<AuthResult> exchangeGoogleToken(QString idToken);
     // Saves the tokens of a sign-in reply; false when the reply holds no text "access" and "refresh".
     QCoro::Task<bool> acceptSignIn(QJsonObject reply, QString identifier);
-    QCoro::Task<bool> refreshWithin(std::chrono::milliseconds bound);
     QCoro::Task<bool> renewWithin(SessionWork session, std::chrono::milliseconds bound);
     // A new session number: every piece of work of the one before hears that it ended.
     void nextSession();

@@ -27,6 +27,12 @@ QCoro::Task<void> joinInto(AppController *controller, QString code, std::optiona
     *done = true;
 }
 
+QCoro::Task<void> deleteAccountInto(AuthService *auth, std::optional<QString> *error, bool *done)
+{
+    *error = co_await auth->deleteAccount();
+    *done = true;
+}
+
 // Whose server session each request to the path carried ("" for none).
 QStringList sessionsTo(const StandInBackend &backend, const QByteArray &method, const QString &path)
 {
@@ -186,6 +192,29 @@ private Q_SLOTS:
         QCOMPARE(sessions, QStringList{ended});
         for (const std::optional<int> &status : statuses)
             QCOMPARE(status, std::nullopt); // each caller heard the session ended
+    }
+
+    // Ann deletes her account; the network holds the answer while she signs out and Bo signs in.
+    // When it comes, Bo's session is not ended by it.
+    void anAccountDeletionAnsweredAfterASwitchLeavesTheNextSession()
+    {
+        Computer computer;
+        MemoryPreferencesStore prefs;
+        std::unique_ptr<Run> run = signedIn(computer, prefs, kAnn);
+        QVERIFY(run);
+        computer.backend().holdAnswers([](const RecordedRequest &request) { return request.path == "/auth/account"; });
+        std::optional<QString> error;
+        bool done = false;
+        deleteAccountInto(&run->auth, &error, &done);
+        QTRY_COMPARE(computer.backend().heldAnswers(), 1);
+        run->signOut();
+        QCOMPARE(run->signIn(kBo).type, AuthResultType::success);
+        computer.backend().releaseAnswers();
+        QTRY_VERIFY(done);
+        run->settle();
+
+        QVERIFY(run->auth.refreshToken() && !run->auth.sessionEnded());
+        QCOMPARE(run->auth.userId(), std::optional<QString>(idOf(kBo)));
     }
 
     // The keyring kept Ann's refresh token but not her access token. The start renews before

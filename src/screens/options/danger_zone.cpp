@@ -156,6 +156,12 @@ QCoro::Task<void> DangerZone::confirmFactoryReset()
                     showErrorSnack(host, *reason);
                 co_return;
             }
+            // Signed in again while the deletion was on its way: the device is that session's now.
+            if (auth && auth->holdsAccount()) {
+                if (tasks)
+                    tasks->completeTask(task);
+                co_return;
+            }
         }
         if (controller)
             co_await controller->factoryReset();

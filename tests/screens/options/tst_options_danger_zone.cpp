@@ -239,6 +239,28 @@ private Q_SLOTS:
         QVERIFY(!world.auth.auth.isLoggedIn());
     }
 
+    // The member confirms; while the deletion's answer is on its way the device signs in again
+    // as another member. The answer does not reset the device under that member.
+    void aDeletionAnsweredAfterASignInLeavesTheNewSession()
+    {
+        OptionsWorld world;
+        world.seedMember(kOptionsRights);
+        world.prefs.setString("username", "Ann");
+        world.backend().holdAnswers([](const sim::Request &request) { return request.path == "/auth/account"; });
+        world.open();
+        world.click("factoryResetTile");
+        QVERIFY(world.answerConfirm(true));
+        QTRY_COMPARE(world.backend().heldAnswers(), 1);
+        runTask(world.auth.auth.logout());
+        world.auth.standIn.addAccount("bo", "secret-pass", "bo@example.org", "u2");
+        QCOMPARE(runTask(world.auth.auth.login("bo", "secret-pass")).type, AuthResultType::success);
+        world.backend().releaseAnswers();
+        QVERIFY(QTest::qWaitFor([&] { return world.loadingTasks.tasks().isEmpty(); }, 3000));
+
+        QVERIFY(world.auth.auth.isLoggedIn());
+        QCOMPARE(world.auth.auth.userId(), std::optional<QString>(QStringLiteral("u2")));
+    }
+
     void holdToUnlock()
     {
         OptionsWorld world;
