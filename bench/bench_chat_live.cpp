@@ -66,7 +66,7 @@ struct Loaded {
             list.append(conversation);
         }
         world.chat.setConversations(list);
-        runTask(world.service.loadConversations());
+        runTask(world.service.loadConversations(world.service.sessionNow()));
         for (int c = 0; c < conversations; ++c)
             for (int i = 0; i < cached; ++i)
                 feed(message(QStringLiteral("c%1").arg(c), i, i % 7 == 0 ? "hey @ann look" : "plain words here"));

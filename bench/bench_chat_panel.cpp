@@ -67,9 +67,9 @@ struct BenchWorld : ChatPanelWorld {
             for (const QString &address : extractUrls(m.toObject().value("content").toString()))
                 runTask(previews.fetch(address));
         chat.setHistory("c1", messages);
-        runTask(chatService.loadMessages("c1"));
+        runTask(chatService.loadMessages(chatService.sessionNow(), "c1"));
         while (chatService.getMessages("c1").size() < 200)
-            runTask(chatService.loadMessages("c1", chatService.getMessages("c1").first().id));
+            runTask(chatService.loadMessages(chatService.sessionNow(), "c1", chatService.getMessages("c1").first().id));
         chatService.setActiveConversationId(QStringLiteral("c1"));
     }
     MessageViewPanel *build()
@@ -107,7 +107,7 @@ BENCHMARK(BM_PanelBuild200)->Unit(benchmark::kMillisecond)->Iterations(20);
 void BM_MessagesArriving2000(benchmark::State &state)
 {
     BenchWorld world;
-    world.chatService.connectSocket();
+    world.chatService.connectSocket(world.chatService.sessionNow());
     if (!waitUntil([&] { return world.chatService.isConnected(); }, 5000)) {
         state.SkipWithError("no socket");
         return;

@@ -87,7 +87,7 @@ void BM_DeleteAll(benchmark::State &state)
         }
         bench::ServerThread serverThread(w.server.backend);
         bench::settleUntimed();
-        std::optional<decltype(w.controller->deleteAllMatchReports({}))> run;
+        std::optional<decltype(w.controller->deleteAllMatchReports(w.controller->sessionWork()))> run;
         const qint64 cpuBefore = bench::Heartbeat::threadCpu();
         qint64 cpuAtEnd = -1;
         const bench::Measured m = bench::measure(
@@ -95,7 +95,7 @@ void BM_DeleteAll(benchmark::State &state)
             [&] {
                 QElapsedTimer call;
                 call.start();
-                run.emplace(w.controller->deleteAllMatchReports({}));
+                run.emplace(w.controller->deleteAllMatchReports(w.controller->sessionWork()));
                 firstCall += double(call.nsecsElapsed()) / 1e6;
             },
             [&] {

@@ -159,11 +159,10 @@ double outboxDrain(int queued, int rounds)
 {
     World world(0);
     return msPer(rounds, [&](int) {
-        ReportOutbox outbox(
-            [](PendingReportOp op) { return accept(std::move(op)); },
-            [&world](const QList<QByteArray> &elements, ListChange change) {
-                world.store.setArrayText(QStringLiteral("pendingReportOps"), elements, change);
-            });
+        ReportOutbox outbox([](SessionWork, PendingReportOp op) { return accept(std::move(op)); },
+                            [&world](const QList<QByteArray> &elements, ListChange change) {
+                                world.store.setArrayText(QStringLiteral("pendingReportOps"), elements, change);
+                            });
         QList<PendingReportOp> ops;
         for (int i = 0; i < queued; ++i) {
             const ScoutingReport report = makeMatchReport(i);

@@ -69,11 +69,12 @@ private:
     QByteArray answer_;
 };
 
-void pullBoth(benchmark::State &state, SyncService &sync)
+void pullBoth(benchmark::State &state, SyncService &sync, SessionWork session)
 {
     qint64 items = 0;
     for (auto _ : state) {
-        const ReportSyncResult result = runTask(sync.pullReports(QStringLiteral("2026casj")), std::chrono::seconds(60));
+        const ReportSyncResult result =
+            runTask(sync.pullReports(session, QStringLiteral("2026casj")), std::chrono::seconds(60));
         if (!result.matchReports || !result.pitReports) {
             state.SkipWithError("a pull failed");
             return;
@@ -92,7 +93,7 @@ void BM_PullBothAnnounced(benchmark::State &state)
     for (const char *path : {"/api/reports/match", "/api/reports/pit"})
         w.backend.setReply("GET", QString::fromLatin1(path), ScriptedReply::json(200, body));
     bench::ServerThread server(w.backend);
-    pullBoth(state, sync);
+    pullBoth(state, sync, w.auth.sessionWork());
 }
 
 void BM_PullBothChunked(benchmark::State &state)
@@ -103,7 +104,7 @@ void BM_PullBothChunked(benchmark::State &state)
     ChunkedServer chunked(reportList(int(state.range(0))));
     ScopedApiBase base(chunked.url());
     bench::ServerThread server(chunked);
-    pullBoth(state, sync);
+    pullBoth(state, sync, w.auth.sessionWork());
 }
 
 void sizes(benchmark::internal::Benchmark *b)

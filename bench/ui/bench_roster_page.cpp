@@ -92,7 +92,7 @@ public:
     {
         RosterMember &m = members[i];
         m.bio = QStringLiteral("Round %1").arg(round);
-        controller->addRosterMember(m);
+        controller->addRosterMember(controller->sessionWork(), m);
     }
     // Every entry changed at once, as one sync brings them: the controller holds the new roster,
     // its notification comes next.

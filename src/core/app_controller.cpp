@@ -61,6 +61,8 @@ AppController::~AppController()
 PreferencesStore &AppController::prefs() const { return preferences_; }
 
 SyncService &AppController::syncService() const { return *sync_; }
+
+SessionWork AppController::sessionWork() const { return auth_ ? auth_->sessionWork() : SessionWork(); }
 ModuleEngine &AppController::moduleEngine() const { return *moduleEngine_; }
 
 std::chrono::microseconds AppController::uptime() const
@@ -121,7 +123,7 @@ QCoro::Task<void> AppController::bootstrap()
 
     const auto bound = Timings::current().startupNetworkBound;
     if (QPointer<ModuleEngine> engine = moduleEngine_) {
-        co_await within(engine->loadManifest(), bound);
+        co_await within(engine->loadManifest(sessionWork()), bound);
         if (!self)
             co_return;
     }
@@ -176,7 +178,8 @@ QCoro::Task<void> AppController::verifyCompatibility()
     QPointer<SyncService> sync = sync_;
     if (!sync)
         co_return;
-    const auto answer = co_await within(sync->checkCompatibility(), Timings::current().startupNetworkBound);
+    const auto answer =
+        co_await within(sync->checkCompatibility(sessionWork()), Timings::current().startupNetworkBound);
     if (!self || !answer || !*answer)
         co_return;
     const CompatibilityStatus &status = **answer;

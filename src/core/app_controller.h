@@ -21,6 +21,7 @@
 #include "models/team_data.h"
 #include "services/local_store.h"
 #include "services/report_op.h"
+#include "services/session_work.h"
 #include "services/sync_types.h"
 
 #include <QCoroTask>
@@ -66,6 +67,10 @@ public:
                   ChatService &chat, NotificationService &notifications, PreferencesStore &preferences,
                   QObject *parent = nullptr);
     ~AppController() override;
+
+    // The session held now, taken by a member's action as it begins and handed to every
+    // operation of it that reaches the server (never taken again after a wait).
+    SessionWork sessionWork() const;
 
     // ---- Start ----
     // Restores everything, resets a signed-out start to a guest, attaches the sync run and starts
@@ -139,7 +144,7 @@ public:
     // Does nothing at all when the value is the current one.
     void setChatNotificationPreference(ChatNotificationPreference preference);
     // Refused (nothing changes) when it would switch off the last module on.
-    QCoro::Task<void> setModuleEnabled(QString moduleId, bool enabled);
+    QCoro::Task<void> setModuleEnabled(SessionWork session, QString moduleId, bool enabled);
     // Whether switching that module off would leave no module on.
     bool isLastEnabledModule(const QString &moduleId) const;
 
@@ -188,8 +193,8 @@ public:
     // the outbox first: no pull brings a report back before its deletion is answered, and a
     // restart sends what is left. The end of that session stops it before its next slice: it
     // returns at once, and what it had not sent waits in the outbox as that account's.
-    QCoro::Task<DeleteAllOutcome> deleteAllMatchReports(ProgressCallback onProgress = {});
-    QCoro::Task<DeleteAllOutcome> deleteAllPitReports(ProgressCallback onProgress = {});
+    QCoro::Task<DeleteAllOutcome> deleteAllMatchReports(SessionWork session, ProgressCallback onProgress = {});
+    QCoro::Task<DeleteAllOutcome> deleteAllPitReports(SessionWork session, ProgressCallback onProgress = {});
 
     QCoro::Task<void> clearLocalScoutingReports();
     QCoro::Task<void> clearLocalPitReports();
@@ -239,32 +244,32 @@ public:
 
     // ---- Team and account (app_controller_team.cpp) ----
     // Each gives nothing on success, else the message to show.
-    QCoro::Task<std::optional<QString>> joinTeam(QString joinCode);
-    QCoro::Task<std::optional<QString>> createTeam(QString name, QString teamNumber);
-    QCoro::Task<std::optional<QString>> leaveTeam();
+    QCoro::Task<std::optional<QString>> joinTeam(SessionWork session, QString joinCode);
+    QCoro::Task<std::optional<QString>> createTeam(SessionWork session, QString name, QString teamNumber);
+    QCoro::Task<std::optional<QString>> leaveTeam(SessionWork session);
     // The account sync; completes when its answer has been applied.
-    QCoro::Task<void> performAuthSync();
+    QCoro::Task<void> performAuthSync(SessionWork session);
     // Stores the role and permissions; no notification.
     QCoro::Task<void> applyServerPermissions(QStringList permissions, QString roleName);
     bool hasPermission(const QString &permission) const { return permissions_.has(permission); }
     bool canAccessTab(const QString &tabId) const { return permissions_.canAccessTab(tabId); }
 
     // ---- Roster (app_controller_roster.cpp) ----
-    QCoro::Task<void> addRosterMember(RosterMember member);
-    QCoro::Task<bool> updateMemberRole(QString memberId, AppRole role);
-    QCoro::Task<bool> removeMember(QString memberId);
+    QCoro::Task<void> addRosterMember(SessionWork session, RosterMember member);
+    QCoro::Task<bool> updateMemberRole(SessionWork session, QString memberId, AppRole role);
+    QCoro::Task<bool> removeMember(SessionWork session, QString memberId);
 
     // ---- Events (app_controller_events.cpp) ----
     // Each is true when the reply replaced the list; a failure keeps the stored list.
-    QCoro::Task<bool> refreshEvents(int season);
-    QCoro::Task<bool> refreshTeams();
-    QCoro::Task<bool> refreshMatches(std::optional<QString> tournamentLevel = std::nullopt);
+    QCoro::Task<bool> refreshEvents(SessionWork session, int season);
+    QCoro::Task<bool> refreshTeams(SessionWork session);
+    QCoro::Task<bool> refreshMatches(SessionWork session, std::optional<QString> tournamentLevel = std::nullopt);
     // The list for one choice: fetched this session for it, else what the stored list holds of
     // it (events starting in the season; matches of the level's kind). Empty: nothing for it.
     QList<EventData> eventsOfSeason(int season) const;
     QList<FrcMatch> eventMatchesOfLevel(const QString &tournamentLevel) const;
-    QCoro::Task<void> refreshEventData();
-    QCoro::Task<void> selectEvent(QString eventCode);
+    QCoro::Task<void> refreshEventData(SessionWork session);
+    QCoro::Task<void> selectEvent(SessionWork session, QString eventCode);
 
     // ---- Join codes ----
     // From a join link: kept for the shell when signed in, else stored until the next sign-in.
@@ -340,8 +345,8 @@ private:
     QStringList takeForDeletion(ReportKind kind, QList<Report> &list, const QString &key,
                                 std::function<void()> stored);
     std::shared_ptr<DeleteAllRun> startDeleteAll();
-    QCoro::Task<DeleteAllOutcome> deleteBatched(std::shared_ptr<DeleteAllRun> run, QStringList ids, ReportKind kind,
-                                                ProgressCallback onProgress);
+    QCoro::Task<DeleteAllOutcome> deleteBatched(SessionWork session, std::shared_ptr<DeleteAllRun> run, QStringList ids,
+                                                ReportKind kind, ProgressCallback onProgress);
     // Removes the stored rows of a list emptied in memory, a part per turn.
     QCoro::Task<void> emptyStoredList(ReportKind kind);
     // A session ends here (a reset, or the controller goes): every delete-all under way stops.
@@ -364,15 +369,15 @@ private:
 
     // Team and account (app_controller_team.cpp).
     // The account sync; a refused local write reaches the caller (the sync run reports it).
-    QCoro::Task<void> runAuthSync();
-    QCoro::Task<void> applyAuthSyncResponse(AuthSyncResponse response);
+    QCoro::Task<void> runAuthSync(SessionWork session);
+    QCoro::Task<void> applyAuthSyncResponse(SessionWork session, AuthSyncResponse response);
     // The end of a successful join or creation: store the team, the role and permissions, sync.
-    QCoro::Task<void> adoptNewTeam(TeamData team, QStringList permissions, QString roleName);
-    QCoro::Task<void> adoptSyncedTeam(QJsonObject team);
+    QCoro::Task<void> adoptNewTeam(SessionWork session, TeamData team, QStringList permissions, QString roleName);
+    QCoro::Task<void> adoptSyncedTeam(SessionWork session, QJsonObject team);
 
     // The steps of a sync run (app_controller_sync_results.cpp).
     QCoro::Task<void> sendWaitingChanges() override;
-    QCoro::Task<void> applyAccount(AuthSyncResponse response) override;
+    QCoro::Task<void> applyAccount(SessionWork session, AuthSyncResponse response) override;
     std::optional<QString> eventToPull() const override { return selectedEventCode_; }
     void reportPullStarting() override;
     // All or nothing: a pulled item that cannot be read changes no list, and fails the run.
@@ -382,8 +387,8 @@ private:
 
     // Events (app_controller_events.cpp): replace and store the list when the fetch and every
     // item could be read and the event is still the selected one; true when replaced.
-    QCoro::Task<bool> loadEventTeams(QString eventCode);
-    QCoro::Task<bool> loadEventMatches(QString eventCode, std::optional<QString> tournamentLevel);
+    QCoro::Task<bool> loadEventTeams(SessionWork session, QString eventCode);
+    QCoro::Task<bool> loadEventMatches(SessionWork session, QString eventCode, std::optional<QString> tournamentLevel);
     void dropEventLists(); // the teams and matches of an event no longer selected
     // Loads the selected event's teams and matches once in this run for that event, and again
     // while its matches are missing; started without being waited for. Match auto-fill needs

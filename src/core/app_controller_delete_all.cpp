@@ -77,15 +77,15 @@ struct Slice {
     std::shared_ptr<Wait> done = std::make_shared<Wait>();
 };
 
-QCoro::Task<void> deleteOne(QPointer<SyncService> sync, ReportKind kind, QString id, qsizetype index,
-                            std::shared_ptr<Slice> slice)
+QCoro::Task<void> deleteOne(QPointer<SyncService> sync, SessionWork session, ReportKind kind, QString id,
+                            qsizetype index, std::shared_ptr<Slice> slice)
 {
     std::optional<int> status;
     try {
         if (sync && kind == ReportKind::pit)
-            status = co_await sync->deletePitReport(id);
+            status = co_await sync->deletePitReport(session, id);
         else if (sync)
-            status = co_await sync->deleteMatchReport(id);
+            status = co_await sync->deleteMatchReport(session, id);
     } catch (...) {
         // A failed request counts as answered without a status.
         qCWarning(lcController).noquote() << QStringLiteral("AppController: a batched delete failed: ")
@@ -98,8 +98,9 @@ QCoro::Task<void> deleteOne(QPointer<SyncService> sync, ReportKind kind, QString
 
 // Starts every delete of the slice at once; the answers once all have come, nothing when the run
 // was stopped first.
-QCoro::Task<std::optional<QList<std::optional<int>>>> deleteSlice(QPointer<SyncService> sync, ReportKind kind,
-                                                                  QStringList ids, std::shared_ptr<DeleteAllRun> run)
+QCoro::Task<std::optional<QList<std::optional<int>>>> deleteSlice(QPointer<SyncService> sync, SessionWork session,
+                                                                  ReportKind kind, QStringList ids,
+                                                                  std::shared_ptr<DeleteAllRun> run)
 {
     auto slice = std::make_shared<Slice>();
     slice->answers.resize(ids.size());
@@ -107,7 +108,7 @@ QCoro::Task<std::optional<QList<std::optional<int>>>> deleteSlice(QPointer<SyncS
     if (ids.isEmpty())
         slice->done->end();
     for (qsizetype i = 0; i < ids.size(); ++i)
-        deleteOne(sync, kind, ids.at(i), i, slice);
+        deleteOne(sync, session, kind, ids.at(i), i, slice);
     co_await run->until(slice->done);
     if (slice->pending > 0)
         co_return std::nullopt;
@@ -185,20 +186,20 @@ std::shared_ptr<DeleteAllRun> AppController::startDeleteAll()
     return run;
 }
 
-QCoro::Task<DeleteAllOutcome> AppController::deleteAllMatchReports(ProgressCallback onProgress)
+QCoro::Task<DeleteAllOutcome> AppController::deleteAllMatchReports(SessionWork session, ProgressCallback onProgress)
 {
     std::shared_ptr<DeleteAllRun> run = startDeleteAll();
     const QStringList ids = takeForDeletion(ReportKind::match, scoutingReports_, keys::scoutingReports,
                                             [stored = run->stored] { stored->end(); });
-    co_return co_await deleteBatched(run, ids, ReportKind::match, std::move(onProgress));
+    co_return co_await deleteBatched(session, run, ids, ReportKind::match, std::move(onProgress));
 }
 
-QCoro::Task<DeleteAllOutcome> AppController::deleteAllPitReports(ProgressCallback onProgress)
+QCoro::Task<DeleteAllOutcome> AppController::deleteAllPitReports(SessionWork session, ProgressCallback onProgress)
 {
     std::shared_ptr<DeleteAllRun> run = startDeleteAll();
     const QStringList ids =
         takeForDeletion(ReportKind::pit, pitReports_, keys::pitReports, [stored = run->stored] { stored->end(); });
-    co_return co_await deleteBatched(run, ids, ReportKind::pit, std::move(onProgress));
+    co_return co_await deleteBatched(session, run, ids, ReportKind::pit, std::move(onProgress));
 }
 
 void AppController::stopDeleteAlls()
@@ -239,15 +240,15 @@ QCoro::Task<void> AppController::emptyStoredList(ReportKind kind)
     }
 }
 
-QCoro::Task<DeleteAllOutcome> AppController::deleteBatched(std::shared_ptr<DeleteAllRun> run, QStringList ids,
-                                                           ReportKind kind, ProgressCallback onProgress)
+QCoro::Task<DeleteAllOutcome> AppController::deleteBatched(SessionWork session, std::shared_ptr<DeleteAllRun> run,
+                                                           QStringList ids, ReportKind kind,
+                                                           ProgressCallback onProgress)
 {
     QPointer<AppController> self(this);
     QPointer<SyncService> sync = sync_;
     QPointer<AuthService> auth = auth_;
     // The session that asked: only it sends the slices (its account's deletions were queued under
     // it); a sign-in after its end, even as the same account, sends none of them.
-    const SessionWork session = auth ? auth->sessionWork() : SessionWork();
     const std::optional<QString> asker = session.account();
     // Without that session nothing is sent: the deletions simply wait for it, as any change does.
     const bool heldAtStart = session.live();
@@ -310,7 +311,8 @@ QCoro::Task<DeleteAllOutcome> AppController::deleteBatched(std::shared_ptr<Delet
             QElapsedTimer started;
             started.start();
             const QStringList slice = pass.mid(start, kSliceSize);
-            const std::optional<QList<std::optional<int>>> answers = co_await deleteSlice(sync, kind, slice, run);
+            const std::optional<QList<std::optional<int>>> answers =
+                co_await deleteSlice(sync, session, kind, slice, run);
             if (!self)
                 co_return outcome;
             if (!answers)

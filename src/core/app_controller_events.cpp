@@ -34,7 +34,7 @@ std::optional<QList<T>> readAll(const QList<QJsonObject> &items)
 
 } // namespace
 
-QCoro::Task<bool> AppController::refreshEvents(int season)
+QCoro::Task<bool> AppController::refreshEvents(SessionWork session, int season)
 {
     QPointer<AppController> self(this);
     PreferencesStore &store = prefs();
@@ -43,7 +43,7 @@ QCoro::Task<bool> AppController::refreshEvents(int season)
     QPointer<SyncService> sync = sync_;
     if (!sync)
         co_return false;
-    const std::optional<QList<QJsonObject>> items = co_await sync->fetchEvents(season);
+    const std::optional<QList<QJsonObject>> items = co_await sync->fetchEvents(session, season);
     if (!self || !items)
         co_return false;
     const std::optional<QList<EventData>> events = readAll<EventData>(*items);
@@ -70,13 +70,13 @@ QList<FrcMatch> AppController::eventMatchesOfLevel(const QString &tournamentLeve
     return matchesOfLevel(eventMatches_, tournamentLevel);
 }
 
-QCoro::Task<bool> AppController::loadEventTeams(QString eventCode)
+QCoro::Task<bool> AppController::loadEventTeams(SessionWork session, QString eventCode)
 {
     QPointer<AppController> self(this);
     QPointer<SyncService> sync = sync_;
     if (!sync)
         co_return false;
-    const std::optional<QList<QJsonObject>> items = co_await sync->fetchTeams(eventCode);
+    const std::optional<QList<QJsonObject>> items = co_await sync->fetchTeams(session, eventCode);
     // The teams of an event that is no longer selected are of no use.
     if (!self || !items || selectedEventCode_ != eventCode)
         co_return false;
@@ -88,14 +88,15 @@ QCoro::Task<bool> AppController::loadEventTeams(QString eventCode)
     co_return true;
 }
 
-QCoro::Task<bool> AppController::loadEventMatches(QString eventCode, std::optional<QString> tournamentLevel)
+QCoro::Task<bool> AppController::loadEventMatches(SessionWork session, QString eventCode,
+                                                  std::optional<QString> tournamentLevel)
 {
     QPointer<AppController> self(this);
     QPointer<SyncService> sync = sync_;
     if (!sync)
         co_return false;
     const quint64 fetch = eventLists_.nextMatchesFetch();
-    const std::optional<QList<QJsonObject>> items = co_await sync->fetchMatches(eventCode, tournamentLevel);
+    const std::optional<QList<QJsonObject>> items = co_await sync->fetchMatches(session, eventCode, tournamentLevel);
     if (!self || !items || selectedEventCode_ != eventCode)
         co_return false;
     const std::optional<QList<FrcMatch>> matches = readAll<FrcMatch>(*items);
@@ -117,39 +118,39 @@ void AppController::dropEventLists()
     eventLists_.forgetMatches();
 }
 
-QCoro::Task<bool> AppController::refreshTeams()
+QCoro::Task<bool> AppController::refreshTeams(SessionWork session)
 {
     QPointer<AppController> self(this);
     if (!selectedEventCode_)
         co_return false;
-    const bool replaced = co_await loadEventTeams(*selectedEventCode_);
+    const bool replaced = co_await loadEventTeams(session, *selectedEventCode_);
     if (self && replaced)
         notifyListeners();
     co_return replaced;
 }
 
-QCoro::Task<bool> AppController::refreshMatches(std::optional<QString> tournamentLevel)
+QCoro::Task<bool> AppController::refreshMatches(SessionWork session, std::optional<QString> tournamentLevel)
 {
     QPointer<AppController> self(this);
     if (!selectedEventCode_)
         co_return false;
-    const bool fetched = co_await loadEventMatches(*selectedEventCode_, tournamentLevel);
+    const bool fetched = co_await loadEventMatches(session, *selectedEventCode_, tournamentLevel);
     if (self && fetched)
         notifyListeners();
     co_return fetched;
 }
 
-QCoro::Task<void> AppController::refreshEventData()
+QCoro::Task<void> AppController::refreshEventData(SessionWork session)
 {
     QPointer<AppController> self(this);
     if (!selectedEventCode_)
         co_return;
     const QString eventCode = *selectedEventCode_;
     // Each list on its own: teams that fail to load do not keep the matches from loading.
-    const bool teams = co_await loadEventTeams(eventCode);
+    const bool teams = co_await loadEventTeams(session, eventCode);
     if (!self)
         co_return;
-    const bool matches = co_await loadEventMatches(eventCode, std::nullopt);
+    const bool matches = co_await loadEventMatches(session, eventCode, std::nullopt);
     if (self && (teams || matches))
         notifyListeners();
 }
@@ -161,14 +162,16 @@ QCoro::Task<void> AppController::followSelectedEvent()
     if (eventDataLoading_)
         co_return;
     eventDataLoading_ = true;
+    // The load is the session's held as it begins (the answer that named the event).
+    const SessionWork session = sessionWork();
     // A selection under way loads its event itself: a second load would only overtake it.
     while (selectedEventCode_ && sync_ && selectingEvent_ != selectedEventCode_
            && !(eventDataFor_ == selectedEventCode_ && !eventMatches_.isEmpty())) {
         const QString eventCode = *selectedEventCode_;
-        const bool teams = co_await loadEventTeams(eventCode);
+        const bool teams = co_await loadEventTeams(session, eventCode);
         if (!self)
             co_return;
-        const bool matches = co_await loadEventMatches(eventCode, std::nullopt);
+        const bool matches = co_await loadEventMatches(session, eventCode, std::nullopt);
         if (!self)
             co_return;
         if (matches)
@@ -183,7 +186,7 @@ QCoro::Task<void> AppController::followSelectedEvent()
     eventDataLoading_ = false;
 }
 
-QCoro::Task<void> AppController::selectEvent(QString eventCode)
+QCoro::Task<void> AppController::selectEvent(SessionWork session, QString eventCode)
 {
     QPointer<AppController> self(this);
     noteEventSelection();
@@ -215,11 +218,11 @@ QCoro::Task<void> AppController::selectEvent(QString eventCode)
     if (!self)
         co_return;
     if (QPointer<SyncService> sync = sync_) {
-        co_await sync->selectEventForUser(eventCode);
+        co_await sync->selectEventForUser(session, eventCode);
         if (!self)
             co_return;
     }
-    co_await refreshEventData();
+    co_await refreshEventData(session);
     if (!self)
         co_return;
     if (selectedEventCode_ == eventCode && !eventMatches_.isEmpty())

@@ -18,15 +18,15 @@ namespace keys = controller_keys;
 
 namespace {
 
-QCoro::Task<ReportOpResult> sendThrough(QPointer<SyncService> sync, QPointer<AuthService> auth, PendingReportOp op,
+QCoro::Task<ReportOpResult> sendThrough(QPointer<SyncService> sync, SessionWork session, PendingReportOp op,
                                         std::optional<QString> deviceAccount)
 {
     // Without the service, or without a session the server would take it in, nothing can reach
     // the server: the operation waits (until the member signs in again, say).
-    if (!sync || !auth || !auth->refreshToken())
+    if (!sync || !session.live())
         co_return ReportOpResult{};
     // A change belongs to the account that made it: never sent with another one's session.
-    if (op.account && auth->userId() != op.account) {
+    if (op.account && session.account() != op.account) {
         qCWarning(lcController).noquote()
             << QStringLiteral("AppController: a report change of another account waits; it is not sent with this session");
         co_return ReportOpResult{};
@@ -34,9 +34,9 @@ QCoro::Task<ReportOpResult> sendThrough(QPointer<SyncService> sync, QPointer<Aut
     // A guest's change goes with the account the device has taken as its own, not with a sign-in
     // whose session is held before the device has shown it (the program may end first, and the
     // change would then go with the next account too).
-    if (!op.account && (!deviceAccount || auth->userId() != deviceAccount))
+    if (!op.account && (!deviceAccount || session.account() != deviceAccount))
         co_return ReportOpResult{};
-    co_return co_await sync->sendReportOp(std::move(op));
+    co_return co_await sync->sendReportOp(session, std::move(op));
 }
 
 QCoro::Task<void> awaitFlush(QFuture<void> flush) { co_await flush; }
@@ -76,10 +76,11 @@ std::unique_ptr<ReportOutbox> AppController::makeOutbox()
     QPointer<SyncService> sync = sync_;
     QPointer<AuthService> auth = auth_;
     auto outbox = std::make_unique<ReportOutbox>(
-        [this, sync, auth](PendingReportOp op) {
-            return sendThrough(sync, auth, std::move(op), prefs().getString(keys::accountId));
+        [this, sync](SessionWork session, PendingReportOp op) {
+            return sendThrough(sync, std::move(session), std::move(op), prefs().getString(keys::accountId));
         },
         [this](const QList<QByteArray> &elements, ListChange change) { writeOutbox(elements, change); });
+    outbox->setSessionSource([auth] { return auth ? auth->sessionWork() : SessionWork(); });
     outbox->setAccountSource([auth]() -> std::optional<QString> {
         if (!auth)
             return std::nullopt;

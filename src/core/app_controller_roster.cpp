@@ -11,7 +11,7 @@ namespace quorvel {
 
 namespace keys = controller_keys;
 
-QCoro::Task<void> AppController::addRosterMember(RosterMember member)
+QCoro::Task<void> AppController::addRosterMember(SessionWork session, RosterMember member)
 {
     roster_.removeIf([&member](const RosterMember &m) { return m.id == member.id; });
     roster_.append(member);
@@ -19,18 +19,18 @@ QCoro::Task<void> AppController::addRosterMember(RosterMember member)
     // Only the member's own row reaches the server (as a profile update); the next sync brings
     // the roster back.
     if (sync_)
-        sync_->pushRosterRegistration(member.toJson());
+        sync_->pushRosterRegistration(session, member.toJson());
     notifyListeners();
     co_return;
 }
 
-QCoro::Task<bool> AppController::updateMemberRole(QString memberId, AppRole role)
+QCoro::Task<bool> AppController::updateMemberRole(SessionWork session, QString memberId, AppRole role)
 {
     QPointer<AppController> self(this);
     QPointer<SyncService> sync = sync_;
     if (!sync)
         co_return false;
-    const bool accepted = co_await sync->updateMemberRole(memberId, appRoleName(role));
+    const bool accepted = co_await sync->updateMemberRole(session, memberId, appRoleName(role));
     if (!self || !accepted)
         co_return accepted;
     for (RosterMember &member : roster_)
@@ -41,13 +41,13 @@ QCoro::Task<bool> AppController::updateMemberRole(QString memberId, AppRole role
     co_return true;
 }
 
-QCoro::Task<bool> AppController::removeMember(QString memberId)
+QCoro::Task<bool> AppController::removeMember(SessionWork session, QString memberId)
 {
     QPointer<AppController> self(this);
     QPointer<SyncService> sync = sync_;
     if (!sync)
         co_return false;
-    const bool accepted = co_await sync->removeMember(memberId);
+    const bool accepted = co_await sync->removeMember(session, memberId);
     if (!self || !accepted)
         co_return accepted;
     roster_.removeIf([&memberId](const RosterMember &m) { return m.id == memberId; });
@@ -88,12 +88,14 @@ QCoro::Task<void> AppController::reloadRosterForAuthors()
     }
     QPointer<AppController> self(this);
     rosterReloading_ = true;
+    // The roster of the session whose chat named the authors; another session reads its own.
+    const SessionWork session = sessionWork();
     do {
         rosterReloadAgain_ = false;
-        co_await performAuthSync();
+        co_await performAuthSync(session);
         if (!self)
             co_return;
-    } while (rosterReloadAgain_);
+    } while (rosterReloadAgain_ && session.live());
     rosterReloading_ = false;
 }
 

@@ -188,7 +188,7 @@ bool AppController::isLastEnabledModule(const QString &moduleId) const
     return !enabledModulesAfterSwitch(enabledModules_, defaultOnModules(), moduleId, false);
 }
 
-QCoro::Task<void> AppController::setModuleEnabled(QString moduleId, bool enabled)
+QCoro::Task<void> AppController::setModuleEnabled(SessionWork session, QString moduleId, bool enabled)
 {
     // Switching one module changes only that one; the last one on stays on.
     const std::optional<QStringList> next =
@@ -202,7 +202,7 @@ QCoro::Task<void> AppController::setModuleEnabled(QString moduleId, bool enabled
     notifyListeners();
     // The server's copy follows; its outcome does not change the local list.
     if (QPointer<SyncService> sync = sync_)
-        co_await sync->updateEnabledModules(sorted);
+        co_await sync->updateEnabledModules(session, sorted);
 }
 
 } // namespace quorvel

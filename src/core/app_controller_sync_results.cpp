@@ -61,9 +61,9 @@ QCoro::Task<void> AppController::sendWaitingChanges() { co_await flushOutbox(); 
 
 void AppController::reportPullStarting() { pullMark_ = outbox_->changeMark(); }
 
-QCoro::Task<void> AppController::applyAccount(AuthSyncResponse response)
+QCoro::Task<void> AppController::applyAccount(SessionWork session, AuthSyncResponse response)
 {
-    co_await applyAuthSyncResponse(std::move(response));
+    co_await applyAuthSyncResponse(session, std::move(response));
 }
 
 QCoro::Task<void> AppController::applyPulledReports(ReportSyncResult result)

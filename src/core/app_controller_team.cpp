@@ -38,6 +38,15 @@ QString failureText(const std::optional<QString> &detail, const char *fallback)
     return detail && !detail->isEmpty() ? *detail : QString::fromLatin1(fallback);
 }
 
+// A team action's failure as the member may read it: one dropped with its session is said as
+// that, never as a network error.
+QString failureText(const TeamActionResponse &response, const char *fallback)
+{
+    if (response.sessionEnded)
+        return QStringLiteral("the session ended");
+    return failureText(response.detail, fallback);
+}
+
 QString permissionsText(const ServerPermissions &permissions)
 {
     return QString::fromUtf8(QJsonDocument(permissions.toJson()).toJson(QJsonDocument::Compact));
@@ -82,18 +91,18 @@ QCoro::Task<void> AppController::applyServerPermissions(QStringList permissions,
 
 // ---- Join, create, leave ----
 
-QCoro::Task<std::optional<QString>> AppController::joinTeam(QString joinCode)
+QCoro::Task<std::optional<QString>> AppController::joinTeam(SessionWork session, QString joinCode)
 {
     QPointer<AppController> self(this);
     QPointer<SyncService> sync = sync_;
     const QString code = joinCode.trimmed().toUpper();
     if (!sync)
         co_return QStringLiteral("Failed to join team");
-    const TeamActionResponse response = co_await sync->joinTeam(code, username_);
+    const TeamActionResponse response = co_await sync->joinTeam(session, code, username_);
     if (!self)
         co_return std::nullopt;
     if (!response.success)
-        co_return failureText(response.detail, "Failed to join team");
+        co_return failureText(response, "Failed to join team");
 
     // A success without a team object still joins, with what we know.
     const QJsonObject map = response.team.value_or(QJsonObject());
@@ -103,21 +112,21 @@ QCoro::Task<std::optional<QString>> AppController::joinTeam(QString joinCode)
     team.teamNumber = teamValue(map, "team_number").value_or(QString());
     team.teamCode = teamValue(map, "team_code").value_or(code);
     team.createdAt = Clock::instance().now();
-    co_await adoptNewTeam(team, response.permissions, response.role);
+    co_await adoptNewTeam(session, team, response.permissions, response.role);
     co_return std::nullopt;
 }
 
-QCoro::Task<std::optional<QString>> AppController::createTeam(QString name, QString teamNumber)
+QCoro::Task<std::optional<QString>> AppController::createTeam(SessionWork session, QString name, QString teamNumber)
 {
     QPointer<AppController> self(this);
     QPointer<SyncService> sync = sync_;
     if (!sync)
         co_return QStringLiteral("Failed to create team");
-    const TeamActionResponse response = co_await sync->createTeam(name, teamNumber, username_);
+    const TeamActionResponse response = co_await sync->createTeam(session, name, teamNumber, username_);
     if (!self)
         co_return std::nullopt;
     if (!response.success)
-        co_return failureText(response.detail, "Failed to create team");
+        co_return failureText(response, "Failed to create team");
 
     const QJsonObject map = response.team.value_or(QJsonObject());
     TeamData team;
@@ -126,11 +135,12 @@ QCoro::Task<std::optional<QString>> AppController::createTeam(QString name, QStr
     team.teamNumber = teamValue(map, "team_number").value_or(teamNumber);
     team.teamCode = teamValue(map, "team_code").value_or(QString());
     team.createdAt = Clock::instance().now();
-    co_await adoptNewTeam(team, response.permissions, response.role);
+    co_await adoptNewTeam(session, team, response.permissions, response.role);
     co_return std::nullopt;
 }
 
-QCoro::Task<void> AppController::adoptNewTeam(TeamData team, QStringList permissions, QString roleName)
+QCoro::Task<void> AppController::adoptNewTeam(SessionWork session, TeamData team, QStringList permissions,
+                                              QString roleName)
 {
     QPointer<AppController> self(this);
     currentTeam_ = team;
@@ -140,8 +150,10 @@ QCoro::Task<void> AppController::adoptNewTeam(TeamData team, QStringList permiss
     co_await applyServerPermissions(permissions, roleName);
     if (!self)
         co_return;
-    co_await performAuthSync();
-    if (!self)
+    // The account sync after a join is the join's: under its session, and nothing more once
+    // that session has ended.
+    co_await performAuthSync(session);
+    if (!self || !session.live())
         co_return;
     // A new member sees the team at once: its reports come with a full sync now, not the next
     // periodic one.
@@ -150,17 +162,17 @@ QCoro::Task<void> AppController::adoptNewTeam(TeamData team, QStringList permiss
     notifyListeners();
 }
 
-QCoro::Task<std::optional<QString>> AppController::leaveTeam()
+QCoro::Task<std::optional<QString>> AppController::leaveTeam(SessionWork session)
 {
     QPointer<AppController> self(this);
     QPointer<SyncService> sync = sync_;
     if (!sync)
         co_return QStringLiteral("Failed to leave team");
-    const TeamActionResponse response = co_await sync->leaveTeam();
+    const TeamActionResponse response = co_await sync->leaveTeam(session);
     if (!self)
         co_return std::nullopt;
     if (!response.success)
-        co_return failureText(response.detail, "Failed to leave team");
+        co_return failureText(response, "Failed to leave team");
 
     currentTeam_.reset();
     role_ = AppRole::viewer;
@@ -187,17 +199,17 @@ QCoro::Task<std::optional<QString>> AppController::leaveTeam()
 
 // ---- Account sync ----
 
-QCoro::Task<void> AppController::performAuthSync()
+QCoro::Task<void> AppController::performAuthSync(SessionWork session)
 {
     try {
-        co_await runAuthSync();
+        co_await runAuthSync(session);
     } catch (const std::exception &e) {
         qCWarning(lcController).noquote()
             << QStringLiteral("AppController.performAuthSync: ") + QString::fromUtf8(e.what());
     }
 }
 
-QCoro::Task<void> AppController::runAuthSync()
+QCoro::Task<void> AppController::runAuthSync(SessionWork session)
 {
     QPointer<AppController> self(this);
     QPointer<SyncService> sync = sync_;
@@ -207,7 +219,7 @@ QCoro::Task<void> AppController::runAuthSync()
     // offline, or whose session ended, keeps the team while the server is out of reach, and an
     // answer dropped with its session leaves whoever holds the device now alone.
     const bool guest = !auth_ || !auth_->holdsAccount();
-    const std::optional<AuthSyncResponse> answer = co_await sync->authSync(username_);
+    const std::optional<AuthSyncResponse> answer = co_await sync->authSync(session, username_);
     if (!self)
         co_return;
     if (!answer) {
@@ -219,17 +231,17 @@ QCoro::Task<void> AppController::runAuthSync()
         notifyListeners();
         co_return;
     }
-    co_await applyAuthSyncResponse(*answer);
+    co_await applyAuthSyncResponse(session, *answer);
 }
 
-QCoro::Task<void> AppController::applyAuthSyncResponse(AuthSyncResponse response)
+QCoro::Task<void> AppController::applyAuthSyncResponse(SessionWork session, AuthSyncResponse response)
 {
     QPointer<AppController> self(this);
     QPointer<AuthService> auth = auth_;
-    if (!auth || !auth->refreshToken())
+    if (!auth || !session.live())
         co_return;
 
-    if (const std::optional<QString> accountId = auth->userId();
+    if (const std::optional<QString> accountId = session.account();
         accountId && !accountId->isEmpty() && *accountId != userId_) {
         userId_ = *accountId;
         PreferencesStore &store = prefs();
@@ -277,7 +289,7 @@ QCoro::Task<void> AppController::applyAuthSyncResponse(AuthSyncResponse response
         chat_.disconnectSocket();
         chat_.reset();
     } else {
-        co_await adoptSyncedTeam(*response.team);
+        co_await adoptSyncedTeam(session, *response.team);
         if (!self)
             co_return;
     }
@@ -332,7 +344,7 @@ QCoro::Task<void> AppController::applyAuthSyncResponse(AuthSyncResponse response
     followSelectedEvent();
 }
 
-QCoro::Task<void> AppController::adoptSyncedTeam(QJsonObject map)
+QCoro::Task<void> AppController::adoptSyncedTeam(SessionWork session, QJsonObject map)
 {
     const std::optional<TeamData> previous = currentTeam_;
     const std::optional<QString> number = teamValue(map, "team_number");
@@ -364,9 +376,10 @@ QCoro::Task<void> AppController::adoptSyncedTeam(QJsonObject map)
         saveList(keys::scoutingReports, scoutingReports_);
         saveList(keys::pitReports, pitReports_);
     }
-    if (auth_ && auth_->refreshToken()) {
-        chat_.connectSocket();
-        chat_.loadConversations();
+    if (session.live()) {
+        // The team's chat opens under the session whose account brought the team.
+        chat_.connectSocket(session);
+        chat_.loadConversations(session);
     }
     co_return;
 }

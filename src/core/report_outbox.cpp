@@ -220,6 +220,9 @@ void ReportOutbox::backOff()
 QCoro::Task<void> ReportOutbox::drain()
 {
     QPointer<ReportOutbox> self(this);
+    // The drain is the session's held as it begins: it sends under that one only, and ends with
+    // it (a later session drains in a run of its own).
+    const SessionWork session = sessionSource_ ? sessionSource_() : SessionWork();
     // Reports whose change is still waiting after this attempt: their later changes stay behind it.
     QSet<QString> held;
     int failures = 0;
@@ -248,7 +251,7 @@ QCoro::Task<void> ReportOutbox::drain()
         ReportOpResult result;
         try {
             const Sender send = send_;
-            result = co_await send(op);
+            result = co_await send(session, op);
         } catch (const std::exception &e) {
             qCWarning(lcController).noquote()
                 << QStringLiteral("AppController: sending a report change failed: ") + QString::fromUtf8(e.what());
@@ -256,6 +259,9 @@ QCoro::Task<void> ReportOutbox::drain()
         if (!self)
             co_return;
         inFlight_ = 0;
+        // Its session ended meanwhile: the answer is nobody's, and nothing more of this drain goes.
+        if (session.held() && !session.live())
+            co_return;
         // One that left the queue meanwhile (a sign-out cleared it) is nobody's any more: its
         // answer changes nothing and tells nobody.
         const qsizetype at =

@@ -2,6 +2,7 @@
 
 #include "platform/list_change.h"
 #include "services/report_op.h"
+#include "services/session_work.h"
 #include "services/single_flight.h"
 
 #include <QCoroTask>
@@ -36,8 +37,11 @@ struct ScoutingReport;
 class ReportOutbox : public QObject {
     Q_OBJECT
 public:
-    // Sends one operation; "no reply" (no status) when the server could not be reached.
-    using Sender = std::function<QCoro::Task<ReportOpResult>(PendingReportOp)>;
+    // Sends one operation under the session its drain began under; "no reply" (no status) when
+    // the server could not be reached.
+    using Sender = std::function<QCoro::Task<ReportOpResult>(SessionWork, PendingReportOp)>;
+    // The session held now: each drain takes it as it begins and sends only under it.
+    using SessionSource = std::function<SessionWork()>;
     // Keeps the stored form of the queue: one element per operation, in sending order, and what
     // changed since the last call (ListChange: one operation removed, say).
     using QueueWriter = std::function<void(const QList<QByteArray> &elements, ListChange change)>;
@@ -48,6 +52,9 @@ public:
 
     ReportOutbox(Sender send, QueueWriter write, QObject *parent = nullptr);
     ~ReportOutbox() override;
+
+    // Without one, every drain is of no session (a guest's).
+    void setSessionSource(SessionSource source) { sessionSource_ = std::move(source); }
 
     QList<PendingReportOp> pending() const;
     bool isEmpty() const { return queue_.isEmpty(); }
@@ -176,6 +183,7 @@ private:
     void noteChange(const PendingReportOp &op) { noteChanged(op.kind, op.id); }
 
     Sender send_;
+    SessionSource sessionSource_;
     QueueWriter write_;
     void backOff();
 

@@ -109,14 +109,14 @@ QCoro::Task<void> SyncRun::run()
         }
         std::optional<AuthSyncResponse> account;
         if (QPointer<SyncService> sync = sync_) {
-            account = co_await sync->authSync();
+            account = co_await sync->authSync(session);
             if (!self)
                 co_return;
             if (!session.current())
                 co_return endWithSession();
         }
         if (account && attached_) {
-            co_await host_.applyAccount(*account);
+            co_await host_.applyAccount(session, *account);
             if (!self)
                 co_return;
             if (!session.current())
@@ -128,7 +128,7 @@ QCoro::Task<void> SyncRun::run()
         if (QPointer<SyncService> sync = sync_) {
             if (attached_)
                 host_.reportPullStarting();
-            reports = co_await sync->pullReports(host_.eventToPull());
+            reports = co_await sync->pullReports(session, host_.eventToPull());
             if (!self)
                 co_return;
             if (!session.current())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/session_work.h"
 #include "services/sync_types.h"
 
 #include <QCoroTask>
@@ -29,7 +30,8 @@ public:
     virtual ~SyncRunHost() = default;
     // Sends the report changes the server has not accepted yet.
     virtual QCoro::Task<void> sendWaitingChanges() = 0;
-    virtual QCoro::Task<void> applyAccount(AuthSyncResponse response) = 0;
+    // The account sync's answer, under the session of the run that asked for it.
+    virtual QCoro::Task<void> applyAccount(SessionWork session, AuthSyncResponse response) = 0;
     // The event whose reports the run pulls.
     virtual std::optional<QString> eventToPull() const = 0;
     // The report pull is about to be sent: what changes after this, its answer cannot hold.

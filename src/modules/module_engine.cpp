@@ -32,10 +32,11 @@ QString textOr(const QJsonObject &json, const char *key, const QString &fallback
     return readStrictText(json.value(QLatin1String(key)), QLatin1String(key), fallback);
 }
 
-QCoro::Task<void> fetchServerManifest(QPointer<SyncService> sync, std::shared_ptr<ManifestFetch> fetch)
+QCoro::Task<void> fetchServerManifest(QPointer<SyncService> sync, SessionWork session,
+                                      std::shared_ptr<ManifestFetch> fetch)
 {
     if (sync)
-        fetch->document = co_await sync->fetchModuleManifest();
+        fetch->document = co_await sync->fetchModuleManifest(session);
     fetch->done = true;
     Q_EMIT fetch->finished();
 }
@@ -131,7 +132,7 @@ void ModuleEngine::loadAsset()
     }
 }
 
-QCoro::Task<void> ModuleEngine::loadManifest()
+QCoro::Task<void> ModuleEngine::loadManifest(SessionWork session)
 {
     loadAsset();
     if (!sync_)
@@ -139,7 +140,7 @@ QCoro::Task<void> ModuleEngine::loadManifest()
     QPointer<ModuleEngine> self(this);
     // A slow server must not hold up the start: past the bound it counts as no answer.
     auto fetch = std::make_shared<ManifestFetch>();
-    fetchServerManifest(sync_, fetch);
+    fetchServerManifest(sync_, session, fetch);
     if (!fetch->done)
         co_await qCoro(fetch.get(), &ManifestFetch::finished, Timings::current().startupNetworkBound);
     if (!self || !fetch->done || !fetch->document)

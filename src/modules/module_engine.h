@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <optional>
 
+#include "services/session_work.h"
+
 namespace quorvel {
 
 class SyncService;
@@ -38,7 +40,8 @@ public:
     explicit ModuleEngine(SyncService &sync, QObject *parent = nullptr);
 
     // The shipped manifest, then the server's when it answers within the start-up network bound.
-    QCoro::Task<void> loadManifest();
+    // Under the session of the start that asks (none: no token).
+    QCoro::Task<void> loadManifest(SessionWork session);
     QList<ModuleEntry> manifest() const { return entries_; }
 
     // Replaces every entry with those of the document's "modules"; throws JsonReadError and

@@ -7,6 +7,7 @@
 #include "platform/clock.h"
 #include "platform/timings.h"
 #include "services/auth_service_texts.h"
+#include "services/jwt_authed_client.h"
 #include "services/keyring_slots.h"
 #include "services/oac_service.h"
 #include "services/plain_http_client.h"
@@ -45,6 +46,7 @@ AuthService::AuthService(SecureStorage &storage, OacService &oac, std::unique_pt
     , oac_(&oac)
     , google_(google ? std::move(google) : unavailableGoogleSignIn())
     , http_(new PlainHttpClient(this))
+    , sessionClient_(new JwtAuthedClient(this, nullptr, this))
 {
     // The credential service authorises its device calls with this service's tokens.
     oac.setAuthService(this);
@@ -134,11 +136,6 @@ QCoro::Task<void> AuthService::renewAtStart()
     }
 }
 
-QCoro::Task<std::optional<QString>> AuthService::getValidAccessToken()
-{
-    co_return co_await accessTokenFor(sessionWork());
-}
-
 QCoro::Task<std::optional<QString>> AuthService::accessTokenFor(SessionWork session)
 {
     QPointer<AuthService> self(this);
@@ -153,8 +150,6 @@ QCoro::Task<std::optional<QString>> AuthService::accessTokenFor(SessionWork sess
         co_return std::nullopt;
     co_return std::optional<QString>(accessToken_);
 }
-
-QCoro::Task<bool> AuthService::refreshTokens() { co_return co_await renewFor(sessionWork()); }
 
 QCoro::Task<bool> AuthService::renewFor(SessionWork session)
 {
@@ -226,6 +221,17 @@ QCoro::Task<bool> AuthService::runRefresh(std::chrono::milliseconds bound)
     }
     if (!stillCurrent)
         co_return false;
+    if (deleting_ && *deleting_ == session_) {
+        // The account's deletion under way has ended the session there: its answer decides.
+        refusalHeld_ = true;
+        co_return false;
+    }
+    endRefusedSession();
+    co_return false;
+}
+
+void AuthService::endRefusedSession()
+{
     nextSession();
     // A session signed in during this run has its credential by now, just as one restored at start.
     offlineAuthorized_ = offlineCredentialHolds();
@@ -238,7 +244,6 @@ QCoro::Task<bool> AuthService::runRefresh(std::chrono::milliseconds bound)
     // The account stays named: its data is still on this device, and another account's sign-in
     // must not take it over unasked.
     forgetEndedTokens();
-    co_return false;
 }
 
 void AuthService::nextSession()
@@ -277,37 +282,49 @@ void AuthService::followOfflineCredential()
     Q_EMIT changed();
 }
 
-QCoro::Task<std::optional<QString>> AuthService::deleteAccount()
+QCoro::Task<AccountDeletion> AuthService::deleteAccount(SessionWork session)
 {
     QPointer<AuthService> self(this);
-    // The deletion is the session's held now: a later session is not ended by its answer.
-    const SessionWork session = sessionWork();
-    const auto token = co_await accessTokenFor(session);
+    if (!session.held())
+        co_return AccountDeletion{false, QStringLiteral("Not authenticated"), false};
+    if (!session.live())
+        co_return AccountDeletion{false, std::nullopt, true};
+    QPointer<JwtAuthedClient> client = sessionClient_;
+    deleting_ = session.number();
+    refusalHeld_ = false;
+    HttpRequest request = jsonRequest("DELETE", QStringLiteral("/auth/account"), QByteArray());
+    const HttpResult reply = co_await client->sendUnder(session, std::move(request));
     if (!self)
-        co_return authtext::networkError;
-    if (!token)
-        co_return QStringLiteral("Not authenticated");
-    const HttpResult reply =
-        co_await http_->send(jsonRequest("DELETE", QStringLiteral("/auth/account"), QByteArray(), token));
-    if (!self)
-        co_return authtext::networkError;
+        co_return AccountDeletion{false, authtext::networkError, false};
+    const bool heldRefusal = deleting_ == session.number() && refusalHeld_;
+    if (deleting_ == session.number()) {
+        deleting_.reset();
+        refusalHeld_ = false;
+    }
+    if (quorvel::sessionEnded(reply))
+        co_return AccountDeletion{false, std::nullopt, true};
+    if (reply.ok() && reply.statusCode() == 200) {
+        endHere(true); // the account's sessions went with it on the server
+        co_return AccountDeletion{true, std::nullopt, false};
+    }
+    // Not deleted: a refusal of the session's renewal that waited for this answer stands now.
+    if (heldRefusal && session.live()) {
+        qCWarning(lcAuth).noquote() << QStringLiteral("AuthService.deleteAccount: the session was refused meanwhile");
+        endRefusedSession();
+        co_return AccountDeletion{false, std::nullopt, true};
+    }
     const QString networkError = QStringLiteral("AuthService.deleteAccount: network error: ");
     if (!reply.ok()) {
         qCWarning(lcAuth).noquote() << networkError + reply.error();
-        co_return authtext::networkError;
-    }
-    if (reply.statusCode() == 200) {
-        if (session.current())
-            endHere(true); // the account's sessions went with it on the server
-        co_return std::nullopt;
+        co_return AccountDeletion{false, authtext::networkError, false};
     }
     const auto object = readJsonObject(reply.response().body);
     const QJsonValue detail = object ? object->value(QStringLiteral("detail")) : QJsonValue();
     if (!object || !authtext::isTextOrMissing(detail)) {
         qCWarning(lcAuth).noquote() << networkError + authtext::unreadableReply(reply.statusCode());
-        co_return authtext::networkError;
+        co_return AccountDeletion{false, authtext::networkError, false};
     }
-    co_return authtext::detailOr(detail, QStringLiteral("Failed to delete account"));
+    co_return AccountDeletion{false, authtext::detailOr(detail, QStringLiteral("Failed to delete account")), false};
 }
 
 QCoro::Task<void> AuthService::saveTokens(QString access, QString refresh, std::optional<QString> email,

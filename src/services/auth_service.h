@@ -20,6 +20,7 @@
 
 namespace quorvel {
 
+class JwtAuthedClient;
 class OacService;
 class PlainHttpClient;
 class PreferencesStore;
@@ -32,6 +33,14 @@ QString authResultTypeText(AuthResultType type); // "AuthResultType.<name>"
 struct AuthResult {
     AuthResultType type = AuthResultType::networkError;
     std::optional<QString> detail;
+};
+
+// The end of an account deletion: deleted (the session ended with it), a message for the member
+// (nothing deleted), or the session it was asked under ended first (nobody is told).
+struct AccountDeletion {
+    bool deleted = false;
+    std::optional<QString> error;
+    bool sessionEnded = false;
 };
 
 // Signs the member in and out and keeps the backend's tokens (in secure storage and memory
@@ -65,18 +74,17 @@ public:
     bool hasUntoldEnds() const { return tellFlight_.running() || !untold_.isEmpty(); }
     // An attempt to tell the server of ended sessions is on its way.
     bool tellingServer() const { return tellFlight_.running(); }
-    // nullopt on success, else a message for the member.
-    QCoro::Task<std::optional<QString>> deleteAccount();
-    // The access token of the session held now, renewed first when it has expired or is missing;
-    // nullopt when there is none.
-    QCoro::Task<std::optional<QString>> getValidAccessToken();
+    // Deletes the account of the session the member asked under, with that session's token
+    // only: it never leaves once that session has ended, and its answer counts only while that
+    // session lives. While it is on its way, the server's refusal of that session's renewal
+    // (the deletion under way ends it there) waits for the deletion's answer.
+    QCoro::Task<AccountDeletion> deleteAccount(SessionWork session);
     // The access token of that session only, renewed first when it has expired or is missing:
     // nullopt once that session is not the one held (it ended, or another signed in), or when
     // no renewal could be had. Never another session's token.
     QCoro::Task<std::optional<QString>> accessTokenFor(SessionWork session);
     // One renewal at a time: callers of the same session arriving while one runs share its
     // outcome. True only when that session holds renewed tokens.
-    QCoro::Task<bool> refreshTokens();
     QCoro::Task<bool> renewFor(SessionWork session);
 
     const std::optional<QString> &accessToken() const { return accessToken_; }
@@ -89,7 +97,8 @@ public:
     // Which session the device holds: it changes at every sign-in and at every end (here or by
     // the server), so an answer to a call begun under a session can tell that it has ended.
     quint64 sessionId() const { return session_; }
-    // The session held now, for work that must not outlive it.
+    // The session held now, taken by a piece of work as it begins (the member's action, the
+    // start, a timer's round) and carried through every wait: work never asks again after one.
     SessionWork sessionWork() const { return SessionWork(this); }
     bool isGuest() const { return !isLoggedIn(); }
     // The server ended the session (or its tokens are gone) while the device still holds the
@@ -171,6 +180,8 @@ private:
     QCoro::Task<bool> renewWithin(SessionWork session, std::chrono::milliseconds bound);
     // A new session number: every piece of work of the one before hears that it ended.
     void nextSession();
+    // The server refused the session's renewal: its tokens go, the account stays named.
+    void endRefusedSession();
     QCoro::Task<bool> runRefresh(std::chrono::milliseconds bound);
     // A sign-in starts a new session; a renewal continues the one in use.
     enum class TokenSource { signIn, renewal };
@@ -257,6 +268,7 @@ private:
     QPointer<OacService> oac_;
     std::unique_ptr<GoogleSignIn> google_;
     PlainHttpClient *http_;
+    JwtAuthedClient *sessionClient_; // the account's deletion, on its session's leash
     SingleFlight<bool> refreshFlight_;
     quint64 refreshFlightSession_ = 0; // the session whose renewal runs
 
@@ -285,6 +297,9 @@ private:
         QString refresh;
     };
     std::optional<LateRenewal> lateRenewal_;
+    // An account deletion on its way, by session number; a renewal refused meanwhile waits for it.
+    std::optional<quint64> deleting_;
+    bool refusalHeld_ = false;
     // How the start's read of the keyring went: a start that could not read it writes no record.
     enum class StoredRead { notAsked, underWay, whole, partial };
     StoredRead storedRead_ = StoredRead::notAsked;

@@ -104,22 +104,22 @@ ChatConnection::ChatConnection(AuthService &auth, QObject *parent)
     });
     connect(reconnect_, &QTimer::timeout, this, [this] {
         reconnectScheduled_ = false;
-        open();
+        open(session_);
     });
 }
 
 ChatConnection::~ChatConnection() { dropSocket(); }
 
-QCoro::Task<void> ChatConnection::open()
+QCoro::Task<void> ChatConnection::open(SessionWork session)
 {
     if (!online_ || ready_ || socket_ || opening_)
         co_return;
-    if (!auth_ || !auth_->refreshToken())
+    if (!auth_ || !session.live())
         co_return;
     opening_ = true;
     const quint64 attempt = ++attempt_;
-    // The connection is the session's held now: it identifies with that session's token only.
-    session_ = auth_->sessionWork();
+    // The connection is its session's: it identifies with that session's token only.
+    session_ = session;
     QPointer<ChatConnection> self(this);
     QPointer<AuthService> auth = auth_;
     const std::optional<QString> token = co_await auth->accessTokenFor(session_);
@@ -272,7 +272,7 @@ QCoro::Task<void> ChatConnection::renewAndReopen()
     if (!self)
         co_return;
     Q_EMIT lost(); // the service forgets its subscriptions as for any ended connection
-    co_await open();
+    co_await open(session_);
 }
 
 void ChatConnection::stopTimers()

@@ -64,8 +64,11 @@ public:
     int reconnectAttempts() const { return reconnectAttempts_; }
     bool isOnline() const { return online_; }
 
-    // Opens when online, signed in online, and not ready, open or opening already.
-    QCoro::Task<void> open();
+    // Opens under the given session when online, that session is live, and the connection is not
+    // ready, open or opening already. Its reconnects and renewals stay within that session.
+    QCoro::Task<void> open(SessionWork session);
+    // The session the current attempt was opened under.
+    const SessionWork &session() const { return session_; }
     // Ends the connection, cancels every timer and retry; waits a bounded time for the close.
     QCoro::Task<void> close();
     // Offline cancels a pending reconnect; the service decides about open / close.

@@ -3,7 +3,6 @@
 #include "base/api_config.h"
 #include "base/json_read.h"
 #include "base/url_path.h"
-#include "services/auth_service.h"
 #include "services/chat_rest_json.h"
 #include "services/jwt_authed_client.h"
 
@@ -77,6 +76,7 @@ ChatRestResult<T> interpret(const HttpResult &reply, const std::function<bool(in
     ChatRestResult<T> result;
     if (!reply.ok()) {
         result.failure = reply.error();
+        result.sessionEnded = sessionEnded(reply);
         return result;
     }
     result.status = reply.statusCode();
@@ -125,14 +125,13 @@ std::optional<QString> chatErrorDetail(const std::optional<QJsonObject> &body)
 
 ChatRestClient::ChatRestClient(AuthService &auth, NetworkLogger *logger, QObject *parent)
     : QObject(parent)
-    , auth_(&auth)
     , client_(new JwtAuthedClient(&auth, logger, this))
     , uploads_(new PlainHttpClient(this))
 {}
 
 ChatRestClient::~ChatRestClient() = default;
 
-QCoro::Task<HttpResult> ChatRestClient::call(QByteArray method, QUrl url, QByteArray body)
+QCoro::Task<HttpResult> ChatRestClient::call(SessionWork session, QByteArray method, QUrl url, QByteArray body)
 {
     HttpRequest request;
     request.method = std::move(method);
@@ -146,23 +145,23 @@ QCoro::Task<HttpResult> ChatRestClient::call(QByteArray method, QUrl url, QByteA
         co_return HttpResult::failed(QStringLiteral("HTTP client closed"));
     // Every chat route is a member's: without a session nothing goes (a refresh round or a send
     // that outlived its session hears that it ended).
-    if (!auth_ || !auth_->sessionWork().held())
+    if (!session.held())
         co_return JwtAuthedClient::sessionEndedResult();
     // The client answers even when it is torn down mid-request.
-    co_return co_await client->send(std::move(request));
+    co_return co_await client->sendUnder(session, std::move(request));
 }
 
-QCoro::Task<ChatRestResult<QList<ChatConversation>>> ChatRestClient::fetchConversations()
+QCoro::Task<ChatRestResult<QList<ChatConversation>>> ChatRestClient::fetchConversations(SessionWork session)
 {
-    const HttpResult reply = co_await call("GET", ApiConfig::uri(conversationsPath()));
+    const HttpResult reply = co_await call(session, "GET", ApiConfig::uri(conversationsPath()));
     co_return interpret<QList<ChatConversation>>(reply, is200, [](const QJsonObject &body) {
         return readList<ChatConversation>(body, L("conversations"), &ChatConversation::fromJson);
     });
 }
 
-QCoro::Task<ChatRestResult<QList<ChatUnreadCount>>> ChatRestClient::fetchUnread()
+QCoro::Task<ChatRestResult<QList<ChatUnreadCount>>> ChatRestClient::fetchUnread(SessionWork session)
 {
-    const HttpResult reply = co_await call("GET", ApiConfig::uri(QStringLiteral("/api/chat/unread")));
+    const HttpResult reply = co_await call(session, "GET", ApiConfig::uri(QStringLiteral("/api/chat/unread")));
     co_return interpret<QList<ChatUnreadCount>>(reply, is200, [](const QJsonObject &body) {
         return readList<ChatUnreadCount>(body, L("conversations"), [](const QJsonObject &entry) {
             return ChatUnreadCount{
@@ -172,7 +171,8 @@ QCoro::Task<ChatRestResult<QList<ChatUnreadCount>>> ChatRestClient::fetchUnread(
     });
 }
 
-QCoro::Task<ChatRestResult<QList<ChatMessage>>> ChatRestClient::fetchMessages(QString conversationId,
+QCoro::Task<ChatRestResult<QList<ChatMessage>>> ChatRestClient::fetchMessages(SessionWork session,
+                                                                              QString conversationId,
                                                                               std::optional<QString> before,
                                                                               std::optional<QString> after)
 {
@@ -189,7 +189,7 @@ QCoro::Task<ChatRestResult<QList<ChatMessage>>> ChatRestClient::fetchMessages(QS
         item(QStringLiteral("after"), *after);
     url.setQuery(query);
 
-    const HttpResult reply = co_await call("GET", url);
+    const HttpResult reply = co_await call(session, "GET", url);
     co_return interpret<QList<ChatMessage>>(reply, is200, [&conversationId](const QJsonObject &body) {
         QList<ChatMessage> messages = readList<ChatMessage>(body, L("messages"), &ChatMessage::fromJson);
         for (ChatMessage &m : messages)
@@ -199,7 +199,7 @@ QCoro::Task<ChatRestResult<QList<ChatMessage>>> ChatRestClient::fetchMessages(QS
     });
 }
 
-QCoro::Task<ChatRestResult<ChatConversation>> ChatRestClient::createConversation(QString kind,
+QCoro::Task<ChatRestResult<ChatConversation>> ChatRestClient::createConversation(SessionWork session, QString kind,
                                                                                  QStringList memberUserIds,
                                                                                  std::optional<QString> title)
 {
@@ -208,12 +208,13 @@ QCoro::Task<ChatRestResult<ChatConversation>> ChatRestClient::createConversation
         .add(QStringLiteral("member_user_ids"), QJsonArray::fromStringList(memberUserIds));
     if (title)
         body.add(QStringLiteral("title"), *title);
-    const HttpResult reply = co_await call("POST", ApiConfig::uri(conversationsPath()), body.bytes());
+    const HttpResult reply = co_await call(session, "POST", ApiConfig::uri(conversationsPath()), body.bytes());
     co_return interpret<ChatConversation>(
         reply, [](int status) { return status == 200 || status == 201; }, &ChatConversation::fromJson);
 }
 
-QCoro::Task<ChatRestResult<ChatMessage>> ChatRestClient::postMessage(QString conversationId, QString idempotencyKey,
+QCoro::Task<ChatRestResult<ChatMessage>> ChatRestClient::postMessage(SessionWork session, QString conversationId,
+                                                                     QString idempotencyKey,
                                                                      std::optional<QString> content,
                                                                      QList<ChatEmbed> embeds)
 {
@@ -228,7 +229,7 @@ QCoro::Task<ChatRestResult<ChatMessage>> ChatRestClient::postMessage(QString con
         body.addRaw(QStringLiteral("embeds"), list + ']');
     }
     const HttpResult reply = co_await call(
-        "POST", ApiConfig::uri(conversationPath(conversationId, QStringLiteral("messages"))), body.bytes());
+        session, "POST", ApiConfig::uri(conversationPath(conversationId, QStringLiteral("messages"))), body.bytes());
     co_return interpret<ChatMessage>(
         reply, [](int status) { return status == 201; },
         [&conversationId](const QJsonObject &json) {
@@ -239,29 +240,32 @@ QCoro::Task<ChatRestResult<ChatMessage>> ChatRestClient::postMessage(QString con
         });
 }
 
-QCoro::Task<ChatRestResult<ChatMessage>> ChatRestClient::editMessage(QString messageId, QString content)
+QCoro::Task<ChatRestResult<ChatMessage>> ChatRestClient::editMessage(SessionWork session, QString messageId,
+                                                                     QString content)
 {
     const QByteArray body = OrderedJson().add(QStringLiteral("content"), content).bytes();
-    const HttpResult reply = co_await call("PUT", ApiConfig::uri(messagePath(messageId)), body);
+    const HttpResult reply = co_await call(session, "PUT", ApiConfig::uri(messagePath(messageId)), body);
     co_return interpret<ChatMessage>(reply, is200, &ChatMessage::fromJson);
 }
 
-QCoro::Task<ChatRestResult<QString>> ChatRestClient::deleteMessage(QString messageId)
+QCoro::Task<ChatRestResult<QString>> ChatRestClient::deleteMessage(SessionWork session, QString messageId)
 {
-    const HttpResult reply = co_await call("DELETE", ApiConfig::uri(messagePath(messageId)));
+    const HttpResult reply = co_await call(session, "DELETE", ApiConfig::uri(messagePath(messageId)));
     co_return interpret<QString>(reply, is200,
                                  [](const QJsonObject &body) { return textOf(body, L("conversation_id")); });
 }
 
-QCoro::Task<ChatRestResult<bool>> ChatRestClient::markRead(QString conversationId, QString messageId)
+QCoro::Task<ChatRestResult<bool>> ChatRestClient::markRead(SessionWork session, QString conversationId,
+                                                           QString messageId)
 {
     const QByteArray body = OrderedJson().add(QStringLiteral("message_id"), messageId).bytes();
     const HttpResult reply =
-        co_await call("POST", ApiConfig::uri(conversationPath(conversationId, QStringLiteral("read"))), body);
+        co_await call(session, "POST", ApiConfig::uri(conversationPath(conversationId, QStringLiteral("read"))), body);
     ChatRestResult<bool> result;
-    if (!reply.ok())
+    if (!reply.ok()) {
         result.failure = reply.error();
-    else {
+        result.sessionEnded = sessionEnded(reply);
+    } else {
         result.status = reply.statusCode();
         result.value = true;
     }

@@ -4,6 +4,7 @@
 
 #include "models/chat_models.h"
 #include "services/plain_http_client.h"
+#include "services/session_work.h"
 
 #include <QByteArray>
 #include <QCoroTask>
@@ -31,6 +32,7 @@ struct ChatRestResult {
     int status = 0;                       // 0 without a reply
     std::optional<QString> failure;       // why there is neither a reply nor a value
     std::optional<QJsonObject> errorBody; // a refusal's body, when it is a JSON object
+    bool sessionEnded = false;            // its session ended first: nothing of it may be used
 
     bool accepted() const { return value.has_value(); }
     bool failed() const { return failure.has_value(); }
@@ -62,8 +64,8 @@ struct ChatUploadConfirmation {
 };
 
 // Every REST call of the chat. All but the upload PUT go through the authenticated client
-// (bearer token, time-out, one renewal on 401, request log); path arguments are percent-encoded.
-// Nothing here throws.
+// (bearer token, time-out, one renewal on 401, request log), under the session of the work they
+// belong to, which the caller hands in; path arguments are percent-encoded. Nothing here throws.
 class ChatRestClient : public QObject {
     Q_OBJECT
 public:
@@ -74,49 +76,52 @@ public:
     static constexpr int messagePageSize = 50;
 
     // GET "/api/chat/conversations", 200: "conversations".
-    QCoro::Task<ChatRestResult<QList<ChatConversation>>> fetchConversations();
+    QCoro::Task<ChatRestResult<QList<ChatConversation>>> fetchConversations(SessionWork session);
     // GET "/api/chat/unread", 200: "conversations" of "conversation_id" and "unread_count".
-    QCoro::Task<ChatRestResult<QList<ChatUnreadCount>>> fetchUnread();
+    QCoro::Task<ChatRestResult<QList<ChatUnreadCount>>> fetchUnread(SessionWork session);
     // GET "/api/chat/conversations/{id}/messages?limit=50[&before=|&after=]", 200: "messages".
     // A message without a conversation id is given the one asked for.
-    QCoro::Task<ChatRestResult<QList<ChatMessage>>> fetchMessages(QString conversationId,
+    QCoro::Task<ChatRestResult<QList<ChatMessage>>> fetchMessages(SessionWork session, QString conversationId,
                                                                   std::optional<QString> before = std::nullopt,
                                                                   std::optional<QString> after = std::nullopt);
     // POST "/api/chat/conversations" {"kind", "member_user_ids"[, "title"]}, 200 or 201.
-    QCoro::Task<ChatRestResult<ChatConversation>> createConversation(QString kind, QStringList memberUserIds,
+    QCoro::Task<ChatRestResult<ChatConversation>> createConversation(SessionWork session, QString kind,
+                                                                     QStringList memberUserIds,
                                                                      std::optional<QString> title = std::nullopt);
     // POST "/api/chat/conversations/{id}/messages" {"idempotency_key"[, "content"][, "embeds"]}, 201.
-    QCoro::Task<ChatRestResult<ChatMessage>> postMessage(QString conversationId, QString idempotencyKey,
-                                                         std::optional<QString> content, QList<ChatEmbed> embeds);
+    QCoro::Task<ChatRestResult<ChatMessage>> postMessage(SessionWork session, QString conversationId,
+                                                         QString idempotencyKey, std::optional<QString> content,
+                                                         QList<ChatEmbed> embeds);
     // PUT "/api/chat/messages/{id}" {"content"}, 200: the edited message.
-    QCoro::Task<ChatRestResult<ChatMessage>> editMessage(QString messageId, QString content);
+    QCoro::Task<ChatRestResult<ChatMessage>> editMessage(SessionWork session, QString messageId, QString content);
     // DELETE "/api/chat/messages/{id}", 200: the reply's "conversation_id" (empty when missing).
-    QCoro::Task<ChatRestResult<QString>> deleteMessage(QString messageId);
+    QCoro::Task<ChatRestResult<QString>> deleteMessage(SessionWork session, QString messageId);
     // POST "/api/chat/conversations/{id}/read" {"message_id"}; any reply counts.
-    QCoro::Task<ChatRestResult<bool>> markRead(QString conversationId, QString messageId);
+    QCoro::Task<ChatRestResult<bool>> markRead(SessionWork session, QString conversationId, QString messageId);
 
     // The three request paths in turn; the first 2xx reply with a non-empty "upload_url" and
     // "upload_id" gives the ticket. Absent when none does.
-    QCoro::Task<std::optional<ChatUploadTicket>> requestUpload(QString conversationId, QString filename, QString mime,
-                                                               qint64 sizeBytes, ChatMediaKind mediaKind);
+    QCoro::Task<std::optional<ChatUploadTicket>> requestUpload(SessionWork session, QString conversationId,
+                                                               QString filename, QString mime, qint64 sizeBytes,
+                                                               ChatMediaKind mediaKind);
     // A plain PUT of the bytes to the ticket's address (https, or http on a loopback host only),
     // without credentials or a log entry; true on 2xx.
     QCoro::Task<bool> storeUpload(ChatUploadTicket ticket, QByteArray bytes, QString detectedMime);
     // The three confirm paths in turn; the first 2xx reply with "embed", "id" or "url" counts.
-    QCoro::Task<std::optional<ChatUploadConfirmation>> confirmUpload(QString conversationId, QString uploadId,
-                                                                     ChatMediaKind mediaKind);
+    QCoro::Task<std::optional<ChatUploadConfirmation>> confirmUpload(SessionWork session, QString conversationId,
+                                                                     QString uploadId, ChatMediaKind mediaKind);
 
     static const QStringList &uploadRequestPaths();
     static const QStringList &uploadConfirmPaths();
 
 private:
-    QCoro::Task<HttpResult> call(QByteArray method, QUrl url, QByteArray body = {});
+    QCoro::Task<HttpResult> call(SessionWork session, QByteArray method, QUrl url, QByteArray body = {});
     // POSTs the body to each path in turn; the answer is the first 2xx JSON object that
     // `accept` takes, or absent.
-    QCoro::Task<std::optional<QJsonObject>> postToFirstAccepting(QStringList paths, QByteArray body,
+    QCoro::Task<std::optional<QJsonObject>> postToFirstAccepting(SessionWork session, QStringList paths,
+                                                                 QByteArray body,
                                                                  std::function<bool(const QJsonObject &)> accept);
 
-    QPointer<AuthService> auth_;
     JwtAuthedClient *client_;
     PlainHttpClient *uploads_;
 };

@@ -5,6 +5,7 @@
 #include "base/api_config.h"
 #include "base/json_read.h"
 #include "services/chat_rest_json.h"
+#include "services/jwt_authed_client.h"
 
 #include <exception>
 
@@ -83,9 +84,9 @@ const QStringList &ChatRestClient::uploadConfirmPaths()
     return paths;
 }
 
-QCoro::Task<std::optional<ChatUploadTicket>> ChatRestClient::requestUpload(QString conversationId, QString filename,
-                                                                           QString mime, qint64 sizeBytes,
-                                                                           ChatMediaKind mediaKind)
+QCoro::Task<std::optional<ChatUploadTicket>> ChatRestClient::requestUpload(SessionWork session, QString conversationId,
+                                                                           QString filename, QString mime,
+                                                                           qint64 sizeBytes, ChatMediaKind mediaKind)
 {
     const QByteArray body = OrderedJson()
                                 .add(QStringLiteral("conversation_id"), conversationId)
@@ -95,7 +96,7 @@ QCoro::Task<std::optional<ChatUploadTicket>> ChatRestClient::requestUpload(QStri
                                 .add(QStringLiteral("media_kind"), chatMediaKindName(mediaKind))
                                 .bytes();
     const std::optional<QJsonObject> json = co_await postToFirstAccepting(
-        uploadRequestPaths(), body, [](const QJsonObject &j) { return readTicket(j).has_value(); });
+        session, uploadRequestPaths(), body, [](const QJsonObject &j) { return readTicket(j).has_value(); });
     if (!json)
         co_return std::nullopt;
     co_return readTicket(*json);
@@ -129,7 +130,8 @@ QCoro::Task<bool> ChatRestClient::storeUpload(ChatUploadTicket ticket, QByteArra
     co_return isSuccess(reply);
 }
 
-QCoro::Task<std::optional<ChatUploadConfirmation>> ChatRestClient::confirmUpload(QString conversationId,
+QCoro::Task<std::optional<ChatUploadConfirmation>> ChatRestClient::confirmUpload(SessionWork session,
+                                                                                 QString conversationId,
                                                                                  QString uploadId,
                                                                                  ChatMediaKind mediaKind)
 {
@@ -139,19 +141,19 @@ QCoro::Task<std::optional<ChatUploadConfirmation>> ChatRestClient::confirmUpload
                                 .add(QStringLiteral("media_kind"), chatMediaKindName(mediaKind))
                                 .bytes();
     const std::optional<QJsonObject> json = co_await postToFirstAccepting(
-        uploadConfirmPaths(), body, [](const QJsonObject &j) { return readConfirmation(j).has_value(); });
+        session, uploadConfirmPaths(), body, [](const QJsonObject &j) { return readConfirmation(j).has_value(); });
     if (!json)
         co_return std::nullopt;
     co_return readConfirmation(*json);
 }
 
 QCoro::Task<std::optional<QJsonObject>> ChatRestClient::postToFirstAccepting(
-    QStringList paths, QByteArray body, std::function<bool(const QJsonObject &)> accept)
+    SessionWork session, QStringList paths, QByteArray body, std::function<bool(const QJsonObject &)> accept)
 {
     QPointer<ChatRestClient> self(this);
     for (const QString &path : paths) {
-        const HttpResult reply = co_await call("POST", ApiConfig::uri(path), body);
-        if (!self)
+        const HttpResult reply = co_await call(session, "POST", ApiConfig::uri(path), body);
+        if (!self || sessionEnded(reply))
             co_return std::nullopt;
         if (!isSuccess(reply))
             continue;

@@ -40,7 +40,7 @@ ChatService::ChatService(AuthService &auth, NetworkLogger *logger, QObject *pare
     connect(connection_, &ChatConnection::lost, this, &ChatService::onSocketLost);
     connect(connection_, &ChatConnection::frameReceived, this, &ChatService::onFrame);
     connect(connection_, &ChatConnection::stateChanged, this, &ChatService::notifyListeners);
-    connect(refreshTimer_, &QTimer::timeout, this, [this] { runRefresh(); });
+    connect(refreshTimer_, &QTimer::timeout, this, [this] { runRefresh(sessionNow()); });
     connect(typingCleanup_, &QTimer::timeout, this, &ChatService::sweepTyping);
     // Another account's chat is never shown, whoever forgets to reset.
     connect(&auth, &AuthService::changed, this, &ChatService::resetWhenAccountChanged);
@@ -49,6 +49,8 @@ ChatService::ChatService(AuthService &auth, NetworkLogger *logger, QObject *pare
 ChatService::~ChatService() = default;
 
 AuthService *ChatService::authService() const { return auth_.data(); }
+
+SessionWork ChatService::sessionNow() const { return auth_ ? auth_->sessionWork() : SessionWork(); }
 
 QString ChatService::memberId() const
 {
@@ -177,7 +179,12 @@ bool ChatService::isConnected() const { return connection_->isReady(); }
 bool ChatService::isReconnecting() const { return connection_->isReconnecting(); }
 bool ChatService::socketReady() const { return connection_->isReady() && connection_->hasSocket(); }
 
-QCoro::Task<void> ChatService::connectSocket()
+bool ChatService::socketServes(const SessionWork &session) const
+{
+    return socketReady() && session.live() && connection_->session().number() == session.number();
+}
+
+QCoro::Task<void> ChatService::connectSocket(SessionWork session)
 {
     if (!lifecycleBound_) {
         lifecycleBound_ = true;
@@ -188,7 +195,7 @@ QCoro::Task<void> ChatService::connectSocket()
                              SLOT(onApplicationStateChanged(Qt::ApplicationState)));
     }
     QPointer<ChatConnection> connection = connection_;
-    co_await connection->open();
+    co_await connection->open(session);
 }
 
 QCoro::Task<void> ChatService::disconnectSocket()
@@ -219,7 +226,7 @@ void ChatService::setOnline(bool online)
     connection_->setOnline(online);
     if (online) {
         if (!connection_->isReady() && !connection_->hasSocket())
-            connectSocket();
+            connectSocket(sessionNow());
     } else {
         refreshTimer_->stop();
         disconnectSocket();
@@ -289,7 +296,7 @@ void ChatService::didChangeAppLifecycleState(Qt::ApplicationState state)
     if (state != Qt::ApplicationActive)
         return;
     if (!connection_->isReady() && !connection_->hasSocket())
-        connectSocket();
+        connectSocket(sessionNow());
     // Switching windows back and forth must not become a request storm.
     if (!activeConversationId_ || activeConversationId_->isEmpty())
         return;

@@ -2,6 +2,7 @@
 
 #include "base/date_time.h"
 #include "models/chat_models.h"
+#include "services/session_work.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -29,6 +30,7 @@ class NotificationService;
 struct ChatCreateResult {
     std::optional<ChatConversation> conversation;
     QString error; // the server's "detail", else "Failed to create conversation" or the network failure
+    bool sessionEnded = false; // its session ended first: nobody is told of it
 
     bool ok() const { return conversation.has_value(); }
 };
@@ -44,6 +46,7 @@ struct ChatPickedFile {
 struct ChatUploadResult {
     std::optional<ChatEmbed> embed;
     std::optional<QString> error;
+    bool sessionEnded = false; // its session ended first: nothing is attached and nobody is told
 
     bool failed() const { return error.has_value(); }
 };
@@ -53,6 +56,10 @@ struct ChatUploadResult {
 // way. Screens keep no chat data of their own; they read copies from here and rebuild on
 // changed(). Nothing is stored on disk. No operation throws or reports a failure to its caller
 // except the creation of a conversation; failures go to the log.
+//
+// Every operation that reaches the server takes the session of the work it belongs to: a
+// member's action hands in the session it began under (taken before any wait of its own), and
+// each of its steps goes under that session only, never under one signed in meanwhile.
 //
 // Live updates come over one socket (ChatConnection): while it is ready, conversations are
 // subscribed, sends go as MESSAGE_CREATE with an acknowledgement deadline, and edits, deletes,
@@ -92,9 +99,13 @@ public:
     // The conversation's oldest message is cached: a page came back shorter than asked for.
     bool reachedHistoryStart(const QString &conversationId) const { return historyStart_.contains(conversationId); }
 
+    // The session held now, for work that begins now (a member's action, a refresh round, the
+    // lifecycle's refresh, a reconnect), and carried by it through every wait.
+    SessionWork sessionNow() const;
+
     // ---- Connection ----
     // Never fail to the caller. The first call registers for the application's lifecycle.
-    QCoro::Task<void> connectSocket();
+    QCoro::Task<void> connectSocket(SessionWork session);
     QCoro::Task<void> disconnectSocket();
     // The application's online state; the same value twice does nothing.
     void setOnline(bool online);
@@ -105,15 +116,16 @@ public:
     ChatConnection &connection() { return *connection_; }
 
     // ---- Loading ----
-    QCoro::Task<void> loadConversations();
-    QCoro::Task<void> loadUnread();
+    QCoro::Task<void> loadConversations(SessionWork session);
+    QCoro::Task<void> loadUnread(SessionWork session);
     // Without bounds: the newest page replaces the cache (pending messages stay). With before:
     // older messages are added; with after: newer ones are merged.
-    QCoro::Task<void> loadMessages(QString conversationId, std::optional<QString> before = std::nullopt,
+    QCoro::Task<void> loadMessages(SessionWork session, QString conversationId,
+                                   std::optional<QString> before = std::nullopt,
                                    std::optional<QString> after = std::nullopt);
-    QCoro::Task<ChatCreateResult> createGroupChat(QStringList memberUserIds,
+    QCoro::Task<ChatCreateResult> createGroupChat(SessionWork session, QStringList memberUserIds,
                                                   std::optional<QString> title = std::nullopt);
-    QCoro::Task<ChatCreateResult> createDirectMessage(QString memberUserId);
+    QCoro::Task<ChatCreateResult> createDirectMessage(SessionWork session, QString memberUserId);
 
     // ---- What the screens show ----
     // The conversation on screen (none when the chat page closes); does not notify.
@@ -128,18 +140,18 @@ public:
     // ---- Sending ----
     // Shows the message at once (id "pending_" + key, state sending), then sends it. Never fails
     // to the caller: a refused or failed send leaves the message failed.
-    QCoro::Task<void> sendMessage(QString conversationId, QList<ChatEmbed> embeds = {},
+    QCoro::Task<void> sendMessage(SessionWork session, QString conversationId, QList<ChatEmbed> embeds = {},
                                   std::optional<QString> content = std::nullopt);
     // Sends the cached message with that key again, keeping its id and key.
-    QCoro::Task<void> retrySend(QString conversationId, QString idempotencyKey);
-    QCoro::Task<void> editMessage(QString messageId, QString content);
-    QCoro::Task<void> deleteMessage(QString messageId);
+    QCoro::Task<void> retrySend(SessionWork session, QString conversationId, QString idempotencyKey);
+    QCoro::Task<void> editMessage(SessionWork session, QString messageId, QString content);
+    QCoro::Task<void> deleteMessage(SessionWork session, QString messageId);
 
     // ---- Media (chat_service_media.cpp) ----
     // Reads the file (refused over 30 MB before reading), asks for a ticket, PUTs the bytes and
     // confirms; the only operation besides creating a conversation that reports its failure.
-    QCoro::Task<ChatUploadResult> uploadMediaAttachment(QString conversationId, ChatPickedFile file,
-                                                        ChatMediaKind kind);
+    QCoro::Task<ChatUploadResult> uploadMediaAttachment(SessionWork session, QString conversationId,
+                                                        ChatPickedFile file, ChatMediaKind kind);
 
     // ---- Notifications ----
     // Where MESSAGE_NEW raises its notifications; none: nothing is raised.
@@ -148,7 +160,7 @@ public:
     // ---- Read state and typing ----
     // Clears the counters and tells the server how far the member has read: at most once a
     // second per conversation; a read inside that second goes out when it ends.
-    QCoro::Task<void> markRead(QString conversationId, QString messageId);
+    QCoro::Task<void> markRead(SessionWork session, QString conversationId, QString messageId);
     // At most one TYPING_START per conversation every few seconds, whatever the caller asks.
     void startTyping(const QString &conversationId);
 
@@ -187,19 +199,19 @@ private:
     void resetWhenAccountChanged();
 
     // Loading (chat_service_loading.cpp)
-    QCoro::Task<void> syncConversation(QString conversationId);
-    QCoro::Task<ChatCreateResult> createConversation(QString kind, QStringList memberUserIds,
+    QCoro::Task<void> syncConversation(SessionWork session, QString conversationId);
+    QCoro::Task<ChatCreateResult> createConversation(SessionWork session, QString kind, QStringList memberUserIds,
                                                      std::optional<QString> title);
     void startLifecycleRefresh();
 
     // Sending (chat_service_sending.cpp)
-    QCoro::Task<void> sendMessageInternal(ChatMessage message);
+    QCoro::Task<void> sendMessageInternal(SessionWork session, ChatMessage message);
     void markMessageFailed(const QString &conversationId, const QString &idempotencyKey,
                            const std::optional<QString> &reason = std::nullopt);
     void scheduleAckTimeout(const QString &conversationId, const QString &idempotencyKey);
     void cancelAckTimer(const QString &idempotencyKey);
     void handleMessageAck(const QJsonObject &d);
-    QCoro::Task<void> postByRest(ChatMessage message);
+    QCoro::Task<void> postByRest(SessionWork session, ChatMessage message);
 
     // Socket frames and subscriptions (chat_service_socket.cpp)
     void onSocketReady();
@@ -215,11 +227,11 @@ private:
     QCoro::Task<bool> waitForSubscription(QString conversationId, std::chrono::milliseconds timeout);
     void unsubscribeMissing(const QList<ChatConversation> &kept);
     void startRefreshLoop();
-    QCoro::Task<void> runRefresh();
+    QCoro::Task<void> runRefresh(SessionWork session);
 
     // Read state and typing (chat_service_presence.cpp)
-    QCoro::Task<void> sendRead(QString conversationId, QString messageId);
-    void sendTrailingRead(const QString &conversationId);
+    QCoro::Task<void> sendRead(SessionWork session, QString conversationId, QString messageId);
+    void sendTrailingRead(const SessionWork &session, const QString &conversationId);
     bool readAcknowledged(const QString &conversationId, const QString &messageId);
     void onTyping(const QJsonObject &d);
     void ensureTypingCleanup();
@@ -236,6 +248,9 @@ private:
     void recalculatePingCounts();
 
     bool socketReady() const;
+    // The socket is ready and was opened under this session, which is still live: a frame of
+    // the session's work may go over it.
+    bool socketServes(const SessionWork &session) const;
     void ensureConversationSubscription(const QString &conversationId);
     void sendFrame(const QString &op, const QJsonObject &d);
 

@@ -2,7 +2,6 @@
 #include "services/chat_log.h"
 
 #include "base/log.h"
-#include "services/auth_service.h"
 #include "services/chat_rest_client.h"
 
 #include <QSet>
@@ -16,15 +15,15 @@ const QString kCreateFailed = QStringLiteral("Failed to create conversation");
 
 } // namespace
 
-QCoro::Task<void> ChatService::loadConversations()
+QCoro::Task<void> ChatService::loadConversations(SessionWork session)
 {
     QPointer<ChatService> self(this);
     QPointer<ChatRestClient> client = client_;
     const quint64 generation = resetGeneration_;
-    const std::optional<QString> account = authService() ? authService()->userId() : std::nullopt;
-    const ChatRestResult<QList<ChatConversation>> reply = co_await client->fetchConversations();
+    const std::optional<QString> account = session.account();
+    const ChatRestResult<QList<ChatConversation>> reply = co_await client->fetchConversations(session);
     // A reply for an account or team that has been reset meanwhile is not shown.
-    if (!self || generation != resetGeneration_)
+    if (!self || generation != resetGeneration_ || reply.sessionEnded)
         co_return;
     const bool unreachable = reply.status == 0 || reply.status >= 500;
     if (unreachable != conversationsUnreachable_) {
@@ -49,12 +48,12 @@ QCoro::Task<void> ChatService::loadConversations()
     notifyListeners();
 }
 
-QCoro::Task<void> ChatService::loadUnread()
+QCoro::Task<void> ChatService::loadUnread(SessionWork session)
 {
     QPointer<ChatService> self(this);
     QPointer<ChatRestClient> client = client_;
     const quint64 generation = resetGeneration_;
-    const ChatRestResult<QList<ChatUnreadCount>> reply = co_await client->fetchUnread();
+    const ChatRestResult<QList<ChatUnreadCount>> reply = co_await client->fetchUnread(session);
     if (!self || generation != resetGeneration_)
         co_return;
     if (reply.failed()) {
@@ -74,14 +73,15 @@ QCoro::Task<void> ChatService::loadUnread()
     notifyListeners();
 }
 
-QCoro::Task<void> ChatService::loadMessages(QString conversationId, std::optional<QString> before,
+QCoro::Task<void> ChatService::loadMessages(SessionWork session, QString conversationId, std::optional<QString> before,
                                             std::optional<QString> after)
 {
     QPointer<ChatService> self(this);
     ensureConversationSubscription(conversationId);
     QPointer<ChatRestClient> client = client_;
     const quint64 generation = resetGeneration_;
-    const ChatRestResult<QList<ChatMessage>> reply = co_await client->fetchMessages(conversationId, before, after);
+    const ChatRestResult<QList<ChatMessage>> reply =
+        co_await client->fetchMessages(session, conversationId, before, after);
     if (!self || generation != resetGeneration_)
         co_return;
     if (reply.failed()) {
@@ -156,37 +156,44 @@ QCoro::Task<void> ChatService::loadMessages(QString conversationId, std::optiona
     announceAuthors(fetched);
 }
 
-QCoro::Task<void> ChatService::syncConversation(QString conversationId)
+QCoro::Task<void> ChatService::syncConversation(SessionWork session, QString conversationId)
 {
     const std::optional<QString> newest = latestRealMessageId(conversationId);
     if (newest)
-        co_await loadMessages(conversationId, std::nullopt, newest);
+        co_await loadMessages(session, conversationId, std::nullopt, newest);
     else
-        co_await loadMessages(conversationId);
+        co_await loadMessages(session, conversationId);
 }
 
-QCoro::Task<ChatCreateResult> ChatService::createGroupChat(QStringList memberUserIds, std::optional<QString> title)
+QCoro::Task<ChatCreateResult> ChatService::createGroupChat(SessionWork session, QStringList memberUserIds,
+                                                           std::optional<QString> title)
 {
     std::optional<QString> kept;
     if (title && !title->trimmed().isEmpty())
         kept = title->trimmed();
-    return createConversation(QStringLiteral("group_chat"), std::move(memberUserIds), std::move(kept));
+    return createConversation(session, QStringLiteral("group_chat"), std::move(memberUserIds), std::move(kept));
 }
 
-QCoro::Task<ChatCreateResult> ChatService::createDirectMessage(QString memberUserId)
+QCoro::Task<ChatCreateResult> ChatService::createDirectMessage(SessionWork session, QString memberUserId)
 {
-    return createConversation(QStringLiteral("direct_message"), QStringList{std::move(memberUserId)}, std::nullopt);
+    return createConversation(session, QStringLiteral("direct_message"), QStringList{std::move(memberUserId)},
+                              std::nullopt);
 }
 
-QCoro::Task<ChatCreateResult> ChatService::createConversation(QString kind, QStringList memberUserIds,
-                                                              std::optional<QString> title)
+QCoro::Task<ChatCreateResult> ChatService::createConversation(SessionWork session, QString kind,
+                                                              QStringList memberUserIds, std::optional<QString> title)
 {
     QPointer<ChatService> self(this);
     QPointer<ChatRestClient> client = client_;
     const ChatRestResult<ChatConversation> reply =
-        co_await client->createConversation(std::move(kind), std::move(memberUserIds), std::move(title));
+        co_await client->createConversation(session, std::move(kind), std::move(memberUserIds), std::move(title));
 
     ChatCreateResult result;
+    if (reply.sessionEnded) {
+        result.error = *reply.failure;
+        result.sessionEnded = true;
+        co_return result;
+    }
     if (reply.failed()) {
         result.error = *reply.failure;
     } else if (!reply.accepted()) {
@@ -204,10 +211,10 @@ QCoro::Task<ChatCreateResult> ChatService::createConversation(QString kind, QStr
     result.conversation = created;
     if (!self)
         co_return result;
-    co_await loadConversations();
+    co_await loadConversations(session);
     if (!self)
         co_return result;
-    co_await loadUnread();
+    co_await loadUnread(session);
     if (!self)
         co_return result;
     if (const ChatConversation *held = heldConversation(created.id))
@@ -221,10 +228,11 @@ void ChatService::startLifecycleRefresh()
 {
     if (!activeConversationId_ || activeConversationId_->isEmpty())
         return;
-    // Started side by side, none awaited.
-    loadConversations();
-    loadUnread();
-    syncConversation(*activeConversationId_);
+    // Started side by side, none awaited, under the session held as the window comes back.
+    const SessionWork session = sessionNow();
+    loadConversations(session);
+    loadUnread(session);
+    syncConversation(session, *activeConversationId_);
 }
 
 } // namespace quorvel

@@ -70,11 +70,24 @@ std::optional<ChatEmbed> embedFromConfirmation(const std::optional<ChatUploadCon
     return embed;
 }
 
+// Its session ended on the way: nothing is attached, and nobody is told.
+ChatUploadResult ended()
+{
+    ChatUploadResult result;
+    result.sessionEnded = true;
+    return result;
+}
+
 } // namespace
 
-QCoro::Task<ChatUploadResult> ChatService::uploadMediaAttachment(QString conversationId, ChatPickedFile file,
-                                                                 ChatMediaKind kind)
+QCoro::Task<ChatUploadResult> ChatService::uploadMediaAttachment(SessionWork session, QString conversationId,
+                                                                 ChatPickedFile file, ChatMediaKind kind)
 {
+    // The upload is the session's it began under: every step goes under it, and after each wait
+    // (the ticket, the bytes, the confirmation) only while it lives.
+    const auto endedMeanwhile = [&session] { return session.held() && !session.live(); };
+    if (endedMeanwhile())
+        co_return ended();
     const ReadOutcome read = readUpload(file);
     if (read.error)
         co_return failure(*read.error);
@@ -89,15 +102,19 @@ QCoro::Task<ChatUploadResult> ChatService::uploadMediaAttachment(QString convers
 
     QPointer<ChatRestClient> client = client_;
     const std::optional<ChatUploadTicket> ticket =
-        co_await client->requestUpload(conversationId, fileName, mime, read.bytes.size(), kind);
+        co_await client->requestUpload(session, conversationId, fileName, mime, read.bytes.size(), kind);
     if (!client)
         co_return failure(QStringLiteral("The chat closed during the upload."));
+    if (endedMeanwhile())
+        co_return ended();
     if (!ticket)
         co_return failure(QStringLiteral("Server did not return upload credentials."));
 
     const bool stored = co_await client->storeUpload(*ticket, read.bytes, mime);
     if (!client)
         co_return failure(QStringLiteral("The chat closed during the upload."));
+    if (endedMeanwhile())
+        co_return ended();
     if (!stored)
         co_return failure(QStringLiteral("Upload to CDN failed."));
 
@@ -107,9 +124,11 @@ QCoro::Task<ChatUploadResult> ChatService::uploadMediaAttachment(QString convers
                          {QStringLiteral("mime"), mime},
                          {QStringLiteral("size_bytes"), qint64(read.bytes.size())}};
     const std::optional<ChatUploadConfirmation> confirmed =
-        co_await client->confirmUpload(conversationId, ticket->uploadId, kind);
+        co_await client->confirmUpload(session, conversationId, ticket->uploadId, kind);
     if (!client)
         co_return failure(QStringLiteral("The chat closed during the upload."));
+    if (endedMeanwhile())
+        co_return ended();
     co_return ChatUploadResult{embedFromConfirmation(confirmed, kind, ticket->uploadId, snapshot), std::nullopt};
 }
 

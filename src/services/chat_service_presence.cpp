@@ -24,7 +24,7 @@ bool ChatService::readAcknowledged(const QString &conversationId, const QString 
         && (!held || (held->unreadCount == 0 && held->pingCount == 0));
 }
 
-QCoro::Task<void> ChatService::markRead(QString conversationId, QString messageId)
+QCoro::Task<void> ChatService::markRead(SessionWork session, QString conversationId, QString messageId)
 {
     if (readAcknowledged(conversationId, messageId))
         co_return;
@@ -38,18 +38,19 @@ QCoro::Task<void> ChatService::markRead(QString conversationId, QString messageI
         if (!scheduled) {
             const quint64 generation = resetGeneration_;
             const qint64 wait = std::clamp<qint64>(throttle - msSince(*last), 0, throttle);
-            QTimer::singleShot(std::chrono::milliseconds(wait), this, [this, conversationId, generation] {
+            // It goes, when it does, under the session the member read it in.
+            QTimer::singleShot(std::chrono::milliseconds(wait), this, [this, session, conversationId, generation] {
                 if (generation == resetGeneration_)
-                    sendTrailingRead(conversationId);
+                    sendTrailingRead(session, conversationId);
             });
         }
         co_return;
     }
     trailingReads_.remove(conversationId); // this read is the newest
-    co_await sendRead(std::move(conversationId), std::move(messageId));
+    co_await sendRead(session, std::move(conversationId), std::move(messageId));
 }
 
-void ChatService::sendTrailingRead(const QString &conversationId)
+void ChatService::sendTrailingRead(const SessionWork &session, const QString &conversationId)
 {
     const auto it = trailingReads_.find(conversationId);
     if (it == trailingReads_.end())
@@ -57,11 +58,13 @@ void ChatService::sendTrailingRead(const QString &conversationId)
     const QString messageId = *it;
     trailingReads_.erase(it);
     if (!readAcknowledged(conversationId, messageId))
-        sendRead(conversationId, messageId);
+        sendRead(session, conversationId, messageId);
 }
 
-QCoro::Task<void> ChatService::sendRead(QString conversationId, QString messageId)
+QCoro::Task<void> ChatService::sendRead(SessionWork session, QString conversationId, QString messageId)
 {
+    if (!session.live())
+        co_return;
     lastReadAckAt_.insert(conversationId, Clock::instance().now());
     lastReadMessageId_.insert(conversationId, messageId);
     if (ChatConversation *held = heldConversation(conversationId)) {
@@ -69,12 +72,12 @@ QCoro::Task<void> ChatService::sendRead(QString conversationId, QString messageI
         held->pingCount = 0;
         notifyListeners();
     }
-    if (socketReady()) {
+    if (socketServes(session)) {
         sendFrame(QStringLiteral("READ_ACK"), QJsonObject{{"conversation_id", conversationId}, {"message_id", messageId}});
         co_return;
     }
     QPointer<ChatRestClient> client = client_;
-    const ChatRestResult<bool> reply = co_await client->markRead(conversationId, messageId);
+    const ChatRestResult<bool> reply = co_await client->markRead(session, conversationId, messageId);
     if (reply.failed())
         qCWarning(lcChat).noquote() << QStringLiteral("[ChatService] Mark read failed: ") + *reply.failure;
 }

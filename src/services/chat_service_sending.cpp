@@ -5,7 +5,6 @@
 #include "platform/clock.h"
 #include "base/json_read.h"
 #include "platform/timings.h"
-#include "services/auth_service.h"
 #include "services/chat_rest_client.h"
 
 #include <QJsonArray>
@@ -37,7 +36,7 @@ qsizetype indexOfId(const QList<ChatMessage> &list, const QString &id)
 
 } // namespace
 
-QCoro::Task<void> ChatService::sendMessage(QString conversationId, QList<ChatEmbed> embeds,
+QCoro::Task<void> ChatService::sendMessage(SessionWork session, QString conversationId, QList<ChatEmbed> embeds,
                                            std::optional<QString> content)
 {
     const QString key = QUuid::createUuid().toString(QUuid::WithoutBraces);
@@ -53,10 +52,10 @@ QCoro::Task<void> ChatService::sendMessage(QString conversationId, QList<ChatEmb
     // The last message and the counters wait for the server's copy.
     insertMessage(conversationId, message);
     notifyListeners();
-    co_await sendMessageInternal(std::move(message));
+    co_await sendMessageInternal(session, std::move(message));
 }
 
-QCoro::Task<void> ChatService::retrySend(QString conversationId, QString idempotencyKey)
+QCoro::Task<void> ChatService::retrySend(SessionWork session, QString conversationId, QString idempotencyKey)
 {
     if (!messages_.contains(conversationId))
         co_return;
@@ -72,28 +71,27 @@ QCoro::Task<void> ChatService::retrySend(QString conversationId, QString idempot
     again.sendError.reset();
     list[at] = again;
     notifyListeners();
-    co_await sendMessageInternal(again);
+    co_await sendMessageInternal(session, again);
 }
 
-QCoro::Task<void> ChatService::sendMessageInternal(ChatMessage message)
+QCoro::Task<void> ChatService::sendMessageInternal(SessionWork session, ChatMessage message)
 {
     QPointer<ChatService> self(this);
     const QString conversationId = message.conversationId;
     const QString key = message.idempotencyKey.value_or(QString());
     // The message goes under the session it was written in, or not at all: never under a later one.
-    const SessionWork session = authService() ? authService()->sessionWork() : SessionWork();
-    if (socketReady()) {
+    if (socketServes(session)) {
         ensureConversationSubscription(conversationId);
         bool subscribed = subscribed_.contains(conversationId);
         if (!subscribed)
             subscribed = co_await waitForSubscription(conversationId, Timings::current().chatSubscribeWait);
         if (!self)
             co_return;
-        if (session.held() && !session.live()) {
+        if (!session.live()) {
             markMessageFailed(conversationId, key);
             co_return;
         }
-        if (subscribed && socketReady()) {
+        if (subscribed && socketServes(session)) {
             QJsonObject d{{"conversation_id", conversationId}, {"idempotency_key", key}};
             if (message.content && !message.content->isEmpty())
                 d.insert(QStringLiteral("content"), *message.content);
@@ -108,17 +106,17 @@ QCoro::Task<void> ChatService::sendMessageInternal(ChatMessage message)
             co_return;
         }
     }
-    co_await postByRest(std::move(message));
+    co_await postByRest(session, std::move(message));
 }
 
-QCoro::Task<void> ChatService::postByRest(ChatMessage message)
+QCoro::Task<void> ChatService::postByRest(SessionWork session, ChatMessage message)
 {
     QPointer<ChatService> self(this);
     const QString conversationId = message.conversationId;
     const QString key = message.idempotencyKey.value_or(QString());
     QPointer<ChatRestClient> client = client_;
     const ChatRestResult<ChatMessage> reply =
-        co_await client->postMessage(conversationId, key, message.content, message.embeds);
+        co_await client->postMessage(session, conversationId, key, message.content, message.embeds);
     if (!self)
         co_return;
 
@@ -223,16 +221,16 @@ void ChatService::markMessageFailed(const QString &conversationId, const QString
     list[at] = list.at(at).copyWith({.sendError = reason, .sendState = MessageSendState::failed});
 }
 
-QCoro::Task<void> ChatService::editMessage(QString messageId, QString content)
+QCoro::Task<void> ChatService::editMessage(SessionWork session, QString messageId, QString content)
 {
     // Over the socket nothing changes here until MESSAGE_UPDATED comes back.
-    if (socketReady()) {
+    if (socketServes(session)) {
         sendFrame(QStringLiteral("MESSAGE_EDIT"), QJsonObject{{"message_id", messageId}, {"content", content}});
         co_return;
     }
     QPointer<ChatService> self(this);
     QPointer<ChatRestClient> client = client_;
-    const ChatRestResult<ChatMessage> reply = co_await client->editMessage(messageId, std::move(content));
+    const ChatRestResult<ChatMessage> reply = co_await client->editMessage(session, messageId, std::move(content));
     if (!self)
         co_return;
     if (reply.failed()) {
@@ -254,16 +252,16 @@ QCoro::Task<void> ChatService::editMessage(QString messageId, QString content)
     notifyListeners();
 }
 
-QCoro::Task<void> ChatService::deleteMessage(QString messageId)
+QCoro::Task<void> ChatService::deleteMessage(SessionWork session, QString messageId)
 {
     // Over the socket nothing changes here until MESSAGE_DELETED comes back.
-    if (socketReady()) {
+    if (socketServes(session)) {
         sendFrame(QStringLiteral("MESSAGE_DELETE"), QJsonObject{{"message_id", messageId}});
         co_return;
     }
     QPointer<ChatService> self(this);
     QPointer<ChatRestClient> client = client_;
-    const ChatRestResult<QString> reply = co_await client->deleteMessage(messageId);
+    const ChatRestResult<QString> reply = co_await client->deleteMessage(session, messageId);
     if (!self)
         co_return;
     if (reply.failed()) {

@@ -167,20 +167,20 @@ void ChatService::unsubscribeMissing(const QList<ChatConversation> &kept)
 
 void ChatService::startRefreshLoop() { refreshTimer_->start(Timings::current().chatRefresh); }
 
-QCoro::Task<void> ChatService::runRefresh()
+QCoro::Task<void> ChatService::runRefresh(SessionWork session)
 {
     if (refreshRunning_)
         co_return; // the previous round is still waiting for the server
     refreshRunning_ = true;
     QPointer<ChatService> self(this);
-    co_await loadConversations();
+    co_await loadConversations(session);
     if (!self)
         co_return;
-    co_await loadUnread();
+    co_await loadUnread(session);
     if (!self)
         co_return;
     if (activeConversationId_ && !(socketReady() && subscribed_.contains(*activeConversationId_)))
-        co_await syncConversation(*activeConversationId_);
+        co_await syncConversation(session, *activeConversationId_);
     if (self)
         refreshRunning_ = false;
 }
@@ -220,8 +220,9 @@ void ChatService::onMessageNew(const QJsonObject &d)
         maybeNotifyForMessage(message);
         announceAuthors({message});
     }
+    // Read in view, under the session whose connection brought it.
     if (!own && inView && !message.isPending())
-        markRead(conversationId, message.id);
+        markRead(connection_->session(), conversationId, message.id);
 }
 
 void ChatService::onMessageUpdated(const QJsonObject &d)

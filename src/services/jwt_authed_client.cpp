@@ -7,16 +7,6 @@ namespace quorvel {
 
 namespace {
 
-HttpRequest makeRequest(QByteArray method, QUrl url, QByteArray body, HttpHeaders headers)
-{
-    HttpRequest request;
-    request.method = std::move(method);
-    request.url = std::move(url);
-    request.headers = std::move(headers);
-    request.body = std::move(body);
-    return request;
-}
-
 void complete(NetworkLogger *logger, const QString &id, const HttpResult &result)
 {
     if (!logger || id.isEmpty())
@@ -65,14 +55,6 @@ void JwtAuthedClient::dropEnded()
         else
             leash->drop();
     }
-}
-
-QCoro::Task<HttpResult> JwtAuthedClient::send(HttpRequest request, std::optional<qint64> maxBodyBytes,
-                                              PastTheCap pastTheCap)
-{
-    // Taken now, before any wait: the request is the session's that is held as the caller asks.
-    const SessionWork session = auth_ ? auth_->sessionWork() : SessionWork();
-    return sendUnder(session, std::move(request), maxBodyBytes, pastTheCap);
 }
 
 QCoro::Task<HttpResult> JwtAuthedClient::sendUnder(SessionWork session, HttpRequest request,
@@ -137,26 +119,6 @@ QCoro::Task<HttpResult> JwtAuthedClient::sendUnder(SessionWork session, HttpRequ
         co_return closedResult();
     }
     co_return finish(second);
-}
-
-QCoro::Task<HttpResult> JwtAuthedClient::get(QUrl url, HttpHeaders headers)
-{
-    return send(makeRequest("GET", std::move(url), {}, std::move(headers)));
-}
-
-QCoro::Task<HttpResult> JwtAuthedClient::post(QUrl url, QByteArray body, HttpHeaders headers)
-{
-    return send(makeRequest("POST", std::move(url), std::move(body), std::move(headers)));
-}
-
-QCoro::Task<HttpResult> JwtAuthedClient::put(QUrl url, QByteArray body, HttpHeaders headers)
-{
-    return send(makeRequest("PUT", std::move(url), std::move(body), std::move(headers)));
-}
-
-QCoro::Task<HttpResult> JwtAuthedClient::deleteResource(QUrl url, HttpHeaders headers)
-{
-    return send(makeRequest("DELETE", std::move(url), {}, std::move(headers)));
 }
 
 } // namespace quorvel

@@ -16,13 +16,13 @@ class AuthService;
 class NetworkLogger;
 
 // The client of every REST call made under the member's session (the synchronisation layer, the
-// chat service, the device's credential), and the one place that decides what a session's
-// request may do. A request belongs to the session held when its caller asks for it, taken
-// before any wait (the wait for a renewed token too): it goes only with that session's token,
-// never with another's and never with none; when that session ends, whatever of it has not
-// been answered is dropped (one still waiting for a connection never leaves); and its answer
-// reaches the caller only while that session is live. Otherwise the caller gets a dropped
-// result (sessionEnded) and must use nothing of it. A request asked while no session is held
+// chat service, the device's credential, the account's deletion), and the one place that decides
+// what a session's request may do. A request belongs to the session its work began under, which
+// the caller hands in (taken before any wait, the wait for a renewed token too): it goes only with that session's
+// token, never with another's and never with none; when that session ends, whatever of it has not been answered is
+// dropped (one still waiting for a connection never leaves); and its answer reaches the caller only while that session
+// is live. Otherwise the caller gets a dropped result (sessionEnded) and must use nothing of it. There is no form that
+// takes "the session held now": work that waits would join whichever session is held by then. A request of no session
 // (a guest's) goes without a token.
 //
 // Besides, it adds "Accept", bounds each exchange (Timings::requestTimeout, head and body),
@@ -34,20 +34,13 @@ public:
     // Without a sign-in service requests go without a token; without a logger they are not recorded.
     JwtAuthedClient(AuthService *auth, NetworkLogger *logger, QObject *parent = nullptr);
 
-    // Under the session held now. With `maxBodyBytes`, a reply body past it is cut as `pastTheCap`
-    // says (see PlainHttpClient).
-    QCoro::Task<HttpResult> send(HttpRequest request, std::optional<qint64> maxBodyBytes = std::nullopt,
-                                 PastTheCap pastTheCap = PastTheCap::fails);
-    // Under the given session (work that runs over several requests keeps the session it began
-    // under): once it has ended, nothing of it leaves.
+    // Under the given session, taken by the caller when its work began (never looked up again
+    // after a wait): once that session has ended, nothing of it leaves and no answer of it is
+    // handed on. A session not held (a guest's) sends without a token. With `maxBodyBytes`, a
+    // reply body past it is cut as `pastTheCap` says (see PlainHttpClient).
     QCoro::Task<HttpResult> sendUnder(SessionWork session, HttpRequest request,
                                       std::optional<qint64> maxBodyBytes = std::nullopt,
                                       PastTheCap pastTheCap = PastTheCap::fails);
-
-    QCoro::Task<HttpResult> get(QUrl url, HttpHeaders headers = {});
-    QCoro::Task<HttpResult> post(QUrl url, QByteArray body, HttpHeaders headers = {});
-    QCoro::Task<HttpResult> put(QUrl url, QByteArray body, HttpHeaders headers = {});
-    QCoro::Task<HttpResult> deleteResource(QUrl url, HttpHeaders headers = {});
 
     // What a request of an ended session gets instead of its answer.
     static HttpResult sessionEndedResult();

@@ -13,6 +13,13 @@ PictureUploadOutcome failure(const QString &message) { return PictureUploadOutco
 
 QString uploadError(const QString &text) { return QStringLiteral("Upload error: ") + text; }
 
+PictureUploadOutcome ended()
+{
+    PictureUploadOutcome outcome;
+    outcome.sessionEnded = true;
+    return outcome;
+}
+
 } // namespace
 
 QString pictureMimeType(const QString &fileName)
@@ -38,8 +45,12 @@ ProfilePictureUpload::ProfilePictureUpload(SyncService &sync, QObject *parent)
     , http_(new PlainHttpClient(this))
 {}
 
-QCoro::Task<PictureUploadOutcome> ProfilePictureUpload::upload(PickedPicture picture)
+QCoro::Task<PictureUploadOutcome> ProfilePictureUpload::upload(SessionWork session, PickedPicture picture)
 {
+    // Its session ended before or while it waited: nothing more of it goes, nobody is told.
+    const auto endedMeanwhile = [&session] { return session.held() && !session.live(); };
+    if (endedMeanwhile())
+        co_return ended();
     if (picture.readError)
         co_return failure(uploadError(*picture.readError));
     // Checked before the server is asked, so a wrong file costs no ticket.
@@ -53,9 +64,11 @@ QCoro::Task<PictureUploadOutcome> ProfilePictureUpload::upload(PickedPicture pic
     if (!sync)
         co_return failure(QStringLiteral("Could not get upload URL from server. Check your connection."));
     const std::optional<ProfileUploadPermission> ticket =
-        co_await sync->requestProfilePictureUpload(pictureMimeType(picture.fileName));
+        co_await sync->requestProfilePictureUpload(session, pictureMimeType(picture.fileName));
     if (!self)
         co_return failure(uploadError(QStringLiteral("cancelled")));
+    if (endedMeanwhile())
+        co_return ended();
     if (!ticket || ticket->uploadUrl.isEmpty() || ticket->uploadId.isEmpty())
         co_return failure(QStringLiteral("Could not get upload URL from server. Check your connection."));
     // The address comes from a reply: only https, or http on this machine.
@@ -74,6 +87,9 @@ QCoro::Task<PictureUploadOutcome> ProfilePictureUpload::upload(PickedPicture pic
     const HttpResult sent = co_await http_->send(put, Timings::current().uploadTimeout);
     if (!self)
         co_return failure(uploadError(QStringLiteral("cancelled")));
+    // The bytes took their time: the confirmation goes only under the session they were sent in.
+    if (endedMeanwhile())
+        co_return ended();
     if (!sent.ok()) {
         qCWarning(lcNet).noquote() << "ProfilePictureUpload: PUT failed:" << sent.error();
         co_return failure(uploadError(sent.error()));
@@ -84,7 +100,9 @@ QCoro::Task<PictureUploadOutcome> ProfilePictureUpload::upload(PickedPicture pic
     sync = sync_;
     if (!sync)
         co_return failure(QStringLiteral("Upload completed, but confirmation failed. Please retry."));
-    const std::optional<QString> address = co_await sync->confirmProfilePictureUpload(ticket->uploadId);
+    const std::optional<QString> address = co_await sync->confirmProfilePictureUpload(session, ticket->uploadId);
+    if (endedMeanwhile())
+        co_return ended();
     if (!address)
         co_return failure(QStringLiteral("Upload completed, but confirmation failed. Please retry."));
     co_return PictureUploadOutcome{address, std::nullopt};

@@ -2,6 +2,7 @@
 
 #include "platform/picture_picker.h"
 #include "services/plain_http_client.h"
+#include "services/session_work.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -22,17 +23,19 @@ bool looksLikePicture(const QByteArray &bytes);
 struct PictureUploadOutcome {
     std::optional<QString> pictureUrl;
     std::optional<QString> error;
+    bool sessionEnded = false; // its session ended on the way: nothing is set and nobody is told
 };
 
 // Uploads a profile picture: asks the server for an upload ticket, PUTs the bytes to the
 // ticket's address with exactly the ticket's headers (no bearer token, nothing in the request
-// log, bounded by the upload time-out), then confirms it.
+// log, bounded by the upload time-out), then confirms it: all under the session the member asked
+// in, and after each wait only while that session lives.
 class ProfilePictureUpload : public QObject {
     Q_OBJECT
 public:
     explicit ProfilePictureUpload(SyncService &sync, QObject *parent = nullptr);
 
-    QCoro::Task<PictureUploadOutcome> upload(PickedPicture picture);
+    QCoro::Task<PictureUploadOutcome> upload(SessionWork session, PickedPicture picture);
 
 private:
     QPointer<SyncService> sync_;

@@ -14,7 +14,9 @@ class AuthService;
 // whichever account signs in meanwhile.
 class SessionWork {
 public:
-    SessionWork() = default; // no sign-in service: nothing is held, nothing goes on
+    // No sign-in service: nothing is held, nothing goes on. Explicit, so that "{}" never passes
+    // for the session of a piece of work.
+    explicit SessionWork() = default;
     explicit SessionWork(const AuthService *auth);
 
     quint64 number() const { return number_; }

@@ -45,6 +45,7 @@ QCoro::Task<ServerStressResult> runServer(SyncService *syncPtr, ServerStressInpu
         co_return ServerStressResult{};
 
     QPointer<SyncService> sync(syncPtr);
+    const SessionWork session = input.session;
     SeededRandom rng(input.seed);
     Kind kinds[2];
     kinds[1].pit = true;
@@ -75,10 +76,10 @@ QCoro::Task<ServerStressResult> runServer(SyncService *syncPtr, ServerStressInpu
                 break;
             if (kind.pit)
                 running.push_back(sync->submitPitReport(
-                    malformedPitPayload(rng, id, teamCode, input.localTeamNumbers, nowUtc)));
+                    session, malformedPitPayload(rng, id, teamCode, input.localTeamNumbers, nowUtc)));
             else
                 running.push_back(sync->submitMatchReport(
-                    malformedMatchPayload(rng, id, teamCode, input.localTeamNumbers, nowUtc)));
+                    session, malformedMatchPayload(rng, id, teamCode, input.localTeamNumbers, nowUtc)));
         }
         for (auto &task : running) {
             bool ok = false;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/session_work.h"
+
 #include <QCoroTask>
 #include <QString>
 #include <QStringList>
@@ -20,6 +22,7 @@ struct ServerStressInput {
     std::optional<QString> teamCode;   // the current team's code
     QStringList localTeamNumbers;      // of the local match reports, then the pit reports
     std::uint64_t seed = 0;
+    SessionWork session; // the session the run began under: every submission goes under it
 };
 
 struct ServerStressResult {

@@ -3,7 +3,6 @@
 #include "base/api_config.h"
 #include "base/json_read.h"
 #include "base/log.h"
-#include "services/auth_service.h"
 #include "services/jwt_authed_client.h"
 
 #include <QCoroFuture>
@@ -39,38 +38,28 @@ void SyncService::logUnreadableReply(const std::exception &e)
 
 SyncService::SyncService(AuthService &auth, QObject *parent)
     : QObject(parent)
-    , auth_(&auth)
     , client_(new JwtAuthedClient(&auth, nullptr, this))
 {}
 
 SyncService::SyncService(AuthService &auth, NetworkLogger &logger, QObject *parent)
     : QObject(parent)
-    , auth_(&auth)
     , client_(new JwtAuthedClient(&auth, &logger, this))
 {}
 
 SyncService::~SyncService() = default;
 
-AuthService *SyncService::authService() const { return auth_.data(); }
-
-bool SyncService::isAuthenticated() const
+QCoro::Task<std::optional<AuthSyncResponse>> SyncService::authSync(SessionWork session, std::optional<QString> username)
 {
-    const AuthService *auth = authService();
-    return auth && auth->refreshToken().has_value();
-}
-
-QCoro::Task<std::optional<AuthSyncResponse>> SyncService::authSync(std::optional<QString> username)
-{
-    if (!isAuthenticated())
+    if (!session.held())
         co_return std::nullopt;
     const QString path = QStringLiteral("/api/auth/sync");
     QPointer<SyncService> self(this);
     HttpResult reply;
     if (username && !username->isEmpty()) {
         const QByteArray body = orderedJsonObject({{QStringLiteral("username"), *username}});
-        reply = co_await call("POST", path, HeaderSet::jsonClient, body);
+        reply = co_await call(session, "POST", path, HeaderSet::jsonClient, body);
     } else
-        reply = co_await call("GET", path, HeaderSet::client);
+        reply = co_await call(session, "GET", path, HeaderSet::client);
     if (reply.ok() && reply.statusCode() == 401)
         co_return std::nullopt;
     std::optional<AuthSyncResponse> response = readReply<AuthSyncResponse>(reply);
@@ -79,47 +68,49 @@ QCoro::Task<std::optional<AuthSyncResponse>> SyncService::authSync(std::optional
     co_return response;
 }
 
-QCoro::Task<ReportSyncResult> SyncService::pullReports(std::optional<QString> eventCode)
+QCoro::Task<ReportSyncResult> SyncService::pullReports(SessionWork session, std::optional<QString> eventCode)
 {
     ReportSyncResult result;
-    if (!isAuthenticated())
+    if (!session.held())
         co_return result;
     // Both pulls are under way before either is awaited. The client's exchanges share one reply's
     // worth of memory and an eighth: bodies that fit come side by side (a season's lists do);
     // past that, one waits for the other (see ReplyBudget).
-    QCoro::Task<std::optional<QList<QJsonObject>>> matchPull = fetchReportList(ReportKind::match, eventCode);
-    QCoro::Task<std::optional<QList<QJsonObject>>> pitPull = fetchReportList(ReportKind::pit, eventCode);
+    QCoro::Task<std::optional<QList<QJsonObject>>> matchPull = fetchReportList(session, ReportKind::match, eventCode);
+    QCoro::Task<std::optional<QList<QJsonObject>>> pitPull = fetchReportList(session, ReportKind::pit, eventCode);
     result.matchReports = co_await std::move(matchPull);
     result.pitReports = co_await std::move(pitPull);
     co_return result;
 }
 
-QCoro::Task<std::optional<QList<QJsonObject>>> SyncService::fetchMatchReports(std::optional<QString> eventCode)
+QCoro::Task<std::optional<QList<QJsonObject>>> SyncService::fetchMatchReports(SessionWork session,
+                                                                              std::optional<QString> eventCode)
 {
-    return fetchReportList(ReportKind::match, std::move(eventCode));
+    return fetchReportList(session, ReportKind::match, std::move(eventCode));
 }
 
-QCoro::Task<std::optional<QList<QJsonObject>>> SyncService::fetchPitReports(std::optional<QString> eventCode)
+QCoro::Task<std::optional<QList<QJsonObject>>> SyncService::fetchPitReports(SessionWork session,
+                                                                            std::optional<QString> eventCode)
 {
-    return fetchReportList(ReportKind::pit, std::move(eventCode));
+    return fetchReportList(session, ReportKind::pit, std::move(eventCode));
 }
 
-QCoro::Task<std::optional<QList<QJsonObject>>> SyncService::fetchReportList(ReportKind kind,
+QCoro::Task<std::optional<QList<QJsonObject>>> SyncService::fetchReportList(SessionWork session, ReportKind kind,
                                                                             std::optional<QString> eventCode)
 {
     QMap<QString, QString> query;
     if (eventCode && !eventCode->isEmpty())
         query.insert(QStringLiteral("event_code"), *eventCode);
-    return fetchList(QStringLiteral("/api/reports/") + reportKindName(kind), std::move(query),
+    return fetchList(session, QStringLiteral("/api/reports/") + reportKindName(kind), std::move(query),
                      QStringLiteral("reports"));
 }
 
-QCoro::Task<std::optional<QList<QJsonObject>>> SyncService::fetchList(QString path, QMap<QString, QString> query,
-                                                                      QString key)
+QCoro::Task<std::optional<QList<QJsonObject>>> SyncService::fetchList(SessionWork session, QString path,
+                                                                      QMap<QString, QString> query, QString key)
 {
     // No list at all when nothing readable came back; an empty list when the server sent none.
     QPointer<SyncService> self(this);
-    const HttpResult reply = co_await call("GET", path, HeaderSet::none, QByteArray(), query);
+    const HttpResult reply = co_await call(session, "GET", path, HeaderSet::none, QByteArray(), query);
     if (!reply.ok() || reply.statusCode() < 200 || reply.statusCode() > 299)
         co_return std::nullopt;
     // Decoded on a worker, so a long list does not stall the window.
@@ -147,8 +138,8 @@ SyncService::ListRead SyncService::readListReply(const HttpResult &reply, const 
     return read;
 }
 
-QCoro::Task<HttpResult> SyncService::call(QByteArray method, QString path, HeaderSet headers, QByteArray body,
-                                          QMap<QString, QString> query, BodyUse use)
+QCoro::Task<HttpResult> SyncService::call(SessionWork session, QByteArray method, QString path, HeaderSet headers,
+                                          QByteArray body, QMap<QString, QString> query, BodyUse use)
 {
     HttpRequest request;
     request.method = std::move(method);
@@ -164,7 +155,7 @@ QCoro::Task<HttpResult> SyncService::call(QByteArray method, QString path, Heade
     const bool glance = use == BodyUse::glance;
     const std::optional<qint64> cap = glance ? std::optional(kGlancedBodyCap) : std::nullopt;
     const PastTheCap past = glance ? PastTheCap::dropsBody : PastTheCap::fails;
-    HttpResult reply = co_await client->send(std::move(request), cap, past);
+    HttpResult reply = co_await client->sendUnder(session, std::move(request), cap, past);
     if (self && reply.ok()) {
         ++repliesReceived_;
         if (reply.statusCode() >= 500)

@@ -2,6 +2,7 @@
 
 #include "services/plain_http_client.h"
 #include "services/report_op.h"
+#include "services/session_work.h"
 #include "services/sync_types.h"
 
 #include <QCoroTask>
@@ -19,7 +20,9 @@ class NetworkLogger;
 
 // The single gateway to the backend's REST interface (all but sign-in, devices and chat): one
 // operation per server call, each reading its reply into a typed result. It holds no state of a
-// sync run and calls nobody back; the run belongs to the application state (SyncRun). No
+// sync run and calls nobody back; the run belongs to the application state (SyncRun). Every
+// operation takes the session of the work it belongs to, taken when that work began (see
+// JwtAuthedClient): an answer that comes after that session ended is handed on as its end. No
 // operation throws; failures become the operation's failure value.
 class SyncService : public QObject {
     Q_OBJECT
@@ -31,13 +34,16 @@ public:
     ~SyncService() override;
 
     // The account sync and the report pulls of a sync run.
-    QCoro::Task<std::optional<AuthSyncResponse>> authSync(std::optional<QString> username = std::nullopt);
+    QCoro::Task<std::optional<AuthSyncResponse>> authSync(SessionWork session,
+                                                          std::optional<QString> username = std::nullopt);
     // Both pulls side by side, for the event (no query without one); together with whatever
     // else runs at once their bodies hold little more than one reply may (an eighth more): past
     // that, one waits for the other.
-    QCoro::Task<ReportSyncResult> pullReports(std::optional<QString> eventCode);
-    QCoro::Task<std::optional<QList<QJsonObject>>> fetchMatchReports(std::optional<QString> eventCode);
-    QCoro::Task<std::optional<QList<QJsonObject>>> fetchPitReports(std::optional<QString> eventCode);
+    QCoro::Task<ReportSyncResult> pullReports(SessionWork session, std::optional<QString> eventCode);
+    QCoro::Task<std::optional<QList<QJsonObject>>> fetchMatchReports(SessionWork session,
+                                                                     std::optional<QString> eventCode);
+    QCoro::Task<std::optional<QList<QJsonObject>>> fetchPitReports(SessionWork session,
+                                                                   std::optional<QString> eventCode);
 
     // How many exchanges so far got any reply from the server (whatever its status): a sync run
     // that got none reached nothing.
@@ -52,43 +58,46 @@ public:
     HttpResult::Cut lastCut() const { return lastCut_; }
 
     // Server calls.
-    QCoro::Task<std::optional<CompatibilityStatus>> checkCompatibility();
-    QCoro::Task<std::optional<QJsonObject>> fetchModuleManifest();
-    QCoro::Task<bool> updateEnabledModules(QStringList moduleIds);
-    QCoro::Task<std::optional<QList<QJsonObject>>> fetchEvents(int season);
-    QCoro::Task<std::optional<QList<QJsonObject>>> fetchTeams(QString eventCode);
-    QCoro::Task<std::optional<QList<QJsonObject>>> fetchMatches(QString eventCode,
+    QCoro::Task<std::optional<CompatibilityStatus>> checkCompatibility(SessionWork session);
+    QCoro::Task<std::optional<QJsonObject>> fetchModuleManifest(SessionWork session);
+    QCoro::Task<bool> updateEnabledModules(SessionWork session, QStringList moduleIds);
+    QCoro::Task<std::optional<QList<QJsonObject>>> fetchEvents(SessionWork session, int season);
+    QCoro::Task<std::optional<QList<QJsonObject>>> fetchTeams(SessionWork session, QString eventCode);
+    QCoro::Task<std::optional<QList<QJsonObject>>> fetchMatches(SessionWork session, QString eventCode,
                                                                 std::optional<QString> tournamentLevel = std::nullopt);
-    QCoro::Task<std::optional<QJsonObject>> fetchMatchDetails(QString eventCode, int matchNumber, QString alliance);
-    QCoro::Task<std::optional<QJsonObject>> fetchMatchDetailsWithRetry(QString eventCode, int matchNumber,
-                                                                       QString alliance);
-    QCoro::Task<bool> selectEventForUser(QString eventCode);
+    QCoro::Task<std::optional<QJsonObject>> fetchMatchDetails(SessionWork session, QString eventCode, int matchNumber,
+                                                              QString alliance);
+    QCoro::Task<std::optional<QJsonObject>> fetchMatchDetailsWithRetry(SessionWork session, QString eventCode,
+                                                                       int matchNumber, QString alliance);
+    QCoro::Task<bool> selectEventForUser(SessionWork session, QString eventCode);
 
-    QCoro::Task<bool> submitMatchReport(QJsonObject report);
-    void pushScoutingReport(QJsonObject report); // started, outcome dropped
-    QCoro::Task<bool> updateMatchReport(QString id, QJsonObject report);
-    QCoro::Task<std::optional<int>> deleteMatchReport(QString id);
-    QCoro::Task<bool> submitPitReport(QJsonObject report);
-    void pushPitReport(QJsonObject report);
-    QCoro::Task<bool> updatePitReport(QString id, QJsonObject report);
-    QCoro::Task<std::optional<int>> deletePitReport(QString id);
+    QCoro::Task<bool> submitMatchReport(SessionWork session, QJsonObject report);
+    void pushScoutingReport(SessionWork session, QJsonObject report); // started, outcome dropped
+    QCoro::Task<bool> updateMatchReport(SessionWork session, QString id, QJsonObject report);
+    QCoro::Task<std::optional<int>> deleteMatchReport(SessionWork session, QString id);
+    QCoro::Task<bool> submitPitReport(SessionWork session, QJsonObject report);
+    void pushPitReport(SessionWork session, QJsonObject report);
+    QCoro::Task<bool> updatePitReport(SessionWork session, QString id, QJsonObject report);
+    QCoro::Task<std::optional<int>> deletePitReport(SessionWork session, QString id);
 
     // The same report calls with the outcome the outbox needs (accepted, or the status / no reply).
     // A deletion counts as accepted on 2xx only. A deletion's reply body is never read but for a
     // refusal's detail: past a small cap it is dropped, and the reply counts by its status.
-    QCoro::Task<ReportOpResult> sendReportOp(PendingReportOp op);
+    QCoro::Task<ReportOpResult> sendReportOp(SessionWork session, PendingReportOp op);
 
-    QCoro::Task<TeamActionResponse> joinTeam(QString joinCode, QString displayName);
-    QCoro::Task<TeamActionResponse> createTeam(QString name, QString teamNumber, QString displayName);
-    QCoro::Task<TeamActionResponse> leaveTeam();
+    QCoro::Task<TeamActionResponse> joinTeam(SessionWork session, QString joinCode, QString displayName);
+    QCoro::Task<TeamActionResponse> createTeam(SessionWork session, QString name, QString teamNumber,
+                                               QString displayName);
+    QCoro::Task<TeamActionResponse> leaveTeam(SessionWork session);
 
-    QCoro::Task<void> pushRosterRegistration(QJsonObject member);
-    QCoro::Task<void> updateOwnProfile(QJsonObject profile);
-    QCoro::Task<bool> updateMemberRole(QString memberId, QString roleName);
-    QCoro::Task<bool> removeMember(QString memberId);
+    QCoro::Task<void> pushRosterRegistration(SessionWork session, QJsonObject member);
+    QCoro::Task<void> updateOwnProfile(SessionWork session, QJsonObject profile);
+    QCoro::Task<bool> updateMemberRole(SessionWork session, QString memberId, QString roleName);
+    QCoro::Task<bool> removeMember(SessionWork session, QString memberId);
     // The ticket as the server wrote it; ProfilePictureUpload checks its address.
-    QCoro::Task<std::optional<ProfileUploadPermission>> requestProfilePictureUpload(QString mimeType);
-    QCoro::Task<std::optional<QString>> confirmProfilePictureUpload(QString uploadId);
+    QCoro::Task<std::optional<ProfileUploadPermission>> requestProfilePictureUpload(SessionWork session,
+                                                                                    QString mimeType);
+    QCoro::Task<std::optional<QString>> confirmProfilePictureUpload(SessionWork session, QString uploadId);
 
 private:
     // Which headers a call carries besides "Authorization" and "Accept" (the client adds those).
@@ -103,19 +112,20 @@ private:
         read,   // read whole, up to the cap of the timings
         glance, // read only for a refusal's detail: past a small cap it is dropped, the status stands
     };
-    AuthService *authService() const;
-    bool isAuthenticated() const;
     // Counts a 2xx reply that a call could not read.
     void noteUnreadable(const HttpResult &reply);
 
-    QCoro::Task<HttpResult> call(QByteArray method, QString path, HeaderSet headers, QByteArray body = {},
-                                 QMap<QString, QString> query = {}, BodyUse use = BodyUse::read);
-    QCoro::Task<std::optional<QList<QJsonObject>>> fetchList(QString path, QMap<QString, QString> query, QString key);
-    QCoro::Task<std::optional<QList<QJsonObject>>> fetchReportList(ReportKind kind, std::optional<QString> eventCode);
-    QCoro::Task<bool> sendReport(ReportKind kind, QJsonObject report);
-    QCoro::Task<bool> changeReport(ReportKind kind, QString id, QJsonObject report);
-    QCoro::Task<std::optional<int>> removeReport(ReportKind kind, QString id);
-    QCoro::Task<TeamActionResponse> teamAction(QString path, QByteArray body, HeaderSet headers, QString failedText);
+    QCoro::Task<HttpResult> call(SessionWork session, QByteArray method, QString path, HeaderSet headers,
+                                 QByteArray body = {}, QMap<QString, QString> query = {}, BodyUse use = BodyUse::read);
+    QCoro::Task<std::optional<QList<QJsonObject>>> fetchList(SessionWork session, QString path,
+                                                             QMap<QString, QString> query, QString key);
+    QCoro::Task<std::optional<QList<QJsonObject>>> fetchReportList(SessionWork session, ReportKind kind,
+                                                                   std::optional<QString> eventCode);
+    QCoro::Task<bool> sendReport(SessionWork session, ReportKind kind, QJsonObject report);
+    QCoro::Task<bool> changeReport(SessionWork session, ReportKind kind, QString id, QJsonObject report);
+    QCoro::Task<std::optional<int>> removeReport(SessionWork session, ReportKind kind, QString id);
+    QCoro::Task<TeamActionResponse> teamAction(SessionWork session, QString path, QByteArray body, HeaderSet headers,
+                                               QString failedText);
 
     // The reply as a JSON object: absent for a status outside 2xx, a failed exchange, or a body
     // that is not a JSON object (logged).
@@ -157,7 +167,6 @@ private:
         return readReply<T>(reply, &T::fromJson);
     }
 
-    QPointer<AuthService> auth_;
     JwtAuthedClient *client_ = nullptr; // owned as a child
     quint64 repliesReceived_ = 0;
     quint64 repliesCut_ = 0;

@@ -28,44 +28,45 @@ QString matchDetailsPath(const QString &eventCode, int matchNumber, const QStrin
 
 } // namespace
 
-QCoro::Task<std::optional<CompatibilityStatus>> SyncService::checkCompatibility()
+QCoro::Task<std::optional<CompatibilityStatus>> SyncService::checkCompatibility(SessionWork session)
 {
-    const HttpResult reply = co_await call("GET", QStringLiteral("/api/compatibility"), HeaderSet::client);
+    const HttpResult reply = co_await call(session, "GET", QStringLiteral("/api/compatibility"), HeaderSet::client);
     if (reply.ok() && reply.statusCode() == 401)
         co_return std::nullopt;
     co_return readReply<CompatibilityStatus>(reply);
 }
 
-QCoro::Task<std::optional<QJsonObject>> SyncService::fetchModuleManifest()
+QCoro::Task<std::optional<QJsonObject>> SyncService::fetchModuleManifest(SessionWork session)
 {
-    const HttpResult reply = co_await call("GET", QStringLiteral("/api/modules/manifest"), HeaderSet::none);
+    const HttpResult reply = co_await call(session, "GET", QStringLiteral("/api/modules/manifest"), HeaderSet::none);
     co_return readJsonMap(reply);
 }
 
-QCoro::Task<bool> SyncService::updateEnabledModules(QStringList moduleIds)
+QCoro::Task<bool> SyncService::updateEnabledModules(SessionWork session, QStringList moduleIds)
 {
-    if (!isAuthenticated())
+    if (!session.held())
         co_return false;
     const QByteArray body =
         orderedJsonObject({{QStringLiteral("enabled_modules"), QJsonArray::fromStringList(moduleIds)}});
-    const HttpResult reply = co_await call("PUT", QStringLiteral("/api/modules/settings"), HeaderSet::json, body);
+    const HttpResult reply =
+        co_await call(session, "PUT", QStringLiteral("/api/modules/settings"), HeaderSet::json, body);
     co_return reply.ok() && reply.statusCode() == 200;
 }
 
-QCoro::Task<std::optional<QList<QJsonObject>>> SyncService::fetchEvents(int season)
+QCoro::Task<std::optional<QList<QJsonObject>>> SyncService::fetchEvents(SessionWork session, int season)
 {
-    return fetchList(QStringLiteral("/api/events"), {{QStringLiteral("season"), QString::number(season)}},
+    return fetchList(session, QStringLiteral("/api/events"), {{QStringLiteral("season"), QString::number(season)}},
                      QStringLiteral("events"));
 }
 
-QCoro::Task<std::optional<QList<QJsonObject>>> SyncService::fetchTeams(QString eventCode)
+QCoro::Task<std::optional<QList<QJsonObject>>> SyncService::fetchTeams(SessionWork session, QString eventCode)
 {
     const QString path =
         apiPath({QStringLiteral("api"), QStringLiteral("events")}, {eventCode}) + QStringLiteral("/teams");
-    return fetchList(path, {}, QStringLiteral("teams"));
+    return fetchList(session, path, {}, QStringLiteral("teams"));
 }
 
-QCoro::Task<std::optional<QList<QJsonObject>>> SyncService::fetchMatches(QString eventCode,
+QCoro::Task<std::optional<QList<QJsonObject>>> SyncService::fetchMatches(SessionWork session, QString eventCode,
                                                                          std::optional<QString> tournamentLevel)
 {
     const QString path =
@@ -73,27 +74,28 @@ QCoro::Task<std::optional<QList<QJsonObject>>> SyncService::fetchMatches(QString
     QMap<QString, QString> query;
     if (tournamentLevel)
         query.insert(QStringLiteral("tournament_level"), *tournamentLevel);
-    return fetchList(path, std::move(query), QStringLiteral("matches"));
+    return fetchList(session, path, std::move(query), QStringLiteral("matches"));
 }
 
-QCoro::Task<std::optional<QJsonObject>> SyncService::fetchMatchDetails(QString eventCode, int matchNumber,
-                                                                       QString alliance)
+QCoro::Task<std::optional<QJsonObject>> SyncService::fetchMatchDetails(SessionWork session, QString eventCode,
+                                                                       int matchNumber, QString alliance)
 {
-    const HttpResult reply = co_await call("GET", matchDetailsPath(eventCode, matchNumber, alliance), HeaderSet::none);
+    const HttpResult reply =
+        co_await call(session, "GET", matchDetailsPath(eventCode, matchNumber, alliance), HeaderSet::none);
     if (!reply.ok() || reply.statusCode() != 200)
         co_return std::nullopt;
     co_return readJsonMap(reply);
 }
 
-QCoro::Task<std::optional<QJsonObject>> SyncService::fetchMatchDetailsWithRetry(QString eventCode, int matchNumber,
-                                                                                QString alliance)
+QCoro::Task<std::optional<QJsonObject>> SyncService::fetchMatchDetailsWithRetry(SessionWork session, QString eventCode,
+                                                                                int matchNumber, QString alliance)
 {
     // The server answers 503 while it is still fetching the official results: ask again later.
     constexpr int attempts = 3;
     const QString path = matchDetailsPath(eventCode, matchNumber, alliance);
     QPointer<SyncService> self(this);
     for (int attempt = 1; attempt <= attempts; ++attempt) {
-        const HttpResult reply = co_await call("GET", path, HeaderSet::none);
+        const HttpResult reply = co_await call(session, "GET", path, HeaderSet::none);
         if (reply.ok() && reply.statusCode() == 200)
             co_return readJsonMap(reply);
         const bool tryAgain = !reply.ok() || reply.statusCode() == 503;
@@ -113,12 +115,13 @@ QCoro::Task<std::optional<QJsonObject>> SyncService::fetchMatchDetailsWithRetry(
     co_return std::nullopt;
 }
 
-QCoro::Task<bool> SyncService::selectEventForUser(QString eventCode)
+QCoro::Task<bool> SyncService::selectEventForUser(SessionWork session, QString eventCode)
 {
-    if (!isAuthenticated())
+    if (!session.held())
         co_return false;
     const QByteArray body = orderedJsonObject({{QStringLiteral("event_code"), eventCode}});
-    const HttpResult reply = co_await call("PUT", QStringLiteral("/api/events/selection"), HeaderSet::json, body);
+    const HttpResult reply =
+        co_await call(session, "PUT", QStringLiteral("/api/events/selection"), HeaderSet::json, body);
     co_return reply.ok() && reply.statusCode() == 200;
 }
 

@@ -48,74 +48,81 @@ ReportOpResult outcome(bool accepted, const HttpResult &reply)
 
 } // namespace
 
-QCoro::Task<bool> SyncService::sendReport(ReportKind kind, QJsonObject report)
+QCoro::Task<bool> SyncService::sendReport(SessionWork session, ReportKind kind, QJsonObject report)
 {
-    const HttpResult reply = co_await call("POST", reportsPath(kind), HeaderSet::jsonClient, compact(report));
+    const HttpResult reply = co_await call(session, "POST", reportsPath(kind), HeaderSet::jsonClient, compact(report));
     co_return isCreated(reply);
 }
 
-QCoro::Task<bool> SyncService::changeReport(ReportKind kind, QString id, QJsonObject report)
+QCoro::Task<bool> SyncService::changeReport(SessionWork session, ReportKind kind, QString id, QJsonObject report)
 {
-    const HttpResult reply = co_await call("PUT", reportPath(kind, id), HeaderSet::jsonClient, compact(report));
+    const HttpResult reply =
+        co_await call(session, "PUT", reportPath(kind, id), HeaderSet::jsonClient, compact(report));
     co_return isUpdated(reply);
 }
 
-QCoro::Task<std::optional<int>> SyncService::removeReport(ReportKind kind, QString id)
+QCoro::Task<std::optional<int>> SyncService::removeReport(SessionWork session, ReportKind kind, QString id)
 {
-    const HttpResult reply = co_await call("DELETE", reportPath(kind, id), HeaderSet::none, QByteArray(),
+    const HttpResult reply = co_await call(session, "DELETE", reportPath(kind, id), HeaderSet::none, QByteArray(),
                                            QMap<QString, QString>(), BodyUse::glance);
     co_return statusOf(reply);
 }
 
-QCoro::Task<bool> SyncService::submitMatchReport(QJsonObject report)
+QCoro::Task<bool> SyncService::submitMatchReport(SessionWork session, QJsonObject report)
 {
-    return sendReport(ReportKind::match, std::move(report));
+    return sendReport(session, ReportKind::match, std::move(report));
 }
 
-void SyncService::pushScoutingReport(QJsonObject report) { submitMatchReport(std::move(report)); }
-
-QCoro::Task<bool> SyncService::updateMatchReport(QString id, QJsonObject report)
+void SyncService::pushScoutingReport(SessionWork session, QJsonObject report)
 {
-    return changeReport(ReportKind::match, std::move(id), std::move(report));
+    submitMatchReport(session, std::move(report));
 }
 
-QCoro::Task<std::optional<int>> SyncService::deleteMatchReport(QString id)
+QCoro::Task<bool> SyncService::updateMatchReport(SessionWork session, QString id, QJsonObject report)
 {
-    return removeReport(ReportKind::match, std::move(id));
+    return changeReport(session, ReportKind::match, std::move(id), std::move(report));
 }
 
-QCoro::Task<bool> SyncService::submitPitReport(QJsonObject report)
+QCoro::Task<std::optional<int>> SyncService::deleteMatchReport(SessionWork session, QString id)
 {
-    return sendReport(ReportKind::pit, std::move(report));
+    return removeReport(session, ReportKind::match, std::move(id));
 }
 
-void SyncService::pushPitReport(QJsonObject report) { submitPitReport(std::move(report)); }
-
-QCoro::Task<bool> SyncService::updatePitReport(QString id, QJsonObject report)
+QCoro::Task<bool> SyncService::submitPitReport(SessionWork session, QJsonObject report)
 {
-    return changeReport(ReportKind::pit, std::move(id), std::move(report));
+    return sendReport(session, ReportKind::pit, std::move(report));
 }
 
-QCoro::Task<std::optional<int>> SyncService::deletePitReport(QString id)
+void SyncService::pushPitReport(SessionWork session, QJsonObject report)
 {
-    return removeReport(ReportKind::pit, std::move(id));
+    submitPitReport(session, std::move(report));
 }
 
-QCoro::Task<ReportOpResult> SyncService::sendReportOp(PendingReportOp op)
+QCoro::Task<bool> SyncService::updatePitReport(SessionWork session, QString id, QJsonObject report)
+{
+    return changeReport(session, ReportKind::pit, std::move(id), std::move(report));
+}
+
+QCoro::Task<std::optional<int>> SyncService::deletePitReport(SessionWork session, QString id)
+{
+    return removeReport(session, ReportKind::pit, std::move(id));
+}
+
+QCoro::Task<ReportOpResult> SyncService::sendReportOp(SessionWork session, PendingReportOp op)
 {
     HttpResult reply;
     switch (op.change) {
     case ReportChange::create:
-        reply = co_await call("POST", reportsPath(op.kind), HeaderSet::jsonClient, compact(op.body));
+        reply = co_await call(session, "POST", reportsPath(op.kind), HeaderSet::jsonClient, compact(op.body));
         co_return outcome(isCreated(reply), reply);
     case ReportChange::update:
-        reply = co_await call("PUT", reportPath(op.kind, op.id), HeaderSet::jsonClient, compact(op.body));
+        reply = co_await call(session, "PUT", reportPath(op.kind, op.id), HeaderSet::jsonClient, compact(op.body));
         co_return outcome(isUpdated(reply), reply);
     case ReportChange::remove: break;
     }
     // Any reply ends a plain deletion, but only 2xx means the server's copy is gone.
-    reply = co_await call("DELETE", reportPath(op.kind, op.id), HeaderSet::none, QByteArray(), QMap<QString, QString>(),
-                          BodyUse::glance);
+    reply = co_await call(session, "DELETE", reportPath(op.kind, op.id), HeaderSet::none, QByteArray(),
+                          QMap<QString, QString>(), BodyUse::glance);
     const bool gone = reply.ok() && reply.statusCode() >= 200 && reply.statusCode() <= 299;
     co_return outcome(gone, reply);
 }

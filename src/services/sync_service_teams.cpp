@@ -5,7 +5,7 @@
 #include "base/api_config.h"
 #include "base/json_read.h"
 #include "base/url_path.h"
-#include "services/auth_service.h"
+#include "services/jwt_authed_client.h"
 
 #include <QJsonDocument>
 #include <QUrl>
@@ -33,10 +33,15 @@ TeamActionResponse readTeamAction(const QJsonObject &map)
 
 } // namespace
 
-QCoro::Task<TeamActionResponse> SyncService::teamAction(QString path, QByteArray body, HeaderSet headers,
-                                                        QString failedText)
+QCoro::Task<TeamActionResponse> SyncService::teamAction(SessionWork session, QString path, QByteArray body,
+                                                        HeaderSet headers, QString failedText)
 {
-    const HttpResult reply = co_await call("POST", path, headers, body);
+    const HttpResult reply = co_await call(session, "POST", path, headers, body);
+    if (sessionEnded(reply)) {
+        TeamActionResponse ended = TeamActionResponse::failed(reply.error());
+        ended.sessionEnded = true;
+        co_return ended;
+    }
     if (!reply.ok())
         co_return TeamActionResponse::failed(kNetworkError);
     // A refused or unreadable reply gives the action's own text; a readable one that is not a
@@ -44,39 +49,40 @@ QCoro::Task<TeamActionResponse> SyncService::teamAction(QString path, QByteArray
     co_return readReply<TeamActionResponse>(reply, readTeamAction).value_or(TeamActionResponse::failed(failedText));
 }
 
-QCoro::Task<TeamActionResponse> SyncService::joinTeam(QString joinCode, QString displayName)
+QCoro::Task<TeamActionResponse> SyncService::joinTeam(SessionWork session, QString joinCode, QString displayName)
 {
-    if (!isAuthenticated())
+    if (!session.held())
         co_return TeamActionResponse::failed(QStringLiteral("Sign in to join a team"));
     const QByteArray body =
         orderedJsonObject({{QStringLiteral("join_code"), joinCode}, {QStringLiteral("display_name"), displayName}});
-    co_return co_await teamAction(QStringLiteral("/api/teams/join"), body, HeaderSet::jsonClient,
+    co_return co_await teamAction(session, QStringLiteral("/api/teams/join"), body, HeaderSet::jsonClient,
                                   QStringLiteral("Failed to join team"));
 }
 
-QCoro::Task<TeamActionResponse> SyncService::createTeam(QString name, QString teamNumber, QString displayName)
+QCoro::Task<TeamActionResponse> SyncService::createTeam(SessionWork session, QString name, QString teamNumber,
+                                                        QString displayName)
 {
-    if (!isAuthenticated())
+    if (!session.held())
         co_return TeamActionResponse::failed(QStringLiteral("Sign in to create a team"));
     const QByteArray body = orderedJsonObject({{QStringLiteral("name"), name},
                                                {QStringLiteral("team_number"), teamNumber},
                                                {QStringLiteral("display_name"), displayName}});
-    co_return co_await teamAction(QStringLiteral("/api/teams/create"), body, HeaderSet::jsonClient,
+    co_return co_await teamAction(session, QStringLiteral("/api/teams/create"), body, HeaderSet::jsonClient,
                                   QStringLiteral("Failed to create team"));
 }
 
-QCoro::Task<TeamActionResponse> SyncService::leaveTeam()
+QCoro::Task<TeamActionResponse> SyncService::leaveTeam(SessionWork session)
 {
-    if (!isAuthenticated())
+    if (!session.held())
         co_return TeamActionResponse::failed(QStringLiteral("Not authenticated"));
-    co_return co_await teamAction(QStringLiteral("/api/teams/leave"), QByteArray(), HeaderSet::none,
+    co_return co_await teamAction(session, QStringLiteral("/api/teams/leave"), QByteArray(), HeaderSet::none,
                                   QStringLiteral("Failed to leave team"));
 }
 
-QCoro::Task<void> SyncService::pushRosterRegistration(QJsonObject member)
+QCoro::Task<void> SyncService::pushRosterRegistration(SessionWork session, QJsonObject member)
 {
-    const AuthService *auth = authService();
-    const std::optional<QString> userId = auth ? auth->userId() : std::nullopt;
+    // Only the member's own row, as the account of the session it is sent under.
+    const std::optional<QString> userId = session.account();
     if (!userId)
         co_return;
     std::optional<QString> memberId = readOptionalAnyAsText(member.value(QLatin1String("id")));
@@ -84,12 +90,12 @@ QCoro::Task<void> SyncService::pushRosterRegistration(QJsonObject member)
         memberId = readOptionalAnyAsText(member.value(QLatin1String("user_id")));
     if (memberId != userId)
         co_return;
-    co_await updateOwnProfile(member);
+    co_await updateOwnProfile(session, member);
 }
 
-QCoro::Task<void> SyncService::updateOwnProfile(QJsonObject profile)
+QCoro::Task<void> SyncService::updateOwnProfile(SessionWork session, QJsonObject profile)
 {
-    if (!isAuthenticated())
+    if (!session.held())
         co_return;
     QJsonObject body;
     if (profile.contains(QLatin1String("displayName")))
@@ -100,46 +106,47 @@ QCoro::Task<void> SyncService::updateOwnProfile(QJsonObject profile)
     if (body.isEmpty())
         co_return;
     // The outcome does not matter to anyone: the next sync brings the roster back.
-    co_await call("PUT", QStringLiteral("/api/roster/profile"), HeaderSet::jsonClient,
+    co_await call(session, "PUT", QStringLiteral("/api/roster/profile"), HeaderSet::jsonClient,
                   QJsonDocument(body).toJson(QJsonDocument::Compact));
 }
 
-QCoro::Task<bool> SyncService::updateMemberRole(QString memberId, QString roleName)
+QCoro::Task<bool> SyncService::updateMemberRole(SessionWork session, QString memberId, QString roleName)
 {
-    if (!isAuthenticated())
+    if (!session.held())
         co_return false;
     const QByteArray body = orderedJsonObject({{QStringLiteral("role"), roleName}});
-    const HttpResult reply =
-        co_await call("PUT", rosterMemberPath(memberId) + QStringLiteral("/role"), HeaderSet::jsonClient, body);
+    const HttpResult reply = co_await call(session, "PUT", rosterMemberPath(memberId) + QStringLiteral("/role"),
+                                           HeaderSet::jsonClient, body);
     co_return reply.ok() && reply.statusCode() == 200;
 }
 
-QCoro::Task<bool> SyncService::removeMember(QString memberId)
+QCoro::Task<bool> SyncService::removeMember(SessionWork session, QString memberId)
 {
-    if (!isAuthenticated())
+    if (!session.held())
         co_return false;
-    const HttpResult reply = co_await call("DELETE", rosterMemberPath(memberId), HeaderSet::none);
+    const HttpResult reply = co_await call(session, "DELETE", rosterMemberPath(memberId), HeaderSet::none);
     co_return reply.ok() && reply.statusCode() == 200;
 }
 
-QCoro::Task<std::optional<ProfileUploadPermission>> SyncService::requestProfilePictureUpload(QString mimeType)
+QCoro::Task<std::optional<ProfileUploadPermission>> SyncService::requestProfilePictureUpload(SessionWork session,
+                                                                                             QString mimeType)
 {
-    if (!isAuthenticated())
+    if (!session.held())
         co_return std::nullopt;
     const QByteArray body = orderedJsonObject({{QStringLiteral("mime"), mimeType}});
     const HttpResult reply =
-        co_await call("POST", QStringLiteral("/api/profile/request-upload"), HeaderSet::json, body);
+        co_await call(session, "POST", QStringLiteral("/api/profile/request-upload"), HeaderSet::json, body);
     // The address is checked by whoever uploads, so the member learns why an address was refused.
     co_return readReply<ProfileUploadPermission>(reply);
 }
 
-QCoro::Task<std::optional<QString>> SyncService::confirmProfilePictureUpload(QString uploadId)
+QCoro::Task<std::optional<QString>> SyncService::confirmProfilePictureUpload(SessionWork session, QString uploadId)
 {
-    if (!isAuthenticated())
+    if (!session.held())
         co_return std::nullopt;
     const QByteArray body = orderedJsonObject({{QStringLiteral("upload_id"), uploadId}});
     const HttpResult reply =
-        co_await call("POST", QStringLiteral("/api/profile/confirm-upload"), HeaderSet::json, body);
+        co_await call(session, "POST", QStringLiteral("/api/profile/confirm-upload"), HeaderSet::json, body);
     const std::optional<QJsonObject> map = readJsonMap(reply);
     if (!map)
         co_return std::nullopt;

@@ -38,6 +38,9 @@ struct TeamActionResponse {
     std::optional<QJsonObject> team;
     QString role = QStringLiteral("viewer");
     QStringList permissions;
+    // The session the action was asked under ended before its answer: nothing of it counts, and
+    // the member who holds the device now is told nothing of it.
+    bool sessionEnded = false;
 
     static TeamActionResponse failed(const QString &detail);
     static TeamActionResponse fromJson(const QJsonObject &json); // throws JsonReadError

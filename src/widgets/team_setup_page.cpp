@@ -288,7 +288,7 @@ void TeamSetupPage::submit()
             return;
         }
         // The number is the server's to judge: it may be empty or any text.
-        runCreate(name, teamNumber_->text().trimmed());
+        runCreate(controller_ ? controller_->sessionWork() : SessionWork(), name, teamNumber_->text().trimmed());
         return;
     }
     const QString code = joinCode_->text().trimmed();
@@ -297,33 +297,38 @@ void TeamSetupPage::submit()
         setError(QStringLiteral("Enter a join code"));
         return;
     }
-    runJoin(code);
+    runJoin(controller_ ? controller_->sessionWork() : SessionWork(), code);
 }
 
-QCoro::Task<void> TeamSetupPage::runJoin(QString code)
+QCoro::Task<void> TeamSetupPage::runJoin(SessionWork session, QString code)
 {
     QPointer<TeamSetupPage> self(this);
     QPointer<AppController> controller = controller_;
     if (!controller)
         co_return;
-    const std::optional<QString> error = co_await controller->joinTeam(code);
+    const std::optional<QString> error = co_await controller->joinTeam(session, code);
     if (self)
-        self->landResult(error);
+        self->landResult(session, error);
 }
 
-QCoro::Task<void> TeamSetupPage::runCreate(QString name, QString number)
+QCoro::Task<void> TeamSetupPage::runCreate(SessionWork session, QString name, QString number)
 {
     QPointer<TeamSetupPage> self(this);
     QPointer<AppController> controller = controller_;
     if (!controller)
         co_return;
-    const std::optional<QString> error = co_await controller->createTeam(name, number);
+    const std::optional<QString> error = co_await controller->createTeam(session, name, number);
     if (self)
-        self->landResult(error);
+        self->landResult(session, error);
 }
 
-void TeamSetupPage::landResult(const std::optional<QString> &error)
+void TeamSetupPage::landResult(const SessionWork &session, const std::optional<QString> &error)
 {
+    // Its session ended on the way: nothing of it is shown to whoever holds the device now.
+    if (session.held() && !session.live()) {
+        setBusy(false);
+        return;
+    }
     if (error) {
         setBusy(false);
         setError(*error);

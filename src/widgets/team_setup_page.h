@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/session_work.h"
+
 #include <QCoroTask>
 #include <QPointer>
 #include <QWidget>
@@ -52,9 +54,9 @@ private:
     QWidget *buildSkipSection(QWidget *parent);
     QLineEdit *addField(QWidget *parent, QLayout *layout, const QString &caption, const QString &objectName,
                         const QString &iconName);
-    QCoro::Task<void> runJoin(QString code);
-    QCoro::Task<void> runCreate(QString name, QString number);
-    void landResult(const std::optional<QString> &error);
+    QCoro::Task<void> runJoin(SessionWork session, QString code);
+    QCoro::Task<void> runCreate(SessionWork session, QString name, QString number);
+    void landResult(const SessionWork &session, const std::optional<QString> &error);
     void setBusy(bool busy);
     void setError(const std::optional<QString> &text);
     void restyle();

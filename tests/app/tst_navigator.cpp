@@ -320,7 +320,7 @@ private Q_SLOTS:
         if (factory)
             runTask(c.factoryReset());
         else
-            runTask(c.performAuthSync()); // signed out and unanswered: back to a guest
+            runTask(c.performAuthSync(c.sessionWork())); // signed out and unanswered: back to a guest
         QCOMPARE(n.tabIndex(), 0);
         QCOMPARE(tab.count(), 0); // the controller announces the reset
         QCOMPARE(n.pendingChatEmbed(), std::nullopt);

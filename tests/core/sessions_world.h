@@ -148,9 +148,10 @@ inline QString sessionOf(const QString &bearerOrToken)
 }
 
 // A deletion sent now, its answer kept where the test reads it.
-inline QCoro::Task<void> deleteInto(SyncService *sync, QString id, std::optional<int> *status, bool *done)
+inline QCoro::Task<void> deleteInto(SyncService *sync, SessionWork session, QString id, std::optional<int> *status,
+                                    bool *done)
 {
-    *status = co_await sync->deleteMatchReport(id);
+    *status = co_await sync->deleteMatchReport(session, id);
     *done = true;
 }
 

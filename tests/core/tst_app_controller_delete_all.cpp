@@ -64,7 +64,7 @@ struct AnnDeletes {
     bool start(bool inFlight)
     {
         deleting.emplace(c->deleteAllMatchReports(
-            [this](int done, int total) { progress.append(QString("%1/%2").arg(done).arg(total)); }));
+            c->sessionWork(), [this](int done, int total) { progress.append(QString("%1/%2").arg(done).arg(total)); }));
         return QTest::qWaitFor([this] { return progress.size() == 1; }, 5000)
             && (!inFlight || QTest::qWaitFor([this] { return sent().size() > 25; }, 5000));
     }
@@ -174,7 +174,7 @@ private Q_SLOTS:
         AppController &c = world.bootstrapped();
         saveNumberedMatchReports(c, 60);
         world.backend().setReply("DELETE", kDeletePath, ScriptedReply::json(503, QByteArray("{}")));
-        QCOMPARE(runTask(c.deleteAllMatchReports({})), (DeleteAllOutcome{60, 0, false}));
+        QCOMPARE(runTask(c.deleteAllMatchReports(c.sessionWork())), (DeleteAllOutcome{60, 0, false}));
         QCOMPARE(c.unsentReports().waiting, 60);
 
         world.backend().setReply("DELETE", kDeletePath, ScriptedReply::json(200, QByteArray("{}")));
@@ -229,7 +229,7 @@ private Q_SLOTS:
         });
 
         const int writes = world.prefs.writeCount;
-        QCoro::Task<DeleteAllOutcome> deleting = c.deleteAllMatchReports({});
+        QCoro::Task<DeleteAllOutcome> deleting = c.deleteAllMatchReports(c.sessionWork());
         QCOMPARE(world.prefs.writeCount, writes);
         QVERIFY(c.scoutingReports().isEmpty());
         QCOMPARE(c.unsentReports().waiting, count);

@@ -123,11 +123,11 @@ private Q_SLOTS:
 
         QSignalSpy changed(&c, &AppController::changed);
         if (list == "events")
-            runTask(c.refreshEvents(2026));
+            runTask(c.refreshEvents(c.sessionWork(), 2026));
         else if (list == "eventTeams")
-            runTask(c.refreshTeams());
+            runTask(c.refreshTeams(c.sessionWork()));
         else
-            runTask(c.refreshMatches());
+            runTask(c.refreshMatches(c.sessionWork()));
         QCOMPARE(world.backend().countOf("GET", path), 1);
 
         const bool fetched = outcome == "fetched";
@@ -150,8 +150,8 @@ private Q_SLOTS:
     {
         ControllerWorld world;
         AppController &c = withStoredEventLists(world);
-        runTask(c.refreshEvents(2025));
-        runTask(c.refreshMatches(QStringLiteral("Playoff")));
+        runTask(c.refreshEvents(c.sessionWork(), 2025));
+        runTask(c.refreshMatches(c.sessionWork(), QStringLiteral("Playoff")));
         QCOMPARE(world.backend().requestsTo("GET", "/api/events").first().query.queryItemValue("season"),
                  QString("2025"));
         QCOMPARE(
@@ -183,16 +183,16 @@ private Q_SLOTS:
         QCOMPARE(numbersOf(c.eventMatchesOfLevel("playoff")), QList<qint64>{2});
 
         world.backend().setReply("GET", "/api/events", listReply("events", {eventRecord("2026b").toJson()}));
-        QVERIFY(runTask(c.refreshEvents(2026)));
+        QVERIFY(runTask(c.refreshEvents(c.sessionWork(), 2026)));
         QCOMPARE(c.eventsOfSeason(2026).first().eventCode, QString("2026b"));
         QVERIFY(c.eventsOfSeason(2025).isEmpty()); // the stored list is 2026's now
         world.backend().setReply("GET", "/api/events", ScriptedReply::json(500, QByteArray("{}")));
-        QVERIFY(!runTask(c.refreshEvents(2024)));
+        QVERIFY(!runTask(c.refreshEvents(c.sessionWork(), 2024)));
         QVERIFY(c.eventsOfSeason(2024).isEmpty());
         QCOMPARE(c.events().first().eventCode, QString("2026b")); // kept
 
         world.backend().setReply("GET", matchesPath(kEvent), listReply("matches", {frcMatch(9).toJson()}));
-        QVERIFY(runTask(c.refreshMatches(QString("playoff"))));
+        QVERIFY(runTask(c.refreshMatches(c.sessionWork(), QString("playoff"))));
         QCOMPARE(numbersOf(c.eventMatchesOfLevel("playoff")), QList<qint64>{9}); // as the server filed it
         QVERIFY(c.eventMatchesOfLevel("practice").isEmpty());
     }
@@ -206,7 +206,7 @@ private Q_SLOTS:
         AppController &c = withStoredEventLists(world);
         world.backend().setReply("GET", teamsPath("2026new"), ScriptedReply::json(500, QByteArray("{}")));
         world.backend().setReply("GET", matchesPath("2026new"), listReply("matches", {frcMatch(3).toJson()}));
-        runTask(c.selectEvent("2026new"));
+        runTask(c.selectEvent(c.sessionWork(), "2026new"));
         QVERIFY(c.eventTeams().isEmpty());
         QVERIFY(!world.prefs.contains("eventTeams"));
         QCOMPARE(numbersOf(c.eventMatches()), QList<qint64>{3});
@@ -220,9 +220,9 @@ private Q_SLOTS:
         AppController &c = world.make();
         c.restoreLocalState();
         QSignalSpy changed(&c, &AppController::changed);
-        runTask(c.refreshTeams());
-        runTask(c.refreshMatches());
-        runTask(c.refreshEventData());
+        runTask(c.refreshTeams(c.sessionWork()));
+        runTask(c.refreshMatches(c.sessionWork()));
+        runTask(c.refreshEventData(c.sessionWork()));
         QCOMPARE(changed.count(), 0);
         QVERIFY(world.backend().requests().isEmpty());
     }
@@ -258,7 +258,7 @@ private Q_SLOTS:
                                  matchesOk ? listReply("matches", {frcMatch(7).toJson()}) : failed);
 
         QSignalSpy changed(&c, &AppController::changed);
-        runTask(c.refreshEventData());
+        runTask(c.refreshEventData(c.sessionWork()));
         QCOMPARE(world.backend().countOf("GET", matchesPath(kEvent)), matchRequests);
         QCOMPARE(numbersOf(c.eventTeams()), teams);
         QCOMPARE(numbersOf(c.eventMatches()), matches);
@@ -280,7 +280,7 @@ private Q_SLOTS:
 
         for (int round = 0; round < 2; ++round) { // the same code again still starts over
             QSignalSpy changed(&c, &AppController::changed);
-            runTask(c.selectEvent("2026new"));
+            runTask(c.selectEvent(c.sessionWork(), "2026new"));
             QVERIFY(changed.count() >= 2); // refreshed event data, then the choice (and sync status)
             QCOMPARE(c.selectedEventCode(), std::optional<QString>("2026new"));
             QCOMPARE(world.prefs.getString("selectedEventCode"), std::optional<QString>("2026new"));
@@ -310,9 +310,9 @@ private Q_SLOTS:
         world.backend().setReply("GET", teamsPath("2026new"), listReply("teams", {eventTeam(222).toJson()}));
 
         // The slow answer for the former event arrives after the new event's.
-        QCoro::Task<bool> slowRefresh = c.refreshTeams();
+        QCoro::Task<bool> slowRefresh = c.refreshTeams(c.sessionWork());
         QTRY_COMPARE(world.backend().countOf("GET", teamsPath(kEvent)), 1);
-        runTask(c.selectEvent("2026new"));
+        runTask(c.selectEvent(c.sessionWork(), "2026new"));
         QCOMPARE(numbersOf(c.eventTeams()), QList<qint64>{222});
         runTask(std::move(slowRefresh));
         QCOMPARE(numbersOf(c.eventTeams()), QList<qint64>{222});

@@ -250,7 +250,7 @@ private Q_SLOTS:
         });
         probe.takeWrites();
 
-        QCoro::Task<DeleteAllOutcome> deleting = c.deleteAllMatchReports({});
+        QCoro::Task<DeleteAllOutcome> deleting = c.deleteAllMatchReports(c.sessionWork());
         QCOMPARE(probe.takeWrites(), QStringList(60, "INSERT"));
         QCOMPARE(runTask(std::move(deleting)), (DeleteAllOutcome{1, 0, false}));
         QCOMPARE(probe.takeWrites(), QStringList(59, "DELETE"));

@@ -229,7 +229,7 @@ private Q_SLOTS:
         QStringList progress;
         QList<int> sentAtProgress;
         clock.start();
-        const DeleteAllOutcome outcome = runTask(c.deleteAllMatchReports([&](int done, int total) {
+        const DeleteAllOutcome outcome = runTask(c.deleteAllMatchReports(c.sessionWork(), [&](int done, int total) {
             progress.append(QString("%1/%2").arg(done).arg(total));
             sentAtProgress.append(int(arrivals.size()));
         }));
@@ -292,7 +292,8 @@ private Q_SLOTS:
         });
 
         int progressCalls = 0;
-        QCoro::Task<DeleteAllOutcome> deleting = c.deleteAllMatchReports([&](int, int) { ++progressCalls; });
+        QCoro::Task<DeleteAllOutcome> deleting =
+            c.deleteAllMatchReports(c.sessionWork(), [&](int, int) { ++progressCalls; });
         QTRY_COMPARE(progressCalls, 1);
         QCOMPARE(c.pendingReportOps().size(), 35);
         // What a restart now would find and send: the deletions not answered yet.
@@ -320,7 +321,7 @@ private Q_SLOTS:
         const int sent = world.backend().requests().size();
         QSignalSpy changed(&c, &AppController::changed);
         int progressCalls = 0;
-        runTask(c.deleteAllPitReports([&](int, int) { ++progressCalls; }));
+        runTask(c.deleteAllPitReports(c.sessionWork(), [&](int, int) { ++progressCalls; }));
         QCOMPARE(changed.count(), 1);
         QCOMPARE(progressCalls, 0);
         QCOMPARE(world.prefs.getString("pitReports"), std::optional<QString>("[]"));
@@ -346,22 +347,32 @@ private Q_SLOTS:
             std::function<void()> change;
         } steps[] = {
             {"add", [&] { runTask(c.addScoutingReport(matchReport("a"))); }},
-            {"add more", [&] { for (const QString id : {"b", "c", "d"}) runTask(c.addScoutingReport(matchReport(id))); }},
+            {"add more",
+             [&] {
+                 for (const QString id : {"b", "c", "d"})
+                     runTask(c.addScoutingReport(matchReport(id)));
+             }},
             {"update in the middle", [&] { runTask(c.updateScoutingReport(edited("b", "one"))); }},
             {"update the last", [&] { runTask(c.updateScoutingReport(edited("d", "two"))); }},
             {"delete the first", [&] { runTask(c.deleteReport("a")); }},
             {"delete in the middle", [&] { runTask(c.deleteReport("c")); }},
-            {"batch", [&] { runTask(c.saveScoutingReportsBatch({matchReport("e"), matchReport("f")})); }},
+            {"batch",
+             [&] {
+                 runTask(c.saveScoutingReportsBatch({matchReport("e"), matchReport("f")}));
+             }},
             {"update after the batch", [&] { runTask(c.updateScoutingReport(edited("e", "three"))); }},
-            {"local clear, then add", [&] {
+            {"local clear, then add",
+             [&] {
                  runTask(c.clearLocalScoutingReports());
                  runTask(c.addScoutingReport(matchReport("g")));
              }},
-            {"delete all, then add", [&] {
-                 runTask(c.deleteAllMatchReports({}));
+            {"delete all, then add",
+             [&] {
+                 runTask(c.deleteAllMatchReports(c.sessionWork()));
                  runTask(c.addScoutingReport(matchReport("h")));
              }},
-            {"delete the only one, then add", [&] {
+            {"delete the only one, then add",
+             [&] {
                  runTask(c.deleteReport("h"));
                  runTask(c.addScoutingReport(matchReport("i")));
              }},

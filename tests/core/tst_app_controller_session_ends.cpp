@@ -39,7 +39,7 @@ void signInAgainUnsaved(Computer &computer, PreferencesStore &prefs)
 QCoro::Task<void> sendInto(ChatService *chat, QString conversationId, QString text, bool *done)
 {
     const QList<ChatEmbed> noEmbeds;
-    co_await chat->sendMessage(conversationId, noEmbeds, text);
+    co_await chat->sendMessage(chat->sessionNow(), conversationId, noEmbeds, text);
     *done = true;
 }
 
@@ -370,7 +370,7 @@ private Q_SLOTS:
         StandInChat chat(world.backend());
         world.signIn();
         AppController &c = world.bootstrapped();
-        world.chatService.connectSocket();
+        world.chatService.connectSocket(world.chatService.sessionNow());
         QVERIFY(waitUntil([&world] { return world.chatService.isConnected(); }));
 
         world.auth.standIn.endAllSessions();
@@ -382,8 +382,8 @@ private Q_SLOTS:
         QVERIFY(!world.chatService.isConnected() && !world.chatService.isReconnecting());
         // What the chat's page or refresh asks for now is not sent at all, not even without a token.
         world.backend().clearRequests();
-        runTask(world.chatService.loadConversations());
-        runTask(world.chatService.loadUnread());
+        runTask(world.chatService.loadConversations(world.chatService.sessionNow()));
+        runTask(world.chatService.loadUnread(world.chatService.sessionNow()));
         QCOMPARE(world.backend().requests().size(), 0);
     }
 
@@ -413,15 +413,15 @@ private Q_SLOTS:
         Run run(computer, prefs);
         run.start();
         QCOMPARE(run.signIn(kAnn).type, AuthResultType::success);
-        runTask(run.chat.loadConversations());
-        run.chat.connectSocket();
+        runTask(run.chat.loadConversations(run.chat.sessionNow()));
+        run.chat.connectSocket(run.chat.sessionNow());
         QVERIFY(waitUntil([&run] { return run.chat.isConnected(); }));
 
         bool done = false;
         sendInto(&run.chat, QStringLiteral("team-chat"), QStringLiteral("hello"), &done);
         if (byServer) {
             computer.server.standIn.endAllSessions();
-            QVERIFY(!runTask(run.auth.refreshTokens()));
+            QVERIFY(!runTask(run.auth.renewFor(run.auth.sessionWork())));
             QVERIFY(run.auth.sessionEnded());
             if (signsInAgain)
                 QCOMPARE(runTask(run.auth.login(kAnn, kPassword)).type, AuthResultType::success);

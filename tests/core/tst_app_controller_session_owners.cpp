@@ -67,7 +67,7 @@ private Q_SLOTS:
 
         std::optional<int> status;
         bool done = false;
-        deleteInto(&run->sync, QStringLiteral("r1"), &status, &done);
+        deleteInto(&run->sync, run->auth.sessionWork(), QStringLiteral("r1"), &status, &done);
         QTRY_COMPARE(computer.backend().heldAnswers(), 1);
         run->signOut();
         QTRY_VERIFY(done);

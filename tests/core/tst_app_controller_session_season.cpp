@@ -65,7 +65,7 @@ private Q_SLOTS:
             renewing.start();
             QVERIFY(renewing.auth.refreshToken());
             for (int i = 0; i < 20; ++i) {
-                QVERIFY(runTask(renewing.auth.refreshTokens()));
+                QVERIFY(runTask(renewing.auth.renewFor(renewing.auth.sessionWork())));
                 renewing.settle();
             }
             QVERIFY(renewing.auth.ownsCredential(credential));
@@ -105,7 +105,7 @@ private Q_SLOTS:
             QVERIFY(prefs.getStringList(kRecordKey)->contains(QStringLiteral("credential:")
                                                                 + sessionFingerprint(credential)));
             for (int i = 0; i < 20; ++i)
-                QVERIFY(runTask(run.auth.refreshTokens()));
+                QVERIFY(runTask(run.auth.renewFor(run.auth.sessionWork())));
             QVERIFY(run.auth.ownsCredential(credential));
         }
         Run after(computer, prefs);
@@ -161,7 +161,7 @@ private Q_SLOTS:
             QTRY_VERIFY(run.oac.oacToken());
             // Within half the credential's life of its end: the next token renewal renews it too.
             computer.clock->advanceMs(90 * 60 * 1000);
-            QVERIFY(runTask(run.auth.refreshTokens()));
+            QVERIFY(runTask(run.auth.renewFor(run.auth.sessionWork())));
         }
         run.controller.completeOnboarding();
         QTRY_VERIFY(!lateCredential.isEmpty());
@@ -177,11 +177,11 @@ private Q_SLOTS:
             runTask(run.controller.factoryReset());
             runTask(run.auth.completeAccountSwitch());
         } else if (end == QLatin1String("account deletion")) {
-            QVERIFY(!runTask(run.auth.deleteAccount()));
+            QVERIFY(runTask(run.auth.deleteAccount(run.auth.sessionWork())).deleted);
             runTask(run.controller.factoryReset());
         } else {
             computer.server.standIn.endAllSessions();
-            QVERIFY(!runTask(run.auth.refreshTokens()));
+            QVERIFY(!runTask(run.auth.renewFor(run.auth.sessionWork())));
         }
         QVERIFY(run.oac.registrationInFlight());
         if (end == QLatin1String("account switch")) // Bo's own registration follows Ann's
@@ -328,7 +328,7 @@ private Q_SLOTS:
             } else if (end == QLatin1String("guest choice")) {
                 runTask(run.controller.startGuestSession());
             } else {
-                QVERIFY(!runTask(run.auth.deleteAccount()));
+                QVERIFY(runTask(run.auth.deleteAccount(run.auth.sessionWork())).deleted);
                 runTask(run.controller.factoryReset());
             }
         }

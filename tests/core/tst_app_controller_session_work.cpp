@@ -23,13 +23,13 @@ const QString kCy = QStringLiteral("cy");
 
 QCoro::Task<void> joinInto(AppController *controller, QString code, std::optional<QString> *error, bool *done)
 {
-    *error = co_await controller->joinTeam(code);
+    *error = co_await controller->joinTeam(controller->sessionWork(), code);
     *done = true;
 }
 
-QCoro::Task<void> deleteAccountInto(AuthService *auth, std::optional<QString> *error, bool *done)
+QCoro::Task<void> deleteAccountInto(AuthService *auth, AccountDeletion *outcome, bool *done)
 {
-    *error = co_await auth->deleteAccount();
+    *outcome = co_await auth->deleteAccount(auth->sessionWork());
     *done = true;
 }
 
@@ -85,7 +85,7 @@ private Q_SLOTS:
 
         std::optional<int> status;
         bool done = false;
-        deleteInto(&run->sync, QStringLiteral("r1"), &status, &done);
+        deleteInto(&run->sync, run->auth.sessionWork(), QStringLiteral("r1"), &status, &done);
         QTRY_COMPARE(computer.backend().heldAnswers(), 1);
         run->signOut();
         QCOMPARE(run->signIn(next).type, AuthResultType::success);
@@ -179,7 +179,7 @@ private Q_SLOTS:
         QList<std::optional<int>> statuses(kCount);
         QList<bool> done(kCount, false);
         for (int i = 0; i < kCount; ++i)
-            deleteInto(&run->sync, QStringLiteral("r%1").arg(i), &statuses[i], &done[i]);
+            deleteInto(&run->sync, run->auth.sessionWork(), QStringLiteral("r%1").arg(i), &statuses[i], &done[i]);
         QTRY_COMPARE(computer.backend().heldAnswers(), kOnTheirWay);
         run->signOut();
         computer.backend().releaseAnswers();
@@ -203,9 +203,9 @@ private Q_SLOTS:
         std::unique_ptr<Run> run = signedIn(computer, prefs, kAnn);
         QVERIFY(run);
         computer.backend().holdAnswers([](const RecordedRequest &request) { return request.path == "/auth/account"; });
-        std::optional<QString> error;
+        AccountDeletion outcome;
         bool done = false;
-        deleteAccountInto(&run->auth, &error, &done);
+        deleteAccountInto(&run->auth, &outcome, &done);
         QTRY_COMPARE(computer.backend().heldAnswers(), 1);
         run->signOut();
         QCOMPARE(run->signIn(kBo).type, AuthResultType::success);

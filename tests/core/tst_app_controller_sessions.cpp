@@ -52,7 +52,7 @@ private Q_SLOTS:
             run.start();
             QVERIFY(run.auth.refreshToken());
             run.jobs->writes = Answer::refuse;
-            QVERIFY(runTask(run.auth.refreshTokens())); // its new tokens are refused by the keyring
+            QVERIFY(runTask(run.auth.renewFor(run.auth.sessionWork()))); // its new tokens are refused by the keyring
             QVERIFY(run.secure.isRefused());
             run.jobs->removals = removal;
             run.signOut();
@@ -218,7 +218,7 @@ private Q_SLOTS:
             QTRY_COMPARE(run.jobs->heldJobs(), 1);
             const std::optional<QString> signedIn = run.auth.refreshToken();
             QVERIFY(signedIn);
-            run.auth.refreshTokens();
+            run.auth.renewFor(run.auth.sessionWork());
             QTRY_VERIFY(run.auth.refreshToken() != signedIn);
             const QString renewed = run.auth.refreshToken().value_or(QString());
             run.jobs->release();
@@ -255,7 +255,7 @@ private Q_SLOTS:
             signInInto(&run.auth, kAnn, &result, &done);
             QTRY_COMPARE(run.jobs->heldJobs(), 1);
             computer.server.standIn.endAllSessions();
-            QVERIFY(!runTask(run.auth.refreshTokens()));
+            QVERIFY(!runTask(run.auth.renewFor(run.auth.sessionWork())));
             run.jobs->release();
             QTRY_VERIFY(done);
             QVERIFY(run.auth.signedOutByServer());

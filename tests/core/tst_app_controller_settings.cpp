@@ -302,11 +302,11 @@ private Q_SLOTS:
         AppController &c = world.bootstrapped();
         // No manifest defaults to start from: the list holds exactly what was switched on.
         world.engine.parseManifest(QJsonObject{{"modules", QJsonArray()}});
-        runTask(c.setModuleEnabled("scoreboard", true));
-        runTask(c.setModuleEnabled("analytics", true));
+        runTask(c.setModuleEnabled(c.sessionWork(), "scoreboard", true));
+        runTask(c.setModuleEnabled(c.sessionWork(), "analytics", true));
         QSignalSpy changed(&c, &AppController::changed);
-        runTask(c.setModuleEnabled("scoreboard", false));
-        runTask(c.setModuleEnabled("drive", true));
+        runTask(c.setModuleEnabled(c.sessionWork(), "scoreboard", false));
+        runTask(c.setModuleEnabled(c.sessionWork(), "drive", true));
         QCOMPARE(changed.count(), 2);
         QCOMPARE(c.enabledModules(), QStringList({"analytics", "drive"}));
         QCOMPARE(world.prefs.getStringList("enabledModules"), QStringList({"analytics", "drive"}));

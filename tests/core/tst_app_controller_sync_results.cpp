@@ -270,7 +270,7 @@ private Q_SLOTS:
         const int pulls = world.backend().countOf("GET", kMatchPath);
         c.syncRun().kick();
         QTRY_COMPARE(world.backend().countOf("GET", kMatchPath), pulls + 1);
-        runTask(c.selectEvent("2026new"));
+        runTask(c.selectEvent(c.sessionWork(), "2026new"));
 
         // The selected event gets its own run once the slow one has ended.
         QTRY_COMPARE(idsOf(c.scoutingReports()), QStringList{"new"});

@@ -317,7 +317,7 @@ private Q_SLOTS:
             QTRY_VERIFY(gate.reading());
             world.standIn.setMatchReports(itemsOf(QList<ScoutingReport>{matchReport("new")}));
             // Not awaited: its own lists are read on the worker held by the gate.
-            c.selectEvent("2026new");
+            c.selectEvent(c.sessionWork(), "2026new");
             gate.release();
             world.waitForSyncRun();
         }

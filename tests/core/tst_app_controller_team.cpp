@@ -123,7 +123,7 @@ private Q_SLOTS:
         world.backend().setReply("POST", "/api/teams/join", json(200, reply));
 
         QSignalSpy changed(&c, &AppController::changed);
-        QCOMPARE(runTask(c.joinTeam(" ab12cd ")), std::nullopt);
+        QCOMPARE(runTask(c.joinTeam(c.sessionWork(), " ab12cd ")), std::nullopt);
 
         const auto joins = world.backend().requestsTo("POST", "/api/teams/join");
         QCOMPARE(joins.size(), 1);
@@ -184,7 +184,7 @@ private Q_SLOTS:
         world.backend().setReply("GET", "/api/events/2026casj/matches",
                                  json(200, QJsonObject{{"matches", QJsonArray{match.toJson()}}}));
 
-        QCOMPARE(runTask(c.joinTeam("demo42")), std::nullopt);
+        QCOMPARE(runTask(c.joinTeam(c.sessionWork(), "demo42")), std::nullopt);
         QTRY_COMPARE(idsOf(c.scoutingReports()), QStringList({"a", "b", "c"}));
         world.waitForSyncRun();
         QCOMPARE(world.lastPulledEvent(), std::optional<QString>("2026casj"));
@@ -206,10 +206,10 @@ private Q_SLOTS:
                                  reply(matchesOf("2026new", 16), std::chrono::milliseconds(0)));
 
         world.standIn.setAccount(accountNaming("2026old"));
-        runTask(c.performAuthSync());
+        runTask(c.performAuthSync(c.sessionWork()));
         QTRY_COMPARE(world.backend().countOf("GET", "/api/events/2026old/matches"), 1);
         world.standIn.setAccount(accountNaming("2026new"));
-        runTask(c.performAuthSync());
+        runTask(c.performAuthSync(c.sessionWork()));
         QCOMPARE(c.selectedEventCode(), std::optional<QString>("2026new"));
         QTRY_COMPARE(c.eventMatches(), matchesOf("2026new", 16));
         QTest::qWait(50);
@@ -227,9 +227,9 @@ private Q_SLOTS:
         world.backend().setReply("GET", "/api/events/2026new/matches",
                                  reply(matchesOf("2026new", 16), std::chrono::milliseconds(200)));
         world.standIn.setAccount(accountNaming("2026new"));
-        QCoro::Task<void> selecting = c.selectEvent("2026new");
+        QCoro::Task<void> selecting = c.selectEvent(c.sessionWork(), "2026new");
         QTRY_COMPARE(world.backend().countOf("GET", "/api/events/2026new/matches"), 1);
-        runTask(c.performAuthSync());
+        runTask(c.performAuthSync(c.sessionWork()));
         runTask(std::move(selecting));
         QCOMPARE(c.eventMatches(), matchesOf("2026new", 16));
         QTest::qWait(250);
@@ -245,7 +245,7 @@ private Q_SLOTS:
             .addTeam(QStringLiteral("Stand-in Robotics"), QStringLiteral("9999"), QStringLiteral("AB12CD"));
         // The server's team map names the code differently; the code joined with stays.
         world.standIn.setAccount(account(StandInSync::defaultTeam()));
-        QCOMPARE(runTask(c.joinTeam("ab12cd")), std::nullopt);
+        QCOMPARE(runTask(c.joinTeam(c.sessionWork(), "ab12cd")), std::nullopt);
         QVERIFY(c.currentTeam());
         const TeamData joined = *c.currentTeam();
         QCOMPARE(joined.name, QString("Stand-in Robotics"));
@@ -254,7 +254,7 @@ private Q_SLOTS:
 
         world.clock->advanceMs(60000);
         world.standIn.setAccount(account(teamMap("Renamed", "9998", "NEW999")));
-        runTask(c.performAuthSync());
+        runTask(c.performAuthSync(c.sessionWork()));
         QCOMPARE(c.currentTeam()->id, joined.id);
         QCOMPARE(c.currentTeam()->createdAt, joined.createdAt);
         QCOMPARE(c.currentTeam()->name, QString("Renamed"));
@@ -273,7 +273,7 @@ private Q_SLOTS:
                                                   {"team", QJsonObject{{"team_code", "NEW123"}}},
                                                   {"role", "owner"},
                                                   {"permissions", QJsonArray{"view_dashboard", "manage_roster"}}}));
-        QCOMPARE(runTask(c.createTeam("Robo Rangers", "4321")), std::nullopt);
+        QCOMPARE(runTask(c.createTeam(c.sessionWork(), "Robo Rangers", "4321")), std::nullopt);
         const auto sent = world.backend().requestsTo("POST", "/api/teams/create").first().json().object();
         QCOMPARE(sent.value("name").toString(), QString("Robo Rangers"));
         QCOMPARE(sent.value("team_number").toString(), QString("4321"));
@@ -329,11 +329,11 @@ private Q_SLOTS:
         QSignalSpy changed(&c, &AppController::changed);
         std::optional<QString> result;
         if (op == "join")
-            result = runTask(c.joinTeam("ab12cd"));
+            result = runTask(c.joinTeam(c.sessionWork(), "ab12cd"));
         else if (op == "create")
-            result = runTask(c.createTeam("Robo", "254"));
+            result = runTask(c.createTeam(c.sessionWork(), "Robo", "254"));
         else
-            result = runTask(c.leaveTeam());
+            result = runTask(c.leaveTeam(c.sessionWork()));
         QCOMPARE(result, std::optional<QString>(message));
         QCOMPARE(c.currentTeam(), team);
         QCOMPARE(world.prefs.getString("currentTeam"), storedBefore);
@@ -357,7 +357,7 @@ private Q_SLOTS:
         AppController &c = world.bootstrapped();
 
         QSignalSpy changed(&c, &AppController::changed);
-        QCOMPARE(runTask(c.leaveTeam()), std::nullopt);
+        QCOMPARE(runTask(c.leaveTeam(c.sessionWork())), std::nullopt);
         QCOMPARE(changed.count(), 1);
         QVERIFY(!c.currentTeam() && !world.prefs.contains("currentTeam"));
         QCOMPARE(c.role(), AppRole::viewer);
@@ -393,7 +393,7 @@ private Q_SLOTS:
         world.standIn.setAccount(account(teamMap("Robo", "254", "AB12CD"), QJsonValue(), schema));
 
         QSignalSpy changed(&c, &AppController::changed);
-        runTask(c.performAuthSync());
+        runTask(c.performAuthSync(c.sessionWork()));
         QCOMPARE(changed.count(), 1);
         // Taken over in both cases.
         QCOMPARE(c.userId(), QString("u1"));
@@ -427,7 +427,7 @@ private Q_SLOTS:
         c.restoreLocalState();
         world.standIn.setAccount(account(teamMap("Robo", "254", "AB12CD")));
 
-        runTask(c.performAuthSync());
+        runTask(c.performAuthSync(c.sessionWork()));
         QVERIFY(c.currentTeam());
         const QString teamId = c.currentTeam()->id;
         QVERIFY(!QUuid::fromString(teamId).isNull());
@@ -438,7 +438,7 @@ private Q_SLOTS:
         // Later answers keep the id and tag nothing again.
         runTask(c.saveScoutingReportsBatch({matchReport("r5")}));
         world.standIn.setAccount(account(teamMap("Robo Two", "254", "AB12CD")));
-        runTask(c.performAuthSync());
+        runTask(c.performAuthSync(c.sessionWork()));
         QCOMPARE(c.currentTeam()->id, teamId);
         QCOMPARE(c.currentTeam()->name, QString("Robo Two"));
         QCOMPARE(c.scoutingReports().last().teamId, QString());
@@ -472,7 +472,7 @@ private Q_SLOTS:
             QJsonObject{{"user_id", "u2"}, {"display_name", "Bob"}, {"selected_event_code", "2026bob"}}, own};
         world.standIn.setAccount(account(teamMap("Robo", "254", "AB12CD"), roster));
 
-        runTask(c.performAuthSync());
+        runTask(c.performAuthSync(c.sessionWork()));
         QCOMPARE(c.selectedEventCode(), std::optional<QString>(selected));
         runTask(c.syncRun().kick()); // the next pull is for it
         QCOMPARE(world.lastPulledEvent(), std::optional<QString>(selected));
@@ -502,7 +502,7 @@ private Q_SLOTS:
         world.standIn.setAccount(account(QJsonValue(QJsonValue::Undefined)));
 
         QSignalSpy changed(&c, &AppController::changed);
-        runTask(c.performAuthSync());
+        runTask(c.performAuthSync(c.sessionWork()));
         QCOMPARE(changed.count(), 1);
         QVERIFY(!c.currentTeam() && !world.prefs.contains("currentTeam"));
         QVERIFY(c.roster().isEmpty());
@@ -543,7 +543,7 @@ private Q_SLOTS:
 
         QSignalSpy changed(&c, &AppController::changed);
         QSignalSpy sessionReset(&c, &AppController::sessionReset); // the navigator's tab goes back with it
-        runTask(c.performAuthSync()); // the account sync answers 503, or is not sent at all
+        runTask(c.performAuthSync(c.sessionWork())); // the account sync answers 503, or is not sent at all
         QCOMPARE(changed.count(), reset ? 1 : 0);
         QCOMPARE(sessionReset.count(), reset ? 1 : 0);
         QCOMPARE(bool(c.currentTeam()), !reset);
@@ -580,8 +580,8 @@ private Q_SLOTS:
         world.backend().setReply(method, path, ScriptedReply::json(status, QByteArray("{}")));
 
         QSignalSpy changed(&c, &AppController::changed);
-        const bool accepted =
-            op == "role" ? runTask(c.updateMemberRole("u2", AppRole::analyst)) : runTask(c.removeMember("u2"));
+        const bool accepted = op == "role" ? runTask(c.updateMemberRole(c.sessionWork(), "u2", AppRole::analyst))
+                                           : runTask(c.removeMember(c.sessionWork(), "u2"));
         const bool ok = status == 200;
         QCOMPARE(accepted, ok);
         QCOMPARE(world.backend().countOf(method, path), 1);
@@ -617,7 +617,7 @@ private Q_SLOTS:
         QSignalSpy changed(&c, &AppController::changed);
         RosterMember edited = ann;
         edited.displayName = "Ann Lee";
-        runTask(c.addRosterMember(edited));
+        runTask(c.addRosterMember(c.sessionWork(), edited));
         QCOMPARE(changed.count(), 1);
         QCOMPARE(c.roster(), QList<RosterMember>({bob, edited}));
         QCOMPARE(RosterMember::fromJson(world.storedArray("roster").last().toObject()), edited);
@@ -633,7 +633,7 @@ private Q_SLOTS:
 
         RosterMember carl;
         carl.id = "u3";
-        runTask(c.addRosterMember(carl));
+        runTask(c.addRosterMember(c.sessionWork(), carl));
         QCOMPARE(c.roster().size(), 3);
         QTest::qWait(50);
         QCOMPARE(world.backend().countOf("PUT", "/api/roster/profile"), 1);
@@ -656,7 +656,7 @@ private Q_SLOTS:
         QCOMPARE(restarted.pendingJoinCode(), std::optional<QString>("AB12CD"));
         world.signIn("u1");
         world.standIn.setAccount(account(QJsonValue(QJsonValue::Undefined)));
-        runTask(restarted.performAuthSync());
+        runTask(restarted.performAuthSync(restarted.sessionWork()));
         QCOMPARE(restarted.incomingJoinCode(), std::optional<QString>("AB12CD"));
         QCOMPARE(restarted.pendingJoinCode(), std::nullopt);
         QVERIFY(!world.prefs.contains("pendingJoinCode"));

@@ -50,7 +50,8 @@ private Q_SLOTS:
         ScopedApiBase base(peer.baseUrl());
         DeleteAllOutcome outcome{-1, -1, true};
         const qint64 grown = peakGrowthWithStall(
-            peer, [&] { outcome = runTask(c.deleteAllMatchReports(), std::chrono::milliseconds(60000)); }, 2);
+            peer,
+            [&] { outcome = runTask(c.deleteAllMatchReports(c.sessionWork()), std::chrono::milliseconds(60000)); }, 2);
 
         // Every deletion answered 200: done, nothing waits.
         QVERIFY2(outcome == DeleteAllOutcome{},
@@ -71,7 +72,8 @@ private Q_SLOTS:
         HostilePeer peer({HostilePeer::Behaviour::chunkedEndless});
         QVERIFY(peer.start());
         ScopedApiBase base(peer.baseUrl()); // on this thread: it streams only as fast as it is read
-        const std::optional<int> status = runTask(world.sync.deleteMatchReport(QStringLiteral("r-1")));
+        const std::optional<int> status =
+            runTask(world.sync.deleteMatchReport(world.auth.auth.sessionWork(), QStringLiteral("r-1")));
         QCOMPARE(status, std::optional<int>(200));
         QVERIFY2(peer.bytesStreamed() < 8 * kMiB,
                  qPrintable(QStringLiteral("%1 KiB streamed").arg(peer.bytesStreamed() / 1024)));

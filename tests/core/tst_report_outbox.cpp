@@ -53,7 +53,7 @@ struct OutboxWorld {
     QStringList written;
     QList<ListChange> changes;    // what each write said it changed
     QList<qsizetype> sentAtWrite; // how many operations the server had been sent at each write
-    ReportOutbox outbox{[this](PendingReportOp op) { return answer(&server, std::move(op)); },
+    ReportOutbox outbox{[this](SessionWork, PendingReportOp op) { return answer(&server, std::move(op)); },
                         [this](const QList<QByteArray> &elements, ListChange change) {
                             written.append(QString::fromUtf8("[" + elements.join(',') + "]"));
                             changes.append(change);

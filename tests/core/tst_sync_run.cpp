@@ -41,7 +41,7 @@ public:
         step(QStringLiteral("outbox"), "outbox flush failed");
         co_return;
     }
-    QCoro::Task<void> applyAccount(AuthSyncResponse response) override
+    QCoro::Task<void> applyAccount(SessionWork, AuthSyncResponse response) override
     {
         account = response;
         step(QStringLiteral("account"), "account apply failed");

@@ -160,7 +160,7 @@ private Q_SLOTS:
             engine.setAssetPath(dir.filePath(QStringLiteral("missing.json")));
         LogCapture log;
 
-        runTask(engine.loadManifest());
+        runTask(engine.loadManifest(SessionWork()));
 
         if (expected == QStringList{"<shipped>"}) {
             expected = shippedIds();
@@ -193,7 +193,7 @@ private Q_SLOTS:
         engine.setAssetPath(path);
         LogCapture log;
 
-        runTask(engine.loadManifest());
+        runTask(engine.loadManifest(SessionWork()));
 
         QVERIFY(engine.manifest().isEmpty());
         QVERIFY(log.lines().filter(QStringLiteral("ModuleEngine")).isEmpty());
@@ -214,7 +214,7 @@ private Q_SLOTS:
         QElapsedTimer clock;
         clock.start();
 
-        runTask(engine.loadManifest());
+        runTask(engine.loadManifest(SessionWork()));
 
         QVERIFY2(clock.elapsed() < 350, qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(ids(engine.manifest()), shippedIds());

@@ -154,8 +154,9 @@ void eventQuickView(LongNamesWorld &w, Shell &shell)
 }
 void shareToChat(LongNamesWorld &w, Shell &shell)
 {
-    runTask(w.chatService.loadConversations());
-    w.waiting.push_back(showShareToChatSheet(&shell, &w.chatService, eventShareEmbed(w.event())));
+    runTask(w.chatService.loadConversations(w.chatService.sessionNow()));
+    w.waiting.push_back(
+        showShareToChatSheet(&shell, &w.chatService, w.chatService.sessionNow(), eventShareEmbed(w.event())));
 }
 void inviteSheet(LongNamesWorld &, Shell &shell) { InviteSheet::open(&shell, QStringLiteral("JOIN99"), kLong, nullptr); }
 void confirmation(LongNamesWorld &, Shell &shell)

@@ -225,7 +225,7 @@ private Q_SLOTS:
                                     world.standIn.issueTokens(QStringLiteral("u1")).second);
 
         runTask(world.auth.init());
-        const auto token = runTask(world.auth.getValidAccessToken());
+        const auto token = runTask(world.auth.accessTokenFor(world.auth.sessionWork()));
 
         QCOMPARE(world.backend.countOf("POST", kRefresh), expired ? 1 : 0);
         QVERIFY(token.has_value());
@@ -286,7 +286,7 @@ private Q_SLOTS:
         world.backend.queueReply("POST", kRefresh, ScriptedReply::json(status, QByteArray("{}")));
         QSignalSpy changed(&world.auth, &AuthService::changed);
 
-        QVERIFY(!runTask(world.auth.refreshTokens()));
+        QVERIFY(!runTask(world.auth.renewFor(world.auth.sessionWork())));
 
         QVERIFY(!world.auth.accessToken() && !world.auth.refreshToken());
         QVERIFY(!world.storage.values.contains(QStringLiteral("auth_access_token")));
@@ -320,7 +320,7 @@ private Q_SLOTS:
         world.backend.queueReply("POST", kRefresh, ScriptedReply::json(status, QByteArray("{}")));
         QSignalSpy changed(&world.auth, &AuthService::changed);
 
-        QVERIFY(!runTask(world.auth.refreshTokens()));
+        QVERIFY(!runTask(world.auth.renewFor(world.auth.sessionWork())));
         QCOMPARE(world.auth.refreshToken(), refresh);
         QCOMPARE(world.storage.values.value(QStringLiteral("auth_refresh_token")), *refresh);
         QVERIFY(world.auth.accessToken().has_value());
@@ -328,9 +328,9 @@ private Q_SLOTS:
         QCOMPARE(changed.count(), 0);
 
         // Later the server answers again: the kept refresh token still renews.
-        QVERIFY(runTask(world.auth.refreshTokens()));
+        QVERIFY(runTask(world.auth.renewFor(world.auth.sessionWork())));
         QVERIFY(world.auth.refreshToken() != refresh);
-        QVERIFY(runTask(world.auth.getValidAccessToken()).has_value());
+        QVERIFY(runTask(world.auth.accessTokenFor(world.auth.sessionWork())).has_value());
         QCOMPARE(world.backend.countOf("POST", kRefresh), 2);
     }
 
@@ -352,7 +352,7 @@ private Q_SLOTS:
         const int seconds = 180;
         for (int t = 0; t < seconds; t += 5) {
             clock->advanceMs(5000);
-            QVERIFY(runTask(world.auth.getValidAccessToken()).has_value());
+            QVERIFY(runTask(world.auth.accessTokenFor(world.auth.sessionWork())).has_value());
             QTest::qWait(5); // room for renewals started in the background
         }
         // Each token is renewed once, once half of its life has gone.
@@ -372,7 +372,7 @@ private Q_SLOTS:
         late.delay = std::chrono::milliseconds(300);
         world.backend.queueReply("POST", kRefresh, late);
 
-        auto refresh = world.auth.refreshTokens();
+        auto refresh = world.auth.renewFor(world.auth.sessionWork());
         QCOMPARE(runTask(world.auth.login(QStringLiteral("ann"), QStringLiteral("pw"))).type, AuthResultType::success);
         const auto signedIn = world.auth.refreshToken();
         QVERIFY(!runTask(std::move(refresh)));
@@ -492,7 +492,7 @@ private Q_SLOTS:
         world.storage.values.insert(QStringLiteral("auth_email"), QStringLiteral("ann@example.org"));
         world.seedTokens(QStringLiteral("u1"));
         world.standIn.endAllSessions();
-        QVERIFY(!runTask(world.auth.refreshTokens()));
+        QVERIFY(!runTask(world.auth.renewFor(world.auth.sessionWork())));
         QVERIFY(world.auth.sessionEnded());
 
         QCOMPARE(runTask(world.auth.login(identifier, pw)).type, AuthResultType::success);
@@ -586,9 +586,10 @@ private Q_SLOTS:
             world.backend.queueReply("DELETE", QStringLiteral("/auth/account"),
                                      ScriptedReply::text(status, body, "application/json"));
 
-        const auto message = runTask(world.auth.deleteAccount());
+        const auto message = runTask(world.auth.deleteAccount(world.auth.sessionWork()));
 
-        QCOMPARE(message.value_or(QString()), expected);
+        QCOMPARE(message.error.value_or(QString()), expected);
+        QCOMPARE(message.deleted, signedIn && expected.isEmpty());
         QCOMPARE(world.backend.countOf("DELETE", QStringLiteral("/auth/account")), signedIn ? 1 : 0);
         QCOMPARE(world.auth.isLoggedIn(), signedIn && !expected.isEmpty());
         if (expected.isEmpty())

@@ -132,7 +132,7 @@ private Q_SLOTS:
         w.socket().script().sendHello = false;
         QElapsedTimer opened;
         opened.start();
-        w.service.connectSocket();
+        w.service.connectSocket(w.service.sessionNow());
         QVERIFY(waitUntil([&] { return w.socket().connectionCount() == 1; }));
         // Default heartbeat 300 + grace 150.
         QVERIFY(waitUntil([&] { return w.service.isReconnecting(); }));
@@ -148,7 +148,7 @@ private Q_SLOTS:
         ChatWorld w;
         w.socket().script().refuse = true;
         LogCapture log;
-        w.service.connectSocket();
+        w.service.connectSocket(w.service.sessionNow());
         QVERIFY(waitUntil([&] { return w.service.connection().reconnectAttempts() >= 7; }, 5000));
         QCOMPARE(reconnectDelays(log).mid(0, 7), QStringList({"1", "2", "4", "8", "16", "30", "30"}));
         QVERIFY(w.service.isReconnecting());
@@ -200,7 +200,7 @@ private Q_SLOTS:
                 ++neither;
             return w.service.connection().reconnectAttempts() >= 3;
         };
-        w.service.connectSocket();
+        w.service.connectSocket(w.service.sessionNow());
         QVERIFY(waitUntil(failing, 5000));
         const QStringList failures = log.lines().filter("[ChatService] WebSocket connect failed: ");
         QVERIFY(failures.size() >= 3);
@@ -208,7 +208,7 @@ private Q_SLOTS:
         QCOMPARE(reconnectDelays(log).mid(0, 3), QStringList({"1", "2", "4"}));
         QCOMPARE(w.socket().framesOf("IDENTIFY").size(), 0);
         if (fault != "refused") { // the stand-in's other routes answer meanwhile
-            runTask(w.service.loadConversations());
+            runTask(w.service.loadConversations(w.service.sessionNow()));
             QCOMPARE(w.backend().countOf("GET", "/api/chat/conversations"), 1);
             QVERIFY(!log.contains("Failed to load conversations"));
         }
@@ -245,7 +245,7 @@ private Q_SLOTS:
         LogCapture log;
         resetPeakResident();
         const qint64 before = peakResidentBytes();
-        w.service.connectSocket();
+        w.service.connectSocket(w.service.sessionNow());
         QVERIFY(waitUntil([&] { return log.contains("[ChatService] WebSocket error: message too large"); }, 20000));
         const qint64 grown = peakResidentBytes() - before;
         if (residentSizeIsMeaningful())
@@ -277,8 +277,8 @@ private Q_SLOTS:
                                  StandInChat::conversation("c2", StandInChat::at(0))});
         w.chat.setHistory("c1", {StandInChat::message("m1", "c1", StandInChat::at(1), "one"),
                                  StandInChat::message("m2", "c1", StandInChat::at(2), "two")});
-        runTask(w.service.loadConversations());
-        runTask(w.service.loadMessages("c1"));
+        runTask(w.service.loadConversations(w.service.sessionNow()));
+        runTask(w.service.loadMessages(w.service.sessionNow(), "c1"));
         QVERIFY(w.connectLive());
         QVERIFY(waitUntil([&] { return w.socket().framesOf("SUBSCRIBED", false).size() == 2; }));
         QCOMPARE(w.socket().framesOf("RESUME").size(), 0); // nothing was lost yet
@@ -308,10 +308,10 @@ private Q_SLOTS:
         ChatWorld w;
         w.chat.setConversations({StandInChat::conversation("c1", StandInChat::at(0))});
         w.chat.setHistory("c1", {StandInChat::message("m1", "c1", StandInChat::at(1), "one")});
-        runTask(w.service.loadConversations());
-        runTask(w.service.loadMessages("c1"));
+        runTask(w.service.loadConversations(w.service.sessionNow()));
+        runTask(w.service.loadMessages(w.service.sessionNow(), "c1"));
         w.socket().script().sendHello = false;
-        w.service.connectSocket();
+        w.service.connectSocket(w.service.sessionNow());
         QVERIFY(waitUntil([&] { return w.socket().connectionCount() == 1; }));
         w.socket().dropAll();
         QVERIFY(waitUntil([&] { return w.service.isReconnecting(); }));
@@ -330,8 +330,8 @@ private Q_SLOTS:
         ChatWorld w;
         w.chat.setConversations({StandInChat::conversation("c1", StandInChat::at(0))});
         w.chat.setHistory("c1", {StandInChat::message("m1", "c1", StandInChat::at(1), "one")});
-        runTask(w.service.loadConversations());
-        runTask(w.service.loadMessages("c1"));
+        runTask(w.service.loadConversations(w.service.sessionNow()));
+        runTask(w.service.loadMessages(w.service.sessionNow(), "c1"));
         QVERIFY(w.connectLive());
         w.service.reset();
         w.socket().dropAll();
@@ -368,7 +368,7 @@ private Q_SLOTS:
     {
         ScopedTimings timings(liveChatTimings());
         ChatWorld w;
-        w.service.connectSocket(); // waits for the token, then opens
+        w.service.connectSocket(w.service.sessionNow()); // waits for the token, then opens
         runTask(w.service.disconnectSocket());
         QTest::qWait(200);
         QVERIFY(!w.service.isConnected());
@@ -381,7 +381,7 @@ private Q_SLOTS:
         ScopedTimings timings(liveChatTimings());
         ChatWorld w;
         w.socket().script().refuse = true;
-        w.service.connectSocket();
+        w.service.connectSocket(w.service.sessionNow());
         QVERIFY(waitUntil([&] { return w.service.isReconnecting(); }));
         w.service.setOnline(false);
         QVERIFY(!w.service.isReconnecting());

@@ -56,7 +56,7 @@ QJsonObject deleted(QJsonObject message)
 QString failedSend(ChatWorld &w, const QString &conversationId, const QString &content)
 {
     w.backend().queueReply("POST", kMessagesRoute, ScriptedReply::json(500, QByteArrayLiteral("{}")));
-    runTask(w.service.sendMessage(conversationId, {}, content));
+    runTask(w.service.sendMessage(w.service.sessionNow(), conversationId, {}, content));
     return w.service.getMessages(conversationId).constLast().idempotencyKey.value_or(QString());
 }
 
@@ -82,7 +82,7 @@ private Q_SLOTS:
                       {StandInChat::message("9", "c1", StandInChat::at(5), "nine"),
                        StandInChat::message("10", "c1", StandInChat::at(5), "ten"),
                        StandInChat::message("a", "c1", StandInChat::at(1), "first")});
-        runTask(w.service.loadMessages("c1"));
+        runTask(w.service.loadMessages(w.service.sessionNow(), "c1"));
         // Equal times order by id as text; the failed message (made "now", in 2026-01) stays.
         QCOMPARE(idsOf(w.service.getMessages("c1")), QStringList({"pending_" + key, "a", "10", "9"}));
 
@@ -93,7 +93,7 @@ private Q_SLOTS:
                        withKey(StandInChat::message("s1", "c1", StandInChat::at(7), "on its way", "u1"), key),
                        StandInChat::message("9b", "c1", StandInChat::at(5), "nine"),
                        StandInChat::message("11", "c1", StandInChat::at(6), "eleven")});
-        runTask(w.service.loadMessages("c1", std::nullopt, QString("9")));
+        runTask(w.service.loadMessages(w.service.sessionNow(), "c1", std::nullopt, QString("9")));
         const QList<ChatMessage> messages = w.service.getMessages("c1");
         QCOMPARE(idsOf(messages), QStringList({"a", "10", "9b", "11", "s1"}));
         QCOMPARE(messages.at(1).content, std::optional<QString>("ten, edited"));
@@ -109,7 +109,7 @@ private Q_SLOTS:
             many.append(
                 StandInChat::message(QStringLiteral("m%1").arg(i, 3, 10, QLatin1Char('0')), "c1", StandInChat::at(i)));
         queueMessages(w, many);
-        runTask(w.service.loadMessages("c1"));
+        runTask(w.service.loadMessages(w.service.sessionNow(), "c1"));
         QList<ChatMessage> messages = w.service.getMessages("c1");
         QCOMPARE(messages.size(), 200);
         QCOMPARE(messages.constFirst().id, QString("m031"));
@@ -122,7 +122,7 @@ private Q_SLOTS:
         for (int i = 1; i <= 30; ++i)
             older.append(many.at(i - 1));
         queueMessages(w, older);
-        runTask(w.service.loadMessages("c1", QString("m031")));
+        runTask(w.service.loadMessages(w.service.sessionNow(), "c1", QString("m031")));
         messages = w.service.getMessages("c1");
         QCOMPARE(messages.size(), 230);
         QCOMPARE(messages.constFirst().id, QString("m001"));
@@ -131,7 +131,7 @@ private Q_SLOTS:
 
         // A message arriving at the bottom pushes the oldest out; the cache keeps its size.
         queueMessages(w, {StandInChat::message("m231", "c1", StandInChat::at(231))});
-        runTask(w.service.loadMessages("c1", std::nullopt, QString("m230")));
+        runTask(w.service.loadMessages(w.service.sessionNow(), "c1", std::nullopt, QString("m230")));
         messages = w.service.getMessages("c1");
         QCOMPARE(messages.size(), 230);
         QCOMPARE(messages.constFirst().id, QString("m002"));
@@ -140,10 +140,10 @@ private Q_SLOTS:
 
         // The newest page starts afresh at 200.
         queueMessages(w, many);
-        runTask(w.service.loadMessages("c1"));
+        runTask(w.service.loadMessages(w.service.sessionNow(), "c1"));
         QCOMPARE(w.service.getMessages("c1").size(), 200);
         queueMessages(w, {StandInChat::message("m231", "c1", StandInChat::at(231))});
-        runTask(w.service.loadMessages("c1", std::nullopt, QString("m230")));
+        runTask(w.service.loadMessages(w.service.sessionNow(), "c1", std::nullopt, QString("m230")));
         QCOMPARE(w.service.getMessages("c1").size(), 200);
         QCOMPARE(w.service.getMessages("c1").constFirst().id, QString("m032"));
     }
@@ -156,7 +156,7 @@ private Q_SLOTS:
         w.chat.setConversations({StandInChat::conversation("c1", StandInChat::at(1)),
                                  StandInChat::conversation("c2", StandInChat::at(2)),
                                  StandInChat::conversation("b2", StandInChat::at(2)), c3});
-        runTask(w.service.loadConversations());
+        runTask(w.service.loadConversations(w.service.sessionNow()));
         // Newest activity first; equal times by id; a listed last message counts for c3.
         QCOMPARE(idsOf(w.service.conversations()), QStringList({"c3", "b2", "c2", "c1"}));
 
@@ -164,7 +164,7 @@ private Q_SLOTS:
         queueMessages(w,
                       {StandInChat::message("x", "c1", StandInChat::at(40), "shown"),
                        deleted(StandInChat::message("y", "c1", StandInChat::at(41)))});
-        runTask(w.service.loadMessages("c1"));
+        runTask(w.service.loadMessages(w.service.sessionNow(), "c1"));
         QCOMPARE(idsOf(w.service.conversations()), QStringList({"c1", "c3", "b2", "c2"}));
         QCOMPARE(w.service.conversations().constFirst().lastMessage->id, QString("y"));
         QVERIFY(w.service.conversations().constFirst().lastMessage->deleted);
@@ -174,13 +174,13 @@ private Q_SLOTS:
         clock->set(*DateTime::parse(StandInChat::at(50)));
         failedSend(w, "c1", "never arrived");
         queueMessages(w, {StandInChat::message("x", "c1", StandInChat::at(40), "shown")});
-        runTask(w.service.loadMessages("c1"));
+        runTask(w.service.loadMessages(w.service.sessionNow(), "c1"));
         QCOMPARE(w.service.getMessages("c1").size(), 2);
         QCOMPARE(w.service.conversations().constFirst().lastMessage->id, QString("x"));
 
         // Nothing of the server's cached: no last message, back to the creation time.
         queueMessages(w, {});
-        runTask(w.service.loadMessages("c1"));
+        runTask(w.service.loadMessages(w.service.sessionNow(), "c1"));
         QCOMPARE(idsOf(w.service.conversations()), QStringList({"c3", "b2", "c2", "c1"}));
         QVERIFY(!w.service.conversations().constLast().lastMessage);
         // c3 has no cache: it keeps the last message of the list.
@@ -195,14 +195,14 @@ private Q_SLOTS:
         clock->advanceMs(1000);
         const QString unknown = failedSend(w, "c1", "the server never saw this");
         queueMessages(w, {StandInChat::message("gone", "c1", StandInChat::at(1))});
-        runTask(w.service.loadMessages("c1"));
+        runTask(w.service.loadMessages(w.service.sessionNow(), "c1"));
         QCOMPARE(w.service.getMessages("c1").size(), 3);
 
         queueMessages(
             w,
             {withKey(StandInChat::message("s1", "c1", StandInChat::at(2), "the server has this one", "u1"), known),
              StandInChat::message("s2", "c1", StandInChat::at(3))});
-        runTask(w.service.loadMessages("c1"));
+        runTask(w.service.loadMessages(w.service.sessionNow(), "c1"));
         const QList<ChatMessage> messages = w.service.getMessages("c1");
         // "gone" is not in the reply and leaves; the known key's pending copy gives way to s1.
         QCOMPARE(idsOf(messages), QStringList({"pending_" + unknown, "s1", "s2"}));

@@ -35,8 +35,8 @@ bool readyWithConversation(ChatWorld &w)
 {
     w.chat.setConversations({StandInChat::conversation("c1", StandInChat::at(0))});
     w.chat.setHistory("c1", {StandInChat::message("m0", "c1", StandInChat::at(1), "hi all")});
-    runTask(w.service.loadConversations());
-    runTask(w.service.loadMessages("c1"));
+    runTask(w.service.loadConversations(w.service.sessionNow()));
+    runTask(w.service.loadMessages(w.service.sessionNow(), "c1"));
     return w.connectLive() && waitUntil([&] { return !w.socket().framesOf("SUBSCRIBED", false).isEmpty(); });
 }
 
@@ -53,7 +53,7 @@ private Q_SLOTS:
         ChatWorld w;
         QVERIFY(readyWithConversation(w));
         w.backend().clearRequests();
-        runTask(w.service.sendMessage("c1", {}, QString("over the socket")));
+        runTask(w.service.sendMessage(w.service.sessionNow(), "c1", {}, QString("over the socket")));
         QVERIFY(waitUntil([&] { return w.socket().framesOf("MESSAGE_CREATE").size() == 1; }));
         const QList<QJsonObject> creates = w.socket().framesOf("MESSAGE_CREATE");
         QVERIFY(!creates.constFirst().contains("embeds")); // text only
@@ -70,9 +70,9 @@ private Q_SLOTS:
         ChatWorld w;
         w.socket().script().withheld.insert("SUBSCRIBED");
         w.chat.setConversations({StandInChat::conversation("c1", StandInChat::at(0))});
-        runTask(w.service.loadConversations());
+        runTask(w.service.loadConversations(w.service.sessionNow()));
         QVERIFY(w.connectLive());
-        runTask(w.service.sendMessage("c1", {}, QString("first")));
+        runTask(w.service.sendMessage(w.service.sessionNow(), "c1", {}, QString("first")));
         QCOMPARE(w.backend().countOf("POST", "/api/chat/conversations/c1/messages"), 1);
         QCOMPARE(newest(w).sendState, MessageSendState::sent);
         const auto subscribes = [&] {
@@ -82,7 +82,7 @@ private Q_SLOTS:
             return n;
         };
         const int before = subscribes();
-        runTask(w.service.sendMessage("c1", {}, QString("second")));
+        runTask(w.service.sendMessage(w.service.sessionNow(), "c1", {}, QString("second")));
         QCOMPARE(subscribes(), before + 1);
         QCOMPARE(w.backend().countOf("POST", "/api/chat/conversations/c1/messages"), 2);
     }
@@ -96,7 +96,7 @@ private Q_SLOTS:
 
         // No ack in time: failed, without an error text; a late ack without "id" still makes it
         // sent and keeps its id.
-        runTask(w.service.sendMessage("c1", {}, QString("late")));
+        runTask(w.service.sendMessage(w.service.sessionNow(), "c1", {}, QString("late")));
         const QString key = *newest(w).idempotencyKey;
         QVERIFY(waitUntil([&] { return newest(w).sendState == MessageSendState::failed; }));
         QCOMPARE(newest(w).sendError, std::nullopt);
@@ -106,7 +106,7 @@ private Q_SLOTS:
 
         // The server's ERROR for the key gives its text.
         w.socket().script().errorForKey.insert("any", {4003, "nope"});
-        runTask(w.service.sendMessage("c1", {}, QString("refused")));
+        runTask(w.service.sendMessage(w.service.sessionNow(), "c1", {}, QString("refused")));
         const QString refusedKey = *newest(w).idempotencyKey;
         w.socket().sendToAll("ERROR", QJsonObject{{"code", 4003}, {"message", "Not allowed here"},
                                                   {"idempotency_key", refusedKey}, {"conversation_id", "c1"}});
@@ -115,7 +115,7 @@ private Q_SLOTS:
 
         // Retry clears the old reason and sends the same key again.
         w.socket().script().withheld.clear();
-        runTask(w.service.retrySend("c1", refusedKey));
+        runTask(w.service.retrySend(w.service.sessionNow(), "c1", refusedKey));
         QVERIFY(waitUntil([&] { return w.socket().framesOf("MESSAGE_CREATE").size() == 3; }));
         QCOMPARE(w.socket().framesOf("MESSAGE_CREATE").constLast().value("idempotency_key").toString(), refusedKey);
         QVERIFY(waitUntil([&] { return newest(w).sendState == MessageSendState::sent; }));
@@ -128,12 +128,12 @@ private Q_SLOTS:
         ChatWorld w;
         QVERIFY(readyWithConversation(w));
         w.socket().script().withheld = {"MESSAGE_ACK", "MESSAGE_NEW"};
-        runTask(w.service.sendMessage("c1", {}, QString("cut off")));
+        runTask(w.service.sendMessage(w.service.sessionNow(), "c1", {}, QString("cut off")));
         QCOMPARE(newest(w).sendState, MessageSendState::sending);
         runTask(w.service.disconnectSocket());
         QCOMPARE(newest(w).sendState, MessageSendState::failed);
         // The server did store it: the next load brings its copy, matched by key.
-        runTask(w.service.loadMessages("c1"));
+        runTask(w.service.loadMessages(w.service.sessionNow(), "c1"));
         QCOMPARE(newest(w).sendState, MessageSendState::sent);
         QCOMPARE(w.service.getMessages("c1").size(), 2);
     }
@@ -144,21 +144,21 @@ private Q_SLOTS:
         ChatWorld w;
         w.chat.setConversations({StandInChat::conversation("c1", StandInChat::at(0))});
         w.chat.setHistory("c1", {StandInChat::message("m1", "c1", StandInChat::at(1), "mine", "u1")});
-        runTask(w.service.loadConversations());
-        runTask(w.service.loadMessages("c1"));
+        runTask(w.service.loadConversations(w.service.sessionNow()));
+        runTask(w.service.loadMessages(w.service.sessionNow(), "c1"));
         QVERIFY(w.connectLive());
         QVERIFY(waitUntil([&] { return !w.socket().framesOf("SUBSCRIBED", false).isEmpty(); }));
 
         w.socket().script().withheld.insert("MESSAGE_UPDATED");
-        runTask(w.service.editMessage("m1", "edited"));
+        runTask(w.service.editMessage(w.service.sessionNow(), "m1", "edited"));
         QTest::qWait(100);
         QCOMPARE(newest(w).content, std::optional<QString>("mine"));
         QCOMPARE(w.chat.history("c1").first().toObject().value("content").toString(), QString("edited"));
 
         w.socket().script().withheld.clear();
-        runTask(w.service.editMessage("m1", "edited again"));
+        runTask(w.service.editMessage(w.service.sessionNow(), "m1", "edited again"));
         QVERIFY(waitUntil([&] { return newest(w).content == std::optional<QString>("edited again"); }));
-        runTask(w.service.deleteMessage("m1"));
+        runTask(w.service.deleteMessage(w.service.sessionNow(), "m1"));
         QVERIFY(waitUntil([&] { return newest(w).deleted; }));
         QCOMPARE(w.backend().countOf("PUT", "/api/chat/messages/m1"), 0);
     }
@@ -174,8 +174,8 @@ private Q_SLOTS:
         w.chat.setConversations({StandInChat::conversation("c1", StandInChat::at(0)), c2});
         w.chat.setHistory("c1", {StandInChat::message("m1", "c1", StandInChat::at(1), "first"),
                                  StandInChat::message("m2", "c1", StandInChat::at(2), "second")});
-        runTask(w.service.loadConversations());
-        runTask(w.service.loadMessages("c1"));
+        runTask(w.service.loadConversations(w.service.sessionNow()));
+        runTask(w.service.loadMessages(w.service.sessionNow(), "c1"));
         QVERIFY(w.connectLive());
         w.socket().sendToAll("MESSAGE_DELETED", QJsonObject{{"id", "m2"}, {"conversation_id", "c1"}});
         w.socket().sendToAll("MESSAGE_DELETED", QJsonObject{{"id", "n2"}, {"conversation_id", "c2"}});
@@ -238,7 +238,7 @@ private Q_SLOTS:
         gone.insert("deleted", true);
         if (how == "page") {
             w.chat.setHistory("c1", {StandInChat::message("m0", "c1", StandInChat::at(1), "hi all"), fresh, gone});
-            runTask(w.service.loadMessages("c1"));
+            runTask(w.service.loadMessages(w.service.sessionNow(), "c1"));
         } else if (how == "new") {
             w.socket().sendToAll("MESSAGE_NEW", fresh);
             w.socket().sendToAll("MESSAGE_NEW", gone);
@@ -275,7 +275,7 @@ private Q_SLOTS:
             QVERIFY(readyWithConversation(w));
         } else {
             w.chat.setConversations({StandInChat::conversation("c1", StandInChat::at(0))});
-            runTask(w.service.loadConversations());
+            runTask(w.service.loadConversations(w.service.sessionNow()));
         }
         const auto acknowledged = [&] {
             QStringList ids;
@@ -288,18 +288,18 @@ private Q_SLOTS:
             }
             return ids;
         };
-        runTask(w.service.markRead("c1", "m0"));
+        runTask(w.service.markRead(w.service.sessionNow(), "c1", "m0"));
         QVERIFY(waitUntil([&] { return acknowledged() == QStringList{"m0"}; }));
         clock->advanceMs(20);
-        runTask(w.service.markRead("c1", "m1"));
+        runTask(w.service.markRead(w.service.sessionNow(), "c1", "m1"));
         clock->advanceMs(20);
-        runTask(w.service.markRead("c1", "m2"));
+        runTask(w.service.markRead(w.service.sessionNow(), "c1", "m2"));
         QCOMPARE(acknowledged(), QStringList{"m0"});
         QVERIFY(waitUntil([&] { return acknowledged().size() == 2; }));
         QCOMPARE(acknowledged(), QStringList({"m0", "m2"}));
         // The same read once more, later, has nothing to say.
         clock->advanceMs(500);
-        runTask(w.service.markRead("c1", "m2"));
+        runTask(w.service.markRead(w.service.sessionNow(), "c1", "m2"));
         QTest::qWait(150);
         QCOMPARE(acknowledged(), QStringList({"m0", "m2"}));
     }
@@ -321,7 +321,7 @@ private Q_SLOTS:
         ChatWorld w;
         QVERIFY(readyWithConversation(w));
         w.socket().script().withheld = {"MESSAGE_ACK", "MESSAGE_NEW"};
-        runTask(w.service.sendMessage("c1", {}, QString("just before the drop")));
+        runTask(w.service.sendMessage(w.service.sessionNow(), "c1", {}, QString("just before the drop")));
         const QString key = *newest(w).idempotencyKey;
         QVERIFY(waitUntil([&] { return w.chat.history("c1").size() == 2; })); // the server stored it
         if (how == "resume") {
@@ -329,9 +329,9 @@ private Q_SLOTS:
             w.socket().script().withheld.clear();
             QVERIFY(waitUntil([&] { return !w.socket().framesOf("RESUME_BATCH", false).isEmpty(); }));
         } else if (how == "full") {
-            runTask(w.service.loadMessages("c1"));
+            runTask(w.service.loadMessages(w.service.sessionNow(), "c1"));
         } else {
-            runTask(w.service.loadMessages("c1", std::nullopt, QString("m0")));
+            runTask(w.service.loadMessages(w.service.sessionNow(), "c1", std::nullopt, QString("m0")));
         }
         QVERIFY(waitUntil([&] { return newest(w).sendState == MessageSendState::sent; }));
         QTest::qWait(int(Timings::current().chatAckDeadline.count() * 2)); // past the deadline
@@ -370,7 +370,7 @@ private Q_SLOTS:
         ChatWorld w;
         QVERIFY(readyWithConversation(w));
         w.socket().script().withheld = {"MESSAGE_ACK", "MESSAGE_NEW"};
-        runTask(w.service.sendMessage("c1", {}, QString("in the gap")));
+        runTask(w.service.sendMessage(w.service.sessionNow(), "c1", {}, QString("in the gap")));
         const QString key = *newest(w).idempotencyKey;
         QVERIFY(waitUntil([&] { return w.chat.history("c1").size() == 2; })); // the server stored it
         if (how == "offline")
@@ -386,14 +386,14 @@ private Q_SLOTS:
         } else if (how == "drop") {
             w.socket().dropAll();
         } else if (how == "full") {
-            runTask(w.service.loadMessages("c1"));
+            runTask(w.service.loadMessages(w.service.sessionNow(), "c1"));
         } else if (how == "after") {
-            runTask(w.service.loadMessages("c1", std::nullopt, QString("m0")));
+            runTask(w.service.loadMessages(w.service.sessionNow(), "c1", std::nullopt, QString("m0")));
         } else if (how == "before") {
             QJsonArray later = w.chat.history("c1");
             later.append(StandInChat::message("m9", "c1", StandInChat::at(50), "later"));
             w.chat.setHistory("c1", later);
-            runTask(w.service.loadMessages("c1", QString("m9")));
+            runTask(w.service.loadMessages(w.service.sessionNow(), "c1", QString("m9")));
         } else {
             w.socket().sendToAll("MESSAGE_NEW", stored);
         }
@@ -406,7 +406,7 @@ private Q_SLOTS:
 
         // Retry finds nothing failed to send again; the server holds one copy.
         const qsizetype creates = w.socket().framesOf("MESSAGE_CREATE").size();
-        runTask(w.service.retrySend("c1", key));
+        runTask(w.service.retrySend(w.service.sessionNow(), "c1", key));
         QCOMPARE(w.socket().framesOf("MESSAGE_CREATE").size(), creates);
         QCOMPARE(w.service.getMessages("c1").size(), 2);
         QCOMPARE(newest(w).sendState, MessageSendState::sent);

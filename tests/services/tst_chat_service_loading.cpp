@@ -65,9 +65,9 @@ void seed(ChatWorld &w)
                              StandInChat::conversation("c2", StandInChat::at(2))});
     w.chat.setUnread(unreadOf({{"c1", 2}}));
     w.chat.setHistory("c1", {StandInChat::message("m1", "c1", StandInChat::at(3), "hello")});
-    runTask(w.service.loadConversations());
-    runTask(w.service.loadUnread());
-    runTask(w.service.loadMessages("c1"));
+    runTask(w.service.loadConversations(w.service.sessionNow()));
+    runTask(w.service.loadUnread(w.service.sessionNow()));
+    runTask(w.service.loadMessages(w.service.sessionNow(), "c1"));
     w.backend().clearRequests();
 }
 
@@ -82,7 +82,7 @@ private Q_SLOTS:
         seed(w);
         QSignalSpy changed(&w.service, &ChatService::changed);
         w.chat.setConversations({StandInChat::conversation("c3", StandInChat::at(9))});
-        runTask(w.service.loadConversations());
+        runTask(w.service.loadConversations(w.service.sessionNow()));
         QCOMPARE(changed.count(), 1);
         QCOMPARE(w.service.conversations().size(), 1);
         // The cache outlives the list.
@@ -133,11 +133,11 @@ private Q_SLOTS:
         QSignalSpy changed(&w.service, &ChatService::changed);
         LogCapture capture;
         if (load == "conversations")
-            runTask(w.service.loadConversations());
+            runTask(w.service.loadConversations(w.service.sessionNow()));
         else if (load == "unread")
-            runTask(w.service.loadUnread());
+            runTask(w.service.loadUnread(w.service.sessionNow()));
         else
-            runTask(w.service.loadMessages("c1"));
+            runTask(w.service.loadMessages(w.service.sessionNow(), "c1"));
 
         QCOMPARE(changed.count(), 0);
         QCOMPARE(w.service.conversations(), conversations);
@@ -154,21 +154,21 @@ private Q_SLOTS:
         ScopedTimings timings(quickTimings());
         QSignalSpy changed(&w.service, &ChatService::changed);
         w.backend().queueReply("GET", kConversations, ScriptedReply::silent());
-        runTask(w.service.loadConversations());
+        runTask(w.service.loadConversations(w.service.sessionNow()));
         QVERIFY(w.service.conversationsUnreachable());
         QCOMPARE(changed.count(), 1); // the empty list now says why it is empty
         w.backend().queueReply("GET", kConversations, ScriptedReply::json(502, QByteArrayLiteral("{}")));
-        runTask(w.service.loadConversations());
+        runTask(w.service.loadConversations(w.service.sessionNow()));
         QVERIFY(w.service.conversationsUnreachable());
         QCOMPARE(changed.count(), 1);
         // Any answer of the server's own, a refusal included, means it was reached.
         w.backend().queueReply("GET", kConversations, ScriptedReply::json(403, QByteArrayLiteral("{\"detail\":\"no\"}")));
-        runTask(w.service.loadConversations());
+        runTask(w.service.loadConversations(w.service.sessionNow()));
         QVERIFY(!w.service.conversationsUnreachable());
         QCOMPARE(changed.count(), 2);
 
         w.backend().queueReply("GET", kConversations, ScriptedReply::silent());
-        runTask(w.service.loadConversations());
+        runTask(w.service.loadConversations(w.service.sessionNow()));
         w.service.reset();
         QVERIFY(!w.service.conversationsUnreachable());
     }
@@ -193,14 +193,14 @@ private Q_SLOTS:
         w.chat.setHistory("c1", history);
         w.chat.setConversations({withUnread(StandInChat::conversation("c1", StandInChat::at(1)), 9),
                                  withUnread(StandInChat::conversation("c2", StandInChat::at(2)), 7)});
-        runTask(w.service.loadConversations());
-        runTask(w.service.loadMessages("c1"));
+        runTask(w.service.loadConversations(w.service.sessionNow()));
+        runTask(w.service.loadMessages(w.service.sessionNow(), "c1"));
 
         // Among the newest four: the mention in parentheses and the reply to u1; not the own
         // message, not the e-mail address. c2 is missing from the reply and an unknown id is ignored.
         w.chat.setUnread(unreadOf({{"c1", 4}, {"zz", 3}}));
         QSignalSpy changed(&w.service, &ChatService::changed);
-        runTask(w.service.loadUnread());
+        runTask(w.service.loadUnread(w.service.sessionNow()));
         QCOMPARE(changed.count(), 1);
         QList<ChatConversation> list = w.service.conversations();
         QCOMPARE(find(list, "c1")->unreadCount, 4);
@@ -213,7 +213,7 @@ private Q_SLOTS:
         QCOMPARE(find(w.service.conversations(), "c1")->pingCount, 1);
 
         w.chat.setUnread({});
-        runTask(w.service.loadUnread());
+        runTask(w.service.loadUnread(w.service.sessionNow()));
         list = w.service.conversations();
         QCOMPARE(find(list, "c1")->unreadCount, 0);
         QCOMPARE(find(list, "c1")->pingCount, 0);
@@ -222,9 +222,9 @@ private Q_SLOTS:
     void messagePagesAskForFiftyAfterOrBefore()
     {
         ChatWorld w;
-        runTask(w.service.loadMessages("a/b?c"));
-        runTask(w.service.loadMessages("a/b?c", QString("m 1&x")));
-        runTask(w.service.loadMessages("a/b?c", std::nullopt, QString("m9")));
+        runTask(w.service.loadMessages(w.service.sessionNow(), "a/b?c"));
+        runTask(w.service.loadMessages(w.service.sessionNow(), "a/b?c", QString("m 1&x")));
+        runTask(w.service.loadMessages(w.service.sessionNow(), "a/b?c", std::nullopt, QString("m9")));
         const QString path = QStringLiteral("/api/chat/conversations/a%2Fb%3Fc/messages");
         QCOMPARE(targetsOf(w.backend().requests()),
                  QStringList({"GET " + path + "?limit=50", "GET " + path + "?limit=50&before=m%201%26x",
@@ -240,9 +240,9 @@ private Q_SLOTS:
         w.chat.setHistory("c1",
                           {StandInChat::message("m1", "c1", StandInChat::at(1)),
                            StandInChat::message("m2", "c1", StandInChat::at(2))});
-        runTask(w.service.loadMessages("c1"));
+        runTask(w.service.loadMessages(w.service.sessionNow(), "c1"));
         w.backend().queueReply("POST", kMessagesRoute, ScriptedReply::json(503, QByteArrayLiteral("{}")));
-        runTask(w.service.sendMessage("c1", {}, QString("later")));
+        runTask(w.service.sendMessage(w.service.sessionNow(), "c1", {}, QString("later")));
         w.backend().clearRequests();
 
         w.service.didChangeAppLifecycleState(Qt::ApplicationActive);
@@ -314,8 +314,9 @@ private Q_SLOTS:
         w.chat.setUnread(unreadOf({{"conv-1", 1}}));
         QSignalSpy changed(&w.service, &ChatService::changed);
 
-        const ChatCreateResult result = direct ? runTask(w.service.createDirectMessage("u2"))
-                                               : runTask(w.service.createGroupChat({"u2", "u3"}, title));
+        const ChatCreateResult result = direct
+            ? runTask(w.service.createDirectMessage(w.service.sessionNow(), "u2"))
+            : runTask(w.service.createGroupChat(w.service.sessionNow(), {"u2", "u3"}, title));
         QVERIFY(result.ok());
         QCOMPARE(result.conversation->serverDisplayTitle, std::optional<QString>("Ann and Bo"));
         QCOMPARE(result.conversation->unreadCount, 1);
@@ -350,7 +351,8 @@ private Q_SLOTS:
                                status ? ScriptedReply::text(status, reply, "application/json")
                                       : ScriptedReply::silent());
         LogCapture capture;
-        const ChatCreateResult result = runTask(w.service.createGroupChat({"u2"}, QString("Drive team")));
+        const ChatCreateResult result =
+            runTask(w.service.createGroupChat(w.service.sessionNow(), {"u2"}, QString("Drive team")));
         QVERIFY(!result.ok());
         QCOMPARE(result.error, error);
         QVERIFY(capture.contains("[ChatService] Failed to create conversation: " + error));

@@ -72,8 +72,8 @@ private Q_SLOTS:
     void aPictureGoesThroughTheThreeSteps()
     {
         MediaWorld w;
-        const ChatUploadResult result = runTask(
-            w.service.uploadMediaAttachment("team-chat", w.file("shot.jpg", pngBytes()), ChatMediaKind::image));
+        const ChatUploadResult result = runTask(w.service.uploadMediaAttachment(
+            w.service.sessionNow(), "team-chat", w.file("shot.jpg", pngBytes()), ChatMediaKind::image));
         QVERIFY2(!result.failed(), qPrintable(result.error.value_or(QString())));
         QVERIFY(result.embed);
         QCOMPARE(result.embed->objectType, QString("image"));
@@ -97,7 +97,7 @@ private Q_SLOTS:
         w.refuseAllTickets();
         // Exactly 30 MB reaches the ticket request.
         const ChatUploadResult limit = runTask(w.service.uploadMediaAttachment(
-            "team-chat", w.sizedFile("big.png", 31'457'280), ChatMediaKind::image));
+            w.service.sessionNow(), "team-chat", w.sizedFile("big.png", 31'457'280), ChatMediaKind::image));
         QCOMPARE(limit.error, std::optional<QString>("Server did not return upload credentials."));
         QCOMPARE(w.firstTicketRequest().value("size_bytes").toInteger(), 31'457'280);
 
@@ -105,22 +105,23 @@ private Q_SLOTS:
         w.backend().clearRequests();
         LogCapture log;
         const ChatUploadResult over = runTask(w.service.uploadMediaAttachment(
-            "team-chat", w.sizedFile("bigger.png", 31'457'281), ChatMediaKind::image));
+            w.service.sessionNow(), "team-chat", w.sizedFile("bigger.png", 31'457'281), ChatMediaKind::image));
         QCOMPARE(over.error, std::optional<QString>("Max upload size is 30 MB"));
         QVERIFY(log.contains("[ChatService] uploadMediaAttachment failed: Max upload size is 30 MB"));
         QVERIFY(w.backend().requests().isEmpty());
 
         // An empty file: no result, no error, no request.
-        const ChatUploadResult empty =
-            runTask(w.service.uploadMediaAttachment("team-chat", w.file("empty.png", {}), ChatMediaKind::image));
+        const ChatUploadResult empty = runTask(w.service.uploadMediaAttachment(
+            w.service.sessionNow(), "team-chat", w.file("empty.png", {}), ChatMediaKind::image));
         QVERIFY(!empty.failed() && !empty.embed);
         // A file that cannot be read fails with its reason.
         const ChatUploadResult missing = runTask(w.service.uploadMediaAttachment(
-            "team-chat", ChatPickedFile{w.dir.filePath("gone.png"), "gone.png"}, ChatMediaKind::image));
+            w.service.sessionNow(), "team-chat", ChatPickedFile{w.dir.filePath("gone.png"), "gone.png"},
+            ChatMediaKind::image));
         QVERIFY(missing.error && missing.error->startsWith("Could not read gone.png: "));
         // An unknown kind is refused.
-        const ChatUploadResult unknown = runTask(
-            w.service.uploadMediaAttachment("team-chat", w.file("a.txt", "text"), ChatMediaKind::unknown));
+        const ChatUploadResult unknown = runTask(w.service.uploadMediaAttachment(
+            w.service.sessionNow(), "team-chat", w.file("a.txt", "text"), ChatMediaKind::unknown));
         QCOMPARE(unknown.error, std::optional<QString>("Unsupported file type. Please pick an image or video."));
         QVERIFY(w.backend().requests().isEmpty());
     }
@@ -130,7 +131,8 @@ private Q_SLOTS:
         MediaWorld w;
         w.refuseAllTickets();
         const QByteArray mov = QByteArray("\0\0\0\x14", 4) + "ftypqt  " + QByteArray(20, 'v');
-        runTask(w.service.uploadMediaAttachment("team-chat", w.file("clip.mov", mov), ChatMediaKind::video));
+        runTask(w.service.uploadMediaAttachment(w.service.sessionNow(), "team-chat", w.file("clip.mov", mov),
+                                                ChatMediaKind::video));
         QCOMPARE(w.firstTicketRequest().value("mime").toString(), QString("video/mp4"));
         QCOMPARE(w.firstTicketRequest().value("media_kind").toString(), QString("video"));
     }
@@ -147,8 +149,8 @@ private Q_SLOTS:
                              json(200, {{"upload_url", uploads + "t-2"}, {"upload_id", "up-2"}}));
         w.backend().setReply("PUT", "/chat-uploads/*", ScriptedReply::text(200, QByteArray()));
         w.backend().setReply("POST", confirmPaths().at(0), json(200, {{"id", "77"}, {"url", "https://cdn.example.org/77.png"}}));
-        const ChatUploadResult result =
-            runTask(w.service.uploadMediaAttachment("team-chat", w.file("a.png", pngBytes()), ChatMediaKind::image));
+        const ChatUploadResult result = runTask(w.service.uploadMediaAttachment(
+            w.service.sessionNow(), "team-chat", w.file("a.png", pngBytes()), ChatMediaKind::image));
         QVERIFY(result.embed);
         QCOMPARE(uploadPuts(w.backend()).constFirst().path, QString("/chat-uploads/t-2"));
         QCOMPARE(w.backend().requestsTo("POST", confirmPaths().at(0)).constFirst().jsonObject()->value("upload_id"),
@@ -161,8 +163,8 @@ private Q_SLOTS:
 
         // Refused on every path: no credentials.
         w.refuseAllTickets();
-        const ChatUploadResult refused =
-            runTask(w.service.uploadMediaAttachment("team-chat", w.file("b.png", pngBytes()), ChatMediaKind::image));
+        const ChatUploadResult refused = runTask(w.service.uploadMediaAttachment(
+            w.service.sessionNow(), "team-chat", w.file("b.png", pngBytes()), ChatMediaKind::image));
         QCOMPARE(refused.error, std::optional<QString>("Server did not return upload credentials."));
     }
 
@@ -175,16 +177,16 @@ private Q_SLOTS:
                                         {"upload_id", "up-9"},
                                         {"public_url", "https://cdn.example.org/up-9.png"}}));
         w.backend().queueReply("PUT", "/chat-uploads/*", ScriptedReply::text(500, "broken"));
-        const ChatUploadResult stalled =
-            runTask(w.service.uploadMediaAttachment("team-chat", w.file("a.png", pngBytes()), ChatMediaKind::image));
+        const ChatUploadResult stalled = runTask(w.service.uploadMediaAttachment(
+            w.service.sessionNow(), "team-chat", w.file("a.png", pngBytes()), ChatMediaKind::image));
         QCOMPARE(stalled.error, std::optional<QString>("Upload to CDN failed."));
 
         // Confirmation fails everywhere, but the ticket named a public address: a device-made embed.
         w.backend().setReply("PUT", "/chat-uploads/*", ScriptedReply::text(200, QByteArray()));
         for (const QString &path : confirmPaths())
             w.backend().setReply("POST", path, json(500, {{"detail", "down"}}));
-        const ChatUploadResult fallback =
-            runTask(w.service.uploadMediaAttachment("team-chat", w.file("a.png", pngBytes()), ChatMediaKind::image));
+        const ChatUploadResult fallback = runTask(w.service.uploadMediaAttachment(
+            w.service.sessionNow(), "team-chat", w.file("a.png", pngBytes()), ChatMediaKind::image));
         QVERIFY(!fallback.failed());
         QVERIFY(fallback.embed);
         QCOMPARE(fallback.embed->objectType, QString("image"));
@@ -193,8 +195,8 @@ private Q_SLOTS:
 
         // Without a public address there is nothing to attach, and no error.
         w.backend().setReply("POST", requestPaths().at(0), json(200, {{"upload_url", uploads + "t-9"}, {"upload_id", "up-9"}}));
-        const ChatUploadResult nothing =
-            runTask(w.service.uploadMediaAttachment("team-chat", w.file("a.png", pngBytes()), ChatMediaKind::image));
+        const ChatUploadResult nothing = runTask(w.service.uploadMediaAttachment(
+            w.service.sessionNow(), "team-chat", w.file("a.png", pngBytes()), ChatMediaKind::image));
         QVERIFY(!nothing.failed() && !nothing.embed);
     }
 };

@@ -34,7 +34,7 @@ private Q_SLOTS:
         ChatWorld w;
         ChatRestClient client(w.auth.auth);
         w.backend().queueReply("POST", "/api/chat/conversations/*", ScriptedReply::json(500, QByteArrayLiteral("{}")));
-        const ChatRestResult<bool> result = runTask(client.markRead("c/1", "m9"));
+        const ChatRestResult<bool> result = runTask(client.markRead(w.auth.auth.sessionWork(), "c/1", "m9"));
         QVERIFY(result.accepted());
         QCOMPARE(result.status, 500);
         const RecordedRequest r = w.backend().requests().constFirst();
@@ -70,8 +70,8 @@ private Q_SLOTS:
         for (int i = 0; i < 3; ++i)
             w.backend().queueReply("POST", paths.at(i), replies.at(i));
 
-        const std::optional<ChatUploadTicket> ticket =
-            runTask(client.requestUpload("c1", "pit.webp", "image/webp", 2048, ChatMediaKind::image));
+        const std::optional<ChatUploadTicket> ticket = runTask(client.requestUpload(
+            w.auth.auth.sessionWork(), "c1", "pit.webp", "image/webp", 2048, ChatMediaKind::image));
 
         const int tried = usedPath < 0 ? 3 : usedPath + 1;
         QCOMPARE(w.backend().requests().size(), tried);
@@ -173,7 +173,7 @@ private Q_SLOTS:
                                                 {"url", "https://cdn.example.org/v.mp4"},
                                                 {"thumbnail_url", "https://cdn.example.org/v.jpg"}}));
         const std::optional<ChatUploadConfirmation> confirmed =
-            runTask(client.confirmUpload("c1", "up-1", ChatMediaKind::video));
+            runTask(client.confirmUpload(w.auth.auth.sessionWork(), "c1", "up-1", ChatMediaKind::video));
         QCOMPARE(postedPaths(w.backend()), QStringList({"POST " + paths.at(0), "POST " + paths.at(1)}));
         QCOMPARE(w.backend().requests().constFirst().body,
                  QByteArray("{\"conversation_id\":\"c1\",\"upload_id\":\"up-1\",\"media_kind\":\"video\"}"));
@@ -183,12 +183,12 @@ private Q_SLOTS:
         QCOMPARE(confirmed->thumbnailUrl, std::optional<QString>("https://cdn.example.org/v.jpg"));
 
         // The stand-in's own routes: a ticket, the bytes, then an embed on the first path.
-        const std::optional<ChatUploadTicket> ticket =
-            runTask(client.requestUpload("team-chat", "a.png", "image/png", 5, ChatMediaKind::image));
+        const std::optional<ChatUploadTicket> ticket = runTask(client.requestUpload(
+            w.auth.auth.sessionWork(), "team-chat", "a.png", "image/png", 5, ChatMediaKind::image));
         QVERIFY(ticket);
         QVERIFY(runTask(client.storeUpload(*ticket, "BYTES", "image/png")));
-        const std::optional<ChatUploadConfirmation> embedded =
-            runTask(client.confirmUpload("team-chat", ticket->uploadId, ChatMediaKind::image));
+        const std::optional<ChatUploadConfirmation> embedded = runTask(
+            client.confirmUpload(w.auth.auth.sessionWork(), "team-chat", ticket->uploadId, ChatMediaKind::image));
         QVERIFY(embedded && embedded->embed);
         QCOMPARE(embedded->embed->mediaKind(), ChatMediaKind::image);
     }

@@ -48,8 +48,8 @@ void seed(ChatWorld &w, const QString &author = QStringLiteral("u2"))
 {
     w.chat.setConversations({StandInChat::conversation("c1", StandInChat::at(1))});
     w.chat.setHistory("c1", {StandInChat::message("m0", "c1", StandInChat::at(2), "hi all", author)});
-    runTask(w.service.loadConversations());
-    runTask(w.service.loadMessages("c1"));
+    runTask(w.service.loadConversations(w.service.sessionNow()));
+    runTask(w.service.loadMessages(w.service.sessionNow(), "c1"));
     w.backend().clearRequests();
 }
 
@@ -57,12 +57,12 @@ QCoro::Task<void> shareLikeTheEventPage(QPointer<ChatService> chat, QString conv
 {
     const QList<ChatConversation> list = chat->conversations();
     Q_UNUSED(list);
-    co_await chat->connectSocket();
-    co_await chat->loadConversations();
-    co_await chat->loadUnread();
+    co_await chat->connectSocket(chat->sessionNow());
+    co_await chat->loadConversations(chat->sessionNow());
+    co_await chat->loadUnread(chat->sessionNow());
     // g++ 12 cannot compile a braced list inside a co_await expression: build it first.
     const QList<ChatEmbed> embeds{embed};
-    co_await chat->sendMessage(conversationId, embeds);
+    co_await chat->sendMessage(chat->sessionNow(), conversationId, embeds);
 }
 
 } // namespace
@@ -78,7 +78,7 @@ private Q_SLOTS:
         QList<QList<ChatMessage>> seen;
         connect(&w.service, &ChatService::changed, &w.service, [&] { seen.append(w.service.getMessages("c1")); });
 
-        runTask(w.service.sendMessage("c1", {}, QString("on my way")));
+        runTask(w.service.sendMessage(w.service.sessionNow(), "c1", {}, QString("on my way")));
 
         // First notification: the optimistic message, before the server answered.
         QCOMPARE(seen.size(), 2);
@@ -151,7 +151,7 @@ private Q_SLOTS:
                                       : ScriptedReply::silent());
         QSignalSpy changed(&w.service, &ChatService::changed);
         LogCapture capture;
-        runTask(w.service.sendMessage("c1", {eventEmbed()}, QString("see this")));
+        runTask(w.service.sendMessage(w.service.sessionNow(), "c1", {eventEmbed()}, QString("see this")));
 
         const ChatMessage failed = w.service.getMessages("c1").constLast();
         QVERIFY(failed.isPending());
@@ -173,11 +173,11 @@ private Q_SLOTS:
         seed(w);
         w.backend().queueReply("POST", kMessagesRoute,
                                ScriptedReply::json(429, QByteArrayLiteral("{\"detail\":\"Too fast\"}")));
-        runTask(w.service.sendMessage("c1", {}, QString("again?")));
+        runTask(w.service.sendMessage(w.service.sessionNow(), "c1", {}, QString("again?")));
         const ChatMessage failed = w.service.getMessages("c1").constLast();
         const QString key = *failed.idempotencyKey;
 
-        runTask(w.service.retrySend("c1", "no-such-key"));
+        runTask(w.service.retrySend(w.service.sessionNow(), "c1", "no-such-key"));
         QCOMPARE(w.backend().countOf("POST", "/api/chat/conversations/c1/messages"), 1);
 
         // Refused again without a reason: the retry cleared the earlier one, so none is shown.
@@ -187,13 +187,13 @@ private Q_SLOTS:
             if (whileSending.isEmpty())
                 whileSending.append(w.service.getMessages("c1").constLast());
         });
-        runTask(w.service.retrySend("c1", key));
+        runTask(w.service.retrySend(w.service.sessionNow(), "c1", key));
         disconnect(c);
         QCOMPARE(whileSending.constFirst().sendState, MessageSendState::sending);
         QCOMPARE(whileSending.constFirst().id, failed.id);
         QCOMPARE(w.service.getMessages("c1").constLast().sendError, std::nullopt);
 
-        runTask(w.service.retrySend("c1", key));
+        runTask(w.service.retrySend(w.service.sessionNow(), "c1", key));
         const QList<RecordedRequest> posts = w.backend().requestsTo("POST", "/api/chat/conversations/c1/messages");
         QCOMPARE(posts.size(), 3);
         for (const RecordedRequest &post : posts)
@@ -207,7 +207,7 @@ private Q_SLOTS:
         ChatWorld w;
         seed(w, QStringLiteral("u1")); // only authors edit their messages
         QSignalSpy changed(&w.service, &ChatService::changed);
-        runTask(w.service.editMessage("m0", "hi everyone"));
+        runTask(w.service.editMessage(w.service.sessionNow(), "m0", "hi everyone"));
         QCOMPARE(w.backend().requestsTo("PUT", "/api/chat/messages/m0").constFirst().body,
                  QByteArray("{\"content\":\"hi everyone\"}"));
         QCOMPARE(w.service.getMessages("c1").constFirst().content, std::optional<QString>("hi everyone"));
@@ -215,7 +215,7 @@ private Q_SLOTS:
         QCOMPARE(w.service.conversations().constFirst().lastMessage->content, std::optional<QString>("hi everyone"));
         QCOMPARE(changed.count(), 1);
 
-        runTask(w.service.deleteMessage("m0"));
+        runTask(w.service.deleteMessage(w.service.sessionNow(), "m0"));
         QVERIFY(w.service.getMessages("c1").constFirst().deleted);
         QVERIFY(w.service.conversations().constFirst().lastMessage->deleted);
         QCOMPARE(changed.count(), 2);
@@ -253,9 +253,9 @@ private Q_SLOTS:
         QSignalSpy changed(&w.service, &ChatService::changed);
         LogCapture capture;
         if (op == "edit")
-            runTask(w.service.editMessage("m0", "changed"));
+            runTask(w.service.editMessage(w.service.sessionNow(), "m0", "changed"));
         else
-            runTask(w.service.deleteMessage("m0"));
+            runTask(w.service.deleteMessage(w.service.sessionNow(), "m0"));
         QCOMPARE(w.service.getMessages("c1"), before);
         QCOMPARE(changed.count(), 0);
         if (log.isEmpty())
@@ -267,9 +267,9 @@ private Q_SLOTS:
     void messageIdsAreOnePathSegment()
     {
         ChatWorld w;
-        runTask(w.service.editMessage("../a b", "x"));
-        runTask(w.service.deleteMessage("x/../../auth/logout"));
-        runTask(w.service.sendMessage("c/1?x", {}, QString("hi")));
+        runTask(w.service.editMessage(w.service.sessionNow(), "../a b", "x"));
+        runTask(w.service.deleteMessage(w.service.sessionNow(), "x/../../auth/logout"));
+        runTask(w.service.sendMessage(w.service.sessionNow(), "c/1?x", {}, QString("hi")));
         QStringList paths;
         for (const RecordedRequest &r : w.backend().requests())
             paths.append(r.path);

@@ -72,6 +72,16 @@ QCoro::Task<void> sendInto(QCoro::Task<HttpResult> sent, std::optional<HttpResul
     *result = co_await std::move(sent);
 }
 
+HttpRequest requestOf(QByteArray method, QUrl url, QByteArray body = {}, HttpHeaders headers = {})
+{
+    HttpRequest request;
+    request.method = std::move(method);
+    request.url = std::move(url);
+    request.body = std::move(body);
+    request.headers = std::move(headers);
+    return request;
+}
+
 } // namespace
 
 class TstJwtAuthedClient : public QObject {
@@ -94,7 +104,7 @@ private Q_SLOTS:
         HttpRequest request;
         request.url = ApiConfig::uri(kPath);
         request.setHeader("accept", "text/html");
-        const HttpResult result = runTask(client.send(request));
+        const HttpResult result = runTask(client.sendUnder(world.auth.sessionWork(), request));
 
         QVERIFY(result.ok());
         QCOMPARE(result.statusCode(), status);
@@ -113,8 +123,9 @@ private Q_SLOTS:
         JwtAuthedClient client(&world.auth, &logger);
         world.backend.setReply("POST", kPath, ScriptedReply::json(201, QByteArray("{\"id\":\"r1\"}")));
 
-        const HttpResult result =
-            runTask(client.post(ApiConfig::uri(kPath), "{\"a\":1}", {{"Content-Type", "application/json"}}));
+        const HttpResult result = runTask(client.sendUnder(
+            world.auth.sessionWork(),
+            requestOf("POST", ApiConfig::uri(kPath), "{\"a\":1}", {{"Content-Type", "application/json"}})));
 
         QCOMPARE(result.statusCode(), 201);
         QCOMPARE(result.response().body, QByteArray("{\"id\":\"r1\"}"));
@@ -163,7 +174,8 @@ private Q_SLOTS:
         else if (refresh == QLatin1String("silent"))
             world.backend.queueReply("POST", QStringLiteral("/auth/refresh"), ScriptedReply::silent());
 
-        const HttpResult result = runTask(client.get(ApiConfig::uri(kPath)));
+        const HttpResult result =
+            runTask(client.sendUnder(world.auth.sessionWork(), requestOf("GET", ApiConfig::uri(kPath))));
 
         QCOMPARE(result.statusCode(), expectedStatus);
         QCOMPARE(sessionEnded(result), expectedStatus == 0);
@@ -192,8 +204,8 @@ private Q_SLOTS:
         world.backend.setReply("GET", kPath, ScriptedReply::json(200, QByteArray("[]")));
         clock->advanceMs(3600 * 1000); // the access token's hour is over
 
-        auto first = client.get(ApiConfig::uri(kPath));
-        auto second = client.get(ApiConfig::uri(kPath));
+        auto first = client.sendUnder(world.auth.sessionWork(), requestOf("GET", ApiConfig::uri(kPath)));
+        auto second = client.sendUnder(world.auth.sessionWork(), requestOf("GET", ApiConfig::uri(kPath)));
         QCOMPARE(runTask(std::move(first)).statusCode(), 200);
         QCOMPARE(runTask(std::move(second)).statusCode(), 200);
 
@@ -229,7 +241,7 @@ private Q_SLOTS:
         NetworkLogger logger;
         JwtAuthedClient client(nullptr, &logger);
 
-        const HttpResult result = runTask(client.get(ApiConfig::uri(kPath)));
+        const HttpResult result = runTask(client.sendUnder(SessionWork(), requestOf("GET", ApiConfig::uri(kPath))));
 
         QCOMPARE(!result.ok(), timesOut);
         QCOMPARE(result.timedOut(), timesOut);
@@ -260,7 +272,7 @@ private Q_SLOTS:
         const int waiting = 3;
         QList<std::optional<HttpResult>> results(PlainHttpClient::kOnTheirWay + waiting);
         for (std::optional<HttpResult> &result : results)
-            sendInto(client.get(ApiConfig::uri(kPath)), &result);
+            sendInto(client.sendUnder(world.auth.sessionWork(), requestOf("GET", ApiConfig::uri(kPath))), &result);
         QTRY_COMPARE(world.backend.heldAnswers(), PlainHttpClient::kOnTheirWay);
 
         if (byServer) {
@@ -268,7 +280,8 @@ private Q_SLOTS:
             const QString refused = QStringLiteral("/api/other");
             world.backend.queueReply("GET", refused, ScriptedReply::json(401, QByteArray("{}")));
             world.backend.queueReply("POST", QStringLiteral("/auth/refresh"), ScriptedReply::json(401, QByteArray("{}")));
-            QVERIFY(sessionEnded(runTask(other.get(ApiConfig::uri(refused)))));
+            QVERIFY(sessionEnded(
+                runTask(other.sendUnder(world.auth.sessionWork(), requestOf("GET", ApiConfig::uri(refused))))));
             QVERIFY(!world.auth.refreshToken());
         } else {
             runTask(world.auth.logout());
@@ -292,7 +305,7 @@ private Q_SLOTS:
         NetworkLogger logger;
         JwtAuthedClient client(nullptr, &logger);
 
-        const HttpResult result = runTask(client.get(ApiConfig::uri(kPath)));
+        const HttpResult result = runTask(client.sendUnder(SessionWork(), requestOf("GET", ApiConfig::uri(kPath))));
 
         QVERIFY(!result.ok());
         QVERIFY(!result.timedOut());

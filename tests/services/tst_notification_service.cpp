@@ -21,8 +21,8 @@ bool readyWithConversation(ChatWorld &w)
 {
     w.chat.setConversations({StandInChat::conversation("c1", StandInChat::at(0))});
     w.chat.setHistory("c1", {StandInChat::message("m0", "c1", StandInChat::at(1), "hi all")});
-    runTask(w.service.loadConversations());
-    runTask(w.service.loadMessages("c1"));
+    runTask(w.service.loadConversations(w.service.sessionNow()));
+    runTask(w.service.loadMessages(w.service.sessionNow(), "c1"));
     return w.connectLive() && waitUntil([&] { return !w.socket().framesOf("SUBSCRIBED", false).isEmpty(); });
 }
 

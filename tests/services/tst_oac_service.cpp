@@ -334,7 +334,7 @@ private Q_SLOTS:
                 << world.storage.values.value(QStringLiteral("oac_device_private_key"))
                 << world.storage.values.value(QStringLiteral("oac_device_public_key"));
         QVERIFY(runTask(world.oac.renewOac()));
-        QVERIFY(runTask(world.auth.refreshTokens()));
+        QVERIFY(runTask(world.auth.renewFor(world.auth.sessionWork())));
         secrets << *world.oac.oacToken() << *world.auth.accessToken() << *world.auth.refreshToken();
 
         // Replies that hold credentials but are refused still must not print them.
@@ -345,7 +345,7 @@ private Q_SLOTS:
         runTask(world.oac.registerDevice());
         world.backend.queueReply("POST", QStringLiteral("/auth/refresh"),
                                  ScriptedReply::json(200, QByteArray(R"({"access":"secret-access"})")));
-        runTask(world.auth.refreshTokens());
+        runTask(world.auth.renewFor(world.auth.sessionWork()));
         runTask(world.auth.logout());
         secrets << leaked << QStringLiteral("secret-access");
 

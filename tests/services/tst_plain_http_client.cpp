@@ -194,13 +194,13 @@ private Q_SLOTS:
             if (call == "sign-in")
                 QCOMPARE(runTask(w.auth.login("ann", "secret-password"), bound).type, AuthResultType::networkError);
             else if (call == "renewal")
-                QVERIFY(!runTask(w.auth.refreshTokens(), bound));
+                QVERIFY(!runTask(w.auth.renewFor(w.auth.sessionWork()), bound));
             else if (call == "report pull")
-                QVERIFY(!runTask(sync.fetchMatchReports(QStringLiteral("2026casj")), bound));
+                QVERIFY(!runTask(sync.fetchMatchReports(w.auth.sessionWork(), QStringLiteral("2026casj")), bound));
             else if (call == "account sync with a name")
-                QVERIFY(!runTask(sync.authSync(QStringLiteral("ann")), bound));
+                QVERIFY(!runTask(sync.authSync(w.auth.sessionWork(), QStringLiteral("ann")), bound));
             else
-                QVERIFY(!runTask(sync.submitMatchReport(QJsonObject{{"id", "r1"}}), bound));
+                QVERIFY(!runTask(sync.submitMatchReport(w.auth.sessionWork(), QJsonObject{{"id", "r1"}}), bound));
         });
         if (call == "sign-in" || call == "renewal")
             QVERIFY2(log.contains("network error: reply too large"), qPrintable(log.lines().join('\n')));
@@ -229,7 +229,8 @@ private Q_SLOTS:
         PeerThread apart(peer);
         ScopedApiBase base(peer.baseUrl());
         const qint64 grown = peakGrowthWithStall(peer, [&] {
-            const ReportSyncResult result = runTask(sync.pullReports(QStringLiteral("2026casj")), milliseconds(120000));
+            const ReportSyncResult result =
+                runTask(sync.pullReports(w.auth.sessionWork(), QStringLiteral("2026casj")), milliseconds(120000));
             QVERIFY(!result.matchReports && !result.pitReports);
         });
         QCOMPARE(peer.connections(), 2);
@@ -303,10 +304,11 @@ private Q_SLOTS:
             base.emplace(peer->baseUrl());
         }
 
-        QCOMPARE(runTask(sync.deleteMatchReport(QStringLiteral("r1")), milliseconds(20000)),
+        QCOMPARE(runTask(sync.deleteMatchReport(w.auth.sessionWork(), QStringLiteral("r1")), milliseconds(20000)),
                  std::optional<int>(status));
         const ReportOpResult op =
-            runTask(sync.sendReportOp(PendingReportOp{ReportKind::pit, ReportChange::remove, QStringLiteral("r1"), {}}),
+            runTask(sync.sendReportOp(w.auth.sessionWork(),
+                                      PendingReportOp{ReportKind::pit, ReportChange::remove, QStringLiteral("r1"), {}}),
                     milliseconds(20000));
         QCOMPARE(op.statusCode, std::optional<int>(status));
         QCOMPARE(op.accepted, status == 200);
@@ -341,7 +343,8 @@ private Q_SLOTS:
                          false);
         QVERIFY(body.size() > 1024 * 1024);
         ScopedApiBase base(QUrl(peer.url(QString())));
-        const ReportSyncResult result = runTask(sync.pullReports(QStringLiteral("2026casj")), milliseconds(20000));
+        const ReportSyncResult result =
+            runTask(sync.pullReports(w.auth.sessionWork(), QStringLiteral("2026casj")), milliseconds(20000));
         QCOMPARE(peer.connectionCount(), 2);
         QVERIFY(result.matchReports && result.pitReports);
         QCOMPARE(result.matchReports->size(), 6000);
@@ -372,7 +375,8 @@ private Q_SLOTS:
 
         QElapsedTimer clock;
         clock.start();
-        const ReportSyncResult result = runTask(sync.pullReports(QStringLiteral("2026casj")), milliseconds(10000));
+        const ReportSyncResult result =
+            runTask(sync.pullReports(w.auth.sessionWork(), QStringLiteral("2026casj")), milliseconds(10000));
         const qint64 took = clock.elapsed();
         QVERIFY(!result.matchReports && !result.pitReports);
         QCOMPARE(sync.repliesCut(), quint64(2));
@@ -409,9 +413,11 @@ private Q_SLOTS:
         list.delay = milliseconds(250); // its head comes after the trickle's, within the idle bound
         w.backend.setReply("GET", QStringLiteral("/api/reports/pit"), list);
 
-        QCoro::Task<std::optional<QList<QJsonObject>>> pitPull = sync.fetchPitReports(QStringLiteral("2026casj"));
+        QCoro::Task<std::optional<QList<QJsonObject>>> pitPull =
+            sync.fetchPitReports(w.auth.sessionWork(), QStringLiteral("2026casj"));
         QTRY_COMPARE(w.backend.countOf("GET", QStringLiteral("/api/reports/pit")), 1);
-        QCoro::Task<std::optional<QList<QJsonObject>>> matchPull = sync.fetchMatchReports(QStringLiteral("2026casj"));
+        QCoro::Task<std::optional<QList<QJsonObject>>> matchPull =
+            sync.fetchMatchReports(w.auth.sessionWork(), QStringLiteral("2026casj"));
         QTRY_COMPARE(w.backend.countOf("GET", QStringLiteral("/api/reports/match")), 1);
         const std::optional<QList<QJsonObject>> pits = runTask(std::move(pitPull), milliseconds(10000));
         QVERIFY(pits);

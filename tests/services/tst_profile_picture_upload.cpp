@@ -39,7 +39,7 @@ struct UploadWorld {
     StandInBackend &backend() { return auth.backend; }
     PictureUploadOutcome send(const QString &name = QStringLiteral("me.png"), const QByteArray &bytes = kPng)
     {
-        return runTask(upload.upload(PickedPicture{name, bytes, std::nullopt}));
+        return runTask(upload.upload(auth.auth.sessionWork(), PickedPicture{name, bytes, std::nullopt}));
     }
     QList<RecordedRequest> puts() const
     {
@@ -111,7 +111,7 @@ private Q_SLOTS:
         const HttpResult served = runTask(http.send(get));
         QCOMPARE(served.statusCode(), 200);
         QCOMPARE(served.response().body, kPng);
-        const auto account = runTask(w.sync.authSync());
+        const auto account = runTask(w.sync.authSync(w.auth.auth.sessionWork()));
         QVERIFY(account && account->roster);
         QCOMPARE(account->roster->first().value("profile_pic_url").toString(), *outcome.pictureUrl);
     }
@@ -175,7 +175,9 @@ private Q_SLOTS:
                  std::optional<QString>("Upload error: the picture is larger than 10 MB"));
         QCOMPARE(w.send(QStringLiteral("notes.png"), QByteArray("just some text")).error,
                  std::optional<QString>("Upload error: the file is not a picture"));
-        QCOMPARE(runTask(w.upload.upload(PickedPicture{"gone.png", {}, QStringLiteral("Permission denied")})).error,
+        QCOMPARE(runTask(w.upload.upload(w.auth.auth.sessionWork(),
+                                         PickedPicture{"gone.png", {}, QStringLiteral("Permission denied")}))
+                     .error,
                  std::optional<QString>("Upload error: Permission denied"));
         QCOMPARE(w.backend().countOf("POST", QStringLiteral("/api/profile/request-upload")), 0);
     }
@@ -183,7 +185,8 @@ private Q_SLOTS:
     void theServerChecksTheTicket()
     {
         UploadWorld w;
-        const auto ticket = runTask(w.sync.requestProfilePictureUpload(QStringLiteral("image/png")));
+        const auto ticket =
+            runTask(w.sync.requestProfilePictureUpload(w.auth.auth.sessionWork(), QStringLiteral("image/png")));
         QVERIFY(ticket);
         PlainHttpClient http;
         HttpRequest put;
@@ -198,9 +201,9 @@ private Q_SLOTS:
         guessed.url = QUrl(w.backend().baseUrl().toString() + QStringLiteral("/uploads/0000"));
         QCOMPARE(runTask(http.send(guessed)).statusCode(), 403);
         QCOMPARE(runTask(http.send(put)).statusCode(), 200);
-        QVERIFY(runTask(w.sync.confirmProfilePictureUpload(ticket->uploadId)));
+        QVERIFY(runTask(w.sync.confirmProfilePictureUpload(w.auth.auth.sessionWork(), ticket->uploadId)));
         // A ticket is used once.
-        QVERIFY(!runTask(w.sync.confirmProfilePictureUpload(ticket->uploadId)));
+        QVERIFY(!runTask(w.sync.confirmProfilePictureUpload(w.auth.auth.sessionWork(), ticket->uploadId)));
     }
 };
 

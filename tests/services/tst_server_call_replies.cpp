@@ -44,7 +44,7 @@ private Q_SLOTS:
         world.seedTokens(QStringLiteral("u1"));
         SyncService sync(world.auth);
         world.backend.setReply("POST", QStringLiteral("/api/teams/join"), ScriptedReply::json(status, body));
-        QCOMPARE(text(runTask(sync.joinTeam("ABC", "Ann"))), expected);
+        QCOMPARE(text(runTask(sync.joinTeam(world.auth.sessionWork(), "ABC", "Ann"))), expected);
     }
 
     void ownProfileSendsOnlyThePresentKeys_data()
@@ -67,7 +67,7 @@ private Q_SLOTS:
         StandInSync routes(world.backend);
         SyncService sync(world.auth);
         world.backend.clearRequests();
-        runTask(sync.updateOwnProfile(profile));
+        runTask(sync.updateOwnProfile(world.auth.sessionWork(), profile));
         const auto sent = world.backend.requestsTo("PUT", QStringLiteral("/api/roster/profile"));
         QCOMPARE(world.backend.requests().size(), expected.isEmpty() ? 0 : 1);
         if (!expected.isEmpty())
@@ -95,7 +95,7 @@ private Q_SLOTS:
         StandInSync routes(world.backend);
         SyncService sync(world.auth);
         world.backend.clearRequests();
-        runTask(sync.pushRosterRegistration(member));
+        runTask(sync.pushRosterRegistration(world.auth.sessionWork(), member));
         QCOMPARE(world.backend.countOf("PUT", QStringLiteral("/api/roster/profile")), sent ? 1 : 0);
     }
 
@@ -117,7 +117,7 @@ private Q_SLOTS:
         world.seedTokens(QStringLiteral("u1"));
         SyncService sync(world.auth);
         world.backend.setReply("POST", QStringLiteral("/api/profile/confirm-upload"), ScriptedReply::json(200, body));
-        QCOMPARE(text(runTask(sync.confirmProfilePictureUpload("up1"))), expected);
+        QCOMPARE(text(runTask(sync.confirmProfilePictureUpload(world.auth.sessionWork(), "up1"))), expected);
     }
 
     // The picture goes only where it cannot leak: https, or http on this machine.
@@ -145,15 +145,16 @@ private Q_SLOTS:
         world.backend.setReply("POST", QStringLiteral("/api/profile/request-upload"),
                                ScriptedReply::json(200, QJsonDocument(body)));
         // The ticket reads as the server wrote it; the upload checks the address.
-        const auto permission = runTask(sync.requestProfilePictureUpload("image/jpeg"));
+        const auto permission = runTask(sync.requestProfilePictureUpload(world.auth.sessionWork(), "image/jpeg"));
         QVERIFY(permission);
         QCOMPARE(permission->uploadUrl, address);
         QCOMPARE(ApiConfig::isAllowedUploadAddress(permission->uploadUrl), accepted);
         if (accepted)
             return; // the PUT itself is the upload tests' business
         ProfilePictureUpload upload(sync);
-        const PictureUploadOutcome outcome =
-            runTask(upload.upload(PickedPicture{QStringLiteral("me.png"), QByteArray("\x89PNG\r\n\x1a\n1234"), std::nullopt}));
+        const PictureUploadOutcome outcome = runTask(
+            upload.upload(world.auth.sessionWork(),
+                          PickedPicture{QStringLiteral("me.png"), QByteArray("\x89PNG\r\n\x1a\n1234"), std::nullopt}));
         QCOMPARE(outcome.error, address.isEmpty()
                      ? QStringLiteral("Could not get upload URL from server. Check your connection.")
                      : QStringLiteral("Upload error: invalid upload address"));
@@ -213,7 +214,7 @@ private Q_SLOTS:
             offline.emplace(unreachableBase());
 
         const PendingReportOp pending{*reportKindFromName(kind), *reportChangeFromName(op), kReportId, report()};
-        const ReportOpResult result = runTask(sync.sendReportOp(pending));
+        const ReportOpResult result = runTask(sync.sendReportOp(world.auth.sessionWork(), pending));
         QCOMPARE(result.accepted, accepted);
         QCOMPARE(result.statusCode, status == 0 ? std::nullopt : std::optional<int>(status));
         QCOMPARE(result.retryable(), retryable);

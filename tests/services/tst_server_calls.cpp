@@ -21,7 +21,7 @@ namespace {
 const QString kCode = QStringLiteral("2026 CA/MB");
 const QString kCodePath = QStringLiteral("/api/events/2026%20CA%2FMB");
 
-using Runner = QCoro::Task<QString> (*)(SyncService &, StandInBackend &);
+using Runner = QCoro::Task<QString> (*)(SyncService &, SessionWork, StandInBackend &);
 
 struct CallCase {
     const char *name;
@@ -53,115 +53,141 @@ QList<CallCase> cases()
         QStringLiteral("success=true detail=absent role=scout permissions=view_chat team={\"name\":\"T\"}");
     const ScriptedReply teamOk = ScriptedReply::json(200, QJsonDocument(teamReply));
     return {
-        {"checkCompatibility", [](SyncService &s, StandInBackend &) { return describe(s.checkCompatibility()); }, "GET",
+        {"checkCompatibility",
+         [](SyncService &s, SessionWork w, StandInBackend &) { return describe(s.checkCompatibility(w)); }, "GET",
          "/api/compatibility", 'C', std::nullopt,
          reply(200, j("{'compatible':true,'reasons':['a','b'],'server_schema_version':2}")),
          "compatible=true reasons=a,b", reply(401), absent, absent, none},
-        {"fetchModuleManifest", [](SyncService &s, StandInBackend &) { return describe(s.fetchModuleManifest()); },
-         "GET", "/api/modules/manifest", '-', std::nullopt, reply(200, j("{'modules':[]}")), j("{'modules':[]}"),
-         reply(500), absent, absent, none},
+        {"fetchModuleManifest",
+         [](SyncService &s, SessionWork w, StandInBackend &) { return describe(s.fetchModuleManifest(w)); }, "GET",
+         "/api/modules/manifest", '-', std::nullopt, reply(200, j("{'modules':[]}")), j("{'modules':[]}"), reply(500),
+         absent, absent, none},
         {"updateEnabledModules",
-         [](SyncService &s, StandInBackend &) {
-             return describe(s.updateEnabledModules({"a", "b"}));
+         [](SyncService &s, SessionWork w, StandInBackend &) {
+             return describe(s.updateEnabledModules(w, {"a", "b"}));
          },
          "PUT", "/api/modules/settings", 'J', QJsonObject{{"enabled_modules", QJsonArray{"a", "b"}}}, reply(200), yes,
          reply(201), no, no, no},
-        {"fetchEvents", [](SyncService &s, StandInBackend &) { return describe(s.fetchEvents(2026)); }, "GET",
+        {"fetchEvents",
+         [](SyncService &s, SessionWork w, StandInBackend &) { return describe(s.fetchEvents(w, 2026)); }, "GET",
          "/api/events?season=2026", '-', std::nullopt, reply(200, j("{'events':[{'code':'X'}]}")), j("[{'code':'X'}]"),
          reply(503), absent, absent, none},
-        {"fetchTeams", [](SyncService &s, StandInBackend &) { return describe(s.fetchTeams(kCode)); }, "GET",
-         kCodePath + "/teams", '-', std::nullopt, reply(200, j("{'teams':[{'teamNumber':254}]}")),
+        {"fetchTeams", [](SyncService &s, SessionWork w, StandInBackend &) { return describe(s.fetchTeams(w, kCode)); },
+         "GET", kCodePath + "/teams", '-', std::nullopt, reply(200, j("{'teams':[{'teamNumber':254}]}")),
          j("[{'teamNumber':254}]"), reply(404), absent, absent, none},
         {"fetchMatches without a level",
-         [](SyncService &s, StandInBackend &) { return describe(s.fetchMatches(kCode)); }, "GET",
+         [](SyncService &s, SessionWork w, StandInBackend &) { return describe(s.fetchMatches(w, kCode)); }, "GET",
          kCodePath + "/matches", '-', std::nullopt, reply(200, j("{'matches':[]}")), "[]", reply(500), absent, absent,
          none},
         {"fetchMatches with a level",
-         [](SyncService &s, StandInBackend &) { return describe(s.fetchMatches(kCode, QStringLiteral("Playoff"))); },
+         [](SyncService &s, SessionWork w, StandInBackend &) {
+             return describe(s.fetchMatches(w, kCode, QStringLiteral("Playoff")));
+         },
          "GET", kCodePath + "/matches?tournament_level=Playoff", '-', std::nullopt,
          reply(200, j("{'matches':[{'matchNumber':1}]}")), j("[{'matchNumber':1}]"), reply(500), absent, absent, none},
         {"fetchMatchDetails",
-         [](SyncService &s, StandInBackend &) {
-             return describe(s.fetchMatchDetails(kCode, 12, QStringLiteral("Red")));
+         [](SyncService &s, SessionWork w, StandInBackend &) {
+             return describe(s.fetchMatchDetails(w, kCode, 12, QStringLiteral("Red")));
          },
          "GET", kCodePath + "/match_details/12/red", '-', std::nullopt, reply(200, j("{'a':1}")), j("{'a':1}"),
          reply(201, j("{'a':1}")), absent, absent, none},
         {"fetchMatchDetailsWithRetry",
-         [](SyncService &s, StandInBackend &) {
-             return describe(s.fetchMatchDetailsWithRetry(kCode, 3, QStringLiteral("BLUE")));
+         [](SyncService &s, SessionWork w, StandInBackend &) {
+             return describe(s.fetchMatchDetailsWithRetry(w, kCode, 3, QStringLiteral("BLUE")));
          },
          "GET", kCodePath + "/match_details/3/blue", '-', std::nullopt, reply(200, j("{'a':1}")), j("{'a':1}"),
          reply(404), absent, absent, none},
-        {"selectEventForUser", [](SyncService &s, StandInBackend &) { return describe(s.selectEventForUser(kCode)); },
+        {"selectEventForUser",
+         [](SyncService &s, SessionWork w, StandInBackend &) { return describe(s.selectEventForUser(w, kCode)); },
          "PUT", "/api/events/selection", 'J', QJsonObject{{"event_code", kCode}}, reply(200), yes, reply(204, ""), no,
          no, no},
-        {"submitMatchReport", [](SyncService &s, StandInBackend &) { return describe(s.submitMatchReport(report())); },
+        {"submitMatchReport",
+         [](SyncService &s, SessionWork w, StandInBackend &) { return describe(s.submitMatchReport(w, report())); },
          "POST", "/api/reports/match", 'V', report(), reply(201), yes, reply(202), no, no, none},
         {"pushScoutingReport",
-         [](SyncService &s, StandInBackend &b) {
-             s.pushScoutingReport(report());
+         [](SyncService &s, SessionWork w, StandInBackend &b) {
+             s.pushScoutingReport(w, report());
              return pushed(&b, "POST", "/api/reports/match");
          },
          "POST", "/api/reports/match", 'V', report(), reply(200), done, reply(500), done, none, none},
         {"updateMatchReport",
-         [](SyncService &s, StandInBackend &) { return describe(s.updateMatchReport(kReportId, report())); }, "PUT",
-         "/api/reports/match/" + kReportIdPath, 'V', report(), reply(200), yes, reply(201), no, no, none},
-        {"deleteMatchReport", [](SyncService &s, StandInBackend &) { return describe(s.deleteMatchReport(kReportId)); },
+         [](SyncService &s, SessionWork w, StandInBackend &) {
+             return describe(s.updateMatchReport(w, kReportId, report()));
+         },
+         "PUT", "/api/reports/match/" + kReportIdPath, 'V', report(), reply(200), yes, reply(201), no, no, none},
+        {"deleteMatchReport",
+         [](SyncService &s, SessionWork w, StandInBackend &) { return describe(s.deleteMatchReport(w, kReportId)); },
          "DELETE", "/api/reports/match/" + kReportIdPath, '-', std::nullopt, reply(204, ""), "204", reply(500), "500",
          absent, none},
-        {"submitPitReport", [](SyncService &s, StandInBackend &) { return describe(s.submitPitReport(report())); },
+        {"submitPitReport",
+         [](SyncService &s, SessionWork w, StandInBackend &) { return describe(s.submitPitReport(w, report())); },
          "POST", "/api/reports/pit", 'V', report(), reply(200), yes, reply(400), no, no, none},
         {"pushPitReport",
-         [](SyncService &s, StandInBackend &b) {
-             s.pushPitReport(report());
+         [](SyncService &s, SessionWork w, StandInBackend &b) {
+             s.pushPitReport(w, report());
              return pushed(&b, "POST", "/api/reports/pit");
          },
          "POST", "/api/reports/pit", 'V', report(), reply(201), done, reply(503), done, none, none},
         {"updatePitReport",
-         [](SyncService &s, StandInBackend &) { return describe(s.updatePitReport(kReportId, report())); }, "PUT",
-         "/api/reports/pit/" + kReportIdPath, 'V', report(), reply(200), yes, reply(500), no, no, none},
-        {"deletePitReport", [](SyncService &s, StandInBackend &) { return describe(s.deletePitReport(kReportId)); },
+         [](SyncService &s, SessionWork w, StandInBackend &) {
+             return describe(s.updatePitReport(w, kReportId, report()));
+         },
+         "PUT", "/api/reports/pit/" + kReportIdPath, 'V', report(), reply(200), yes, reply(500), no, no, none},
+        {"deletePitReport",
+         [](SyncService &s, SessionWork w, StandInBackend &) { return describe(s.deletePitReport(w, kReportId)); },
          "DELETE", "/api/reports/pit/" + kReportIdPath, '-', std::nullopt, reply(200), "200", reply(404), "404", absent,
          none},
-        {"joinTeam", [](SyncService &s, StandInBackend &) { return describe(s.joinTeam("ABC123", "Ann")); }, "POST",
-         "/api/teams/join", 'V', QJsonObject{{"join_code", "ABC123"}, {"display_name", "Ann"}}, teamOk, teamValue,
-         reply(400, j("{'detail':'Bad code'}")), failedTeam("Failed to join team"), failedTeam("Network error"),
-         failedTeam("Sign in to join a team")},
-        {"createTeam", [](SyncService &s, StandInBackend &) { return describe(s.createTeam("Bots", "254", "Ann")); },
+        {"joinTeam",
+         [](SyncService &s, SessionWork w, StandInBackend &) { return describe(s.joinTeam(w, "ABC123", "Ann")); },
+         "POST", "/api/teams/join", 'V', QJsonObject{{"join_code", "ABC123"}, {"display_name", "Ann"}}, teamOk,
+         teamValue, reply(400, j("{'detail':'Bad code'}")), failedTeam("Failed to join team"),
+         failedTeam("Network error"), failedTeam("Sign in to join a team")},
+        {"createTeam",
+         [](SyncService &s, SessionWork w, StandInBackend &) {
+             return describe(s.createTeam(w, "Bots", "254", "Ann"));
+         },
          "POST", "/api/teams/create", 'V',
          QJsonObject{{"name", "Bots"}, {"team_number", "254"}, {"display_name", "Ann"}}, teamOk, teamValue, reply(500),
          failedTeam("Failed to create team"), failedTeam("Network error"), failedTeam("Sign in to create a team")},
-        {"leaveTeam", [](SyncService &s, StandInBackend &) { return describe(s.leaveTeam()); }, "POST",
+        {"leaveTeam", [](SyncService &s, SessionWork w, StandInBackend &) { return describe(s.leaveTeam(w)); }, "POST",
          "/api/teams/leave", '-', std::nullopt, teamOk, teamValue, reply(500), failedTeam("Failed to leave team"),
          failedTeam("Network error"), failedTeam("Not authenticated")},
         {"pushRosterRegistration",
-         [](SyncService &s, StandInBackend &) {
-             return describe(s.pushRosterRegistration({{"id", "u1"}, {"displayName", "Ann"}}));
+         [](SyncService &s, SessionWork w, StandInBackend &) {
+             return describe(s.pushRosterRegistration(w, {{"id", "u1"}, {"displayName", "Ann"}}));
          },
          "PUT", "/api/roster/profile", 'V', QJsonObject{{"display_name", "Ann"}}, reply(200), done, reply(500), done,
          done, done},
         {"updateOwnProfile",
-         [](SyncService &s, StandInBackend &) {
-             return describe(
-                 s.updateOwnProfile({{"displayName", "Ann"}, {"bio", "Hi"}, {"subteam", "Build"}, {"role", "owner"}}));
+         [](SyncService &s, SessionWork w, StandInBackend &) {
+             return describe(s.updateOwnProfile(
+                 w, {{"displayName", "Ann"}, {"bio", "Hi"}, {"subteam", "Build"}, {"role", "owner"}}));
          },
          "PUT", "/api/roster/profile", 'V', QJsonObject{{"display_name", "Ann"}, {"bio", "Hi"}, {"subteam", "Build"}},
          reply(200), done, reply(500), done, done, done},
         {"updateMemberRole",
-         [](SyncService &s, StandInBackend &) { return describe(s.updateMemberRole("m 1", "leadScout")); }, "PUT",
-         "/api/roster/m%201/role", 'V', QJsonObject{{"role", "leadScout"}}, reply(200), yes, reply(201), no, no, no},
-        {"removeMember", [](SyncService &s, StandInBackend &) { return describe(s.removeMember("m 1")); }, "DELETE",
+         [](SyncService &s, SessionWork w, StandInBackend &) {
+             return describe(s.updateMemberRole(w, "m 1", "leadScout"));
+         },
+         "PUT", "/api/roster/m%201/role", 'V', QJsonObject{{"role", "leadScout"}}, reply(200), yes, reply(201), no, no,
+         no},
+        {"removeMember",
+         [](SyncService &s, SessionWork w, StandInBackend &) { return describe(s.removeMember(w, "m 1")); }, "DELETE",
          "/api/roster/m%201", '-', std::nullopt, reply(200), yes, reply(204, ""), no, no, no},
         {"requestProfilePictureUpload",
-         [](SyncService &s, StandInBackend &) { return describe(s.requestProfilePictureUpload("image/png")); }, "POST",
-         "/api/profile/request-upload", 'J', QJsonObject{{"mime", "image/png"}},
+         [](SyncService &s, SessionWork w, StandInBackend &) {
+             return describe(s.requestProfilePictureUpload(w, "image/png"));
+         },
+         "POST", "/api/profile/request-upload", 'J', QJsonObject{{"mime", "image/png"}},
          reply(200,
                j("{'upload_url':'https://u.example/x','headers':{'Content-Type':'image/"
                  "png','X-N':5},'upload_id':'up1','method':'PUT','expires_in':60}")),
          "url=https://u.example/x id=up1 headers=Content-Type:image/png,X-N:5", reply(403), absent, absent, absent},
         {"confirmProfilePictureUpload",
-         [](SyncService &s, StandInBackend &) { return describe(s.confirmProfilePictureUpload("up 1")); }, "POST",
-         "/api/profile/confirm-upload", 'J', QJsonObject{{"upload_id", "up 1"}},
+         [](SyncService &s, SessionWork w, StandInBackend &) {
+             return describe(s.confirmProfilePictureUpload(w, "up 1"));
+         },
+         "POST", "/api/profile/confirm-upload", 'J', QJsonObject{{"upload_id", "up 1"}},
          reply(200, j("{'avatar_url':'  https://cdn.example/a.png \\n'}")), "https://cdn.example/a.png", reply(500),
          absent, absent, absent},
     };
@@ -220,7 +246,7 @@ private Q_SLOTS:
         };
 
         // Signed out: the signed-in-only calls give their failure value and send nothing.
-        const QString signedOut = runTask(c.run(sync, world.backend));
+        const QString signedOut = runTask(c.run(sync, world.auth.sessionWork(), world.backend));
         QTRY_VERIFY(settled());
         if (!c.signedOutValue.isNull()) {
             QCOMPARE(signedOut, c.signedOutValue);
@@ -233,7 +259,7 @@ private Q_SLOTS:
         world.seedTokens(QStringLiteral("u1"));
         world.backend.clearRequests();
         world.backend.setReply(c.method, path, c.success);
-        QCOMPARE(runTask(c.run(sync, world.backend)), c.successValue);
+        QCOMPARE(runTask(c.run(sync, world.auth.sessionWork(), world.backend)), c.successValue);
         QTRY_VERIFY(settled());
         QCOMPARE(world.backend.requests().size(), 1);
         const RecordedRequest sent = world.backend.requests().at(0);
@@ -249,12 +275,12 @@ private Q_SLOTS:
             QVERIFY(sent.body.isEmpty());
 
         world.backend.setReply(c.method, path, c.failure);
-        QCOMPARE(runTask(c.run(sync, world.backend)), c.failureValue);
+        QCOMPARE(runTask(c.run(sync, world.auth.sessionWork(), world.backend)), c.failureValue);
         QTRY_VERIFY(settled());
 
         if (!c.offlineValue.isNull()) {
             ScopedApiBase offline(unreachableBase());
-            QCOMPARE(runTask(c.run(sync, world.backend)), c.offlineValue);
+            QCOMPARE(runTask(c.run(sync, world.auth.sessionWork(), world.backend)), c.offlineValue);
         }
     }
 
@@ -289,7 +315,7 @@ private Q_SLOTS:
         world.backend.setReply("GET", QStringLiteral("/api/events"), ScriptedReply::json(status, body));
         LogCapture log;
 
-        QCOMPARE(text(runTask(sync.fetchEvents(2025))), expected);
+        QCOMPARE(text(runTask(sync.fetchEvents(world.auth.sessionWork(), 2025))), expected);
         const QString prefix = QStringLiteral("SyncService._readJsonMap: failed to parse response body: ");
         const bool found = std::any_of(log.lines().cbegin(), log.lines().cend(), [&](const QString &line) {
             return line.startsWith(prefix) && line.size() > prefix.size();
@@ -336,7 +362,7 @@ private Q_SLOTS:
                 [&](const RecordedRequest &) { arrivals.append(clock.elapsed()); });
         clock.start();
 
-        QCOMPARE(text(runTask(sync.fetchMatchDetailsWithRetry("CODE", 7, "Red"))), expected);
+        QCOMPARE(text(runTask(sync.fetchMatchDetailsWithRetry(world.auth.sessionWork(), "CODE", 7, "Red"))), expected);
         QCOMPARE(world.backend.countOf("GET", path), requests);
         // Waits follow the attempts in order: the first wait, then the longer second one, as the
         // log says. And they are waited for: an answered attempt's wait starts after the answer,

@@ -44,8 +44,8 @@ private Q_SLOTS:
     void signedOutSendsNothing()
     {
         SyncWorld w(false);
-        QVERIFY(!runTask(w.sync.authSync()));
-        const ReportSyncResult pulled = runTask(w.sync.pullReports(QStringLiteral("E1")));
+        QVERIFY(!runTask(w.sync.authSync(w.world.auth.sessionWork())));
+        const ReportSyncResult pulled = runTask(w.sync.pullReports(w.world.auth.sessionWork(), QStringLiteral("E1")));
         QVERIFY(!pulled.matchReports && !pulled.pitReports);
         QCOMPARE(w.backend().requests().size(), 0);
     }
@@ -84,8 +84,8 @@ private Q_SLOTS:
         w.backend().setReply("GET", kMatch, ScriptedReply::json(matchStatus, matchBody));
         w.backend().setReply("GET", kPit, ScriptedReply::json(pitStatus, pitBody));
 
-        const ReportSyncResult pulled =
-            runTask(w.sync.pullReports(event.isNull() ? std::nullopt : std::optional<QString>(event)));
+        const ReportSyncResult pulled = runTask(w.sync.pullReports(
+            w.world.auth.sessionWork(), event.isNull() ? std::nullopt : std::optional<QString>(event)));
 
         for (const QString &path : {kMatch, kPit}) {
             const auto sent = w.backend().requestsTo("GET", path);
@@ -124,14 +124,14 @@ private Q_SLOTS:
         QFETCH(bool, read);
         SyncWorld w;
         w.backend().setReply("GET", kAccount, ScriptedReply::json(status, body));
-        QCOMPARE(runTask(w.sync.authSync()).has_value(), read);
+        QCOMPARE(runTask(w.sync.authSync(w.world.auth.sessionWork())).has_value(), read);
     }
 
     void accountSyncReadsDefaultsAndValues()
     {
         SyncWorld w;
         w.backend().setReply("GET", kAccount, ScriptedReply::json(200, j("{'schema_version':2,'team':[1]}")));
-        const auto empty = runTask(w.sync.authSync());
+        const auto empty = runTask(w.sync.authSync(w.world.auth.sessionWork()));
         QVERIFY(empty);
         QCOMPARE(empty->role, QStringLiteral("viewer"));
         QVERIFY(empty->permissions.isEmpty());
@@ -143,7 +143,7 @@ private Q_SLOTS:
                              ScriptedReply::json(200,
                                                  j("{'role':'leadScout','permissions':['sync_data'],'team':{'name':'T'}"
                                                    ",'roster':[{'id':'u1'}],'min_client_schema_version':3.9}")));
-        const auto full = runTask(w.sync.authSync());
+        const auto full = runTask(w.sync.authSync(w.world.auth.sessionWork()));
         QVERIFY(full);
         QCOMPARE(full->role, QStringLiteral("leadScout"));
         QCOMPARE(full->permissions, QStringList{"sync_data"});
@@ -165,8 +165,8 @@ private Q_SLOTS:
         QFETCH(QString, username);
         QFETCH(QByteArray, method);
         SyncWorld w;
-        const auto response =
-            runTask(w.sync.authSync(username.isNull() ? std::nullopt : std::optional<QString>(username)));
+        const auto response = runTask(w.sync.authSync(
+            w.world.auth.sessionWork(), username.isNull() ? std::nullopt : std::optional<QString>(username)));
         QVERIFY(response);
         QCOMPARE(response->role, QStringLiteral("scout"));
         const auto sent = w.backend().requestsTo(method, kAccount);
@@ -193,7 +193,7 @@ private Q_SLOTS:
         world.backend.clearRequests();
         NetworkLogger log;
         SyncService sync(world.auth, log);
-        QVERIFY(runTask(sync.authSync()));
+        QVERIFY(runTask(sync.authSync(world.auth.sessionWork())));
         const auto sent = world.backend.requestsTo("GET", kAccount);
         QCOMPARE(sent.size(), 1);
         QCOMPARE(sent.at(0).header("authorization"), "Bearer " + world.auth.accessToken()->toLatin1());
@@ -208,8 +208,8 @@ private Q_SLOTS:
     {
         SyncWorld w;
         SyncService &s = w.sync;
-        QCOMPARE(runTask(s.authSync())->role, QStringLiteral("scout"));
-        const ReportSyncResult pulled = runTask(s.pullReports(std::nullopt));
+        QCOMPARE(runTask(s.authSync(w.world.auth.sessionWork()))->role, QStringLiteral("scout"));
+        const ReportSyncResult pulled = runTask(s.pullReports(w.world.auth.sessionWork(), std::nullopt));
         QVERIFY(pulled.matchReports && pulled.pitReports);
 
         // What the rest needs: u1 owning the team, a teammate, a pit report, and two events.
@@ -222,36 +222,39 @@ private Q_SLOTS:
                 {"matches", QJsonArray{}},
                 {"match_details",
                  QJsonArray{QJsonObject{{"matchNumber", 4}, {"blue", QJsonObject{{"alliance", "blue"}}}}}}});
-        QVERIFY(runTask(s.submitPitReport({{"id", "r1"}})));
+        QVERIFY(runTask(s.submitPitReport(w.world.auth.sessionWork(), {{"id", "r1"}})));
 
-        QVERIFY(runTask(s.checkCompatibility())->compatible);
-        QVERIFY(!runTask(s.fetchModuleManifest())->value("modules").toArray().isEmpty());
-        QVERIFY(runTask(s.updateEnabledModules({"match_scouting"})));
-        QCOMPARE(runTask(s.fetchEvents(2026)), std::optional<QList<QJsonObject>>(QList<QJsonObject>{}));
-        QVERIFY(runTask(s.fetchTeams("E 1")));
-        QVERIFY(runTask(s.fetchMatches("E 1", QStringLiteral("Qualification"))));
-        QCOMPARE(runTask(s.fetchMatchDetailsWithRetry("E 1", 4, "Blue"))->value("alliance").toString(),
+        QVERIFY(runTask(s.checkCompatibility(w.world.auth.sessionWork()))->compatible);
+        QVERIFY(!runTask(s.fetchModuleManifest(w.world.auth.sessionWork()))->value("modules").toArray().isEmpty());
+        QVERIFY(runTask(s.updateEnabledModules(w.world.auth.sessionWork(), {"match_scouting"})));
+        QCOMPARE(runTask(s.fetchEvents(w.world.auth.sessionWork(), 2026)),
+                 std::optional<QList<QJsonObject>>(QList<QJsonObject>{}));
+        QVERIFY(runTask(s.fetchTeams(w.world.auth.sessionWork(), "E 1")));
+        QVERIFY(runTask(s.fetchMatches(w.world.auth.sessionWork(), "E 1", QStringLiteral("Qualification"))));
+        QCOMPARE(runTask(s.fetchMatchDetailsWithRetry(w.world.auth.sessionWork(), "E 1", 4, "Blue"))
+                     ->value("alliance")
+                     .toString(),
                  QStringLiteral("blue"));
-        QVERIFY(runTask(s.selectEventForUser("E 1")));
-        QVERIFY(runTask(s.submitMatchReport({{"id", "r1"}})));
-        QVERIFY(runTask(s.updatePitReport("r1", {{"id", "r1"}})));
-        QCOMPARE(runTask(s.deleteMatchReport("r1")), std::optional<int>(200));
-        QVERIFY(runTask(s.updateMemberRole("u2", "analyst")));
-        QVERIFY(runTask(s.removeMember("u2")));
-        QVERIFY(runTask(s.joinTeam("JOIN99", "Ann")).success);
-        QVERIFY(runTask(s.leaveTeam()).success);
-        QCOMPARE(runTask(s.createTeam("Bots", "254", "Ann")).role, QStringLiteral("owner"));
-        const auto upload = runTask(s.requestProfilePictureUpload("image/png"));
+        QVERIFY(runTask(s.selectEventForUser(w.world.auth.sessionWork(), "E 1")));
+        QVERIFY(runTask(s.submitMatchReport(w.world.auth.sessionWork(), {{"id", "r1"}})));
+        QVERIFY(runTask(s.updatePitReport(w.world.auth.sessionWork(), "r1", {{"id", "r1"}})));
+        QCOMPARE(runTask(s.deleteMatchReport(w.world.auth.sessionWork(), "r1")), std::optional<int>(200));
+        QVERIFY(runTask(s.updateMemberRole(w.world.auth.sessionWork(), "u2", "analyst")));
+        QVERIFY(runTask(s.removeMember(w.world.auth.sessionWork(), "u2")));
+        QVERIFY(runTask(s.joinTeam(w.world.auth.sessionWork(), "JOIN99", "Ann")).success);
+        QVERIFY(runTask(s.leaveTeam(w.world.auth.sessionWork())).success);
+        QCOMPARE(runTask(s.createTeam(w.world.auth.sessionWork(), "Bots", "254", "Ann")).role, QStringLiteral("owner"));
+        const auto upload = runTask(s.requestProfilePictureUpload(w.world.auth.sessionWork(), "image/png"));
         QVERIFY(upload && upload->uploadUrl.startsWith(w.backend().baseUrl().toString()));
         QCOMPARE(upload->headers.value("Content-Type"), QStringLiteral("image/png"));
         // Nothing was put there yet.
-        QVERIFY(!runTask(s.confirmProfilePictureUpload(upload->uploadId)));
+        QVERIFY(!runTask(s.confirmProfilePictureUpload(w.world.auth.sessionWork(), upload->uploadId)));
 
         // An exact path overrides a route with arguments.
         w.backend().setReply("GET", QStringLiteral("/api/events/E%201/teams"),
                              ScriptedReply::json(503, QByteArray("{}")));
-        QVERIFY(!runTask(s.fetchTeams("E 1")));
-        QVERIFY(runTask(s.fetchTeams("E2")));
+        QVERIFY(!runTask(s.fetchTeams(w.world.auth.sessionWork(), "E 1")));
+        QVERIFY(runTask(s.fetchTeams(w.world.auth.sessionWork(), "E2")));
     }
 };
 

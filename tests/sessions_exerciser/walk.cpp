@@ -56,14 +56,14 @@ QCoro::Task<void> signInAs(QPointer<AuthService> auth, QPointer<AppController> c
 QCoro::Task<void> loadConversationAndMessages(QPointer<ChatService> chat, QPointer<AuthService> auth)
 {
     const SessionWork shown = auth->sessionWork();
-    co_await chat->loadConversations();
+    co_await chat->loadConversations(chat->sessionNow());
     if (!chat || !auth || !shown.live())
         co_return;
     const QList<ChatConversation> conversations = chat->conversations();
     if (conversations.isEmpty())
         co_return;
     const QString first = conversations.first().id;
-    co_await chat->loadMessages(first);
+    co_await chat->loadMessages(chat->sessionNow(), first);
 }
 
 QCoro::Task<void> noteOutcome(QCoro::Task<std::optional<QString>> call, World *world, QString what)
@@ -272,9 +272,9 @@ QString Walk::deleteAll()
             report->gone = QStringLiteral("deleted by a delete-all");
     }
     if (pit)
-        controller.deleteAllPitReports();
+        controller.deleteAllPitReports(controller.sessionWork());
     else
-        controller.deleteAllMatchReports();
+        controller.deleteAllMatchReports(controller.sessionWork());
     return QStringLiteral("delete all %1 reports (%2)").arg(pit ? QStringLiteral("pit") : QStringLiteral("match")).arg(ids.size());
 }
 
@@ -283,14 +283,15 @@ QString Walk::joinTeam()
     const DeviceState state = world_.state();
     const Member *member = heldMember();
     world_.ledger.joins.append({member->joinCode, Ask{state.account, state.sid, state.epoch}});
-    noteOutcome(world_.device()->controller.joinTeam(member->joinCode), &world_,
-                QStringLiteral("join %1 as %2").arg(member->joinCode, member->name));
+    noteOutcome(world_.device()->controller.joinTeam(world_.device()->controller.sessionWork(), member->joinCode),
+                &world_, QStringLiteral("join %1 as %2").arg(member->joinCode, member->name));
     return QStringLiteral("join %1").arg(member->joinCode);
 }
 
 QString Walk::leaveTeam()
 {
-    noteOutcome(world_.device()->controller.leaveTeam(), &world_, QStringLiteral("leave as ") + heldMember()->name);
+    noteOutcome(world_.device()->controller.leaveTeam(world_.device()->controller.sessionWork()), &world_,
+                QStringLiteral("leave as ") + heldMember()->name);
     return QStringLiteral("leave the team");
 }
 
@@ -308,13 +309,13 @@ QString Walk::sendMessage()
     const QString conversation = conversations.at(pick(int(conversations.size()))).id;
     const QString content = QStringLiteral("message %1 from %2").arg(++messages_).arg(state.account);
     world_.ledger.chatSends.insert(content, Ask{state.account, state.sid, state.epoch});
-    chat.sendMessage(conversation, {}, content);
+    chat.sendMessage(chat.sessionNow(), conversation, {}, content);
     return QStringLiteral("send \"%1\" to %2").arg(content, conversation);
 }
 
 QString Walk::connectChat()
 {
-    world_.device()->chat.connectSocket();
+    world_.device()->chat.connectSocket(world_.device()->chat.sessionNow());
     return QStringLiteral("connect the chat");
 }
 
@@ -341,7 +342,7 @@ QString Walk::holdAnswers()
 
 QString Walk::renew()
 {
-    world_.device()->auth.refreshTokens();
+    world_.device()->auth.renewFor(world_.device()->auth.sessionWork());
     return QStringLiteral("renew the tokens");
 }
 

@@ -77,10 +77,11 @@ int main(int argc, char **argv)
         || runTask(bo.auth.registerAccount("bo" + stamp + "@example.org", "long enough password")).type
             != AuthResultType::success)
         return fail("registration failed");
-    const TeamActionResponse team = runTask(ann.sync.createTeam("Media Bots", "9043", "Ann"));
-    if (!team.success || !runTask(bo.sync.joinTeam(team.team->value("team_code").toString(), "Bo")).success)
+    const TeamActionResponse team = runTask(ann.sync.createTeam(ann.auth.sessionWork(), "Media Bots", "9043", "Ann"));
+    if (!team.success
+        || !runTask(bo.sync.joinTeam(bo.auth.sessionWork(), team.team->value("team_code").toString(), "Bo")).success)
         return fail("team set-up failed");
-    runTask(ann.chat.loadConversations());
+    runTask(ann.chat.loadConversations(ann.chat.sessionNow()));
     if (ann.chat.conversations().isEmpty())
         return fail("no team conversation");
     const QString teamChat = ann.chat.conversations().constFirst().id;
@@ -92,12 +93,12 @@ int main(int argc, char **argv)
             picture.setPixelColor(x, y, QColor(250, 190, 40));
     const QString path = dir.filePath("robot.png");
     picture.save(path, "PNG");
-    const ChatUploadResult uploaded =
-        runTask(ann.chat.uploadMediaAttachment(teamChat, ChatPickedFile{path, "robot.png"}, ChatMediaKind::image));
+    const ChatUploadResult uploaded = runTask(ann.chat.uploadMediaAttachment(
+        ann.chat.sessionNow(), teamChat, ChatPickedFile{path, "robot.png"}, ChatMediaKind::image));
     if (uploaded.failed() || !uploaded.embed)
         return fail(qPrintable("upload failed: " + uploaded.error.value_or("no embed")));
-    runTask(ann.chat.sendMessage(teamChat, {*uploaded.embed}, QString("Our robot, week 3")));
-    runTask(bo.chat.loadMessages(teamChat));
+    runTask(ann.chat.sendMessage(ann.chat.sessionNow(), teamChat, {*uploaded.embed}, QString("Our robot, week 3")));
+    runTask(bo.chat.loadMessages(bo.chat.sessionNow(), teamChat));
     const QList<ChatMessage> received = bo.chat.getMessages(teamChat);
     if (received.isEmpty() || received.constLast().embeds.isEmpty())
         return fail("the message did not arrive");

@@ -120,7 +120,7 @@ bool waitUntil(const std::function<bool()> &condition, int timeoutMs)
 
 bool ChatWorld::connectLive()
 {
-    service.connectSocket();
+    service.connectSocket(service.sessionNow());
     return waitUntil([this] { return service.isConnected(); });
 }
 

@@ -60,7 +60,7 @@ struct DevBackendApp {
         const AuthResult signedIn = runTask(member.auth.login(sim::DemoTeam::ownerLogin, sim::DemoTeam::ownerPassword));
         if (signedIn.type != AuthResultType::success)
             return QStringLiteral("the demo owner could not sign in: ") + signedIn.detail.value_or(QString());
-        runTask(controller.performAuthSync());
+        runTask(controller.performAuthSync(controller.sessionWork()));
         return {};
     }
 
@@ -69,7 +69,7 @@ struct DevBackendApp {
     {
         if (const QString failed = signInAsDemoOwner(); !failed.isEmpty())
             return failed;
-        runTask(controller.selectEvent(QStringLiteral("QVDEMO")));
+        runTask(controller.selectEvent(controller.sessionWork(), QStringLiteral("QVDEMO")));
         runTask(controller.syncRun().kick());
         if (!QTest::qWaitFor([this] { return !controller.syncRun().isRunning(); }, 20000))
             return QStringLiteral("the first sync run did not end");
@@ -87,7 +87,7 @@ struct DevBackendApp {
             return QStringLiteral("registering failed: ") + registered.detail.value_or(QString());
         if (!username.isEmpty())
             controller.setUsername(username);
-        return runTask(controller.createTeam(teamName, teamNumber)).value_or(QString());
+        return runTask(controller.createTeam(controller.sessionWork(), teamName, teamNumber)).value_or(QString());
     }
 };
 

@@ -87,12 +87,12 @@ void TestDevBackendAuth::signInWithRotatingTokens()
 
     // Each renewal hands out a new refresh token; the old one is spent.
     const QString first = *auth.refreshToken();
-    QVERIFY(runTask(auth.refreshTokens()));
+    QVERIFY(runTask(auth.renewFor(auth.sessionWork())));
     QVERIFY(*auth.refreshToken() != first);
     const QByteArray replay = orderedJsonObject({{QStringLiteral("refresh"), first}});
     QCOMPARE(sendRaw("POST", QStringLiteral("/auth/refresh"), replay).statusCode(), 401);
     // A spent token coming back means a copy exists: the whole session ends with it.
-    QVERIFY(!runTask(auth.refreshTokens()));
+    QVERIFY(!runTask(auth.renewFor(auth.sessionWork())));
     QVERIFY(!auth.refreshToken() && auth.sessionEnded());
 
     QCOMPARE(runTask(auth.login(QStringLiteral("  ") + kEmail, kPassword)).type, AuthResultType::success);
@@ -205,20 +205,21 @@ void TestDevBackendAuth::passwordsHashedAndLoopbackOnly()
 
 void TestDevBackendAuth::stateSurvivesRestart()
 {
-    QVERIFY(runTask(ann_->sync.createTeam(QStringLiteral("Kept Bots"), QStringLiteral("77"), QStringLiteral("Ann")))
+    QVERIFY(runTask(ann_->sync.createTeam(ann_->auth.sessionWork(), QStringLiteral("Kept Bots"), QStringLiteral("77"),
+                                          QStringLiteral("Ann")))
                 .success);
-    QVERIFY(runTask(
-        ann_->sync.submitPitReport(QJsonObject{{"id", "pit-1"}, {"teamNumber", "77"}, {"eventCode", "QVDEMO"}})));
+    QVERIFY(runTask(ann_->sync.submitPitReport(
+        ann_->auth.sessionWork(), QJsonObject{{"id", "pit-1"}, {"teamNumber", "77"}, {"eventCode", "QVDEMO"}})));
 
     backend_.reset();
     startBackend();
     // Sessions, the team, its reports and the credential's signing key were kept in the file.
-    QVERIFY(runTask(ann_->auth.refreshTokens()));
-    const auto account = runTask(ann_->sync.authSync());
+    QVERIFY(runTask(ann_->auth.renewFor(ann_->auth.sessionWork())));
+    const auto account = runTask(ann_->sync.authSync(ann_->auth.sessionWork()));
     QVERIFY(account && account->team);
     QCOMPARE(account->team->value(QStringLiteral("name")).toString(), QStringLiteral("Kept Bots"));
     QCOMPARE(account->role, QStringLiteral("owner"));
-    const auto pit = runTask(ann_->sync.fetchPitReports(QStringLiteral("QVDEMO")));
+    const auto pit = runTask(ann_->sync.fetchPitReports(ann_->auth.sessionWork(), QStringLiteral("QVDEMO")));
     QVERIFY(pit);
     QCOMPARE(pit->size(), 1);
     QVERIFY(runTask(ann_->oac.renewOac()));
@@ -232,7 +233,7 @@ void TestDevBackendAuth::accountDeletionEndsEverything()
 {
     const QString access = *ann_->auth.accessToken();
     const QString deviceId = *ann_->keys.deviceId();
-    QVERIFY(!runTask(ann_->auth.deleteAccount()));
+    QVERIFY(runTask(ann_->auth.deleteAccount(ann_->auth.sessionWork())).deleted);
     QVERIFY(!ann_->auth.isLoggedIn());
     QCOMPARE(sendRaw("GET", QStringLiteral("/api/auth/sync"), {}, access).statusCode(), 401);
     DevBackendMember again;

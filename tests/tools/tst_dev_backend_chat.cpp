@@ -83,22 +83,24 @@ private Q_SLOTS:
         for (const auto &[member, name] : accounts)
             QCOMPARE(runTask(member->auth.registerAccount(name, QStringLiteral("long enough password"))).type,
                      AuthResultType::success);
-        const TeamActionResponse team = runTask(ann_.sync.createTeam("Demo Bots", "9042", "Ann"));
+        const TeamActionResponse team =
+            runTask(ann_.sync.createTeam(ann_.auth.sessionWork(), "Demo Bots", "9042", "Ann"));
         QVERIFY(team.success);
-        QVERIFY(runTask(bo_.sync.joinTeam(team.team->value("team_code").toString(), "Bo")).success);
-        QVERIFY(runTask(cy_.sync.createTeam("Other Bots", "1111", "Cy")).success);
+        QVERIFY(
+            runTask(bo_.sync.joinTeam(bo_.auth.sessionWork(), team.team->value("team_code").toString(), "Bo")).success);
+        QVERIFY(runTask(cy_.sync.createTeam(cy_.auth.sessionWork(), "Other Bots", "1111", "Cy")).success);
     }
 
     void teammatesTalkInTheTeamConversation()
     {
-        runTask(ann_.chat.loadConversations());
+        runTask(ann_.chat.loadConversations(ann_.chat.sessionNow()));
         QCOMPARE(ann_.chat.conversations().size(), 1);
         const ChatConversation team = ann_.chat.conversations().constFirst();
         QCOMPARE(team.kind, QString("team_chat"));
         QCOMPARE(team.displayTitle(), QString("Team Chat"));
         teamChat_ = team.id;
 
-        runTask(ann_.chat.sendMessage(teamChat_, {}, QString("hello @bo")));
+        runTask(ann_.chat.sendMessage(ann_.chat.sessionNow(), teamChat_, {}, QString("hello @bo")));
         const ChatMessage sent = ann_.chat.getMessages(teamChat_).constLast();
         QCOMPARE(sent.sendState, MessageSendState::sent);
         QVERIFY(!sent.isPending());
@@ -107,10 +109,10 @@ private Q_SLOTS:
 
         // Bo sees it as unread, and a ping once the messages are loaded.
         bo_.chat.setMentionKeys({"bo"});
-        runTask(bo_.chat.loadConversations());
+        runTask(bo_.chat.loadConversations(bo_.chat.sessionNow()));
         QCOMPARE(bo_.chat.conversations().constFirst().id, teamChat_);
-        runTask(bo_.chat.loadMessages(teamChat_));
-        runTask(bo_.chat.loadUnread());
+        runTask(bo_.chat.loadMessages(bo_.chat.sessionNow(), teamChat_));
+        runTask(bo_.chat.loadUnread(bo_.chat.sessionNow()));
         QCOMPARE(bo_.chat.conversations().constFirst().unreadCount, 1);
         QCOMPARE(bo_.chat.conversations().constFirst().pingCount, 1);
         QCOMPARE(contentsOf(bo_.chat.getMessages(teamChat_)), QStringList({"hello @bo"}));
@@ -119,7 +121,7 @@ private Q_SLOTS:
         embed.objectType = "team_ref";
         embed.objectId = "254";
         embed.snapshot = QJsonObject{{"title", "Team 254"}, {"nickname", "The Cheesy Poofs"}};
-        runTask(bo_.chat.sendMessage(teamChat_, {embed}));
+        runTask(bo_.chat.sendMessage(bo_.chat.sessionNow(), teamChat_, {embed}));
         QCOMPARE(bo_.chat.getMessages(teamChat_).constLast().embeds, QList<ChatEmbed>({embed}));
         QCOMPARE(bo_.chat.getMessages(teamChat_).constLast().sendState, MessageSendState::sent);
 
@@ -137,8 +139,8 @@ private Q_SLOTS:
         QCOMPARE(send("PUT", "/api/chat/messages/" + annMessage_, {{"content", "hijacked"}}, &bo_).status, 403);
         QCOMPARE(send("DELETE", "/api/chat/messages/" + annMessage_, {}, &bo_).status, 403);
 
-        runTask(ann_.chat.loadMessages(teamChat_));
-        runTask(ann_.chat.editMessage(annMessage_, "hello @bo, edited"));
+        runTask(ann_.chat.loadMessages(ann_.chat.sessionNow(), teamChat_));
+        runTask(ann_.chat.editMessage(ann_.chat.sessionNow(), annMessage_, "hello @bo, edited"));
         const auto find = [this](const QString &id) {
             for (const ChatMessage &m : ann_.chat.getMessages(teamChat_))
                 if (m.id == id)
@@ -148,17 +150,17 @@ private Q_SLOTS:
         QCOMPARE(find(annMessage_).content, std::optional<QString>("hello @bo, edited"));
         QVERIFY(find(annMessage_).editedAt);
 
-        runTask(ann_.chat.deleteMessage(annMessage_));
+        runTask(ann_.chat.deleteMessage(ann_.chat.sessionNow(), annMessage_));
         QVERIFY(find(annMessage_).deleted);
         // What was said does not come back with the next load.
-        runTask(ann_.chat.loadMessages(teamChat_));
+        runTask(ann_.chat.loadMessages(ann_.chat.sessionNow(), teamChat_));
         QVERIFY(find(annMessage_).deleted);
         QVERIFY(!find(annMessage_).content);
     }
 
     void otherTeamsAndStrangersReachNothing()
     {
-        runTask(cy_.chat.loadConversations());
+        runTask(cy_.chat.loadConversations(cy_.chat.sessionNow()));
         QCOMPARE(cy_.chat.conversations().size(), 1);
         QVERIFY(cy_.chat.conversations().constFirst().id != teamChat_);
 
@@ -179,18 +181,20 @@ private Q_SLOTS:
 
     void directAndGroupConversationsStayWithTheirMembers()
     {
-        const ChatCreateResult direct = runTask(ann_.chat.createDirectMessage(bo_.userId()));
+        const ChatCreateResult direct = runTask(ann_.chat.createDirectMessage(ann_.chat.sessionNow(), bo_.userId()));
         QVERIFY2(direct.ok(), qPrintable(direct.error));
         QCOMPARE(direct.conversation->displayTitle(), QString("Bo"));
-        QCOMPARE(runTask(ann_.chat.createDirectMessage(bo_.userId())).conversation->id, direct.conversation->id);
+        QCOMPARE(runTask(ann_.chat.createDirectMessage(ann_.chat.sessionNow(), bo_.userId())).conversation->id,
+                 direct.conversation->id);
         QCOMPARE(ann_.chat.conversations().size(), 2);
 
-        const ChatCreateResult outsider = runTask(ann_.chat.createGroupChat({cy_.userId()}, QString("Scouts")));
+        const ChatCreateResult outsider =
+            runTask(ann_.chat.createGroupChat(ann_.chat.sessionNow(), {cy_.userId()}, QString("Scouts")));
         QVERIFY(!outsider.ok());
         QCOMPARE(outsider.error, QString("Everyone in a conversation must be on your team"));
 
-        runTask(ann_.chat.sendMessage(direct.conversation->id, {}, QString("just us")));
-        runTask(bo_.chat.loadConversations());
+        runTask(ann_.chat.sendMessage(ann_.chat.sessionNow(), direct.conversation->id, {}, QString("just us")));
+        runTask(bo_.chat.loadConversations(bo_.chat.sessionNow()));
         QCOMPARE(bo_.chat.conversations().size(), 2);
         QCOMPARE(send("GET", "/api/chat/conversations/" + direct.conversation->id + "/messages", {}, &cy_).status, 404);
     }
@@ -214,18 +218,18 @@ private Q_SLOTS:
 
         // Reading up to p3 clears Bo's unread count; writing counts as reading, and the
         // member's own messages never count.
-        runTask(bo_.chat.loadConversations());
-        runTask(bo_.chat.loadUnread());
+        runTask(bo_.chat.loadConversations(bo_.chat.sessionNow()));
+        runTask(bo_.chat.loadUnread(bo_.chat.sessionNow()));
         QCOMPARE(unreadIn(bo_, teamChat_), 4);
         QCOMPARE(send("POST", "/api/chat/conversations/" + teamChat_ + "/read",
                       {{"message_id", newest.at(1).toObject().value("id")}}, &bo_)
                      .status,
                  200);
-        runTask(bo_.chat.loadUnread());
+        runTask(bo_.chat.loadUnread(bo_.chat.sessionNow()));
         QCOMPARE(unreadIn(bo_, teamChat_), 0);
         QCOMPARE(send("POST", path, {{"idempotency_key", "page-4"}, {"content", "p4"}}, &bo_).status, 201);
-        runTask(ann_.chat.loadUnread());
-        runTask(bo_.chat.loadUnread());
+        runTask(ann_.chat.loadUnread(ann_.chat.sessionNow()));
+        runTask(bo_.chat.loadUnread(bo_.chat.sessionNow()));
         QCOMPARE(unreadIn(ann_, teamChat_), 1);
         QCOMPARE(unreadIn(bo_, teamChat_), 0);
     }
@@ -236,8 +240,8 @@ private Q_SLOTS:
     {
         ScopedTimings timings(liveChatTimings());
         for (Member *m : {&ann_, &bo_}) {
-            runTask(m->chat.loadConversations());
-            m->chat.connectSocket();
+            runTask(m->chat.loadConversations(m->chat.sessionNow()));
+            m->chat.connectSocket(m->chat.sessionNow());
         }
         QVERIFY(waitUntil([&] { return ann_.chat.isSubscribed(teamChat_) && bo_.chat.isSubscribed(teamChat_); }));
 
@@ -246,7 +250,7 @@ private Q_SLOTS:
         QVERIFY(ann_.chat.getTypingUsers(teamChat_).isEmpty()); // her own signal is not shown to her
 
         const qsizetype before = bo_.chat.getMessages(teamChat_).size();
-        runTask(ann_.chat.sendMessage(teamChat_, {}, QString("live from Ann")));
+        runTask(ann_.chat.sendMessage(ann_.chat.sessionNow(), teamChat_, {}, QString("live from Ann")));
         QVERIFY(waitUntil([&] { return bo_.chat.getMessages(teamChat_).size() == before + 1; }));
         const ChatMessage arrived = bo_.chat.getMessages(teamChat_).constLast();
         QCOMPARE(arrived.content, std::optional<QString>("live from Ann"));
@@ -256,7 +260,8 @@ private Q_SLOTS:
         QVERIFY(!ann_.chat.getMessages(teamChat_).constLast().isPending());
 
         // Edits by frame come back to both.
-        runTask(ann_.chat.editMessage(ann_.chat.getMessages(teamChat_).constLast().id, "live, edited"));
+        runTask(ann_.chat.editMessage(ann_.chat.sessionNow(), ann_.chat.getMessages(teamChat_).constLast().id,
+                                      "live, edited"));
         QVERIFY(waitUntil([&] { return bo_.chat.getMessages(teamChat_).constLast().content == std::optional<QString>("live, edited"); }));
         for (Member *m : {&ann_, &bo_})
             runTask(m->chat.disconnectSocket());

@@ -92,8 +92,10 @@ private Q_SLOTS:
                                                                   QStringLiteral("staple-gun-42")))
                          .type),
                  int(AuthResultType::success));
-        QVERIFY(runTask(newcomer.member.sync.joinTeam(sim::DemoTeam::joinCode, QStringLiteral("Ada Ekdahl"))).success);
-        runTask(newcomer.controller.performAuthSync());
+        QVERIFY(runTask(newcomer.member.sync.joinTeam(newcomer.member.auth.sessionWork(), sim::DemoTeam::joinCode,
+                                                      QStringLiteral("Ada Ekdahl")))
+                    .success);
+        runTask(newcomer.controller.performAuthSync(newcomer.controller.sessionWork()));
         QVERIFY(newcomer.controller.currentTeam());
 
         // The captain signs in; the roster now holds the newcomer too.
@@ -101,7 +103,7 @@ private Q_SLOTS:
         runTask(captain.controller.bootstrap());
         QCOMPARE(int(runTask(captain.member.auth.login(sim::DemoTeam::ownerLogin, sim::DemoTeam::ownerPassword)).type),
                  int(AuthResultType::success));
-        runTask(captain.controller.performAuthSync());
+        runTask(captain.controller.performAuthSync(captain.controller.sessionWork()));
         QCOMPARE(captain.controller.roster().size(), 13);
 
         // The captain, two panes: terms, then the list with the team chat open.
@@ -133,7 +135,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!conversationOfKind(captain.chat, QStringLiteral("direct_message")).isEmpty(), kLong);
         const QString direct = conversationOfKind(captain.chat, QStringLiteral("direct_message"));
         QTRY_COMPARE(page->selectedConversationId(), std::optional<QString>(direct));
-        runTask(captain.chat.sendMessage(direct, {}, QStringLiteral("Welcome aboard, Ada!")));
+        runTask(
+            captain.chat.sendMessage(captain.chat.sessionNow(), direct, {}, QStringLiteral("Welcome aboard, Ada!")));
 
         // A group chat with two teammates, named.
         page->showNewChatSheet(NewChatMode::groupChat);

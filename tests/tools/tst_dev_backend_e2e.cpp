@@ -54,7 +54,8 @@ private Q_SLOTS:
         QCOMPARE(int(registered.type), int(AuthResultType::success));
         controller.setUsername(QStringLiteral("casey"));
 
-        const auto created = runTask(controller.createTeam(QStringLiteral("Harbour Lights"), QStringLiteral("9471")));
+        const auto created = runTask(
+            controller.createTeam(controller.sessionWork(), QStringLiteral("Harbour Lights"), QStringLiteral("9471")));
         QVERIFY2(!created, qPrintable(created.value_or(QString())));
         QVERIFY(controller.currentTeam());
         QCOMPARE(controller.currentTeam()->name, QStringLiteral("Harbour Lights"));
@@ -62,7 +63,7 @@ private Q_SLOTS:
         QCOMPARE(controller.role(), AppRole::owner);
         QVERIFY(controller.hasPermission(QStringLiteral("submit_match_report")));
 
-        runTask(controller.selectEvent(QStringLiteral("QVDEMO")));
+        runTask(controller.selectEvent(controller.sessionWork(), QStringLiteral("QVDEMO")));
         QCOMPARE(controller.selectedEventCode(), std::optional<QString>(QStringLiteral("QVDEMO")));
         QCOMPARE(controller.eventTeams().size(), 24);
         QCOMPARE(controller.eventMatches().size(), 60);

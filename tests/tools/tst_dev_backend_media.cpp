@@ -38,11 +38,13 @@ private Q_SLOTS:
         for (const auto &[member, name] : accounts)
             QCOMPARE(runTask(member->auth.registerAccount(name, QStringLiteral("long enough password"))).type,
                      AuthResultType::success);
-        const TeamActionResponse team = runTask(ann_.sync.createTeam("Demo Bots", "9042", "Ann"));
+        const TeamActionResponse team =
+            runTask(ann_.sync.createTeam(ann_.auth.sessionWork(), "Demo Bots", "9042", "Ann"));
         QVERIFY(team.success);
-        QVERIFY(runTask(bo_.sync.joinTeam(team.team->value("team_code").toString(), "Bo")).success);
-        QVERIFY(runTask(cy_.sync.createTeam("Other Bots", "1111", "Cy")).success);
-        runTask(ann_.chat.loadConversations());
+        QVERIFY(
+            runTask(bo_.sync.joinTeam(bo_.auth.sessionWork(), team.team->value("team_code").toString(), "Bo")).success);
+        QVERIFY(runTask(cy_.sync.createTeam(cy_.auth.sessionWork(), "Other Bots", "1111", "Cy")).success);
+        runTask(ann_.chat.loadConversations(ann_.chat.sessionNow()));
         QCOMPARE(ann_.chat.conversations().size(), 1);
         teamChat_ = ann_.chat.conversations().constFirst().id;
     }
@@ -57,15 +59,15 @@ private Q_SLOTS:
         file.write(samplePng());
         file.close();
 
-        const ChatUploadResult uploaded =
-            runTask(ann_.chat.uploadMediaAttachment(teamChat_, ChatPickedFile{path, "robot.jpg"}, ChatMediaKind::image));
+        const ChatUploadResult uploaded = runTask(ann_.chat.uploadMediaAttachment(
+            ann_.chat.sessionNow(), teamChat_, ChatPickedFile{path, "robot.jpg"}, ChatMediaKind::image));
         QVERIFY2(!uploaded.failed(), qPrintable(uploaded.error.value_or(QString())));
         QVERIFY(uploaded.embed);
         QCOMPARE(uploaded.embed->snapshot->value("mime").toString(), QString("image/png"));
-        runTask(ann_.chat.sendMessage(teamChat_, {*uploaded.embed}));
+        runTask(ann_.chat.sendMessage(ann_.chat.sessionNow(), teamChat_, {*uploaded.embed}));
 
-        runTask(bo_.chat.loadConversations());
-        runTask(bo_.chat.loadMessages(teamChat_));
+        runTask(bo_.chat.loadConversations(bo_.chat.sessionNow()));
+        runTask(bo_.chat.loadMessages(bo_.chat.sessionNow(), teamChat_));
         const ChatMessage received = bo_.chat.getMessages(teamChat_).constLast();
         QCOMPARE(received.embeds.size(), 1);
         const QString url = received.embeds.constFirst().mediaUrl().value_or(QString());
@@ -87,8 +89,8 @@ private Q_SLOTS:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(samplePng());
         file.close();
-        const ChatUploadResult refused =
-            runTask(cy_.chat.uploadMediaAttachment(teamChat_, ChatPickedFile{path, "x.png"}, ChatMediaKind::image));
+        const ChatUploadResult refused = runTask(cy_.chat.uploadMediaAttachment(
+            cy_.chat.sessionNow(), teamChat_, ChatPickedFile{path, "x.png"}, ChatMediaKind::image));
         QCOMPARE(refused.error, std::optional<QString>("Server did not return upload credentials."));
 
         // A ticket is no use to anyone else: its confirmation answers 404.

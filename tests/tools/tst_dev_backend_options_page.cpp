@@ -91,7 +91,8 @@ private Q_SLOTS:
         const AuthResult registered = runTask(
             member.auth.registerAccount(QStringLiteral("robin@example.org"), QStringLiteral("Tidewater-Gears-2026")));
         QCOMPARE(int(registered.type), int(AuthResultType::success));
-        const auto created = runTask(controller.createTeam(QStringLiteral("Tidewater Gears"), QStringLiteral("8123")));
+        const auto created = runTask(
+            controller.createTeam(controller.sessionWork(), QStringLiteral("Tidewater Gears"), QStringLiteral("8123")));
         QVERIFY2(!created, qPrintable(created.value_or(QString())));
         controller.setUsername(QStringLiteral("robin"));
 
@@ -174,7 +175,7 @@ private Q_SLOTS:
         clickRow(&shell, QStringLiteral("deleteAllPitRow"));
         QVERIFY(accept(&shell));
         QTRY_VERIFY_WITH_TIMEOUT(loadingTasks.tasks().isEmpty() && controller.pitReports().isEmpty(), 10000);
-        const auto left = runTask(member.sync.fetchPitReports(std::nullopt));
+        const auto left = runTask(member.sync.fetchPitReports(member.auth.sessionWork(), std::nullopt));
         QVERIFY(left.has_value());
         QCOMPARE(left->size(), 0);
         QVERIFY(saveScreenshot(&shell, QStringLiteral("dev-backend"), QStringLiteral("options_danger_zone")));

@@ -93,7 +93,7 @@ private Q_SLOTS:
         QTRY_COMPARE(SnackBarHost::of(&shell)->current()->text(), QStringLiteral("Profile updated"));
 
         // The next sync brings the picture back with the roster, and the own card shows it.
-        runTask(controller.performAuthSync());
+        runTask(controller.performAuthSync(controller.sessionWork()));
         QTRY_VERIFY(controller.currentMember() && !controller.currentMember()->profilePicUrl.isEmpty());
         page = qobject_cast<RosterPage *>(shell.currentPage());
         QTRY_VERIFY([&] {

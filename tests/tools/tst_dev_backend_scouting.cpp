@@ -65,7 +65,7 @@ private Q_SLOTS:
             app.registerWithNewTeam(QStringLiteral("morgan@example.org"), QStringLiteral("Riverside-Bolts-2026"),
                                     QStringLiteral("Riverside Bolts"), QStringLiteral("7312"), QStringLiteral("morgan"));
         QVERIFY2(founded.isEmpty(), qPrintable(founded));
-        runTask(controller.selectEvent(QStringLiteral("QVDEMO")));
+        runTask(controller.selectEvent(controller.sessionWork(), QStringLiteral("QVDEMO")));
         QVERIFY(waitUntil([&] { return !controller.syncRun().isRunning(); }));
 
         // A played match and a robot of it whose official end-game climb is above 0.
@@ -73,8 +73,8 @@ private Q_SLOTS:
         for (const FrcMatch &m : controller.eventMatches()) {
             if (!m.redScore || pick)
                 continue;
-            const auto details = runTask(
-                member.sync.fetchMatchDetails(QStringLiteral("QVDEMO"), int(m.matchNumber), QStringLiteral("blue")));
+            const auto details = runTask(member.sync.fetchMatchDetails(
+                member.auth.sessionWork(), QStringLiteral("QVDEMO"), int(m.matchNumber), QStringLiteral("blue")));
             if (!details)
                 continue;
             for (int slot = 1; slot <= m.blueTeams.size() && !pick; ++slot) {

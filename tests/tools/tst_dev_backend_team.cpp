@@ -56,7 +56,10 @@ private Q_SLOTS:
     void cleanupTestCase();
 
 private:
-    void setScoutRole(const QString &role) { QVERIFY(runTask(owner_->sync.updateMemberRole(scout_->userId(), role))); }
+    void setScoutRole(const QString &role)
+    {
+        QVERIFY(runTask(owner_->sync.updateMemberRole(owner_->auth.sessionWork(), scout_->userId(), role)));
+    }
 
     std::unique_ptr<DevBackendProcess> backend_;
     std::unique_ptr<DevBackendMember> owner_ = std::make_unique<DevBackendMember>();
@@ -81,8 +84,8 @@ void TestDevBackendTeam::initTestCase()
 void TestDevBackendTeam::createJoinAndAccountSync()
 {
     SyncService &sync = owner_->sync;
-    const TeamActionResponse created =
-        runTask(sync.createTeam(QStringLiteral("Demo Bots"), QStringLiteral("9042"), QStringLiteral("Ann")));
+    const TeamActionResponse created = runTask(sync.createTeam(owner_->auth.sessionWork(), QStringLiteral("Demo Bots"),
+                                                               QStringLiteral("9042"), QStringLiteral("Ann")));
     QVERIFY2(created.success, qPrintable(created.detail.value_or(QString())));
     QCOMPARE(created.role, QStringLiteral("owner"));
     QVERIFY(created.permissions.contains(QStringLiteral("edit_team_settings")));
@@ -91,19 +94,22 @@ void TestDevBackendTeam::createJoinAndAccountSync()
              qPrintable(joinCode_));
     QCOMPARE(created.team->value(QStringLiteral("team_number")).toString(), QStringLiteral("9042"));
 
-    const TeamActionResponse again = runTask(sync.createTeam(QStringLiteral("Second"), QStringLiteral("1"), QString()));
+    const TeamActionResponse again =
+        runTask(sync.createTeam(owner_->auth.sessionWork(), QStringLiteral("Second"), QStringLiteral("1"), QString()));
     QVERIFY(!again.success);
     QVERIFY(again.detail);
 
-    const TeamActionResponse wrong = runTask(scout_->sync.joinTeam(QStringLiteral("ZZZZZZ"), QStringLiteral("Bob")));
+    const TeamActionResponse wrong =
+        runTask(scout_->sync.joinTeam(scout_->auth.sessionWork(), QStringLiteral("ZZZZZZ"), QStringLiteral("Bob")));
     QVERIFY(!wrong.success);
     QVERIFY(wrong.detail);
-    const TeamActionResponse joined = runTask(scout_->sync.joinTeam(joinCode_, QStringLiteral("Bob")));
+    const TeamActionResponse joined =
+        runTask(scout_->sync.joinTeam(scout_->auth.sessionWork(), joinCode_, QStringLiteral("Bob")));
     QVERIFY(joined.success);
     QCOMPARE(joined.role, QStringLiteral("scout"));
     QCOMPARE(joined.team->value(QStringLiteral("name")).toString(), QStringLiteral("Demo Bots"));
 
-    const auto account = runTask(sync.authSync(QStringLiteral("Ann")));
+    const auto account = runTask(sync.authSync(owner_->auth.sessionWork(), QStringLiteral("Ann")));
     QVERIFY(account && account->team && account->roster);
     QCOMPARE(account->role, QStringLiteral("owner"));
     QCOMPARE(account->permissions, created.permissions);
@@ -120,7 +126,7 @@ void TestDevBackendTeam::createJoinAndAccountSync()
     QCOMPARE(second.value(QStringLiteral("role")).toString(), QStringLiteral("scout"));
 
     // Every sign-in posts the name it signed in with; the display name stays the member's own.
-    const auto later = runTask(sync.authSync(QStringLiteral("ann.login")));
+    const auto later = runTask(sync.authSync(owner_->auth.sessionWork(), QStringLiteral("ann.login")));
     QVERIFY(later && later->roster);
     QCOMPARE(later->roster->at(0).value(QStringLiteral("display_name")).toString(), QStringLiteral("Ann"));
 }
@@ -155,7 +161,7 @@ void TestDevBackendTeam::rolePermissions()
     QFETCH(QStringList, granted);
     QFETCH(QStringList, refused);
     setScoutRole(role);
-    const auto account = runTask(scout_->sync.authSync());
+    const auto account = runTask(scout_->sync.authSync(scout_->auth.sessionWork()));
     QVERIFY(account);
     QCOMPARE(account->role, role);
     for (const QString &p : granted)
@@ -169,13 +175,17 @@ void TestDevBackendTeam::roleChangesNeedRank()
 {
     setScoutRole(QStringLiteral("admin"));
     // An admin cannot touch the owner; nobody changes their own role; role names are exact.
-    QVERIFY(!runTask(scout_->sync.updateMemberRole(owner_->userId(), QStringLiteral("viewer"))));
-    QVERIFY(!runTask(scout_->sync.removeMember(owner_->userId())));
-    QVERIFY(!runTask(owner_->sync.updateMemberRole(owner_->userId(), QStringLiteral("viewer"))));
-    QVERIFY(!runTask(owner_->sync.updateMemberRole(scout_->userId(), QStringLiteral("Admin"))));
+    QVERIFY(!runTask(
+        scout_->sync.updateMemberRole(scout_->auth.sessionWork(), owner_->userId(), QStringLiteral("viewer"))));
+    QVERIFY(!runTask(scout_->sync.removeMember(scout_->auth.sessionWork(), owner_->userId())));
+    QVERIFY(!runTask(
+        owner_->sync.updateMemberRole(owner_->auth.sessionWork(), owner_->userId(), QStringLiteral("viewer"))));
+    QVERIFY(
+        !runTask(owner_->sync.updateMemberRole(owner_->auth.sessionWork(), scout_->userId(), QStringLiteral("Admin"))));
     setScoutRole(QStringLiteral("scout"));
-    QVERIFY(!runTask(scout_->sync.updateMemberRole(owner_->userId(), QStringLiteral("viewer"))));
-    const auto account = runTask(owner_->sync.authSync());
+    QVERIFY(!runTask(
+        scout_->sync.updateMemberRole(scout_->auth.sessionWork(), owner_->userId(), QStringLiteral("viewer"))));
+    const auto account = runTask(owner_->sync.authSync(owner_->auth.sessionWork()));
     QVERIFY(account);
     QCOMPARE(account->role, QStringLiteral("owner"));
 }
@@ -184,7 +194,7 @@ void TestDevBackendTeam::demoEventTeamsAndMatches()
 {
     SyncService &sync = owner_->sync;
     const int season = QDate::currentDate().year();
-    const auto events = runTask(sync.fetchEvents(season));
+    const auto events = runTask(sync.fetchEvents(owner_->auth.sessionWork(), season));
     QVERIFY(events);
     QCOMPARE(events->size(), 1);
     const EventData event = EventData::fromJson(events->first());
@@ -192,18 +202,18 @@ void TestDevBackendTeam::demoEventTeamsAndMatches()
     QVERIFY(!eventCode_.isEmpty());
     QCOMPARE(event.location, QStringLiteral("Riverton, OR"));
     QCOMPARE(event.startDate.toQDateTime().date().year(), season);
-    const auto lastYear = runTask(sync.fetchEvents(season - 1));
+    const auto lastYear = runTask(sync.fetchEvents(owner_->auth.sessionWork(), season - 1));
     QVERIFY(lastYear && lastYear->isEmpty());
 
     // The event is the team's: a scout may not choose it, and every member's sync carries it.
-    QVERIFY(!runTask(scout_->sync.selectEventForUser(eventCode_)));
-    QVERIFY(runTask(sync.selectEventForUser(eventCode_.toLower())));
-    const auto scoutAccount = runTask(scout_->sync.authSync());
+    QVERIFY(!runTask(scout_->sync.selectEventForUser(scout_->auth.sessionWork(), eventCode_)));
+    QVERIFY(runTask(sync.selectEventForUser(owner_->auth.sessionWork(), eventCode_.toLower())));
+    const auto scoutAccount = runTask(scout_->sync.authSync(scout_->auth.sessionWork()));
     QVERIFY(scoutAccount);
     QCOMPARE(ownRosterRow(*scoutAccount, scout_->userId()).value(QStringLiteral("selected_event_code")).toString(),
              eventCode_);
 
-    const auto teams = runTask(sync.fetchTeams(eventCode_));
+    const auto teams = runTask(sync.fetchTeams(owner_->auth.sessionWork(), eventCode_));
     QVERIFY(teams);
     QCOMPARE(teams->size(), 24);
     QSet<qint64> numbers;
@@ -214,10 +224,11 @@ void TestDevBackendTeam::demoEventTeamsAndMatches()
     }
     QCOMPARE(numbers.size(), 24);
 
-    const auto matches = runTask(sync.fetchMatches(eventCode_, QStringLiteral("Qualification")));
+    const auto matches =
+        runTask(sync.fetchMatches(owner_->auth.sessionWork(), eventCode_, QStringLiteral("Qualification")));
     QVERIFY(matches);
     QCOMPARE(matches->size(), 60);
-    QCOMPARE(runTask(sync.fetchMatches(eventCode_, QStringLiteral("Playoff")))->size(), 0);
+    QCOMPARE(runTask(sync.fetchMatches(owner_->auth.sessionWork(), eventCode_, QStringLiteral("Playoff")))->size(), 0);
     for (qsizetype i = 0; i < matches->size(); ++i) {
         const FrcMatch match = FrcMatch::fromJson(matches->at(i));
         QCOMPARE(match.matchNumber, qint64(i + 1));
@@ -229,26 +240,27 @@ void TestDevBackendTeam::demoEventTeamsAndMatches()
     }
 
     // Official details agree with the official score.
-    const auto details = runTask(sync.fetchMatchDetails(eventCode_, 1, QStringLiteral("Red")));
+    const auto details =
+        runTask(sync.fetchMatchDetails(owner_->auth.sessionWork(), eventCode_, 1, QStringLiteral("Red")));
     QVERIFY(details);
     QVERIFY(details->value(QStringLiteral("hubScore")).isObject());
     QVERIFY(details->value(QStringLiteral("endGameTowerRobot3")).isString());
     QCOMPARE(details->value(QStringLiteral("totalPoints")).toInteger(), *FrcMatch::fromJson(matches->first()).redScore);
-    QVERIFY(!runTask(sync.fetchMatchDetails(eventCode_, 31, QStringLiteral("Blue"))));
-    QVERIFY(!runTask(sync.fetchTeams(QStringLiteral("NOPE"))));
+    QVERIFY(!runTask(sync.fetchMatchDetails(owner_->auth.sessionWork(), eventCode_, 31, QStringLiteral("Blue"))));
+    QVERIFY(!runTask(sync.fetchTeams(owner_->auth.sessionWork(), QStringLiteral("NOPE"))));
 }
 
 void TestDevBackendTeam::reportsRoundTrip()
 {
     const QJsonObject report = matchReport(eventCode_, QStringLiteral("fast cycles"));
     const QString id = report.value(QStringLiteral("id")).toString();
-    QVERIFY(runTask(scout_->sync.submitMatchReport(report)));
-    QVERIFY(runTask(
-        scout_->sync.submitPitReport(QJsonObject{{"id", "pit-1"}, {"teamNumber", "249"}, {"eventCode", eventCode_}})));
+    QVERIFY(runTask(scout_->sync.submitMatchReport(scout_->auth.sessionWork(), report)));
+    QVERIFY(runTask(scout_->sync.submitPitReport(
+        scout_->auth.sessionWork(), QJsonObject{{"id", "pit-1"}, {"teamNumber", "249"}, {"eventCode", eventCode_}})));
 
     // The report pulls of another member's sync run bring both back.
     SyncService &sync = owner_->sync;
-    const ReportSyncResult pulled = runTask(sync.pullReports(eventCode_));
+    const ReportSyncResult pulled = runTask(sync.pullReports(owner_->auth.sessionWork(), eventCode_));
     QVERIFY(pulled.matchReports && pulled.pitReports);
     QCOMPARE(pulled.matchReports->size(), 1);
     QCOMPARE(pulled.matchReports->first().value(QStringLiteral("report_id")).toString(), id);
@@ -257,35 +269,38 @@ void TestDevBackendTeam::reportsRoundTrip()
              QStringLiteral("fast cycles"));
     QCOMPARE(pulled.pitReports->size(), 1);
     QCOMPARE(pulled.pitReports->first().value(QStringLiteral("report_id")).toString(), QStringLiteral("pit-1"));
-    QCOMPARE(runTask(sync.fetchMatchReports(QStringLiteral("OTHER")))->size(), 0);
+    QCOMPARE(runTask(sync.fetchMatchReports(owner_->auth.sessionWork(), QStringLiteral("OTHER")))->size(), 0);
 
-    QVERIFY(runTask(scout_->sync.updateMatchReport(id, matchReport(eventCode_, QStringLiteral("slow in auto")))));
+    QVERIFY(runTask(scout_->sync.updateMatchReport(scout_->auth.sessionWork(), id,
+                                                   matchReport(eventCode_, QStringLiteral("slow in auto")))));
     // A submission sent again (its answer was lost) replaces the copy instead of doubling it.
-    QVERIFY(runTask(scout_->sync.submitMatchReport(matchReport(eventCode_, QStringLiteral("slow in auto")))));
-    const auto match = runTask(sync.fetchMatchReports(eventCode_));
+    QVERIFY(runTask(scout_->sync.submitMatchReport(scout_->auth.sessionWork(),
+                                                   matchReport(eventCode_, QStringLiteral("slow in auto")))));
+    const auto match = runTask(sync.fetchMatchReports(owner_->auth.sessionWork(), eventCode_));
     QVERIFY(match);
     QCOMPARE(match->size(), 1);
     QCOMPARE(match->first().value(QStringLiteral("data")).toObject().value(QStringLiteral("notes")).toString(),
              QStringLiteral("slow in auto"));
 
     setScoutRole(QStringLiteral("viewer"));
-    QVERIFY(!runTask(scout_->sync.submitMatchReport(matchReport(eventCode_, QStringLiteral("x")))));
-    QCOMPARE(runTask(scout_->sync.deleteMatchReport(id)), std::optional<int>(403));
+    QVERIFY(!runTask(
+        scout_->sync.submitMatchReport(scout_->auth.sessionWork(), matchReport(eventCode_, QStringLiteral("x")))));
+    QCOMPARE(runTask(scout_->sync.deleteMatchReport(scout_->auth.sessionWork(), id)), std::optional<int>(403));
     setScoutRole(QStringLiteral("scout"));
 
     // The owner may remove anyone's report; a report that is gone is not found.
-    QCOMPARE(runTask(sync.deleteMatchReport(id)), std::optional<int>(200));
-    QCOMPARE(runTask(sync.deleteMatchReport(id)), std::optional<int>(404));
-    QCOMPARE(runTask(sync.fetchMatchReports(eventCode_))->size(), 0);
+    QCOMPARE(runTask(sync.deleteMatchReport(owner_->auth.sessionWork(), id)), std::optional<int>(200));
+    QCOMPARE(runTask(sync.deleteMatchReport(owner_->auth.sessionWork(), id)), std::optional<int>(404));
+    QCOMPARE(runTask(sync.fetchMatchReports(owner_->auth.sessionWork(), eventCode_))->size(), 0);
 }
 
 void TestDevBackendTeam::compatibilityAndModules()
 {
-    const auto compatibility = runTask(owner_->sync.checkCompatibility());
+    const auto compatibility = runTask(owner_->sync.checkCompatibility(owner_->auth.sessionWork()));
     QVERIFY(compatibility);
     QVERIFY(compatibility->compatible);
 
-    const auto manifest = runTask(owner_->sync.fetchModuleManifest());
+    const auto manifest = runTask(owner_->sync.fetchModuleManifest(owner_->auth.sessionWork()));
     QVERIFY(manifest);
     QStringList ids;
     for (const QJsonValue &entry : manifest->value(QStringLiteral("modules")).toArray())
@@ -293,10 +308,11 @@ void TestDevBackendTeam::compatibilityAndModules()
     QVERIFY(ids.contains(QStringLiteral("match_scouting")));
 
     const QStringList chosen{QStringLiteral("pit_scouting"), QStringLiteral("match_scouting")};
-    QVERIFY(runTask(owner_->sync.updateEnabledModules(chosen)));
-    QVERIFY(!runTask(owner_->sync.updateEnabledModules({QStringLiteral("no_such_module")})));
-    QVERIFY(!runTask(scout_->sync.updateEnabledModules({QStringLiteral("team_chat")})));
-    const auto account = runTask(scout_->sync.authSync());
+    QVERIFY(runTask(owner_->sync.updateEnabledModules(owner_->auth.sessionWork(), chosen)));
+    QVERIFY(
+        !runTask(owner_->sync.updateEnabledModules(owner_->auth.sessionWork(), {QStringLiteral("no_such_module")})));
+    QVERIFY(!runTask(scout_->sync.updateEnabledModules(scout_->auth.sessionWork(), {QStringLiteral("team_chat")})));
+    const auto account = runTask(scout_->sync.authSync(scout_->auth.sessionWork()));
     QVERIFY(account);
     QCOMPARE(ownRosterRow(*account, scout_->userId()).value(QStringLiteral("enabled_modules")).toArray(),
              QJsonArray::fromStringList(chosen));
@@ -305,23 +321,23 @@ void TestDevBackendTeam::compatibilityAndModules()
 void TestDevBackendTeam::leavingHandsOverAndEndsTheTeam()
 {
     // The owner leaving hands the team to the member left.
-    QVERIFY(runTask(owner_->sync.leaveTeam()).success);
-    const auto heir = runTask(scout_->sync.authSync());
+    QVERIFY(runTask(owner_->sync.leaveTeam(owner_->auth.sessionWork())).success);
+    const auto heir = runTask(scout_->sync.authSync(scout_->auth.sessionWork()));
     QVERIFY(heir && heir->roster);
     QCOMPARE(heir->role, QStringLiteral("owner"));
     QCOMPARE(heir->roster->size(), 1);
 
-    const auto former = runTask(owner_->sync.authSync());
+    const auto former = runTask(owner_->sync.authSync(owner_->auth.sessionWork()));
     QVERIFY(former);
     QVERIFY(!former->team);
     QCOMPARE(former->role, QStringLiteral("viewer"));
     QCOMPARE(former->permissions, ServerPermissions::guestDefaults().toList());
-    QVERIFY(!runTask(owner_->sync.fetchPitReports(eventCode_)));
-    QVERIFY(!runTask(owner_->sync.leaveTeam()).success);
+    QVERIFY(!runTask(owner_->sync.fetchPitReports(owner_->auth.sessionWork(), eventCode_)));
+    QVERIFY(!runTask(owner_->sync.leaveTeam(owner_->auth.sessionWork())).success);
 
     // The last member leaving ends the team and its join code.
-    QVERIFY(runTask(scout_->sync.leaveTeam()).success);
-    const TeamActionResponse late = runTask(owner_->sync.joinTeam(joinCode_, QString()));
+    QVERIFY(runTask(scout_->sync.leaveTeam(scout_->auth.sessionWork())).success);
+    const TeamActionResponse late = runTask(owner_->sync.joinTeam(owner_->auth.sessionWork(), joinCode_, QString()));
     QVERIFY(!late.success);
 }
 

@@ -159,7 +159,7 @@ private Q_SLOTS:
         world.backend().setHandler("DELETE", kMatchPath + "/*", [](const RecordedRequest &request) {
             return ScriptedReply::json(request.path.section('-', -1).toInt() < 50 ? 200 : 503, QByteArray("{}"));
         });
-        QCoro::Task<DeleteAllOutcome> deleting = c.deleteAllMatchReports({});
+        QCoro::Task<DeleteAllOutcome> deleting = c.deleteAllMatchReports(c.sessionWork());
         QTRY_VERIFY(c.unsentReports().waiting > 50 && c.unsentReports().waiting < 100);
 
         QWidget page;
@@ -209,7 +209,7 @@ private Q_SLOTS:
         world.backend().setReply("POST", kMatchPath, ScriptedReply::json(503, QByteArray("{}")));
         if (state == QLatin1String("session ended") || state == QLatin1String("signed out by the server")) {
             world.auth.standIn.endAllSessions();
-            QVERIFY(!runTask(world.auth.auth.refreshTokens()));
+            QVERIFY(!runTask(world.auth.auth.renewFor(world.auth.auth.sessionWork())));
             QVERIFY(world.auth.auth.sessionEnded());
         }
         runTask(c.addScoutingReport(matchReport("r1")));

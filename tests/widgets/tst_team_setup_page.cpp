@@ -265,7 +265,8 @@ private Q_SLOTS:
         QCOMPARE(runTask(f.world.auth.auth.login(QStringLiteral("bo"), QStringLiteral("secret"))).type,
                  AuthResultType::success);
         f.controller->setUsername(QStringLiteral("bo"));
-        QCOMPARE(runTask(f.controller->joinTeam(code.toLower())), std::optional<QString>());
+        QCOMPARE(runTask(f.controller->joinTeam(f.controller->sessionWork(), code.toLower())),
+                 std::optional<QString>());
         QCOMPARE(f.controller->currentTeam()->name, QStringLiteral("Robo Raptors"));
         QCOMPARE(f.controller->role(), AppRole::scout);
         QCOMPARE(f.world.teams().member(QStringLiteral("u2"))->joinCode, code);

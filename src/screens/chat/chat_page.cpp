@@ -194,6 +194,8 @@ QCoro::Task<void> ChatPage::init()
     QPointer<ChatService> chat = chat_;
     if (!scope)
         co_return;
+    // The chat opens under the session the page opened in, through the terms' question.
+    const SessionWork session = scope->services().auth.sessionWork();
     termsAccepted_ = LegalWebViewModal::hasAccepted(scope->services().preferences);
     if (!termsAccepted_) {
         const bool accepted = co_await LegalWebViewModal::show(this);
@@ -211,11 +213,11 @@ QCoro::Task<void> ChatPage::init()
         }
     }
     if (chat)
-        co_await chat->connectSocket();
+        co_await chat->connectSocket(session);
     if (chat)
-        co_await chat->loadConversations();
+        co_await chat->loadConversations(session);
     if (chat)
-        co_await chat->loadUnread();
+        co_await chat->loadUnread(session);
     if (!self)
         co_return;
     syncSelectionWithConversations();
@@ -348,7 +350,7 @@ void ChatPage::selectConversation(const QString &conversationId)
     redraw();
     if (chat_) {
         chat_->setActiveConversationId(conversationId);
-        chat_->loadMessages(conversationId);
+        chat_->loadMessages(sessionNow(), conversationId);
     }
 }
 
@@ -357,7 +359,7 @@ void ChatPage::openConversation(const QString &conversationId)
     selectedId_ = conversationId;
     remembered() = conversationId;
     chat_->setActiveConversationId(conversationId);
-    chat_->loadMessages(conversationId);
+    chat_->loadMessages(sessionNow(), conversationId);
 }
 
 void ChatPage::clearSelection()
@@ -370,11 +372,14 @@ void ChatPage::clearSelection()
 QCoro::Task<void> ChatPage::refreshConversations()
 {
     QPointer<ChatService> chat = chat_;
+    const SessionWork session = sessionNow();
     if (chat)
-        co_await chat->loadConversations();
+        co_await chat->loadConversations(session);
     if (chat)
-        co_await chat->loadUnread();
+        co_await chat->loadUnread(session);
 }
+
+SessionWork ChatPage::sessionNow() const { return scope_ ? scope_->services().auth.sessionWork() : SessionWork(); }
 
 QCoro::Task<void> ChatPage::showNewChatSheet(NewChatMode mode)
 {
@@ -388,15 +393,17 @@ QCoro::Task<void> ChatPage::showNewChatSheet(NewChatMode mode)
         SnackBarHost::ensure(this)->show(QStringLiteral("No teammate usernames available yet."));
         co_return;
     }
+    // The conversation is made under the session the member opened the sheet in.
+    const SessionWork session = sessionNow();
     const std::optional<NewChatDraft> draft = co_await NewChatSheet::open(this, mode, candidates);
-    if (!self || !draft || !chat)
+    if (!self || !draft || !chat || !session.live())
         co_return;
     ChatCreateResult created;
     if (draft->mode == NewChatMode::directMessage)
-        created = co_await chat->createDirectMessage(draft->memberIds.value(0));
+        created = co_await chat->createDirectMessage(session, draft->memberIds.value(0));
     else
-        created = co_await chat->createGroupChat(draft->memberIds, draft->groupName);
-    if (!self)
+        created = co_await chat->createGroupChat(session, draft->memberIds, draft->groupName);
+    if (!self || created.sessionEnded)
         co_return;
     if (!created.ok()) {
         SnackBarOptions options;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "logic/new_chat.h"
+#include "services/session_work.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -53,6 +54,8 @@ public:
     // What the list's actions do.
     void selectConversation(const QString &conversationId);
     QCoro::Task<void> refreshConversations();
+    // The session held now, for what the member does now (taken before any wait of it).
+    SessionWork sessionNow() const;
     QCoro::Task<void> showNewChatSheet(NewChatMode mode);
     QCoro::Task<void> reviewTerms();
 

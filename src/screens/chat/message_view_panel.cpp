@@ -358,7 +358,7 @@ void MessageViewPanel::handleMarkRead()
 {
     const std::optional<QString> newest = newestConfirmedId(chat_.getMessages(conversationId_));
     if (newest)
-        chat_.markRead(conversationId_, *newest);
+        chat_.markRead(controller_.sessionWork(), conversationId_, *newest);
 }
 
 void MessageViewPanel::onScroll()
@@ -381,7 +381,7 @@ QCoro::Task<void> MessageViewPanel::loadOlder()
     QPointer<MessageViewPanel> self(this);
     QPointer<ChatService> chat(&chat_);
     const QString conversation = conversationId_;
-    co_await chat->loadMessages(conversation, *oldest);
+    co_await chat->loadMessages(controller_.sessionWork(), conversation, *oldest);
     if (!self)
         co_return;
     loadingOlder_ = false;

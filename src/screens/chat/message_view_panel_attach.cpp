@@ -273,6 +273,8 @@ QCoro::Task<void> MessageViewPanel::pickAndUpload(ChatMediaKind kind)
     QPointer<ChatService> chat(&chat_);
     QPointer<LoadingTaskController> tasks(&scope_->services().loadingTasks);
     const QString conversation = conversationId_;
+    // The upload is the session's the member chose the file in: the picker's wait included.
+    const SessionWork session = controller_.sessionWork();
     std::optional<QString> task;
     try {
         // Nothing says "uploading" while the member is still choosing the file.
@@ -286,12 +288,14 @@ QCoro::Task<void> MessageViewPanel::pickAndUpload(ChatMediaKind kind)
             picked = co_await picker.pickVideo();
         if (self)
             picking_ = false;
-        if (picked && self && chat && tasks) {
+        if (picked && self && chat && tasks && session.live()) {
             setUploading(true);
             task = tasks->startTask(image ? QStringLiteral("Uploading Image") : QStringLiteral("Uploading Video"));
             const PreparedPicture prepared = image ? preparePicture(*picked) : PreparedPicture{*picked, nullptr};
-            const ChatUploadResult result = co_await chat->uploadMediaAttachment(conversation, prepared.file, kind);
-            if (self) {
+            const ChatUploadResult result =
+                co_await chat->uploadMediaAttachment(session, conversation, prepared.file, kind);
+            // One whose session ended on the way is nobody's: nothing attached, nothing said.
+            if (self && !result.sessionEnded) {
                 if (result.failed())
                     showUploadError(*result.error);
                 else if (result.embed)

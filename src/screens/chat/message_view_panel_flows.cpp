@@ -1,6 +1,7 @@
 // The panel's send, edit, delete, retry and reply-jump flows.
 #include "screens/chat/message_view_panel.h"
 
+#include "core/app_controller.h"
 #include "services/chat_service.h"
 #include "widgets/chat/compose_bar.h"
 #include "widgets/chat/compose_field.h"
@@ -18,6 +19,7 @@ QCoro::Task<void> MessageViewPanel::handleSend(QString text)
 {
     QPointer<MessageViewPanel> self(this);
     QPointer<ChatService> chat(&chat_);
+    const SessionWork session = controller_.sessionWork();
     if (editingMessageId_) {
         const QString messageId = *editingMessageId_;
         // Saving the text as it stands is no edit: nothing goes out and nothing is marked edited.
@@ -27,7 +29,7 @@ QCoro::Task<void> MessageViewPanel::handleSend(QString text)
             cancelEdit();
             co_return;
         }
-        co_await chat->editMessage(messageId, text);
+        co_await chat->editMessage(session, messageId, text);
         // The edit ends only if the member has not switched to another one meanwhile.
         if (self && editingMessageId_ == messageId)
             cancelEdit();
@@ -40,7 +42,7 @@ QCoro::Task<void> MessageViewPanel::handleSend(QString text)
     refreshCompose();
     const QString conversation = conversationId_;
     const std::optional<QString> content = text.isEmpty() ? std::nullopt : std::optional<QString>(text);
-    QCoro::Task<void> sending = chat->sendMessage(conversation, embeds, content);
+    QCoro::Task<void> sending = chat->sendMessage(session, conversation, embeds, content);
     // The message shows as pending before the first wait of the send.
     scrollToBottom();
     co_await std::move(sending);
@@ -80,19 +82,21 @@ QCoro::Task<void> MessageViewPanel::confirmDelete(ChatMessage message)
 {
     QPointer<MessageViewPanel> self(this);
     QPointer<ChatService> chat(&chat_);
+    // Deleted under the session the member asked in, or not at all.
+    const SessionWork session = controller_.sessionWork();
     const bool confirmed = co_await confirmDialog(
         this, QStringLiteral("Delete Message"),
         QStringLiteral("This message will be removed for everyone. This cannot be undone."), QStringLiteral("Delete"),
         QStringLiteral("Cancel"), true);
-    if (!self || !chat || !confirmed)
+    if (!self || !chat || !confirmed || !session.live())
         co_return;
-    chat->deleteMessage(message.id);
+    chat->deleteMessage(session, message.id);
 }
 
 void MessageViewPanel::retry(const ChatMessage &message)
 {
     if (message.idempotencyKey)
-        chat_.retrySend(conversationId_, *message.idempotencyKey);
+        chat_.retrySend(controller_.sessionWork(), conversationId_, *message.idempotencyKey);
 }
 
 QCoro::Task<void> MessageViewPanel::jumpToReplyMessage(QString messageId)
@@ -100,6 +104,7 @@ QCoro::Task<void> MessageViewPanel::jumpToReplyMessage(QString messageId)
     QPointer<MessageViewPanel> self(this);
     QPointer<ChatService> chat(&chat_);
     const QString conversation = conversationId_;
+    const SessionWork session = controller_.sessionWork();
     for (int attempt = 0; attempt < 8; ++attempt) {
         if (!self || !chat)
             co_return;
@@ -123,7 +128,7 @@ QCoro::Task<void> MessageViewPanel::jumpToReplyMessage(QString messageId)
         const std::optional<QString> oldest = oldestConfirmedId(cached);
         if (!oldest || chat->reachedHistoryStart(conversation))
             break; // nothing older to fetch
-        co_await chat->loadMessages(conversation, *oldest);
+        co_await chat->loadMessages(session, conversation, *oldest);
     }
     if (self)
         showSnack(QStringLiteral("Replied-to message was not found locally."), 4);

@@ -141,6 +141,8 @@ QCoro::Task<void> OptionsTab::generate(GenerateMode mode)
     QPointer<OptionsTab> self(this);
     QPointer<AppController> controller(&scope_->controller());
     QPointer<LoadingTaskController> tasks(&scope_->services().loadingTasks);
+    // The reports go under the session the member asked in, through the dialog's wait.
+    const SessionWork session = controller->sessionWork();
     const auto &team = controller->currentTeam();
     QPointer<GenerateDialog> dialog(new GenerateDialog(mode, team.has_value(), team ? team->teamNumber : QString(), this));
     dialog->open();
@@ -168,7 +170,7 @@ QCoro::Task<void> OptionsTab::generate(GenerateMode mode)
 
     try {
         if (controller->selectedEventCode() != kTestEventCode)
-            co_await controller->selectEvent(kTestEventCode);
+            co_await controller->selectEvent(session, kTestEventCode);
         if (controller && !reports.pit.isEmpty())
             co_await controller->savePitReportsBatch(reports.pit);
         if (controller && !reports.match.isEmpty())
@@ -195,9 +197,9 @@ QCoro::Task<void> OptionsTab::generate(GenerateMode mode)
         QJsonObject json = pit ? reports.pit.at(i).toJson() : reports.match.at(i - reports.pit.size()).toJson();
         json.insert(QStringLiteral("team_code"), teamCode);
         if (pit)
-            sync->pushPitReport(json);
+            sync->pushPitReport(session, json);
         else
-            sync->pushScoutingReport(json);
+            sync->pushScoutingReport(session, json);
         ++sent;
         if (tasks)
             tasks->updateTask(id, sent);
@@ -220,6 +222,7 @@ QCoro::Task<void> OptionsTab::runStress(bool local)
     QPointer<AppController> controller(&scope_->controller());
     QPointer<LoadingTaskController> tasks(&scope_->services().loadingTasks);
     const QString label = local ? QStringLiteral("Nuke Local") : QStringLiteral("Nuke");
+    const SessionWork session = controller->sessionWork();
     QString text = QStringLiteral("This runs an extreme pressure test against the %1 by sending randomized malformed "
                                   "data. Continue?")
                        .arg(local ? QStringLiteral("local cache") : QStringLiteral("server"));
@@ -256,6 +259,7 @@ QCoro::Task<void> OptionsTab::runStress(bool local)
             for (const PitScoutingReport &r : controller->pitReports())
                 input.localTeamNumbers.append(r.teamNumber);
             input.seed = nextSeed();
+            input.session = session;
             const ServerStressResult r = co_await stress::runServer(&controller->syncService(), input);
             snackText = serverStressSnackText(r);
         }

@@ -59,7 +59,7 @@ QCoro::Task<void> clearList(QPointer<AppController> controller, QCoro::Task<void
 QCoro::Task<void> switchToTestEvent(QPointer<AppController> controller)
 {
     if (controller)
-        co_await controller->selectEvent(kTestEventCode);
+        co_await controller->selectEvent(controller->sessionWork(), kTestEventCode);
 }
 } // namespace
 

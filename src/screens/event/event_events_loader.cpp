@@ -35,7 +35,7 @@ QCoro::Task<void> EventSeasonLoader::run()
         if (!controller)
             co_return;
         const int season = season_;
-        const bool fetched = co_await controller->refreshEvents(season);
+        const bool fetched = co_await controller->refreshEvents(controller->sessionWork(), season);
         if (!self)
             co_return;
         served_ = serving;

@@ -119,13 +119,14 @@ QWidget *previewContent(const EventData &event, bool live, bool past, bool selec
     return content;
 }
 
-QCoro::Task<void> selectEvent(QPointer<QWidget> card, EventData event, QPointer<AppController> controller,
-                              QPointer<LoadingTaskController> tasks, std::function<void(int)> onSwitchTab)
+QCoro::Task<void> selectEvent(QPointer<QWidget> card, SessionWork session, EventData event,
+                              QPointer<AppController> controller, QPointer<LoadingTaskController> tasks,
+                              std::function<void(int)> onSwitchTab)
 {
     if (!controller)
         co_return;
     const QString task = tasks ? tasks->startTask(QStringLiteral("Switching to ") + event.name) : QString();
-    co_await controller->selectEvent(event.eventCode);
+    co_await controller->selectEvent(session, event.eventCode);
     // Completed whether or not the card is still there: the title bar must not keep it.
     if (tasks)
         tasks->completeTask(task);
@@ -148,14 +149,16 @@ QCoro::Task<void> showEventPreview(QPointer<QWidget> card, EventData event, QPoi
     const bool live = isEventLive(event, now);
     const bool past = isEventPast(event, now);
     const bool selected = controller->selectedEventCode() == event.eventCode;
+    // What the member chooses in the preview is done under the session it opened in.
+    const SessionWork session = controller->sessionWork();
 
     BottomSheetOptions options;
     options.scrollControlled = true;
     const QVariant choice = co_await showBottomSheet(card, previewContent(event, live, past, selected), options);
     if (choice == kSelect) {
-        co_await selectEvent(card, event, controller, tasks, onSwitchTab);
+        co_await selectEvent(card, session, event, controller, tasks, onSwitchTab);
     } else if (choice == kShare && card) {
-        co_await showShareToChatSheet(card, chat, eventShareEmbed(event));
+        co_await showShareToChatSheet(card, chat, session, eventShareEmbed(event));
     }
 }
 

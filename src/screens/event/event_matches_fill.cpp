@@ -39,15 +39,15 @@ QCoro::Task<bool> addReport(QPointer<AppController> controller, ScoutingReport r
     }
 }
 
-QCoro::Task<std::optional<QJsonObject>> fetchDetails(QPointer<AppController> controller, QString eventCode,
-                                                     qint64 matchNumber, QString alliance)
+QCoro::Task<std::optional<QJsonObject>> fetchDetails(QPointer<AppController> controller, SessionWork session,
+                                                     QString eventCode, qint64 matchNumber, QString alliance)
 {
     if (!controller)
         co_return std::nullopt;
     QPointer<SyncService> sync = &controller->syncService();
     if (!sync)
         co_return std::nullopt;
-    co_return co_await sync->fetchMatchDetailsWithRetry(eventCode, int(matchNumber), alliance);
+    co_return co_await sync->fetchMatchDetailsWithRetry(session, eventCode, int(matchNumber), alliance);
 }
 
 } // namespace
@@ -57,6 +57,9 @@ QCoro::Task<void> EventMatchesTab::addMissingForMatch(QPointer<EventMatchesTab> 
 {
     if (!self || !controller)
         co_return;
+    // The fill is the member's who asked: its reports are made only while nothing of the device's
+    // sessions changed meanwhile.
+    const SessionWork session = controller->sessionWork();
     const std::optional<QString> eventCode = controller->selectedEventCode();
     const std::optional<TeamData> team = controller->currentTeam();
     if (!eventCode || !team)
@@ -80,13 +83,14 @@ QCoro::Task<void> EventMatchesTab::addMissingForMatch(QPointer<EventMatchesTab> 
     std::optional<QJsonObject> redDetails;
     std::optional<QJsonObject> blueDetails;
     if (!redMissing.isEmpty())
-        redDetails = co_await fetchDetails(controller, *eventCode, match.matchNumber, red);
+        redDetails = co_await fetchDetails(controller, session, *eventCode, match.matchNumber, red);
     if (!blueMissing.isEmpty())
-        blueDetails = co_await fetchDetails(controller, *eventCode, match.matchNumber, blue);
+        blueDetails = co_await fetchDetails(controller, session, *eventCode, match.matchNumber, blue);
 
     int added = 0;
     const auto ownIds = std::make_shared<QSet<QString>>();
-    if (controller) {
+    const bool stillTheirs = session.current();
+    if (controller && stillTheirs) {
         const AutoFillSource source{team->id, *eventCode, controller->userId(), controller->username()};
         const struct {
             const QString &alliance;
@@ -114,13 +118,15 @@ QCoro::Task<void> EventMatchesTab::addMissingForMatch(QPointer<EventMatchesTab> 
         co_return;
     self->fillingKeys_.remove(key);
     self->rebuild();
-    self->showMessage(addedReportsMessage(added, matchLabel(match)));
+    if (stillTheirs)
+        self->showMessage(addedReportsMessage(added, matchLabel(match)));
 }
 
 QCoro::Task<void> EventMatchesTab::addAllMissing(QPointer<EventMatchesTab> self, QPointer<AppController> controller)
 {
     if (!self || !controller || self->addingAll_)
         co_return;
+    const SessionWork session = controller->sessionWork();
     const std::optional<QString> eventCode = controller->selectedEventCode();
     if (!eventCode)
         co_return;
@@ -140,11 +146,11 @@ QCoro::Task<void> EventMatchesTab::addAllMissing(QPointer<EventMatchesTab> self,
     QList<std::optional<QJsonObject>> details;
     details.reserve(groups.size());
     for (const MissingGroup &group : groups)
-        details.append(co_await fetchDetails(controller, *eventCode, group.match.matchNumber, group.alliance));
+        details.append(co_await fetchDetails(controller, session, *eventCode, group.match.matchNumber, group.alliance));
 
     qint64 handled = 0;
     const auto ownIds = std::make_shared<QSet<QString>>();
-    for (qsizetype i = 0; i < groups.size(); ++i) {
+    for (qsizetype i = 0; i < groups.size() && session.current(); ++i) {
         const MissingGroup &group = groups.at(i);
         const FuelShare share = computeDistributedFuel(
             details.at(i), eventAllianceReports(reports, group.match.matchNumber, group.alliance, *eventCode),
@@ -155,7 +161,7 @@ QCoro::Task<void> EventMatchesTab::addAllMissing(QPointer<EventMatchesTab> self,
                 tasks->updateTask(taskId, handled);
             // The team is read for every report: a member who left the team meanwhile makes no
             // more reports in its name.
-            if (controller && controller->currentTeam()) {
+            if (controller && controller->currentTeam() && session.current()) {
                 const AutoFillSource source{controller->currentTeam()->id, *eventCode, controller->userId(),
                                             controller->username()};
                 co_await addReport(controller,

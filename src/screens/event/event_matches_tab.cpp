@@ -350,7 +350,7 @@ QCoro::Task<void> EventMatchesTab::refreshMatches(QPointer<EventMatchesTab> self
     self->rebuild();
     bool fetched = false;
     try {
-        fetched = co_await controller->refreshMatches(level);
+        fetched = co_await controller->refreshMatches(controller->sessionWork(), level);
     } catch (...) {
         // A list that could not be stored stays as it was; the tab only stops waiting.
         qCWarning(lcApp).noquote() << QStringLiteral("Matches refresh failed: ")

@@ -145,7 +145,8 @@ BottomSheet *showTeamDetail(QWidget *context, const EventTeam &team, Navigator &
     QPointer<ChatService> chatGuard(&chat);
     QObject::connect(mention, &QPushButton::clicked, sheet, [sheet, team, card, chatGuard] {
         sheet->closeWith();
-        showShareToChatSheet(card.data(), chatGuard, teamShareEmbed(team));
+        if (chatGuard)
+            showShareToChatSheet(card.data(), chatGuard, chatGuard->sessionNow(), teamShareEmbed(team));
     });
     return sheet;
 }

@@ -141,7 +141,7 @@ QCoro::Task<void> EventTeamsTab::refreshTeams()
         co_return;
     ++reloads_;
     rebuild();
-    co_await controller->refreshTeams();
+    co_await controller->refreshTeams(controller->sessionWork());
     if (!self)
         co_return;
     --reloads_;

@@ -98,8 +98,10 @@ QCoro::Task<void> OnboardingPage::runAuthDone()
         pager_->animateTo(kTeamStep);
         co_return;
     }
-    // The login step keeps its busy ring meanwhile.
-    co_await controller->performAuthSync();
+    // The login step keeps its busy ring meanwhile; the sync and a join of a code that came by
+    // link are the session's just signed in.
+    const SessionWork session = controller->sessionWork();
+    co_await controller->performAuthSync(session);
     if (!self || !controller)
         co_return;
     if (controller->currentTeam()) {
@@ -109,7 +111,7 @@ QCoro::Task<void> OnboardingPage::runAuthDone()
     if (const std::optional<QString> incoming = controller->incomingJoinCode()) {
         const QString code = *incoming;
         controller->clearIncomingJoinCode();
-        const std::optional<QString> error = co_await controller->joinTeam(code);
+        const std::optional<QString> error = co_await controller->joinTeam(session, code);
         if (!self)
             co_return;
         // A failed join says nothing here: the team step lets the member type the code or skip.

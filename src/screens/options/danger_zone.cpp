@@ -89,13 +89,15 @@ QCoro::Task<void> DangerZone::confirmDeleteAllReports(bool match)
 {
     QPointer<DangerZone> self(this);
     const QString kind = match ? QStringLiteral("Match") : QStringLiteral("Pit");
+    // The deletions go under the session the member asked in, through the question's wait.
+    const SessionWork session = controller_ ? controller_->sessionWork() : SessionWork();
     const bool confirmed = co_await showDangerSheet(
         this,
         QStringLiteral("This will permanently delete all %1 reports from the server for your team. This cannot be undone.")
             .arg(kind.toLower()),
         QStringLiteral("Delete All"), QStringLiteral("delete_forever"),
         QStringLiteral("Delete All %1 Reports?").arg(kind));
-    if (!self || !confirmed || !controller_ || !tasks_)
+    if (!self || !confirmed || !controller_ || !tasks_ || !session.current())
         co_return;
     QPointer<LoadingTaskController> tasks = tasks_;
     QPointer<QWidget> host = window();
@@ -108,9 +110,9 @@ QCoro::Task<void> DangerZone::confirmDeleteAllReports(bool match)
     try {
         // Not one conditional expression with a co_await in each branch: g++ 12 starts both.
         if (match)
-            outcome = co_await controller_->deleteAllMatchReports(progress);
+            outcome = co_await controller_->deleteAllMatchReports(session, progress);
         else
-            outcome = co_await controller_->deleteAllPitReports(progress);
+            outcome = co_await controller_->deleteAllPitReports(session, progress);
     } catch (const std::exception &e) {
         qCWarning(lcApp).noquote() << QStringLiteral("Delete all reports failed: ") + QString::fromUtf8(e.what());
     }
@@ -131,6 +133,9 @@ QCoro::Task<void> DangerZone::confirmFactoryReset()
     QPointer<DangerZone> self(this);
     if (!controller_ || !auth_ || !tasks_)
         co_return;
+    // The reset is the session's held as the member asks: the deletion goes under it only, and
+    // nothing of it is done once another session began meanwhile.
+    const SessionWork session = auth_->sessionWork();
     const bool signedIn = auth_->isLoggedIn();
     const QString message =
         signedIn ? QStringLiteral("This will permanently delete your account, team membership, and settings on the "
@@ -138,7 +143,7 @@ QCoro::Task<void> DangerZone::confirmFactoryReset()
                  : QStringLiteral("This will clear all local settings and data. This cannot be undone.");
     const bool confirmed = co_await showDangerSheet(this, message, QStringLiteral("Delete Everything"),
                                                     QStringLiteral("warning"), QStringLiteral("Factory Reset"));
-    if (!self || !confirmed || !controller_ || !auth_ || !tasks_)
+    if (!self || !confirmed || !controller_ || !auth_ || !tasks_ || !session.current())
         co_return;
     QPointer<LoadingTaskController> tasks = tasks_;
     QPointer<AppController> controller = controller_;
@@ -147,19 +152,14 @@ QCoro::Task<void> DangerZone::confirmFactoryReset()
     const QString task = tasks->startTask(QStringLiteral("Factory Reset"));
     try {
         if (signedIn) {
-            const std::optional<QString> reason = co_await auth->deleteAccount();
-            if (reason) {
-                // Nothing on this machine is touched: the member stays signed in.
+            const AccountDeletion deletion = co_await auth->deleteAccount(session);
+            if (!deletion.deleted) {
+                // Nothing on this machine is touched: the member stays signed in, or the session
+                // ended first (then whoever holds the device now hears nothing of it).
                 if (tasks)
                     tasks->completeTask(task);
-                if (self && host)
-                    showErrorSnack(host, *reason);
-                co_return;
-            }
-            // Signed in again while the deletion was on its way: the device is that session's now.
-            if (auth && auth->holdsAccount()) {
-                if (tasks)
-                    tasks->completeTask(task);
+                if (self && host && deletion.error)
+                    showErrorSnack(host, *deletion.error);
                 co_return;
             }
         }

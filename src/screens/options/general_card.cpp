@@ -137,7 +137,7 @@ void GeneralCard::switchModule(SettingsRow *row, const QString &moduleId, bool o
         SnackBarHost::ensure(this)->show(QStringLiteral("At least one module stays on."));
         return;
     }
-    controller_.setModuleEnabled(moduleId, on);
+    controller_.setModuleEnabled(controller_.sessionWork(), moduleId, on);
 }
 
 void GeneralCard::editUsername()

@@ -185,14 +185,16 @@ void TeamSection::editTeam()
 QCoro::Task<void> TeamSection::confirmLeaveTeam()
 {
     QPointer<TeamSection> self(this);
+    const SessionWork session = controller_.sessionWork();
     const bool confirmed =
         co_await showDangerSheet(this, QStringLiteral("You will lose access to team data until you rejoin."),
                                  QStringLiteral("Leave"), QStringLiteral("group_remove"), QStringLiteral("Leave Team?"));
-    if (!self || !confirmed)
+    if (!self || !confirmed || !session.current())
         co_return;
     QPointer<QWidget> host = window();
-    const std::optional<QString> failure = co_await controller_.leaveTeam();
-    if (failure && self && host)
+    const std::optional<QString> failure = co_await controller_.leaveTeam(session);
+    // One dropped with its session is nobody's to hear of.
+    if (failure && self && host && session.current())
         showErrorSnack(host, QStringLiteral("Could not leave team: ") + *failure);
 }
 

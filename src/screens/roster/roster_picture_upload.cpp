@@ -9,7 +9,7 @@
 namespace quorvel {
 
 QCoro::Task<void> uploadProfilePicture(QPointer<ProfileSheet> sheet, QPointer<LoadingTaskController> tasks,
-                                       QPointer<SyncService> sync, PicturePicker *picker)
+                                       QPointer<SyncService> sync, SessionWork session, PicturePicker *picker)
 {
     if (!sheet || !tasks)
         co_return;
@@ -27,15 +27,15 @@ QCoro::Task<void> uploadProfilePicture(QPointer<ProfileSheet> sheet, QPointer<Lo
     if (picked && sync) {
         // Lives in this frame, so an upload under way ends even when the sheet closes.
         ProfilePictureUpload upload(*sync);
-        outcome = co_await upload.upload(*picked);
+        outcome = co_await upload.upload(session, *picked);
     }
     if (tasks)
         tasks->completeTask(taskId);
     if (!sheet)
         co_return;
     sheet->setUploading(false);
-    if (!picked)
-        co_return; // cancelled: no message
+    if (!picked || outcome.sessionEnded)
+        co_return; // cancelled, or its session ended: no message
     if (outcome.pictureUrl)
         sheet->setPictureAddress(*outcome.pictureUrl);
     else

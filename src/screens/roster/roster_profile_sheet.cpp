@@ -1,6 +1,7 @@
 #include "screens/roster/roster_profile_sheet.h"
 
 #include "app/app_scope.h"
+#include "services/auth_service.h"
 #include "core/app_controller.h"
 #include "platform/clock.h"
 #include "screens/roster/roster_parts.h"
@@ -276,7 +277,7 @@ void ProfileSheet::pickImage()
     if (uploading_ || !scope_)
         return;
     uploadProfilePicture(this, &scope_->services().loadingTasks, &scope_->services().sync,
-                         scope_->services().picturePicker);
+                         scope_->services().auth.sessionWork(), scope_->services().picturePicker);
 }
 
 void ProfileSheet::setUploading(bool uploading)
@@ -331,7 +332,7 @@ QCoro::Task<void> ProfileSheet::saveFlow()
     const bool editing = editing_;
     bool stored = true;
     try {
-        co_await controller->addRosterMember(member);
+        co_await controller->addRosterMember(controller->sessionWork(), member);
     } catch (const std::exception &e) {
         stored = false;
         qWarning("[ProfileSheet] saving the profile failed: %s", e.what());

@@ -110,8 +110,10 @@ QCoro::Task<void> changeRoleFlow(QPointer<QWidget> page, QPointer<AppScope> scop
                                  QWidget *sheetContent)
 {
     const BottomSheetOptions options{.scrollControlled = true};
+    // The change is made under the session the sheet opened in, or not at all.
+    const SessionWork session = scope ? scope->controller().sessionWork() : SessionWork();
     const QVariant chosen = co_await showBottomSheet(page, sheetContent, options);
-    if (!chosen.isValid() || !scope || !page)
+    if (!chosen.isValid() || !scope || !page || !session.current())
         co_return;
     const AppRole role = AppRole(chosen.toInt());
     // The member's own role again is no change.
@@ -122,13 +124,13 @@ QCoro::Task<void> changeRoleFlow(QPointer<QWidget> page, QPointer<AppScope> scop
     const QString taskId = tasks->startTask(QStringLiteral("Updating Role"));
     bool ok = false;
     try {
-        ok = co_await controller->updateMemberRole(member.id, role);
+        ok = co_await controller->updateMemberRole(session, member.id, role);
     } catch (const std::exception &e) {
         qWarning("[RosterPage] role change failed: %s", e.what());
     }
     if (tasks)
         tasks->completeTask(taskId);
-    if (!page)
+    if (!page || !session.current())
         co_return;
     const QString name = member.displayName.isEmpty() ? QStringLiteral("Member") : member.displayName;
     if (ok)
@@ -146,17 +148,18 @@ QCoro::Task<void> removeFlow(QPointer<QWidget> page, QPointer<AppScope> scope, R
         + QStringLiteral(" from the roster?\n\nThis can only be undone by an admin.");
     options.confirmLabel = QStringLiteral("Remove");
     options.destructive = true;
+    const SessionWork session = scope ? scope->controller().sessionWork() : SessionWork();
     const bool confirmed = co_await confirmDialog(page, options);
-    if (!confirmed || !scope || !page)
+    if (!confirmed || !scope || !page || !session.current())
         co_return;
     QPointer<AppController> controller = &scope->controller();
     bool ok = false;
     try {
-        ok = co_await controller->removeMember(member.id);
+        ok = co_await controller->removeMember(session, member.id);
     } catch (const std::exception &e) {
         qWarning("[RosterPage] removal failed: %s", e.what());
     }
-    if (!page)
+    if (!page || !session.current())
         co_return;
     if (ok)
         snack(page, (member.displayName.isEmpty() ? QStringLiteral("Member") : member.displayName)

@@ -166,7 +166,8 @@ QCoro::Task<void> MatchScoutingForm::tryAutofill(QPointer<MatchScoutingForm> sel
     self->autofillInFlight_ = true;
     std::optional<QJsonObject> details;
     try {
-        details = co_await sync->fetchMatchDetails(*eventCode, int(target->matchNumber), target->alliance);
+        details = co_await sync->fetchMatchDetails(controller->sessionWork(), *eventCode, int(target->matchNumber),
+                                                   target->alliance);
     } catch (...) {
         qCWarning(lcApp).noquote() << "[MatchScoutingForm] match details failed:"
                                    << exceptionText(std::current_exception(), QStringLiteral("unknown error"));

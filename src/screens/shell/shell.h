@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/session_work.h"
 #include "screens/shell/shell_tabs.h"
 
 #include <QCoroTask>
@@ -82,8 +83,8 @@ private:
 
     // Join codes (shell_join.cpp).
     QCoro::Task<void> handleIncomingJoinCode(QString code);
-    QCoro::Task<void> autoJoin(QString code);
-    QCoro::Task<void> showAlreadyOnTeamDialog(QString code);
+    QCoro::Task<void> autoJoin(SessionWork session, QString code);
+    QCoro::Task<void> showAlreadyOnTeamDialog(SessionWork session, QString code);
     void showPendingJoinSnack(const QString &code);
 
     // Sign-out (shell_join.cpp).

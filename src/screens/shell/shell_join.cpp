@@ -69,26 +69,31 @@ void JoiningTeamDialog::closeEvent(QCloseEvent *event)
 
 QCoro::Task<void> Shell::handleIncomingJoinCode(QString code)
 {
+    // The link's join is the session's held as it arrives, through every question.
+    const SessionWork session = controller_.sessionWork();
     if (controller_.currentTeam())
-        co_await showAlreadyOnTeamDialog(code);
+        co_await showAlreadyOnTeamDialog(session, code);
     else
-        co_await autoJoin(code);
+        co_await autoJoin(session, code);
 }
 
-QCoro::Task<void> Shell::autoJoin(QString code)
+QCoro::Task<void> Shell::autoJoin(SessionWork session, QString code)
 {
     QPointer<Shell> self(this);
     auto *dialog = new JoiningTeamDialog(this);
     dialog->open();
     std::optional<QString> error;
     try {
-        error = co_await controller_.joinTeam(code);
+        error = co_await controller_.joinTeam(session, code);
     } catch (const std::exception &e) {
         error = QString::fromUtf8(e.what());
     }
     if (!self)
         co_return;
     dialog->finish();
+    // Its session ended on the way: whoever holds the device now is told nothing of it.
+    if (!session.current())
+        co_return;
     SnackBarHost *host = SnackBarHost::ensure(this);
     host->removeAll();
     if (error) {
@@ -104,7 +109,7 @@ QCoro::Task<void> Shell::autoJoin(QString code)
     host->show(QStringLiteral("Joined ") + name + QStringLiteral("!"), joined);
 }
 
-QCoro::Task<void> Shell::showAlreadyOnTeamDialog(QString code)
+QCoro::Task<void> Shell::showAlreadyOnTeamDialog(SessionWork session, QString code)
 {
     QPointer<Shell> self(this);
     const QString teamName = controller_.currentTeam() ? controller_.currentTeam()->name : QString();
@@ -118,15 +123,15 @@ QCoro::Task<void> Shell::showAlreadyOnTeamDialog(QString code)
     ConfirmDialog *dialog = ConfirmDialog::ask(this, options);
     dialog->setObjectName(QStringLiteral("alreadyOnTeamDialog"));
     const bool leave = co_await dialog->result();
-    if (!leave || !self)
+    if (!leave || !self || !session.current())
         co_return;
     std::optional<QString> error;
     try {
-        error = co_await controller_.leaveTeam();
+        error = co_await controller_.leaveTeam(session);
     } catch (const std::exception &e) {
         error = QString::fromUtf8(e.what());
     }
-    if (!self)
+    if (!self || !session.current())
         co_return;
     if (error) {
         SnackBarOptions failure;
@@ -134,7 +139,7 @@ QCoro::Task<void> Shell::showAlreadyOnTeamDialog(QString code)
         SnackBarHost::ensure(this)->show(QStringLiteral("Could not leave team: ") + *error, failure);
         co_return;
     }
-    co_await autoJoin(code);
+    co_await autoJoin(session, code);
 }
 
 void Shell::showPendingJoinSnack(const QString &code)

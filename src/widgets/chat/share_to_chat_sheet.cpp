@@ -184,7 +184,8 @@ QWidget *shareSheetContent(const QList<ChatConversation> &conversations, QWidget
 
 } // namespace
 
-QCoro::Task<void> showShareToChatSheet(QWidget *context, QPointer<ChatService> chat, ChatEmbed embed)
+QCoro::Task<void> showShareToChatSheet(QWidget *context, QPointer<ChatService> chat, SessionWork session,
+                                       ChatEmbed embed)
 {
     QPointer<QWidget> card(context);
     if (!card || !chat)
@@ -194,12 +195,12 @@ QCoro::Task<void> showShareToChatSheet(QWidget *context, QPointer<ChatService> c
 
     QList<ChatConversation> conversations = chat->conversations();
     if (conversations.isEmpty()) {
-        co_await chat->connectSocket();
+        co_await chat->connectSocket(session);
         if (chat)
-            co_await chat->loadConversations();
+            co_await chat->loadConversations(session);
         if (chat)
-            co_await chat->loadUnread();
-        if (!card || !chat)
+            co_await chat->loadUnread(session);
+        if (!card || !chat || !session.live())
             co_return;
         conversations = chat->conversations();
         if (conversations.isEmpty()) {
@@ -215,13 +216,13 @@ QCoro::Task<void> showShareToChatSheet(QWidget *context, QPointer<ChatService> c
     options.scrollControlled = true;
     options.showDragHandle = false;
     const QVariant picked = co_await showBottomSheet(card, shareSheetContent(conversations, card->window()), options);
-    if (!picked.isValid() || !chat)
+    if (!picked.isValid() || !chat || !session.live())
         co_return;
     const ChatConversation target = conversations.at(picked.toInt());
     const QString title = target.displayTitle();
     QList<ChatEmbed> embeds;
     embeds.append(embed); // no braced list here: g++ 12 cannot keep one across a co_await
-    co_await chat->sendMessage(target.id, embeds);
+    co_await chat->sendMessage(session, target.id, embeds);
     if (card && snacks)
         snacks->show(QStringLiteral("Shared to ") + title);
 }

@@ -63,9 +63,9 @@ public:
         restored();
         for (const RosterMember &m : {rosterMember("u1", "Ann", "ann"), rosterMember("u2", "Bo", "bo"),
                                       rosterMember("u3", "Cy", "cy")})
-            runTask(controller->addRosterMember(m));
+            runTask(controller->addRosterMember(controller->sessionWork(), m));
         chat.setConversations(QJsonArray{StandInChat::conversation("c1", StandInChat::at(0))});
-        runTask(chatService.loadConversations());
+        runTask(chatService.loadConversations(chatService.sessionNow()));
     }
     ~ChatPanelWorld()
     {
@@ -92,7 +92,7 @@ public:
     {
         chat.setHistory("c1", messages);
         if (!messages.isEmpty())
-            runTask(chatService.loadMessages("c1"));
+            runTask(chatService.loadMessages(chatService.sessionNow(), "c1"));
         chatService.setActiveConversationId(QStringLiteral("c1"));
         window = std::make_unique<QWidget>();
         window->resize(480, 640);

@@ -419,14 +419,14 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         RosterMember bo = ChatPageWorld::defaultRoster().at(1);
         bo.displayName = QStringLiteral("Bo Renamed");
-        runTask(controller.addRosterMember(bo));
+        runTask(controller.addRosterMember(controller.sessionWork(), bo));
         QTRY_COMPARE(w.chatService.knownUserLabels().value(QStringLiteral("u2")), QStringLiteral("Bo Renamed"));
         QCOMPARE(w.chatService.mentionKeys(), QStringList{"other"});
 
         // A changed own entry changes the keys, and they are handed over.
         RosterMember me = ChatPageWorld::defaultRoster().at(0);
         me.displayName = QStringLiteral("Annie");
-        runTask(controller.addRosterMember(me));
+        runTask(controller.addRosterMember(controller.sessionWork(), me));
         QTRY_VERIFY(w.chatService.mentionKeys().contains(QStringLiteral("annie")));
     }
 };

@@ -61,7 +61,7 @@ private Q_SLOTS:
         // Another message changes one row, not the others.
         QPointer<QWidget> m49 = panel.messageList()->builtRow("m49");
         w.chat.setHistory("c1", ChatPanelWorld::history(51));
-        runTask(w.chatService.loadMessages("c1", std::nullopt, QStringLiteral("m50")));
+        runTask(w.chatService.loadMessages(w.chatService.sessionNow(), "c1", std::nullopt, QStringLiteral("m50")));
         QTRY_COMPARE(panel.rows().size(), 51);
         QVERIFY(m49 && panel.messageList()->builtRow("m49") == m49.data());
         QVERIFY(panel.messageList()->visibleRow("m51"));
@@ -70,7 +70,7 @@ private Q_SLOTS:
     void viewportAndReadAcks()
     {
         ChatPanelWorld w;
-        w.chatService.connectSocket();
+        w.chatService.connectSocket(w.chatService.sessionNow());
         QVERIFY(waitUntil([&] { return w.chatService.isConnected(); }));
         MessageViewPanel &panel = w.open(ChatPanelWorld::history(60), false);
         // Scrolled up before the first frame: nothing is marked read.
@@ -280,7 +280,7 @@ private Q_SLOTS:
         MessageViewPanel &panel = w.open();
         QJsonArray history{message("m1", 1, "u2"), message("m2", 2, dee)};
         w.chat.setHistory("c1", history);
-        runTask(w.chatService.loadMessages("c1"));
+        runTask(w.chatService.loadMessages(w.chatService.sessionNow(), "c1"));
         const auto author = [&panel](const QString &id) {
             QWidget *row = panel.messageList()->builtRow(id);
             auto *bubble = row ? row->findChild<MessageBubble *>() : nullptr;
@@ -297,9 +297,9 @@ private Q_SLOTS:
         history.append(message("m4", 400, "0123456789-ghost"));
         history.append(message("m5", 600, "0123456789-ghost"));
         w.chat.setHistory("c1", history);
-        runTask(w.chatService.loadMessages("c1"));
+        runTask(w.chatService.loadMessages(w.chatService.sessionNow(), "c1"));
         QTRY_COMPARE(w.accountSyncs(), 2);
-        runTask(w.chatService.loadMessages("c1"));
+        runTask(w.chatService.loadMessages(w.chatService.sessionNow(), "c1"));
         QTest::qWait(50);
         QCOMPARE(w.accountSyncs(), 2);
         QTRY_COMPARE(author("m4"), QStringLiteral("01234567 0"));

@@ -233,7 +233,7 @@ private Q_SLOTS:
             QCOMPARE(pill()->property("mark").toString(),
                      online ? QStringLiteral("online") : QStringLiteral("offline"));
             w.auth.standIn.endAllSessions();
-            QVERIFY(!runTask(w.auth.auth.refreshTokens()));
+            QVERIFY(!runTask(w.auth.auth.renewFor(w.auth.auth.sessionWork())));
             QCOMPARE(w.auth.auth.signedOutByServer(), session == "signed out");
         }
         QTRY_COMPARE(pill()->property("mark").toString(), mark);

@@ -652,7 +652,7 @@ private Q_SLOTS:
         EventsWorld world;
         StandInChat chat(world.backend());
         chat.setConversations({StandInChat::conversation(QStringLiteral("c1"), StandInChat::at(1))});
-        runTask(world.chatService.loadConversations());
+        runTask(world.chatService.loadConversations(world.chatService.sessionNow()));
         EventData e = makeEvent(QStringLiteral("2026Mixd"), QStringLiteral("Mixed Case Regional"), 3);
         world.seasons.insert(2026, {e});
         world.loaded();
@@ -672,7 +672,7 @@ private Q_SLOTS:
                  QJsonArray{eventShareEmbed(e).toJson()});
         // The chat service outlives the test: leave it without conversations.
         chat.setConversations({});
-        runTask(world.chatService.loadConversations());
+        runTask(world.chatService.loadConversations(world.chatService.sessionNow()));
     }
 };
 

@@ -429,7 +429,7 @@ private Q_SLOTS:
         const EventTeam mentioned = team(1678, QStringLiteral("Example Robotics"));
         world.selectEvent({mentioned}, {mentioned});
         world.openLoaded();
-        runTask(world.chatService.loadConversations());
+        runTask(world.chatService.loadConversations(world.chatService.sessionNow()));
 
         BottomSheet *detail = world.openDetail(1678);
         QPointer<BottomSheet> guard(detail);

@@ -520,7 +520,7 @@ private Q_SLOTS:
         w.auth.seedOfflineCredential(QStringLiteral("u1"));
         w.signIn(QStringLiteral("u1"));
         w.auth.standIn.endAllSessions();
-        QVERIFY(!runTask(w.auth.auth.refreshTokens()));
+        QVERIFY(!runTask(w.auth.auth.renewFor(w.auth.auth.sessionWork())));
         QVERIFY(w.auth.auth.sessionEnded());
         runTask(f.controller->addScoutingReport(matchReport(QStringLiteral("r1"))));
 
@@ -575,7 +575,7 @@ private Q_SLOTS:
                                 {"team", QJsonObject{{"name", "Demo"}, {"team_number", "9042"}, {"join_code", "DEMO42"}}}};
         for (const char *method : {"GET", "POST"})
             w.backend().setReply(method, QStringLiteral("/api/auth/sync"), ScriptedReply::json(200, QJsonDocument(owner)));
-        runTask(f.controller->performAuthSync());
+        runTask(f.controller->performAuthSync(f.controller->sessionWork()));
         QVERIFY(f.controller->currentTeam());
         QCOMPARE(f.controller->role(), AppRole::owner);
         runTask(f.controller->addScoutingReport(matchReport(QStringLiteral("r1"))));

@@ -138,7 +138,7 @@ private Q_SLOTS:
 
         if (end == QLatin1String("server before")) {
             world.auth.standIn.endAllSessions();
-            QVERIFY(!runTask(world.auth.auth.refreshTokens()));
+            QVERIFY(!runTask(world.auth.auth.renewFor(world.auth.auth.sessionWork())));
             QVERIFY(world.auth.auth.sessionEnded());
         }
         world.click("deleteAllPitRow");

@@ -103,7 +103,7 @@ private Q_SLOTS:
                  std::optional<QStringList>(QStringList{"match_scouting"}));
         QVERIFY(!general->moduleRows().at(1)->toggle()->isChecked());
         // Nor does the controller store it when asked directly.
-        runTask(world.controller->setModuleEnabled("match_scouting", false));
+        runTask(world.controller->setModuleEnabled(world.controller->sessionWork(), "match_scouting", false));
         QCOMPARE(world.controller->enabledModules(), QStringList({"match_scouting"}));
     }
 

@@ -331,7 +331,7 @@ private Q_SLOTS:
         world.signIn();
         ReportsView *view = open(world, {report("a", "1", "red", 5), report("b", "2", "red", 3)});
         world.auth.standIn.endAllSessions();
-        QVERIFY(!runTask(world.auth.auth.refreshTokens()));
+        QVERIFY(!runTask(world.auth.auth.renewFor(world.auth.auth.sessionWork())));
         QVERIFY(world.auth.auth.sessionEnded());
         view->findChild<QPushButton *>(QStringLiteral("updateAll"))->click();
         QTRY_COMPARE(world.snackText(), QStringLiteral("Updated 2 reports. 2 will be sent when you sign in again."));

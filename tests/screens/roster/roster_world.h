@@ -80,7 +80,7 @@ public:
         return nullptr;
     }
     // A member's entry as the next sync brings it.
-    void change(const RosterMember &member) { runTask(controller->addRosterMember(member)); }
+    void change(const RosterMember &member) { runTask(controller->addRosterMember(controller->sessionWork(), member)); }
 };
 
 } // namespace quorvel::test

@@ -458,7 +458,7 @@ private Q_SLOTS:
         w.navigator().setTabIndex(int(shell.visibleTabIds().indexOf(QStringLiteral("roster"))));
         auto *page = qobject_cast<RosterPage *>(shell.currentPage());
         QVERIFY(page);
-        runTask(w.controller->addRosterMember(rosterEntry("u4", "Cy", AppRole::scout, 1)));
+        runTask(w.controller->addRosterMember(w.controller->sessionWork(), rosterEntry("u4", "Cy", AppRole::scout, 1)));
         shell.window()->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(shell.window()));
         const auto cardOf = [page](const QString &id) {

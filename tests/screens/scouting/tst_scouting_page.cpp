@@ -239,7 +239,7 @@ private Q_SLOTS:
 
         world.drawerItem(QStringLiteral("Event"))->click();
         QTRY_VERIFY(!page());
-        runTask(world.controller->selectEvent(QStringLiteral("EV2")));
+        runTask(world.controller->selectEvent(world.controller->sessionWork(), QStringLiteral("EV2")));
         QVERIFY(world.controller->eventMatches().isEmpty());
         world.drawerItem(QStringLiteral("Scouting"))->click();
         QTRY_VERIFY(page() && page()->matchForm());
@@ -252,7 +252,7 @@ private Q_SLOTS:
 
         world.drawerItem(QStringLiteral("Event"))->click();
         QTRY_VERIFY(!page());
-        runTask(world.controller->selectEvent(QStringLiteral("EV")));
+        runTask(world.controller->selectEvent(world.controller->sessionWork(), QStringLiteral("EV")));
         world.drawerItem(QStringLiteral("Scouting"))->click();
         QTRY_VERIFY(page() && page()->matchForm());
         form = page()->matchForm();

@@ -195,7 +195,7 @@ private Q_SLOTS:
         world.showShell();
         QCOMPARE(world.syncState(), QStringLiteral("online"));
         world.auth.standIn.endAllSessions();
-        QVERIFY(!runTask(world.auth.auth.refreshTokens()));
+        QVERIFY(!runTask(world.auth.auth.renewFor(world.auth.auth.sessionWork())));
         QCOMPARE(world.syncState(), QStringLiteral("sessionEnded"));
         QCOMPARE(world.syncIndicator()->toolTip(), SyncRun::sessionEndedText());
 

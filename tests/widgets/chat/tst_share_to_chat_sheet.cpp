@@ -72,12 +72,15 @@ struct ShareWorld : ShellWorld {
     {
         chat.setConversations(list);
         if (known) {
-            runTask(chatService.loadConversations());
+            runTask(chatService.loadConversations(chatService.sessionNow()));
             backend().clearRequests();
         }
     }
 
-    void share(const ChatEmbed &embed = sampleEventEmbed()) { showShareToChatSheet(card, &chatService, embed); }
+    void share(const ChatEmbed &embed = sampleEventEmbed())
+    {
+        showShareToChatSheet(card, &chatService, chatService.sessionNow(), embed);
+    }
 
     BottomSheet *sheet() const
     {
@@ -205,7 +208,7 @@ private Q_SLOTS:
                                    {"u1", "u3"});
         sim.teams().addTeam("Others", "1111", "OTHER1", "team-other");
         sim.teams().addMember("u2", "team-other", AppRole::scout);
-        runTask(world.chatService.loadConversations());
+        runTask(world.chatService.loadConversations(world.chatService.sessionNow()));
         QCOMPARE(world.chatService.conversations().size(), 2);
 
         runTask(world.make().factoryReset()); // what signing out runs
