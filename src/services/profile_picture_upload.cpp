@@ -87,7 +87,7 @@ QCoro::Task<PictureUploadOutcome> ProfilePictureUpload::upload(SessionWork sessi
     const HttpResult sent = co_await http_->send(put, Timings::current().uploadTimeout);
     if (!self)
         co_return failure(uploadError(QStringLiteral("cancelled")));
-    // The bytes took their time: the confirmation goes only under the session they were sent in.
+    // The bytes took their time: nothing more goes, and nothing is said, once their session ended.
     if (endedMeanwhile())
         co_return ended();
     if (!sent.ok()) {
