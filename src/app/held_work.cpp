@@ -74,7 +74,8 @@ QCoro::Task<bool> mayLeaveHeldWork(QPointer<QWidget> window, QPointer<AppScope> 
     bool goOn = true;
 
     // The page's own question first, asked over the page as its Reset asks it.
-    for (const QPointer<TypedChanges> &state : pageStatesIn(window)) {
+    const QList<QPointer<TypedChanges>> states = pageStatesIn(window);
+    for (const QPointer<TypedChanges> &state : states) {
         if (!state || !state->holds())
             continue;
         ConfirmOptions options;
