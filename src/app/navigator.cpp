@@ -52,6 +52,7 @@ const QStringList &Navigator::tabIds()
 void Navigator::setTabIndex(int index)
 {
     tabIndex_ = index;
+    ++tabRequests_;
     Q_EMIT tabRequested(tabIndex_);
 }
 
@@ -61,6 +62,7 @@ void Navigator::navigateToTab(const QString &tabId)
         if (const auto position = visiblePosition(*controller_, tabId))
             tabIndex_ = *position;
     }
+    ++tabRequests_;
     Q_EMIT tabRequested(tabIndex_);
 }
 
@@ -148,6 +150,7 @@ void Navigator::resetForNewSession()
 {
     // Silent, as the rest of the reset: the controller announces the whole reset when it ends.
     tabIndex_ = 0;
+    ++tabRequests_;
     pendingChatEmbed_.reset();
     pendingManualTarget_.reset();
 }

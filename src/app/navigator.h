@@ -34,6 +34,12 @@ public:
     // Position of the current tab among the tabs the member can see (the shell keeps it in range).
     int tabIndex() const { return tabIndex_; }
     void setTabIndex(int index);
+    // Counts the tab requests (a reset's return to the first tab too): the shell follows the index
+    // only after a request, and otherwise keeps its tab by what it is when the tabs change.
+    int tabRequests() const { return tabRequests_; }
+    // The shown tab moved in the list without a request (a tab before it came or went): the index
+    // follows it, silently and without counting as a request.
+    void followShownTab(int index) { tabIndex_ = index; }
     // The id's position among the tabs the permissions show; a hidden or unknown id (the developer
     // tools too) leaves the index as it was. Announced in every case.
     void navigateToTab(const QString &tabId);
@@ -105,6 +111,7 @@ private:
 
     QPointer<AppController> controller_;
     int tabIndex_ = 0;
+    int tabRequests_ = 0;
     std::optional<QString> pendingScoutTeamNumber_;
     std::optional<QString> pendingScoutMatchNumber_;
     bool pendingScoutIsPit_ = false;

@@ -42,12 +42,13 @@ QString typedWorkName(const TypedWork &work)
     return QString();
 }
 
-QString closeLosesText(const QList<TypedWork> &work)
+QString losesText(const QList<TypedWork> &work, WayOut way)
 {
+    const QString when = way == WayOut::close ? QStringLiteral("if Quorvel closes") : QStringLiteral("if you sign out");
     if (work.size() == 1)
-        return capitalised(typedWorkName(work.first()))
-            + QStringLiteral(" has not been saved and will be lost if Quorvel closes.");
-    QStringList lines{QStringLiteral("These have not been saved and will be lost if Quorvel closes:")};
+        return capitalised(typedWorkName(work.first())) + QStringLiteral(" has not been saved and will be lost ") + when
+            + QLatin1Char('.');
+    QStringList lines{QStringLiteral("These have not been saved and will be lost ") + when + QLatin1Char(':')};
     for (const TypedWork &w : work)
         lines.append(QStringLiteral("• ") + capitalised(typedWorkName(w)));
     return lines.join(QLatin1Char('\n'));

@@ -20,8 +20,12 @@ struct TypedWork {
 // How the question before closing names it, e.g. "the match form (Team 254, Match 12)".
 QString typedWorkName(const TypedWork &work);
 
-// The question's text, naming everything that closing now would lose (one at least).
-QString closeLosesText(const QList<TypedWork> &work);
+// The ways out that drop every piece of typed work at once.
+enum class WayOut { close, signOut };
+
+// The question's text, naming everything that leaving now would lose (one at least).
+QString losesText(const QList<TypedWork> &work, WayOut way);
+inline QString closeLosesText(const QList<TypedWork> &work) { return losesText(work, WayOut::close); }
 
 // The question before one sheet or dialog drops what was typed in it, e.g. "The new reminder has
 // not been saved and will be lost."

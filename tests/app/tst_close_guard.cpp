@@ -8,9 +8,14 @@
 #include "screens/drive_team/drive_team_add_sheet.h"
 #include "screens/login/login_sheet.h"
 #include "screens/options/general_card.h"
+#include "screens/options/account_card.h"
 #include "screens/options/report_issue_sheet.h"
+#include "screens/options/settings_page.h"
 #include "screens/options/team_section.h"
 #include "screens/roster/roster_profile_sheet.h"
+#include "screens/scoreboard/scoreboard_alliance_panel.h"
+#include "screens/scoreboard/scoreboard_counter_chip.h"
+#include "screens/scoreboard/scoreboard_page.h"
 #include "screens/scoreboard/scoreboard_save_sheet.h"
 #include "screens/shell/shell_drawer.h"
 #include "screens/scouting/match_report_modal.h"
@@ -36,6 +41,7 @@ using namespace quorvel::test;
 namespace {
 
 const QString kLost = QStringLiteral(" has not been saved and will be lost if Quorvel closes.");
+const QString kLostBySignOut = QStringLiteral(" has not been saved and will be lost if you sign out.");
 
 // Waits bounded by the clock that fail at their bound. A failing QTRY waits twice its time again,
 // counted in turns of the event loop that stretch under load: a fault shared by the table's rows
@@ -392,6 +398,90 @@ private Q_SLOTS:
         QTest::mouseClick(openQuestions().first()->findChild<QPushButton *>(QStringLiteral("confirmAccept")),
                           Qt::LeftButton);
         WAIT_COMPARE(world.shell->currentTabId(), QStringLiteral("dashboard"));
+    }
+
+    // Every way out that drops all at once (the window's close, a sign-out from the drawer or from
+    // Options) asks about a match form kept while its tab is away, after the shown page's own
+    // question when it holds a scored match. "Keep Editing" keeps the form, the score and the
+    // window, and asks nothing further; "Discard" goes on to the close or the sign-out's question.
+    void keptFormAsksOnEveryWayOut_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<bool>("scored");
+        QTest::addColumn<bool>("discard");
+        QTest::newRow("close, Keep Editing") << "close" << false << false;
+        QTest::newRow("close over a scored match, Discard") << "close" << true << true;
+        QTest::newRow("drawer sign-out, Keep Editing") << "drawer" << false << false;
+        QTest::newRow("drawer sign-out over a scored match, Keep Editing") << "drawer" << true << false;
+        QTest::newRow("drawer sign-out, Discard") << "drawer" << false << true;
+        QTest::newRow("Options sign-out, Keep Editing") << "options" << false << false;
+        QTest::newRow("Options sign-out, Discard") << "options" << false << true;
+    }
+    void keptFormAsksOnEveryWayOut()
+    {
+        QFETCH(QString, way);
+        QFETCH(bool, scored);
+        QFETCH(bool, discard);
+        ScoutingWorld world;
+        world.restored();
+        showGuardedShell(world);
+        MatchScoutingForm *form = openScouting(world)->matchForm();
+        typeInto(form->teamField(), QStringLiteral("9042"));
+        typeInto(form->matchField(), QStringLiteral("23"));
+        world.navigator().navigateToTab(way == u"options" ? QStringLiteral("settings")
+                                            : scored      ? QStringLiteral("scoreboard")
+                                                          : QStringLiteral("dashboard"));
+        QPointer<ScoreboardPage> board = qobject_cast<ScoreboardPage *>(world.shell->currentPage());
+        if (scored) {
+            QVERIFY(board);
+            board->findChild<QAbstractButton *>(QStringLiteral("startButton"))->click();
+            board->findChild<AlliancePanel *>(QStringLiteral("redPanel"))->autoFuelChip()->click();
+            QVERIFY(board->hasScores());
+        }
+        const auto signOutAsked = [&world] {
+            return world.shell->findChild<QDialog *>(QStringLiteral("signOutDialog"))
+                || world.shell->findChild<ConfirmSheet *>();
+        };
+
+        if (way == u"close") {
+            QVERIFY(!world.shell->close());
+        } else if (way == u"drawer") {
+            world.openDrawer()->findChild<QPushButton *>(QStringLiteral("drawerSignOut"))->click();
+        } else {
+            auto *settings = qobject_cast<SettingsPage *>(world.shell->currentPage());
+            QVERIFY(settings);
+            settings->accountCard()->actionButton()->click();
+        }
+        if (scored) {
+            // The page's own question first; going on from it still leaves the form to ask about.
+            WAIT_VERIFY(board && board->findChild<ConfirmDialog *>());
+            QCOMPARE(board->findChild<ConfirmDialog *>()->findChild<QLabel *>(QStringLiteral("confirmTitle"))->text(),
+                     QStringLiteral("Reset the match?"));
+            board->findChild<ConfirmDialog *>()->findChild<QPushButton *>("confirmAccept")->click();
+        }
+        const QString form9042 = QStringLiteral("The match form (Team 9042, Match 23)");
+        WAIT_COMPARE(questionText(world), form9042 + (way == u"close" ? kLost : kLostBySignOut));
+        QVERIFY(!signOutAsked());
+        answer(world, discard);
+
+        if (!discard) {
+            WAIT_VERIFY(openQuestions().isEmpty());
+            QTest::qWait(20);
+            QVERIFY(!signOutAsked());
+            QVERIFY(world.shell->isVisible());
+            if (scored)
+                QVERIFY(board && board->hasScores() && world.shell->currentPage() == board);
+            world.navigator().navigateToTab(QStringLiteral("scouting")); // asks nothing more
+            WAIT_VERIFY(page(world) && page(world)->matchForm());
+            form = page(world)->matchForm();
+            QCOMPARE(form->teamField()->text(), QStringLiteral("9042"));
+            QCOMPARE(form->matchField()->text(), QStringLiteral("23"));
+            return;
+        }
+        if (way == u"close")
+            WAIT_VERIFY(!world.shell->isVisible());
+        else
+            WAIT_VERIFY(signOutAsked());
     }
 
     // The Back key is the system's back: from the first tab it leaves, asking first as any close.

@@ -3,6 +3,7 @@
 #include "screens/login/login_sheet.h"
 
 #include "app/app_scope.h"
+#include "app/held_work.h"
 #include "core/app_controller.h"
 #include "screens/options/account_card.h"
 #include "screens/options/appearance_card.h"
@@ -121,6 +122,10 @@ QCoro::Task<void> SettingsPage::signOut()
     // The one place the page signs out from.
     QPointer<SettingsPage> self(this);
     QPointer<AppController> controller = controller_;
+    // What the member typed and keeps on other tabs goes with the sign-out: asked first.
+    const bool goOn = co_await mayLeaveHeldWork(window(), &scope_, WayOut::signOut);
+    if (!goOn || !self)
+        co_return;
     // Signing out erases the device: first one bounded attempt to send what the server has not got.
     if (controller && controller->unsentReports().waiting > 0)
         co_await controller->flushOutboxWithin(Timings::current().signOutFlush);

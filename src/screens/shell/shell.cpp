@@ -4,6 +4,7 @@
 #include "app/navigator.h"
 #include "core/app_controller.h"
 #include "logic/session_mark.h"
+#include "logic/tab_gone.h"
 #include "screens/login/login_sheet.h"
 #include "screens/shell/shell_drawer.h"
 #include "screens/shell/shell_title_bar.h"
@@ -15,9 +16,12 @@
 #include "widgets/kit/card.h"
 #include "widgets/kit/drawer.h"
 #include "widgets/kit/snack_bar.h"
+#include "widgets/kit/tab_order.h"
 #include "widgets/kit/theme_follow.h"
 #include "widgets/kit/typed_changes.h"
 
+#include <QAbstractScrollArea>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -74,7 +78,10 @@ Shell::Shell(AppScope &scope, QWidget *parent)
     connect(titleBar_, &ShellTitleBar::menuClicked, this, &Shell::openDrawer);
     connect(titleBar_, &ShellTitleBar::syncClicked, this, &Shell::requestSync);
     // Leaving a page by the drawer asks first, as Escape does, when it holds typed text.
-    connect(drawer_, &ShellDrawer::destinationChosen, this, [this](int index) { toTab(this, index); });
+    connect(drawer_, &ShellDrawer::destinationChosen, this, [this](int index) {
+        if (index >= 0 && index < tabs_.size())
+            toTab(this, tabs_.at(index).id);
+    });
     connect(drawer_, &ShellDrawer::signInRequested, this, &Shell::showLoginSheet);
     connect(drawer_, &ShellDrawer::signOutRequested, this, [this] { confirmLogout(); });
 
@@ -132,15 +139,23 @@ void Shell::rebuildOnce()
 {
     const AuthService *auth = &scope_.services().auth;
     tabs_ = visibleShellTabs(controller_);
-    const int selected = selectedIndex();
+    QString goneNotice;
+    const int selected = chooseTab(goneNotice);
     if (selected < 0) {
         lastTabId_.clear();
         showNoTabsNotice();
     } else if (const ShellTab &tab = tabs_.at(selected); tab.id != lastTabId_) {
+        const QWidget *focused = QApplication::focusWidget();
+        const bool focusWasInPage = !focused || (page_ && page_->isAncestorOf(focused));
         lastTabId_ = tab.id;
         showPage(tab);
         QTimer::singleShot(0, this, [this, id = tab.id] { markVisited(id); });
+        if (!goneNotice.isEmpty())
+            landAfterTabGone(goneNotice, focusWasInPage);
     }
+    const auto &team = controller_.currentTeam();
+    lastTeam_ = !team ? QString() : team->teamNumber.isEmpty() ? team->name : team->teamNumber;
+    lastRole_ = appRoleLabel(controller_.role());
 
     // A join code is acted on once: it is cleared before the shell starts on it.
     if (const auto &incoming = controller_.incomingJoinCode()) {
@@ -174,6 +189,50 @@ void Shell::rebuildOnce()
     drawer_->setModel(
         makeDrawerModel(controller_, auth, tabs_, conversations_ ? conversations_() : QList<ChatConversation>()),
         selected);
+}
+
+int Shell::chooseTab(QString &notice)
+{
+    if (tabs_.isEmpty())
+        return -1;
+    if (navigator_.tabRequests() != appliedTabRequests_ || lastTabId_.isEmpty()) {
+        appliedTabRequests_ = navigator_.tabRequests();
+        return selectedIndex();
+    }
+    // No request: the tabs changed around the one shown (a role or team change, developer mode).
+    // The member stays on it by what it is, wherever it moved in the list.
+    const auto at = [this](const QString &id) {
+        const auto found = std::find_if(tabs_.cbegin(), tabs_.cend(), [&id](const ShellTab &t) { return t.id == id; });
+        return found == tabs_.cend() ? -1 : int(found - tabs_.cbegin());
+    };
+    int position = at(lastTabId_);
+    if (position < 0) {
+        // Gone: to the Dashboard (for a member without a team, its way to set one up).
+        position = std::max(0, at(QStringLiteral("dashboard")));
+        QString label = lastTabId_;
+        for (const ShellTab &t : allShellTabs())
+            if (t.id == lastTabId_)
+                label = t.label;
+        const auto &team = controller_.currentTeam();
+        notice = tabGoneNotice({label, lastTeam_, team.has_value(), lastRole_, appRoleLabel(controller_.role())});
+    }
+    navigator_.followShownTab(position);
+    return position;
+}
+
+void Shell::landAfterTabGone(const QString &notice, bool focusWasInPage)
+{
+    showSnack(notice);
+    // The keys go on in the page shown instead, at its first control (for a member without a
+    // team, "Set Up Team").
+    if (!focusWasInPage || !page_)
+        return;
+    // A control that acts, not the scrolling area around it.
+    const QList<QWidget *> stops = tabStopsInLayoutOrder(page_);
+    const auto acts = std::find_if(stops.cbegin(), stops.cend(),
+                                   [](const QWidget *w) { return !qobject_cast<const QAbstractScrollArea *>(w); });
+    if (QWidget *first = acts != stops.cend() ? *acts : stops.value(0))
+        first->setFocus(Qt::OtherFocusReason);
 }
 
 void Shell::followSessionNotice()
@@ -231,18 +290,21 @@ void Shell::openDrawer() { drawer_->open(); }
 void Shell::goBack()
 {
     if (selectedIndex() > 0) {
-        toTab(this, 0);
+        toTab(this, tabs_.first().id);
         return;
     }
     window()->close();
 }
 
-QCoro::Task<void> Shell::toTab(QPointer<Shell> self, int index)
+QCoro::Task<void> Shell::toTab(QPointer<Shell> self, QString tabId)
 {
     QPointer<QWidget> page = self->page_;
     const bool leave = co_await mayDiscard(page);
-    // Not after the member went elsewhere meanwhile.
-    if (leave && self && self->page_ == page)
+    // Not after the member went elsewhere meanwhile; the tab by what it is, should the tabs have
+    // changed while the question was open.
+    if (!leave || !self || self->page_ != page)
+        co_return;
+    if (const int index = int(self->visibleTabIds().indexOf(tabId)); index >= 0)
         self->navigator_.setTabIndex(index);
 }
 
@@ -254,7 +316,7 @@ void Shell::keyPressEvent(QKeyEvent *event)
     if (event->key() == Qt::Key_Escape && mods == Qt::NoModifier) {
         event->accept();
         if (selectedIndex() > 0)
-            toTab(this, 0);
+            toTab(this, tabs_.first().id);
         return;
     }
     if (event->key() == Qt::Key_Back || (event->key() == Qt::Key_Left && mods == Qt::AltModifier)) {

@@ -29,8 +29,9 @@ struct ChatConversation;
 
 // The main screen once onboarding is complete: one page at a time out of the tabs the member's
 // permissions allow, a title bar with the running tasks and the sync state, the navigation
-// drawer, and the handling of team join codes that arrive from links. The selected tab is the
-// navigator's tabIndex, so any page can switch tabs through the navigator.
+// drawer, and the handling of team join codes that arrive from links. A request through the
+// navigator (its tabIndex) selects the tab, so any page can switch tabs; between requests the
+// shell keeps the tab shown by what it is while the tabs around it come and go.
 class Shell : public QWidget {
     Q_OBJECT
 public:
@@ -70,6 +71,11 @@ private:
     // The session-ended notice in the message strip follows the sign-in state.
     void followSessionNotice();
     int selectedIndex() const;
+    // The tab to show after the tabs changed: the navigator's after a request, else the same tab
+    // by its id; one gone leaves the member on the Dashboard with `notice` saying why.
+    int chooseTab(QString &notice);
+    // Tells why the tab shown went away and gives the focus to the page shown in its place.
+    void landAfterTabGone(const QString &notice, bool focusWasInPage);
     void showPage(const ShellTab &tab);
     // Builds the drawer and the page again in a theme that came after them (shell_theme.cpp).
     void followNewTheme();
@@ -87,12 +93,12 @@ private:
     QCoro::Task<void> showAlreadyOnTeamDialog(SessionWork session, QString code);
     void showPendingJoinSnack(const QString &code);
 
-    // Sign-out (shell_join.cpp).
+    // Sign-out (shell_account.cpp).
     QCoro::Task<void> confirmLogout();
 
     // Escape, the back action and the drawer away from a page: what it holds typed (a message
     // being edited) or scored (a practice match, a running clock) goes only once the member says so.
-    static QCoro::Task<void> toTab(QPointer<Shell> self, int index);
+    static QCoro::Task<void> toTab(QPointer<Shell> self, QString tabId);
 
     AppScope &scope_;
     AppController &controller_;
@@ -110,6 +116,9 @@ private:
 
     QList<ShellTab> tabs_;
     QString lastTabId_;
+    int appliedTabRequests_ = -1; // the navigator's count of requests the shown tab follows
+    QString lastTeam_;            // the team and role the member had at the last rebuild,
+    QString lastRole_;            // to say why a tab went away
     bool syncCoolingDown_ = false;
     QTimer syncCooldownTimer_;
     bool pendingJoinSnackShown_ = false;

@@ -81,9 +81,12 @@ DrawerModel makeDrawerModel(const AppController &controller, const AuthService *
     model.avatarLetter = displayName.isEmpty() ? QStringLiteral("?") : displayName.left(1).toUpper();
     model.name = displayName.isEmpty() ? QStringLiteral("Guest") : displayName;
     const QString roleLabel = appRoleLabel(controller.role());
-    // An account whose session ended is still that account, not a guest.
+    // An account whose session ended is still that account, not a guest. A role is a role on a
+    // team: a member without one has none to show.
     if (auth && auth->holdsAccount())
-        model.subtitle = auth->email() ? *auth->email() : roleLabel;
+        model.subtitle = auth->email() ? *auth->email()
+            : controller.currentTeam() ? roleLabel
+                                       : QStringLiteral("No team");
     else
         model.subtitle = QStringLiteral("Guest — ") + roleLabel;
     if (const auto &team = controller.currentTeam())

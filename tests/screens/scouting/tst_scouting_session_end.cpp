@@ -10,6 +10,7 @@
 #include "widgets/scouting/match_inputs_editor.h"
 
 #include <QDialog>
+#include <QLabel>
 #include <QPushButton>
 
 using namespace quorvel;
@@ -47,6 +48,12 @@ private Q_SLOTS:
 
         shell->openDrawer();
         shell->drawer()->findChild<QPushButton *>(QStringLiteral("drawerSignOut"))->click();
+        // What was typed is asked about first, then the sign-out's own question.
+        QDialog *discard = nullptr;
+        QTRY_VERIFY((discard = frame.findChild<QDialog *>(QStringLiteral("confirmDialog"))) && discard->isVisible());
+        QCOMPARE(discard->findChild<QLabel *>(QStringLiteral("confirmTitle"))->text(), QStringLiteral("Discard changes?"));
+        QVERIFY(!frame.findChild<QDialog *>(QStringLiteral("signOutDialog")));
+        discard->findChild<QPushButton *>(QStringLiteral("confirmAccept"))->click();
         QDialog *dialog = nullptr;
         QTRY_VERIFY((dialog = frame.findChild<QDialog *>(QStringLiteral("signOutDialog"))) && dialog->isVisible());
         dialog->findChild<QPushButton *>(QStringLiteral("confirmAccept"))->click();

@@ -1,7 +1,9 @@
 // Leaving a page whose state lasts only while it shows (a scored practice match, a running drive
-// clock) asks first, whichever way the member leaves; nothing is asked with nothing put in.
+// clock) asks first, whichever way the member leaves (the window's close too); nothing is asked
+// with nothing put in.
 #include "shell_world.h"
 
+#include "app/close_guard.h"
 #include "screens/drive_team/drive_team_mode_page.h"
 #include "screens/scoreboard/scoreboard_alliance_panel.h"
 #include "screens/scoreboard/scoreboard_counter_chip.h"
@@ -54,6 +56,16 @@ private Q_SLOTS:
         QTest::newRow("running clock, Escape, Leave") << "drive" << true << "escape" << true;
         QTest::newRow("running clock, sign-out, Leave") << "drive" << true << "sign out" << true;
         QTest::newRow("idle clock, drawer") << "drive" << false << "drawer" << true;
+        QTest::newRow("scored match, close, Stay") << "scoreboard" << true << "close" << false;
+        QTest::newRow("scored match, close, Leave") << "scoreboard" << true << "close" << true;
+        QTest::newRow("running clock, close, Stay") << "drive" << true << "close" << false;
+        QTest::newRow("running clock, close, Leave") << "drive" << true << "close" << true;
+        QTest::newRow("match running at 0-0, close") << "scoreboard" << false << "close" << true;
+        QTest::newRow("idle clock, close") << "drive" << false << "close" << true;
+        // The program's quit closes its windows first, so it asks the same (a quit that went on
+        // would end this test).
+        QTest::newRow("scored match, quit, Stay") << "scoreboard" << true << "quit" << false;
+        QTest::newRow("running clock, quit, Stay") << "drive" << true << "quit" << false;
     }
     void leavingAsksBeforeDroppingThePage()
     {
@@ -65,6 +77,7 @@ private Q_SLOTS:
         world.seedMember(kAllViews, sampleTeam());
         world.restored();
         Shell &shell = world.showShell();
+        new CloseGuard(&shell, [&world] { return &world.scope(); });
         world.navigator().navigateToTab(tab);
         QPointer<QWidget> page = shell.currentPage();
         const int tabIndex = world.navigator().tabIndex();
@@ -77,15 +90,29 @@ private Q_SLOTS:
             click(page, "driveClockButton");
         }
         QCOMPARE(stateKept(page), putIn);
+        // Stay keeps the focus and the match's period too.
+        const QPointer<QWidget> focused = shell.focusWidget();
+        const auto period = [&page] {
+            auto *name = page->findChild<QLabel *>(QStringLiteral("periodName"));
+            return name ? name->text() : QString();
+        };
+        const QString periodBefore = period();
 
-        if (way == QLatin1String("escape"))
+        if (way == QLatin1String("close")) {
+            QCOMPARE(shell.close(), !putIn);
+        } else if (way == QLatin1String("quit")) {
+            QEvent quit(QEvent::Quit);
+            QCoreApplication::sendEvent(qApp, &quit);
+            QVERIFY(!quit.isAccepted());
+        } else if (way == QLatin1String("escape")) {
             QTest::keyClick(page, Qt::Key_Escape);
-        else if (way == QLatin1String("back"))
+        } else if (way == QLatin1String("back")) {
             QTest::keyClick(page, Qt::Key_Left, Qt::AltModifier);
-        else if (way == QLatin1String("drawer"))
+        } else if (way == QLatin1String("drawer")) {
             world.drawerItem(QStringLiteral("Dashboard"))->click();
-        else
+        } else {
             click(world.openDrawer(), "drawerSignOut");
+        }
         const auto signOutQuestion = [&shell] { return shell.findChild<QDialog *>(QStringLiteral("signOutDialog")); };
 
         if (!putIn) {
@@ -93,6 +120,8 @@ private Q_SLOTS:
             if (way == QLatin1String("sign out")) {
                 QTRY_VERIFY(signOutQuestion());
                 QVERIFY(!page->findChild<QDialog *>(QStringLiteral("confirmDialog")));
+            } else if (way == QLatin1String("close")) {
+                QVERIFY(!shell.isVisible());
             } else {
                 QCOMPARE(shell.currentTabId(), QStringLiteral("dashboard"));
                 QVERIFY(!page);
@@ -117,12 +146,22 @@ private Q_SLOTS:
             QVERIFY(page && shell.currentPage() == page);
             QVERIFY(stateKept(page));
             QVERIFY(!signOutQuestion());
+            QVERIFY(shell.isVisible());
+            QCOMPARE(period(), periodBefore);
+            if (way != QLatin1String("sign out") && way != QLatin1String("drawer")) {
+                QVERIFY(focused && page->isAncestorOf(focused));
+                QTRY_COMPARE(shell.focusWidget(), focused.data());
+            }
             QCOMPARE(world.openDrawer()->currentIndex(), tabIndex);
             return;
         }
         if (way == QLatin1String("sign out")) {
             // On to the sign-out's own question; the page goes only with the sign-out.
             QTRY_VERIFY(signOutQuestion());
+            return;
+        }
+        if (way == QLatin1String("close")) {
+            QTRY_VERIFY(!shell.isVisible());
             return;
         }
         QTRY_VERIFY(!page);
