@@ -203,6 +203,8 @@ QCoro::Task<void> ChatPage::init()
         if (!self)
             co_return;
         termsAccepted_ = accepted;
+        if (accepted)
+            holdFocusForStart();
         redraw();
         if (!accepted) {
             initialized_ = true;
@@ -221,6 +223,8 @@ QCoro::Task<void> ChatPage::init()
     syncSelectionWithConversations();
     initialized_ = true;
     redraw();
+    if (std::exchange(focusOnStart_, false) && window()->focusWidget() == this)
+        focusStart();
 }
 
 QCoro::Task<void> ChatPage::reviewTerms()
@@ -236,6 +240,7 @@ QCoro::Task<void> ChatPage::reviewTerms()
         co_return;
     termsAccepted_ = true;
     initialized_ = false;
+    holdFocusForStart();
     redraw();
     init();
 }

@@ -14,6 +14,7 @@
 #include "widgets/guest_banner.h"
 #include "widgets/kit/card.h"
 #include "widgets/kit/drawer.h"
+#include "widgets/kit/overlay.h"
 #include "widgets/kit/snack_bar.h"
 #include "widgets/kit/theme_follow.h"
 #include "widgets/kit/typed_changes.h"
@@ -203,6 +204,8 @@ void Shell::showPage(const ShellTab &tab)
         host->giveBackRoom();
     QWidget *next = tab.makePage(scope_);
     next->setProperty("tabId", tab.id);
+    // A sheet the page opened goes with it.
+    markSheetOwner(next);
     body_->addWidget(next);
     body_->setCurrentWidget(next);
     delete page_.data();

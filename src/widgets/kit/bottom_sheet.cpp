@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <QCoroFuture>
@@ -84,6 +85,9 @@ BottomSheet::BottomSheet(QWidget *anyWidget, QWidget *content, BottomSheetOption
         if (now && this->panel() && this->panel()->isAncestorOf(now))
             lastFocusInside_ = now;
     });
+    owner_ = sheetOwnerOf(anyWidget);
+    if (owner_)
+        owner_->installEventFilter(this);
 }
 
 BottomSheet::~BottomSheet()
@@ -192,6 +196,35 @@ void BottomSheet::finish(const QVariant &value)
     deleteLater();
 }
 
+void BottomSheet::leaveWithOwner()
+{
+    if (finished_)
+        return;
+    const bool held = QApplication::focusWidget()
+        && (QApplication::focusWidget() == this || isAncestorOf(QApplication::focusWidget()));
+    finished_ = true;
+    promise_.addResult(QVariant());
+    promise_.finish();
+    hide();
+    // The focus goes with the page: to the first control of the one shown in its place, once
+    // that one shows. Meanwhile it is held by what holds the pages, not by a hidden control.
+    QWidget *host = owner_ ? owner_->parentWidget() : nullptr;
+    if (held && host) {
+        host->setFocus(Qt::OtherFocusReason);
+        QTimer::singleShot(0, host, [host] {
+            if (QApplication::focusWidget() != host)
+                return;
+            const QList<QWidget *> stops = tabStopsInLayoutOrder(host);
+            const auto shown = std::find_if(stops.cbegin(), stops.cend(),
+                                            [](const QWidget *w) { return w->isVisible() && w->isEnabled(); });
+            if (shown != stops.cend())
+                (*shown)->setFocus(Qt::OtherFocusReason);
+        });
+    }
+    Q_EMIT finished(QVariant());
+    deleteLater();
+}
+
 int BottomSheet::naturalHeight(int width) const
 {
     QLayout *layout = panel()->layout();
@@ -222,6 +255,11 @@ void BottomSheet::layoutPanel()
 
 bool BottomSheet::eventFilter(QObject *watched, QEvent *event)
 {
+    // Hidden, not merely gone from view with its window: another page took its place.
+    if (watched == owner_ && event->type() == QEvent::Hide && owner_->isHidden()) {
+        leaveWithOwner();
+        return false;
+    }
     if (watched == panel() && event->type() == QEvent::LayoutRequest)
         layoutPanel();
     if ((watched == handleStrip_ || watched == panel()) && handleDrag(event))
