@@ -14,8 +14,10 @@
 #include "widgets/guest_banner.h"
 #include "widgets/kit/card.h"
 #include "widgets/kit/drawer.h"
+#include "widgets/kit/keyboard_focus.h"
 #include "widgets/kit/overlay.h"
 #include "widgets/kit/snack_bar.h"
+#include "widgets/kit/tab_order.h"
 #include "widgets/kit/theme_follow.h"
 #include "widgets/kit/typed_changes.h"
 
@@ -282,9 +284,16 @@ void Shell::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     // Keys reach the shell only through focus inside it; without a focused control the back
-    // keys would go to the window and be lost.
-    if (!window()->focusWidget() || !isAncestorOf(window()->focusWidget()))
-        setFocus(Qt::OtherFocusReason);
+    // keys would go to the window and be lost. Come by the keyboard (the first run's last step),
+    // the member goes on at the page's first control.
+    if (!window()->focusWidget() || !isAncestorOf(window()->focusWidget())) {
+        QWidget *first = nullptr;
+        if (focusFollowsKeyboard() && page_)
+            for (QWidget *w : tabStopsInLayoutOrder(page_))
+                if (!first && w->isVisible() && w->isEnabled())
+                    first = w;
+        (first ? first : static_cast<QWidget *>(this))->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void Shell::showSnack(const QString &text)

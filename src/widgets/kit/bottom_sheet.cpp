@@ -25,6 +25,16 @@ constexpr double kDismissVelocity = 700.0; // pixels per second downwards
 constexpr double kDismissShare = 0.3;      // of the sheet's height dragged below its lowest size
 const char *const kSheetClose = "sheetCloseControl";
 
+QWidget *firstStopIn(QWidget *part)
+{
+    if (!part || !part->isVisible())
+        return nullptr;
+    const QList<QWidget *> stops = tabStopsInLayoutOrder(part);
+    const auto shown =
+        std::find_if(stops.cbegin(), stops.cend(), [](const QWidget *w) { return w->isVisible() && w->isEnabled(); });
+    return shown != stops.cend() ? *shown : nullptr;
+}
+
 } // namespace
 
 BottomSheet::BottomSheet(QWidget *anyWidget, QWidget *content, BottomSheetOptions options)
@@ -173,13 +183,19 @@ QWidget *BottomSheet::focusAfter() const
     if (QWidget *same = standInFor(window(), previousName_, previousKey_))
         return same;
     if (!before)
-        return nullptr;
+        return firstStopIn(owner_);
     // Gone from view meanwhile (a button the choice hid): the stop before it in the Tab order,
-    // rather than the window's first control.
-    for (QWidget *w = before->previousInFocusChain(); w && w != before; w = w->previousInFocusChain())
+    // rather than the window's first control; on a page, one of that page, else its first one
+    // (the part that held it was made anew).
+    for (QWidget *w = before->previousInFocusChain(); w && w != before; w = w->previousInFocusChain()) {
+        if (owner_ && w == window())
+            break;
+        if (owner_ && !owner_->isAncestorOf(w))
+            continue;
         if (takesTabFocus(w) && w->isVisible() && w->isEnabled() && w != this && !isAncestorOf(w))
             return w;
-    return nullptr;
+    }
+    return firstStopIn(owner_);
 }
 
 void BottomSheet::finish(const QVariant &value)
@@ -214,11 +230,8 @@ void BottomSheet::leaveWithOwner()
         QTimer::singleShot(0, host, [host] {
             if (QApplication::focusWidget() != host)
                 return;
-            const QList<QWidget *> stops = tabStopsInLayoutOrder(host);
-            const auto shown = std::find_if(stops.cbegin(), stops.cend(),
-                                            [](const QWidget *w) { return w->isVisible() && w->isEnabled(); });
-            if (shown != stops.cend())
-                (*shown)->setFocus(Qt::OtherFocusReason);
+            if (QWidget *first = firstStopIn(host))
+                first->setFocus(Qt::OtherFocusReason);
         });
     }
     Q_EMIT finished(QVariant());

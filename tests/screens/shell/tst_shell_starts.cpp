@@ -8,6 +8,8 @@
 #include "widgets/kit/tab_order.h"
 
 #include <QLabel>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QLineEdit>
 #include <QPointer>
 
@@ -96,10 +98,19 @@ private Q_SLOTS:
     }
 
     // "Set Up Team" by key opens the Team Setup sheet with the focus in the join code: what the
-    // member types goes there, and Return joins.
+    // member types goes there, and Return joins. "Set Up Team" went with the join: the focus
+    // starts on the Dashboard's first action, not on the title bar.
     void setUpTeamStartsInTheJoinCode()
     {
         StartWorld world(false);
+        world.setAccount(StandInSync::defaultAccount()); // after a join the server has the team
+        ScriptedReply joined =
+            ScriptedReply::json(200,
+                                QJsonDocument(QJsonObject{{"success", true},
+                                                          {"team", StandInSync::defaultTeam()},
+                                                          {"role", "scout"},
+                                                          {"permissions", QJsonArray::fromStringList(kMember)}}));
+        world.auth.backend.queueReply("POST", QStringLiteral("/api/teams/join"), joined);
         QAbstractButton *setUp = world.tabTo("welcomeButton");
         QVERIFY(setUp);
         QCOMPARE(setUp->text(), QStringLiteral("Set Up Team"));
@@ -112,6 +123,34 @@ private Q_SLOTS:
         QCOMPARE(code->text(), QStringLiteral("DEMO42"));
         QTest::keyClick(focused(), Qt::Key_Return);
         QTRY_COMPARE(world.auth.backend.countOf("POST", QStringLiteral("/api/teams/join")), 1);
+        QTRY_VERIFY(!world.shell->window()->findChild<BottomSheet *>(QStringLiteral("teamSetupSheet")));
+        QPointer<QWidget> firstAction;
+        QTRY_VERIFY((firstAction = quickActions(world.shell->currentPage()).value(0)));
+        QTRY_COMPARE(world.shell->window()->focusWidget(), firstAction.data());
+        QCOMPARE(focusRingTarget(), firstAction.data());
+    }
+
+    // The shell shown while the member goes by keys (the first run ended by a key) starts on the
+    // page's first control with its ring, not on nothing.
+    void shownAfterKeysStartsOnThePage()
+    {
+        installKeyboardFocus(*qApp);
+        QWidget before;
+        auto *button = new QPushButton(QStringLiteral("Skip for now"), &before);
+        before.show();
+        before.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&before));
+        button->setFocus(Qt::TabFocusReason); // the member's last move was by key
+        ShellWorld world;
+        world.seedMember(kMember);
+        world.restored();
+        Shell &shell = world.showShell();
+        shell.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&shell));
+        QWidget *setUp = shell.currentPage()->findChild<QWidget *>(QStringLiteral("welcomeButton"));
+        QVERIFY(setUp);
+        QTRY_COMPARE(shell.focusWidget(), setUp);
+        QCOMPARE(focusRingTarget(), setUp);
     }
 
     // "Delete All Match Reports?" open on Options while another page takes its place (here the
