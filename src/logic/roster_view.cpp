@@ -176,13 +176,20 @@ QList<AppRole> offeredRoles(AppRole acting)
     return offered;
 }
 
-CardActions cardActions(const RosterMember &member, bool isOwnEntry, bool canManageRoles, bool canManageRoster)
+bool canChangeRoleOf(AppRole acting, const RosterMember &member)
+{
+    // A role this client does not know has no row to open on.
+    return member.unknownRole.isEmpty() && offeredRoles(acting).contains(member.role);
+}
+
+CardActions cardActions(const RosterMember &member, bool isOwnEntry, AppRole acting, bool canManageRoles,
+                        bool canManageRoster)
 {
     CardActions actions;
     if (isOwnEntry || (!canManageRoles && !canManageRoster))
         return actions;
     actions.section = true;
-    actions.changeRole = canManageRoles;
+    actions.changeRole = canManageRoles && canChangeRoleOf(acting, member);
     actions.remove = canManageRoster && member.role != AppRole::owner;
     return actions;
 }

@@ -75,13 +75,18 @@ QList<RosterGroup> groupRoster(const QList<RosterMember> &shown, GroupMode mode)
 // highest first, equal weights in declaration order.
 QList<AppRole> offeredRoles(AppRole acting);
 
+// Whether the acting member may change that member's role: only a role the acting member can
+// hand out can be changed, so the role sheet always opens on the member's present role.
+bool canChangeRoleOf(AppRole acting, const RosterMember &member);
+
 // What a member card offers the acting member.
 struct CardActions {
     bool section = false; // the divider and the row of buttons
     bool changeRole = false;
     bool remove = false;
 };
-CardActions cardActions(const RosterMember &member, bool isOwnEntry, bool canManageRoles, bool canManageRoster);
+CardActions cardActions(const RosterMember &member, bool isOwnEntry, AppRole acting, bool canManageRoles,
+                        bool canManageRoster);
 
 // "1y ago", "12mo ago", "30d ago", "5h ago", "3m ago", "just now" (also for a future time).
 QString relativeTime(const DateTime &then, const DateTime &now);

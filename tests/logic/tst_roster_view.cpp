@@ -179,16 +179,49 @@ private Q_SLOTS:
         const RosterMember owner = member("Oz", AppRole::owner);
         const RosterMember scout = member("Sam");
         // Own card: nothing, whatever the permissions.
-        QVERIFY(!cardActions(scout, true, true, true).section);
-        // The owner's card: a role change, never a removal.
-        CardActions a = cardActions(owner, false, true, true);
-        QVERIFY(a.section && a.changeRole && !a.remove);
-        // Only "manage_roster" on the owner's card: the divider with no button.
-        a = cardActions(owner, false, false, true);
+        QVERIFY(!cardActions(scout, true, AppRole::admin, true, true).section);
+        // The owner's card never offers a removal, nor a role change: no acting member can hand
+        // out the owner's role.
+        CardActions a = cardActions(owner, false, AppRole::admin, true, true);
         QVERIFY(a.section && !a.changeRole && !a.remove);
-        a = cardActions(scout, false, false, true);
+        // Only "manage_roster" on the owner's card: the divider with no button.
+        a = cardActions(owner, false, AppRole::admin, false, true);
+        QVERIFY(a.section && !a.changeRole && !a.remove);
+        a = cardActions(scout, false, AppRole::admin, true, true);
+        QVERIFY(a.section && a.changeRole && a.remove);
+        a = cardActions(scout, false, AppRole::admin, false, true);
         QVERIFY(a.section && !a.changeRole && a.remove);
-        QVERIFY(!cardActions(scout, false, false, false).section);
+        QVERIFY(!cardActions(scout, false, AppRole::admin, false, false).section);
+    }
+
+    // A role change is offered exactly where the role sheet has the member's present role among
+    // its rows, so the sheet always opens on it.
+    void roleChangeOnlyWhereTheSheetHoldsThePresentRole_data()
+    {
+        QTest::addColumn<int>("acting");
+        QTest::addColumn<int>("target");
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("admin on owner") << int(AppRole::admin) << int(AppRole::owner) << false;
+        QTest::newRow("admin on admin") << int(AppRole::admin) << int(AppRole::admin) << true;
+        QTest::newRow("admin on viewer") << int(AppRole::admin) << int(AppRole::viewer) << true;
+        QTest::newRow("lead scout on admin") << int(AppRole::leadScout) << int(AppRole::admin) << false;
+        QTest::newRow("lead scout on analyst") << int(AppRole::leadScout) << int(AppRole::analyst) << true;
+        QTest::newRow("scout on lead scout") << int(AppRole::scout) << int(AppRole::leadScout) << false;
+        QTest::newRow("owner on admin") << int(AppRole::owner) << int(AppRole::admin) << true;
+    }
+    void roleChangeOnlyWhereTheSheetHoldsThePresentRole()
+    {
+        QFETCH(int, acting);
+        QFETCH(int, target);
+        QFETCH(bool, offered);
+        const RosterMember m = member("Mo", AppRole(target));
+        QCOMPARE(canChangeRoleOf(AppRole(acting), m), offered);
+        QCOMPARE(cardActions(m, false, AppRole(acting), true, false).changeRole, offered);
+        QCOMPARE(offeredRoles(AppRole(acting)).contains(m.role), offered);
+        // A role this client does not know has no row to open on.
+        RosterMember odd = m;
+        odd.unknownRole = QStringLiteral("mascot");
+        QVERIFY(!canChangeRoleOf(AppRole(acting), odd));
     }
 
     void namesAndRolesFallBack()

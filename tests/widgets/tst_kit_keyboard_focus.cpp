@@ -118,8 +118,9 @@ private Q_SLOTS:
     }
 
     // A scrolling page with controls that the program gave the focus (a tab or sub-tab shown,
-    // Escape): no ring round the whole page, and Tab goes on to its first control. A scrolling
-    // list without controls keeps its ring: the arrow keys scroll it.
+    // Escape): no ring round the whole page; the page hands the focus, with its ring, to its first
+    // control, where the member starts. A scrolling list without controls keeps its ring: the
+    // arrow keys scroll it.
     void aPageGivenTheFocusShowsNoRing()
     {
         QWidget window;
@@ -142,9 +143,9 @@ private Q_SLOTS:
         QTest::keyClick(field, Qt::Key_Tab);
         QCOMPARE(focusRingTarget(), button);
 
+        field->setFocus(Qt::OtherFocusReason);
         page->setFocus(Qt::OtherFocusReason);
-        QCOMPARE(focusRingTarget(), nullptr);
-        QTest::keyClick(page, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), button);
         QCOMPARE(focusRingTarget(), button);
         text->setFocus(Qt::OtherFocusReason);
         QCOMPARE(focusRingTarget(), text);

@@ -1,5 +1,5 @@
-// Pop-up menus: opened by a key, the first item the member can pick is highlighted; opened by the
-// mouse, none is.
+// Pop-up menus: opened by a key, the first item the member can pick is highlighted (in a menu of
+// choices, the current one); opened by the mouse, none is.
 #include "widgets/kit/keyboard_focus.h"
 #include "widgets/kit/pop_up_menu.h"
 
@@ -7,7 +7,9 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QLineEdit>
+#include <QActionGroup>
 #include <QMenu>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -19,16 +21,39 @@ using namespace quorvel;
 
 namespace {
 
+// "First", "Second" (the current choice) and "Third".
+QMenu *choices(QWidget *owner)
+{
+    auto *menu = new QMenu(owner);
+    auto *group = new QActionGroup(menu);
+    for (const char *label : {"First", "Second", "Third"}) {
+        QAction *action = menu->addAction(QString::fromLatin1(label));
+        action->setCheckable(true);
+        action->setChecked(QLatin1String(label) == QLatin1String("Second"));
+        group->addAction(action);
+    }
+    return menu;
+}
+
 struct Window {
     QWidget window;
     QToolButton *button = new QToolButton(&window);
     QLineEdit *field = new QLineEdit(&window);
+    QPushButton *chip = new QPushButton(QStringLiteral("Sort"), &window); // a menu of choices below it
+    QToolButton *groupBy = new QToolButton(&window);                      // its own menu of choices
 
     Window()
     {
         auto *layout = new QVBoxLayout(&window);
         layout->addWidget(button);
         layout->addWidget(field);
+        layout->addWidget(chip);
+        layout->addWidget(groupBy);
+        menuBelowButton(chip, choices(chip));
+        QMenu *modes = choices(groupBy);
+        highlightFirstWhenOpenedByKey(modes);
+        groupBy->setMenu(modes);
+        groupBy->setPopupMode(QToolButton::InstantPopup);
         auto *menu = new QMenu(button);
         menu->addAction(QStringLiteral("Direct message"));
         menu->addAction(QStringLiteral("Group chat"));
@@ -109,6 +134,47 @@ private Q_SLOTS:
         else if (how == QLatin1String("fieldMouse"))
             QTest::mouseRelease(w.field, Qt::RightButton);
         QCOMPARE(seen, highlighted);
+    }
+
+    // A menu of choices opened by key starts on the current choice, whether the button's own menu
+    // or one it pops up on its click; by the mouse on none.
+    void currentChoiceOnlyByKey_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("key"); // 0: the mouse
+        QTest::addColumn<QString>("highlighted");
+        QTest::newRow("pop-up below, Space") << "chip" << int(Qt::Key_Space) << "Second";
+        QTest::newRow("pop-up below, Return") << "chip" << int(Qt::Key_Return) << "Second";
+        QTest::newRow("pop-up below, mouse") << "chip" << 0 << "";
+        QTest::newRow("own menu, Space") << "groupBy" << int(Qt::Key_Space) << "Second";
+        QTest::newRow("own menu, Return") << "groupBy" << int(Qt::Key_Return) << "Second";
+    }
+    void currentChoiceOnlyByKey()
+    {
+        QFETCH(QString, button);
+        QFETCH(int, key);
+        QFETCH(QString, highlighted);
+        Window w;
+        QAbstractButton *target = button == QLatin1String("chip") ? static_cast<QAbstractButton *>(w.chip) : w.groupBy;
+        const QString seen = highlightedIn([&] {
+            if (key == 0) {
+                QTest::mouseClick(target, Qt::LeftButton);
+                return;
+            }
+            target->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(target, Qt::Key(key));
+        });
+        QCOMPARE(seen, highlighted);
+        // A click after a key, and a key after a click, each by its own rule.
+        if (button == QLatin1String("chip")) {
+            const QString next = highlightedIn([&] {
+                if (key == 0)
+                    QTest::keyClick(target, Qt::Key_Space);
+                else
+                    QTest::mouseClick(target, Qt::LeftButton);
+            });
+            QCOMPARE(next, key == 0 ? QStringLiteral("Second") : QString());
+        }
     }
 };
 

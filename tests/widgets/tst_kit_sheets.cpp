@@ -2,6 +2,7 @@
 #include "widgets/kit/bottom_sheet.h"
 #include "widgets/kit/confirm.h"
 #include "widgets/kit/elided_label.h"
+#include "widgets/kit/keyboard_focus.h"
 #include "widgets/kit/dialog_end.h"
 #include "widgets/kit/typed_changes.h"
 
@@ -11,7 +12,9 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextEdit>
@@ -473,6 +476,56 @@ private Q_SLOTS:
         QVERIFY2(message->sizeHint().width() <= column, qPrintable(QString::number(message->sizeHint().width())));
         QVERIFY2(dialog->sizeHint().width() < column + 120, qPrintable(QString::number(dialog->sizeHint().width())));
         dialog->reject();
+        flushDeletes();
+    }
+
+    // A sheet whose controls scroll (a form, a list of rows) opened by a key, even after the
+    // member last used the mouse: the focus and its ring start on its first control, not on the
+    // scrolling part around them, where typed keys would go nowhere. Opened by a click: the same
+    // control, no ring.
+    void aSheetOpenedByKeyStartsOnItsFirstControl_data()
+    {
+        QTest::addColumn<int>("key"); // 0: a click
+        QTest::newRow("Return") << int(Qt::Key_Return);
+        QTest::newRow("Space") << int(Qt::Key_Space);
+        QTest::newRow("click") << 0;
+    }
+    void aSheetOpenedByKeyStartsOnItsFirstControl()
+    {
+        QFETCH(int, key);
+        installKeyboardFocus(*qApp);
+        QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+        auto *opener = new QPushButton(QStringLiteral("Open"), window_.get());
+        window_->layout()->addWidget(opener);
+        opener->show();
+        QPointer<BottomSheet> sheet;
+        QPointer<QPushButton> first;
+        QObject::connect(opener, &QPushButton::clicked, window_.get(), [&] {
+            auto *content = new QWidget;
+            auto *scroll = new QScrollArea(content);
+            (new QVBoxLayout(content))->addWidget(scroll);
+            auto *rows = new QWidget;
+            auto *column = new QVBoxLayout(rows);
+            first = new QPushButton(QStringLiteral("First"), rows);
+            column->addWidget(first);
+            column->addWidget(new QPushButton(QStringLiteral("Second"), rows));
+            scroll->setWidget(rows);
+            scroll->setWidgetResizable(true);
+            sheet = BottomSheet::open(window_.get(), content);
+        });
+        // The last thing the member did was a click.
+        QTest::mouseClick(window_->findChild<QLineEdit *>(QStringLiteral("below")), Qt::LeftButton);
+        QVERIFY(!focusRingTarget());
+        if (key) {
+            opener->setFocus(Qt::MouseFocusReason);
+            QTest::keyClick(opener, Qt::Key(key));
+        } else {
+            QTest::mouseClick(opener, Qt::LeftButton);
+        }
+        QTRY_VERIFY(sheet);
+        QTRY_COMPARE(QApplication::focusWidget(), first.data());
+        QCOMPARE(focusRingTarget(), key ? first.data() : nullptr);
+        sheet->closeWith();
         flushDeletes();
     }
 };

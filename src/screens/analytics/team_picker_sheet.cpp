@@ -26,26 +26,25 @@ namespace quorvel {
 
 namespace {
 
-// One team of the picker: the mark, "Team N" and its average and matches. A row that can be tapped
-// is a stop too, ticked or unticked by Enter or Space.
+// One team of the picker: the mark, "Team N" and its average and matches; a stop, ticked or
+// unticked by Enter or Space. A row greyed at the limit stays a stop where those keys do nothing:
+// Down and Space at the limit land there, rather than stay on the team just ticked and untick it.
 class PickerRow : public QFrame {
 public:
-    PickerRow(const TeamStats &stats, bool selected, bool enabled, std::function<void()> onTap, QWidget *parent)
+    PickerRow(const TeamStats &stats, bool selected, bool takeable, std::function<void()> onTap, QWidget *parent)
         : QFrame(parent)
+        , takeable_(takeable)
         , onTap_(std::move(onTap))
     {
         const ColorScheme &scheme = AppTheme::current().scheme;
         setObjectName(QStringLiteral("pickerRow"));
         setProperty("teamNumber", stats.teamNumber);
         setProperty("picked", selected);
-        setEnabled(enabled);
-        setCursor(enabled ? Qt::PointingHandCursor : Qt::ArrowCursor);
-        pressableByKeys(this, [this] {
-            if (isEnabled() && onTap_)
-                onTap_();
-        });
+        setProperty("takeable", takeable);
+        setCursor(takeable ? Qt::PointingHandCursor : Qt::ArrowCursor);
+        pressableByKeys(this, [this] { tap(); });
         rowsWalkedByArrows(this);
-        const double opacity = enabled ? 1.0 : 0.4;
+        const double opacity = takeable ? 1.0 : 0.4;
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(16, 8, 16, 8);
         row->setSpacing(14);
@@ -66,12 +65,19 @@ protected:
     void mousePressEvent(QMouseEvent *event) override { event->accept(); }
     void mouseReleaseEvent(QMouseEvent *event) override
     {
-        if (isEnabled() && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onTap_)
-            onTap_();
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+            tap();
         QFrame::mouseReleaseEvent(event);
     }
 
 private:
+    void tap()
+    {
+        if (takeable_ && onTap_)
+            onTap_();
+    }
+
+    bool takeable_;
     std::function<void()> onTap_;
 };
 
@@ -115,7 +121,7 @@ TeamPickerSheet::TeamPickerSheet(QList<TeamStats> stats, QStringList selected,
     connect(search_, &QLineEdit::returnPressed, this, [this] {
         const QStringList listed = listedTeams();
         QWidget *first = listed.isEmpty() ? nullptr : row(listed.first());
-        if (first && first->isEnabled())
+        if (first && first->property("takeable").toBool())
             toggle(listed.first());
     });
     layout->addWidget(new Divider(this));

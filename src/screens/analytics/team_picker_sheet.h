@@ -29,8 +29,9 @@ public:
     const QStringList &selected() const { return selected_; }
     QLineEdit *searchField() const { return search_; }
     QLabel *badge() const { return badge_; }
-    // The team numbers listed, in order, and whether each row can be tapped.
+    // The team numbers listed, in order.
     QStringList listedTeams() const;
+    // A listed row; its "takeable" property says whether a tap or a key can tick or untick it.
     QWidget *row(const QString &teamNumber) const;
     // The centred text shown when nothing matches, or empty.
     QString noMatchText() const;

@@ -205,6 +205,8 @@ QCoro::Task<void> ChatPage::init()
         if (!self)
             co_return;
         termsAccepted_ = accepted;
+        if (accepted)
+            holdFocusForStart();
         redraw();
         if (!accepted) {
             initialized_ = true;
@@ -223,6 +225,8 @@ QCoro::Task<void> ChatPage::init()
     syncSelectionWithConversations();
     initialized_ = true;
     redraw();
+    if (std::exchange(focusOnStart_, false) && window()->focusWidget() == this)
+        focusStart();
 }
 
 QCoro::Task<void> ChatPage::reviewTerms()
@@ -238,6 +242,7 @@ QCoro::Task<void> ChatPage::reviewTerms()
         co_return;
     termsAccepted_ = true;
     initialized_ = false;
+    holdFocusForStart();
     redraw();
     init();
 }

@@ -83,6 +83,10 @@ private:
     void openToWrite(const QString &conversationId);
     // The focus to the open conversation's compose field (its first control without one).
     void focusPanel();
+    // Just after the terms were accepted the chat is where the member goes on: the page holds the
+    // focus while it loads, then hands it to the control used first (focusStart).
+    void holdFocusForStart();
+    void focusStart();
     void scheduleMentionKeys();
     void updateMentionKeys();
 
@@ -93,6 +97,7 @@ private:
     std::optional<QString> selectedId_;
     bool initialized_ = false;
     bool termsAccepted_ = false;
+    bool focusOnStart_ = false;
     bool wide_ = false;
     bool showingList_ = true;
     bool selectionSyncScheduled_ = false;

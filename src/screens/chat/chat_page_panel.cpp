@@ -10,6 +10,7 @@
 #include "widgets/kit/focus_spot.h"
 #include "widgets/kit/tab_order.h"
 
+#include <QApplication>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -91,6 +92,31 @@ void ChatPage::focusPanel()
     }
     if (field)
         field->setFocus(Qt::OtherFocusReason);
+}
+
+void ChatPage::holdFocusForStart()
+{
+    // Not while something over the page holds it (a sheet, a question).
+    QWidget *focused = QApplication::focusWidget();
+    if (focused && focused->window() != window())
+        return;
+    focusOnStart_ = true;
+    setFocus(Qt::OtherFocusReason);
+}
+
+void ChatPage::focusStart()
+{
+    // The open conversation's compose field, else the row of the conversation chosen (or the
+    // first), else "New chat" on an empty list.
+    if (panel_ && panel_->isVisible()) {
+        focusPanel();
+        return;
+    }
+    const QList<ChatConversation> conversations = chat_ ? chat_->conversations() : QList<ChatConversation>();
+    if (!conversations.isEmpty()
+        && list_->listView()->focusConversation(selectedId_.value_or(conversations.first().id)))
+        return;
+    list_->newChatButton()->setFocus(Qt::OtherFocusReason);
 }
 
 void ChatPage::goBack()

@@ -5,11 +5,12 @@
 #include "theme/style_sheet.h"
 #include "widgets/kit/elided_label.h"
 #include "widgets/kit/icons.h"
+#include "widgets/kit/keyboard_focus.h"
+#include "widgets/kit/row_arrows.h"
 #include "widgets/kit/text_style.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QVBoxLayout>
@@ -32,8 +33,11 @@ MemberPickRow::MemberPickRow(const RosterMember &member, bool withCheckBox, QWid
     setProperty("userId", userId_);
     setAttribute(Qt::WA_StyledBackground);
     setAttribute(Qt::WA_Hover);
-    setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
+    // The row is the stop, with its ring: its box only shows the choice, so a key ticks it where
+    // the ring is, and the ring stays there.
+    pressableByKeys(this, [this] { Q_EMIT tapped(userId_); });
+    rowsWalkedByArrows(this);
     QColor hover = s.onSurface;
     hover.setAlphaF(0.08f);
     setStyleSheet(QStringLiteral("#memberPickRow { border-radius: 12px; }"
@@ -69,6 +73,7 @@ MemberPickRow::MemberPickRow(const RosterMember &member, bool withCheckBox, QWid
     if (withCheckBox) {
         check_ = new QCheckBox(this);
         check_->setObjectName(QStringLiteral("memberPickCheck"));
+        check_->setFocusPolicy(Qt::NoFocus);
         check_->setAccessibleName(label_);
         connect(check_, &QCheckBox::clicked, this, [this] {
             // The sheet decides; the box shows what it decided.
@@ -110,16 +115,6 @@ void MemberPickRow::mouseReleaseEvent(QMouseEvent *event)
         return;
     }
     QFrame::mouseReleaseEvent(event);
-}
-
-void MemberPickRow::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
-        event->accept();
-        Q_EMIT tapped(userId_);
-        return;
-    }
-    QFrame::keyPressEvent(event);
 }
 
 } // namespace quorvel

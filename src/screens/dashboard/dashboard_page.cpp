@@ -11,6 +11,7 @@
 #include "theme/app_theme.h"
 #include "widgets/kit/elided_label.h"
 #include "widgets/kit/filled_label.h"
+#include "widgets/kit/focus_spot.h"
 #include "widgets/kit/icons.h"
 #include "widgets/kit/kit_style.h"
 #include "widgets/kit/text_style.h"
@@ -120,6 +121,9 @@ void DashboardPage::rebuild()
     if (content_ && shown == shown_)
         return;
     shown_ = shown;
+    // A tile holding the focus hands it to the same tile of the content made anew (a sync that
+    // ended, a count that changed), not to the window's next control.
+    const FocusSpot spot = content_ ? FocusSpot::lift(content_) : FocusSpot();
     // Later, not now: a tap on a tile inside it may be what led here.
     if (content_) {
         content_->hide();
@@ -132,6 +136,8 @@ void DashboardPage::rebuild()
     if (!shown.team) {
         content_ = buildWelcome();
         layout_->addWidget(content_);
+        content_->show();
+        spot.restoreIn(content_);
         return;
     }
     const int reports = shown.reports;
@@ -167,14 +173,18 @@ void DashboardPage::rebuild()
     column->addWidget(heading);
     column->addStretch(1);
     tiles_ = column;
-    // The first tiles now; the others, mostly below the screen, after the paint that shows these.
-    addTiles(0, kFirstTiles);
-    moreTiles_ = actions_.size() > kFirstTiles;
+    // The first tiles now; the others, mostly below the screen, after the paint that shows these
+    // (all now when one of them takes back the focus).
+    addTiles(0, spot.isEmpty() ? kFirstTiles : actions_.size());
+    moreTiles_ = actions_.size() > kFirstTiles && spot.isEmpty();
     if (moreTiles_)
         QCoreApplication::postEvent(this, new QEvent(kMoreTiles), Qt::LowEventPriority);
     scroll->setWidget(body);
     content_ = scroll;
     layout_->addWidget(content_);
+    // Shown now, not on the layout's next turn, so that its tiles can take the focus at once.
+    content_->show();
+    spot.restoreIn(content_);
 }
 
 bool DashboardPage::event(QEvent *event)
@@ -193,6 +203,9 @@ void DashboardPage::addTiles(qsizetype from, qsizetype to)
     for (qsizetype i = from; i < std::min(to, actions_.size()); ++i) {
         const Action &action = actions_.at(i);
         auto *tile = new QuickActionTile(action, action.errorAccent ? scheme.error : scheme.primary);
+        // The same action in content made anew (focus_spot.h).
+        tile->setProperty("focusKey",
+                          QStringLiteral("%1:%2:%3").arg(int(action.kind)).arg(action.tabId, action.teamNumber));
         connect(tile, &QuickActionTile::tapped, this, [this, action] { trigger(action); });
         tiles_->insertWidget(tiles_->count() - 1, tile); // before the stretch
     }

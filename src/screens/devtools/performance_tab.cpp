@@ -25,6 +25,17 @@ namespace {
 
 constexpr int kShownSpikes = 20;
 
+// The lag list is a stop of its own (its arrows scroll it), ringed inside its edge: the rows
+// scroll inside a margin the ring covers, never under it.
+class RingInsetScrollArea final : public QScrollArea {
+public:
+    RingInsetScrollArea()
+    {
+        constexpr int room = 6;
+        setViewportMargins(room, room, room, room);
+    }
+};
+
 QColor fpsColour(double fps)
 {
     switch (fpsBand(fps)) {
@@ -151,7 +162,8 @@ QWidget *PerformanceTab::buildSpikeCard()
                              mutedTextColor());
     none->setAlignment(Qt::AlignCenter);
     spikes_->addWidget(none);
-    auto *scroll = new QScrollArea;
+    auto *scroll = new RingInsetScrollArea;
+    scroll->setObjectName(QStringLiteral("lagSpikeList"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto *rows = new QWidget;

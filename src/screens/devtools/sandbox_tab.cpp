@@ -8,8 +8,11 @@
 #include "services/progress_demo.h"
 #include "theme/app_theme.h"
 #include "widgets/kit/card.h"
+#include "widgets/kit/focus_spot.h"
 #include "widgets/kit/icons.h"
+#include "widgets/kit/keyboard_focus.h"
 #include "widgets/kit/kit_style.h"
+#include "widgets/kit/tab_order.h"
 #include "widgets/kit/text_style.h"
 
 #include <QFontDatabase>
@@ -17,6 +20,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 
 namespace quorvel {
 
@@ -44,6 +48,10 @@ public:
         auto *chevron = new QLabel;
         chevron->setPixmap(Icons::pixmap(QStringLiteral("chevron_right"), 16, mutedTextColor()));
         h->addWidget(chevron);
+        pressableByKeys(this, [this] {
+            if (onTap_)
+                onTap_();
+        });
     }
 
 protected:
@@ -68,9 +76,11 @@ SandboxTab::SandboxTab(AppScope &scope, QWidget *parent)
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto *scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("sandboxScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     outer->addWidget(scroll);
+    scroll_ = scroll;
     auto *content = new QWidget;
     auto *list = new QVBoxLayout(content);
     list->setContentsMargins(12, 12, 12, 12);
@@ -90,14 +100,18 @@ SandboxTab::SandboxTab(AppScope &scope, QWidget *parent)
     auto *tests = new SectionCard(QStringLiteral("Custom Tests"), QStringLiteral("science"), s.secondary);
     auto *runAll = makeButton(QStringLiteral("Run All"), ButtonVariant::text);
     runAll->setObjectName(QStringLiteral("runAll"));
+    runAll_ = runAll;
     runAll->setIcon(Icons::icon(QStringLiteral("play_arrow"), s.primary));
     connect(runAll, &QPushButton::clicked, this, &SandboxTab::runAll);
     // The header row of the card gets the button at its end.
     if (auto *headerRow = qobject_cast<QHBoxLayout *>(tests->body()->itemAt(0)->widget()->layout()))
         headerRow->addWidget(runAll);
-    checkRows_ = new QVBoxLayout;
+    checksBox_ = new QWidget;
+    checksBox_->setObjectName(QStringLiteral("sandboxChecks"));
+    checkRows_ = new QVBoxLayout(checksBox_);
+    checkRows_->setContentsMargins(0, 0, 0, 0);
     checkRows_->setSpacing(0);
-    tests->body()->addLayout(checkRows_);
+    tests->body()->addWidget(checksBox_);
     list->addWidget(tests);
     list->addSpacing(16);
     list->addWidget(devFooter(QStringLiteral("Sandbox")));
@@ -140,6 +154,7 @@ void SandboxTab::runOne(int index)
         return;
     runSelfCheck(checks_[index], scope_->controller(), scope_->controller().userId());
     redrawChecks();
+    showResults();
 }
 
 void SandboxTab::runAll()
@@ -150,10 +165,30 @@ void SandboxTab::runAll()
     for (SelfCheck &check : checks_)
         runSelfCheck(check, controller, controller.userId());
     redrawChecks();
+    showResults();
+}
+
+void SandboxTab::showResults()
+{
+    // Once the rows made anew are laid out: the last result in view, then Run All kept in view
+    // above them (where both do not fit, the button wins, with the first results under it).
+    QTimer::singleShot(0, this, [this] {
+        if (QLayoutItem *last = checkRows_->itemAt(checkRows_->count() - 1); last && last->widget())
+            scroll_->ensureWidgetVisible(last->widget(), 0, 8);
+        scroll_->ensureWidgetVisible(runAll_, 0, 8);
+    });
+}
+
+bool SandboxTab::inView(QWidget *w) const
+{
+    const QRect shown = scroll_->viewport()->rect();
+    return shown.contains(QRect(w->mapTo(scroll_->viewport(), QPoint()), w->size()));
 }
 
 void SandboxTab::redrawChecks()
 {
+    // A Run button that held the focus hands it to its row's new one.
+    const FocusSpot spot = FocusSpot::lift(checksBox_);
     while (QLayoutItem *item = checkRows_->takeAt(0)) {
         delete item->widget();
         delete item;
@@ -188,10 +223,16 @@ void SandboxTab::redrawChecks()
         }
         h->addLayout(texts, 1);
         auto *run = makeButton(QStringLiteral("Run"), ButtonVariant::text);
+        run->setObjectName(QStringLiteral("runCheck"));
+        run->setProperty("focusKey", i);
         connect(run, &QPushButton::clicked, this, [this, i] { runOne(i); });
         h->addWidget(run, 0, Qt::AlignTop);
         checkRows_->addWidget(row);
+        // Shown now, not on the layout's next turn: its Run takes back the focus below.
+        row->show();
     }
+    keepTabOrder(checksBox_);
+    spot.restoreIn(checksBox_);
 }
 
 } // namespace quorvel

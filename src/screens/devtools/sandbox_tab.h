@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QWidget>
 
+class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace quorvel {
@@ -27,11 +29,19 @@ public:
     const QList<SelfCheck> &checks() const { return checks_; }
     QStringList popupTitles() const;
 
+    // Whether the whole of a widget inside the tab shows in its scrolled view.
+    bool inView(QWidget *w) const;
+
 private:
     void redrawChecks();
+    // After a run: the results scrolled into view, as many as fit below the Run All button.
+    void showResults();
 
     QPointer<AppScope> scope_;
     QList<SelfCheck> checks_;
+    QScrollArea *scroll_ = nullptr;
+    QPushButton *runAll_ = nullptr;
+    QWidget *checksBox_ = nullptr;
     QVBoxLayout *checkRows_ = nullptr;
 };
 

@@ -18,6 +18,7 @@
 #include "widgets/kit/drop_down.h"
 #include "widgets/kit/icons.h"
 #include "widgets/kit/kit_style.h"
+#include "widgets/kit/pop_up_menu.h"
 #include "widgets/kit/snack_bar.h"
 #include "widgets/kit/tab_order.h"
 #include "widgets/kit/text_style.h"
@@ -142,8 +143,7 @@ QWidget *EventsTab::buildToolbar()
         group->addAction(action);
         connect(action, &QAction::triggered, this, [this, sort] { chooseSort(sort); });
     }
-    connect(sortChip_, &QPushButton::clicked, this,
-            [this] { sortMenu_->popup(sortChip_->mapToGlobal(QPoint(0, sortChip_->height()))); });
+    menuBelowButton(sortChip_, sortMenu_);
     row->addWidget(sortChip_);
     row->addStretch(1);
 

@@ -9,14 +9,29 @@
 #include "services/auth_service.h"
 #include "theme/app_theme.h"
 #include "widgets/kit/kit_style.h"
+#include "widgets/kit/tab_order.h"
 #include "widgets/team_setup_page.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QScrollArea>
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace quorvel {
+
+namespace {
+
+QWidget *firstStopIn(QWidget *part)
+{
+    for (QWidget *w : tabStopsInLayoutOrder(part))
+        if (w->isVisible() && w->isEnabled())
+            return w;
+    return nullptr;
+}
+
+} // namespace
 
 OnboardingPage::OnboardingPage(AppScope &scope, QWidget *parent)
     : QWidget(parent)
@@ -29,8 +44,14 @@ OnboardingPage::OnboardingPage(AppScope &scope, QWidget *parent)
     layout->setSpacing(0);
 
     pager_ = new OnboardingPager(this);
-    for (const OnboardData &feature : onboardFeatures())
-        pager_->addPage(new OnboardingFeaturePage(feature));
+    for (const OnboardData &feature : onboardFeatures()) {
+        auto *page = new OnboardingFeaturePage(feature);
+        // A feature page is a stop (its text scrolls in a short window): Right and Left turn the
+        // pages there, and Enter goes on as Next does.
+        for (QScrollArea *scroll : page->findChildren<QScrollArea *>())
+            scroll->installEventFilter(this);
+        pager_->addPage(page);
+    }
     login_ = new LoginPage(scope, true, [this] { onAuthDone(); });
     pager_->addPage(login_);
     teamSetup_ = new TeamSetupPage(
@@ -72,10 +93,53 @@ void OnboardingPage::nextPage() { pager_->animateTo(pager_->currentIndex() + 1);
 
 void OnboardingPage::previousPage() { pager_->animateTo(pager_->currentIndex() - 1); }
 
+bool OnboardingPage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
+    const auto *key = static_cast<QKeyEvent *>(event);
+    if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return false;
+    const int at = pager_->currentIndex();
+    switch (key->key()) {
+    case Qt::Key_Right:
+    case Qt::Key_Return:
+    case Qt::Key_Enter: break;
+    case Qt::Key_Left:
+        // At the first page it does nothing, and nothing else either.
+        if (at == 0)
+            return true;
+        break;
+    default: return false;
+    }
+    if (at >= kFeaturePages || key->isAutoRepeat())
+        return true;
+    featureHeldFocus_ = true;
+    if (key->key() == Qt::Key_Left)
+        previousPage();
+    else
+        nextPage();
+    return true;
+}
+
 void OnboardingPage::settled(int index)
 {
     currentIndex_ = index;
     refreshBar();
+    // Turned by its keys, the pager keeps the focus: on the feature page it shows, else on the
+    // login step's first control.
+    if (!std::exchange(featureHeldFocus_, false))
+        return;
+    if (QWidget *page = pager_->page(index)) {
+        QWidget *focused = window()->focusWidget();
+        if (focused && focused->isVisible() && page->isAncestorOf(focused))
+            return;
+        QScrollArea *scroll = index < kFeaturePages ? page->findChild<QScrollArea *>() : nullptr;
+        if (scroll)
+            scroll->setFocus(Qt::OtherFocusReason);
+        else if (QWidget *first = firstStopIn(page))
+            first->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void OnboardingPage::refreshBar()

@@ -36,6 +36,9 @@ public Q_SLOTS:
     void nextPage();
     void previousPage();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void settled(int index);
     void refreshBar();
@@ -55,6 +58,8 @@ private:
     QPushButton *next_ = nullptr;
     int currentIndex_ = 0;
     bool finished_ = false;
+    // A feature page held the focus as the pager moved: the page it lands on takes it.
+    bool featureHeldFocus_ = false;
 };
 
 // The page dots of the bottom bar: 8 by 8, 3 apart on each side, the current one in the primary

@@ -32,7 +32,8 @@ constexpr int kCardsPerTurn = 3;
 const char *const kFlags = "cardFlags";
 int cardFlags(const RosterMember &member, const RosterList::Options &options)
 {
-    return (member.id == options.ownId ? 1 : 0) | (options.manageRoles ? 2 : 0) | (options.manageRoster ? 4 : 0);
+    return (member.id == options.ownId ? 1 : 0) | (options.manageRoles ? 2 : 0) | (options.manageRoster ? 4 : 0)
+        | (int(options.actingRole) << 3);
 }
 
 QWidget *groupHeader(const roster::RosterGroup &group, const QColor &color)
@@ -265,8 +266,8 @@ void RosterList::refreshTimes()
 MemberCard *RosterList::makeCard(const RosterMember &member, const Options &options)
 {
     // Made in the list: placed in it later, it would be styled again as it moves in.
-    auto *card =
-        new MemberCard(*scope_, member, member.id == options.ownId, options.manageRoles, options.manageRoster, this);
+    auto *card = new MemberCard(*scope_, member, member.id == options.ownId, options.actingRole, options.manageRoles,
+                                options.manageRoster, this);
     card->setProperty(kFlags, cardFlags(member, options));
     return card;
 }

@@ -25,6 +25,7 @@ public:
     struct Options {
         roster::GroupMode mode = roster::GroupMode::flat;
         QString ownId;
+        AppRole actingRole = AppRole::viewer;
         bool manageRoles = false;
         bool manageRoster = false;
         bool operator==(const Options &) const = default;

@@ -25,12 +25,13 @@ namespace quorvel {
 
 using namespace rosterui;
 
-MemberCard::MemberCard(AppScope &scope, RosterMember member, bool isOwnEntry, bool canManageRoles,
+MemberCard::MemberCard(AppScope &scope, RosterMember member, bool isOwnEntry, AppRole actingRole, bool canManageRoles,
                        bool canManageRoster, QWidget *parent)
     : QFrame(parent)
     , scope_(&scope)
     , member_(std::move(member))
     , isOwnEntry_(isOwnEntry)
+    , actingRole_(actingRole)
     , canManageRoles_(canManageRoles)
     , canManageRoster_(canManageRoster)
 {
@@ -137,7 +138,7 @@ QWidget *MemberCard::buildDetails()
         layout->addWidget(detailRow(QStringLiteral("alternate_email"), QStringLiteral("Username"), member_.username));
 
     const roster::CardActions actions =
-        roster::cardActions(member_, isOwnEntry_, canManageRoles_, canManageRoster_);
+        roster::cardActions(member_, isOwnEntry_, actingRole_, canManageRoles_, canManageRoster_);
     if (actions.section) {
         auto *divider = new Divider;
         divider->setObjectName(QStringLiteral("actionsDivider"));

@@ -13,12 +13,13 @@ class AppController;
 class AppScope;
 
 // One member of the roster: a compact row that expands to the member's details and, on other
-// members' cards, "Change Role" and "Remove" as the acting member's permissions allow.
+// members' cards, "Change Role" and "Remove" where the acting member may take them on that member.
 class MemberCard : public QFrame {
     Q_OBJECT
 public:
-    MemberCard(AppScope &scope, RosterMember member, bool isOwnEntry, bool canManageRoles, bool canManageRoster,
-               QWidget *parent = nullptr);
+    // `actingRole` and the two permissions are the acting member's: they decide the actions offered.
+    MemberCard(AppScope &scope, RosterMember member, bool isOwnEntry, AppRole actingRole, bool canManageRoles,
+               bool canManageRoster, QWidget *parent = nullptr);
 
     const RosterMember &member() const { return member_; }
     bool isExpanded() const { return expanded_ != nullptr && expanded_->isVisibleTo(this); }
@@ -40,6 +41,7 @@ private:
     QPointer<AppScope> scope_;
     RosterMember member_;
     bool isOwnEntry_;
+    AppRole actingRole_;
     bool canManageRoles_;
     bool canManageRoster_;
     QWidget *expanded_ = nullptr;

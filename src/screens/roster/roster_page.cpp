@@ -15,6 +15,7 @@
 #include "widgets/kit/icons.h"
 #include "widgets/kit/keyboard_focus.h"
 #include "widgets/kit/kit_style.h"
+#include "widgets/kit/pop_up_menu.h"
 #include "widgets/kit/tab_order.h"
 #include "widgets/kit/text_style.h"
 #include "widgets/member_avatar.h"
@@ -114,6 +115,7 @@ RosterPage::RosterPage(AppScope &scope, QWidget *parent)
         const roster::GroupMode m = mode;
         connect(action, &QAction::triggered, this, [this, m] { setGroupMode(m); });
     }
+    highlightFirstWhenOpenedByKey(menu);
     groupBy_->setMenu(menu);
     searchRow->addWidget(groupBy_);
     clearFilter_ = new QToolButton;
@@ -340,6 +342,7 @@ void RosterPage::showList(const QList<RosterMember> &sorted)
     RosterList::Options options;
     options.mode = groupMode_;
     options.ownId = controller_->userId();
+    options.actingRole = controller_->role();
     options.manageRoles = controller_->hasPermission(QStringLiteral("manage_roles"));
     options.manageRoster = controller_->hasPermission(QStringLiteral("manage_roster"));
     list_->showMembers(roster::groupRoster(shown, groupMode_), options);

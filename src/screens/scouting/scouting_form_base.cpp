@@ -11,6 +11,7 @@
 #include "widgets/kit/form_parts.h"
 #include "widgets/kit/kit_style.h"
 #include "widgets/kit/snack_bar.h"
+#include "widgets/kit/tab_order.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -56,7 +57,23 @@ ScoutingFormBase::ScoutingFormBase(AppScope &scope, QString teamId, std::functio
 
 AppController *ScoutingFormBase::controller() const { return controller_; }
 
-void ScoutingFormBase::scrollToTop() { scroll_->verticalScrollBar()->setValue(0); }
+void ScoutingFormBase::scrollToTop()
+{
+    scroll_->verticalScrollBar()->setValue(0);
+    // The focused control stays in view: one the top leaves out of it (Submit, at the end) hands
+    // the focus to the form's first control, where the next report starts.
+    QWidget *focused = window()->focusWidget();
+    if (!focused || !scroll_->widget()->isAncestorOf(focused))
+        return;
+    const QRect shown = scroll_->viewport()->rect();
+    if (shown.contains(QRect(focused->mapTo(scroll_->viewport(), QPoint()), focused->size())))
+        return;
+    for (QWidget *w : tabStopsInLayoutOrder(content_))
+        if (w->isVisible() && w->isEnabled()) {
+            w->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+}
 
 void ScoutingFormBase::addButtons()
 {

@@ -38,6 +38,7 @@ public:
     // Whether its numbers are these (a pit form has no match number).
     virtual bool shows(const std::optional<QString> &team, const std::optional<QString> &match) const = 0;
     void submit() { runSubmit(this); }
+    // Back at the top; a focused control left out of view hands the focus to the first control.
     void scrollToTop();
 
 protected:

@@ -15,6 +15,8 @@
 #include "widgets/guest_banner.h"
 #include "widgets/kit/card.h"
 #include "widgets/kit/drawer.h"
+#include "widgets/kit/keyboard_focus.h"
+#include "widgets/kit/overlay.h"
 #include "widgets/kit/snack_bar.h"
 #include "widgets/kit/tab_order.h"
 #include "widgets/kit/theme_follow.h"
@@ -262,6 +264,8 @@ void Shell::showPage(const ShellTab &tab)
         host->giveBackRoom();
     QWidget *next = tab.makePage(scope_);
     next->setProperty("tabId", tab.id);
+    // A sheet the page opened goes with it.
+    markSheetOwner(next);
     body_->addWidget(next);
     body_->setCurrentWidget(next);
     delete page_.data();
@@ -341,9 +345,16 @@ void Shell::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     // Keys reach the shell only through focus inside it; without a focused control the back
-    // keys would go to the window and be lost.
-    if (!window()->focusWidget() || !isAncestorOf(window()->focusWidget()))
-        setFocus(Qt::OtherFocusReason);
+    // keys would go to the window and be lost. Come by the keyboard (the first run's last step),
+    // the member goes on at the page's first control.
+    if (!window()->focusWidget() || !isAncestorOf(window()->focusWidget())) {
+        QWidget *first = nullptr;
+        if (focusFollowsKeyboard() && page_)
+            for (QWidget *w : tabStopsInLayoutOrder(page_))
+                if (!first && w->isVisible() && w->isEnabled())
+                    first = w;
+        (first ? first : static_cast<QWidget *>(this))->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void Shell::showSnack(const QString &text)

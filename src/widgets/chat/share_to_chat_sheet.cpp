@@ -8,12 +8,13 @@
 #include "widgets/kit/capped_scroll_area.h"
 #include "widgets/kit/card.h"
 #include "widgets/kit/icons.h"
+#include "widgets/kit/keyboard_focus.h"
+#include "widgets/kit/row_arrows.h"
 #include "widgets/kit/snack_bar.h"
 #include "widgets/kit/text_style.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPointer>
@@ -40,8 +41,8 @@ QString kindIconName(const QString &kind)
     return QStringLiteral("attachment");
 }
 
-// One conversation to pick: avatar by kind, title and the last message's text. A click, Enter
-// or Space picks it.
+// One conversation to pick: avatar by kind, title and the last message's text. A stop with its
+// ring, also reached by Up and Down; a click, Enter or Space picks it.
 class ConversationRow : public QFrame {
 public:
     ConversationRow(const ChatConversation &conversation, std::function<void()> onPick, QWidget *parent)
@@ -54,8 +55,9 @@ public:
         setProperty("listTile", true);
         setAttribute(Qt::WA_StyledBackground);
         setAttribute(Qt::WA_Hover);
-        setFocusPolicy(Qt::StrongFocus);
         setCursor(Qt::PointingHandCursor);
+        pressableByKeys(this, [this] { pick(); });
+        rowsWalkedByArrows(this);
         setStyleSheet(QStringLiteral("#shareConversationRow:hover, #shareConversationRow:focus { background: %1; }")
                           .arg(cssColor(blendedHover(scheme))));
 
@@ -111,14 +113,6 @@ protected:
             return;
         }
         QFrame::mouseReleaseEvent(event);
-    }
-    void keyPressEvent(QKeyEvent *event) override
-    {
-        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
-            pick();
-            return;
-        }
-        QFrame::keyPressEvent(event);
     }
 
 private:

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <QCoroFuture>
@@ -23,6 +24,16 @@ constexpr double kFitContentCap = 9.0 / 16.0;
 constexpr double kDismissVelocity = 700.0; // pixels per second downwards
 constexpr double kDismissShare = 0.3;      // of the sheet's height dragged below its lowest size
 const char *const kSheetClose = "sheetCloseControl";
+
+QWidget *firstStopIn(QWidget *part)
+{
+    if (!part || !part->isVisible())
+        return nullptr;
+    const QList<QWidget *> stops = tabStopsInLayoutOrder(part);
+    const auto shown =
+        std::find_if(stops.cbegin(), stops.cend(), [](const QWidget *w) { return w->isVisible() && w->isEnabled(); });
+    return shown != stops.cend() ? *shown : nullptr;
+}
 
 } // namespace
 
@@ -84,6 +95,9 @@ BottomSheet::BottomSheet(QWidget *anyWidget, QWidget *content, BottomSheetOption
         if (now && this->panel() && this->panel()->isAncestorOf(now))
             lastFocusInside_ = now;
     });
+    owner_ = sheetOwnerOf(anyWidget);
+    if (owner_)
+        owner_->installEventFilter(this);
 }
 
 BottomSheet::~BottomSheet()
@@ -169,13 +183,19 @@ QWidget *BottomSheet::focusAfter() const
     if (QWidget *same = standInFor(window(), previousName_, previousKey_))
         return same;
     if (!before)
-        return nullptr;
+        return firstStopIn(owner_);
     // Gone from view meanwhile (a button the choice hid): the stop before it in the Tab order,
-    // rather than the window's first control.
-    for (QWidget *w = before->previousInFocusChain(); w && w != before; w = w->previousInFocusChain())
+    // rather than the window's first control; on a page, one of that page, else its first one
+    // (the part that held it was made anew).
+    for (QWidget *w = before->previousInFocusChain(); w && w != before; w = w->previousInFocusChain()) {
+        if (owner_ && w == window())
+            break;
+        if (owner_ && !owner_->isAncestorOf(w))
+            continue;
         if (takesTabFocus(w) && w->isVisible() && w->isEnabled() && w != this && !isAncestorOf(w))
             return w;
-    return nullptr;
+    }
+    return firstStopIn(owner_);
 }
 
 void BottomSheet::finish(const QVariant &value)
@@ -189,6 +209,32 @@ void BottomSheet::finish(const QVariant &value)
     if (QWidget *back = focusAfter())
         back->setFocus(Qt::OtherFocusReason);
     Q_EMIT finished(value);
+    deleteLater();
+}
+
+void BottomSheet::leaveWithOwner()
+{
+    if (finished_)
+        return;
+    const bool held = QApplication::focusWidget()
+        && (QApplication::focusWidget() == this || isAncestorOf(QApplication::focusWidget()));
+    finished_ = true;
+    promise_.addResult(QVariant());
+    promise_.finish();
+    hide();
+    // The focus goes with the page: to the first control of the one shown in its place, once
+    // that one shows. Meanwhile it is held by what holds the pages, not by a hidden control.
+    QWidget *host = owner_ ? owner_->parentWidget() : nullptr;
+    if (held && host) {
+        host->setFocus(Qt::OtherFocusReason);
+        QTimer::singleShot(0, host, [host] {
+            if (QApplication::focusWidget() != host)
+                return;
+            if (QWidget *first = firstStopIn(host))
+                first->setFocus(Qt::OtherFocusReason);
+        });
+    }
+    Q_EMIT finished(QVariant());
     deleteLater();
 }
 
@@ -222,6 +268,11 @@ void BottomSheet::layoutPanel()
 
 bool BottomSheet::eventFilter(QObject *watched, QEvent *event)
 {
+    // Hidden, not merely gone from view with its window: another page took its place.
+    if (watched == owner_ && event->type() == QEvent::Hide && owner_->isHidden()) {
+        leaveWithOwner();
+        return false;
+    }
     if (watched == panel() && event->type() == QEvent::LayoutRequest)
         layoutPanel();
     if ((watched == handleStrip_ || watched == panel()) && handleDrag(event))

@@ -75,6 +75,8 @@ private:
     bool isDraggable() const { return options_.initialSize.has_value(); }
     int naturalHeight(int width) const;
     void finish(const QVariant &value);
+    // Its page went (markSheetOwner): it ends without a result, and the focus goes with the page.
+    void leaveWithOwner();
     // Where the focus goes back to as the sheet ends.
     QWidget *focusAfter() const;
     bool handleDrag(QEvent *event);
@@ -95,6 +97,7 @@ private:
     int lastY_ = 0;
     QElapsedTimer lastMove_;
     QPointer<QWidget> previousFocus_;
+    QPointer<QWidget> owner_;
     // What the control stood for, to find the one made in its place (focus_spot.h).
     QString previousName_;
     QVariant previousKey_;

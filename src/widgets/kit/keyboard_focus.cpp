@@ -225,16 +225,24 @@ protected:
         switch (event->type()) {
         case QEvent::KeyPress: {
             auto *key = static_cast<QKeyEvent *>(event);
-            if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
-                // Set before the focus moves, so the control it reaches gets the ring.
+            if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab || opensByKey(watched, key)) {
+                // Set before the focus moves, so the control it reaches gets the ring: also where
+                // a key opens a sheet or a page (Escape back to the first tab, Enter on a button).
                 byKeyboard_ = true;
-                return false;
+                if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
+                    return false;
             }
             return (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && pressButton(watched, key);
         }
         case QEvent::FocusIn: {
             // Focus moved by the arrow keys of a list of rows counts as the keyboard's too.
             const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+            // A scrolling page handed the focus as it came in place of another (a tab shown, a
+            // sheet gone with its page) gives it to its first control, where the member starts.
+            if (reason == Qt::OtherFocusReason)
+                if (auto *area = qobject_cast<QScrollArea *>(watched); area && holdsStops(area))
+                    if (QWidget *first = firstStop(area))
+                        first->setFocus(Qt::OtherFocusReason);
             if (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason)
                 return false;
             byKeyboard_ = true;
@@ -260,6 +268,29 @@ protected:
     }
 
 private:
+    // Keys that open or leave something where the member goes on by keyboard; not those typed
+    // into a text.
+    static bool opensByKey(QObject *watched, const QKeyEvent *key)
+    {
+        switch (key->key()) {
+        case Qt::Key_Escape:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Space: break;
+        default: return false;
+        }
+        return qobject_cast<QAbstractButton *>(watched)
+            || (key->key() == Qt::Key_Escape && qobject_cast<QWidget *>(watched));
+    }
+
+    static QWidget *firstStop(QScrollArea *area)
+    {
+        for (QWidget *w : tabStopsInLayoutOrder(area->widget()))
+            if (w->isVisible() && w->isEnabled())
+                return w;
+        return nullptr;
+    }
+
     // A control reached by the keyboard scrolls into view, with its ring, in every scroll area
     // around it, however the focus came in (Qt does so only for Tab from inside the same area).
     static void bringIntoView(QWidget *now)

@@ -16,6 +16,7 @@ namespace {
 
 const char *const kBottomRoom = "overlayBottomRoom";
 const char *const kOpeningFocus = "overlayOpeningFocus";
+const char *const kSheetOwner = "overlaySheetOwner";
 
 bool focusFree(QWidget *w)
 {
@@ -172,6 +173,20 @@ void markOpeningFocus(QWidget *control)
 {
     if (control)
         control->setProperty(kOpeningFocus, true);
+}
+
+void markSheetOwner(QWidget *page)
+{
+    if (page)
+        page->setProperty(kSheetOwner, true);
+}
+
+QWidget *sheetOwnerOf(QWidget *w)
+{
+    for (; w; w = w->parentWidget())
+        if (w->property(kSheetOwner).toBool())
+            return w;
+    return nullptr;
 }
 
 void Overlay::keepFocusInside(QWidget *now)

@@ -70,4 +70,11 @@ private:
 // Marks the control an overlay's focus starts on (in a sheet of choices, the current choice).
 void markOpeningFocus(QWidget *control);
 
+// Marks a page that owns the sheets opened from inside it: when another page takes its place
+// (it is hidden), they close with it, without a result, rather than stay over a page that never
+// opened them.
+void markSheetOwner(QWidget *page);
+// The owner `w` lies in, or null.
+QWidget *sheetOwnerOf(QWidget *w);
+
 } // namespace quorvel

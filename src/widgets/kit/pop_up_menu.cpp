@@ -1,9 +1,13 @@
 #include "widgets/kit/pop_up_menu.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QActionGroup>
 #include <QChildEvent>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QPointer>
+#include <QTimer>
 
 namespace quorvel {
 
@@ -21,8 +25,16 @@ bool watchedBy(const QObject *o, const char *name)
 void highlightFirstItem(QMenu *menu)
 {
     const QList<QAction *> actions = menu->actions();
+    const auto usable = [](const QAction *a) { return a->isVisible() && a->isEnabled() && !a->isSeparator(); };
     for (QAction *action : actions) {
-        if (action->isVisible() && action->isEnabled() && !action->isSeparator()) {
+        if (usable(action) && action->isCheckable() && action->isChecked() && action->actionGroup()
+            && action->actionGroup()->isExclusive()) {
+            menu->setActiveAction(action);
+            return;
+        }
+    }
+    for (QAction *action : actions) {
+        if (usable(action)) {
             menu->setActiveAction(action);
             return;
         }
@@ -68,7 +80,43 @@ protected:
     }
 };
 
+// Tells a click by the mouse from one by a key: a mouse press on the button comes before the
+// first, none before the other.
+class ClickSource final : public QObject {
+public:
+    explicit ClickSource(QAbstractButton *button)
+        : QObject(button)
+    {
+        button->installEventFilter(this);
+    }
+    bool byMouse() const { return byMouse_; }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
+            byMouse_ = true;
+        else if (event->type() == QEvent::MouseButtonRelease)
+            // Cleared once the click this release makes has been handled.
+            QTimer::singleShot(0, this, [this] { byMouse_ = false; });
+        return false;
+    }
+
+private:
+    bool byMouse_ = false;
+};
+
 } // namespace
+
+void menuBelowButton(QAbstractButton *button, QMenu *menu)
+{
+    auto *source = new ClickSource(button);
+    QPointer<QMenu> guard(menu);
+    QObject::connect(button, &QAbstractButton::clicked, source, [button, source, guard] {
+        if (guard)
+            popUpMenu(guard, button->mapToGlobal(QPoint(0, button->height())), !source->byMouse());
+    });
+}
 
 void highlightFirstWhenOpenedByKey(QMenu *menu)
 {

@@ -254,7 +254,7 @@ private Q_SLOTS:
             QTest::mouseClick(picker->row(QString::fromLatin1(n)), Qt::LeftButton);
         QCOMPARE(picker->badge()->text(), QStringLiteral("4 / 4"));
         QVERIFY(picker->badge()->property("full").toBool());
-        QVERIFY(!picker->row(QStringLiteral("1257"))->isEnabled());
+        QVERIFY(!picker->row(QStringLiteral("1257"))->property("takeable").toBool());
         QTest::mouseClick(picker->row(QStringLiteral("1257")), Qt::LeftButton); // faded: nothing
         QCOMPARE(picker->selected().size(), 4);
         QTRY_COMPARE(compare->chips().size(), 4);
@@ -264,7 +264,7 @@ private Q_SLOTS:
 
         // Unticking a row frees a place again.
         QTest::mouseClick(picker->row(QStringLiteral("25")), Qt::LeftButton);
-        QVERIFY(picker->row(QStringLiteral("1257"))->isEnabled());
+        QVERIFY(picker->row(QStringLiteral("1257"))->property("takeable").toBool());
         QTRY_VERIFY(compare->addChip()->isVisible());
     }
 
@@ -325,10 +325,19 @@ private Q_SLOTS:
         for (const QString &n : listed)
             if (!ticked.contains(n))
                 left = n;
-        QVERIFY(!picker->row(left)->isEnabled());
-        for (int i = 0; i < 5; ++i)
+        QVERIFY(!picker->row(left)->property("takeable").toBool());
+        // At the limit Down and Space again, and again: Down goes on to the greyed row (with its
+        // ring), where Space and Enter do nothing; the team just ticked stays ticked.
+        const QString fourth = ticked.last();
+        QCOMPARE(focused(), picker->row(fourth));
+        for (Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Space}) {
             QTest::keyClick(focused(), Qt::Key_Down);
-        QVERIFY(focused() != picker->row(left));
+            QTest::keyClick(focused(), key);
+            QCOMPARE(picker->selected(), ticked);
+        }
+        QCOMPARE(focused(), picker->row(left));
+        QCOMPARE(focusRingTarget(), picker->row(left));
+        QVERIFY(picker->badge()->property("full").toBool());
         // "Add" went with the fourth team: as the sheet closes, the focus goes to the stop before it.
         QTRY_COMPARE(compare->chips().size(), 4);
         QVERIFY(!compare->addChip()->isVisible());

@@ -94,6 +94,47 @@ private Q_SLOTS:
         QCOMPARE(w.backend().chatSocket().connectionCount(), 1);
     }
 
+    // Accepted by keys, on opening or by "Review & Accept Terms", the terms give way to the chat
+    // with the focus and its ring on the first conversation's row, where the member goes on (not
+    // on whatever control of the window came next).
+    void acceptingTheTermsByKeysStartsOnTheChat_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("review");
+        QTest::newRow("one pane, on opening") << 400 << false;
+        QTest::newRow("two panes, on opening") << 800 << false;
+        QTest::newRow("one pane, review") << 400 << true;
+    }
+    void acceptingTheTermsByKeysStartsOnTheChat()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, review);
+        ChatPageWorld w;
+        w.member(false);
+        ChatPage *page = w.openPage(width);
+        activate(w);
+        const auto accept = [&w](const char *button) {
+            QTRY_VERIFY(w.legalSheet());
+            auto *modal = w.legalSheet()->findChild<LegalWebViewModal *>();
+            QTRY_VERIFY(!modal->isLoading());
+            auto *answer = w.legalSheet()->findChild<QAbstractButton *>(QString::fromLatin1(button));
+            answer->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(answer, Qt::Key_Return);
+            QTRY_VERIFY(!w.legalSheet());
+        };
+        if (review) {
+            accept("legalDecline");
+            QTRY_COMPARE(page->view(), ChatPage::View::terms);
+            auto *again = page->findChild<QPushButton *>(QStringLiteral("chatReviewTerms"));
+            again->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(again, Qt::Key_Return);
+        }
+        accept("legalAccept");
+        QVERIFY(ChatPageWorld::opened(page));
+        QTRY_COMPARE(focusedRow(), QStringLiteral("team-chat"));
+        QCOMPARE(focusRingTarget(), focused());
+    }
+
     void acceptedOnOpeningConnectsThenLoadsConversationsThenUnread()
     {
         ChatPageWorld w;

@@ -1,6 +1,7 @@
 // The new-conversation sheet: the direct pick, choosing for a group with the button's two
 // states, chosen members that a search hides, the chips, the name, and no match.
 #include "chat_page_world.h"
+#include "keyboard_walk.h"
 
 #include "widgets/kit/chip.h"
 #include "widgets/kit/keyboard_focus.h"
@@ -142,6 +143,42 @@ private Q_SLOTS:
         }
         QCOMPARE(sheet.groupNameField()->text(), QStringLiteral("Pit crew"));
         QCOMPARE(sheet.createButton()->text(), QStringLiteral("Pick at least 2 usernames"));
+    }
+
+    // In a group each member's row is one stop with its ring, its box only showing the choice:
+    // Space or Enter ticks the row the ring is on, and the ring stays there as the chips come;
+    // Down goes on to the next row.
+    void memberRowsByKeys()
+    {
+        installKeyboardFocus(*qApp);
+        NewChatSheet sheet(NewChatMode::groupChat, teammates());
+        sheet.resize(420, 600);
+        sheet.show();
+        sheet.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&sheet));
+        QList<QWidget *> rows;
+        for (const QString &id : sheet.shownMemberIds())
+            rows.append(sheet.rowFor(id));
+        const TabWalk walk = walkTabs(sheet.groupNameField(), &sheet);
+        QCOMPARE(walk.stops.mid(0, rows.size()), rows);
+        QVERIFY2(walk.unmarked.isEmpty(), qPrintable(walk.unmarked.join(QLatin1Char(' '))));
+
+        QWidget *first = rows.first();
+        sheet.groupNameField()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(sheet.groupNameField(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), first);
+        QTest::keyClick(first, Qt::Key_Space);
+        QCOMPARE(sheet.chosenIds(), QSet<QString>{sheet.shownMemberIds().first()});
+        QVERIFY(sheet.rowFor(sheet.shownMemberIds().first())->checkBox()->isChecked());
+        QTRY_COMPARE(sheet.chipLabels().size(), 1);
+        QCOMPARE(QApplication::focusWidget(), first);
+        QCOMPARE(focusRingTarget(), first);
+        QTest::keyClick(first, Qt::Key_Down);
+        QCOMPARE(QApplication::focusWidget(), rows.at(1));
+        QCOMPARE(focusRingTarget(), rows.at(1));
+        QTest::keyClick(rows.at(1), Qt::Key_Return);
+        QCOMPARE(sheet.chosenIds().size(), 2);
+        QCOMPARE(focusRingTarget(), rows.at(1));
     }
 
     void openEndsWithTheDraftOrNothing()

@@ -268,6 +268,36 @@ private Q_SLOTS:
         QVERIFY(content && content->isVisible());
     }
 
+    // Remade under the focus (a report came in), the page hands the focus to the same action in
+    // its new content, with its ring, also to one of the tiles made after the first.
+    void remadeContentKeepsTheFocusedAction()
+    {
+        installKeyboardFocus(*qApp);
+        DashboardWorld w;
+        w.seedMember(kMember, sampleTeam());
+        w.prefs.setBool(QStringLiteral("legal_terms_accepted"), true);
+        DashboardPage &page = w.open();
+        w.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.window.get()));
+        const auto tiles = [&page] {
+            QList<QWidget *> shown;
+            for (QWidget *tile : page.findChildren<QWidget *>(QStringLiteral("quickAction")))
+                if (tile->isVisible())
+                    shown.append(tile);
+            return shown;
+        };
+        QTRY_VERIFY(tiles().size() >= 4);
+        QPointer<QWidget> before = tiles().at(3);
+        const QString title = before->property("title").toString();
+        before->setFocus(Qt::TabFocusReason);
+        runTask(w.controller->addScoutingReport(matchReport(QStringLiteral("r1"), QStringLiteral("team-1"))));
+        QTRY_VERIFY(!before);
+        QWidget *now = QApplication::focusWidget();
+        QVERIFY(now && page.isAncestorOf(now));
+        QCOMPARE(now->property("title").toString(), title);
+        QCOMPARE(focusRingTarget(), now);
+    }
+
     void matchesNeedingScoutingOpenTheEventMatches()
     {
         DashboardWorld w;

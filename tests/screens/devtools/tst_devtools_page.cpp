@@ -16,6 +16,7 @@
 #include "theme/app_theme.h"
 #include "theme/theme_seeds.h"
 #include "widgets/chat/chat_quick_views.h"
+#include "widgets/kit/keyboard_focus.h"
 #include "widgets/kit/snack_bar.h"
 
 #include <QApplication>
@@ -28,12 +29,15 @@
 #include <QListWidget>
 #include <QScrollBar>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollArea>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 using namespace quorvel;
 using namespace quorvel::test;
@@ -216,6 +220,36 @@ private Q_SLOTS:
         QTRY_COMPARE(tab->jankText(), QStringLiteral("0 (0.0%)"));
     }
 
+    // The lag list is a stop ringed inside its edge: its ring covers none of the times.
+    void lagListRingLeavesTheTimesClear()
+    {
+        installKeyboardFocus(*qApp);
+        DevWorld world;
+        PerformanceMonitor monitor;
+        auto *tab =
+            world.show<PerformanceTab>([&monitor](AppScope &s) { return new PerformanceTab(s.controller(), monitor); });
+        world.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(world.window.get()));
+        monitor.onFrameTimings({frame(30, 5), frame(25, 5)});
+        tab->refresh();
+        auto *list = tab->findChild<QScrollArea *>(QStringLiteral("lagSpikeList"));
+        QVERIFY(list && list->isVisible());
+        list->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(focusRingTarget(), list);
+        QWidget *ring = list->parentWidget()->window()->findChild<QWidget *>(QStringLiteral("focusRing"));
+        QVERIFY(ring && ring->isVisible());
+        const int line = int(std::ceil(AppTheme::current().lines.focusRingWidth)) + 1;
+        QWidget *top = list->window();
+        const auto inWindow = [top](const QWidget *w) { return QRect(w->mapTo(top, QPoint()), w->size()); };
+        const QRect inner = inWindow(ring).adjusted(line, line, -line, -line);
+        for (QLabel *text : list->widget()->findChildren<QLabel *>()) {
+            if (!text->isVisible() || text->text().isEmpty())
+                continue;
+            const QRect shown = inWindow(text).intersected(inWindow(list->viewport()));
+            QVERIFY2(shown.isEmpty() || inner.contains(shown), qPrintable(text->text()));
+        }
+    }
+
     void networkTiles_data()
     {
         QTest::addColumn<bool>("highContrast");
@@ -378,6 +412,34 @@ private Q_SLOTS:
             QCOMPARE(checks.at(i).status, CheckStatus::pass);
     }
 
+    // Run All in a short window: the results come into view under the button, which keeps the
+    // focus in view; a row's Run made anew keeps the focus.
+    void runAllShowsItsResults()
+    {
+        installKeyboardFocus(*qApp);
+        DevWorld world;
+        auto *tab = world.show<SandboxTab>([](AppScope &s) { return new SandboxTab(s); }, QSize(480, 420));
+        world.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(world.window.get()));
+        auto *runAll = tab->findChild<QPushButton *>(QStringLiteral("runAll"));
+        runAll->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(runAll, Qt::Key_Return);
+        const QList<QWidget *> rows = tab->findChild<QWidget *>(QStringLiteral("sandboxChecks"))
+                                          ->findChildren<QWidget *>(QRegularExpression(QStringLiteral("^check:")));
+        QCOMPARE(rows.size(), 6);
+        QTRY_VERIFY(tab->inView(rows.first()));
+        QVERIFY(tab->inView(runAll));
+        QCOMPARE(QApplication::focusWidget(), runAll);
+
+        QPushButton *run = rows.at(1)->findChild<QPushButton *>(QStringLiteral("runCheck"));
+        run->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(run, Qt::Key_Space);
+        QWidget *again = QApplication::focusWidget();
+        QVERIFY(again && again->objectName() == QLatin1String("runCheck"));
+        QCOMPARE(again->property("focusKey").toInt(), 1);
+        QTRY_VERIFY(tab->inView(again));
+    }
+
     // A new demo completes the tasks of the one before; closing the tab completes them too.
     void progressDemosLeaveNoTaskBehind()
     {
@@ -409,6 +471,22 @@ private Q_SLOTS:
         QTRY_VERIFY(world.window->findChild<EventQuickViewSheet *>());
         tab->openPopup(QStringLiteral("Team Ref Quick View"));
         QTRY_VERIFY(world.window->findChild<TeamRefQuickViewSheet *>());
+    }
+
+    // The gallery's rows are stops too: Enter on one opens its pop-up.
+    void galleryRowsByKeys()
+    {
+        installKeyboardFocus(*qApp);
+        DevWorld world;
+        auto *tab = world.show<SandboxTab>([](AppScope &s) { return new SandboxTab(s); });
+        world.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(world.window.get()));
+        auto *row = tab->findChild<QWidget *>(QStringLiteral("popup:Event Quick View"));
+        QVERIFY(row && (row->focusPolicy() & Qt::TabFocus));
+        row->setFocus(Qt::TabFocusReason);
+        QCOMPARE(focusRingTarget(), row);
+        QTest::keyClick(row, Qt::Key_Return);
+        QTRY_VERIFY(world.window->findChild<EventQuickViewSheet *>());
     }
 
     void clearPdfCacheKeepsOtherFiles()

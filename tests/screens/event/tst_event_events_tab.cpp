@@ -411,6 +411,16 @@ private Q_SLOTS:
             if (action->isChecked())
                 checked.append(action->text());
         QCOMPARE(checked, QStringList{QStringLiteral("Z \u2192 A")});
+
+        // Opened by key, the menu highlights the current order, where Return keeps it.
+        auto *chip = world.find<Chip>(QStringLiteral("eventsSortChip"));
+        chip->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(chip, Qt::Key_Space);
+        auto *sortMenu = world.find<QMenu>(QStringLiteral("eventsSortMenu"));
+        QTRY_VERIFY(sortMenu->isVisible());
+        QVERIFY(sortMenu->activeAction());
+        QCOMPARE(sortMenu->activeAction()->text(), QStringLiteral("Z \u2192 A"));
+        sortMenu->close();
     }
 
     // The toggle shows the field with the focus; the query filters and resets the page; hiding

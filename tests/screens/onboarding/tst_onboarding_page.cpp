@@ -1,5 +1,6 @@
 // Onboarding against the stand-in: the feature pages and their bar, and every way through the
 // login and team steps to a completed onboarding.
+#include "keyboard_walk.h"
 #include "swipe.h"
 #include "../login/first_run_world.h"
 
@@ -8,6 +9,7 @@
 #include "screens/onboarding/onboarding_page.h"
 #include "widgets/team_setup_page.h"
 
+#include <QScrollArea>
 #include <QSignalSpy>
 
 using namespace quorvel;
@@ -96,6 +98,38 @@ private Q_SLOTS:
         QVERIFY(shown->isVisible());
         QCOMPARE(child<QPushButton>(f.page, "onboardingBack")->isVisible(), index > 0);
         QVERIFY(child<QWidget>(f.page, "onboardingBar")->isVisible());
+    }
+
+    // A feature page is a stop of its own, with its ring: Right and Enter turn to the next page and
+    // Left back, the focus going on with the pager; Left on the first page does nothing. From the
+    // last feature page the login step takes the focus on its first control.
+    void featurePagesTurnByKeys()
+    {
+        installKeyboardFocus(*qApp);
+        OnboardingFixture f;
+        f.page->window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.page->window()));
+        const auto stop = [&f](int index) { return f.page->pager()->page(index)->findChild<QScrollArea *>(); };
+        const auto focused = [] { return QApplication::focusWidget(); };
+        const TabWalk walk = walkTabs(child<QPushButton>(f.page, "onboardingNext"), f.page);
+        QVERIFY(walk.stops.contains(stop(0)));
+        QVERIFY2(walk.unmarked.isEmpty(), qPrintable(walk.unmarked.join(QLatin1Char(' '))));
+
+        stop(0)->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(stop(0), Qt::Key_Left);
+        QCOMPARE(f.page->currentIndex(), 0);
+        QCOMPARE(focused(), stop(0));
+        const QList<std::pair<Qt::Key, int>> keys{
+            {Qt::Key_Right, 1}, {Qt::Key_Return, 2}, {Qt::Key_Left, 1}, {Qt::Key_Right, 2}, {Qt::Key_Enter, 3}};
+        for (const auto &[key, to] : keys) {
+            QTest::keyClick(focused(), key);
+            QTRY_COMPARE(f.page->currentIndex(), to);
+            QTRY_COMPARE(focused(), stop(to));
+            QCOMPARE(focusRingTarget(), stop(to));
+        }
+        QTest::keyClick(focused(), Qt::Key_Right);
+        QTRY_COMPARE(f.page->currentIndex(), int(OnboardingPage::kLoginStep));
+        QTRY_VERIFY(focused() && f.page->loginPage()->isAncestorOf(focused()));
     }
 
     void barGoesOnTheLoginAndTeamSteps()

@@ -5,6 +5,7 @@
 #include "../shell/shell_world.h"
 #include "theme/app_theme.h"
 
+#include "logic/roster_view.h"
 #include "screens/roster/roster_member_card.h"
 #include "screens/roster/roster_page.h"
 #include "screens/roster/roster_profile_sheet.h"
@@ -19,6 +20,8 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QTimer>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -206,11 +209,11 @@ private Q_SLOTS:
         page.toggleRoleFilter(AppRole::scout);
         QCOMPARE(label(&page, "rosterCount"), QStringLiteral("3 members"));
 
-        // Own card: no actions; the owner's card: a role change, no removal.
+        // Own card: no actions; the owner's card, to an admin: neither a role change nor a removal.
         w.card("u1")->setExpanded(true);
         QVERIFY(!w.card("u1")->findChild<QWidget *>("changeRoleButton"));
         w.card("u3")->setExpanded(true);
-        QVERIFY(w.card("u3")->findChild<QWidget *>("changeRoleButton"));
+        QVERIFY(!w.card("u3")->findChild<QWidget *>("changeRoleButton"));
         QVERIFY(!w.card("u3")->findChild<QWidget *>("removeMemberButton"));
         w.card("u2")->setExpanded(true);
         saveScreenshot(w.window.get(), QStringLiteral("roster"), QStringLiteral("roster_expanded"));
@@ -344,6 +347,97 @@ private Q_SLOTS:
         QTest::keyClick(analyst, Qt::Key_Return);
         QTRY_COMPARE(w.snackText(), QStringLiteral("Bea → Analyst"));
         QCOMPARE(w.stored("u2").role, AppRole::analyst);
+    }
+
+    // A card offers a role change only where the acting member can hand out the member's present
+    // role (never on the owner's card to an admin), and every role sheet opened by key starts on
+    // that role, with its ring, where Return sends nothing.
+    void everyRoleSheetOpensOnThePresentRole_data()
+    {
+        QTest::addColumn<int>("acting");
+        QTest::addColumn<QStringList>("changeable");
+        QTest::newRow("admin") << int(AppRole::admin) << QStringList{"u2", "u4", "u5", "u6"};
+        QTest::newRow("owner") << int(AppRole::owner) << QStringList{"u2", "u3", "u4", "u5", "u6"};
+    }
+    void everyRoleSheetOpensOnThePresentRole()
+    {
+        QFETCH(int, acting);
+        QFETCH(QStringList, changeable);
+        installKeyboardFocus(*qApp);
+        RosterWorld w;
+        const bool owner = AppRole(acting) == AppRole::owner;
+        w.prefs.setString(QStringLiteral("serverRole"), appRoleName(AppRole(acting)));
+        QList<RosterMember> roster{rosterEntry("u1", "Ann", AppRole(acting), 400),
+                                   rosterEntry("u2", "Bea", AppRole::scout, 3),
+                                   rosterEntry("u3", "Oz", owner ? AppRole::admin : AppRole::owner, 800),
+                                   rosterEntry("u4", "Cy", AppRole::analyst, 20),
+                                   rosterEntry("u5", "Di", AppRole::admin, 30),
+                                   rosterEntry("u6", "Ed", AppRole::viewer, 40)};
+        QJsonArray array;
+        for (const RosterMember &m : roster)
+            array.append(m.toJson());
+        w.storeJson(QStringLiteral("roster"), array);
+        w.open(QSize(720, 1200));
+        w.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.window.get()));
+        QCOMPARE(w.controller->role(), AppRole(acting));
+
+        QStringList offering;
+        for (const RosterMember &m : roster) {
+            MemberCard *card = w.card(m.id);
+            QVERIFY(card);
+            card->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(card, Qt::Key_Return);
+            QVERIFY(card->isExpanded());
+            auto *change = card->findChild<QPushButton *>("changeRoleButton");
+            if (!change)
+                continue;
+            offering.append(m.id);
+            change->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(change, Qt::Key_Space);
+            QWidget *sheet = nullptr;
+            QTRY_VERIFY((sheet = w.window->findChild<QWidget *>("roleSheet")));
+            QWidget *current = nullptr;
+            for (QWidget *row : sheet->findChildren<QWidget *>(QStringLiteral("roleRow")))
+                if (row->property("current").toBool())
+                    current = row;
+            QVERIFY2(current, qPrintable(m.id));
+            QCOMPARE(current->property("role").toString(), roster::roleStyle(m.role).label);
+            QTRY_COMPARE(QApplication::focusWidget(), current);
+            QCOMPARE(focusRingTarget(), current);
+            QTest::keyClick(current, Qt::Key_Return);
+            QTest::keyClick(current, Qt::Key_Escape);
+            QTRY_VERIFY(!w.window->findChild<QWidget *>("roleSheet"));
+        }
+        QCOMPARE(offering, changeable);
+        QCOMPARE(w.backend().countOf("PUT", QStringLiteral("/api/roster/u3/role")), 0);
+        for (const QString &id : changeable)
+            QCOMPARE(w.backend().countOf("PUT", QStringLiteral("/api/roster/%1/role").arg(id)), 0);
+    }
+
+    // "Group by" opened by key highlights the grouping in use, where Return keeps it.
+    void groupByMenuByKeyStartsOnTheGroupingInUse()
+    {
+        installKeyboardFocus(*qApp);
+        RosterWorld w;
+        RosterPage &page = w.open();
+        w.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.window.get()));
+        auto *button = page.findChild<QToolButton *>(QStringLiteral("groupByButton"));
+        for (QAction *action : button->menu()->actions())
+            if (action->text() == QLatin1String("Group by subteam"))
+                action->trigger();
+        QString seen = QStringLiteral("(no menu)");
+        QTimer::singleShot(0, [&seen] {
+            if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+                seen = menu->activeAction() ? menu->activeAction()->text() : QString();
+                menu->close();
+            }
+        });
+        button->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(button, Qt::Key_Space);
+        QCoreApplication::processEvents();
+        QCOMPARE(seen, QStringLiteral("Group by subteam"));
     }
 
     void removalConfirmsThenAsksTheServer()

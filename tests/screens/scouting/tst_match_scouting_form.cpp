@@ -10,6 +10,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 
 using namespace quorvel;
 using namespace quorvel::test;
@@ -141,6 +143,38 @@ private Q_SLOTS:
         QCOMPARE(r.autoTowerLevel, 1);
         QCOMPARE(r.teleopTowerLevel, 1);
         QCOMPARE(r.notes, QStringLiteral("quick"));
+    }
+
+    // Submit by key in a short window: the emptied form goes back to its top, and the focus, which
+    // Submit would hold out of view there, goes to the first field with the next report.
+    void submitKeepsTheFocusInView()
+    {
+        installKeyboardFocus(*qApp);
+        ScoutingWorld world;
+        world.restored();
+        auto *form = world.show(
+            new MatchScoutingForm(world.scope(), QStringLiteral("team-1"), std::nullopt, std::nullopt, [] {}),
+            QSize(480, 360));
+        world.window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(world.window()));
+        typeInto(form->teamField(), QStringLiteral("254"));
+        typeInto(form->matchField(), QStringLiteral("12"));
+        auto *scroll = form->findChild<QScrollArea *>();
+        const auto inView = [scroll](QWidget *w) {
+            return scroll->viewport()->rect().contains(QRect(w->mapTo(scroll->viewport(), QPoint()), w->size()));
+        };
+        form->submitButton()->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(inView(form->submitButton()));
+        QVERIFY(scroll->verticalScrollBar()->value() > 0);
+        QTest::keyClick(form->submitButton(), Qt::Key_Return);
+        QTRY_COMPARE(world.snackText(), QStringLiteral("Saved report for Team 254"));
+        QTRY_COMPARE(scroll->verticalScrollBar()->value(), 0);
+        QWidget *now = QApplication::focusWidget();
+        QVERIFY(now && form->isAncestorOf(now));
+        QVERIFY2(inView(now), qPrintable(now->objectName()));
+        QCOMPARE(now, form->teamField());
+        QTest::keyClicks(now, QStringLiteral("971"));
+        QCOMPARE(form->teamField()->text(), QStringLiteral("971"));
     }
 
     void refusedSaveKeepsTheInputs()

@@ -13,9 +13,11 @@
 #include "theme/app_theme.h"
 #include "theme/theme_seeds.h"
 #include "widgets/kit/bottom_sheet.h"
+#include "widgets/kit/keyboard_focus.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QPushButton>
 #include <QScrollArea>
 
 using namespace quorvel;
@@ -267,6 +269,35 @@ private Q_SLOTS:
         const QJsonObject body = posts.first().json().object();
         QVERIFY(!body.contains(QStringLiteral("content")));
         QCOMPARE(body.value(QStringLiteral("embeds")).toArray(), QJsonArray{embed.toJson()});
+    }
+
+    // Opened by key, the sheet starts on the first conversation with its ring; Down goes on to the
+    // next (ringed too) and Enter shares there.
+    void rowsByKeys()
+    {
+        installKeyboardFocus(*qApp);
+        ShareWorld world;
+        world.conversations({conversation("c1", "team_chat", 40), conversation("c2", "group_chat", 30, "Pit crew")},
+                            true);
+        auto *button = new QPushButton(QStringLiteral("Share"), world.window.get());
+        button->show();
+        QObject::connect(button, &QPushButton::clicked, world.card, [&world] { world.share(); });
+        world.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(world.window.get()));
+        button->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(button, Qt::Key_Return);
+        QTRY_VERIFY(world.sheet());
+        const QList<QWidget *> rows = world.rows();
+        QCOMPARE(rows.size(), 2);
+        QTRY_COMPARE(QApplication::focusWidget(), rows.first());
+        QCOMPARE(focusRingTarget(), rows.first());
+        QTest::keyClick(rows.first(), Qt::Key_Down);
+        QCOMPARE(QApplication::focusWidget(), rows.last());
+        QCOMPARE(focusRingTarget(), rows.last());
+        const QString second = ShareWorld::titleOf(rows.last());
+        QTest::keyClick(rows.last(), Qt::Key_Return);
+        QTRY_COMPARE(world.snackText(), QStringLiteral("Shared to ") + second);
+        QCOMPARE(world.posts(QStringLiteral("c1")).size() + world.posts(QStringLiteral("c2")).size(), 1);
     }
 
     void dismissingSendsNothing()
