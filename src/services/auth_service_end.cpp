@@ -91,11 +91,11 @@ void AuthService::endHere(bool serverEndedIt)
 QCoro::Task<void> AuthService::removeEndedSecrets(EndedSlots removal, std::optional<UntoldEnd> untold)
 {
     QPointer<AuthService> self(this);
-    SecureStorage *storage = &storage_;
+    const OwnedStorage storage(this, storage_);
     // The refresh token the server's logout needs is in its own slot before the session's go, so
     // an end cut short anywhere leaves it for the next start.
     if (untold)
-        co_await storage->write(keyring_slots::untoldLogout(untold->mark), untold->refresh);
+        co_await storage.write(keyring_slots::untoldLogout(untold->mark), untold->refresh);
     if (!self)
         co_return;
     // One after the other: a keyring that asks the member (a locked one) asks once, not twice.
@@ -192,7 +192,7 @@ void AuthService::forgetEndedTokens()
     accessToken_.reset();
     refreshToken_.reset();
     Q_EMIT changed();
-    removeEndedSlots(&storage_, tokens, marks, SessionWork(this));
+    removeEndedSlots(OwnedStorage(this, storage_), tokens, marks, SessionWork(this));
 }
 
 QCoro::Task<void> AuthService::tellUntoldEnds()
@@ -227,7 +227,7 @@ QCoro::Task<void> AuthService::tellUntoldRun()
         const UntoldEnd heard = listed != untold_.end() ? *listed : end;
         forgetUntold(end.mark);
         if (heard.slotsAfter)
-            removeEndedSlots(&storage_, *heard.slotsAfter, heard.marks, heard.slotsWork);
+            removeEndedSlots(OwnedStorage(this, storage_), *heard.slotsAfter, heard.marks, heard.slotsWork);
     }
 }
 

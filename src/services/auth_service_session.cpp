@@ -167,7 +167,7 @@ bool AuthService::finishLeftovers()
     }
     if (credential) {
         const SlotGroup group = oac_->forgetForEnd();
-        removeEndedSlots(&storage_, group, ended, SessionWork(this));
+        removeEndedSlots(OwnedStorage(this, storage_), group, ended, SessionWork(this));
     }
     offlineAuthorized_ = offlineCredentialHolds();
     return true;
@@ -181,11 +181,11 @@ QCoro::Task<void> AuthService::revisitStoredSession()
         co_return;
     QPointer<AuthService> self(this);
     const quint64 at = session_;
-    SecureStorage *storage = &storage_;
-    const StoredSecret refresh = co_await storage->readStored(keyring_slots::refresh);
-    const StoredSecret access = co_await storage->readStored(keyring_slots::access);
-    const StoredSecret email = co_await storage->readStored(keyring_slots::email);
-    const StoredSecret userId = co_await storage->readStored(keyring_slots::userId);
+    const OwnedStorage storage(this, storage_);
+    const StoredSecret refresh = co_await storage.readStored(keyring_slots::refresh);
+    const StoredSecret access = co_await storage.readStored(keyring_slots::access);
+    const StoredSecret email = co_await storage.readStored(keyring_slots::email);
+    const StoredSecret userId = co_await storage.readStored(keyring_slots::userId);
     if (!self || session_ != at || refreshToken_ || heldSignIn_)
         co_return;
     if (refresh.unread() || access.unread() || email.unread() || userId.unread())
