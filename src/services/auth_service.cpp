@@ -103,20 +103,17 @@ QCoro::Task<void> AuthService::init()
     }
     offlineAuthorized_ = offlineCredentialHolds();
 
+    // The keyring gets the id only once the start keeps this session (keepRecord): what it found
+    // may be an ended session's, whose id must not outlive it there.
+    unstoredUserId_.reset();
     if (!userId_) {
-        std::optional<QString> found;
         if (accessToken_) {
             if (const auto claims = jwt::decodePayload(*accessToken_))
-                found = jwt::extractUserId(*claims);
+                unstoredUserId_ = jwt::extractUserId(*claims);
         } else if (offlineAuthorized_ && oac_) {
-            found = oac_->oacUserId();
+            unstoredUserId_ = oac_->oacUserId();
         }
-        if (found) {
-            userId_ = found;
-            co_await storage.write(kUserIdKey, *found);
-            if (!self)
-                co_return;
-        }
+        userId_ = unstoredUserId_;
     }
 
     Q_EMIT changed();

@@ -8,6 +8,8 @@
 #include "services/keyring_slots.h"
 #include "services/oac_service.h"
 
+#include <utility>
+
 namespace quorvel {
 
 namespace {
@@ -100,6 +102,11 @@ bool AuthService::setAsideEnded(const QStringList &ended)
 
 void AuthService::keepRecord()
 {
+    // The session found is kept: the account id the keyring lacked goes there now. One set aside
+    // leaves the keyring as it found it.
+    if (const std::optional<QString> id = std::exchange(unstoredUserId_, std::nullopt);
+        id && userId_ == id && (refreshToken_ || offlineAuthorized_))
+        storage_.write(keyring_slots::userId, *id);
     // A start that read the whole keyring knows which ended sessions left nothing behind.
     if (storedRead_ == StoredRead::whole)
         record_.keepEndedAmong(foundAtStart_);

@@ -1,6 +1,7 @@
 // A start's work over the device's record of its session is bounded whatever that record holds
-// (a damaged one, or one that is not this device's). Through the real services over the keychain
-// stand-in and the stand-in backend.
+// (a damaged one, or one that is not this device's), and what a start finds of an ended session
+// writes nothing of it back to the keyring. Through the real services over the keychain stand-in
+// and the stand-in backend.
 #include "sessions_world.h"
 #include "logic/session_fingerprint.h"
 #include "services/keyring_slots.h"
@@ -67,6 +68,39 @@ private Q_SLOTS:
         // Once cut to its bound, once for those found gone, once as each told one is heard.
         const int saved = prefs.writesOf.value(kRecord);
         QVERIFY2(saved <= 2 + untold.size(), qPrintable(QString::number(saved)));
+    }
+
+    // Ann's access token is in the keyring without her account id: left by a sign-out the
+    // program's end cut short (the device holds no account now), or beside her own session. The
+    // start writes her id back only for the session it keeps.
+    void onlyAKeptSessionsIdIsWrittenBack_data()
+    {
+        QTest::addColumn<bool>("ended");
+        QTest::newRow("a sign-out's leftover") << true;
+        QTest::newRow("the device's own session") << false;
+    }
+    void onlyAKeptSessionsIdIsWrittenBack()
+    {
+        QFETCH(bool, ended);
+        Computer computer;
+        MemoryPreferencesStore prefs;
+        QString access;
+        runSignedInAsAnn(computer, prefs, [&](Run &run) {
+            access = *run.auth.accessToken();
+            if (!ended)
+                return;
+            run.signOut();
+            QTRY_VERIFY(!run.auth.hasUntoldEnds() && !computer.keyring->contains(slot::refresh));
+        });
+        computer.keyring->insert(slot::access, access);
+        computer.keyring->remove(slot::userId);
+
+        Run run(computer, prefs);
+        run.start();
+        QCOMPARE(run.auth.holdsAccount(), !ended);
+        QTRY_VERIFY(run.jobs->heldJobs() == 0 && !run.secure.hasUnsaved());
+        QCoreApplication::processEvents();
+        QCOMPARE(computer.keyring->value(slot::userId), ended ? QString() : idOf(kAnn));
     }
 };
 
