@@ -550,13 +550,17 @@ private Q_SLOTS:
             runTask(world.auth.init());
         QVERIFY(world.auth.offlineAuthorized());
         const QString token = world.auth.accessToken().value_or(QString());
+        // The server's answer comes a while after it has the logout: the slot that keeps the
+        // logout for a later start goes only once that answer is in.
+        world.backend.setAnswerDelay([](const RecordedRequest &request) {
+            return std::chrono::milliseconds(request.path == QLatin1String("/auth/logout") ? 100 : 0);
+        });
 
         runTask(world.auth.logout());
 
         // The server hears of it after the device's end, in the background.
         QVERIFY(!world.auth.isLoggedIn());
-        if (online)
-            QTRY_COMPARE(world.backend.requests().size(), 1);
+        QTRY_VERIFY(!world.auth.hasUntoldEnds());
         QCOMPARE(world.backend.requests().size(), online ? 1 : 0);
         if (online)
             QCOMPARE(world.backend.requestsTo("POST", QStringLiteral("/auth/logout")).value(0).header("authorization"),
