@@ -78,19 +78,19 @@ QCoro::Task<void> AuthService::init()
     if (!self)
         co_return;
 
-    SecureStorage *storage = &storage_;
-    const auto access = co_await storage->read(kAccessKey);
-    const auto refresh = co_await storage->read(kRefreshKey);
-    const auto email = co_await storage->read(kEmailKey);
-    const auto userId = co_await storage->read(kUserIdKey);
-    if (!self)
+    const OwnedStorage storage(this, storage_);
+    const auto access = co_await storage.read(kAccessKey);
+    const auto refresh = co_await storage.read(kRefreshKey);
+    const auto email = co_await storage.read(kEmailKey);
+    const auto userId = co_await storage.read(kUserIdKey);
+    if (storage.ownerEnded())
         co_return;
     accessToken_ = access;
     refreshToken_ = refresh;
     email_ = email;
     userId_ = userId;
     // The device keys and the credential were read before these, from the same keyring.
-    storedRead_ = storage->readsUnanswered() ? StoredRead::partial : StoredRead::whole;
+    storedRead_ = storage.readsUnanswered() ? StoredRead::partial : StoredRead::whole;
     foundAtStart_.clear();
     for (const std::optional<QString> &secret : {refreshToken_, oac_ ? oac_->oacToken() : std::nullopt})
         if (secret)
@@ -105,20 +105,17 @@ QCoro::Task<void> AuthService::init()
     }
     offlineAuthorized_ = offlineCredentialHolds();
 
+    // The keyring gets the id only once the start keeps this session (keepRecord): what it found
+    // may be an ended session's, whose id must not outlive it there.
+    unstoredUserId_.reset();
     if (!userId_) {
-        std::optional<QString> found;
         if (accessToken_) {
             if (const auto claims = jwt::decodePayload(*accessToken_))
-                found = jwt::extractUserId(*claims);
+                unstoredUserId_ = jwt::extractUserId(*claims);
         } else if (offlineAuthorized_ && oac_) {
-            found = oac_->oacUserId();
+            unstoredUserId_ = oac_->oacUserId();
         }
-        if (found) {
-            userId_ = found;
-            co_await storage->write(kUserIdKey, *found);
-            if (!self)
-                co_return;
-        }
+        userId_ = unstoredUserId_;
     }
 
     Q_EMIT changed();

@@ -305,6 +305,9 @@ private:
     StoredRead storedRead_ = StoredRead::notAsked;
     // Marks of the secrets the start found in the keyring (when it read all of it).
     QStringList foundAtStart_;
+    // The account id the start found in a token or credential but not in the keyring: stored
+    // there only once the start keeps that session.
+    std::optional<QString> unstoredUserId_;
     QList<UntoldEnd> untold_;
     std::optional<EndedSlots> unfinishedRemoval_;
     SingleFlight<void> tellFlight_;

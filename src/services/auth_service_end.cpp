@@ -91,11 +91,11 @@ void AuthService::endHere(bool serverEndedIt)
 QCoro::Task<void> AuthService::removeEndedSecrets(EndedSlots removal, std::optional<UntoldEnd> untold)
 {
     QPointer<AuthService> self(this);
-    SecureStorage *storage = &storage_;
+    const OwnedStorage storage(this, storage_);
     // The refresh token the server's logout needs is in its own slot before the session's go, so
     // an end cut short anywhere leaves it for the next start.
     if (untold)
-        co_await storage->write(keyring_slots::untoldLogout(untold->mark), untold->refresh);
+        co_await storage.write(keyring_slots::untoldLogout(untold->mark), untold->refresh);
     if (!self)
         co_return;
     // One after the other: a keyring that asks the member (a locked one) asks once, not twice.
@@ -153,28 +153,34 @@ QCoro::Task<void> AuthService::recoverUntold()
 {
     // Logouts the server had not heard when the program last ended (it was away, or the program
     // was closed or killed first): their tokens wait in the keyring.
-    QPointer<AuthService> self(this);
-    SecureStorage *storage = &storage_;
+    const OwnedStorage storage(this, storage_);
+    const auto listed = [this](const QString &mark) {
+        return std::any_of(untold_.cbegin(), untold_.cend(), [&mark](const UntoldEnd &e) { return e.mark == mark; });
+    };
+    // Within the record's bound, however many the stored record held.
     const QStringList marks = record_.untoldMarks();
+    QStringList gone;
     bool found = false;
     for (const QString &mark : marks) {
-        if (std::any_of(untold_.cbegin(), untold_.cend(), [&mark](const UntoldEnd &e) { return e.mark == mark; }))
+        if (listed(mark))
             continue;
-        const StoredSecret stored = co_await storage->readStored(keyring_slots::untoldLogout(mark));
-        if (!self)
+        const StoredSecret stored = co_await storage.readStored(keyring_slots::untoldLogout(mark));
+        if (storage.ownerEnded())
             co_return;
         if (stored.unread())
             continue; // told once the keyring can be read
         if (!stored.found()) {
-            record_.forgetUntold(mark);
+            gone.append(mark);
             continue;
         }
-        if (!record_.untoldMarks().contains(mark)
-            || std::any_of(untold_.cbegin(), untold_.cend(), [&mark](const UntoldEnd &e) { return e.mark == mark; }))
+        if (!record_.untoldMarks().contains(mark) || listed(mark))
             continue; // heard meanwhile, or found as a leftover
         untold_.append(UntoldEnd{std::nullopt, stored.value, std::nullopt, {}, mark});
         found = true;
     }
+    // Nothing left to tell of these, unless an end noted one of them again meanwhile.
+    gone.removeIf(listed);
+    record_.forgetUntold(gone);
     if (found)
         tellUntoldEnds();
 }
@@ -192,7 +198,7 @@ void AuthService::forgetEndedTokens()
     accessToken_.reset();
     refreshToken_.reset();
     Q_EMIT changed();
-    removeEndedSlots(&storage_, tokens, marks, SessionWork(this));
+    removeEndedSlots(OwnedStorage(this, storage_), tokens, marks, SessionWork(this));
 }
 
 QCoro::Task<void> AuthService::tellUntoldEnds()
@@ -227,7 +233,7 @@ QCoro::Task<void> AuthService::tellUntoldRun()
         const UntoldEnd heard = listed != untold_.end() ? *listed : end;
         forgetUntold(end.mark);
         if (heard.slotsAfter)
-            removeEndedSlots(&storage_, *heard.slotsAfter, heard.marks, heard.slotsWork);
+            removeEndedSlots(OwnedStorage(this, storage_), *heard.slotsAfter, heard.marks, heard.slotsWork);
     }
 }
 

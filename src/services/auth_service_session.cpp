@@ -8,6 +8,8 @@
 #include "services/keyring_slots.h"
 #include "services/oac_service.h"
 
+#include <utility>
+
 namespace quorvel {
 
 namespace {
@@ -100,6 +102,11 @@ bool AuthService::setAsideEnded(const QStringList &ended)
 
 void AuthService::keepRecord()
 {
+    // The session found is kept: the account id the keyring lacked goes there now. One set aside
+    // leaves the keyring as it found it.
+    if (const std::optional<QString> id = std::exchange(unstoredUserId_, std::nullopt);
+        id && userId_ == id && (refreshToken_ || offlineAuthorized_))
+        storage_.write(keyring_slots::userId, *id);
     // A start that read the whole keyring knows which ended sessions left nothing behind.
     if (storedRead_ == StoredRead::whole)
         record_.keepEndedAmong(foundAtStart_);
@@ -167,7 +174,7 @@ bool AuthService::finishLeftovers()
     }
     if (credential) {
         const SlotGroup group = oac_->forgetForEnd();
-        removeEndedSlots(&storage_, group, ended, SessionWork(this));
+        removeEndedSlots(OwnedStorage(this, storage_), group, ended, SessionWork(this));
     }
     offlineAuthorized_ = offlineCredentialHolds();
     return true;
@@ -181,11 +188,11 @@ QCoro::Task<void> AuthService::revisitStoredSession()
         co_return;
     QPointer<AuthService> self(this);
     const quint64 at = session_;
-    SecureStorage *storage = &storage_;
-    const StoredSecret refresh = co_await storage->readStored(keyring_slots::refresh);
-    const StoredSecret access = co_await storage->readStored(keyring_slots::access);
-    const StoredSecret email = co_await storage->readStored(keyring_slots::email);
-    const StoredSecret userId = co_await storage->readStored(keyring_slots::userId);
+    const OwnedStorage storage(this, storage_);
+    const StoredSecret refresh = co_await storage.readStored(keyring_slots::refresh);
+    const StoredSecret access = co_await storage.readStored(keyring_slots::access);
+    const StoredSecret email = co_await storage.readStored(keyring_slots::email);
+    const StoredSecret userId = co_await storage.readStored(keyring_slots::userId);
     if (!self || session_ != at || refreshToken_ || heldSignIn_)
         co_return;
     if (refresh.unread() || access.unread() || email.unread() || userId.unread())

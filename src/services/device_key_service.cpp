@@ -3,10 +3,10 @@
 #include "services/keyring_slots.h"
 
 #include "base/log.h"
+#include "platform/owned_storage.h"
 
 #include <QCryptographicHash>
 #include <QMessageAuthenticationCode>
-#include <QPointer>
 #include <QRandomGenerator>
 #include <openssl/crypto.h>
 
@@ -52,12 +52,11 @@ DeviceKeyService::~DeviceKeyService() { forgetKeys(); }
 
 QCoro::Task<void> DeviceKeyService::init()
 {
-    QPointer<DeviceKeyService> self(this);
-    SecureStorage *storage = &storage_;
-    const auto id = co_await storage->read(kDeviceIdKey);
-    const auto privateText = co_await storage->read(kPrivateKeyKey);
-    const auto publicText = co_await storage->read(kPublicKeyKey);
-    if (!self)
+    const OwnedStorage storage(this, storage_);
+    const auto id = co_await storage.read(kDeviceIdKey);
+    const auto privateText = co_await storage.read(kPrivateKeyKey);
+    const auto publicText = co_await storage.read(kPublicKeyKey);
+    if (storage.ownerEnded())
         co_return;
     deviceId_ = id;
     if (!privateText || !publicText)
@@ -91,11 +90,9 @@ QCoro::Task<void> DeviceKeyService::generateKeypair()
     publicKey_ = QCryptographicHash::hash(*privateKey_, QCryptographicHash::Sha256);
     const QString privateText = QString::fromLatin1(privateKey_->toBase64());
     const QString publicText = QString::fromLatin1(publicKey_->toBase64());
-    QPointer<DeviceKeyService> self(this);
-    co_await storage_.write(kPrivateKeyKey, privateText);
-    if (!self)
-        co_return;
-    co_await storage_.write(kPublicKeyKey, publicText);
+    const OwnedStorage storage(this, storage_);
+    co_await storage.write(kPrivateKeyKey, privateText);
+    co_await storage.write(kPublicKeyKey, publicText);
 }
 
 std::optional<QString> DeviceKeyService::publicKeyPem() const
@@ -159,21 +156,17 @@ QHash<QString, QString> DeviceKeyService::forget()
 QCoro::Task<void> DeviceKeyService::clear()
 {
     deviceId_.reset();
-    QPointer<DeviceKeyService> self(this);
+    const OwnedStorage storage(this, storage_);
     co_await clearKeys();
-    if (!self)
-        co_return;
-    co_await storage_.remove(kDeviceIdKey);
+    co_await storage.remove(kDeviceIdKey);
 }
 
 QCoro::Task<void> DeviceKeyService::clearKeys()
 {
     forgetKeys();
-    QPointer<DeviceKeyService> self(this);
-    co_await storage_.remove(kPrivateKeyKey);
-    if (!self)
-        co_return;
-    co_await storage_.remove(kPublicKeyKey);
+    const OwnedStorage storage(this, storage_);
+    co_await storage.remove(kPrivateKeyKey);
+    co_await storage.remove(kPublicKeyKey);
 }
 
 void DeviceKeyService::forgetKeys()

@@ -2,7 +2,6 @@
 
 #include "base/log.h"
 #include "logic/session_fingerprint.h"
-#include "platform/secure_storage.h"
 
 namespace quorvel {
 
@@ -10,22 +9,21 @@ namespace {
 
 // What a slot held, while the session that ended is still the last one here; none once a later
 // session began, as what is read from then on may be that session's.
-QCoro::Task<std::optional<StoredSecret>> readWhileLast(SecureStorage *storage, QString key, SessionWork work)
+QCoro::Task<std::optional<StoredSecret>> readWhileLast(OwnedStorage storage, QString key, SessionWork work)
 {
-    StoredSecret stored = co_await storage->readStored(key);
-    if (!work.current())
+    StoredSecret stored = co_await storage.readStored(key);
+    if (storage.ownerEnded() || !work.current())
         co_return std::nullopt;
     co_return stored;
 }
 
 } // namespace
 
-QCoro::Task<SlotsLeft> removeEndedSlots(SecureStorage *storage, SlotGroup group, QStringList endedMarks,
-                                        SessionWork work)
+QCoro::Task<SlotsLeft> removeEndedSlots(OwnedStorage storage, SlotGroup group, QStringList endedMarks, SessionWork work)
 {
     // What the ended session still had waiting to be stored is never stored.
     for (auto it = group.held.cbegin(); it != group.held.cend(); ++it)
-        storage->forgetUnstored(it.key(), it.value());
+        storage.forgetUnstored(it.key(), it.value());
     const std::optional<StoredSecret> anchorRead = co_await readWhileLast(storage, group.anchor, work);
     if (!anchorRead || anchorRead->unread())
         co_return SlotsLeft::unknown;
@@ -47,11 +45,11 @@ QCoro::Task<SlotsLeft> removeEndedSlots(SecureStorage *storage, SlotGroup group,
         if (!stored.found() || (!ours && group.held.value(key) != stored.value))
             continue;
         // Guarded by the value read: a later session's own value there stays.
-        const bool removed = co_await storage->removeHolding(key, stored.value);
+        const bool removed = co_await storage.removeHolding(key, stored.value);
         whole = whole && removed;
     }
     if (ours) {
-        const bool removed = co_await storage->removeHolding(group.anchor, anchor.value);
+        const bool removed = co_await storage.removeHolding(group.anchor, anchor.value);
         whole = whole && removed;
     }
     co_return whole ? SlotsLeft::none : SlotsLeft::unknown;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/owned_storage.h"
 #include "services/session_work.h"
 
 #include <QCoroTask>
@@ -8,8 +9,6 @@
 #include <QStringList>
 
 namespace quorvel {
-
-class SecureStorage;
 
 // Slots of secure storage stored together: an anchor whose secret says whose they are (a refresh
 // token, an offline credential), and the slots written with it.
@@ -31,8 +30,9 @@ enum class SlotsLeft {
 // Removes the group's slots only where they hold the ended session, known by its marks (the
 // anchor's) or by what it held: a copy of the program sharing the storage keeps what it stored.
 // The anchor goes last, so an end cut short leaves what a later start needs to find the rest.
-// `work` is taken after the end: once the device signs in again, nothing more is touched.
-QCoro::Task<SlotsLeft> removeEndedSlots(SecureStorage *storage, SlotGroup group, QStringList endedMarks,
+// `work` is taken after the end: once the device signs in again, nothing more is touched; once
+// the storage's owner ends, nothing more is asked of it.
+QCoro::Task<SlotsLeft> removeEndedSlots(OwnedStorage storage, SlotGroup group, QStringList endedMarks,
                                         SessionWork work);
 
 } // namespace quorvel

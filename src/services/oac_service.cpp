@@ -5,6 +5,7 @@
 #include "base/jwt.h"
 #include "base/log.h"
 #include "platform/clock.h"
+#include "platform/owned_storage.h"
 #include "services/auth_service.h"
 #include "services/device_key_service.h"
 #include "services/ed25519.h"
@@ -73,11 +74,10 @@ OacService::~OacService() = default;
 
 QCoro::Task<void> OacService::init()
 {
-    QPointer<OacService> self(this);
-    SecureStorage *storage = &storage_;
-    const auto token = co_await storage->read(kTokenKey);
-    const auto serverKey = co_await storage->read(kServerKeyKey);
-    if (!self)
+    const OwnedStorage storage(this, storage_);
+    const auto token = co_await storage.read(kTokenKey);
+    const auto serverKey = co_await storage.read(kServerKeyKey);
+    if (storage.ownerEnded())
         co_return;
     oacToken_ = token;
     serverPublicKey_ = serverKey;
@@ -356,12 +356,12 @@ QCoro::Task<bool> OacService::clear()
     oacToken_.reset();
     serverPublicKey_.reset();
     setAside_ = false;
-    QPointer<OacService> self(this);
-    SecureStorage *storage = &storage_;
+    const OwnedStorage storage(this, storage_);
     QPointer<DeviceKeyService> keys = keys_;
-    const bool removed = co_await storage->remove(kTokenKey);
-    co_await storage->remove(kServerKeyKey);
-    if (keys)
+    const bool removed = co_await storage.remove(kTokenKey);
+    co_await storage.remove(kServerKeyKey);
+    // The device's keys share this storage: they are not asked once this service has ended.
+    if (keys && !storage.ownerEnded())
         co_await keys->clear();
     co_return removed;
 }
@@ -375,11 +375,10 @@ QCoro::Task<void> OacService::saveOac(QString oac, std::optional<QString> server
     oacToken_ = oac;
     if (serverKey)
         serverPublicKey_ = serverKey;
-    QPointer<OacService> self(this);
-    SecureStorage *storage = &storage_;
-    co_await storage->write(kTokenKey, oac);
-    if (serverKey && self)
-        co_await storage->write(kServerKeyKey, *serverKey);
+    const OwnedStorage storage(this, storage_);
+    co_await storage.write(kTokenKey, oac);
+    if (serverKey)
+        co_await storage.write(kServerKeyKey, *serverKey);
 }
 
 } // namespace quorvel

@@ -4,6 +4,8 @@
 #include "logic/session_fingerprint.h"
 #include "platform/preferences_store.h"
 
+#include <algorithm>
+
 namespace quorvel {
 
 namespace {
@@ -53,15 +55,39 @@ void SessionRecord::attach(PreferencesStore *store)
     credentials_.clear();
     ended_.clear();
     untold_.clear();
-    for (const QString &entry : *stored) {
-        if (entry.startsWith(kCredentialPrefix))
-            credentials_.append(entry.mid(kCredentialPrefix.size()));
-        else if (entry.startsWith(kUntoldPrefix))
-            untold_.append(entry.mid(kUntoldPrefix.size()));
-        else if (entry.startsWith(kEndedPrefix))
-            ended_.append(entry.mid(kEndedPrefix.size()));
-        else
-            tokens_.append(entry);
+    // Each list within its bound, the newest (last) kept: no record this device wrote holds more,
+    // so a longer one is damaged or not this device's, and the start's work over it (a keyring
+    // read for each untold end) stays bounded whatever it holds.
+    struct Part {
+        QStringList *marks;
+        const QString *prefix;
+        qsizetype kept;
+    };
+    const Part parts[] = {{&credentials_, &kCredentialPrefix, kCredentialMarksKept},
+                          {&untold_, &kUntoldPrefix, kUntoldKept},
+                          {&ended_, &kEndedPrefix, kEndedMarksKept}};
+    const Part tokens{&tokens_, nullptr, kTokenMarksKept};
+    qsizetype dropped = 0;
+    // From the newest back, so the oldest of a full list is what goes unread.
+    for (auto entry = stored->crbegin(); entry != stored->crend(); ++entry) {
+        const Part *part = &tokens;
+        for (const Part &candidate : parts)
+            if (entry->startsWith(*candidate.prefix))
+                part = &candidate;
+        if (part->marks->size() >= part->kept) {
+            ++dropped;
+            continue;
+        }
+        part->marks->append(part->prefix ? entry->mid(part->prefix->size()) : *entry);
+    }
+    for (QStringList *marks : {&tokens_, &credentials_, &untold_, &ended_})
+        std::reverse(marks->begin(), marks->end());
+    if (dropped > 0) {
+        qCWarning(lcAuth).noquote() << QStringLiteral(
+                                           "SessionRecord: the stored record held %1 marks beyond its bounds; only "
+                                           "the newest are kept")
+                                           .arg(dropped);
+        save();
     }
 }
 
@@ -155,9 +181,11 @@ QStringList SessionRecord::noteUntold(const QString &mark)
     return dropped;
 }
 
-void SessionRecord::forgetUntold(const QString &mark)
+void SessionRecord::forgetUntold(const QStringList &marks)
 {
-    if (untold_.removeAll(mark) > 0)
+    const qsizetype before = untold_.size();
+    untold_.removeIf([&marks](const QString &mark) { return marks.contains(mark); });
+    if (untold_.size() != before)
         save();
 }
 

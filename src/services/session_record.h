@@ -54,7 +54,9 @@ public:
     // secret is kept under in the keyring until it is heard (the newest `kUntoldKept`). Noting
     // one more returns the marks that fell out of the bound.
     QStringList noteUntold(const QString &mark);
-    void forgetUntold(const QString &mark);
+    void forgetUntold(const QString &mark) { forgetUntold(QStringList{mark}); }
+    // Heard, or found gone: one save for all of them.
+    void forgetUntold(const QStringList &marks);
     const QStringList &untoldMarks() const { return untold_; }
     static constexpr qsizetype kUntoldKept = 8;
     // Keeps the marks as they are in the store (after the store was emptied, say).

@@ -478,11 +478,12 @@ private Q_SLOTS:
         ControllerWorld world;
         world.signIn("u1");
         world.auth.seedOfflineCredential("u1");
-        QVERIFY2(world.auth.storage.values.size() >= 8, qPrintable(world.auth.storage.values.keys().join(",")));
         world.prefs.setString("pendingJoinCode", "ABC123");
         storeTeam(world.prefs, "team-1");
         world.prefs.setString("legal_terms_accepted", "yes"); // another page's key
         AppController &c = world.bootstrapped();
+        // Every secret of the session is stored, its account id too once the start kept it.
+        QVERIFY2(world.auth.storage.values.size() >= 8, qPrintable(world.auth.storage.values.keys().join(",")));
         runTask(c.addScoutingReport(matchReport("r1")));
         c.setThemeMode(ThemeMode::dark);
         c.setUsername("ann");

@@ -235,32 +235,42 @@ private Q_SLOTS:
     void initTakesTheUserId_data()
     {
         QTest::addColumn<QString>("access"); // "" for none
+        QTest::addColumn<bool>("refresh");   // a refresh token stored beside it: a whole session
         QTest::addColumn<bool>("offline");
         QTest::addColumn<QString>("expected"); // "" for none
-        QTest::newRow("sub of the access token")
-            << hmacToken({{"sub", "u-sub"}, {"user_id", "u-uid"}}, "k") << false << "u-sub";
-        QTest::newRow("user_id when there is no sub") << hmacToken({{"user_id", 42}}, "k") << false << "42";
-        QTest::newRow("nothing from a token that does not decode") << "eyJhbGciOiJIUzI1NiJ9.*.c2ln" << false << "";
-        QTest::newRow("the credential's subject offline") << "" << true << "u-oac";
-        QTest::newRow("nothing signed out") << "" << false << "";
+        const QString sub = hmacToken({{"sub", "u-sub"}, {"user_id", "u-uid"}}, "k");
+        QTest::newRow("sub of the access token") << sub << true << false << "u-sub";
+        QTest::newRow("sub of an access token alone") << sub << false << false << "u-sub";
+        QTest::newRow("user_id when there is no sub") << hmacToken({{"user_id", 42}}, "k") << true << false << "42";
+        QTest::newRow("nothing from a token that does not decode")
+            << "eyJhbGciOiJIUzI1NiJ9.*.c2ln" << true << false << "";
+        QTest::newRow("the credential's subject offline") << "" << false << true << "u-oac";
+        QTest::newRow("nothing signed out") << "" << false << false << "";
     }
     void initTakesTheUserId()
     {
         QFETCH(QString, access);
+        QFETCH(bool, refresh);
         QFETCH(bool, offline);
         QFETCH(QString, expected);
         AuthWorld world;
         if (!access.isEmpty())
             world.storage.values.insert(QStringLiteral("auth_access_token"), access);
+        if (refresh)
+            world.storage.values.insert(QStringLiteral("auth_refresh_token"), QStringLiteral("r"));
         if (offline)
             world.seedOfflineCredential(QStringLiteral("u-oac"));
 
         runTask(world.auth.init());
 
         QCOMPARE(world.auth.userId().value_or(QString()), expected);
-        QCOMPARE(world.storage.values.value(QStringLiteral("auth_user_id")), expected);
         QCOMPARE(world.auth.offlineAuthorized(), offline);
-        QCOMPARE(world.auth.isLoggedIn(), offline);
+        QCOMPARE(world.auth.isLoggedIn(), offline || refresh);
+        // Into the keyring only once the start keeps a session it found; an access token alone
+        // is none.
+        QVERIFY(!world.storage.values.contains(QStringLiteral("auth_user_id")));
+        world.auth.keepRecord();
+        QCOMPARE(world.storage.values.value(QStringLiteral("auth_user_id")), offline || refresh ? expected : QString());
         QCOMPARE(world.backend.requests().size(), 0);
     }
 
@@ -540,13 +550,17 @@ private Q_SLOTS:
             runTask(world.auth.init());
         QVERIFY(world.auth.offlineAuthorized());
         const QString token = world.auth.accessToken().value_or(QString());
+        // The server's answer comes a while after it has the logout: the slot that keeps the
+        // logout for a later start goes only once that answer is in.
+        world.backend.setAnswerDelay([](const RecordedRequest &request) {
+            return std::chrono::milliseconds(request.path == QLatin1String("/auth/logout") ? 100 : 0);
+        });
 
         runTask(world.auth.logout());
 
         // The server hears of it after the device's end, in the background.
         QVERIFY(!world.auth.isLoggedIn());
-        if (online)
-            QTRY_COMPARE(world.backend.requests().size(), 1);
+        QTRY_VERIFY(!world.auth.hasUntoldEnds());
         QCOMPARE(world.backend.requests().size(), online ? 1 : 0);
         if (online)
             QCOMPARE(world.backend.requestsTo("POST", QStringLiteral("/auth/logout")).value(0).header("authorization"),

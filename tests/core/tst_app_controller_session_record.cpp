@@ -1,0 +1,108 @@
+// A start's work over the device's record of its session is bounded whatever that record holds
+// (a damaged one, or one that is not this device's), and what a start finds of an ended session
+// writes nothing of it back to the keyring. Through the real services over the keychain stand-in
+// and the stand-in backend.
+#include "sessions_world.h"
+#include "logic/session_fingerprint.h"
+#include "services/keyring_slots.h"
+
+using namespace quorvel;
+using namespace quorvel::test;
+
+namespace {
+
+namespace slot = keyring_slots;
+using Kind = KeychainJobs::Kind;
+
+const QString kRecord = QStringLiteral("sessionRecord");
+const QString kUntoldPrefix = QStringLiteral("untold:");
+
+qsizetype untoldIn(const PreferencesStore &prefs)
+{
+    const QStringList record = prefs.getStringList(kRecord).value_or(QStringList());
+    return std::count_if(record.cbegin(), record.cend(),
+                         [](const QString &entry) { return entry.startsWith(kUntoldPrefix); });
+}
+
+} // namespace
+
+class TstAppControllerSessionRecord : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    // Ann's record holds 1,000 ended sessions whose logout the server is said not to have heard,
+    // none of them in the keyring (a damaged record), and after them the two newest, which are
+    // there. The start reads the keyring for the newest of them within the record's bound only,
+    // tells the two, keeps Ann's session, and stores the record once for all it drops.
+    void aStartIsBoundedWhateverTheRecordHolds()
+    {
+        Computer computer;
+        MemoryPreferencesStore prefs;
+        runSignedInAsAnn(computer, prefs);
+        QStringList record = prefs.getStringList(kRecord).value_or(QStringList());
+        for (int i = 0; i < 1000; ++i)
+            record.append(kUntoldPrefix + sessionFingerprint(QStringLiteral("damaged %1").arg(i)));
+        QStringList untold;
+        for (int i = 0; i < 2; ++i) {
+            const QString refresh = computer.server.standIn.issueTokens(idOf(kBo)).second;
+            computer.keyring->insert(slot::untoldLogout(sessionFingerprint(refresh)), refresh);
+            record.append(kUntoldPrefix + sessionFingerprint(refresh));
+            untold.append(refresh);
+        }
+        prefs.setStringList(kRecord, record);
+        computer.clearRequests();
+
+        prefs.writesOf.clear();
+        Run run(computer, prefs);
+        int untoldReads = 0;
+        run.jobs->onStart = [&untoldReads](Kind kind, const QString &key) {
+            untoldReads += kind == Kind::read && key.startsWith(slot::untoldLogout(QString())) ? 1 : 0;
+        };
+        run.start();
+
+        QVERIFY(run.auth.refreshToken() && !run.auth.sessionEnded());
+        QVERIFY2(untoldReads <= SessionRecord::kUntoldKept, qPrintable(QString::number(untoldReads)));
+        QTRY_COMPARE(computer.backend().countOf("POST", QStringLiteral("/auth/logout")), 2);
+        for (const QString &refresh : untold)
+            QTRY_VERIFY(!computer.keyring->contains(slot::untoldLogout(sessionFingerprint(refresh))));
+        QTRY_COMPARE(untoldIn(prefs), 0);
+        // Once cut to its bound, once for those found gone, once as each told one is heard.
+        const int saved = prefs.writesOf.value(kRecord);
+        QVERIFY2(saved <= 2 + untold.size(), qPrintable(QString::number(saved)));
+    }
+
+    // Ann's access token is in the keyring without her account id: left by a sign-out the
+    // program's end cut short (the device holds no account now), or beside her own session. The
+    // start writes her id back only for the session it keeps.
+    void onlyAKeptSessionsIdIsWrittenBack_data()
+    {
+        QTest::addColumn<bool>("ended");
+        QTest::newRow("a sign-out's leftover") << true;
+        QTest::newRow("the device's own session") << false;
+    }
+    void onlyAKeptSessionsIdIsWrittenBack()
+    {
+        QFETCH(bool, ended);
+        Computer computer;
+        MemoryPreferencesStore prefs;
+        QString access;
+        runSignedInAsAnn(computer, prefs, [&](Run &run) {
+            access = *run.auth.accessToken();
+            if (!ended)
+                return;
+            run.signOut();
+            QTRY_VERIFY(!run.auth.hasUntoldEnds() && !computer.keyring->contains(slot::refresh));
+        });
+        computer.keyring->insert(slot::access, access);
+        computer.keyring->remove(slot::userId);
+
+        Run run(computer, prefs);
+        run.start();
+        QCOMPARE(run.auth.holdsAccount(), !ended);
+        QTRY_VERIFY(run.jobs->heldJobs() == 0 && !run.secure.hasUnsaved());
+        QCoreApplication::processEvents();
+        QCOMPARE(computer.keyring->value(slot::userId), ended ? QString() : idOf(kAnn));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstAppControllerSessionRecord)
+#include "tst_app_controller_session_record.moc"
