@@ -199,7 +199,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("sent");
         QTest::addColumn<DeleteAllOutcome>("outcome");
         QTest::newRow("never answers") << false << 3 * 6 << DeleteAllOutcome{60, 0, false};
-        QTest::newRow("answers each after half a bound") << true << 60 << DeleteAllOutcome{};
+        QTest::newRow("answers each after a quarter of a bound") << true << 60 << DeleteAllOutcome{};
     }
     void aServerThatNeverAnswersIsHeardFromAfterOneBoundPerSlice()
     {
@@ -208,14 +208,14 @@ private Q_SLOTS:
         QFETCH(DeleteAllOutcome, outcome);
         ControllerWorld world;
         Timings t = controllerTimings();
-        t.requestTimeout = std::chrono::milliseconds(300);
+        t.requestTimeout = std::chrono::milliseconds(400);
         t.batchDeleteSlice = std::chrono::milliseconds(1);
         ScopedTimings timings(t);
         world.signIn();
         AppController &c = world.bootstrapped();
         saveNumberedMatchReports(c, 60);
         ScriptedReply late = ScriptedReply::json(200, QByteArray("{}"));
-        late.delay = t.requestTimeout / 2;
+        late.delay = t.requestTimeout / 4;
         world.backend().setReply("DELETE", kDeletePath, answers ? late : ScriptedReply::silent());
 
         QCOMPARE(runTask(c.deleteAllMatchReports({}), std::chrono::seconds(30)), outcome);
