@@ -2,10 +2,10 @@
 
 #include "base/json_read.h"
 #include "base/log.h"
+#include "base/until_signal.h"
 #include "platform/timings.h"
 #include "services/sync_service.h"
 
-#include <QCoroSignal>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -142,7 +142,7 @@ QCoro::Task<void> ModuleEngine::loadManifest(SessionWork session)
     auto fetch = std::make_shared<ManifestFetch>();
     fetchServerManifest(sync_, session, fetch);
     if (!fetch->done)
-        co_await qCoro(fetch.get(), &ManifestFetch::finished, Timings::current().startupNetworkBound);
+        co_await untilSignal(fetch.get(), &ManifestFetch::finished, Timings::current().startupNetworkBound);
     if (!self || !fetch->done || !fetch->document)
         co_return;
     // A bad server manifest must not fail start-up: keep what the asset gave.

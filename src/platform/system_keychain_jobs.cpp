@@ -1,8 +1,8 @@
 #include "platform/keychain_jobs.h"
 
+#include "base/until_signal.h"
 #include "platform/timings.h"
 
-#include <QCoroSignal>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusMetaType>
@@ -48,7 +48,7 @@ QCoro::Task<Listing> searchItem(QString service, QString key)
     auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(search));
     QPointer<QDBusPendingCallWatcher> guard(watcher);
     if (!watcher->isFinished())
-        co_await qCoro(watcher, &QDBusPendingCallWatcher::finished, Timings::current().keychainTimeout);
+        co_await untilSignal(watcher, &QDBusPendingCallWatcher::finished, Timings::current().keychainTimeout);
     if (!guard)
         co_return Listing::noAnswer;
     const QDBusPendingReply<QList<QDBusObjectPath>, QList<QDBusObjectPath>> reply = *watcher;
@@ -86,7 +86,7 @@ public:
         // The job deletes itself once finished.
         QPointer<QKeychain::Job> guard(job);
         job->start();
-        const auto done = co_await qCoro(job, &QKeychain::Job::finished, Timings::current().keychainTimeout);
+        const auto done = co_await untilSignal(job, &QKeychain::Job::finished, Timings::current().keychainTimeout);
         if (!guard)
             co_return KeychainOutcome{KeychainAnswer::failed, QStringLiteral("the job ended without an answer"), {}};
         if (!done) {

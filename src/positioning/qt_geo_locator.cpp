@@ -1,6 +1,7 @@
 #include "positioning/qt_geo_locator.h"
 
-#include <QCoroSignal>
+#include "base/until_signal.h"
+
 #include <QGeoCoordinate>
 #include <QGeoPositionInfo>
 #include <QGeoPositionInfoSource>
@@ -50,7 +51,7 @@ QCoro::Task<GeoPoint> QtGeoLocator::currentPosition()
         throw GeoError("no position source");
     src->requestUpdate();
     // The caller bounds the wait.
-    co_await qCoro(this, &QtGeoLocator::answered);
+    co_await untilSignal(this, &QtGeoLocator::answered);
     if (!self)
         throw GeoError("the position facility is gone");
     if (!lastPoint_)

@@ -2,11 +2,11 @@
 
 #include "base/api_config.h"
 #include "base/log.h"
+#include "base/until_signal.h"
 #include "platform/clock.h"
 #include "platform/timings.h"
 #include "services/auth_service.h"
 
-#include <QCoroSignal>
 #include <QJsonDocument>
 #include <QTimer>
 #include <QWebSocket>
@@ -366,7 +366,7 @@ QCoro::Task<void> ChatConnection::close()
         QPointer<ChatConnection> self(this);
         socket->close();
         if (socket && socket->state() != QAbstractSocket::UnconnectedState)
-            co_await qCoro(socket.data(), &QWebSocket::disconnected, Timings::current().chatDisconnectWait);
+            co_await untilSignal(socket.data(), &QWebSocket::disconnected, Timings::current().chatDisconnectWait);
         if (!self)
             co_return;
     }

@@ -2,11 +2,11 @@
 
 #include "base/json_read.h"
 #include "base/log.h"
+#include "base/until_signal.h"
 #include "platform/timings.h"
 #include "services/chat_connection.h"
 #include "services/chat_subscription_waiter.h"
 
-#include <QCoroSignal>
 #include <QJsonArray>
 #include <QTimer>
 
@@ -127,7 +127,7 @@ QCoro::Task<bool> ChatService::waitForSubscription(QString conversationId, std::
     QPointer<ChatService> self(this);
     QPointer<SubscriptionWaiter> waiter = new SubscriptionWaiter(this);
     subscriptionWaiters_[conversationId].append(waiter);
-    const std::optional<bool> answer = co_await qCoro(waiter.data(), &SubscriptionWaiter::finished, timeout);
+    const std::optional<bool> answer = co_await untilSignal(waiter.data(), &SubscriptionWaiter::finished, timeout);
     if (!self)
         co_return false;
     if (answer)

@@ -1,9 +1,9 @@
 #include "services/guarded_fetch.h"
 
 #include "base/log.h"
+#include "base/until_signal.h"
 #include "services/exchange_watch.h"
 
-#include <QCoroSignal>
 #include <QElapsedTimer>
 #include <QHostInfo>
 #include <QNetworkAccessManager>
@@ -79,7 +79,7 @@ QCoro::Task<Lookup> resolve(QString host, std::chrono::milliseconds deadline)
         if (w)
             w->end();
     });
-    co_await qCoro(waiter.get(), &Waiter::ended);
+    co_await untilSignal(waiter.get(), &Waiter::ended);
     if (waiter->expired()) {
         QHostInfo::abortHostLookup(id);
         co_return Lookup{{}, QStringLiteral("name look-up timed out")};
@@ -190,7 +190,7 @@ QCoro::Task<GuardedFetchResult> GuardedFetcher::get(QUrl url, GuardedFetchOption
             if (w)
                 w->end();
         });
-        co_await qCoro(&waiter, &Waiter::ended);
+        co_await untilSignal(&waiter, &Waiter::ended);
         if (!self || !reply)
             co_return failure(QStringLiteral("closed"));
         reply->deleteLater();

@@ -1,11 +1,11 @@
 #include "services/pdf_cache_manager.h"
 
+#include "base/until_signal.h"
 #include "platform/clock.h"
 #include "platform/timings.h"
 #include "services/content_host.h"
 #include "services/plain_http_client.h"
 
-#include <QCoroSignal>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -180,7 +180,7 @@ QCoro::Task<void> PdfCacheManager::cachePdf(int year, QUrl pdfUrl)
     if (path.isEmpty() || isFresh(path))
         co_return;
     if (const auto running = inFlight_.value(year)) {
-        co_await qCoro(running.get(), &PdfDownload::finished);
+        co_await untilSignal(running.get(), &PdfDownload::finished);
         co_return;
     }
     // Recorded before the first wait, so a second call in the meantime joins this one.

@@ -1,10 +1,11 @@
 #include "services/plain_http_client.h"
 
+#include "base/until_signal.h"
 #include "platform/timings.h"
+#include "services/exchange_queue.h"
 #include "services/exchange_watch.h"
 #include "services/reply_budget.h"
 
-#include <QCoroSignal>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -59,9 +60,9 @@ QCoro::Task<HttpResult> exchange(QPointer<QNetworkAccessManager> nam, std::share
                                  PastTheCap pastTheCap, std::shared_ptr<ReplyBudget> budget,
                                  std::shared_ptr<RequestLeash> leash)
 {
-    const std::unique_ptr<ExchangeTurn> turn = ExchangeQueue::ask(queue, leash);
+    const std::unique_ptr<ExchangeTurn> turn = ExchangeQueue::ask(queue, leash, request.url, bound);
     if (turn->waiting())
-        co_await qCoro(turn.get(), &ExchangeTurn::decided);
+        co_await untilSignal(turn.get(), &ExchangeTurn::decided);
     if (std::optional<HttpResult> refused = turn->refusal(leash.get()))
         co_return *refused;
     if (!nam)
@@ -75,7 +76,7 @@ QCoro::Task<HttpResult> exchange(QPointer<QNetworkAccessManager> nam, std::share
     ExchangeWatch watch(raw, bound, cap, true, std::move(budget));
     if (leash)
         QObject::connect(leash->signal(), &detail::LeashSignal::dropped, &watch, &ExchangeWatch::drop);
-    co_await qCoro(&watch, &ExchangeWatch::ended);
+    co_await untilSignal(&watch, &ExchangeWatch::ended);
 
     if (!reply)
         co_return HttpResult::failed(QStringLiteral("HTTP client closed"));
@@ -94,8 +95,12 @@ QCoro::Task<HttpResult> exchange(QPointer<QNetworkAccessManager> nam, std::share
     if (watch.pastDeadline())
         co_return HttpResult::cutOff(HttpResult::Cut::tooLong,
                                      QStringLiteral("timed out after %1 ms in all").arg(bound.count() * 4));
-    if (watch.timedOut())
-        co_return HttpResult::failed(QStringLiteral("timed out after %1 ms without progress").arg(bound.count()), true);
+    if (watch.timedOut()) {
+        const HttpResult failure =
+            HttpResult::failed(QStringLiteral("timed out after %1 ms without progress").arg(bound.count()), true);
+        turn->timedOut(failure);
+        co_return failure;
+    }
     if (isTransportError(reply->error()) || !status.isValid())
         co_return HttpResult::failed(reply->errorString());
 
@@ -153,79 +158,6 @@ void RequestLeash::drop()
         return;
     dropped_ = true;
     Q_EMIT signal_.dropped();
-}
-
-std::unique_ptr<ExchangeTurn> ExchangeQueue::ask(const std::shared_ptr<ExchangeQueue> &queue,
-                                                 const std::shared_ptr<RequestLeash> &leash)
-{
-    auto turn = std::make_unique<ExchangeTurn>(queue);
-    turn->closed_ = queue->closed_;
-    if (turn->closed_ || (leash && leash->isDropped()))
-        return turn;
-    if (queue->onTheirWay_ < queue->most_) {
-        ++queue->onTheirWay_;
-        turn->state_ = ExchangeTurn::State::onItsWay;
-        return turn;
-    }
-    turn->state_ = ExchangeTurn::State::waiting;
-    queue->waiting_.append(turn.get());
-    if (leash) {
-        ExchangeTurn *waiting = turn.get();
-        QObject::connect(leash->signal(), &detail::LeashSignal::dropped, waiting, [waiting] {
-            if (!waiting->waiting())
-                return; // its turn has come: the exchange answers the drop itself
-            waiting->queue_->giveBack(waiting);
-            waiting->decide(ExchangeTurn::State::out);
-        });
-    }
-    return turn;
-}
-
-void ExchangeQueue::close()
-{
-    closed_ = true;
-    for (ExchangeTurn *turn : std::exchange(waiting_, {})) {
-        turn->closed_ = true;
-        turn->decide(ExchangeTurn::State::out);
-    }
-}
-
-void ExchangeQueue::giveBack(ExchangeTurn *turn)
-{
-    if (turn->state_ == ExchangeTurn::State::waiting)
-        waiting_.removeOne(turn);
-    else if (turn->state_ == ExchangeTurn::State::onItsWay)
-        --onTheirWay_;
-    turn->state_ = ExchangeTurn::State::out;
-    while (!closed_ && onTheirWay_ < most_ && !waiting_.isEmpty()) {
-        ++onTheirWay_;
-        waiting_.takeFirst()->decide(ExchangeTurn::State::onItsWay);
-    }
-}
-
-ExchangeTurn::~ExchangeTurn()
-{
-    // The abort is queued before the next turn's news, so the connection is free when that leaves.
-    if (reply_ && !reply_->isFinished()) {
-        QMetaObject::invokeMethod(reply_.data(), &QNetworkReply::abort, Qt::QueuedConnection);
-        reply_->deleteLater();
-    }
-    queue_->giveBack(this);
-}
-
-void ExchangeTurn::decide(State state)
-{
-    state_ = state;
-    QMetaObject::invokeMethod(this, &ExchangeTurn::decided, Qt::QueuedConnection);
-}
-
-std::optional<HttpResult> ExchangeTurn::refusal(RequestLeash *leash) const
-{
-    if (closed_)
-        return HttpResult::failed(QStringLiteral("HTTP client closed"));
-    if (state_ != State::onItsWay || (leash && (leash->isDropped() || (leash->mayLeave && !leash->mayLeave()))))
-        return HttpResult::dropped(QStringLiteral("request dropped before it left"));
-    return std::nullopt;
 }
 
 PlainHttpClient::PlainHttpClient(QObject *parent)

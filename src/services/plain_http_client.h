@@ -118,8 +118,10 @@ enum class PastTheCap {
 // bound, it is aborted and fails as a time-out; a reply body over the cap of the current timings
 // fails as "reply too large". The bodies of all the exchanges it runs at once share one reply's
 // worth of memory and an eighth (see ReplyBudget): past that, one waits for another.
-// At most kOnTheirWay exchanges are on their way at once; later ones wait, in the order asked,
-// until one ends, and each one's bounds count from when it leaves.
+// At most kOnTheirWay exchanges to one server are on their way at once; later ones wait, in the
+// order asked, until one ends, and each one's bounds count from when it leaves. When one on its way
+// times out and its server has sent nothing since it left, those waiting for that server end at
+// once with the same failure rather than each wait a bound for a connection.
 class PlainHttpClient : public QObject {
     Q_OBJECT
 public:

@@ -1,7 +1,8 @@
+#include "base/until_signal.h"
+#include "services/exchange_queue.h"
 #include "services/exchange_watch.h"
 #include "services/plain_http_client.h"
 
-#include <QCoroSignal>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
 #include <memory>
@@ -71,9 +72,9 @@ QCoro::Task<HttpResult> streamExchange(QPointer<QNetworkAccessManager> nam, std:
                                        std::chrono::milliseconds bound, qint64 maxBodyBytes,
                                        std::shared_ptr<RequestLeash> leash)
 {
-    const std::unique_ptr<ExchangeTurn> turn = ExchangeQueue::ask(queue, leash);
+    const std::unique_ptr<ExchangeTurn> turn = ExchangeQueue::ask(queue, leash, request.url, bound);
     if (turn->waiting())
-        co_await qCoro(turn.get(), &ExchangeTurn::decided);
+        co_await untilSignal(turn.get(), &ExchangeTurn::decided);
     if (std::optional<HttpResult> refused = turn->refusal(leash.get()))
         co_return *refused;
     if (!nam)
@@ -93,7 +94,7 @@ QCoro::Task<HttpResult> streamExchange(QPointer<QNetworkAccessManager> nam, std:
             state->stopped = true; // the sink gets nothing more
             watch->drop();
         });
-    co_await qCoro(watch, &ExchangeWatch::ended);
+    co_await untilSignal(watch, &ExchangeWatch::ended);
     const bool timedOut = watch->timedOut();
     const bool pastDeadline = watch->pastDeadline();
     const bool dropped = watch->dropped();
@@ -114,8 +115,12 @@ QCoro::Task<HttpResult> streamExchange(QPointer<QNetworkAccessManager> nam, std:
             return HttpResult::failed(QStringLiteral("stopped by the receiver"));
         return std::nullopt;
     };
-    if (timedOut && !pastDeadline)
-        co_return HttpResult::failed(QStringLiteral("timed out after %1 ms without progress").arg(bound.count()), true);
+    if (timedOut && !pastDeadline) {
+        const HttpResult failure =
+            HttpResult::failed(QStringLiteral("timed out after %1 ms without progress").arg(bound.count()), true);
+        turn->timedOut(failure);
+        co_return failure;
+    }
     if (std::optional<HttpResult> failure = cut())
         co_return *failure;
     if (isTransportError(reply->error()) || !reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())

@@ -20,10 +20,12 @@
 #include "test_clock.h"
 #include "tst_app_controller_world.h"
 
+#include <QElapsedTimer>
 #include <QTest>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 
 namespace quorvel::test {
 
@@ -50,11 +52,23 @@ struct Computer {
     }
     StandInBackend &backend() { return server.backend; }
     // What left before now has reached the stand-in and is recorded: a request written just
-    // before a copy's sign-out or end is read by the stand-in only on a later turn.
+    // before a copy's sign-out or end is read by the stand-in only on a later turn. Bounded by
+    // the longest an exchange may last (four request bounds) and one bound more: past it, a
+    // request is held or the network never quiets, and the test fails here rather than hang.
     void letTheNetworkSettle()
     {
+        const std::chrono::milliseconds bound = 5 * Timings::current().requestTimeout;
+        QElapsedTimer clock;
+        clock.start();
         qsizetype seen = -1;
         for (int quietTurns = 0; quietTurns < 3;) {
+            if (clock.elapsed() > bound.count()) {
+                const QString why = QStringLiteral("the network did not settle within %1 ms: %2 requests in flight")
+                                        .arg(bound.count())
+                                        .arg(backend().inFlight());
+                qCritical().noquote() << why;
+                throw std::runtime_error(why.toStdString());
+            }
             QTest::qWait(10);
             const qsizetype now = backend().requests().size();
             quietTurns = now == seen && backend().inFlight() == 0 ? quietTurns + 1 : 0;

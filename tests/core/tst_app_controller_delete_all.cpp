@@ -189,6 +189,43 @@ private Q_SLOTS:
         QVERIFY(world.prefs.getArrayElements("pendingReportOps").value_or(QList<QByteArray>{"x"}).isEmpty());
     }
 
+    // 60 deletions against a server that takes every request and answers none: each slice's six
+    // on their way time out together, and the rest of the slice ends with them without being
+    // sent, so the member hears after one bound per slice, not one per six deletions; all 60
+    // wait. A server that answers each one late, within the bound, still gets and answers all.
+    void aServerThatNeverAnswersIsHeardFromAfterOneBoundPerSlice_data()
+    {
+        QTest::addColumn<bool>("answers");
+        QTest::addColumn<int>("sent");
+        QTest::addColumn<DeleteAllOutcome>("outcome");
+        QTest::newRow("never answers") << false << 3 * 6 << DeleteAllOutcome{60, 0, false};
+        QTest::newRow("answers each after a quarter of a bound") << true << 60 << DeleteAllOutcome{};
+    }
+    void aServerThatNeverAnswersIsHeardFromAfterOneBoundPerSlice()
+    {
+        QFETCH(bool, answers);
+        QFETCH(int, sent);
+        QFETCH(DeleteAllOutcome, outcome);
+        ControllerWorld world;
+        Timings t = controllerTimings();
+        t.requestTimeout = std::chrono::milliseconds(400);
+        t.batchDeleteSlice = std::chrono::milliseconds(1);
+        ScopedTimings timings(t);
+        world.signIn();
+        AppController &c = world.bootstrapped();
+        saveNumberedMatchReports(c, 60);
+        ScriptedReply late = ScriptedReply::json(200, QByteArray("{}"));
+        late.delay = t.requestTimeout / 4;
+        world.backend().setReply("DELETE", kDeletePath, answers ? late : ScriptedReply::silent());
+
+        QCOMPARE(runTask(c.deleteAllMatchReports({}), std::chrono::seconds(30)), outcome);
+        int deletions = 0;
+        for (const RecordedRequest &request : world.backend().requests())
+            deletions += request.method == "DELETE" ? 1 : 0;
+        QCOMPARE(deletions, sent);
+        QCOMPARE(c.unsentReports().waiting, outcome.waiting);
+    }
+
     // A long list's deletions are stored a part per turn, none in the call itself (the window
     // goes on); a pull meanwhile brings none of the reports back, nothing is sent before every
     // deletion is stored, and the stored list ends empty.

@@ -304,6 +304,32 @@ private Q_SLOTS:
         QCOMPARE(QString::fromLatin1(posts.first().header("authorization")),
                  QStringLiteral("Bearer ") + next.auth.accessToken().value_or(QString()));
     }
+
+    // The network settles once what left has arrived and been answered; a request the stand-in
+    // holds past the longest an exchange may last fails the wait, within its bound, instead of
+    // hanging the test.
+    void theNetworkSettlesOrTheWaitFails()
+    {
+        Computer computer;
+        Timings t = controllerTimings();
+        t.requestTimeout = std::chrono::milliseconds(60);
+        ScopedTimings timings(t);
+        PlainHttpClient client;
+        HttpRequest request;
+        request.url = computer.backend().baseUrl().resolved(QUrl(QStringLiteral("/health")));
+        QVERIFY(runTask(client.send(request)).ok());
+        computer.letTheNetworkSettle();
+
+        computer.backend().holdAnswers([](const RecordedRequest &) { return true; });
+        QCoro::Task<HttpResult> held = client.send(request, std::chrono::seconds(30));
+        QTRY_COMPARE(computer.backend().heldAnswers(), 1);
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, computer.letTheNetworkSettle());
+        QVERIFY2(clock.elapsed() < 5 * 60 + 1000, qPrintable(QString::number(clock.elapsed())));
+        computer.backend().releaseAnswers();
+        runTask(std::move(held));
+    }
 };
 
 QTEST_GUILESS_MAIN(TstAppControllerSessions)

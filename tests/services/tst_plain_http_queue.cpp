@@ -1,6 +1,7 @@
-// A client hands at most six exchanges to Qt at once and the rest wait their turn, each one's
-// bounds counted from when it leaves: a slow server answers them all, a hung one times each out
-// by its own bound. The sender's leash holds a request back or calls it off wherever it is.
+// A client hands at most six exchanges to one server to Qt at once and the rest wait their turn,
+// each one's bounds counted from when it leaves: a slow server answers them all; when those on
+// their way to a server that answers nothing time out, the ones waiting for it end with them. The
+// sender's leash holds a request back or calls it off wherever it is.
 #include "services/plain_http_client.h"
 
 #include "platform/timings.h"
@@ -33,18 +34,19 @@ HttpRequest requestTo(const QUrl &base, const QString &path, const QByteArray &m
     return request;
 }
 
-// Two stand-ins on their own ports: Qt keeps six connections to each, so only the client's own
-// limit keeps the requests to both at six in all. Counts the most answered at once by both.
+// Two stand-ins on their own ports: Qt keeps six connections to each, and so does the client's
+// own limit, which lets the requests to one wait for nothing the other holds. Counts the most
+// answered at once by each.
 struct TwoServers {
     StandInBackend a;
     StandInBackend b;
-    int most = 0;
+    int mostA = 0;
+    int mostB = 0;
 
     bool start()
     {
-        for (StandInBackend *s : {&a, &b})
-            QObject::connect(s, &sim::Server::requestReceived, s,
-                             [this] { most = std::max(most, a.inFlight() + b.inFlight() + 1); });
+        QObject::connect(&a, &sim::Server::requestReceived, &a, [this] { mostA = std::max(mostA, a.inFlight() + 1); });
+        QObject::connect(&b, &sim::Server::requestReceived, &b, [this] { mostB = std::max(mostB, b.inFlight() + 1); });
         return a.start() && b.start();
     }
     void setReply(const QByteArray &method, const QString &path, const sim::Reply &reply)
@@ -100,8 +102,8 @@ class TstPlainHttpQueue : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     // Each reply comes after 100 ms, well within the bound of 400 ms; the whole lot through six
-    // connections takes longer than one bound (25: five rounds; 60: ten, most of the deadline of
-    // four bounds). Every one is answered, and never more than six are on their way at once.
+    // connections to each server takes longer than one bound (60: five rounds each). Every one is
+    // answered, and never more than six are on their way to one server at once.
     void aSlowServerAnswersEveryRequest_data()
     {
         QTest::addColumn<int>("count");
@@ -144,38 +146,109 @@ private Q_SLOTS:
             ok += result->ok() && result->statusCode() == 200;
         QCOMPARE(ok, count);
         QCOMPARE(servers.countOf("DELETE", kSlow) + servers.countOf("GET", kSlow), count);
-        QCOMPARE(servers.most, kAtOnce);
+        QCOMPARE(servers.mostA, kAtOnce);
+        QCOMPARE(servers.mostB, kAtOnce);
         if (streamed)
             QVERIFY(*pieces >= count / 2);
     }
 
-    // Against a server that never answers, each exchange times out one bound after it left: six
-    // at once, then the next six, then the last one, not all of them one bound after asking.
-    void aHungServerTimesEachOutByItsOwnBound()
+    // Against a server that accepts and never answers, the six on their way time out one bound
+    // after they left, and those waiting behind them end with them, with the same failure, without
+    // ever leaving: the member hears after one bound, not one bound per six. A wait of a longer
+    // bound than the one that ran out keeps its place and gets its own bound once it leaves.
+    void aServerThatNeverAnswersEndsTheWaitingOnesWithItsFirst_data()
     {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<bool>("streamed");
+        QTest::addColumn<bool>("longerBoundLast");
+        QTest::newRow("13") << 2 * kAtOnce + 1 << false << false;
+        QTest::newRow("60, every other one streamed") << 60 << true << false;
+        QTest::newRow("13, the last with a longer bound") << 2 * kAtOnce + 1 << false << true;
+    }
+    void aServerThatNeverAnswersEndsTheWaitingOnesWithItsFirst()
+    {
+        QFETCH(int, count);
+        QFETCH(bool, streamed);
+        QFETCH(bool, longerBoundLast);
         Timings t;
         t.requestTimeout = milliseconds(200);
         ScopedTimings timings(t);
         SilentPeer peer;
         QVERIFY(peer.start());
         PlainHttpClient client;
-        constexpr int kCount = 2 * kAtOnce + 1;
+        auto pieces = std::make_shared<int>(0);
         std::vector<QCoro::Task<HttpResult>> tasks;
-        for (int i = 0; i < kCount; ++i)
-            tasks.push_back(client.send(requestTo(peer.baseUrl(), kHang)));
+        for (int i = 0; i < count; ++i) {
+            const HttpRequest request = requestTo(peer.baseUrl(), kHang);
+            if (longerBoundLast && i == count - 1)
+                tasks.push_back(client.send(request, milliseconds(400)));
+            else if (streamed && i % 2)
+                tasks.push_back(client.stream(request, counting(pieces), t.requestTimeout, 1024));
+            else
+                tasks.push_back(client.send(request));
+        }
         const auto endings = watchAll(std::move(tasks));
-        QTRY_COMPARE_WITH_TIMEOUT(endings->done, kCount, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(endings->done, count, 10000);
 
-        for (int i = 0; i < kCount; ++i) {
+        const int sameBound = longerBoundLast ? count - 1 : count;
+        const qint64 lastOnItsWay = *std::max_element(endings->at.begin(), endings->at.begin() + kAtOnce);
+        for (int i = 0; i < sameBound; ++i) {
             const HttpResult &result = *endings->results[i];
             QVERIFY(result.timedOut());
             QCOMPARE(result.error(), QStringLiteral("timed out after 200 ms without progress"));
-            // The round it left in, by the order asked; Qt's coarse timers may fire 5% early.
-            const qint64 round = i / kAtOnce + 1;
-            QVERIFY2(endings->at[i] >= round * 200 - 60,
+            // Qt's coarse timers may fire 5% early; a wait of its own would end a bound later.
+            QVERIFY2(endings->at[i] >= 200 - 60 && endings->at[i] < lastOnItsWay + 150,
                      qPrintable(QStringLiteral("#%1 ended after %2 ms").arg(i).arg(endings->at[i])));
         }
-        QVERIFY(peer.connectionCount() >= kCount);
+        // The waiting ones never left.
+        QCOMPARE(peer.connectionCount(), longerBoundLast ? kAtOnce + 1 : kAtOnce);
+        if (longerBoundLast) {
+            const HttpResult &last = *endings->results[count - 1];
+            QCOMPARE(last.error(), QStringLiteral("timed out after 400 ms without progress"));
+            QVERIFY2(endings->at[count - 1] >= 200 + 400 - 60,
+                     qPrintable(QStringLiteral("ended after %1 ms").arg(endings->at[count - 1])));
+        }
+    }
+
+    // Five requests hang on a server that trickles a sixth one's body: the server is heard from,
+    // so when the five time out, the request waiting behind them still leaves and is answered.
+    // Six requests held by a server that answers nothing meanwhile keep none of these waiting.
+    void onlyAServerHeardFromNothingEndsTheWaitingOnes()
+    {
+        Timings t;
+        t.requestTimeout = milliseconds(300);
+        ScopedTimings timings(t);
+        SilentPeer silent;
+        QVERIFY(silent.start());
+        StandInBackend server;
+        QVERIFY(server.start());
+        sim::Reply trickle = sim::Reply::json(200, QByteArray("x"));
+        trickle.declaredLength = 1024 * 1024;
+        trickle.trickle = milliseconds(20);
+        server.setReply("GET", kSlow, trickle);
+        server.setReply("GET", kHang, sim::Reply::silent());
+        server.setReply("GET", kQuick, sim::Reply::json(200, QByteArray("{}")));
+
+        PlainHttpClient client;
+        std::vector<QCoro::Task<HttpResult>> tasks;
+        for (int i = 0; i < kAtOnce; ++i)
+            tasks.push_back(client.send(requestTo(silent.baseUrl(), kHang)));
+        tasks.push_back(client.send(requestTo(server.baseUrl(), kSlow), std::nullopt, 2 * 1024 * 1024));
+        for (int i = 1; i < kAtOnce; ++i)
+            tasks.push_back(client.send(requestTo(server.baseUrl(), kHang)));
+        tasks.push_back(client.send(requestTo(server.baseUrl(), kQuick)));
+        const auto endings = watchAll(std::move(tasks));
+        QTRY_COMPARE(server.countOf("GET", kHang), kAtOnce - 1);
+        QCOMPARE(endings->done, 0); // they left while the other server held six
+
+        const std::optional<HttpResult> &behind = endings->results.back();
+        QTRY_VERIFY_WITH_TIMEOUT(behind.has_value(), 5000);
+        QVERIFY2(behind->ok() && behind->statusCode() == 200, qPrintable(behind->error()));
+        for (int i = kAtOnce + 1; i < 2 * kAtOnce; ++i)
+            QVERIFY(endings->results[i]->timedOut());
+        QCOMPARE(server.countOf("GET", kQuick), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(endings->done, int(endings->results.size()), 5000);
+        QCOMPARE(silent.connectionCount(), kAtOnce);
     }
 
     // A queued request is asked whether it may leave once a connection is free, and only then:
