@@ -218,7 +218,7 @@ private Q_SLOTS:
         late.delay = t.requestTimeout / 4;
         world.backend().setReply("DELETE", kDeletePath, answers ? late : ScriptedReply::silent());
 
-        QCOMPARE(runTask(c.deleteAllMatchReports({}), std::chrono::seconds(30)), outcome);
+        QCOMPARE(runTask(c.deleteAllMatchReports(c.sessionWork()), std::chrono::seconds(30)), outcome);
         int deletions = 0;
         for (const RecordedRequest &request : world.backend().requests())
             deletions += request.method == "DELETE" ? 1 : 0;

@@ -83,7 +83,7 @@ private Q_SLOTS:
         if (!team)
             account.insert(QStringLiteral("team"), QJsonValue::Null);
         world.setAccount(account);
-        runTask(controller.performAuthSync());
+        runTask(controller.performAuthSync(controller.sessionWork()));
         QCOMPARE(controller.currentTeam().has_value(), team);
 
         if (notice.isEmpty()) {
@@ -131,7 +131,7 @@ private Q_SLOTS:
         account.insert(QStringLiteral("permissions"),
                        QJsonArray::fromStringList(without(kAllViews, {"view_analytics", "view_event"})));
         world.setAccount(account);
-        runTask(controller.performAuthSync());
+        runTask(controller.performAuthSync(controller.sessionWork()));
         QCOMPARE(shell.currentPage(), board.data()); // still asking
         question->findChild<QPushButton *>(QStringLiteral("confirmAccept"))->click();
         QTRY_COMPARE(shell.currentTabId(), QStringLiteral("roster"));
