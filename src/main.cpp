@@ -1,3 +1,4 @@
+#include "app/end_of_run.h"
 #include "app/app_frame.h"
 #include "app/app_services.h"
 #include "app/desktop_share_service.h"
@@ -149,5 +150,7 @@ int main(int argc, char *argv[])
 
         exitCode = QApplication::exec();
     }
+    // The window is gone; the services still live for what the end owes the server.
+    finishRun(auth);
     return exitCode;
 }

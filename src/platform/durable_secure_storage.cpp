@@ -216,6 +216,15 @@ void DurableSecureStorage::afterRemoval(const QString &key, bool removed)
         refreshUnsaved();
 }
 
+bool DurableSecureStorage::holdsUnstored(const QString &key) const
+{
+    if (!known_.value(key).has_value())
+        return false;
+    if (waiting_.contains(key) || held_.contains(key))
+        return true;
+    return std::any_of(unsent_.cbegin(), unsent_.cend(), [&key](const auto &entry) { return entry.first == key; });
+}
+
 void DurableSecureStorage::forgetUnstored(const QString &key, const QString &value)
 {
     // Writes of it still waiting for their turn go, whatever was asked after them.
@@ -291,8 +300,11 @@ void DurableSecureStorage::resumeAfterRefusal()
 
 void DurableSecureStorage::answeredAgain()
 {
-    // What waits for a retry goes now rather than after its wait.
-    if (!waiting_.isEmpty() && !retrying_)
+    // What waits for a retry goes now rather than after its wait; a retry on its way that fails
+    // goes again at once.
+    if (retrying_)
+        answeredDuringRetry_ = true;
+    else if (!waiting_.isEmpty())
         retryTimer_.start(0);
     announceAnsweringAgain();
 }
@@ -332,6 +344,7 @@ QCoro::Task<void> DurableSecureStorage::retry()
 {
     QPointer<DurableSecureStorage> self(this);
     retrying_ = true;
+    answeredDuringRetry_ = false;
     while (!waiting_.isEmpty()) {
         const QString key = waiting_.first();
         const bool mine = co_await turnOf(key);
@@ -362,10 +375,14 @@ QCoro::Task<void> DurableSecureStorage::retry()
         }
         if (!done) {
             retrying_ = false;
-            if (inner_.lastFailureRefused())
+            if (inner_.lastFailureRefused()) {
                 hold(key);
-            else
+            } else if (std::exchange(answeredDuringRetry_, false)) {
+                backoff_ = std::chrono::milliseconds(0);
+                retryTimer_.start(0);
+            } else {
                 scheduleRetry();
+            }
             co_return;
         }
         // Changed meanwhile: the key waits again (at the back) with its newer value.
@@ -374,6 +391,7 @@ QCoro::Task<void> DurableSecureStorage::retry()
         refreshUnsaved();
     }
     retrying_ = false;
+    answeredDuringRetry_ = false;
     backoff_ = std::chrono::milliseconds(0);
     if (held_.isEmpty())
         qCInfo(lcPlatform).noquote() << "[SecureStorage] the secrets kept in memory are stored";

@@ -50,6 +50,7 @@ public:
     void forgetUnstored(const QString &key, const QString &value) override;
 
     void resumeAfterRefusal() override;
+    bool holdsUnstored(const QString &key) const override;
     bool readsUnanswered() const override { return inner_.readsUnanswered(); }
 
     bool hasUnsaved() const { return unsaved_; }
@@ -114,6 +115,9 @@ private:
     QTimer retryTimer_;
     std::chrono::milliseconds backoff_{0};
     bool retrying_ = false;
+    // The storage under it answered again while a retry was on its way: a retry that then fails
+    // (it was sent while the storage did not answer) goes again at once, not after the back-off.
+    bool answeredDuringRetry_ = false;
     bool unsaved_ = false;
     bool refusedSince_ = false; // refused in this run, not resumed yet
 };

@@ -62,7 +62,7 @@ void KeychainSecureStorage::noteLateAnswer(KeychainJobs::Kind kind, const Keycha
         // A locked collection answers a removal as done and keeps the item: that says nothing of
         // whether a read would be answered.
         if (kind != KeychainJobs::Kind::remove || !readsLocked_)
-            answersAgain();
+            answersAgain(true);
         return;
     }
     noteRefusal(outcome, kind);
@@ -101,16 +101,18 @@ QCoro::Task<void> KeychainSecureStorage::probe()
         scheduleProbe();
 }
 
-void KeychainSecureStorage::answersAgain()
+void KeychainSecureStorage::answersAgain(bool afterSilence)
 {
-    if (!readsLocked_ && !readsTimedOut_)
+    const bool readsStopped = readsLocked_ || readsTimedOut_;
+    if (!readsStopped && !afterSilence)
         return;
     readsLocked_ = false;
     readsTimedOut_ = false;
     readsUnanswered_ = false;
     probeTimer_.stop();
     probeWait_ = std::chrono::milliseconds(0);
-    qCInfo(lcPlatform).noquote() << "[SecureStorage] the keychain answers again; reads go to it again";
+    if (readsStopped)
+        qCInfo(lcPlatform).noquote() << "[SecureStorage] the keychain answers again; reads go to it again";
     announceAnsweringAgain();
 }
 

@@ -64,7 +64,10 @@ private:
     void scheduleProbe();
     QCoro::Task<void> probe();
     // The keychain answered a job: reads that stopped go to it again.
-    void answersAgain();
+    // The keychain answered: reads go to it again, and whoever waits for it hears so. A late
+    // answer to a job that had timed out counts too, even while reads were never stopped: the
+    // values that waited for it may be stored now.
+    void answersAgain(bool afterSilence = false);
 
     std::unique_ptr<KeychainJobs> jobs_;
     bool unavailable_ = false;     // no keychain at all: nothing is tried any more

@@ -53,6 +53,13 @@ public:
     virtual bool lastFailureRefused() const { return false; }
     // A new sign-in: the member may answer the keyring differently now.
     virtual void resumeAfterRefusal() {}
+    // The value written last under the key waits in memory: the storage has not taken it (yet),
+    // so it would be gone after a restart.
+    virtual bool holdsUnstored(const QString &key) const
+    {
+        Q_UNUSED(key);
+        return false;
+    }
     // Whether a read got no answer (it timed out, the member cancelled or dismissed the prompt,
     // the collection stayed locked, there is no keyring) since the storage last answered again
     // (see whenAnsweringAgain): what such a read returned says nothing of what is stored.

@@ -55,6 +55,7 @@ struct Timings {
     milliseconds documentTimeout{15000}; // no progress on a manual index or manifest request
     milliseconds pdfTimeout{60000};      // no progress on a manual PDF download
     milliseconds signOutFlush{5000}; // the last attempt to send unsent reports before a sign-out
+    milliseconds unkeptSessionAtExit{5000}; // the program's end tells the server of a session it could not keep
     milliseconds outboxBackoffFirst{2000};  // after a curable failure, before the outbox sends again
     milliseconds outboxBackoffMax{120000}; // the wait doubles up to this
     milliseconds devToolsRefresh{250};     // the performance tab redraws this often while shown

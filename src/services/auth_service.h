@@ -67,6 +67,12 @@ public:
     // server is told in the background, bounded as every exchange, and nothing waits for it. One
     // it could not be told of is told when the server can be reached (tellUntoldEnds).
     QCoro::Task<void> logout();
+    // At the program's end: a live session this copy cannot keep (its tokens never reached the
+    // keyring, or another copy's sign-in took their slots) would stay live on the server with no
+    // device holding it; it is ended here (the account's data stays for the next start, which
+    // finds it signed out) and told to the server. One the keyring holds is left for the next
+    // start. The caller bounds the wait.
+    QCoro::Task<void> letGoUnkeptSession();
     // Ended sessions the server has not heard of yet are told now (the server can be reached);
     // a call while they are being told shares that attempt.
     QCoro::Task<void> tellUntoldEnds();

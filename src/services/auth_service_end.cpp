@@ -52,6 +52,41 @@ QCoro::Task<void> AuthService::logout()
     co_return;
 }
 
+QCoro::Task<void> AuthService::letGoUnkeptSession()
+{
+    QPointer<AuthService> self(this);
+    const SessionWork session = sessionWork();
+    if (!session.live())
+        co_return;
+    const QString refresh = *refreshToken_;
+    const QString &slot = keyring_slots::refresh;
+    bool kept = !storage_.holdsUnstored(slot);
+    if (kept) {
+        // Read afresh: another copy's sign-in may have stored its own session there since.
+        const OwnedStorage storage(this, storage_);
+        const StoredSecret stored = co_await storage.readStored(slot);
+        if (!self || !session.live())
+            co_return;
+        if (stored.unread())
+            kept = !storage_.holdsUnstored(slot); // unknown: kept, unless the write waits in memory
+        else
+            kept = stored.found() && stored.value == refresh;
+    }
+    if (kept)
+        co_return;
+    qCWarning(lcAuth).noquote() << QStringLiteral(
+        "AuthService: the session could not be kept in the keyring; the server is told it ended");
+    // Ended as a sign-out ends it, without erasing anything of the account on this device.
+    record_.end();
+    const std::optional<QString> access = accessToken_;
+    accessToken_.reset();
+    refreshToken_.reset();
+    nextSession();
+    const UntoldEnd untold = addUntold(UntoldEnd{access, refresh});
+    storage_.write(keyring_slots::untoldLogout(untold.mark), refresh);
+    co_await tellUntoldEnds();
+}
+
 void AuthService::endHere(bool serverEndedIt)
 {
     // Nothing held: a second end of the same session would only cut the first one's tail short.

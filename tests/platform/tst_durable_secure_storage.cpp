@@ -228,6 +228,28 @@ private Q_SLOTS:
         QTRY_COMPARE(announced, 1);
     }
 
+    // The keychain answers again while a retry is on its way (that retry was sent while it did
+    // not answer, and fails): the values go again at once, not after the back-off, so a sign-in
+    // is whole in the keychain as soon as it answers.
+    void answeringAgainDuringARetryRetriesAtOnce()
+    {
+        Timings t;
+        t.keychainRetryFirst = std::chrono::hours(1);
+        t.keychainRetryMax = std::chrono::hours(2);
+        ScopedTimings timings(t);
+        FakeSecureStorage keychain;
+        keychain.failNextWrites = 2;
+        keychain.writeDelay = std::chrono::milliseconds(30);
+        DurableSecureStorage storage(keychain);
+        QVERIFY(!runTask(storage.write(QStringLiteral("k"), QStringLiteral("v"))));
+
+        keychain.duringWrite = [&keychain] { keychain.answerAgain(); };
+        keychain.answerAgain();
+        QTRY_COMPARE_WITH_TIMEOUT(keychain.values.value(QStringLiteral("k")), QStringLiteral("v"), 5000);
+        QCOMPARE(keychain.writeAttempts, 3);
+        QVERIFY(!storage.hasUnsaved());
+    }
+
     // Only what got no answer is tried again, each wait longer than the one before up to the
     // longest; the first wait leaves the member at least half a minute between prompts.
     void timeoutsRetryWithGrowingWaits()

@@ -122,8 +122,13 @@ private Q_SLOTS:
         QVERIFY(!k.remove(QStringLiteral("k3")));
         QVERIFY(!k.storage->lastFailureRefused());
         QCOMPARE(k.jobs->started.size(), 1);
+        // Reads were never stopped, but what waited for the keychain is told it answers again.
+        QObject listener;
+        int announced = 0;
+        k.storage->whenAnsweringAgain(&listener, [&announced] { ++announced; });
 
         k.jobs->answerLate(accepted);
+        QTRY_COMPARE(announced, accepted ? 1 : 0);
         QCOMPARE(k.storage->unanswered(), 0);
         QCOMPARE(k.storage->isRefusing(), !accepted);
         QCOMPARE(k.jobs->keyring().contains(QStringLiteral("k")), accepted);

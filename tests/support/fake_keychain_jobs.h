@@ -58,11 +58,26 @@ public:
         auto late = std::exchange(late_, nullptr);
         if (!late)
             return;
+        if (!timedOut_.isEmpty())
+            timedOut_.removeLast();
         if (done && lateKind_ == Kind::write)
             keyring_->insert(lateKey_, lateValue_);
         if (done && lateKind_ == Kind::remove)
             take(lateKey_);
         late(done ? KeychainOutcome{} : KeychainOutcome{KeychainAnswer::refused, QStringLiteral("cancelled"), {}});
+    }
+    // A frozen keyring thaws: every job that timed out meanwhile gets its late answer, done, in
+    // the order they were asked (answerLate answers only the latest).
+    void answerAllLate()
+    {
+        for (Timed &timed : std::exchange(timedOut_, {})) {
+            if (timed.kind == Kind::write)
+                keyring_->insert(timed.key, timed.value);
+            if (timed.kind == Kind::remove)
+                take(timed.key);
+            timed.late(KeychainOutcome{});
+        }
+        late_ = nullptr;
     }
 
     QCoro::Task<std::optional<KeychainOutcome>> run(Kind kind, QString key, QString value, LateAnswer onLate) override
@@ -82,6 +97,7 @@ public:
         }
         switch (answer) {
         case Answer::timeOut:
+            timedOut_.append(Timed{kind, key, value, onLate});
             late_ = std::move(onLate);
             lateKind_ = kind;
             lateKey_ = key;
@@ -145,6 +161,13 @@ private:
     std::shared_ptr<Keyring> keyring_;
     std::shared_ptr<QPromise<void>> gate_ = std::make_shared<QPromise<void>>();
     int held_ = 0;
+    struct Timed {
+        Kind kind;
+        QString key;
+        QString value;
+        LateAnswer late;
+    };
+    QList<Timed> timedOut_;
     LateAnswer late_;
     Kind lateKind_ = Kind::read;
     QString lateKey_;

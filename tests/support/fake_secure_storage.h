@@ -2,7 +2,9 @@
 
 #include "platform/secure_storage.h"
 
+#include <QCoroTimer>
 #include <QHash>
+#include <chrono>
 #include <functional>
 
 namespace quorvel::test {
@@ -25,6 +27,9 @@ public:
     bool refusedLast = false;
     // Runs while a removal is on its way, before its answer (a write made meanwhile).
     std::function<void()> duringRemove;
+    // Runs as a write starts; the write's answer comes writeDelay later (a keychain slow to answer).
+    std::function<void()> duringWrite;
+    std::chrono::milliseconds writeDelay{0};
 
     bool lastFailureRefused() const override { return refusedLast; }
     void resumeAfterRefusal() override { ++resumes; }
@@ -39,6 +44,10 @@ public:
     QCoro::Task<bool> write(QString key, QString value) override
     {
         ++writeAttempts;
+        if (duringWrite)
+            std::exchange(duringWrite, {})();
+        if (writeDelay.count() > 0)
+            co_await QCoro::sleepFor(writeDelay);
         refusedLast = refuseWrites;
         if (failWrites || refuseWrites)
             co_return false;
