@@ -373,16 +373,18 @@ void ReportOutbox::releaseRefusedChanges(ReportKind kind, const QStringList &ids
 
 UnsentReports ReportOutbox::unsentReports() const
 {
-    QSet<QString> waiting;
+    // Each report once, by its latest waiting change: a deletion, or new content.
+    QHash<QString, bool> deleting;
     for (const Queued &queued : queue_)
-        waiting.insert(reportKey(queued.op));
+        deleting.insert(reportKey(queued.op), queued.op.change == ReportChange::remove);
+    const qsizetype deletions = std::count(deleting.cbegin(), deleting.cend(), true);
     QSet<QString> refusedNew;
     for (const RefusedReport &refused : refused_) {
         const QString key = reportKey(refused.kind, refused.id);
-        if (refused.isNewReport() && !waiting.contains(key))
+        if (refused.isNewReport() && !deleting.contains(key))
             refusedNew.insert(key);
     }
-    return UnsentReports{int(waiting.size()), int(refusedNew.size())};
+    return UnsentReports{int(deleting.size() - deletions), int(refusedNew.size()), int(deletions)};
 }
 
 QStringList ReportOutbox::keptIds(ReportKind kind) const

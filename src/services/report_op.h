@@ -72,13 +72,17 @@ struct RefusedReport {
     bool isNewReport() const { return change == ReportChange::create; }
 };
 
-// The reports a sign-out would erase before the server has them: those whose change still waits
-// to be sent, and, apart, new reports the server refused.
+// What a sign-out would erase before the server has it: reports whose change still waits to be
+// sent, apart from it new reports the server refused, and apart again deletions still waiting
+// (erased with the account, so the server keeps those reports).
 struct UnsentReports {
-    int waiting = 0;
-    int refusedNew = 0;
+    int waiting = 0;    // reports whose new content has not reached the server
+    int refusedNew = 0; // new reports the server refused
+    int deletions = 0;  // reports whose deletion has not reached the server (the server keeps them)
 
-    int total() const { return waiting + refusedNew; }
+    int total() const { return waiting + refusedNew + deletions; }
+    // Something waits to be sent: a last attempt before an erase is worth it.
+    bool anyToSend() const { return waiting + deletions > 0; }
     bool operator==(const UnsentReports &) const = default;
 };
 

@@ -23,6 +23,13 @@ QString unsentReportsWarning(const UnsentReports &unsent)
     else if (unsent.waiting > 1)
         sentences.append(
             QStringLiteral("%1 reports have not reached the server yet and will be erased.").arg(unsent.waiting));
+    if (unsent.deletions == 1)
+        sentences.append(
+            QStringLiteral("1 deletion has not reached the server yet: it will not be made, and the server keeps the report."));
+    else if (unsent.deletions > 1)
+        sentences.append(QStringLiteral("%1 deletions have not reached the server yet: they will not be made, and the "
+                                        "server keeps those reports.")
+                             .arg(unsent.deletions));
     if (unsent.refusedNew == 1)
         sentences.append(QStringLiteral("1 report was refused by the server and will be erased."));
     else if (unsent.refusedNew > 1)
@@ -85,7 +92,7 @@ QCoro::Task<bool> confirmAndSignOut(QPointer<QWidget> parent, QPointer<AppContro
 {
     try {
         // A last chance for what the server has not got; a server out of reach costs the bound.
-        if (controller && controller->unsentReports().waiting > 0)
+        if (controller && controller->unsentReports().anyToSend())
             co_await controller->flushOutboxWithin(Timings::current().signOutFlush);
         if (!parent || !controller)
             co_return false;

@@ -100,7 +100,7 @@ private Q_SLOTS:
         ScopedTimings paced(timings);
         QVERIFY(ann.start(inFlight));
         // What the sign-out question counts: every deletion not answered yet.
-        QCOMPARE(c.unsentReports().waiting, 95);
+        QCOMPARE(c.unsentReports().deletions, 95);
 
         if (how == "sign-out") {
             runTask(auth.logout());
@@ -158,7 +158,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!ann.auth().refreshToken());
         QTRY_VERIFY_WITH_TIMEOUT(ann.deleting->isReady(), 150);
         QCOMPARE(runTask(std::move(*ann.deleting)), (DeleteAllOutcome{95, 0, false, true}));
-        QCOMPARE(ann.c->unsentReports(), (UnsentReports{95, 0}));
+        QCOMPARE(ann.c->unsentReports(), (UnsentReports{0, 0, 95}));
         for (const PendingReportOp &op : ann.c->pendingReportOps())
             QCOMPARE(op.account, std::optional<QString>("u1"));
         QCOMPARE(ann.world.prefs.getArrayElements("pendingReportOps").value_or(QList<QByteArray>()).size(), 95);
@@ -175,12 +175,12 @@ private Q_SLOTS:
         saveNumberedMatchReports(c, 60);
         world.backend().setReply("DELETE", kDeletePath, ScriptedReply::json(503, QByteArray("{}")));
         QCOMPARE(runTask(c.deleteAllMatchReports(c.sessionWork())), (DeleteAllOutcome{60, 0, false}));
-        QCOMPARE(c.unsentReports().waiting, 60);
+        QCOMPARE(c.unsentReports().deletions, 60);
 
         world.backend().setReply("DELETE", kDeletePath, ScriptedReply::json(200, QByteArray("{}")));
         world.backend().clearRequests();
         c.retryOutboxNow();
-        QTRY_COMPARE(c.unsentReports().waiting, 0);
+        QTRY_COMPARE(c.unsentReports().deletions, 0);
         int sent = 0;
         for (const RecordedRequest &request : world.backend().requests())
             sent += request.method == "DELETE" ? 1 : 0;
@@ -223,7 +223,7 @@ private Q_SLOTS:
         for (const RecordedRequest &request : world.backend().requests())
             deletions += request.method == "DELETE" ? 1 : 0;
         QCOMPARE(deletions, sent);
-        QCOMPARE(c.unsentReports().waiting, outcome.waiting);
+        QCOMPARE(c.unsentReports().deletions, outcome.waiting);
     }
 
     // A long list's deletions are stored a part per turn, none in the call itself (the window
@@ -269,7 +269,7 @@ private Q_SLOTS:
         QCoro::Task<DeleteAllOutcome> deleting = c.deleteAllMatchReports(c.sessionWork());
         QCOMPARE(world.prefs.writeCount, writes);
         QVERIFY(c.scoutingReports().isEmpty());
-        QCOMPARE(c.unsentReports().waiting, count);
+        QCOMPARE(c.unsentReports().deletions, count);
         runTask(c.syncRun().kick());
         world.waitForSyncRun();
         QVERIFY(c.scoutingReports().isEmpty());

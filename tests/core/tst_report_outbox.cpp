@@ -162,6 +162,17 @@ private Q_SLOTS:
     }
 
     // Oldest first; a waiting report holds its own later changes back, not those of others.
+    // What waits is counted by report, by its latest change: new content apart from deletions
+    // (a report edited and then deleted counts as a deletion only).
+    void unsentCountsDeletionsApart()
+    {
+        OutboxWorld w;
+        w.outbox.queue({op(match, create, "a"), op(match, update, "b"), op(match, ReportChange::remove, "b"),
+                        op(ReportKind::pit, ReportChange::remove, "c"), op(match, update, "a")},
+                       false);
+        QCOMPARE(w.outbox.unsentReports(), (UnsentReports{1, 0, 2}));
+    }
+
     void sendsOldestFirstAndHoldsBehindAWaitingChange()
     {
         OutboxWorld w;

@@ -28,6 +28,7 @@ QDialog *visibleDialog(QWidget *root)
 QString unsentLine(const UnsentReports &unsent) { return signOutMessage(unsent).section(QStringLiteral("\n\n"), 1); }
 
 UnsentReports waiting(int count) { return UnsentReports{count, 0}; }
+UnsentReports deletingIn(int count) { return UnsentReports{0, 0, count}; }
 
 } // namespace
 
@@ -160,7 +161,7 @@ private Q_SLOTS:
             return ScriptedReply::json(request.path.section('-', -1).toInt() < 50 ? 200 : 503, QByteArray("{}"));
         });
         QCoro::Task<DeleteAllOutcome> deleting = c.deleteAllMatchReports(c.sessionWork());
-        QTRY_VERIFY(c.unsentReports().waiting > 50 && c.unsentReports().waiting < 100);
+        QTRY_VERIFY(c.unsentReports().deletions > 50 && c.unsentReports().deletions < 100);
 
         QWidget page;
         page.show();
@@ -168,10 +169,14 @@ private Q_SLOTS:
         QDialog *dialog = nullptr;
         QTRY_VERIFY((dialog = visibleDialog(&page)));
         auto *message = dialog->findChild<ElidedLabel *>(QStringLiteral("confirmMessage"));
-        QVERIFY(message->text() != signOutMessage(waiting(50)));
+        QVERIFY(message->text() != signOutMessage(deletingIn(50)));
         QCOMPARE(runTask(std::move(deleting)), (DeleteAllOutcome{50, 0, false}));
-        QTRY_COMPARE(message->text(), signOutMessage(waiting(50)));
-        QCOMPARE(c.unsentReports(), waiting(50));
+        QTRY_COMPARE(message->text(), signOutMessage(deletingIn(50)));
+        QCOMPARE(c.unsentReports(), deletingIn(50));
+        // The deletions are said as such: the server keeps those reports.
+        QVERIFY2(message->text().contains(QStringLiteral("50 deletions have not reached the server yet")),
+                 qPrintable(message->text()));
+        QVERIFY(!message->text().contains(QStringLiteral("reports have not reached")));
 
         dialog->findChild<QPushButton *>(QStringLiteral("confirmAccept"))->click();
         QVERIFY(runTask(std::move(signOut)));

@@ -127,7 +127,7 @@ QCoro::Task<void> SettingsPage::signOut()
     if (!goOn || !self)
         co_return;
     // Signing out erases the device: first one bounded attempt to send what the server has not got.
-    if (controller && controller->unsentReports().waiting > 0)
+    if (controller && controller->unsentReports().anyToSend())
         co_await controller->flushOutboxWithin(Timings::current().signOutFlush);
     if (!self || !controller)
         co_return;
