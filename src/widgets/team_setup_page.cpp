@@ -345,6 +345,10 @@ void TeamSetupPage::landResult(const SessionWork &session, const std::optional<Q
 void TeamSetupPage::setBusy(bool busy)
 {
     busy_ = busy;
+    // A join or creation on its way is not called back by closing the sheet: it stays until the
+    // answer, rather than asking to discard what is already sent.
+    if (BottomSheet *sheet = BottomSheet::of(this))
+        sheet->setDismissible(!busy);
     for (BusyButton *button : {joinButton_, createButton_}) {
         button->setBusy(busy);
         button->setEnabled(!busy);

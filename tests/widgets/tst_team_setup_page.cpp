@@ -2,6 +2,7 @@
 // messages, the sheet, and a created team's code joined from a second account.
 #include "../screens/login/first_run_world.h"
 
+#include "widgets/kit/confirm.h"
 #include "widgets/kit/keyboard_focus.h"
 #include "widgets/team_setup_page.h"
 
@@ -245,6 +246,31 @@ private Q_SLOTS:
         second->dismiss();
         QTRY_VERIFY(!second);
         QCOMPARE(f.world.teamRequests(), 1);
+    }
+
+    // Escape (or a tap outside) while the join is on its way asks nothing and closes nothing:
+    // closing would not call the join back. Its answer closes the sheet as any success does.
+    void aJoinOnItsWayKeepsTheSheet()
+    {
+        TeamFixture f(true, true);
+        f.world.teams().addTeam(QStringLiteral("Gear Heads"), QStringLiteral("254"), QStringLiteral("ABC123"));
+        QPointer<BottomSheet> sheet = TeamSetupPage::showAsSheet(f.page, *f.controller);
+        sheet->findChild<QLineEdit *>(QStringLiteral("teamJoinCode"))->setText(QStringLiteral("abc123"));
+        f.world.auth.backend.holdAnswers(
+            [](const RecordedRequest &request) { return request.path == QLatin1String("/api/teams/join"); });
+        sheet->findChild<QPushButton *>(QStringLiteral("teamJoinButton"))->click();
+        QTRY_COMPARE(f.world.auth.backend.heldAnswers(), 1);
+
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : sheet.data(), Qt::Key_Escape);
+        sheet->dismiss();
+        QTest::qWait(50);
+        QVERIFY(sheet);
+        for (QWidget *w : QApplication::topLevelWidgets())
+            QVERIFY2(!qobject_cast<ConfirmDialog *>(w) || !w->isVisible(), "a question was asked");
+
+        f.world.auth.backend.releaseAnswers();
+        QTRY_VERIFY(!sheet);
+        QCOMPARE(f.controller->currentTeam()->name, QStringLiteral("Gear Heads"));
     }
 
     // The stand-in keeps state: the code of a team one member created lets another join it.

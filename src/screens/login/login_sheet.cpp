@@ -22,6 +22,17 @@ namespace {
 
 const QString kTypedName = QStringLiteral("the sign-in form");
 
+// A sheet shown for the lack of a session ends when that lack ends, whichever way (a stored
+// session taken back, the account signed out): signing in there would only make another session.
+void closeWhenNotWanted(BottomSheet *sheet, AuthService &auth, std::function<bool(const AuthService &)> wanted)
+{
+    QPointer<BottomSheet> guard(sheet);
+    QObject::connect(&auth, &AuthService::changed, sheet, [guard, &auth, wanted = std::move(wanted)] {
+        if (guard && !guard->isFinished() && !wanted(auth))
+            guard->closeWith();
+    });
+}
+
 BottomSheet *openUnguardedLoginSheet(QWidget *anyWidget, AppScope &scope)
 {
     QPointer<AppController> guard(&scope.controller());
@@ -51,6 +62,8 @@ BottomSheet *openLoginSheet(QWidget *anyWidget, AppScope &scope)
     BottomSheet *sheet = openUnguardedLoginSheet(anyWidget, scope);
     if (auto *page = sheet->findChild<LoginPage *>())
         guardTypedText(page, kTypedName);
+    closeWhenNotWanted(sheet, scope.services().auth,
+                       [](const AuthService &auth) { return !auth.isLoggedIn() || auth.awaitsAccountSwitch(); });
     return sheet;
 }
 
@@ -65,6 +78,9 @@ BottomSheet *openSignInAgainSheet(QWidget *anyWidget, AppScope &scope)
         // The name filled in is not typed: only what the member adds counts.
         guardTypedText(page, kTypedName);
     }
+    // Wanted while the account is signed out; an account switch begun in it runs to its end.
+    closeWhenNotWanted(sheet, scope.services().auth,
+                       [](const AuthService &auth) { return auth.sessionEnded() || auth.awaitsAccountSwitch(); });
     return sheet;
 }
 

@@ -96,7 +96,13 @@ Shell::Shell(AppScope &scope, QWidget *parent)
     rebuild();
 }
 
-Shell::~Shell() = default;
+Shell::~Shell()
+{
+    // The session's notice is the shell's: the pages shown instead (another member's among them)
+    // never carry it.
+    if (SnackBarHost *host = SnackBarHost::of(this))
+        host->clearLasting();
+}
 
 QStringList Shell::visibleTabIds() const
 {

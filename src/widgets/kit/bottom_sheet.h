@@ -59,6 +59,9 @@ public Q_SLOTS:
     void closeWith(const QVariant &value = QVariant());
     // Closes without a result, unless the sheet was opened as not dismissible.
     void dismiss();
+    // Whether a tap outside, a drag down and Escape may close it now: not while work it started
+    // is on its way and cannot be called back (closing would not stop it).
+    void setDismissible(bool dismissible) { options_.dismissible = dismissible; }
     // Closes without a result (a close mark): at once when nothing typed in the sheet would be
     // lost, else once "Discard changes?" is answered "Discard".
     void requestClose();

@@ -78,6 +78,41 @@ private Q_SLOTS:
         QVERIFY(!world.shell->findChild<BottomSheet *>(QStringLiteral("loginSheet")));
     }
 
+    // The keyring answers again and the stored session is Ann's once more: the sign-in page shown
+    // for its lack closes (signing in there would only make a second session), and so does the
+    // session-ended notice.
+    void theSignInPageEndsWhenTheSessionComesBack()
+    {
+        ShellWorld world(std::chrono::milliseconds(50));
+        seedSignedOutAccount(world);
+        world.bootstrapped();
+        world.showShell();
+        QPointer<BottomSheet> sheet;
+        QTRY_VERIFY((sheet = world.shell->findChild<BottomSheet *>(QStringLiteral("loginSheet"))));
+        QTRY_COMPARE(world.snackText(), SyncRun::sessionEndedText());
+
+        world.auth.seedTokens(QStringLiteral("u1"));
+        QVERIFY(!world.auth.auth.sessionEnded());
+        QTRY_VERIFY(!sheet);
+        QTRY_VERIFY(!SnackBarHost::of(world.shell.get())->hasLasting());
+    }
+
+    // The shell goes (a sign-out from an ended session): the session-ended notice goes with it,
+    // so the pages shown instead (another member's among them) never carry it.
+    void theSessionNoticeEndsWithTheShell()
+    {
+        ShellWorld world(std::chrono::milliseconds(50));
+        seedSignedOutAccount(world);
+        world.bootstrapped();
+        QWidget window;
+        window.resize(900, 640);
+        auto *shell = new Shell(world.scope(), &window);
+        window.show();
+        QTRY_VERIFY(SnackBarHost::of(&window) && SnackBarHost::of(&window)->hasLasting());
+        delete shell;
+        QVERIFY(!SnackBarHost::of(&window)->hasLasting());
+    }
+
     // Another message may show first; the notice and its Sign In come back after it, without a sync.
     void sessionNoticeComesBackAfterAnotherMessage()
     {
