@@ -45,8 +45,18 @@ public:
         // that has quit.
         if (!*alive)
             co_await never->future();
+        // A job held behind a prompt is answered once the prompt is, in no particular order with
+        // the others held: each answer takes its own way back.
+        const FakeKeychainJobs::Answer asked =
+            kind == Kind::read ? fake_.reads : kind == Kind::write ? fake_.writes : fake_.removals;
         const std::optional<KeychainOutcome> outcome = co_await fake_.run(kind, key, value, onLate);
-        if (*alive && onAnswered)
+        if (*alive && asked == FakeKeychainJobs::Answer::held && pace_) {
+            if (const std::chrono::milliseconds back = pace_(kind); back.count() > 0)
+                co_await QCoro::sleepFor(back);
+        }
+        if (!*alive)
+            co_await never->future();
+        if (onAnswered)
             onAnswered(kind, key, value, outcome);
         co_return outcome;
     }

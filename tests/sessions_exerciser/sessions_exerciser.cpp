@@ -119,6 +119,9 @@ int main(int argc, char *argv[])
     world.onKeyringRemoval = [&invariants](const QString &key, const QString &value) {
         invariants.checkRemoval(key, value);
     };
+    world.onKeyringWrite = [&invariants](const QString &key, const QString &held, const QString &value) {
+        invariants.checkOverwrite(key, held, value);
+    };
     if (!world.startDevice())
         world.verdict.fail(QStringLiteral("the first start of the copy did not end"));
 

@@ -8,6 +8,10 @@
 
 #include "world.h"
 
+#include <QCoroTask>
+#include <QPointer>
+
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -34,14 +38,18 @@ private:
     };
     QList<Choice> choices();
 
-    QString signIn();
+    QString signIn(std::chrono::milliseconds typing = std::chrono::milliseconds(0));
     QString signOut();
+    QString signOutAndIn();
+    QString switchDuringARenewal();
+    QCoro::Task<void> renewThenSwitch(QPointer<AuthService> auth, QString name, std::chrono::milliseconds typing);
     QString chooseGuest();
     QString reset();
     QString restart();
     QString expireTokens();
     QString serverLosesSessions();
     QString syncNow();
+    QString periodicSync();
     QString saveReport();
     QString deleteAll();
     QString joinTeam();

@@ -108,6 +108,12 @@ bool World::startDevice()
         if (onKeyringRemoval)
             onKeyringRemoval(key, value);
     };
+    device_->keyring().onWrite = [this](const QString &key, const QString &value) {
+        if (device_)
+            learnTokens(device_->auth);
+        if (onKeyringWrite && keyring->contains(key))
+            onKeyringWrite(key, keyring->value(key), value);
+    };
     device_->jobs->onAnswered = [this](KeychainJobs::Kind kind, const QString &key, const QString &value,
                                        const std::optional<KeychainOutcome> &outcome) {
         // Writes only: removals are noted as they happen, reads change nothing.

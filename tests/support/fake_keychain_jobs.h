@@ -38,6 +38,8 @@ public:
     std::function<void(Kind, const QString &key)> onStart;
     // Told as an item is taken out of the keyring, with what it held.
     std::function<void(const QString &key, const QString &value)> onRemove;
+    // Told as a value is written into the keyring, before it is (what the item holds is still there).
+    std::function<void(const QString &key, const QString &value)> onWrite;
 
     Keyring &keyring() { return *keyring_; }
     int count(Kind kind) const { return int(started.count(kind)); }
@@ -59,7 +61,7 @@ public:
         if (!late)
             return;
         if (done && lateKind_ == Kind::write)
-            keyring_->insert(lateKey_, lateValue_);
+            put(lateKey_, lateValue_);
         if (done && lateKind_ == Kind::remove)
             take(lateKey_);
         late(done ? KeychainOutcome{} : KeychainOutcome{KeychainAnswer::refused, QStringLiteral("cancelled"), {}});
@@ -105,7 +107,7 @@ public:
             if (!keyring_->contains(key))
                 co_return KeychainOutcome{KeychainAnswer::notFound, QStringLiteral("not found"), {}};
             co_return KeychainOutcome{KeychainAnswer::done, {}, keyring_->value(key)};
-        case Kind::write: keyring_->insert(key, value); break;
+        case Kind::write: put(key, value); break;
         case Kind::remove:
             if (!take(key))
                 co_return KeychainOutcome{KeychainAnswer::notFound, QStringLiteral("not found"), {}};
@@ -131,6 +133,12 @@ public:
     }
 
 private:
+    void put(const QString &key, const QString &value)
+    {
+        if (onWrite)
+            onWrite(key, value);
+        keyring_->insert(key, value);
+    }
     bool take(const QString &key)
     {
         const auto it = keyring_->constFind(key);
