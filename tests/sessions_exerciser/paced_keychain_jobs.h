@@ -12,6 +12,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace quorvel::test {
 
@@ -30,6 +31,9 @@ public:
     std::function<void(Kind, const QString &key, const QString &value, const std::optional<KeychainOutcome> &)> onAnswered;
     // Jobs asked and not answered yet (held, paced, or on their way).
     int running() const { return *running_; }
+    // What the jobs of this copy wait on for good once it has ended: the answer that never comes,
+    // and the keyring's held prompt.
+    std::vector<std::shared_ptr<void>> waitsAfterTheEnd() const { return {never_, fake_.heldGate()}; }
 
     QCoro::Task<std::optional<KeychainOutcome>> run(Kind kind, QString key, QString value, LateAnswer onLate) override
     {

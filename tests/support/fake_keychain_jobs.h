@@ -42,6 +42,8 @@ public:
     std::function<void(const QString &key, const QString &value)> onWrite;
 
     Keyring &keyring() { return *keyring_; }
+    // What the held jobs wait on until release(): a copy ended meanwhile never lets them go.
+    std::shared_ptr<void> heldGate() const { return gate_; }
     int count(Kind kind) const { return int(started.count(kind)); }
     bool awaitsLateAnswer() const { return bool(late_); }
     int heldJobs() const { return held_; }
