@@ -36,11 +36,13 @@ void Invariants::checkBelongs(const QString &where)
     // The account the rest of the device follows: the sign-in service announces a new one once
     // its tokens are stored. Its session is live before that, so what it has brought by then (a
     // sync answered under it) is that account's too, and so are the guest's reports of this
-    // stretch, which go with it at the announcement.
+    // stretch, which go with it at the announcement. A start that holds an account takes them
+    // as well (the world hands them over once the start is over).
     const DeviceState state = world_.state();
     ++world_.ledger.seen[state.shown.isEmpty() ? QStringLiteral("belongings checked (no account)")
                                                : QStringLiteral("belongings checked (an account)")];
-    const std::optional<QString> foreign = foreignTo(*device, state.shown, false);
+    const bool starting = !device->started && !state.shown.isEmpty();
+    const std::optional<QString> foreign = foreignTo(*device, state.shown, starting);
     if (!foreign)
         return;
     const auto name = [](const QString &account) { return account.isEmpty() ? QStringLiteral("no account") : account; };
@@ -219,6 +221,7 @@ QString Invariants::liveSessionName()
 void Invariants::checkRemoval(const QString &key, const QString &value)
 {
     // Told before the item goes, so what the device holds is what it held as the keyring removed it.
+    ownWrites_.remove(key);
     const std::optional<QString> live = ofLiveSession(key, value, false);
     if (world_.device() && world_.device()->auth.refreshToken())
         ++world_.ledger.seen[QStringLiteral("keyring removals checked")];
@@ -229,14 +232,31 @@ void Invariants::checkRemoval(const QString &key, const QString &value)
 
 void Invariants::checkOverwrite(const QString &key, const QString &held, const QString &value)
 {
-    // Written over by what is not the live session's, the item is as good as removed: an ended
-    // session's write that came late, or another account's.
-    const std::optional<QString> live = ofLiveSession(key, held, true);
+    // What the live session itself stored there, written over by what is not that session's, is
+    // as good as removed: an ended session's write that came late, or another account's. (A write
+    // of an ended session that was already with the keyring when the next one began may land
+    // before that one's own write of the slot, which follows it: that is no loss.)
+    Device *device = world_.device();
+    if (!device)
+        return;
+    if (device != ownWritesOf_) {
+        ownWrites_.clear();
+        ownWritesOf_ = device;
+    }
+    const quint64 session = device->auth.sessionId();
+    const auto own = ownWrites_.constFind(key);
+    const std::optional<QString> live =
+        own != ownWrites_.constEnd() && *own == session ? ofLiveSession(key, held, true) : std::nullopt;
+    const bool stays = ofLiveSession(key, value, true).has_value();
+    if (stays)
+        ownWrites_.insert(key, session);
+    else
+        ownWrites_.remove(key);
     if (!live || held == value)
         return;
     ++world_.ledger.seen[QStringLiteral("keyring writes over the live session checked")];
-    if (!ofLiveSession(key, value, true))
-        world_.verdict.fail(QStringLiteral("the keyring wrote %1 over %2, which held %3 of the live session %4")
+    if (!stays)
+        world_.verdict.fail(QStringLiteral("the keyring wrote %1 over %2, which held %3 the live session %4 had stored")
                                 .arg(world_.nameOf(value), key, *live, liveSessionName()));
 }
 

@@ -14,6 +14,7 @@
 
 #include "world.h"
 
+#include <QHash>
 #include <optional>
 
 namespace quorvel::test {
@@ -47,6 +48,9 @@ private:
     bool keyringSettled();
 
     World &world_;
+    // The slots the live session wrote in this copy, and under which session number.
+    QHash<QString, quint64> ownWrites_;
+    const Device *ownWritesOf_ = nullptr;
 };
 
 } // namespace quorvel::test

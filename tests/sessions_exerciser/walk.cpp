@@ -4,6 +4,7 @@
 #include "models/scouting_report.h"
 
 #include <QCoroTask>
+#include <QScopeGuard>
 #include <QTimer>
 
 namespace quorvel::test {
@@ -103,8 +104,8 @@ QList<Walk::Choice> Walk::choices()
         {"sign out", 3 * ends, holds && free, end, [this] { return signOut(); }},
         // Signed out and in again a moment later (another account, or the same): the new
         // session's writes meet the last end's removals, and a renewal's, on a busy keyring.
-        {"sign out and in", 2 * ends, holds && free, end, [this] { return signOutAndIn(); }},
-        {"switch during a renewal", ends, live && free, end, [this] { return switchDuringARenewal(); }},
+        {"sign out and in", 3 * ends, holds && free, end, [this] { return signOutAndIn(); }},
+        {"switch during a renewal", 2 * ends, live && free, end, [this] { return switchDuringARenewal(); }},
         {"guest", ends, holds && free, end, [this] { return chooseGuest(); }},
         {"reset", ends, started && free, end, [this] { return reset(); }},
         {"restart", ends, true, end, [this] { return restart(); }},
@@ -121,7 +122,7 @@ QList<Walk::Choice> Walk::choices()
         {"send message", 8, live && !device->chat.conversations().isEmpty() && free, work,
          [this] { return sendMessage(); }},
         {"connect chat", 4, live && free, other, [this] { return connectChat(); }},
-        {"weather", 4, true, other, [this] { return changeWeather(); }},
+        {"weather", 4, !prompting_, other, [this] { return changeWeather(); }},
         {"hold answers", 3, true, other, [this] { return holdAnswers(); }},
         {"renew", 4, live && free, work, [this] { return renew(); }},
         {"offline", 2, started && free, other, [this] { return goOfflineAWhile(); }},
@@ -177,8 +178,10 @@ QString Walk::signOut()
 QString Walk::signOutAndIn()
 {
     // Typing the name and password again takes a moment: the sign-in lands anywhere in the last
-    // end's keyring work (the login page is busy meanwhile).
+    // end's keyring work (the login page is busy meanwhile), often on a busy secret service.
     const std::chrono::milliseconds typing(pick(1500));
+    if (pick(2) == 0)
+        world_.setWeather(World::Weather::slow);
     const QString out = signOut();
     return QStringLiteral("%1, then %2 ms later ").arg(out).arg(typing.count()) + signIn(typing);
 }
@@ -186,10 +189,15 @@ QString Walk::signOutAndIn()
 QString Walk::switchDuringARenewal()
 {
     // The keyring asks for its password as a renewal's tokens are about to be written; the member
-    // signs out meanwhile and, a moment later, in again.
+    // signs out meanwhile and, a moment later, in again, and only then answers the prompt.
     const Member &member = World::members().at(pick(int(World::members().size())));
-    const std::chrono::milliseconds typing(pick(1500));
+    const std::chrono::milliseconds typing(pick(1000));
     world_.setWeather(World::Weather::held);
+    // Nothing else ends the session meanwhile, so that the switch gets as far as the prompt.
+    if (!calm_) {
+        calm_ = true;
+        world_.trail.note(QStringLiteral("a calm stretch begins"));
+    }
     Device *device = world_.device();
     renewThenSwitch(&device->auth, member.name, typing);
     return QStringLiteral("the keyring asks; a renewal, then a sign-out and %1 ms later a sign-in as %2")
@@ -199,8 +207,21 @@ QString Walk::switchDuringARenewal()
 
 QCoro::Task<void> Walk::renewThenSwitch(QPointer<AuthService> auth, QString name, std::chrono::milliseconds typing)
 {
+    // The login page is busy until the sign-in it hands over to is over.
     const std::shared_ptr<bool> busy = signingIn_;
-    const Busy page(busy);
+    *busy = true;
+    bool handedOver = false;
+    const auto free = qScopeGuard([busy, &handedOver] {
+        if (!handedOver)
+            *busy = false;
+    });
+    prompting_ = true;
+    const auto answered = qScopeGuard([this, busy] {
+        // A restart meanwhile started a copy of its own: its keyring is not this prompt's.
+        if (prompting_ && busy == signingIn_)
+            world_.setWeather(World::Weather::paced);
+        prompting_ = false;
+    });
     const std::optional<QString> before = auth->refreshToken();
     auth->refreshTokens();
     // The renewal's answer is in once the session holds its new tokens (their writes wait).
@@ -211,7 +232,12 @@ QCoro::Task<void> Walk::renewThenSwitch(QPointer<AuthService> auth, QString name
         co_return;
     AppController *controller = &device->controller;
     world_.erase(QStringLiteral("a sign-out during a renewal"), [controller] { controller->factoryReset(); });
-    co_await signInAs(auth, controller, &world_, name, true, busy, typing);
+    const quint64 ended = auth->sessionId();
+    signInAs(auth, controller, &world_, name, true, busy, typing);
+    handedOver = true;
+    // The next session is held as soon as its sign-in is answered, its own writes waiting too.
+    for (int tries = 0; tries < 300 && auth && !(auth->refreshToken() && auth->sessionId() != ended); ++tries)
+        co_await QCoro::sleepFor(std::chrono::milliseconds(10));
 }
 
 QString Walk::chooseGuest()

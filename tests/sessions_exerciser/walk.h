@@ -69,6 +69,7 @@ private:
     // A sign-in is under way (the login page is busy); a new copy of the program starts afresh.
     std::shared_ptr<bool> signingIn_ = std::make_shared<bool>(false);
     bool calm_ = false; // no ends for a while
+    bool prompting_ = false; // the keyring's prompt waits for the member, whatever the weather
     int endIn_ = 0;     // steps until an end meets the work begun (0: none due)
     int reports_ = 0;
     int messages_ = 0;

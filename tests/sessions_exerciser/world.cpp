@@ -98,7 +98,8 @@ World::World(const WorldOptions &options)
 
 World::~World()
 {
-    device_.reset();
+    // The copy running at the end goes as every other one does.
+    dropDevice();
     watch_.reset();
 }
 
@@ -121,7 +122,7 @@ bool World::startDevice()
     device_->keyring().onWrite = [this](const QString &key, const QString &value) {
         if (device_)
             learnTokens(device_->auth);
-        if (onKeyringWrite && keyring->contains(key))
+        if (onKeyringWrite)
             onKeyringWrite(key, keyring->value(key), value);
     };
     device_->jobs->onAnswered = [this](KeychainJobs::Kind kind, const QString &key, const QString &value,
