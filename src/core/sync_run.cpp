@@ -112,8 +112,6 @@ QCoro::Task<void> SyncRun::run()
             account = co_await sync->authSync(session);
             if (!self)
                 co_return;
-            if (!session.current())
-                co_return endWithSession();
         }
         if (account && attached_) {
             co_await host_.applyAccount(session, *account);

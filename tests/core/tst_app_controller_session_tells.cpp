@@ -37,21 +37,24 @@ class TstAppControllerSessionTells : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     // Ann signs out (or chooses to go on as a guest) while the server cannot be reached, and the
-    // program ends before it can be: at once, or killed before the keyring took anything. The
-    // next start tells the server once, with her ended session's token, when it can be reached;
-    // the start after that tells nothing, and nothing of her session is left in the keyring.
+    // program ends before it can be: at once, killed before the keyring took anything, or killed
+    // while the keyring held its writes (a prompt) but answered removals. The next start tells
+    // the server once, with her ended session's token, when it can be reached; the start after
+    // that tells nothing, and nothing of her session is left in the keyring.
     void anEndTheServerDidNotHearIsToldAfterARestart_data()
     {
         QTest::addColumn<QString>("end");
-        QTest::addColumn<bool>("killedBeforeTheKeyring");
-        QTest::newRow("sign-out, quit") << "sign-out" << false;
-        QTest::newRow("sign-out, killed before the keyring took anything") << "sign-out" << true;
-        QTest::newRow("guest choice, quit") << "guest" << false;
+        QTest::addColumn<QString>("kill");
+        QTest::newRow("sign-out, quit") << "sign-out" << "";
+        QTest::newRow("sign-out, killed before the keyring took anything") << "sign-out" << "all held";
+        QTest::newRow("sign-out, killed while the keyring held its writes") << "sign-out" << "writes held";
+        QTest::newRow("guest choice, quit") << "guest" << "";
     }
     void anEndTheServerDidNotHearIsToldAfterARestart()
     {
         QFETCH(QString, end);
-        QFETCH(bool, killedBeforeTheKeyring);
+        QFETCH(QString, kill);
+        const bool killed = !kill.isEmpty();
         Computer computer;
         MemoryPreferencesStore prefs;
         std::unique_ptr<Run> run = signedIn(computer, prefs, kAnn);
@@ -60,14 +63,16 @@ private Q_SLOTS:
         QVERIFY(!ended.isEmpty());
 
         ApiConfig::setBase(QUrl(QStringLiteral("http://127.0.0.1:1"))); // nothing listens there
-        if (killedBeforeTheKeyring)
-            run->jobs->writes = run->jobs->removals = Answer::held;
+        if (killed)
+            run->jobs->writes = Answer::held;
+        if (kill == QLatin1String("all held"))
+            run->jobs->removals = Answer::held;
         if (end == QLatin1String("guest"))
             runTask(run->controller.startGuestSession());
         else
             run->signOut();
         QVERIFY(!run->auth.holdsAccount());
-        if (killedBeforeTheKeyring) {
+        if (killed) {
             // The kill leaves the keyring and the device's record as they are now. The killed
             // copy's held work is let go before it is gone only so that none of it stays
             // suspended; what it changed is then put back.
@@ -129,6 +134,41 @@ private Q_SLOTS:
         QCOMPARE(loggedOut(computer.backend()), (QStringList{ended, ended}));
         QCOMPARE(computer.backend().countOf("POST", kRefresh), 2);
         QVERIFY(!computer.server.standIn.isLiveSession(ended));
+    }
+
+    // Ten sign-outs the server is in too much trouble to hear, five in each of two runs. The
+    // device keeps what it needs to tell the newest 8 (the stated bound), and the start after the
+    // server is back tells each of those once and no other; no ended session's token is left in
+    // the keyring.
+    void theNewestEightUntoldEndsAreTold()
+    {
+        Computer computer;
+        MemoryPreferencesStore prefs;
+        computer.backend().setReply("POST", kLogout, ScriptedReply::json(503, QByteArray("{}")));
+        QStringList ended;
+        for (int copy = 0; copy < 2; ++copy) {
+            Run run(computer, prefs);
+            run.start();
+            for (int i = 0; i < 5; ++i) {
+                QCOMPARE(run.signIn(kAnn).type, AuthResultType::success);
+                ended.append(sessionOf(run.auth.accessToken().value_or(QString())));
+                run.signOut();
+                QTRY_VERIFY(!run.auth.tellingServer());
+            }
+        }
+        computer.backend().clearReply("POST", kLogout);
+        computer.clearRequests();
+
+        Run next(computer, prefs);
+        next.start();
+        QTRY_VERIFY(!next.auth.hasUntoldEnds());
+        QStringList told = loggedOut(computer.backend());
+        told.sort();
+        QStringList newest = ended.mid(2);
+        newest.sort();
+        QCOMPARE(told, newest);
+        QVERIFY(std::none_of(computer.keyring->keyBegin(), computer.keyring->keyEnd(),
+                             [](const QString &key) { return key.startsWith(QLatin1String("auth_untold")); }));
     }
 
     // A start finds the keyring locked (its prompt dismissed) and Ann signs out; then the member

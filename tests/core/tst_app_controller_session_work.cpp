@@ -102,6 +102,50 @@ private Q_SLOTS:
         QVERIFY(!run->controller.syncError());
     }
 
+    // Ann's renewal is held by the network when she signs out and she (or Bo) signs in; the new
+    // session's access token expires too, and a deletion of it needs a renewal while Ann's is
+    // still on its way. It is never handed what Ann's renewal brings: it renews on its own, once
+    // Ann's is over, and goes with its own session's token.
+    void aRenewalIsNeverSharedWithTheNextSession_data()
+    {
+        QTest::addColumn<QString>("next");
+        QTest::newRow("the same account") << kAnn;
+        QTest::newRow("another account") << kBo;
+    }
+    void aRenewalIsNeverSharedWithTheNextSession()
+    {
+        QFETCH(QString, next);
+        Computer computer;
+        MemoryPreferencesStore prefs;
+        std::unique_ptr<Run> run = signedIn(computer, prefs, kAnn);
+        QVERIFY(run);
+        const QByteArray annsRefresh = run->auth.refreshToken()->toUtf8();
+        computer.clock->advanceMs(2 * 3600 * 1000); // past the access token's hour
+        computer.clearRequests();
+        computer.backend().holdAnswers(
+            [annsRefresh](const RecordedRequest &request) { return request.body.contains(annsRefresh); });
+        run->auth.refreshTokens();
+        QTRY_COMPARE(computer.backend().heldAnswers(), 1);
+        run->signOut();
+        QCOMPARE(run->signIn(next).type, AuthResultType::success);
+        const QString nextSession = sessionOf(run->auth.accessToken().value_or(QString()));
+        computer.clock->advanceMs(2 * 3600 * 1000);
+
+        std::optional<int> status;
+        bool done = false;
+        deleteInto(&run->sync, QStringLiteral("r1"), &status, &done);
+        QTest::qWait(50);
+        QVERIFY(!done); // waits for Ann's renewal to be over
+        computer.backend().releaseAnswers();
+        QTRY_VERIFY(done);
+
+        QVERIFY(status.has_value());
+        QCOMPARE(sessionsTo(computer.backend(), "DELETE", QStringLiteral("/api/reports/match/r1")),
+                 QStringList{nextSession});
+        QVERIFY(run->auth.refreshToken() && !run->auth.sessionEnded());
+        QCOMPARE(run->auth.userId(), std::optional<QString>(idOf(next)));
+    }
+
     // A member asks for an account sync (Ann, a scout of the stand-in team) or joins a team (Bo,
     // who has none); the network holds the answer while that member signs out and another with
     // no team signs in. When it comes, nothing of it is the new member's: no team, role or

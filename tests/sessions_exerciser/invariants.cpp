@@ -35,18 +35,31 @@ void Invariants::checkBelongs(const QString &where)
         return;
     // The account the rest of the device follows: the sign-in service announces a new one once
     // its tokens are stored. Its session is live before that, so what it has brought by then (a
-    // sync answered under it) is that account's too.
+    // sync answered under it) is that account's too, and so are the guest's reports of this
+    // stretch, which go with it at the announcement. A start that holds an account takes them
+    // as well (the world hands them over once the start is over).
     const DeviceState state = world_.state();
     ++world_.ledger.seen[state.shown.isEmpty() ? QStringLiteral("belongings checked (no account)")
                                                : QStringLiteral("belongings checked (an account)")];
-    const std::optional<QString> foreign = foreignTo(*device, state.shown);
-    if (!foreign || (state.account != state.shown && !foreignTo(*device, state.account)))
+    const bool starting = !device->started && !state.shown.isEmpty();
+    const std::optional<QString> foreign = foreignTo(*device, state.shown, starting);
+    if (!foreign)
         return;
-    world_.verdict.fail(QStringLiteral("%1 while the device holds %2 (%3)")
-                            .arg(*foreign, state.shown.isEmpty() ? QStringLiteral("no account") : state.shown, where));
+    const auto name = [](const QString &account) { return account.isEmpty() ? QStringLiteral("no account") : account; };
+    if (state.account == state.shown)
+        return world_.verdict.fail(QStringLiteral("%1 while the device holds %2 (%3)").arg(*foreign, name(state.shown), where));
+    ++world_.ledger.seen[QStringLiteral("belongings checked (a sign-in not yet announced)")];
+    const bool signingIn = state.live && !state.account.isEmpty();
+    const std::optional<QString> foreignToLive = foreignTo(*device, state.account, signingIn);
+    if (!foreignToLive)
+        return;
+    const QString held = state.live ? QStringLiteral("the live session %1 of %2").arg(state.sid, name(state.account))
+                                    : QStringLiteral("no live session (%1)").arg(name(state.account));
+    world_.verdict.fail(QStringLiteral("%1 while the device has announced %2, and %3 while it holds %4 (%5)")
+                            .arg(*foreign, name(state.shown), *foreignToLive, held, where));
 }
 
-std::optional<QString> Invariants::foreignTo(Device &device, const QString &account)
+std::optional<QString> Invariants::foreignTo(Device &device, const QString &account, bool takesGuestReports)
 {
     const Member *member = World::memberById(account);
     const AppController &controller = device.controller;
@@ -72,7 +85,7 @@ std::optional<QString> Invariants::foreignTo(Device &device, const QString &acco
             return false;
         const SavedReport &report = ledger.reports[id];
         if (report.owner.isEmpty())
-            return account.isEmpty() && report.epoch == ledger.epoch;
+            return (account.isEmpty() || takesGuestReports) && report.epoch == ledger.epoch;
         return report.owner == account;
     };
     for (const ScoutingReport &report : controller.scoutingReports())
@@ -174,26 +187,77 @@ void Invariants::checkKeyring()
         return fail(QStringLiteral("its e-mail slot holds %1").arg(describe(slot::email)));
 }
 
+std::optional<QString> Invariants::ofLiveSession(const QString &key, const QString &value, bool identityToo)
+{
+    Device *device = world_.device();
+    if (!device || !device->auth.refreshToken() || value.isEmpty())
+        return std::nullopt;
+    const AuthService &auth = device->auth;
+    // A token names its session (an access token by its claim, a refresh token by what the device
+    // held beside it); the credential is the live session's where its record owns it; an identity
+    // slot holds the live session's account (as an ended session of the same account's did).
+    const QString liveSid = auth.accessToken() ? World::sidOf(*auth.accessToken()) : world_.sidOfRefresh(*auth.refreshToken());
+    const QString sid = World::sidOf(value).isEmpty() ? world_.sidOfRefresh(value) : World::sidOf(value);
+    if (value == *auth.refreshToken() || value == auth.accessToken() || (!sid.isEmpty() && sid == liveSid))
+        return QStringLiteral("a token");
+    if (device->oac.oacToken() == value && auth.ownsCredential(value))
+        return QStringLiteral("the offline credential");
+    if (!identityToo)
+        return std::nullopt;
+    if (key == slot::userId && auth.userId() == value)
+        return QStringLiteral("the account id");
+    if (key == slot::email && auth.email() && auth.email()->compare(value, Qt::CaseInsensitive) == 0)
+        return QStringLiteral("the e-mail");
+    return std::nullopt;
+}
+
+QString Invariants::liveSessionName()
+{
+    const AuthService &auth = world_.device()->auth;
+    const QString sid = auth.accessToken() ? World::sidOf(*auth.accessToken()) : world_.sidOfRefresh(*auth.refreshToken());
+    return QStringLiteral("%1 of %2").arg(sid, auth.userId().value_or(QStringLiteral("an unnamed account")));
+}
+
 void Invariants::checkRemoval(const QString &key, const QString &value)
 {
+    // Told before the item goes, so what the device holds is what it held as the keyring removed it.
+    ownWrites_.remove(key);
+    const std::optional<QString> live = ofLiveSession(key, value, false);
+    if (world_.device() && world_.device()->auth.refreshToken())
+        ++world_.ledger.seen[QStringLiteral("keyring removals checked")];
+    if (live)
+        world_.verdict.fail(QStringLiteral("the keyring removed %1, which held %2 of the live session %3")
+                                .arg(key, *live, liveSessionName()));
+}
+
+void Invariants::checkOverwrite(const QString &key, const QString &held, const QString &value)
+{
+    // What the live session itself stored there, written over by what is not that session's, is
+    // as good as removed: an ended session's write that came late, or another account's. (A write
+    // of an ended session that was already with the keyring when the next one began may land
+    // before that one's own write of the slot, which follows it: that is no loss.)
     Device *device = world_.device();
     if (!device)
         return;
-    const AuthService &auth = device->auth;
-    if (!auth.refreshToken())
+    if (device != ownWritesOf_) {
+        ownWrites_.clear();
+        ownWritesOf_ = device;
+    }
+    const quint64 session = device->auth.sessionId();
+    const auto own = ownWrites_.constFind(key);
+    const std::optional<QString> live =
+        own != ownWrites_.constEnd() && *own == session ? ofLiveSession(key, held, true) : std::nullopt;
+    const bool stays = ofLiveSession(key, value, true).has_value();
+    if (stays)
+        ownWrites_.insert(key, session);
+    else
+        ownWrites_.remove(key);
+    if (!live || held == value)
         return;
-    // Told before the item goes, so what the device holds is what it held as the keyring removed it.
-    // A token names its session (an access token by its claim, a refresh token by what the device
-    // held beside it); the credential is the live session's where its record owns it.
-    const QString liveSid = auth.accessToken() ? World::sidOf(*auth.accessToken()) : world_.sidOfRefresh(*auth.refreshToken());
-    const QString sid = World::sidOf(value).isEmpty() ? world_.sidOfRefresh(value) : World::sidOf(value);
-    const bool token = value == *auth.refreshToken() || value == auth.accessToken() || (!sid.isEmpty() && sid == liveSid);
-    const bool credential = device->oac.oacToken() == value && auth.ownsCredential(value);
-    ++world_.ledger.seen[QStringLiteral("keyring removals checked")];
-    if (token || credential)
-        world_.verdict.fail(QStringLiteral("the keyring removed %1, which held %2 of the live session %3 of %4")
-                                .arg(key, token ? QStringLiteral("a token") : QStringLiteral("the offline credential"),
-                                     liveSid, auth.userId().value_or(QStringLiteral("an unnamed account"))));
+    ++world_.ledger.seen[QStringLiteral("keyring writes over the live session checked")];
+    if (!stays)
+        world_.verdict.fail(QStringLiteral("the keyring wrote %1 over %2, which held %3 the live session %4 had stored")
+                                .arg(world_.nameOf(value), key, *live, liveSessionName()));
 }
 
 void Invariants::checkReports()

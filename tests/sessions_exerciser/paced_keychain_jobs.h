@@ -12,6 +12,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace quorvel::test {
 
@@ -30,6 +31,9 @@ public:
     std::function<void(Kind, const QString &key, const QString &value, const std::optional<KeychainOutcome> &)> onAnswered;
     // Jobs asked and not answered yet (held, paced, or on their way).
     int running() const { return *running_; }
+    // What the jobs of this copy wait on for good once it has ended: the answer that never comes,
+    // and the keyring's held prompt.
+    std::vector<std::shared_ptr<void>> waitsAfterTheEnd() const { return {never_, fake_.heldGate()}; }
 
     QCoro::Task<std::optional<KeychainOutcome>> run(Kind kind, QString key, QString value, LateAnswer onLate) override
     {
@@ -45,8 +49,18 @@ public:
         // that has quit.
         if (!*alive)
             co_await never->future();
+        // A job held behind a prompt is answered once the prompt is, in no particular order with
+        // the others held: each answer takes its own way back.
+        const FakeKeychainJobs::Answer asked =
+            kind == Kind::read ? fake_.reads : kind == Kind::write ? fake_.writes : fake_.removals;
         const std::optional<KeychainOutcome> outcome = co_await fake_.run(kind, key, value, onLate);
-        if (*alive && onAnswered)
+        if (*alive && asked == FakeKeychainJobs::Answer::held && pace_) {
+            if (const std::chrono::milliseconds back = pace_(kind); back.count() > 0)
+                co_await QCoro::sleepFor(back);
+        }
+        if (!*alive)
+            co_await never->future();
+        if (onAnswered)
             onAnswered(kind, key, value, outcome);
         co_return outcome;
     }

@@ -19,6 +19,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QtGlobal>
 #include <cstdio>
 
@@ -80,6 +81,8 @@ int report(const World &world, const Options &options, qint64 steps)
     for (auto it = world.ledger.seen.cbegin(); it != world.ledger.seen.cend(); ++it)
         seen.append(QStringLiteral("%1 %2").arg(it.key()).arg(it.value()));
     std::printf("checked: %s\n", qPrintable(seen.join(QStringLiteral(", "))));
+    // Out before the leak sanitizer's check at exit, which ends the program without flushing.
+    const auto flushed = qScopeGuard([] { std::fflush(stdout); });
     if (!world.verdict.failed()) {
         std::printf("sessions exerciser: %lld steps, %d erasing ends, %lld reports saved: every promise kept\n",
                     static_cast<long long>(steps), world.ledger.epoch, static_cast<long long>(world.ledger.reports.size()));
@@ -118,6 +121,9 @@ int main(int argc, char *argv[])
     world.onDeviceChanged = [&invariants](const QString &where) { invariants.checkBelongs(where); };
     world.onKeyringRemoval = [&invariants](const QString &key, const QString &value) {
         invariants.checkRemoval(key, value);
+    };
+    world.onKeyringWrite = [&invariants](const QString &key, const QString &held, const QString &value) {
+        invariants.checkOverwrite(key, held, value);
     };
     if (!world.startDevice())
         world.verdict.fail(QStringLiteral("the first start of the copy did not end"));

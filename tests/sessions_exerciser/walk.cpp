@@ -4,6 +4,7 @@
 #include "models/scouting_report.h"
 
 #include <QCoroTask>
+#include <QScopeGuard>
 #include <QTimer>
 
 namespace quorvel::test {
@@ -26,9 +27,14 @@ struct Busy {
 };
 
 QCoro::Task<void> signInAs(QPointer<AuthService> auth, QPointer<AppController> controller, World *world, QString name,
-                           bool letDataGo, std::shared_ptr<bool> busy)
+                           bool letDataGo, std::shared_ptr<bool> busy, std::chrono::milliseconds typing)
 {
     const Busy page(busy);
+    if (typing.count() > 0) {
+        co_await QCoro::sleepFor(typing);
+        if (!auth || !controller)
+            co_return;
+    }
     const AuthResult result = co_await auth->login(name, World::password());
     if (!auth || !controller)
         co_return;
@@ -96,12 +102,18 @@ QList<Walk::Choice> Walk::choices()
     return {
         {"sign in", 14, started && !state.live && free, other, [this] { return signIn(); }},
         {"sign out", 3 * ends, holds && free, end, [this] { return signOut(); }},
+        // Signed out and in again a moment later (another account, or the same): the new
+        // session's writes meet the last end's removals, and a renewal's, on a busy keyring.
+        {"sign out and in", 3 * ends, holds && free, end, [this] { return signOutAndIn(); }},
+        {"switch during a renewal", 2 * ends, live && free, end, [this] { return switchDuringARenewal(); }},
         {"guest", ends, holds && free, end, [this] { return chooseGuest(); }},
         {"reset", ends, started && free, end, [this] { return reset(); }},
         {"restart", ends, true, end, [this] { return restart(); }},
         {"expire", 2, true, other, [this] { return expireTokens(); }},
         {"server loss", ends, true, end, [this] { return serverLosesSessions(); }},
         {"sync", 6, started && free, work, [this] { return syncNow(); }},
+        // The periodic sync keeps its own time, whatever the member is doing (a sign-in too).
+        {"periodic sync", 2, started, work, [this] { return periodicSync(); }},
         {"save report", 12, started && free, work, [this] { return saveReport(); }},
         {"delete all", 3, hasReports && free, work, [this] { return deleteAll(); }},
         {"join", 4, live && member && free, work, [this] { return joinTeam(); }},
@@ -110,7 +122,7 @@ QList<Walk::Choice> Walk::choices()
         {"send message", 8, live && !device->chat.conversations().isEmpty() && free, work,
          [this] { return sendMessage(); }},
         {"connect chat", 4, live && free, other, [this] { return connectChat(); }},
-        {"weather", 4, true, other, [this] { return changeWeather(); }},
+        {"weather", 4, !prompting_, other, [this] { return changeWeather(); }},
         {"hold answers", 3, true, other, [this] { return holdAnswers(); }},
         {"renew", 4, live && free, work, [this] { return renew(); }},
         {"offline", 2, started && free, other, [this] { return goOfflineAWhile(); }},
@@ -147,12 +159,12 @@ QString Walk::step()
     return QStringLiteral("nothing");
 }
 
-QString Walk::signIn()
+QString Walk::signIn(std::chrono::milliseconds typing)
 {
     const Member &member = World::members().at(pick(int(World::members().size())));
     const bool letDataGo = pick(8) != 0;
     Device *device = world_.device();
-    signInAs(&device->auth, &device->controller, &world_, member.name, letDataGo, signingIn_);
+    signInAs(&device->auth, &device->controller, &world_, member.name, letDataGo, signingIn_, typing);
     return QStringLiteral("sign in as %1%2").arg(member.name, letDataGo ? QString() : QStringLiteral(" (keeping data)"));
 }
 
@@ -161,6 +173,71 @@ QString Walk::signOut()
     AppController *controller = &world_.device()->controller;
     world_.erase(QStringLiteral("a sign-out"), [controller] { controller->factoryReset(); });
     return QStringLiteral("sign out");
+}
+
+QString Walk::signOutAndIn()
+{
+    // Typing the name and password again takes a moment: the sign-in lands anywhere in the last
+    // end's keyring work (the login page is busy meanwhile), often on a busy secret service.
+    const std::chrono::milliseconds typing(pick(1500));
+    if (pick(2) == 0)
+        world_.setWeather(World::Weather::slow);
+    const QString out = signOut();
+    return QStringLiteral("%1, then %2 ms later ").arg(out).arg(typing.count()) + signIn(typing);
+}
+
+QString Walk::switchDuringARenewal()
+{
+    // The keyring asks for its password as a renewal's tokens are about to be written; the member
+    // signs out meanwhile and, a moment later, in again, and only then answers the prompt.
+    const Member &member = World::members().at(pick(int(World::members().size())));
+    const std::chrono::milliseconds typing(pick(1000));
+    world_.setWeather(World::Weather::held);
+    // Nothing else ends the session meanwhile, so that the switch gets as far as the prompt.
+    if (!calm_) {
+        calm_ = true;
+        world_.trail.note(QStringLiteral("a calm stretch begins"));
+    }
+    Device *device = world_.device();
+    renewThenSwitch(&device->auth, member.name, typing);
+    return QStringLiteral("the keyring asks; a renewal, then a sign-out and %1 ms later a sign-in as %2")
+        .arg(typing.count())
+        .arg(member.name);
+}
+
+QCoro::Task<void> Walk::renewThenSwitch(QPointer<AuthService> auth, QString name, std::chrono::milliseconds typing)
+{
+    // The login page is busy until the sign-in it hands over to is over.
+    const std::shared_ptr<bool> busy = signingIn_;
+    *busy = true;
+    bool handedOver = false;
+    const auto free = qScopeGuard([busy, &handedOver] {
+        if (!handedOver)
+            *busy = false;
+    });
+    prompting_ = true;
+    const auto answered = qScopeGuard([this, busy] {
+        // A restart meanwhile started a copy of its own: its keyring is not this prompt's.
+        if (prompting_ && busy == signingIn_)
+            world_.setWeather(World::Weather::paced);
+        prompting_ = false;
+    });
+    const std::optional<QString> before = auth->refreshToken();
+    auth->refreshTokens();
+    // The renewal's answer is in once the session holds its new tokens (their writes wait).
+    for (int tries = 0; tries < 100 && auth && auth->refreshToken() == before; ++tries)
+        co_await QCoro::sleepFor(std::chrono::milliseconds(10));
+    Device *device = world_.device();
+    if (!auth || !device || &device->auth != auth.data() || !auth->refreshToken())
+        co_return;
+    AppController *controller = &device->controller;
+    world_.erase(QStringLiteral("a sign-out during a renewal"), [controller] { controller->factoryReset(); });
+    const quint64 ended = auth->sessionId();
+    signInAs(auth, controller, &world_, name, true, busy, typing);
+    handedOver = true;
+    // The next session is held as soon as its sign-in is answered, its own writes waiting too.
+    for (int tries = 0; tries < 300 && auth && !(auth->refreshToken() && auth->sessionId() != ended); ++tries)
+        co_await QCoro::sleepFor(std::chrono::milliseconds(10));
 }
 
 QString Walk::chooseGuest()
@@ -219,6 +296,12 @@ QString Walk::syncNow()
     controller.retryOutboxNow();
     controller.syncRun().kick();
     return QStringLiteral("sync");
+}
+
+QString Walk::periodicSync()
+{
+    world_.device()->controller.syncRun().kick();
+    return QStringLiteral("the periodic sync comes");
 }
 
 QString Walk::saveReport()

@@ -8,6 +8,10 @@
 
 #include "world.h"
 
+#include <QCoroTask>
+#include <QPointer>
+
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -34,14 +38,18 @@ private:
     };
     QList<Choice> choices();
 
-    QString signIn();
+    QString signIn(std::chrono::milliseconds typing = std::chrono::milliseconds(0));
     QString signOut();
+    QString signOutAndIn();
+    QString switchDuringARenewal();
+    QCoro::Task<void> renewThenSwitch(QPointer<AuthService> auth, QString name, std::chrono::milliseconds typing);
     QString chooseGuest();
     QString reset();
     QString restart();
     QString expireTokens();
     QString serverLosesSessions();
     QString syncNow();
+    QString periodicSync();
     QString saveReport();
     QString deleteAll();
     QString joinTeam();
@@ -61,6 +69,7 @@ private:
     // A sign-in is under way (the login page is busy); a new copy of the program starts afresh.
     std::shared_ptr<bool> signingIn_ = std::make_shared<bool>(false);
     bool calm_ = false; // no ends for a while
+    bool prompting_ = false; // the keyring's prompt waits for the member, whatever the weather
     int endIn_ = 0;     // steps until an end meets the work begun (0: none due)
     int reports_ = 0;
     int messages_ = 0;

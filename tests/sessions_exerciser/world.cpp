@@ -33,6 +33,16 @@ QCoro::Task<void> startChain(Device *device, std::shared_ptr<bool> done)
         *done = true;
 }
 
+// A killed copy's memory is never given back: what its keyring jobs wait on stays, and so does
+// every wait on it, reachable from here for the rest of the run. Nothing else a copy leaves is
+// kept, so a wait of any other kind that never ends (a stalled queue, a request never answered)
+// is still a leak for the sanitizer.
+void keepWhatAKillLeaves(std::vector<std::shared_ptr<void>> waits)
+{
+    static auto *const kept = new std::vector<std::shared_ptr<void>>();
+    kept->insert(kept->end(), waits.begin(), waits.end());
+}
+
 // One generator per concern, all from the one seed.
 QRandomGenerator seeded(quint64 seed, quint32 salt)
 {
@@ -88,7 +98,8 @@ World::World(const WorldOptions &options)
 
 World::~World()
 {
-    device_.reset();
+    // The copy running at the end goes as every other one does.
+    dropDevice();
     watch_.reset();
 }
 
@@ -107,6 +118,12 @@ bool World::startDevice()
         trail.note(QStringLiteral("  keyring: %1 removed (%2)").arg(key, nameOf(value)));
         if (onKeyringRemoval)
             onKeyringRemoval(key, value);
+    };
+    device_->keyring().onWrite = [this](const QString &key, const QString &value) {
+        if (device_)
+            learnTokens(device_->auth);
+        if (onKeyringWrite)
+            onKeyringWrite(key, keyring->value(key), value);
     };
     device_->jobs->onAnswered = [this](KeychainJobs::Kind kind, const QString &key, const QString &value,
                                        const std::optional<KeychainOutcome> &outcome) {
@@ -139,6 +156,7 @@ void World::dropDevice()
 {
     if (!device_)
         return;
+    keepWhatAKillLeaves(device_->jobs->waitsAfterTheEnd());
     device_.reset();
     sessionNo_ = 0;
     sessionSid_.clear();

@@ -100,6 +100,9 @@ public:
     std::function<void(const QString &where)> onDeviceChanged;
     // Told as the keyring takes an item out for the copy running now, with what it held.
     std::function<void(const QString &key, const QString &value)> onKeyringRemoval;
+    // Told as the keyring writes an item for the copy running now: what it held ("" for nothing),
+    // what comes.
+    std::function<void(const QString &key, const QString &held, const QString &value)> onKeyringWrite;
     // The server session a refresh token the device held was issued for ("" when never seen):
     // refresh tokens are opaque, so they are learnt beside their access tokens.
     QString sidOfRefresh(const QString &refresh) const { return refreshSids_.value(refresh); }

@@ -38,8 +38,12 @@ public:
     std::function<void(Kind, const QString &key)> onStart;
     // Told as an item is taken out of the keyring, with what it held.
     std::function<void(const QString &key, const QString &value)> onRemove;
+    // Told as a value is written into the keyring, before it is (what the item holds is still there).
+    std::function<void(const QString &key, const QString &value)> onWrite;
 
     Keyring &keyring() { return *keyring_; }
+    // What the held jobs wait on until release(): a copy ended meanwhile never lets them go.
+    std::shared_ptr<void> heldGate() const { return gate_; }
     int count(Kind kind) const { return int(started.count(kind)); }
     bool awaitsLateAnswer() const { return bool(late_); }
     int heldJobs() const { return held_; }
@@ -61,7 +65,7 @@ public:
         if (!timedOut_.isEmpty())
             timedOut_.removeLast();
         if (done && lateKind_ == Kind::write)
-            keyring_->insert(lateKey_, lateValue_);
+            put(lateKey_, lateValue_);
         if (done && lateKind_ == Kind::remove)
             take(lateKey_);
         late(done ? KeychainOutcome{} : KeychainOutcome{KeychainAnswer::refused, QStringLiteral("cancelled"), {}});
@@ -121,7 +125,7 @@ public:
             if (!keyring_->contains(key))
                 co_return KeychainOutcome{KeychainAnswer::notFound, QStringLiteral("not found"), {}};
             co_return KeychainOutcome{KeychainAnswer::done, {}, keyring_->value(key)};
-        case Kind::write: keyring_->insert(key, value); break;
+        case Kind::write: put(key, value); break;
         case Kind::remove:
             if (!take(key))
                 co_return KeychainOutcome{KeychainAnswer::notFound, QStringLiteral("not found"), {}};
@@ -147,6 +151,12 @@ public:
     }
 
 private:
+    void put(const QString &key, const QString &value)
+    {
+        if (onWrite)
+            onWrite(key, value);
+        keyring_->insert(key, value);
+    }
     bool take(const QString &key)
     {
         const auto it = keyring_->constFind(key);
