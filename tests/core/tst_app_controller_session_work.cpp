@@ -124,7 +124,7 @@ private Q_SLOTS:
         computer.clearRequests();
         computer.backend().holdAnswers(
             [annsRefresh](const RecordedRequest &request) { return request.body.contains(annsRefresh); });
-        run->auth.refreshTokens();
+        run->auth.renewFor(run->auth.sessionWork());
         QTRY_COMPARE(computer.backend().heldAnswers(), 1);
         run->signOut();
         QCOMPARE(run->signIn(next).type, AuthResultType::success);
@@ -133,7 +133,7 @@ private Q_SLOTS:
 
         std::optional<int> status;
         bool done = false;
-        deleteInto(&run->sync, QStringLiteral("r1"), &status, &done);
+        deleteInto(&run->sync, run->auth.sessionWork(), QStringLiteral("r1"), &status, &done);
         QTest::qWait(50);
         QVERIFY(!done); // waits for Ann's renewal to be over
         computer.backend().releaseAnswers();

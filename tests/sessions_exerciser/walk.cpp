@@ -223,7 +223,7 @@ QCoro::Task<void> Walk::renewThenSwitch(QPointer<AuthService> auth, QString name
         prompting_ = false;
     });
     const std::optional<QString> before = auth->refreshToken();
-    auth->refreshTokens();
+    auth->renewFor(auth->sessionWork());
     // The renewal's answer is in once the session holds its new tokens (their writes wait).
     for (int tries = 0; tries < 100 && auth && auth->refreshToken() == before; ++tries)
         co_await QCoro::sleepFor(std::chrono::milliseconds(10));
