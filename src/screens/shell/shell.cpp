@@ -1,4 +1,5 @@
 #include "screens/shell/shell.h"
+#include "widgets/session_shown.h"
 
 #include "app/app_scope.h"
 #include "app/navigator.h"
@@ -45,6 +46,7 @@ Shell::Shell(AppScope &scope, QWidget *parent)
     })
 {
     setObjectName(QStringLiteral("shell"));
+    endShownWithSession(this, scope_.services().auth);
     // It holds the focus when no control does (so the back keys reach it), but is no Tab stop:
     // it would be one that shows nothing.
     setFocusPolicy(Qt::ClickFocus);

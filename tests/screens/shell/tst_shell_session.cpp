@@ -8,6 +8,7 @@
 #include "screens/login/login_sheet.h"
 #include "widgets/guest_banner.h"
 #include "widgets/kit/bottom_sheet.h"
+#include "widgets/kit/confirm.h"
 #include "widgets/kit/elided_label.h"
 
 #include <QLabel>
@@ -95,6 +96,32 @@ private Q_SLOTS:
         QVERIFY(!world.auth.auth.sessionEnded());
         QTRY_VERIFY(!sheet);
         QTRY_VERIFY(!SnackBarHost::of(world.shell.get())->hasLasting());
+    }
+
+    // A question and a sheet are open when the session ends (here the server refuses its renewal):
+    // both close unanswered, so nothing asked of this session is answered under another. The
+    // sign-in page that follows is shown afresh.
+    void whatIsShownEndsWithTheSession()
+    {
+        ShellWorld world(std::chrono::milliseconds(50));
+        world.signIn();
+        world.bootstrapped();
+        world.showShell();
+        ConfirmOptions options;
+        options.title = QStringLiteral("Factory Reset");
+        QPointer<ConfirmDialog> question = ConfirmDialog::ask(world.shell.get(), options);
+        auto *content = new QWidget;
+        QPointer<BottomSheet> sheet = BottomSheet::open(world.shell.get(), content);
+        QVERIFY(question && sheet);
+        QFuture<bool> answer = question->result();
+
+        world.auth.standIn.endAllSessions();
+        QVERIFY(!runTask(world.auth.auth.renewFor(world.auth.auth.sessionWork())));
+        QTRY_VERIFY(!sheet);
+        QTRY_VERIFY(answer.isFinished());
+        QVERIFY(!answer.result());
+        // The sign-in page comes for the session's lack, after the rest has gone.
+        QTRY_VERIFY(world.shell->findChild<BottomSheet *>(QStringLiteral("loginSheet")));
     }
 
     // The shell goes (a sign-out from an ended session): the session-ended notice goes with it,
