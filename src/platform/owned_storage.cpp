@@ -2,61 +2,53 @@
 
 namespace quorvel {
 
-// Each call keeps what it needs in its own frame: the OwnedStorage it was called on may be a
-// temporary of work that did not wait for it.
+namespace {
+
+// Asks the storage only while its owner lives, and hands on its answer only while the owner
+// still lives; otherwise `none`. Each call keeps what it needs in its own frame: the
+// OwnedStorage it was called on may be a temporary of work that did not wait for it. `ask` only
+// starts the storage's call (the storage copies what it needs).
+template<typename T, typename Ask>
+QCoro::Task<T> whileOwned(QPointer<const QObject> owner, Ask ask, T none)
+{
+    if (!owner)
+        co_return none;
+    T answer = co_await ask();
+    if (!owner)
+        co_return none;
+    co_return answer;
+}
+
+} // namespace
 
 QCoro::Task<std::optional<QString>> OwnedStorage::read(QString key) const
 {
-    const QPointer<const QObject> owner = owner_;
     SecureStorage *storage = storage_;
-    if (!owner)
-        co_return std::nullopt;
-    std::optional<QString> value = co_await storage->read(key);
-    if (!owner)
-        co_return std::nullopt;
-    co_return value;
+    return whileOwned<std::optional<QString>>(owner_, [storage, key] { return storage->read(key); }, std::nullopt);
 }
 
 QCoro::Task<StoredSecret> OwnedStorage::readStored(QString key) const
 {
-    const QPointer<const QObject> owner = owner_;
     SecureStorage *storage = storage_;
-    if (!owner)
-        co_return StoredSecret{};
-    StoredSecret stored = co_await storage->readStored(key);
-    if (!owner)
-        co_return StoredSecret{};
-    co_return stored;
+    return whileOwned<StoredSecret>(owner_, [storage, key] { return storage->readStored(key); }, StoredSecret{});
 }
 
 QCoro::Task<bool> OwnedStorage::write(QString key, QString value) const
 {
-    const QPointer<const QObject> owner = owner_;
     SecureStorage *storage = storage_;
-    if (!owner)
-        co_return false;
-    const bool stored = co_await storage->write(key, value);
-    co_return stored && owner;
+    return whileOwned<bool>(owner_, [storage, key, value] { return storage->write(key, value); }, false);
 }
 
 QCoro::Task<bool> OwnedStorage::remove(QString key) const
 {
-    const QPointer<const QObject> owner = owner_;
     SecureStorage *storage = storage_;
-    if (!owner)
-        co_return false;
-    const bool removed = co_await storage->remove(key);
-    co_return removed && owner;
+    return whileOwned<bool>(owner_, [storage, key] { return storage->remove(key); }, false);
 }
 
 QCoro::Task<bool> OwnedStorage::removeHolding(QString key, QString expected) const
 {
-    const QPointer<const QObject> owner = owner_;
     SecureStorage *storage = storage_;
-    if (!owner)
-        co_return false;
-    const bool removed = co_await storage->removeHolding(key, expected);
-    co_return removed && owner;
+    return whileOwned<bool>(owner_, [storage, key, expected] { return storage->removeHolding(key, expected); }, false);
 }
 
 bool OwnedStorage::readsUnanswered() const { return !owner_ || storage_->readsUnanswered(); }

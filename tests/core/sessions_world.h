@@ -154,6 +154,16 @@ inline QString idOf(const QString &who)
     return who == kAnn ? QStringLiteral("u1") : who == kBo ? QStringLiteral("u2") : QStringLiteral("u3");
 }
 
+// Ann's access token has expired, so whatever she sends next waits for a renewal, whose answer
+// the network holds; what was recorded so far is forgotten.
+inline void expireAndHoldRenewals(Computer &computer)
+{
+    computer.clock->advanceMs(2 * 3600 * 1000); // past the access token's hour
+    computer.clearRequests();
+    computer.backend().holdAnswers(
+        [](const RecordedRequest &request) { return request.path == QLatin1String("/auth/refresh"); });
+}
+
 // The server session an access token (or an Authorization header's bearer) names: its "sid".
 inline QString sessionOf(const QString &bearerOrToken)
 {

@@ -78,10 +78,7 @@ private Q_SLOTS:
         MemoryPreferencesStore prefs;
         std::unique_ptr<Run> run = signedIn(computer, prefs, kAnn);
         QVERIFY(run);
-        computer.clock->advanceMs(2 * 3600 * 1000); // past the access token's hour
-        computer.clearRequests();
-        computer.backend().holdAnswers(
-            [](const RecordedRequest &request) { return request.path == QLatin1String("/auth/refresh"); });
+        expireAndHoldRenewals(computer);
 
         std::optional<int> status;
         bool done = false;
