@@ -109,6 +109,8 @@ QCoro::Task<void> AppController::bootstrap()
     QPointer<AppController> self(this);
     PreferencesStore &store = prefs();
     restoreLocalState();
+    // The start's calls are the session it settled on (none for a guest), through every wait.
+    const SessionWork session = sessionWork();
 
     // An account whose session ended stays named with its data; only a guest is reset.
     if (!auth_ || !auth_->holdsAccount()) {
@@ -123,7 +125,7 @@ QCoro::Task<void> AppController::bootstrap()
 
     const auto bound = Timings::current().startupNetworkBound;
     if (QPointer<ModuleEngine> engine = moduleEngine_) {
-        co_await within(engine->loadManifest(sessionWork()), bound);
+        co_await within(engine->loadManifest(session), bound);
         if (!self)
             co_return;
     }
@@ -134,7 +136,7 @@ QCoro::Task<void> AppController::bootstrap()
         connect(syncRun_.get(), &SyncRun::statusChanged, this, &AppController::handleSyncStatus, Qt::UniqueConnection);
         syncRun_->attach();
     }
-    co_await verifyCompatibility();
+    co_await verifyCompatibility(session);
     if (!self)
         co_return;
     if (isCompatible_ && sync_)
@@ -172,14 +174,14 @@ void AppController::handleSyncStatus(const SyncStatus &status)
     notifyListeners();
 }
 
-QCoro::Task<void> AppController::verifyCompatibility()
+QCoro::Task<void> AppController::verifyCompatibility(SessionWork session)
 {
     QPointer<AppController> self(this);
     QPointer<SyncService> sync = sync_;
     if (!sync)
         co_return;
     const auto answer =
-        co_await within(sync->checkCompatibility(sessionWork()), Timings::current().startupNetworkBound);
+        co_await within(sync->checkCompatibility(session), Timings::current().startupNetworkBound);
     if (!self || !answer || !*answer)
         co_return;
     const CompatibilityStatus &status = **answer;

@@ -315,7 +315,7 @@ private:
     void noteEndUnderWay();
     // A start after an erase the program's end cut short: finished before anything is restored.
     void finishCutShortErase(PreferencesStore &store);
-    QCoro::Task<void> verifyCompatibility();
+    QCoro::Task<void> verifyCompatibility(SessionWork session);
     QCoro::Task<void> resetGuestSessionState(PreferencesStore *store, bool disconnectChat = true);
     void syncChatMentionKeys();
 
