@@ -106,7 +106,9 @@ public:
                                                                ChatMediaKind mediaKind);
     // A plain PUT of the bytes to the ticket's address (https, or http on a loopback host only),
     // without credentials or a log entry; true on 2xx.
-    QCoro::Task<bool> storeUpload(ChatUploadTicket ticket, QByteArray bytes, QString detectedMime);
+    // On a leash, its holder may call it off (see RequestLeash).
+    QCoro::Task<bool> storeUpload(ChatUploadTicket ticket, QByteArray bytes, QString detectedMime,
+                                  std::shared_ptr<RequestLeash> leash = nullptr);
     // The three confirm paths in turn; the first 2xx reply with "embed", "id" or "url" counts.
     QCoro::Task<std::optional<ChatUploadConfirmation>> confirmUpload(SessionWork session, QString conversationId,
                                                                      QString uploadId, ChatMediaKind mediaKind);

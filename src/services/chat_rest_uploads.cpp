@@ -102,7 +102,8 @@ QCoro::Task<std::optional<ChatUploadTicket>> ChatRestClient::requestUpload(Sessi
     co_return readTicket(*json);
 }
 
-QCoro::Task<bool> ChatRestClient::storeUpload(ChatUploadTicket ticket, QByteArray bytes, QString detectedMime)
+QCoro::Task<bool> ChatRestClient::storeUpload(ChatUploadTicket ticket, QByteArray bytes, QString detectedMime,
+                                              std::shared_ptr<RequestLeash> leash)
 {
     if (!ApiConfig::isAllowedUploadAddress(ticket.uploadUrl))
         co_return false;
@@ -126,7 +127,8 @@ QCoro::Task<bool> ChatRestClient::storeUpload(ChatUploadTicket ticket, QByteArra
     QPointer<PlainHttpClient> uploads = uploads_;
     if (!uploads)
         co_return false;
-    const HttpResult reply = co_await uploads->send(std::move(request));
+    const HttpResult reply =
+        co_await uploads->send(std::move(request), std::nullopt, std::nullopt, PastTheCap::fails, std::move(leash));
     co_return isSuccess(reply);
 }
 

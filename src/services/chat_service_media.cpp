@@ -110,7 +110,12 @@ QCoro::Task<ChatUploadResult> ChatService::uploadMediaAttachment(SessionWork ses
     if (!ticket)
         co_return failure(QStringLiteral("Server did not return upload credentials."));
 
-    const bool stored = co_await client->storeUpload(*ticket, read.bytes, mime);
+    // The bytes end with their session: its end calls them off.
+    QObject watch;
+    auto leash = std::make_shared<RequestLeash>();
+    leash->mayLeave = [session] { return session.live(); };
+    session.whenEnded(&watch, [leash] { leash->drop(); });
+    const bool stored = co_await client->storeUpload(*ticket, read.bytes, mime, leash);
     if (!client)
         co_return failure(QStringLiteral("The chat closed during the upload."));
     if (endedMeanwhile())

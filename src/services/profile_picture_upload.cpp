@@ -84,7 +84,15 @@ QCoro::Task<PictureUploadOutcome> ProfilePictureUpload::upload(SessionWork sessi
     for (auto it = ticket->headers.cbegin(); it != ticket->headers.cend(); ++it)
         put.headers.append(qMakePair(it.key().toUtf8(), it.value().toUtf8()));
     put.body = picture.bytes;
-    const HttpResult sent = co_await http_->send(put, Timings::current().uploadTimeout);
+    // The bytes go on their session's leash: its end calls them off, so the upload (and whatever
+    // shows it) ends with the session rather than at the upload's time-out.
+    QObject watch;
+    auto leash = std::make_shared<RequestLeash>();
+    leash->mayLeave = [session] { return !session.held() || session.live(); };
+    if (session.held())
+        session.whenEnded(&watch, [leash] { leash->drop(); });
+    const HttpResult sent =
+        co_await http_->send(put, Timings::current().uploadTimeout, std::nullopt, PastTheCap::fails, leash);
     if (!self)
         co_return failure(uploadError(QStringLiteral("cancelled")));
     // The bytes took their time: nothing more goes, and nothing is said, once their session ended.

@@ -2,7 +2,10 @@
 
 #include <QPointer>
 #include <QString>
+#include <functional>
 #include <optional>
+
+class QObject;
 
 namespace quorvel {
 
@@ -31,6 +34,10 @@ public:
     // Nothing has begun or ended on the device since it was taken: what an end does after a wait
     // (the keyring's removals, the erase) still concerns only what that end left.
     bool current() const;
+    // Calls `ended` once, when this session stops being the one held (a sign-out, the server
+    // ending it, another sign-in), while `context` lives; at once when it already is not. For the
+    // waits the signed-in client does not see (an upload's bytes): they end with their session.
+    void whenEnded(QObject *context, std::function<void()> ended) const;
 
 private:
     QPointer<const AuthService> auth_;

@@ -77,8 +77,8 @@ class TstAppControllerSessionUploads : public QObject {
 private Q_SLOTS:
     // Ann's picture (or chat attachment) is on its way when she signs out and she (or Bo) signs
     // in: its bytes are held by the network (then taken or refused), or its confirmation is.
-    // Nothing is confirmed under the new session, and the upload ends without a word for
-    // whoever holds the device now.
+    // The upload ends as the session does, without a word; nothing is confirmed under the new
+    // session.
     void anUploadHeldAcrossASwitchIsNeverConfirmed_data()
     {
         QTest::addColumn<QString>("kind");
@@ -130,9 +130,10 @@ private Q_SLOTS:
             attachInto(&run->chat, run->auth.sessionWork(), conversation, path, upload);
         QTRY_VERIFY2(computer.backend().heldAnswers() == 1, qPrintable(requestsSeen(computer.backend())));
         run->signOut();
+        // It ends with its session, not when the network lets go (nor at the upload's time-out).
+        QTRY_VERIFY_WITH_TIMEOUT(upload->done, 1000);
         QCOMPARE(run->signIn(next).type, AuthResultType::success);
         computer.backend().releaseAnswers();
-        QTRY_VERIFY(upload->done);
         computer.letTheNetworkSettle();
 
         QVERIFY(upload->sessionEnded);

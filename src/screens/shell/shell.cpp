@@ -101,9 +101,11 @@ Shell::Shell(AppScope &scope, QWidget *parent)
 Shell::~Shell()
 {
     // The session's notice is the shell's: the pages shown instead (another member's among them)
-    // never carry it.
-    if (SnackBarHost *host = SnackBarHost::of(this))
+    // never carry it, nor the room it held (they are not what stood under the pointer).
+    if (SnackBarHost *host = SnackBarHost::of(this)) {
         host->clearLasting();
+        host->giveBackRoom();
+    }
 }
 
 QStringList Shell::visibleTabIds() const

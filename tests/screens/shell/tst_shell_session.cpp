@@ -136,8 +136,13 @@ private Q_SLOTS:
         auto *shell = new Shell(world.scope(), &window);
         window.show();
         QTRY_VERIFY(SnackBarHost::of(&window) && SnackBarHost::of(&window)->hasLasting());
+        SnackBarHost *host = SnackBarHost::of(&window);
+        // The pointer rests over the window: the notice's strip would otherwise stay for it.
+        host->setPointerQuery([&window] { return window.mapToGlobal(window.rect().center()); });
+        QTRY_VERIFY(host->keptRoom() > 0);
         delete shell;
-        QVERIFY(!SnackBarHost::of(&window)->hasLasting());
+        QVERIFY(!host->hasLasting());
+        QTRY_COMPARE(host->keptRoom(), 0);
     }
 
     // Another message may show first; the notice and its Sign In come back after it, without a sync.
