@@ -85,7 +85,9 @@ QCoro::Task<void> AuthService::init()
     const auto userId = co_await storage.read(kUserIdKey);
     if (storage.ownerEnded())
         co_return;
-    accessToken_ = access;
+    // An access token that was not stored with this refresh token is another session's (the
+    // keyring took one write and not the other before the program ended): the start renews.
+    accessToken_ = record_.fitsAccess(access) ? access : std::nullopt;
     refreshToken_ = refresh;
     email_ = email;
     userId_ = userId;
@@ -337,9 +339,9 @@ QCoro::Task<void> AuthService::saveTokens(QString access, QString refresh, std::
     if (source == TokenSource::signIn) {
         nextSession();
         lateRenewal_.reset(); // an ended session's, not wanted any more
-        record_.restart(refresh);
+        record_.restart(refresh, access);
     } else {
-        record_.note(refresh);
+        record_.note(refresh, access);
     }
 
     QPointer<AuthService> self(this);

@@ -127,7 +127,7 @@ void AuthService::keepRecord()
     }
     const std::optional<QString> credential =
         oac_ && oac_->oacToken() && offlineCredentialHolds() ? oac_->oacToken() : std::nullopt;
-    record_.restart(refreshToken_.value_or(QString()));
+    record_.restart(refreshToken_.value_or(QString()), accessToken_.value_or(QString()));
     if (credential)
         record_.noteCredential(*credential);
 }

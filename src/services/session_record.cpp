@@ -17,6 +17,7 @@ const QString kRecordKey = QStringLiteral("sessionRecord");
 const QString kCredentialPrefix = QStringLiteral("credential:");
 const QString kEndedPrefix = QStringLiteral("ended:");
 const QString kUntoldPrefix = QStringLiteral("untold:");
+const QString kAccessPrefix = QStringLiteral("access:");
 
 // A long run renews its tokens many times; only the latest can be in the keyring. Dropping an
 // older mark of the session in use can only make a start ask for a new sign-in.
@@ -55,6 +56,8 @@ void SessionRecord::attach(PreferencesStore *store)
     credentials_.clear();
     ended_.clear();
     untold_.clear();
+    access_.clear();
+    QStringList access;
     // Each list within its bound, the newest (last) kept: no record this device wrote holds more,
     // so a longer one is damaged or not this device's, and the start's work over it (a keyring
     // read for each untold end) stays bounded whatever it holds.
@@ -65,7 +68,8 @@ void SessionRecord::attach(PreferencesStore *store)
     };
     const Part parts[] = {{&credentials_, &kCredentialPrefix, kCredentialMarksKept},
                           {&untold_, &kUntoldPrefix, kUntoldKept},
-                          {&ended_, &kEndedPrefix, kEndedMarksKept}};
+                          {&ended_, &kEndedPrefix, kEndedMarksKept},
+                          {&access, &kAccessPrefix, 1}};
     const Part tokens{&tokens_, nullptr, kTokenMarksKept};
     qsizetype dropped = 0;
     // From the newest back, so the oldest of a full list is what goes unread.
@@ -82,6 +86,7 @@ void SessionRecord::attach(PreferencesStore *store)
     }
     for (QStringList *marks : {&tokens_, &credentials_, &untold_, &ended_})
         std::reverse(marks->begin(), marks->end());
+    access_ = access.value(0);
     if (dropped > 0) {
         qCWarning(lcAuth).noquote() << QStringLiteral(
                                            "SessionRecord: the stored record held %1 marks beyond its bounds; only "
@@ -108,15 +113,22 @@ void SessionRecord::adopt(const std::optional<QString> &secret)
         tokens_.append(mark);
 }
 
-void SessionRecord::note(const QString &secret)
+void SessionRecord::note(const QString &secret, const QString &access)
 {
     if (secret.isEmpty())
         return;
     const QString mark = sessionFingerprint(secret);
-    if (kept_ && !tokens_.isEmpty() && tokens_.last() == mark)
+    const QString accessMark = access.isEmpty() ? QString() : sessionFingerprint(access);
+    if (kept_ && !tokens_.isEmpty() && tokens_.last() == mark && access_ == accessMark)
         return;
     putNewest(tokens_, mark, kTokenMarksKept);
+    access_ = accessMark;
     save();
+}
+
+bool SessionRecord::fitsAccess(const std::optional<QString> &access) const
+{
+    return !access || access_.isEmpty() || access_ == sessionFingerprint(*access);
 }
 
 void SessionRecord::noteCredential(const QString &credential)
@@ -131,11 +143,12 @@ void SessionRecord::noteCredential(const QString &credential)
     save();
 }
 
-void SessionRecord::restart(const QString &secret)
+void SessionRecord::restart(const QString &secret, const QString &access)
 {
     tokens_.clear();
     credentials_.clear();
-    note(secret);
+    access_.clear();
+    note(secret, access);
     if (secret.isEmpty())
         save();
 }
@@ -145,6 +158,7 @@ void SessionRecord::end()
     const QStringList ended = tokens_ + credentials_;
     tokens_.clear();
     credentials_.clear();
+    access_.clear();
     noteEnded(ended);
 }
 
@@ -201,6 +215,8 @@ void SessionRecord::save()
         stored.append(kEndedPrefix + mark);
     for (const QString &mark : untold_)
         stored.append(kUntoldPrefix + mark);
+    if (!access_.isEmpty())
+        stored.append(kAccessPrefix + access_);
     if (!store_->setStringList(kRecordKey, stored))
         qCWarning(lcAuth).noquote() << QStringLiteral("SessionRecord: the record could not be stored: ")
                 + store_->lastError();

@@ -32,12 +32,18 @@ public:
     // A secret read at start while no record is kept: used until the start has decided (memory
     // only).
     void adopt(const std::optional<QString> &secret);
-    // A refresh token of the session in use, about to be stored.
-    void note(const QString &secret);
+    // A refresh token of the session in use and the access token issued with it, about to be
+    // stored.
+    void note(const QString &secret, const QString &access);
     // The device's offline credential for the session in use, about to be stored.
     void noteCredential(const QString &credential);
-    // A new session: its first secret is the only mark.
-    void restart(const QString &secret);
+    // A new session: its first secret (and the access token beside it) are the only marks.
+    void restart(const QString &secret, const QString &access);
+    // Whether an access token read from the keyring is the one stored with the newest refresh
+    // token. The keyring may have taken one of the two writes and not the other before the program
+    // ended; an access token of another session (another account's, say) is then beside this one's
+    // refresh token. A record that marks no access token (an earlier version's) takes any.
+    bool fitsAccess(const std::optional<QString> &access) const;
     // The session ended on this device: no stored secret counts any more. Its marks are kept as
     // an ended session's until a start finds none of its secrets left in the keyring, so that what
     // the keyring kept of it is found, its server session ended and the secret removed.
@@ -70,6 +76,7 @@ private:
     QStringList credentials_;
     QStringList ended_;
     QStringList untold_;
+    QString access_; // the mark of the access token stored with the newest refresh token
     bool kept_ = false;
 };
 

@@ -102,6 +102,37 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         QCOMPARE(computer.keyring->value(slot::userId), ended ? QString() : idOf(kAnn));
     }
+
+    // Ann's refresh token is in the keyring beside the access token of another session, Bo's or
+    // another of her own (the keyring took a sign-in's refresh token but not its access token
+    // before the program ended). The start holds her session's access token only, and nothing
+    // goes to the server under the other one.
+    void aStartTakesNoOtherSessionsAccessToken_data()
+    {
+        QTest::addColumn<QString>("who");
+        QTest::newRow("another account's") << kBo;
+        QTest::newRow("another session of the same account") << kAnn;
+    }
+    void aStartTakesNoOtherSessionsAccessToken()
+    {
+        QFETCH(QString, who);
+        Computer computer;
+        MemoryPreferencesStore prefs;
+        QString own;
+        runSignedInAsAnn(computer, prefs, [&own](Run &run) { own = sessionOf(*run.auth.accessToken()); });
+        const QString other = computer.server.standIn.issueTokens(idOf(who)).first;
+        computer.keyring->insert(slot::access, other);
+        computer.clearRequests();
+
+        Run run(computer, prefs);
+        run.start();
+        QVERIFY(run.auth.refreshToken() && !run.auth.sessionEnded());
+        QCOMPARE(sessionOf(run.auth.accessToken().value_or(QString())), own);
+        QCOMPARE(run.auth.userId(), idOf(kAnn));
+        for (const RecordedRequest &request : computer.backend().requests())
+            QVERIFY2(sessionOf(QString::fromLatin1(request.header("authorization"))) != sessionOf(other),
+                     qPrintable(QString::fromLatin1(request.method) + QLatin1Char(' ') + request.path));
+    }
 };
 
 QTEST_GUILESS_MAIN(TstAppControllerSessionRecord)

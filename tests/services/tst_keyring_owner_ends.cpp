@@ -75,7 +75,7 @@ Timings quickProbes()
 void readAgainOnceUnlocked(FakeKeychainJobs &keyring, Storage &storage, Owners &owners, bool behindAWrite)
 {
     owners.auth.attachSessionRecord(&owners.prefs);
-    owners.auth.sessionRecord().note(storedIn(kRefresh));
+    owners.auth.sessionRecord().note(storedIn(kRefresh), QString());
     keyring.reads = Answer::locked;
     runTask(owners.auth.init());
     QVERIFY(storage.secure.readsUnanswered());

@@ -88,13 +88,13 @@ AuthWorld::AuthWorld(std::unique_ptr<GoogleSignIn> google)
 
 AuthWorld::~AuthWorld() { ApiConfig::resetBase(); }
 
-void AuthWorld::noteInRecord(const QString &secret)
+void AuthWorld::noteInRecord(const QString &secret, const QString &access)
 {
-    auth.sessionRecord().note(secret);
+    auth.sessionRecord().note(secret, access);
     if (recordStore) {
         SessionRecord stored;
         stored.attach(recordStore);
-        stored.note(secret);
+        stored.note(secret, access);
     }
 }
 
@@ -103,7 +103,7 @@ void AuthWorld::seedTokens(const QString &userId)
     const auto [access, refresh] = standIn.issueTokens(userId);
     storage.values.insert(QStringLiteral("auth_access_token"), access);
     storage.values.insert(QStringLiteral("auth_refresh_token"), refresh);
-    noteInRecord(refresh);
+    noteInRecord(refresh, access);
     runTask(auth.init());
 }
 
@@ -115,7 +115,7 @@ QString AuthWorld::seedOfflineCredential(const QString &userId)
         standIn.signOac(standIn.oacClaims(userId, *keys.publicKeyHash(), QStringLiteral("device-seeded")));
     storage.values.insert(QStringLiteral("oac_token"), oacToken);
     storage.values.insert(QStringLiteral("oac_server_public_key"), standIn.oacPublicKeyPem());
-    noteInRecord(oacToken);
+    noteInRecord(oacToken, QString());
     runTask(oac.init());
     return oacToken;
 }

@@ -101,7 +101,7 @@ public:
     QString seedOfflineCredential(const QString &userId);
     // The secret counts as this device's session's, as storing it in a sign-in here would have
     // made it.
-    void noteInRecord(const QString &secret);
+    void noteInRecord(const QString &secret, const QString &access);
 
     // Where the device keeps its record of the session it uses (a controller's preferences), so
     // that what the seeds store counts as this device's session, as a sign-in here would have made
