@@ -196,7 +196,7 @@ std::optional<QString> Invariants::ofLiveSession(const QString &key, const QStri
     // A token names its session (an access token by its claim, a refresh token by what the device
     // held beside it); the credential is the live session's where its record owns it; an identity
     // slot holds the live session's account (as an ended session of the same account's did).
-    const QString liveSid = auth.accessToken() ? World::sidOf(*auth.accessToken()) : world_.sidOfRefresh(*auth.refreshToken());
+    const QString liveSid = world_.sidHeld(auth);
     const QString sid = World::sidOf(value).isEmpty() ? world_.sidOfRefresh(value) : World::sidOf(value);
     if (value == *auth.refreshToken() || value == auth.accessToken() || (!sid.isEmpty() && sid == liveSid))
         return QStringLiteral("a token");
@@ -214,7 +214,7 @@ std::optional<QString> Invariants::ofLiveSession(const QString &key, const QStri
 QString Invariants::liveSessionName()
 {
     const AuthService &auth = world_.device()->auth;
-    const QString sid = auth.accessToken() ? World::sidOf(*auth.accessToken()) : world_.sidOfRefresh(*auth.refreshToken());
+    const QString sid = world_.sidHeld(auth);
     return QStringLiteral("%1 of %2").arg(sid, auth.userId().value_or(QStringLiteral("an unnamed account")));
 }
 

@@ -168,7 +168,7 @@ void World::follow(Device *device)
     AuthService *auth = &device->auth;
     const auto noteSession = [this, auth] {
         learnTokens(*auth);
-        const QString sid = auth->accessToken() ? sidOf(*auth->accessToken()) : QString();
+        const QString sid = sidHeld(*auth);
         if (auth->sessionId() != sessionNo_) {
             sessionNo_ = auth->sessionId();
             sessionSid_ = sid;
@@ -214,9 +214,18 @@ void World::follow(Device *device)
 
 void World::learnTokens(const AuthService &auth)
 {
-    if (auth.refreshToken() && auth.accessToken())
+    // Learnt where they are issued together; a pair a start read apart does not teach it again.
+    if (auth.refreshToken() && auth.accessToken() && !refreshSids_.contains(*auth.refreshToken()))
         if (const QString sid = sidOf(*auth.accessToken()); !sid.isEmpty())
             refreshSids_.insert(*auth.refreshToken(), sid);
+}
+
+QString World::sidHeld(const AuthService &auth) const
+{
+    if (auth.refreshToken())
+        if (const QString sid = sidOfRefresh(*auth.refreshToken()); !sid.isEmpty())
+            return sid;
+    return auth.accessToken() ? sidOf(*auth.accessToken()) : QString();
 }
 
 DeviceState World::state() const
@@ -230,8 +239,8 @@ DeviceState World::state() const
     const AuthService &auth = device_->auth;
     s.live = auth.refreshToken().has_value();
     if (s.live)
-        s.sid = auth.accessToken() ? sidOf(*auth.accessToken())
-                                   : (auth.sessionId() == sessionNo_ ? sessionSid_ : QString());
+        if (s.sid = sidHeld(auth); s.sid.isEmpty() && auth.sessionId() == sessionNo_)
+            s.sid = sessionSid_;
     if (auth.holdsAccount()) {
         s.account = auth.userId().value_or(QString());
         if (s.account.isEmpty())

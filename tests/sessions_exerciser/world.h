@@ -106,6 +106,10 @@ public:
     // The server session a refresh token the device held was issued for ("" when never seen):
     // refresh tokens are opaque, so they are learnt beside their access tokens.
     QString sidOfRefresh(const QString &refresh) const { return refreshSids_.value(refresh); }
+    // The server session the device holds: its refresh token's, where that was learnt. A start reads
+    // the slots one by one, so the access token beside it may be an ended session's that the
+    // keyring had not written over yet.
+    QString sidHeld(const AuthService &auth) const;
 
     // Pumps the event loop for this long.
     void pump(std::chrono::milliseconds time);
