@@ -8,6 +8,7 @@
 #include "screens/onboarding/onboarding_pager.h"
 #include "services/auth_service.h"
 #include "theme/app_theme.h"
+#include "widgets/kit/keyboard_focus.h"
 #include "widgets/kit/kit_style.h"
 #include "widgets/kit/tab_order.h"
 #include "widgets/team_setup_page.h"
@@ -134,12 +135,31 @@ void OnboardingPage::settled(int index)
         QWidget *focused = window()->focusWidget();
         if (focused && focused->isVisible() && page->isAncestorOf(focused))
             return;
-        QScrollArea *scroll = index < kFeaturePages ? page->findChild<QScrollArea *>() : nullptr;
-        if (scroll)
-            scroll->setFocus(Qt::OtherFocusReason);
-        else if (QWidget *first = firstStopIn(page))
-            first->setFocus(Qt::OtherFocusReason);
+        if (QWidget *start = startOf(index))
+            start->setFocus(Qt::OtherFocusReason);
     }
+}
+
+QWidget *OnboardingPage::startOf(int index) const
+{
+    QWidget *page = pager_->page(index);
+    if (!page)
+        return nullptr;
+    if (index < kFeaturePages)
+        return page->findChild<QScrollArea *>();
+    return firstStopIn(page);
+}
+
+void OnboardingPage::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // Keys reach the pager only through a focused control: shown at the start or after a sign
+    // out, with nothing focused, the page the member is on takes the focus with its ring.
+    QWidget *focused = window()->focusWidget();
+    if (focused && isAncestorOf(focused))
+        return;
+    if (QWidget *start = startOf(pager_->currentIndex()))
+        focusWhereMemberStarts(start);
 }
 
 void OnboardingPage::refreshBar()

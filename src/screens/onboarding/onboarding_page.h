@@ -38,9 +38,12 @@ public Q_SLOTS:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void settled(int index);
+    // The control of the page at `index` that the pager's keys go on from.
+    QWidget *startOf(int index) const;
     void refreshBar();
     void onAuthDone();
     QCoro::Task<void> runAuthDone();

@@ -219,6 +219,15 @@ public:
     QWidget *target() const { return ring_ && ring_->isVisible() ? ring_->target() : nullptr; }
     bool byKeyboard() const { return byKeyboard_; }
 
+    void startAt(QWidget *control)
+    {
+        byKeyboard_ = true;
+        control->setFocus(Qt::OtherFocusReason);
+        // Already focused, or in a window not yet active: the ring follows now or on activation.
+        if (control->hasFocus())
+            follow(control);
+    }
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
@@ -381,6 +390,14 @@ void installKeyboardFocus(QApplication &app)
 QWidget *focusRingTarget() { return installed() ? installed()->target() : nullptr; }
 
 bool focusFollowsKeyboard() { return installed() && installed()->byKeyboard(); }
+
+void focusWhereMemberStarts(QWidget *control)
+{
+    if (installed())
+        installed()->startAt(control);
+    else
+        control->setFocus(Qt::OtherFocusReason);
+}
 
 void rowsChosenByKeys(QListWidget *list)
 {

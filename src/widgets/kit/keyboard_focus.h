@@ -21,6 +21,9 @@ void installKeyboardFocus(QApplication &app);
 QWidget *focusRingTarget();
 // Whether the member moves the focus by keyboard now (since the last Tab, until a click).
 bool focusFollowsKeyboard();
+// Gives the focus, with its ring, to the control where the member starts (a first page shown
+// before any key): the keys act there at once. A click hides the ring as ever.
+void focusWhereMemberStarts(QWidget *control);
 
 // Lets a widget that acts on a click (a card, a row) take the focus by Tab, shows the ring on
 // it, and runs `action` on Enter, Return or Space as a click would.

@@ -4,6 +4,7 @@
 #include "swipe.h"
 #include "../login/first_run_world.h"
 
+#include "app/app_frame.h"
 #include "screens/login/login_page.h"
 #include "screens/onboarding/onboarding_pager.h"
 #include "screens/onboarding/onboarding_page.h"
@@ -130,6 +131,49 @@ private Q_SLOTS:
         QTest::keyClick(focused(), Qt::Key_Right);
         QTRY_COMPARE(f.page->currentIndex(), int(OnboardingPage::kLoginStep));
         QTRY_VERIFY(focused() && f.page->loginPage()->isAncestorOf(focused()));
+    }
+
+    // Shown by the frame before any key, at the first start or after a sign-out, the first page
+    // holds the focus with its ring: Right and Return turn the pages at once, no Tab first.
+    void keysTurnThePagesFromTheStart_data()
+    {
+        QTest::addColumn<bool>("afterSignOut");
+        QTest::newRow("first start") << false;
+        QTest::newRow("after a sign-out") << true;
+    }
+    void keysTurnThePagesFromTheStart()
+    {
+        QFETCH(bool, afterSignOut);
+        installKeyboardFocus(*qApp);
+        FirstRunWorld world;
+        AppController &controller = world.make();
+        runTask(controller.bootstrap());
+        AppFrame frame(controller, world.services());
+        frame.resize(480, 820);
+        frame.show();
+        frame.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&frame));
+        if (afterSignOut) {
+            // In as a guest, then out from the shell by the mouse: no keyboard use so far.
+            auto *first = qobject_cast<OnboardingPage *>(frame.pageWidget());
+            first->pager()->animateTo(OnboardingPage::kLoginStep);
+            QTRY_COMPARE(first->currentIndex(), int(OnboardingPage::kLoginStep));
+            QTest::mouseClick(child<QPushButton>(first->loginPage(), "loginGuest"), Qt::LeftButton);
+            QTRY_COMPARE(first->currentIndex(), int(OnboardingPage::kTeamStep));
+            QTest::mouseClick(child<QPushButton>(first->teamSetupPage(), "teamSkip"), Qt::LeftButton);
+            QTRY_COMPARE(frame.page(), AppFrame::Page::shell);
+            QVERIFY(!focusRingTarget());
+            runTask(controller.factoryReset());
+            QTRY_COMPARE(frame.page(), AppFrame::Page::onboarding);
+        }
+        auto *page = qobject_cast<OnboardingPage *>(frame.pageWidget());
+        QWidget *stop = page->pager()->page(0)->findChild<QScrollArea *>();
+        QTRY_COMPARE(QApplication::focusWidget(), stop);
+        QCOMPARE(focusRingTarget(), stop);
+        QTest::keyClick(stop, Qt::Key_Right);
+        QTRY_COMPARE(page->currentIndex(), 1);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_COMPARE(page->currentIndex(), 2);
     }
 
     void barGoesOnTheLoginAndTeamSteps()
