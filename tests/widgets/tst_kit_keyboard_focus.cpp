@@ -266,6 +266,41 @@ private Q_SLOTS:
         }
     }
 
+    // A button disabled under the focus: Qt hands the focus to the next one, unless that one is
+    // destructive; then it goes back to the one before, or, with none, on past the destructive one.
+    void aDisabledButtonHandsTheFocusToASafeOne_data()
+    {
+        QTest::addColumn<QString>("row");     // the buttons in order: name, '!' when destructive
+        QTest::addColumn<QString>("focused"); // the one disabled under the focus
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("next is safe") << "a b c" << "b" << "c";
+        QTest::newRow("next is destructive") << "a b !c d" << "b" << "a";
+        QTest::newRow("nothing safe before") << "b !c d" << "b" << "d";
+    }
+    void aDisabledButtonHandsTheFocusToASafeOne()
+    {
+        QFETCH(QString, row);
+        QFETCH(QString, focused);
+        QFETCH(QString, expected);
+        QWidget window;
+        auto *layout = new QHBoxLayout(&window);
+        for (QString name : row.split(QLatin1Char(' '))) {
+            auto *button = new QPushButton(&window);
+            button->setProperty("destructive", name.startsWith(QLatin1Char('!')));
+            button->setObjectName(name.remove(QLatin1Char('!')));
+            layout->addWidget(button);
+        }
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        auto *button = window.findChild<QPushButton *>(focused);
+        button->setFocus(Qt::TabFocusReason);
+        button->setEnabled(false);
+        QVERIFY(QApplication::focusWidget());
+        QCOMPARE(QApplication::focusWidget()->objectName(), expected);
+        QCOMPARE(focusRingTarget(), QApplication::focusWidget());
+    }
+
     // A segmented choice made after the field below it and put in order: it is one Tab stop, its
     // chosen segment; the arrows choose the next one, and Tab goes on to the field below.
     void aSegmentedChoiceIsOneStopWhereItShows()

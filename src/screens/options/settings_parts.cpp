@@ -131,6 +131,8 @@ void SettingsRow::setIconColor(const QColor &color)
 void SettingsRow::setDanger(bool danger)
 {
     danger_ = danger;
+    // The kit keeps the focus from landing on it by itself.
+    setProperty("destructive", danger);
     restyle();
 }
 

@@ -213,7 +213,8 @@ public:
         : QObject(&app)
     {
         app.installEventFilter(this);
-        connect(&app, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { follow(now); });
+        connect(&app, &QApplication::focusChanged, this,
+                [this](QWidget *old, QWidget *now) { follow(keepOffDestructive(old, now)); });
     }
 
     QWidget *target() const { return ring_ && ring_->isVisible() ? ring_->target() : nullptr; }
@@ -291,6 +292,29 @@ private:
         return qobject_cast<QAbstractButton *>(watched)
             || (key->key() == Qt::Key_Escape && qobject_cast<QWidget *>(watched));
     }
+
+    // Qt hands the focus of a control disabled under it to the next stop. A destructive one there
+    // ("destructive" property: Nuke after a reset row) would act on the member's next key, so
+    // the focus goes back to the stop before, else on to the next one that is safe.
+    QWidget *keepOffDestructive(QWidget *old, QWidget *now) const
+    {
+        if (!old || !now || old->isEnabled() || !old->isVisible() || !destructive(now) || !now->hasFocus()
+            || old->window() != now->window())
+            return now;
+        for (const bool forward : {false, true}) {
+            for (QWidget *w = forward ? now->nextInFocusChain() : old->previousInFocusChain();
+                 w && w != old && w != now; w = forward ? w->nextInFocusChain() : w->previousInFocusChain()) {
+                auto *area = qobject_cast<QScrollArea *>(w);
+                if (w->window() == now->window() && takesTabFocus(w) && w->isVisible() && w->isEnabled()
+                    && !destructive(w) && !(area && holdsStops(area))) {
+                    w->setFocus(byKeyboard_ ? Qt::TabFocusReason : Qt::OtherFocusReason);
+                    return w;
+                }
+            }
+        }
+        return now;
+    }
+    static bool destructive(const QWidget *w) { return w->property("destructive").toBool(); }
 
     static QWidget *firstStop(QScrollArea *area)
     {

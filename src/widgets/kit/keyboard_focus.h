@@ -14,7 +14,9 @@ namespace quorvel {
 // - while the member moves the focus by keyboard, a ring in the theme's primary colour marks the
 //   focused button, switch, chip, slider or scrolling list, which the theme's looks otherwise
 //   leave unmarked (text fields and drop-downs show their own focused border). A click hides it
-//   until the keyboard moves the focus again.
+//   until the keyboard moves the focus again;
+// - a control disabled under the focus never hands it to a destructive one (its "destructive"
+//   property set) by itself: the focus goes back to the control before it instead.
 void installKeyboardFocus(QApplication &app);
 
 // The control the focus ring marks now, or null when none shows.

@@ -489,6 +489,27 @@ private Q_SLOTS:
         QTRY_VERIFY(world.window->findChild<EventQuickViewSheet *>());
     }
 
+    // Return on the terms row resets the acceptance and disables the row: the focus goes back to
+    // the row before, never on to "Nuke", where the next Return would start the pressure test.
+    void resettingTheTermsKeepsTheFocusOffNuke()
+    {
+        installKeyboardFocus(*qApp);
+        DevWorld world;
+        world.prefs.setBool(QStringLiteral("legal_terms_accepted"), true);
+        auto *tab = world.show<OptionsTab>([](AppScope &s) { return new OptionsTab(s); });
+        world.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(world.window.get()));
+        SettingsRow *terms = tab->row(QStringLiteral("Terms of Service Accepted"));
+        QVERIFY(terms->isEnabled());
+        terms->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(terms, Qt::Key_Return);
+        QVERIFY(!terms->isEnabled());
+        auto *focused = qobject_cast<SettingsRow *>(QApplication::focusWidget());
+        QVERIFY(focused);
+        QCOMPARE(focused->title(), QStringLiteral("Verify Local Data"));
+        QCOMPARE(focusRingTarget(), focused);
+    }
+
     void clearPdfCacheKeepsOtherFiles()
     {
         QTemporaryDir dir;
