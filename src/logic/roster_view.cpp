@@ -188,9 +188,10 @@ CardActions cardActions(const RosterMember &member, bool isOwnEntry, AppRole act
     CardActions actions;
     if (isOwnEntry || (!canManageRoles && !canManageRoster))
         return actions;
-    actions.section = true;
     actions.changeRole = canManageRoles && canChangeRoleOf(acting, member);
     actions.remove = canManageRoster && member.role != AppRole::owner;
+    // A divider with nothing under it (the owner's card) would promise actions that are not there.
+    actions.section = actions.changeRole || actions.remove;
     return actions;
 }
 

@@ -81,7 +81,7 @@ bool canChangeRoleOf(AppRole acting, const RosterMember &member);
 
 // What a member card offers the acting member.
 struct CardActions {
-    bool section = false; // the divider and the row of buttons
+    bool section = false; // the divider and the row of buttons, only over a button
     bool changeRole = false;
     bool remove = false;
 };

@@ -181,12 +181,11 @@ private Q_SLOTS:
         // Own card: nothing, whatever the permissions.
         QVERIFY(!cardActions(scout, true, AppRole::admin, true, true).section);
         // The owner's card never offers a removal, nor a role change: no acting member can hand
-        // out the owner's role.
+        // out the owner's role. With no button, no divider either.
         CardActions a = cardActions(owner, false, AppRole::admin, true, true);
-        QVERIFY(a.section && !a.changeRole && !a.remove);
-        // Only "manage_roster" on the owner's card: the divider with no button.
+        QVERIFY(!a.section && !a.changeRole && !a.remove);
         a = cardActions(owner, false, AppRole::admin, false, true);
-        QVERIFY(a.section && !a.changeRole && !a.remove);
+        QVERIFY(!a.section && !a.changeRole && !a.remove);
         a = cardActions(scout, false, AppRole::admin, true, true);
         QVERIFY(a.section && a.changeRole && a.remove);
         a = cardActions(scout, false, AppRole::admin, false, true);

@@ -249,6 +249,20 @@ private Q_SLOTS:
         QVERIFY(oz->toolTip().isEmpty());
     }
 
+    // Seen by an Admin, Bea's card ends with a divider over her actions; the Owner's, which
+    // offers none, ends at "Role" with no divider under it.
+    void aDividerOnlyOverActions()
+    {
+        RosterWorld w;
+        w.open();
+        for (const auto &[id, acts] : {std::pair{QStringLiteral("u2"), true}, std::pair{QStringLiteral("u3"), false}}) {
+            MemberCard *card = w.card(id);
+            card->setExpanded(true);
+            QCOMPARE(card->findChild<QWidget *>(QStringLiteral("actionsDivider")) != nullptr, acts);
+            QCOMPARE(card->findChildren<QPushButton *>().isEmpty(), !acts);
+        }
+    }
+
     void roleChangeAsksTheServer()
     {
         RosterWorld w;
