@@ -23,11 +23,14 @@ inline QString describe(const QWidget *w)
 }
 
 // Text fields and drop-downs mark their focus with their own border, and a widget that refuses
-// the ring (a grid of swatches) draws its own mark; every other stop needs the focus ring.
+// the ring (a grid of swatches) draws its own mark; every other stop, a text only read included,
+// needs the focus ring.
 inline bool showsItsFocus(QWidget *w)
 {
+    const auto *text = qobject_cast<QTextEdit *>(w);
+    const auto *plain = qobject_cast<QPlainTextEdit *>(w);
     if (qobject_cast<QLineEdit *>(w) || qobject_cast<QComboBox *>(w) || qobject_cast<QAbstractSpinBox *>(w)
-        || qobject_cast<QTextEdit *>(w) || qobject_cast<QPlainTextEdit *>(w))
+        || (text && !text->isReadOnly()) || (plain && !plain->isReadOnly()))
         return true;
     if (const QVariant ring = w->property("focusRing"); ring.isValid() && !ring.toBool())
         return true;

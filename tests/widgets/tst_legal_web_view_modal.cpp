@@ -1,6 +1,7 @@
 // The terms page: the document from the documents host, the failure view and "Retry", the
 // answers, and the stored acceptance flag.
 #include "../screens/login/first_run_world.h"
+#include "keyboard_walk.h"
 
 #include "widgets/legal_web_content.h"
 
@@ -126,6 +127,28 @@ private Q_SLOTS:
         QVERIFY(!f.world.legalSheet() || f.world.legalSheet()->isFinished());
         QVERIFY(!f.world.prefs.contains(QStringLiteral("legal_terms_accepted")));
         QTRY_VERIFY(!f.host->window()->findChild<LegalWebViewModal *>());
+    }
+
+    // Both ways round from the close button, every stop shows its focus, the document included,
+    // and Tab goes in the order shown: the document before the answers.
+    void everyStopShowsItsFocusInOrder()
+    {
+        installKeyboardFocus(*qApp);
+        ModalFixture f;
+        f.host->window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.host->window()));
+        LegalWebViewModal *modal = f.open();
+        QTRY_VERIFY(!modal->isLoading());
+        QWidget *close = child<QWidget>(modal, "legalClose");
+        QWidget *document = child<QWidget>(modal, "legalDocument");
+        for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+            const TabWalk walk = walkTabs(close, modal, 20, key);
+            QVERIFY2(walk.unmarked.isEmpty(), qPrintable(walk.unmarked.join(QLatin1Char(' '))));
+            QVERIFY(walk.stops.contains(document));
+        }
+        const TabWalk forward = walkTabs(close, modal, 20);
+        QCOMPARE(forward.stops.value(0), document);
+        QCOMPARE(forward.stops.last(), child<QWidget>(modal, "legalAccept"));
     }
 
     void acceptanceFlag()

@@ -58,9 +58,13 @@ bool wantsRing(const QWidget *w)
     // a ring round the whole page would mark no control.
     if (auto *page = qobject_cast<const QScrollArea *>(w); page && holdsStops(page))
         return false;
+    // Text only read (a document) shows no caret and, framed as a page, no focused border.
+    if (const auto *edit = qobject_cast<const QTextEdit *>(w))
+        return edit->isReadOnly();
+    if (const auto *edit = qobject_cast<const QPlainTextEdit *>(w))
+        return edit->isReadOnly();
     // Scrolling lists and cards take the focus too (the arrow keys scroll them).
-    return qobject_cast<const QAbstractScrollArea *>(w) && !qobject_cast<const QTextEdit *>(w)
-        && !qobject_cast<const QPlainTextEdit *>(w);
+    return qobject_cast<const QAbstractScrollArea *>(w) != nullptr;
 }
 
 // Buttons a press of Enter presses: the ones that act, not check boxes or radio buttons, whose key
