@@ -1,6 +1,6 @@
 #include "widgets/kit/keyboard_focus.h"
 
-#include "theme/app_theme.h"
+#include "widgets/kit/focus_ring.h"
 #include "widgets/kit/tab_order.h"
 
 #include <QAbstractButton>
@@ -11,28 +11,18 @@
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QPlainTextEdit>
-#include <QPainter>
 #include <QPointer>
 #include <QRadioButton>
-#include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTextEdit>
 
 #include <algorithm>
-#include <cmath>
 
 namespace quorvel {
 
 namespace {
-
-// Room between a control and the outer edge of its ring: the ring's line and the surface line
-// inside it.
-int ringGap() { return int(std::ceil(AppTheme::current().lines.focusRingWidth)) + 1; }
-
-constexpr int kLarge = 64; // taller than this, a widget (a list, a scrolling card) is ringed inside
-constexpr int kLargeRadius = 8;
 
 // A scrolling page whose controls take the focus: no stop of its own, Tab passes on to them.
 bool holdsStops(const QScrollArea *area)
@@ -74,142 +64,6 @@ bool pressedByEnter(const QWidget *w)
     return qobject_cast<const QAbstractButton *>(w) && !qobject_cast<const QCheckBox *>(w)
         && !qobject_cast<const QRadioButton *>(w);
 }
-
-// The children of a scroll area's viewport (its scrolled content, or a list's rows): a ring must
-// not sit above them, or it would stay put while they scroll.
-bool scrollsInside(const QWidget *w)
-{
-    const QWidget *parent = w->parentWidget();
-    const auto *area = parent ? qobject_cast<const QAbstractScrollArea *>(parent->parentWidget()) : nullptr;
-    return area && area->viewport() == parent;
-}
-
-// Drawn over its control's parent, or over the nearest ancestor with room for the whole ring, so
-// that the ring is not cut off by a tight row; never above what scrolls the control along. It is
-// stacked above its host's children and never takes a click.
-class FocusRing final : public QWidget {
-public:
-    explicit FocusRing(QWidget *target)
-        : QWidget(target->parentWidget())
-        , target_(target)
-    {
-        setObjectName(QStringLiteral("focusRing"));
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        setAttribute(Qt::WA_NoSystemBackground);
-        setFocusPolicy(Qt::NoFocus);
-        place();
-    }
-    ~FocusRing() override { unwatch(); }
-
-    QWidget *target() const { return target_; }
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        switch (event->type()) {
-        case QEvent::Move:
-        case QEvent::Resize:
-        case QEvent::Show:
-        case QEvent::Hide:
-        case QEvent::ParentChange:
-        case QEvent::ZOrderChange: place(); break;
-        default: break;
-        }
-        return false;
-    }
-
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const ColorScheme &scheme = AppTheme::current().scheme;
-        const ThemeLines &lines = AppTheme::current().lines;
-        p.setBrush(Qt::NoBrush);
-        const qreal half = lines.focusRingWidth / 2;
-        const QRectF box = QRectF(rect()).adjusted(half, half, -half, -half);
-        const qreal radius = large_ ? kLargeRadius : std::min(box.height(), box.width()) / 2;
-        p.setPen(QPen(lines.focusRing, lines.focusRingWidth));
-        p.drawRoundedRect(box, radius, radius);
-        // A line of the surface between the ring and its control: on a part filled with the
-        // accent (a red banner under a red accent) the ring stands out by it.
-        const QRectF inner = box.adjusted(half + 0.5, half + 0.5, -half - 0.5, -half - 0.5);
-        p.setPen(QPen(scheme.surface, 1));
-        p.drawRoundedRect(inner, std::max<qreal>(0, radius - 1.5), std::max<qreal>(0, radius - 1.5));
-    }
-
-private:
-    void place()
-    {
-        // Showing the ring lets its host lay out what was pending, which may move or resize the
-        // control under it (a neighbour went away, a side menu closed): then it is placed again
-        // where the control now stands.
-        if (placing_) {
-            again_ = true;
-            return;
-        }
-        const QScopedValueRollback<bool> placing(placing_, true);
-        for (int round = 0; round < 3; ++round) {
-            again_ = false;
-            if (placeOnce() && !again_)
-                break;
-        }
-    }
-
-    // True when the control stood still while its ring was shown (or there is nothing to ring).
-    bool placeOnce()
-    {
-        if (!target_ || !target_->parentWidget() || !target_->isVisible()) {
-            hide();
-            return true;
-        }
-        // A large widget fills its parent more often than not: its ring goes inside its edge.
-        large_ = target_->height() > kLarge;
-        const int gap = ringGap();
-        const QRect ring = large_ ? target_->rect() : target_->rect().adjusted(-gap, -gap, gap, gap);
-        QWidget *host = target_->parentWidget();
-        while (!host->isWindow() && !scrollsInside(host) && host->parentWidget()
-               && !host->rect().contains(ring.translated(target_->mapTo(host, QPoint()))))
-            host = host->parentWidget();
-        if (host != parentWidget())
-            setParent(host);
-        watch(host);
-        const QPoint at = target_->mapTo(host, QPoint());
-        QRect placed = ring.translated(at);
-        // A control against the edge of what scrolls it (the first card of a list) has no room
-        // beyond that edge: its ring keeps inside it there rather than lose its side.
-        const QRect room = host->rect();
-        if (!room.contains(placed) && room.contains(QRect(at, target_->size())))
-            placed = placed.intersected(room);
-        setGeometry(placed);
-        show();
-        // Above the control, whatever it raised since.
-        raise();
-        return !target_ || target_->mapTo(host, QPoint()) == at;
-    }
-
-    // The control and its ancestors below the host: when any of them moves, so does the ring.
-    void watch(QWidget *host)
-    {
-        unwatch();
-        for (QWidget *w = target_; w && w != host; w = w->parentWidget()) {
-            w->installEventFilter(this);
-            watched_.append(w);
-        }
-    }
-    void unwatch()
-    {
-        for (const QPointer<QWidget> &w : std::as_const(watched_))
-            if (w)
-                w->removeEventFilter(this);
-        watched_.clear();
-    }
-
-    QPointer<QWidget> target_;
-    QList<QPointer<QWidget>> watched_;
-    bool large_ = false;
-    bool placing_ = false;
-    bool again_ = false;
-};
 
 class KeyboardFocus final : public QObject {
 public:
@@ -335,7 +189,7 @@ private:
         for (QWidget *w = now->parentWidget(); w && !w->isWindow(); w = w->parentWidget()) {
             auto *area = qobject_cast<QScrollArea *>(w);
             if (area && area->widget() && area->widget()->isAncestorOf(now))
-                area->ensureWidgetVisible(now, ringGap() + 8, ringGap() + 8);
+                area->ensureWidgetVisible(now, focusRingGap() + 8, focusRingGap() + 8);
         }
     }
 
