@@ -314,9 +314,9 @@ private Q_SLOTS:
         QTest::newRow("roster change") << FocusCase(rosterChange) << "changeRoleButton, open";
         QTest::newRow("pager, next page") << FocusCase(pagerToMiddle) << "paginationNext 2 / 3";
         QTest::newRow("pager, last page") << FocusCase(pagerToLast) << "paginationNext 3 / 3";
-        // Skip goes at the end: Reset after it takes the focus, not Save (whose sheet would open).
-        QTest::newRow("match end by the clock") << FocusCase(matchEndByClock) << "resetButton";
-        QTest::newRow("match end by Skip") << FocusCase(matchEndBySkip) << "resetButton";
+        // Skip keeps its place at the end, where the next key does nothing (Save would open a sheet).
+        QTest::newRow("match end by the clock") << FocusCase(matchEndByClock) << "skipButton";
+        QTest::newRow("match end by Skip") << FocusCase(matchEndBySkip) << "skipButton";
         QTest::newRow("Options theme") << FocusCase(optionsTheme) << "the same control";
         QTest::newRow("Options high contrast") << FocusCase(optionsContrast) << "the same control";
         QTest::newRow("Options theme by arrows")

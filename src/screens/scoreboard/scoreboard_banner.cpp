@@ -2,9 +2,11 @@
 
 #include "screens/scoreboard/scoreboard_style.h"
 #include "theme/tonal_palette.h"
+#include "widgets/kit/bound_step.h"
 #include "widgets/kit/icons.h"
 #include "widgets/kit/kit_style.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLinearGradient>
@@ -101,7 +103,8 @@ PeriodBanner::PeriodBanner(QWidget *parent)
     buttons->setSpacing(8);
     buttons->addStretch(1);
     // "Save" and "Reset" take the places of "Pause" and "Stop" when the match ends, with Skip's
-    // place left empty between them: a click meant for Skip never lands on Reset.
+    // place between them kept (by Skip itself while it holds the focus): a press meant for Skip
+    // never lands on Reset.
     start_ = addButton(QStringLiteral("startButton"), QStringLiteral("Start"), QStringLiteral("play_arrow"));
     pause_ = addButton(QStringLiteral("pauseButton"), QStringLiteral("Pause"), QStringLiteral("pause"));
     resume_ = addButton(QStringLiteral("resumeButton"), QStringLiteral("Resume"), QStringLiteral("play_arrow"));
@@ -115,7 +118,16 @@ PeriodBanner::PeriodBanner(QWidget *parent)
     connect(start_, &QPushButton::clicked, this, &PeriodBanner::startPressed);
     connect(pause_, &QPushButton::clicked, this, &PeriodBanner::pausePressed);
     connect(resume_, &QPushButton::clicked, this, &PeriodBanner::resumePressed);
-    connect(skip_, &QPushButton::clicked, this, &PeriodBanner::skipPressed);
+    // A Skip held at the match's end does nothing.
+    connect(skip_, &QPushButton::clicked, this, [this] {
+        if (isRunningPeriod(period_))
+            Q_EMIT skipPressed();
+    });
+    // Once the focus moves on from a held Skip, its place stays empty.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (period_ == MatchPeriod::ended && now && now != skip_ && now->window() == window())
+            skip_->hide();
+    });
     connect(stop_, &QPushButton::clicked, this, &PeriodBanner::stopPressed);
     connect(save_, &QPushButton::clicked, this, &PeriodBanner::savePressed);
     connect(reset_, &QPushButton::clicked, this, &PeriodBanner::resetPressed);
@@ -153,33 +165,34 @@ void PeriodBanner::setState(MatchPeriod period, int secondsLeft, bool paused)
 
     const bool running = isRunningPeriod(period);
     QWidget *focused = window()->focusWidget();
+    // Skip pressed in the last period keeps the focus on its place, looking disabled and doing
+    // nothing, as a pager's end does: the next key meant for Skip must not land on Save or Reset.
+    const bool holdSkip = period == MatchPeriod::ended && focused == skip_ && skip_->isVisible();
     QSizePolicy keepPlace = skip_->sizePolicy();
     keepPlace.setRetainSizeWhenHidden(period == MatchPeriod::ended);
     skip_->setSizePolicy(keepPlace);
+    if (running)
+        setStepEnabled(skip_, true);
+    else if (holdSkip)
+        setStepEnabled(skip_, false);
     // In the row's order.
     const QList<std::pair<QPushButton *, bool>> wanted{
         {start_, period == MatchPeriod::setup}, {pause_, running && !paused}, {resume_, running && paused},
-        {save_, period == MatchPeriod::ended},  {skip_, running}, {stop_, running},
+        {save_, period == MatchPeriod::ended},  {skip_, running || holdSkip}, {stop_, running},
         {reset_, period == MatchPeriod::ended}};
     for (const auto &[button, shown] : wanted)
         if (shown)
             button->setVisible(true);
     // A focused button that goes hands the focus to the nearest button before it, else after it,
-    // before it is hidden: Qt would pass it on to the next control of the page. Skip's goes to
-    // Reset after it, which asks before it clears scores, rather than to Save, whose sheet the
-    // next key meant for Skip would open.
+    // before it is hidden: Qt would pass it on to the next control of the page.
     for (qsizetype i = 0; i < wanted.size(); ++i) {
         if (wanted.at(i).first != focused || wanted.at(i).second)
             continue;
         QPushButton *heir = nullptr;
-        const auto shownAt = [&wanted](qsizetype j) { return wanted.at(j).second ? wanted.at(j).first : nullptr; };
-        const bool afterFirst = focused == skip_;
-        for (qsizetype j = i + 1; afterFirst && j < wanted.size() && !heir; ++j)
-            heir = shownAt(j);
         for (qsizetype j = i - 1; j >= 0 && !heir; --j)
-            heir = shownAt(j);
+            heir = wanted.at(j).second ? wanted.at(j).first : nullptr;
         for (qsizetype j = i + 1; j < wanted.size() && !heir; ++j)
-            heir = shownAt(j);
+            heir = wanted.at(j).second ? wanted.at(j).first : nullptr;
         if (heir)
             heir->setFocus(Qt::OtherFocusReason);
     }

@@ -260,8 +260,10 @@ private Q_SLOTS:
         QCOMPARE(world.page->match().blue(), Alliance());
     }
 
-    // At "Match Over" nothing takes Skip's place, so clicking Skip once too often hits nothing.
-    // "Reset" asks first when the match has scores ("Cancel" keeps them), and not without.
+    // At "Match Over" nothing takes Skip's place, so pressing Skip once too often hits nothing:
+    // Skip keeps its place while it holds the focus and does nothing there, and the place stays
+    // empty once the focus moves on. "Reset" asks first when the match has scores ("Cancel" keeps
+    // them), and not without.
     void resetAtTheEndAsksAndNeverTakesSkipsPlace()
     {
         PageWorld world;
@@ -317,18 +319,11 @@ private Q_SLOTS:
         QCOMPARE(world.page->match().red().teleopFuel, 1);
     }
 
-    // Return or Space on Skip once per period: when the last period goes, the focus and its ring
-    // go on to Reset, a control that acts, never staying on a greyed Skip nor landing on Save,
-    // whose sheet the next key would open. The next key there asks before the scores go.
-    void skipByKeysToTheEndGoesOnToReset_data()
+    // Return on Skip once per period: when the last period goes, the focus stays on Skip's place,
+    // where Return and Space do nothing (neither "Create Match Report" nor "Reset the match?");
+    // Tab goes on from there, and the place is left empty.
+    void skipByKeysToTheEndLandsOnNothingElse()
     {
-        QTest::addColumn<int>("key");
-        QTest::newRow("Return") << int(Qt::Key_Return);
-        QTest::newRow("Space") << int(Qt::Key_Space);
-    }
-    void skipByKeysToTheEndGoesOnToReset()
-    {
-        QFETCH(int, key);
         installKeyboardFocus(*qApp);
         PageWorld world;
         world.page->activateWindow();
@@ -338,18 +333,21 @@ private Q_SLOTS:
         QPushButton *skip = world.button("skipButton");
         skip->setFocus(Qt::TabFocusReason);
         for (int i = 0; i < 10 && world.page->match().period() != MatchPeriod::ended; ++i)
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QCOMPARE(world.page->match().period(), MatchPeriod::ended);
-        QPushButton *reset = world.button("resetButton");
-        QCOMPARE(QApplication::focusWidget(), reset);
-        QCOMPARE(focusRingTarget(), reset);
-        QCOMPARE(world.buttons(), QStringList({"Save", "Reset"}));
-
-        QTest::keyClick(reset, Qt::Key(key));
+        QCOMPARE(QApplication::focusWidget(), skip);
+        QVERIFY(skip->isVisible());
+        for (const auto key : {Qt::Key_Return, Qt::Key_Space})
+            QTest::keyClick(QApplication::focusWidget(), key);
+        QTest::qWait(20);
         QVERIFY(!world.sheet());
-        world.answerReset(false);
+        QVERIFY(!world.question());
         QCOMPARE(world.page->match().period(), MatchPeriod::ended);
         QCOMPARE(world.score(true), 2);
+
+        QTest::keyClick(skip, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), world.button("resetButton"));
+        QCOMPARE(world.buttons(), QStringList({"Save", "Reset"}));
     }
 
     // "Stop" clears a match with scores only when the member says so, like "Reset"; the clock
