@@ -30,6 +30,10 @@ void AppController::followSession()
         endLostSession();
         return;
     }
+    // The offline credential lets the member go on here, but the chat's connection was the
+    // ended session's: it comes back with the next sign-in.
+    if (lost && auth_->sessionEnded())
+        endLostSession();
     // The device's data is this account's from now on: a copy of the program sharing the keyring
     // tells its own session from this one by it, and a start without the session names it.
     const auto noteAccount = [this] {

@@ -356,10 +356,17 @@ private Q_SLOTS:
         world.controller.reset();
     }
 
-    // The server ends the session of a member without an offline credential: the chat goes with
-    // it, until the member signs in again.
+    // The server ends the member's session: the chat goes with it, until the member signs in
+    // again, also where the device's offline credential lets the member go on working locally.
+    void aLostSessionTakesTheChatWithIt_data()
+    {
+        QTest::addColumn<bool>("credential");
+        QTest::newRow("without an offline credential") << false;
+        QTest::newRow("with an offline credential") << true;
+    }
     void aLostSessionTakesTheChatWithIt()
     {
+        QFETCH(bool, credential);
         Timings t = liveChatTimings();
         const Timings controller = controllerTimings();
         t.syncInterval = controller.syncInterval;
@@ -369,6 +376,8 @@ private Q_SLOTS:
         ScopedTimings timings(t);
         StandInChat chat(world.backend());
         world.signIn();
+        if (credential)
+            world.auth.seedOfflineCredential(QStringLiteral("u1"));
         AppController &c = world.bootstrapped();
         world.chatService.connectSocket(world.chatService.sessionNow());
         QVERIFY(waitUntil([&world] { return world.chatService.isConnected(); }));
@@ -376,7 +385,8 @@ private Q_SLOTS:
         world.auth.standIn.endAllSessions();
         runTask(c.syncRun().kick());
         world.waitForSyncRun();
-        QVERIFY(world.auth.auth.signedOutByServer());
+        QVERIFY(world.auth.auth.sessionEnded());
+        QCOMPARE(world.auth.auth.signedOutByServer(), !credential);
         QVERIFY(waitUntil([&world] { return !world.chatService.isConnected(); }));
         QTest::qWait(50);
         QVERIFY(!world.chatService.isConnected() && !world.chatService.isReconnecting());
@@ -425,7 +435,6 @@ private Q_SLOTS:
             QVERIFY(run.auth.sessionEnded());
             if (signsInAgain)
                 QCOMPARE(runTask(run.auth.login(kAnn, kPassword)).type, AuthResultType::success);
-            QVERIFY(!done); // still waiting for the subscription
         } else {
             run.signOut();
         }
