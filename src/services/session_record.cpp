@@ -28,6 +28,8 @@ constexpr qsizetype kCredentialMarksKept = 4;
 // Ended sessions' marks only help find leftovers; the record of the session in use is what keeps
 // an ended one from being taken back, so dropping the oldest of these breaks no promise.
 constexpr qsizetype kEndedMarksKept = 64;
+// The keyring may be a renewal or two behind the session; older access tokens have expired.
+constexpr qsizetype kAccessMarksKept = 4;
 
 // Moves the mark to the newest place of its list (adding it), within the list's bound.
 void putNewest(QStringList &marks, const QString &mark, qsizetype kept)
@@ -57,7 +59,6 @@ void SessionRecord::attach(PreferencesStore *store)
     ended_.clear();
     untold_.clear();
     access_.clear();
-    QStringList access;
     // Each list within its bound, the newest (last) kept: no record this device wrote holds more,
     // so a longer one is damaged or not this device's, and the start's work over it (a keyring
     // read for each untold end) stays bounded whatever it holds.
@@ -69,7 +70,7 @@ void SessionRecord::attach(PreferencesStore *store)
     const Part parts[] = {{&credentials_, &kCredentialPrefix, kCredentialMarksKept},
                           {&untold_, &kUntoldPrefix, kUntoldKept},
                           {&ended_, &kEndedPrefix, kEndedMarksKept},
-                          {&access, &kAccessPrefix, 1}};
+                          {&access_, &kAccessPrefix, kAccessMarksKept}};
     const Part tokens{&tokens_, nullptr, kTokenMarksKept};
     qsizetype dropped = 0;
     // From the newest back, so the oldest of a full list is what goes unread.
@@ -84,9 +85,8 @@ void SessionRecord::attach(PreferencesStore *store)
         }
         part->marks->append(part->prefix ? entry->mid(part->prefix->size()) : *entry);
     }
-    for (QStringList *marks : {&tokens_, &credentials_, &untold_, &ended_})
+    for (QStringList *marks : {&tokens_, &credentials_, &untold_, &ended_, &access_})
         std::reverse(marks->begin(), marks->end());
-    access_ = access.value(0);
     if (dropped > 0) {
         qCWarning(lcAuth).noquote() << QStringLiteral(
                                            "SessionRecord: the stored record held %1 marks beyond its bounds; only "
@@ -119,16 +119,18 @@ void SessionRecord::note(const QString &secret, const QString &access)
         return;
     const QString mark = sessionFingerprint(secret);
     const QString accessMark = access.isEmpty() ? QString() : sessionFingerprint(access);
-    if (kept_ && !tokens_.isEmpty() && tokens_.last() == mark && access_ == accessMark)
+    if (kept_ && !tokens_.isEmpty() && tokens_.last() == mark
+        && (accessMark.isEmpty() || (!access_.isEmpty() && access_.last() == accessMark)))
         return;
     putNewest(tokens_, mark, kTokenMarksKept);
-    access_ = accessMark;
+    if (!accessMark.isEmpty())
+        putNewest(access_, accessMark, kAccessMarksKept);
     save();
 }
 
 bool SessionRecord::fitsAccess(const std::optional<QString> &access) const
 {
-    return !access || access_.isEmpty() || access_ == sessionFingerprint(*access);
+    return !access || access_.isEmpty() || access_.contains(sessionFingerprint(*access));
 }
 
 void SessionRecord::noteCredential(const QString &credential)
@@ -215,8 +217,8 @@ void SessionRecord::save()
         stored.append(kEndedPrefix + mark);
     for (const QString &mark : untold_)
         stored.append(kUntoldPrefix + mark);
-    if (!access_.isEmpty())
-        stored.append(kAccessPrefix + access_);
+    for (const QString &mark : access_)
+        stored.append(kAccessPrefix + mark);
     if (!store_->setStringList(kRecordKey, stored))
         qCWarning(lcAuth).noquote() << QStringLiteral("SessionRecord: the record could not be stored: ")
                 + store_->lastError();

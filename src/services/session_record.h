@@ -39,10 +39,10 @@ public:
     void noteCredential(const QString &credential);
     // A new session: its first secret (and the access token beside it) are the only marks.
     void restart(const QString &secret, const QString &access);
-    // Whether an access token read from the keyring is the one stored with the newest refresh
-    // token. The keyring may have taken one of the two writes and not the other before the program
-    // ended; an access token of another session (another account's, say) is then beside this one's
-    // refresh token. A record that marks no access token (an earlier version's) takes any.
+    // Whether an access token read from the keyring is one of the session in use. The keyring may
+    // have taken a sign-in's refresh token and not its access token before the program ended; an
+    // access token of another session (another account's, say) is then beside this one's refresh
+    // token. A record that marks no access token (an earlier version's) takes any.
     bool fitsAccess(const std::optional<QString> &access) const;
     // The session ended on this device: no stored secret counts any more. Its marks are kept as
     // an ended session's until a start finds none of its secrets left in the keyring, so that what
@@ -76,7 +76,7 @@ private:
     QStringList credentials_;
     QStringList ended_;
     QStringList untold_;
-    QString access_; // the mark of the access token stored with the newest refresh token
+    QStringList access_; // the session's latest access tokens' marks
     bool kept_ = false;
 };
 

@@ -133,6 +133,36 @@ private Q_SLOTS:
             QVERIFY2(sessionOf(QString::fromLatin1(request.header("authorization"))) != sessionOf(other),
                      qPrintable(QString::fromLatin1(request.method) + QLatin1Char(' ') + request.path));
     }
+
+    // Ann's tokens were renewed, and the program ended before the keyring took the renewal's
+    // writes, her account id or the device's credential: it holds her sign-in's (spent) tokens
+    // only. The start takes that
+    // access token as her session's; the server refuses the spent refresh token, and the device
+    // still names her account, signed out.
+    void aRenewalTheKeyringMissedLeavesTheAccountNamed()
+    {
+        Computer computer;
+        MemoryPreferencesStore prefs;
+        QString access;
+        QString refresh;
+        runSignedInAsAnn(computer, prefs, [&](Run &run) {
+            access = *run.auth.accessToken();
+            refresh = *run.auth.refreshToken();
+            computer.clock->advanceMs(2 * 3600 * 1000);
+            QVERIFY(runTask(run.auth.renewFor(run.auth.sessionWork())));
+            QTRY_VERIFY(run.jobs->heldJobs() == 0 && !run.secure.hasUnsaved());
+        });
+        computer.keyring->insert(slot::access, access);
+        computer.keyring->insert(slot::refresh, refresh);
+        computer.keyring->remove(slot::userId);
+        computer.keyring->remove(slot::credential);
+
+        Run run(computer, prefs);
+        run.start();
+        QTRY_VERIFY(run.auth.sessionEnded());
+        QVERIFY(run.auth.holdsAccount());
+        QCOMPARE(run.auth.userId(), idOf(kAnn));
+    }
 };
 
 QTEST_GUILESS_MAIN(TstAppControllerSessionRecord)
