@@ -100,7 +100,7 @@ void BM_AnalyticsTeamsOneTeamChanged(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         edited.teleopFuelScored = 200 + (++round % 2) * 300;
-        runTask(world.controller->updateScoutingReport(edited));
+        runTask(world.controller->updateScoutingReport(world.controller->sessionWork(), edited));
         state.ResumeTiming();
         page.rebuild();
         settle();

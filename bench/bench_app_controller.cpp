@@ -163,7 +163,7 @@ static void BM_AddScoutingReportTo5000(benchmark::State &state)
     controller->restoreLocalState();
     int next = kMatchReports;
     for (auto _ : state)
-        controller->addScoutingReport(makeMatchReport(next++));
+        controller->addScoutingReport(controller->sessionWork(), makeMatchReport(next++));
 }
 BENCHMARK(BM_AddScoutingReportTo5000)->Unit(benchmark::kMillisecond);
 
@@ -192,7 +192,7 @@ static void printAddRatio()
     QElapsedTimer timer;
     timer.start();
     for (int i = 0; i < rounds; ++i)
-        controller->addScoutingReport(makeMatchReport(kMatchReports + i));
+        controller->addScoutingReport(controller->sessionWork(), makeMatchReport(kMatchReports + i));
     const double add = double(timer.nsecsElapsed()) / rounds / 1e6;
 
     timer.restart();

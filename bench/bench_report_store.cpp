@@ -75,8 +75,11 @@ QList<QJsonObject> readItems(const QByteArray &body)
 double addOne(int n, int rounds)
 {
     World world(n, true);
-    world.controller->addScoutingReport(makeMatchReport(n + 100000)); // the first save builds the pieces
-    return msPer(rounds, [&](int i) { world.controller->addScoutingReport(makeMatchReport(n + i)); });
+    world.controller->addScoutingReport(world.controller->sessionWork(),
+                                        makeMatchReport(n + 100000)); // the first save builds the pieces
+    return msPer(rounds, [&](int i) {
+        world.controller->addScoutingReport(world.controller->sessionWork(), makeMatchReport(n + i));
+    });
 }
 
 // The first add after a start: the file opened again as the program opens it, the lists read,
@@ -87,7 +90,9 @@ double firstAdd(int n, int rounds)
     for (int r = 0; r < rounds; ++r) {
         World world(n, true);
         Restarted started(world);
-        total += msPer(1, [&](int) { started.controller.addScoutingReport(makeMatchReport(n + 100000)); });
+        total += msPer(1, [&](int) {
+            started.controller.addScoutingReport(started.controller.sessionWork(), makeMatchReport(n + 100000));
+        });
     }
     return total / rounds;
 }
@@ -97,18 +102,21 @@ double firstAdd(int n, int rounds)
 double addWithWaiting(int waiting, int rounds)
 {
     World world(500, true, waiting);
-    world.controller->addScoutingReport(makeMatchReport(100000)); // stores both in this version's form
-    return msPer(rounds, [&](int i) { world.controller->addScoutingReport(makeMatchReport(500 + i)); });
+    world.controller->addScoutingReport(world.controller->sessionWork(),
+                                        makeMatchReport(100000)); // stores both in this version's form
+    return msPer(rounds, [&](int i) {
+        world.controller->addScoutingReport(world.controller->sessionWork(), makeMatchReport(500 + i));
+    });
 }
 
 double updateOne(int n, int rounds)
 {
     World world(n, true);
     ScoutingReport report = world.controller->scoutingReports().at(n / 2);
-    world.controller->updateScoutingReport(report);
+    world.controller->updateScoutingReport(world.controller->sessionWork(), report);
     return msPer(rounds, [&](int i) {
         report.notes = QStringLiteral("edit %1").arg(i);
-        world.controller->updateScoutingReport(report);
+        world.controller->updateScoutingReport(world.controller->sessionWork(), report);
     });
 }
 

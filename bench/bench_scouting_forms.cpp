@@ -147,7 +147,7 @@ double addOnce(World &world, int i)
         buildMatchReport(MatchInputs(), QString::number(100 + i), QString::number(1 + i), author);
     QElapsedTimer timer;
     timer.start();
-    c.addScoutingReport(report);
+    c.addScoutingReport(c.sessionWork(), report);
     return double(timer.nsecsElapsed()) / 1e6;
 }
 

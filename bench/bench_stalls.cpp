@@ -328,7 +328,7 @@ void BM_Stall_FirstAdd(benchmark::State &state)
         const auto add = [&](int i, double &callMs) {
             QElapsedTimer call;
             call.start();
-            started.controller.addScoutingReport(bench::makeMatchReport(n + i));
+            started.controller.addScoutingReport(started.controller.sessionWork(), bench::makeMatchReport(n + i));
             callMs += double(call.nsecsElapsed()) / 1e6;
         };
         f.add(bench::measure(hb, [&] { add(0, firstCall); }));

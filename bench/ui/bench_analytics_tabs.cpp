@@ -224,7 +224,7 @@ static void BM_SaveLocalPredictionTo10000(benchmark::State &state)
     for (auto _ : state) {
         SavedPrediction p = makeSaved(kSaved + next++);
         p.id = QStringLiteral("new-%1").arg(next);
-        world.controller->saveLocalPrediction(p);
+        world.controller->saveLocalPrediction(world.controller->sessionWork(), p);
     }
     state.counters["saved"] = double(world.controller->savedPredictions().size());
 }

@@ -102,7 +102,7 @@ void makeOutdated(AppController &controller, const QList<ScoutingReport> &outdat
 {
     for (ScoutingReport r : outdated) {
         r.reportVersion = 5;
-        runTask(controller.updateScoutingReport(r));
+        runTask(controller.updateScoutingReport(controller.sessionWork(), r));
     }
     QCoreApplication::processEvents();
 }
@@ -145,7 +145,7 @@ void BM_UpdatesWithoutView(benchmark::State &state)
         makeOutdated(*w.world.controller, outdated);
         state.ResumeTiming();
         for (const ScoutingReport &r : outdated)
-            runTask(w.world.controller->updateScoutingReport(r.upgraded()));
+            runTask(w.world.controller->updateScoutingReport(w.world.controller->sessionWork(), r.upgraded()));
         QCoreApplication::processEvents();
     }
     state.counters["outdated"] = double(outdated.size());

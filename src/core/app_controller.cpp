@@ -63,6 +63,16 @@ PreferencesStore &AppController::prefs() const { return preferences_; }
 SyncService &AppController::syncService() const { return *sync_; }
 
 SessionWork AppController::sessionWork() const { return auth_ ? auth_->sessionWork() : SessionWork(); }
+
+bool AppController::mayChangeUnder(const SessionWork &session, const char *call) const
+{
+    if (session.current())
+        return true;
+    qCInfo(lcController).noquote() << QStringLiteral(
+                                          "AppController.%1: asked under a session that has ended; nothing changed")
+                                          .arg(QLatin1String(call));
+    return false;
+}
 ModuleEngine &AppController::moduleEngine() const { return *moduleEngine_; }
 
 std::chrono::microseconds AppController::uptime() const

@@ -140,7 +140,9 @@ public:
     void setTimeZoneOffset(std::optional<int> minutes);
     void setUsername(QString name);
     void setDevToolsEnabled(bool on);
-    void completeOnboarding();
+    // Only while `session` is the one held: onboarding finished under a session that has since
+    // ended is not this device's to finish.
+    void completeOnboarding(const SessionWork &session);
     // Does nothing at all when the value is the current one.
     void setChatNotificationPreference(ChatNotificationPreference preference);
     // Refused (nothing changes) when it would switch off the last module on.
@@ -178,16 +180,22 @@ public:
     quint64 reportsRevision() const;
 
     // ---- Reports ----
+    // Every call below that changes an account's data on this device takes the session of the
+    // work it belongs to (taken where the member acted) and changes nothing once that session is
+    // no longer the one held: work that waited across a sign-out, a sign-in or the server's end of
+    // the session never lands in whatever the device holds next.
+    //
     // Saved locally, then sent without waiting; a refused or failed send waits in the outbox.
     // A failed local save throws PreferencesWriteError.
-    QCoro::Task<void> addScoutingReport(ScoutingReport report);
-    QCoro::Task<void> addPitReport(PitScoutingReport report);
-    // False, with nothing saved, sent or announced, when no report has that id.
-    QCoro::Task<bool> updateScoutingReport(ScoutingReport report);
-    QCoro::Task<bool> updatePitReport(PitScoutingReport report);
-    QCoro::Task<void> deleteReport(QString id);
-    QCoro::Task<void> saveScoutingReportsBatch(QList<ScoutingReport> reports); // local only
-    QCoro::Task<void> savePitReportsBatch(QList<PitScoutingReport> reports);
+    QCoro::Task<void> addScoutingReport(SessionWork session, ScoutingReport report);
+    QCoro::Task<void> addPitReport(SessionWork session, PitScoutingReport report);
+    // False, with nothing saved, sent or announced, when no report has that id (or the session
+    // ended).
+    QCoro::Task<bool> updateScoutingReport(SessionWork session, ScoutingReport report);
+    QCoro::Task<bool> updatePitReport(SessionWork session, PitScoutingReport report);
+    QCoro::Task<void> deleteReport(SessionWork session, QString id);
+    QCoro::Task<void> saveScoutingReportsBatch(SessionWork session, QList<ScoutingReport> reports); // local only
+    QCoro::Task<void> savePitReportsBatch(SessionWork session, QList<PitScoutingReport> reports);
     // Empties the list at once, then deletes on the server in paced slices, each only under the
     // session of the account that asked (a 404 counts as deleted). The deletions are stored in
     // the outbox first: no pull brings a report back before its deletion is answered, and a
@@ -196,21 +204,21 @@ public:
     QCoro::Task<DeleteAllOutcome> deleteAllMatchReports(SessionWork session, ProgressCallback onProgress = {});
     QCoro::Task<DeleteAllOutcome> deleteAllPitReports(SessionWork session, ProgressCallback onProgress = {});
 
-    QCoro::Task<void> clearLocalScoutingReports();
-    QCoro::Task<void> clearLocalPitReports();
-    QCoro::Task<void> clearLocalMatches();
-    QCoro::Task<void> clearLocalEventData();
-    QCoro::Task<void> clearLocalDriveReminders();
+    QCoro::Task<void> clearLocalScoutingReports(SessionWork session);
+    QCoro::Task<void> clearLocalPitReports(SessionWork session);
+    QCoro::Task<void> clearLocalMatches(SessionWork session);
+    QCoro::Task<void> clearLocalEventData(SessionWork session);
+    QCoro::Task<void> clearLocalDriveReminders(SessionWork session);
 
     // ---- Predictions, reminders, corrections ----
     // Newest first; a prediction whose id is already saved is not added again.
-    QCoro::Task<void> saveLocalPrediction(SavedPrediction prediction);
-    QCoro::Task<void> deleteLocalPrediction(QString id);
-    QCoro::Task<void> clearLocalPredictions();
-    QCoro::Task<void> addDriveReminder(DriveReminder reminder);
-    QCoro::Task<void> removeDriveReminder(QString id);
-    void setCorrections(const QList<MatchCorrection> &corrections); // memory only
-    void resolveCorrection(const QString &matchKey);
+    QCoro::Task<void> saveLocalPrediction(SessionWork session, SavedPrediction prediction);
+    QCoro::Task<void> deleteLocalPrediction(SessionWork session, QString id);
+    QCoro::Task<void> clearLocalPredictions(SessionWork session);
+    QCoro::Task<void> addDriveReminder(SessionWork session, DriveReminder reminder);
+    QCoro::Task<void> removeDriveReminder(SessionWork session, QString id);
+    void setCorrections(const SessionWork &session, const QList<MatchCorrection> &corrections); // memory only
+    void resolveCorrection(const SessionWork &session, const QString &matchKey);
 
     // ---- Viewed markers and derived state ----
     void markReportsViewed();
@@ -274,7 +282,9 @@ public:
     // ---- Join codes ----
     // From a join link: kept for the shell when signed in, else stored until the next sign-in.
     void handleIncomingJoinCode(const QString &joinCode);
-    void clearIncomingJoinCode() { incomingJoinCode_.reset(); } // no notification
+    // Taken by the work that acts on it; no notification. Kept when that work's session has
+    // ended: the code is still to be used.
+    void clearIncomingJoinCode(const SessionWork &session);
 
 Q_SIGNALS:
     void changed();
@@ -292,6 +302,9 @@ Q_SIGNALS:
 
 private:
     PreferencesStore &prefs() const;
+    // Whether a change asked under `session` may land: only while it is the session held (a
+    // log line says what was dropped otherwise).
+    bool mayChangeUnder(const SessionWork &session, const char *call) const;
     void notifyListeners() { Q_EMIT changed(); }
 
     // Settings (app_controller_settings.cpp).

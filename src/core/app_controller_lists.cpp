@@ -283,8 +283,10 @@ QCoro::Task<void> AppController::removeListKeys(QStringList listKeys)
     co_return;
 }
 
-QCoro::Task<void> AppController::clearLocalScoutingReports()
+QCoro::Task<void> AppController::clearLocalScoutingReports(SessionWork session)
 {
+    if (!mayChangeUnder(session, "clearLocalScoutingReports"))
+        co_return;
     scoutingReports_ = {};
     encoded_->match.distrust(); // emptied without a save
     const QStringList removed{keys::scoutingReports};
@@ -292,8 +294,10 @@ QCoro::Task<void> AppController::clearLocalScoutingReports()
     notifyListeners();
 }
 
-QCoro::Task<void> AppController::clearLocalPitReports()
+QCoro::Task<void> AppController::clearLocalPitReports(SessionWork session)
 {
+    if (!mayChangeUnder(session, "clearLocalPitReports"))
+        co_return;
     pitReports_ = {};
     encoded_->pit.distrust(); // emptied without a save
     const QStringList removed{keys::pitReports};
@@ -301,16 +305,20 @@ QCoro::Task<void> AppController::clearLocalPitReports()
     notifyListeners();
 }
 
-QCoro::Task<void> AppController::clearLocalMatches()
+QCoro::Task<void> AppController::clearLocalMatches(SessionWork session)
 {
+    if (!mayChangeUnder(session, "clearLocalMatches"))
+        co_return;
     matches_ = {};
     const QStringList removed{keys::matches};
     co_await removeListKeys(removed);
     notifyListeners();
 }
 
-QCoro::Task<void> AppController::clearLocalEventData()
+QCoro::Task<void> AppController::clearLocalEventData(SessionWork session)
 {
+    if (!mayChangeUnder(session, "clearLocalEventData"))
+        co_return;
     events_ = {};
     eventTeams_ = {};
     eventMatches_ = {};
@@ -320,8 +328,10 @@ QCoro::Task<void> AppController::clearLocalEventData()
     notifyListeners();
 }
 
-QCoro::Task<void> AppController::clearLocalDriveReminders()
+QCoro::Task<void> AppController::clearLocalDriveReminders(SessionWork session)
 {
+    if (!mayChangeUnder(session, "clearLocalDriveReminders"))
+        co_return;
     driveReminders_ = {};
     const QStringList removed{keys::driveReminders};
     co_await removeListKeys(removed);

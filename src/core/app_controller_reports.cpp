@@ -40,8 +40,10 @@ QJsonObject AppController::serverBody(QJsonObject report) const
     return report;
 }
 
-QCoro::Task<void> AppController::addScoutingReport(ScoutingReport report)
+QCoro::Task<void> AppController::addScoutingReport(SessionWork session, ScoutingReport report)
 {
+    if (!mayChangeUnder(session, "addScoutingReport"))
+        co_return;
     controller_detail::appendThenSave(scoutingReports_, encoded_->match, report,
                                       [this](const auto &list, ListChange change) { saveList(keys::scoutingReports, list, change); });
     outbox_->queue({PendingReportOp{ReportKind::match, ReportChange::create, report.id, serverBody(report.toJson())}});
@@ -49,8 +51,10 @@ QCoro::Task<void> AppController::addScoutingReport(ScoutingReport report)
     co_return;
 }
 
-QCoro::Task<void> AppController::addPitReport(PitScoutingReport report)
+QCoro::Task<void> AppController::addPitReport(SessionWork session, PitScoutingReport report)
 {
+    if (!mayChangeUnder(session, "addPitReport"))
+        co_return;
     controller_detail::appendThenSave(pitReports_, encoded_->pit, report,
                                       [this](const auto &list, ListChange change) { saveList(keys::pitReports, list, change); });
     outbox_->queue({PendingReportOp{ReportKind::pit, ReportChange::create, report.id, serverBody(report.toJson())}});
@@ -58,8 +62,10 @@ QCoro::Task<void> AppController::addPitReport(PitScoutingReport report)
     co_return;
 }
 
-QCoro::Task<bool> AppController::updateScoutingReport(ScoutingReport report)
+QCoro::Task<bool> AppController::updateScoutingReport(SessionWork session, ScoutingReport report)
 {
+    if (!mayChangeUnder(session, "updateScoutingReport"))
+        co_return false;
     const qsizetype index = indexOfId(scoutingReports_, report.id);
     if (index < 0)
         co_return false;
@@ -70,8 +76,10 @@ QCoro::Task<bool> AppController::updateScoutingReport(ScoutingReport report)
     co_return true;
 }
 
-QCoro::Task<bool> AppController::updatePitReport(PitScoutingReport report)
+QCoro::Task<bool> AppController::updatePitReport(SessionWork session, PitScoutingReport report)
 {
+    if (!mayChangeUnder(session, "updatePitReport"))
+        co_return false;
     const qsizetype index = indexOfId(pitReports_, report.id);
     if (index < 0)
         co_return false;
@@ -82,8 +90,10 @@ QCoro::Task<bool> AppController::updatePitReport(PitScoutingReport report)
     co_return true;
 }
 
-QCoro::Task<void> AppController::deleteReport(QString id)
+QCoro::Task<void> AppController::deleteReport(SessionWork session, QString id)
 {
+    if (!mayChangeUnder(session, "deleteReport"))
+        co_return;
     // Each list leaves memory only once the store has it without the report: a refused write
     // keeps the report, and queues nothing for the server.
     bool removed = false;
@@ -109,16 +119,20 @@ QCoro::Task<void> AppController::deleteReport(QString id)
     co_return;
 }
 
-QCoro::Task<void> AppController::saveScoutingReportsBatch(QList<ScoutingReport> reports)
+QCoro::Task<void> AppController::saveScoutingReportsBatch(SessionWork session, QList<ScoutingReport> reports)
 {
+    if (!mayChangeUnder(session, "saveScoutingReportsBatch"))
+        co_return;
     scoutingReports_.append(reports);
     saveList(keys::scoutingReports, scoutingReports_);
     notifyListeners();
     co_return;
 }
 
-QCoro::Task<void> AppController::savePitReportsBatch(QList<PitScoutingReport> reports)
+QCoro::Task<void> AppController::savePitReportsBatch(SessionWork session, QList<PitScoutingReport> reports)
 {
+    if (!mayChangeUnder(session, "savePitReportsBatch"))
+        co_return;
     pitReports_.append(reports);
     saveList(keys::pitReports, pitReports_);
     notifyListeners();
@@ -127,8 +141,10 @@ QCoro::Task<void> AppController::savePitReportsBatch(QList<PitScoutingReport> re
 
 // ---- Predictions, reminders, corrections ----
 
-QCoro::Task<void> AppController::saveLocalPrediction(SavedPrediction prediction)
+QCoro::Task<void> AppController::saveLocalPrediction(SessionWork session, SavedPrediction prediction)
 {
+    if (!mayChangeUnder(session, "saveLocalPrediction"))
+        co_return;
     // Saving the same prediction twice (a double tap) keeps one.
     if (indexOfId(savedPredictions_, prediction.id) >= 0)
         co_return;
@@ -141,46 +157,58 @@ QCoro::Task<void> AppController::saveLocalPrediction(SavedPrediction prediction)
     notifyListeners();
 }
 
-QCoro::Task<void> AppController::deleteLocalPrediction(QString id)
+QCoro::Task<void> AppController::deleteLocalPrediction(SessionWork session, QString id)
 {
+    if (!mayChangeUnder(session, "deleteLocalPrediction"))
+        co_return;
     savedPredictions_.removeIf([&id](const SavedPrediction &p) { return p.id == id; });
     saveList(keys::savedPredictions, savedPredictions_);
     notifyListeners();
     co_return;
 }
 
-QCoro::Task<void> AppController::clearLocalPredictions()
+QCoro::Task<void> AppController::clearLocalPredictions(SessionWork session)
 {
+    if (!mayChangeUnder(session, "clearLocalPredictions"))
+        co_return;
     savedPredictions_ = {};
     saveList(keys::savedPredictions, savedPredictions_);
     notifyListeners();
     co_return;
 }
 
-QCoro::Task<void> AppController::addDriveReminder(DriveReminder reminder)
+QCoro::Task<void> AppController::addDriveReminder(SessionWork session, DriveReminder reminder)
 {
+    if (!mayChangeUnder(session, "addDriveReminder"))
+        co_return;
     driveReminders_.append(reminder);
     saveList(keys::driveReminders, driveReminders_);
     notifyListeners();
     co_return;
 }
 
-QCoro::Task<void> AppController::removeDriveReminder(QString id)
+QCoro::Task<void> AppController::removeDriveReminder(SessionWork session, QString id)
 {
+    if (!mayChangeUnder(session, "removeDriveReminder"))
+        co_return;
     driveReminders_.removeIf([&id](const DriveReminder &r) { return r.id == id; });
     saveList(keys::driveReminders, driveReminders_);
     notifyListeners();
     co_return;
 }
 
-void AppController::setCorrections(const QList<MatchCorrection> &corrections)
+void AppController::setCorrections(const SessionWork &session, const QList<MatchCorrection> &corrections)
 {
+    if (!mayChangeUnder(session, "setCorrections"))
+        return;
     corrections_ = corrections;
     notifyListeners();
 }
 
-void AppController::resolveCorrection(const QString &matchKey)
+void AppController::resolveCorrection(const SessionWork &session, const QString &matchKey)
 {
+    if (!mayChangeUnder(session, "resolveCorrection"))
+        return;
     corrections_ = correctionsAfterResolving(corrections_, matchKey, eventMatches_);
     notifyListeners();
 }

@@ -153,8 +153,10 @@ void AppController::setDevToolsEnabled(bool on)
     notifyListeners();
 }
 
-void AppController::completeOnboarding()
+void AppController::completeOnboarding(const SessionWork &session)
 {
+    if (!mayChangeUnder(session, "completeOnboarding"))
+        return;
     onboardingComplete_ = true;
     PreferencesStore &store = prefs();
     keys::noteWrite(store.setBool(keys::onboardingComplete, true), store, keys::onboardingComplete);

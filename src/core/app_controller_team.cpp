@@ -386,6 +386,12 @@ QCoro::Task<void> AppController::adoptSyncedTeam(SessionWork session, QJsonObjec
 
 // ---- Join codes ----
 
+void AppController::clearIncomingJoinCode(const SessionWork &session)
+{
+    if (mayChangeUnder(session, "clearIncomingJoinCode"))
+        incomingJoinCode_.reset();
+}
+
 void AppController::handleIncomingJoinCode(const QString &joinCode)
 {
     if (auth_ && auth_->isLoggedIn()) {

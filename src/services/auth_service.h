@@ -164,7 +164,8 @@ public:
     // be signed out (then the held sign-in completes) or keeps it (then the held sign-in is
     // ended on the server).
     bool awaitsAccountSwitch() const { return heldSignIn_.has_value(); }
-    QCoro::Task<void> completeAccountSwitch();
+    // Gives the session the held sign-in began (none when nothing was held).
+    QCoro::Task<SessionWork> completeAccountSwitch();
     QCoro::Task<void> cancelAccountSwitch();
 
 Q_SIGNALS:

@@ -133,19 +133,24 @@ QCoro::Task<bool> AuthService::acceptSignIn(QJsonObject reply, QString identifie
     co_return true;
 }
 
-QCoro::Task<void> AuthService::completeAccountSwitch()
+QCoro::Task<SessionWork> AuthService::completeAccountSwitch()
 {
     if (!heldSignIn_)
-        co_return;
+        co_return SessionWork();
     const HeldSignIn held = *heldSignIn_;
     heldSignIn_.reset();
     if (!held.identifier.isEmpty())
         signInName_ = held.identifier;
     QPointer<AuthService> self(this);
     storage_.resumeAfterRefusal();
-    co_await saveTokens(held.access, held.refresh, held.email, true, TokenSource::signIn);
+    // The sign-in's session begins before the keyring's writes wait: it is the one the caller's
+    // work after the switch goes under.
+    QCoro::Task<void> saving = saveTokens(held.access, held.refresh, held.email, true, TokenSource::signIn);
+    const SessionWork begun = sessionWork();
+    co_await saving;
     if (self)
         triggerOacRegistration();
+    co_return begun;
 }
 
 bool AuthService::signInNeedsSwitch(const std::optional<QString> &newId, const std::optional<QString> &newEmail) const

@@ -142,14 +142,14 @@ QCoro::Task<bool> confirmAccountSwitch(QPointer<QWidget> parent, QPointer<AppCon
         co_await controller->factoryReset();
         if (!auth || !controller)
             co_return false;
-        co_await auth->completeAccountSwitch();
-        if (!auth || !controller)
+        const SessionWork session = co_await auth->completeAccountSwitch();
+        if (!auth || !controller || !session.current())
             co_return false;
         const QString name = usernameAfterSignIn(auth->email(), typedIdentifier);
         if (!name.isEmpty())
             controller->setUsername(name);
         // Signed in already: the first-run pages have nothing left to ask.
-        controller->completeOnboarding();
+        controller->completeOnboarding(session);
         controller->syncRun().kick();
         co_return true;
     } catch (const std::exception &e) {

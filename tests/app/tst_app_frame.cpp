@@ -121,7 +121,7 @@ private Q_SLOTS:
         QCOMPARE(frame.page(), AppFrame::Page::onboarding);
         QVERIFY(frame.snackBars());
 
-        controller.completeOnboarding();
+        controller.completeOnboarding(controller.sessionWork());
         QVERIFY(controller.onboardingComplete());
         QCOMPARE(frame.page(), AppFrame::Page::shell);
 
@@ -138,7 +138,7 @@ private Q_SLOTS:
         AppWorld world;
         refuseClient(world);
         AppController &controller = world.bootstrapped();
-        controller.completeOnboarding(); // a refusal wins over everything else
+        controller.completeOnboarding(controller.sessionWork()); // a refusal wins over everything else
         AppFrame frame(controller, world.services());
 
         QCOMPARE(frame.page(), AppFrame::Page::updateRequired);

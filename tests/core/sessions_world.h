@@ -143,7 +143,7 @@ inline void runSignedInAsAnn(Computer &computer, PreferencesStore &prefs, const 
     run.start();
     QCOMPARE(run.signIn(kAnn).type, AuthResultType::success);
     QTRY_VERIFY(run.oac.oacToken()); // the device's offline credential too
-    run.controller.completeOnboarding();
+    run.controller.completeOnboarding(run.controller.sessionWork());
     if (also)
         also(run);
 }
@@ -187,7 +187,7 @@ inline std::unique_ptr<Run> signedIn(Computer &computer, PreferencesStore &prefs
     run->start();
     if (run->signIn(who).type != AuthResultType::success)
         return nullptr;
-    run->controller.completeOnboarding();
+    run->controller.completeOnboarding(run->controller.sessionWork());
     if (!QTest::qWaitFor([&run, &who] { return run->oac.oacUserId() == idOf(who); }, 5000))
         return nullptr;
     run->settle();

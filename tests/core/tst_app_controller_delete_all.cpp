@@ -254,7 +254,7 @@ private Q_SLOTS:
             world.storeJson("scoutingReports", ScoutingReport::listToJson(reports));
         AppController &c = world.bootstrapped();
         if (!asText)
-            runTask(c.saveScoutingReportsBatch(reports));
+            runTask(c.saveScoutingReportsBatch(c.sessionWork(), reports));
         QCOMPARE(c.scoutingReports().size(), count);
         world.standIn.setMatchReports(held);
         qsizetype storedAtFirstSend = -1;

@@ -296,7 +296,7 @@ private Q_SLOTS:
             QCOMPARE(world.backend().requestsTo("GET", "/api/reports/match").last().query.queryItemValue("event_code"),
                      QString("2026new"));
             world.waitForSyncRun();
-            runTask(c.saveScoutingReportsBatch({matchReport("r2")}));
+            runTask(c.saveScoutingReportsBatch(c.sessionWork(), {matchReport("r2")}));
         }
     }
 

@@ -142,7 +142,7 @@ private Q_SLOTS:
         for (int i = 0; i < 30; ++i)
             many.append(matchReport(QStringLiteral("w%1").arg(i)));
         for (const ScoutingReport &report : many)
-            runTask(c.addScoutingReport(report));
+            runTask(c.addScoutingReport(c.sessionWork(), report));
         QCOMPARE(probe.takeWrites(), QStringList(30, "INSERT"));
 
         ScoutingReport edited = matchReport("w7");
@@ -152,14 +152,22 @@ private Q_SLOTS:
             std::function<void()> change;
             QStringList writes;
         } steps[] = {
-            {"add", [&] { runTask(c.addScoutingReport(matchReport("a"))); }, {"INSERT"}},
-            {"edit a waiting create (folds into it)", [&] { QVERIFY(runTask(c.updateScoutingReport(edited))); },
+            {"add", [&] { runTask(c.addScoutingReport(c.sessionWork(), matchReport("a"))); }, {"INSERT"}},
+            {"edit a waiting create (folds into it)",
+             [&] { QVERIFY(runTask(c.updateScoutingReport(c.sessionWork(), edited))); },
              {"UPDATE"}},
-            {"edit it again", [&] { edited.notes = "v3"; QVERIFY(runTask(c.updateScoutingReport(edited))); },
+            {"edit it again",
+             [&] {
+                 edited.notes = "v3";
+                 QVERIFY(runTask(c.updateScoutingReport(c.sessionWork(), edited)));
+             },
              {"UPDATE"}},
-            {"delete the last (the deletion stored, then its create dropped)", [&] { runTask(c.deleteReport("a")); },
+            {"delete the last (the deletion stored, then its create dropped)",
+             [&] { runTask(c.deleteReport(c.sessionWork(), "a")); },
              {"INSERT", "DELETE"}},
-            {"delete one in the middle", [&] { runTask(c.deleteReport("w12")); }, {"INSERT", "DELETE"}},
+            {"delete one in the middle",
+             [&] { runTask(c.deleteReport(c.sessionWork(), "w12")); },
+             {"INSERT", "DELETE"}},
         };
         for (const auto &step : steps) {
             step.change();
@@ -179,11 +187,11 @@ private Q_SLOTS:
         FileProbe probe(w.file.path());
         AppController &c = w.start();
         for (const char *id : {"r1", "r2", "r3", "r4"})
-            runTask(c.addScoutingReport(matchReport(id)));
+            runTask(c.addScoutingReport(c.sessionWork(), matchReport(id)));
         ScoutingReport edited = matchReport("r1");
         edited.notes = "later";
-        QVERIFY(runTask(c.updateScoutingReport(edited)));
-        runTask(c.deleteReport("r3"));
+        QVERIFY(runTask(c.updateScoutingReport(c.sessionWork(), edited)));
+        runTask(c.deleteReport(c.sessionWork(), "r3"));
         const QStringList before = described(c.pendingReportOps());
         QCOMPARE(before, QStringList({"match create r1=later", "match create r2", "match create r4",
                                       "match delete r3"}));
@@ -211,7 +219,7 @@ private Q_SLOTS:
         AppController &c = w.start(); // no session yet: the reports wait
         const QStringList ids{"r1", "r2", "r3", "r4", "r5"};
         for (const QString &id : ids)
-            runTask(c.addScoutingReport(matchReport(id)));
+            runTask(c.addScoutingReport(c.sessionWork(), matchReport(id)));
         QStringList posted;
         w.world.backend().setHandler("POST", kMatchPath, [&posted](const RecordedRequest &request) {
             posted.append(request.jsonObject().value_or(QJsonObject()).value("id").toString());
@@ -244,7 +252,7 @@ private Q_SLOTS:
         QList<ScoutingReport> reports;
         for (int i = 0; i < 60; ++i)
             reports.append(matchReport(QStringLiteral("d%1").arg(i)));
-        runTask(c.saveScoutingReportsBatch(reports));
+        runTask(c.saveScoutingReportsBatch(c.sessionWork(), reports));
         w.world.backend().setHandler("DELETE", kMatchPath + "/*", [](const RecordedRequest &request) {
             return ScriptedReply::json(request.path.endsWith("/d7") ? 503 : 200, QByteArray("{}"));
         });
@@ -283,7 +291,7 @@ private Q_SLOTS:
 
         AppController &c = w.start();
         QCOMPARE(described(c.pendingReportOps()), earlier);
-        runTask(c.addScoutingReport(matchReport("r9")));
+        runTask(c.addScoutingReport(c.sessionWork(), matchReport("r9")));
         QCOMPARE(described(c.pendingReportOps()), earlier + QStringList{"match create r9"});
 
         if (refused) {
@@ -344,7 +352,7 @@ private Q_SLOTS:
         const QList<ScoutingReport> read = c.scoutingReports();
         QCOMPARE(read, reports);
         const ScoutingReport added = bench::makeMatchReport(1000);
-        runTask(c.addScoutingReport(added));
+        runTask(c.addScoutingReport(c.sessionWork(), added));
         reports.append(added);
         QCOMPARE(c.scoutingReports(), reports);
         QCOMPARE(read.size(), 300); // a copy taken before the add is not changed by it
@@ -354,10 +362,10 @@ private Q_SLOTS:
 
         // Later changes after the first one, told and not, still store the whole encoding.
         reports[5].notes = "edited";
-        QVERIFY(runTask(c.updateScoutingReport(reports[5])));
-        runTask(c.deleteReport(reports[0].id));
+        QVERIFY(runTask(c.updateScoutingReport(c.sessionWork(), reports[5])));
+        runTask(c.deleteReport(c.sessionWork(), reports[0].id));
         reports.removeFirst();
-        runTask(c.saveScoutingReportsBatch({bench::makeMatchReport(1001)}));
+        runTask(c.saveScoutingReportsBatch(c.sessionWork(), {bench::makeMatchReport(1001)}));
         reports.append(bench::makeMatchReport(1001));
         QCOMPARE(w.store->getText("scoutingReports"), std::optional<QByteArray>(wholeEncode(reports)));
         QCOMPARE(w.start().scoutingReports(), reports);

@@ -123,7 +123,7 @@ private Q_SLOTS:
         QCOMPARE(world.prefs.getString("scoutingReports__unreadable"), std::optional<QString>(text));
 
         // The copy survives the next save of the list.
-        runTask(c.saveScoutingReportsBatch({matchReport("r2")}));
+        runTask(c.saveScoutingReportsBatch(c.sessionWork(), {matchReport("r2")}));
         QCOMPARE(world.storedArray("scoutingReports").size(), 1);
         QCOMPARE(world.prefs.getString("scoutingReports__unreadable"), std::optional<QString>(text));
     }
@@ -150,9 +150,9 @@ private Q_SLOTS:
         QVERIFY(!fallback.listsLoaded());
 
         LogCapture log;
-        runTask(fallback.addScoutingReport(matchReport("new")));
-        runTask(fallback.saveLocalPrediction(prediction("200")));
-        runTask(fallback.clearLocalScoutingReports());
+        runTask(fallback.addScoutingReport(fallback.sessionWork(), matchReport("new")));
+        runTask(fallback.saveLocalPrediction(fallback.sessionWork(), prediction("200")));
+        runTask(fallback.clearLocalScoutingReports(fallback.sessionWork()));
         QCOMPARE(world.prefs.getString("scoutingReports"), std::optional<QString>(storedReports));
         QCOMPARE(world.prefs.getString("savedPredictions"), std::optional<QString>(storedPredictions));
         QVERIFY(log.contains("\"scoutingReports\" not written"));
@@ -160,7 +160,7 @@ private Q_SLOTS:
         // Once read, the lists are written as usual.
         AppController &restored = world.make();
         restored.restoreLocalState();
-        runTask(restored.addScoutingReport(matchReport("new")));
+        runTask(restored.addScoutingReport(restored.sessionWork(), matchReport("new")));
         QCOMPARE(idsOf(ScoutingReport::listFromJson(world.storedArray("scoutingReports"))), QStringList({"r1", "new"}));
     }
 
@@ -171,7 +171,7 @@ private Q_SLOTS:
         c.restoreLocalState();
         world.prefs.failWrites = true;
         QVERIFY_THROWS_EXCEPTION(PreferencesWriteError,
-                                 runTask(c.addDriveReminder(DriveReminder{"d1", "x", "all", {}})));
+                                 runTask(c.addDriveReminder(c.sessionWork(), DriveReminder{"d1", "x", "all", {}})));
     }
 
     void predictionsNewestFirstWithoutDuplicates()
@@ -179,9 +179,9 @@ private Q_SLOTS:
         ControllerWorld world;
         AppController &c = world.bootstrapped();
         QSignalSpy changed(&c, &AppController::changed);
-        runTask(c.saveLocalPrediction(prediction("100")));
-        runTask(c.saveLocalPrediction(prediction("200")));
-        runTask(c.saveLocalPrediction(prediction("100")));
+        runTask(c.saveLocalPrediction(c.sessionWork(), prediction("100")));
+        runTask(c.saveLocalPrediction(c.sessionWork(), prediction("200")));
+        runTask(c.saveLocalPrediction(c.sessionWork(), prediction("100")));
         QCOMPARE(changed.count(), 2);
         QStringList ids;
         for (const auto &p : c.savedPredictions())
@@ -189,9 +189,9 @@ private Q_SLOTS:
         QCOMPARE(ids, QStringList({"200", "100"}));
         QCOMPARE(world.storedArray("savedPredictions").first().toObject().value("id").toString(), QString("200"));
 
-        runTask(c.deleteLocalPrediction("200"));
+        runTask(c.deleteLocalPrediction(c.sessionWork(), "200"));
         QCOMPARE(world.storedArray("savedPredictions").size(), 1);
-        runTask(c.clearLocalPredictions());
+        runTask(c.clearLocalPredictions(c.sessionWork()));
         QVERIFY(c.savedPredictions().isEmpty());
         QCOMPARE(world.prefs.getString("savedPredictions"), std::optional<QString>("[]"));
     }
@@ -200,16 +200,16 @@ private Q_SLOTS:
     {
         ControllerWorld world;
         AppController &c = world.bootstrapped();
-        runTask(c.addDriveReminder(DriveReminder{"d1", "Defend", "teleop", Clock::instance().now()}));
-        runTask(c.addDriveReminder(DriveReminder{"d2", "Climb", "endgame", Clock::instance().now()}));
-        runTask(c.removeDriveReminder("d1"));
+        runTask(c.addDriveReminder(c.sessionWork(), DriveReminder{"d1", "Defend", "teleop", Clock::instance().now()}));
+        runTask(c.addDriveReminder(c.sessionWork(), DriveReminder{"d2", "Climb", "endgame", Clock::instance().now()}));
+        runTask(c.removeDriveReminder(c.sessionWork(), "d1"));
         QCOMPARE(c.driveReminders().size(), 1);
         QCOMPARE(world.storedArray("driveReminders").first().toObject().value("id").toString(), QString("d2"));
 
         QSignalSpy changed(&c, &AppController::changed);
-        c.setCorrections({{"qm1", "1"}, {"qm2", "2"}, {"qm1", "1"}});
-        c.resolveCorrection("qm1");
-        c.resolveCorrection("qm9");
+        c.setCorrections(c.sessionWork(), {{"qm1", "1"}, {"qm2", "2"}, {"qm1", "1"}});
+        c.resolveCorrection(c.sessionWork(), "qm1");
+        c.resolveCorrection(c.sessionWork(), "qm9");
         QCOMPARE(changed.count(), 3);
         QCOMPARE(c.corrections(), QList<MatchCorrection>({{"qm2", "2"}}));
         QVERIFY(!world.prefs.keys().join(',').contains("orrection"));
@@ -222,8 +222,8 @@ private Q_SLOTS:
         AppController &c = world.make();
         c.restoreLocalState();
         QSignalSpy changed(&c, &AppController::changed);
-        runTask(c.clearLocalEventData());
-        runTask(c.clearLocalMatches());
+        runTask(c.clearLocalEventData(c.sessionWork()));
+        runTask(c.clearLocalMatches(c.sessionWork()));
         QCOMPARE(changed.count(), 2);
         QCOMPARE(sizes(c), QList<int>({0, 1, 1, 1, 1, 0, 0, 0, 1}));
         for (const QString key : {"events", "eventTeams", "eventMatches", "matches"})
@@ -252,11 +252,11 @@ private Q_SLOTS:
         QCOMPARE(changed.count(), 1);
 
         // A count that fell is stored too; only a rise above it is new again.
-        runTask(c.deleteReport("r1"));
+        runTask(c.deleteReport(c.sessionWork(), "r1"));
         c.markReportsViewed();
         QCOMPARE(world.prefs.getInt("lastViewedReportCount"), 2);
         QVERIFY(!c.hasNewReports());
-        runTask(c.addScoutingReport(matchReport("r4", "team-1")));
+        runTask(c.addScoutingReport(c.sessionWork(), matchReport("r4", "team-1")));
         QVERIFY(c.hasNewReports());
     }
 
@@ -300,7 +300,7 @@ private Q_SLOTS:
         ControllerWorld world;
         AppController &c = world.bootstrapped();
         const QList<ScoutingReport> before = c.scoutingReports();
-        runTask(c.addScoutingReport(matchReport("r1")));
+        runTask(c.addScoutingReport(c.sessionWork(), matchReport("r1")));
         QVERIFY(before.isEmpty());
         QCOMPARE(c.scoutingReports().size(), 1);
     }
@@ -330,15 +330,15 @@ private Q_SLOTS:
         world.waitForSyncRun();
         QVERIFY(!moved());
 
-        runTask(c.addPitReport(pitReport("p1")));
+        runTask(c.addPitReport(c.sessionWork(), pitReport("p1")));
         QVERIFY(moved());
         ScoutingReport changed = c.scoutingReports().constFirst();
         changed.notes = QStringLiteral("changed");
-        QVERIFY(runTask(c.updateScoutingReport(changed)));
+        QVERIFY(runTask(c.updateScoutingReport(c.sessionWork(), changed)));
         QVERIFY(moved());
-        runTask(c.deleteReport("p1"));
+        runTask(c.deleteReport(c.sessionWork(), "p1"));
         QVERIFY(moved());
-        runTask(c.clearLocalScoutingReports());
+        runTask(c.clearLocalScoutingReports(c.sessionWork()));
         QVERIFY(moved());
     }
 };

@@ -43,7 +43,7 @@ private Q_SLOTS:
         AppController &c = world.bootstrapped();
         world.backend().setReply("POST", kMatchPath, ScriptedReply::json(503, QByteArray("{}")));
 
-        runTask(c.addScoutingReport(matchReport("r1")));
+        runTask(c.addScoutingReport(c.sessionWork(), matchReport("r1")));
         QTRY_COMPARE(world.backend().countOf("POST", kMatchPath), 1);
         QTRY_VERIFY(!c.isFlushingOutbox());
         QCOMPARE(c.pendingReportOps().size(), 1);
@@ -72,12 +72,12 @@ private Q_SLOTS:
         ControllerWorld world;
         world.signIn();
         AppController &c = world.bootstrapped();
-        runTask(c.addScoutingReport(matchReport("r1")));
+        runTask(c.addScoutingReport(c.sessionWork(), matchReport("r1")));
         QTRY_VERIFY(c.pendingReportOps().isEmpty());
         world.standIn.setMatchReports(QJsonArray{serverItem("r1"), serverItem("r2")});
         world.backend().setReply("DELETE", kMatchPath + "/r1", ScriptedReply::json(500, QByteArray("{}")));
 
-        runTask(c.deleteReport("r1"));
+        runTask(c.deleteReport(c.sessionWork(), "r1"));
         QTRY_COMPARE(world.backend().countOf("DELETE", kMatchPath + "/r1"), 1);
         QTRY_VERIFY(!c.isFlushingOutbox());
 
@@ -104,7 +104,7 @@ private Q_SLOTS:
                                    ScriptedReply::json(422, QByteArray("{\"detail\":\"match 12 is not played yet\"}")));
         QSignalSpy notices(c, &AppController::memberNotice);
         LogCapture log;
-        runTask(c->addScoutingReport(matchReport("r1")));
+        runTask(c->addScoutingReport(c->sessionWork(), matchReport("r1")));
         QTRY_COMPARE(world.backend().countOf("POST", kMatchPath), 1);
         QTRY_VERIFY(c->pendingReportOps().isEmpty());
         QVERIFY2(log.contains("(status 422)"), qPrintable(log.lines().join('\n')));
@@ -131,7 +131,7 @@ private Q_SLOTS:
         // Edited: sent again as a create (the server never had it), and the mark goes.
         ScoutingReport edited = matchReport("r1");
         edited.notes = QStringLiteral("fixed");
-        QVERIFY(runTask(c->updateScoutingReport(edited)));
+        QVERIFY(runTask(c->updateScoutingReport(c->sessionWork(), edited)));
         QCOMPARE(c->refusedReason(ReportKind::match, "r1"), std::nullopt);
         QTRY_COMPARE(world.backend().countOf("POST", kMatchPath), 2);
         QTRY_VERIFY(c->pendingReportOps().isEmpty());
@@ -178,11 +178,11 @@ private Q_SLOTS:
         ScoutingReport changed = server;
         changed.autoFuelScored = 99;
         if (what == "add")
-            runTask(c->addScoutingReport(matchReport("r1")));
+            runTask(c->addScoutingReport(c->sessionWork(), matchReport("r1")));
         else if (what == "edit")
-            QVERIFY(runTask(c->updateScoutingReport(changed)));
+            QVERIFY(runTask(c->updateScoutingReport(c->sessionWork(), changed)));
         else
-            runTask(c->deleteReport("s1"));
+            runTask(c->deleteReport(c->sessionWork(), "s1"));
         QTRY_COMPARE(notices.count(), 1);
         QCOMPARE(notices.first().first().toString(), told);
         if (what == "edit") // not counted while it waits for the server's version
@@ -235,18 +235,18 @@ private Q_SLOTS:
         QSignalSpy notices(c, &AppController::memberNotice);
         ScoutingReport changed = server;
         changed.autoFuelScored = 99;
-        QVERIFY(runTask(c->updateScoutingReport(changed)));
+        QVERIFY(runTask(c->updateScoutingReport(c->sessionWork(), changed)));
         QTRY_COMPARE(notices.count(), 1);
         world.waitForSyncRun();
         QVERIFY(c->refusedReason(ReportKind::match, "s1"));
         const QList<ScoutingReport> first = c->scoutingReportsForStatistics();
         QCOMPARE(first, QList<ScoutingReport>());
         world.backend().setReply("POST", kMatchPath, ScriptedReply::detail(503, QStringLiteral("down")));
-        runTask(c->addScoutingReport(matchReport("r1")));
+        runTask(c->addScoutingReport(c->sessionWork(), matchReport("r1")));
         QCOMPARE(idsOf(c->scoutingReportsForStatistics()), QStringList{"r1"});
         const QList<ScoutingReport> again = c->scoutingReportsForStatistics();
         QVERIFY(again.isSharedWith(c->scoutingReportsForStatistics())); // not made again
-        runTask(c->deleteReport("r1"));
+        runTask(c->deleteReport(c->sessionWork(), "r1"));
         QCOMPARE(c->scoutingReportsForStatistics(), QList<ScoutingReport>());
     }
 
@@ -256,11 +256,11 @@ private Q_SLOTS:
         world.signIn();
         AppController &c = world.bootstrapped();
         world.backend().queueReply("POST", kMatchPath, ScriptedReply::json(422, QByteArray("{}")));
-        runTask(c.addScoutingReport(matchReport("r1")));
+        runTask(c.addScoutingReport(c.sessionWork(), matchReport("r1")));
         QTRY_VERIFY(c.refusedReason(ReportKind::match, "r1").has_value());
         QCOMPARE(*c.refusedReason(ReportKind::match, "r1"), QStringLiteral("status 422"));
 
-        runTask(c.deleteReport("r1"));
+        runTask(c.deleteReport(c.sessionWork(), "r1"));
         QCOMPARE(c.refusedReason(ReportKind::match, "r1"), std::nullopt);
         QTRY_VERIFY(c.pendingReportOps().isEmpty());
         runTask(c.syncRun().kick());
@@ -283,7 +283,7 @@ private Q_SLOTS:
         QStringList order;
         for (int i = 1; i <= 5; ++i) {
             order.append(QStringLiteral("r%1").arg(i));
-            runTask(c.addScoutingReport(matchReport(order.last())));
+            runTask(c.addScoutingReport(c.sessionWork(), matchReport(order.last())));
             QTRY_VERIFY(!c.isFlushingOutbox());
         }
         QCOMPARE(world.backend().countOf("POST", kMatchPath), 1); // only the first add's attempt
@@ -308,9 +308,9 @@ private Q_SLOTS:
         world.signIn();
         AppController &first = world.bootstrapped();
         world.backend().setReply("POST", kMatchPath, ScriptedReply::json(503, QByteArray("{}")));
-        runTask(first.addScoutingReport(matchReport("r1")));
+        runTask(first.addScoutingReport(first.sessionWork(), matchReport("r1")));
         QTRY_VERIFY(!first.isFlushingOutbox());
-        runTask(first.addScoutingReport(matchReport("r2")));
+        runTask(first.addScoutingReport(first.sessionWork(), matchReport("r2")));
         QTRY_COMPARE(world.backend().countOf("POST", kMatchPath), 3); // r1 again, then r2
         QTRY_VERIFY(!first.isFlushingOutbox());
 
@@ -373,12 +373,12 @@ private Q_SLOTS:
         world.signIn();
         AppController &c = world.bootstrapped();
         world.backend().setReply("POST", kMatchPath, ScriptedReply::json(503, QByteArray("{}")));
-        runTask(c.addScoutingReport(matchReport("r1")));
+        runTask(c.addScoutingReport(c.sessionWork(), matchReport("r1")));
         QTRY_VERIFY(!c.isFlushingOutbox());
 
         ScoutingReport edited = matchReport("r1");
         edited.notes = "v2";
-        QVERIFY(runTask(c.updateScoutingReport(edited)));
+        QVERIFY(runTask(c.updateScoutingReport(c.sessionWork(), edited)));
         QTRY_COMPARE(world.backend().countOf("POST", kMatchPath), 2);
         QTRY_VERIFY(!c.isFlushingOutbox());
         QCOMPARE(world.backend().countOf("PUT", kMatchPath + "/r1"), 0);
@@ -388,7 +388,7 @@ private Q_SLOTS:
         QCOMPARE(c.pendingReportOps().first().body.value("notes").toString(), QString("v2"));
 
         // Deleting it drops the waiting create; the deletion itself is still sent.
-        runTask(c.deleteReport("r1"));
+        runTask(c.deleteReport(c.sessionWork(), "r1"));
         QTRY_COMPARE(world.backend().countOf("DELETE", kMatchPath + "/r1"), 1);
         QTRY_VERIFY(c.pendingReportOps().isEmpty());
         QCOMPARE(world.backend().countOf("POST", kMatchPath), 2);

@@ -22,9 +22,9 @@ void storeTeam(PreferencesStore &prefs)
 QCoro::Task<void> addReport(AppController *c, QString kind, QString id)
 {
     if (kind == "pit")
-        co_await c->addPitReport(pitReport(id));
+        co_await c->addPitReport(c->sessionWork(), pitReport(id));
     else
-        co_await c->addScoutingReport(matchReport(id));
+        co_await c->addScoutingReport(c->sessionWork(), matchReport(id));
 }
 
 QCoro::Task<bool> updateReport(AppController *c, QString kind, QString id, QString notes)
@@ -32,11 +32,11 @@ QCoro::Task<bool> updateReport(AppController *c, QString kind, QString id, QStri
     if (kind == "pit") {
         PitScoutingReport r = pitReport(id);
         r.notes = notes;
-        co_return co_await c->updatePitReport(r);
+        co_return co_await c->updatePitReport(c->sessionWork(), r);
     }
     ScoutingReport r = matchReport(id);
     r.notes = notes;
-    co_return co_await c->updateScoutingReport(r);
+    co_return co_await c->updateScoutingReport(c->sessionWork(), r);
 }
 
 } // namespace
@@ -159,7 +159,7 @@ private Q_SLOTS:
         world.prefs.failWrites = true;
         QVERIFY_THROWS_EXCEPTION(PreferencesWriteError, runTask(updateReport(&c, kind, "b", "refused")));
         QVERIFY_THROWS_EXCEPTION(PreferencesWriteError, runTask(addReport(&c, kind, "c")));
-        QVERIFY_THROWS_EXCEPTION(PreferencesWriteError, runTask(c.deleteReport("a")));
+        QVERIFY_THROWS_EXCEPTION(PreferencesWriteError, runTask(c.deleteReport(c.sessionWork(), "a")));
         QCOMPARE(held(), before);
         QCOMPARE(changed.count(), 0);
         QVERIFY(c.pendingReportOps().isEmpty());
@@ -168,7 +168,7 @@ private Q_SLOTS:
         QVERIFY(runTask(updateReport(&c, kind, "a", "edited")));
         QCOMPARE(held(), QStringList({"a=edited", before.at(1)}));
         QCOMPARE(stored(), held());
-        runTask(c.deleteReport("b"));
+        runTask(c.deleteReport(c.sessionWork(), "b"));
         QCOMPARE(held(), QStringList({"a=edited"}));
         QCOMPARE(stored(), held());
     }
@@ -178,13 +178,13 @@ private Q_SLOTS:
         ControllerWorld world;
         world.signIn();
         AppController &c = world.bootstrapped();
-        runTask(c.addScoutingReport(matchReport("shared")));
-        runTask(c.addPitReport(pitReport("shared")));
-        runTask(c.addPitReport(pitReport("p2")));
+        runTask(c.addScoutingReport(c.sessionWork(), matchReport("shared")));
+        runTask(c.addPitReport(c.sessionWork(), pitReport("shared")));
+        runTask(c.addPitReport(c.sessionWork(), pitReport("p2")));
         QTRY_VERIFY(c.pendingReportOps().isEmpty());
 
         QSignalSpy changed(&c, &AppController::changed);
-        runTask(c.deleteReport("shared"));
+        runTask(c.deleteReport(c.sessionWork(), "shared"));
         QCOMPARE(changed.count(), 1);
         QVERIFY(c.scoutingReports().isEmpty());
         QCOMPARE(idsOf(c.pitReports()), QStringList{"p2"});
@@ -194,7 +194,7 @@ private Q_SLOTS:
         // An id in neither list: the lists' bytes are unchanged, so nothing is written or sent.
         const int writes = world.prefs.writeCount;
         const int sent = world.backend().requests().size();
-        runTask(c.deleteReport("nowhere"));
+        runTask(c.deleteReport(c.sessionWork(), "nowhere"));
         QCOMPARE(changed.count(), 2);
         QCOMPARE(world.prefs.writeCount, writes);
         QTest::qWait(50);
@@ -272,7 +272,7 @@ private Q_SLOTS:
             reports.append(matchReport(QString("r-%1").arg(i)));
             held.append(StandInSync::reportItem(reports.last().id, reports.last().toJson()));
         }
-        runTask(c.saveScoutingReportsBatch(reports));
+        runTask(c.saveScoutingReportsBatch(c.sessionWork(), reports));
         world.standIn.setMatchReports(held);
         // The first slice is answered at once, the rest a little later; r-5 is refused, r-40
         // unavailable.
@@ -346,35 +346,35 @@ private Q_SLOTS:
             const char *what;
             std::function<void()> change;
         } steps[] = {
-            {"add", [&] { runTask(c.addScoutingReport(matchReport("a"))); }},
+            {"add", [&] { runTask(c.addScoutingReport(c.sessionWork(), matchReport("a"))); }},
             {"add more",
              [&] {
                  for (const QString id : {"b", "c", "d"})
-                     runTask(c.addScoutingReport(matchReport(id)));
+                     runTask(c.addScoutingReport(c.sessionWork(), matchReport(id)));
              }},
-            {"update in the middle", [&] { runTask(c.updateScoutingReport(edited("b", "one"))); }},
-            {"update the last", [&] { runTask(c.updateScoutingReport(edited("d", "two"))); }},
-            {"delete the first", [&] { runTask(c.deleteReport("a")); }},
-            {"delete in the middle", [&] { runTask(c.deleteReport("c")); }},
+            {"update in the middle", [&] { runTask(c.updateScoutingReport(c.sessionWork(), edited("b", "one"))); }},
+            {"update the last", [&] { runTask(c.updateScoutingReport(c.sessionWork(), edited("d", "two"))); }},
+            {"delete the first", [&] { runTask(c.deleteReport(c.sessionWork(), "a")); }},
+            {"delete in the middle", [&] { runTask(c.deleteReport(c.sessionWork(), "c")); }},
             {"batch",
              [&] {
-                 runTask(c.saveScoutingReportsBatch({matchReport("e"), matchReport("f")}));
+                 runTask(c.saveScoutingReportsBatch(c.sessionWork(), {matchReport("e"), matchReport("f")}));
              }},
-            {"update after the batch", [&] { runTask(c.updateScoutingReport(edited("e", "three"))); }},
+            {"update after the batch", [&] { runTask(c.updateScoutingReport(c.sessionWork(), edited("e", "three"))); }},
             {"local clear, then add",
              [&] {
-                 runTask(c.clearLocalScoutingReports());
-                 runTask(c.addScoutingReport(matchReport("g")));
+                 runTask(c.clearLocalScoutingReports(c.sessionWork()));
+                 runTask(c.addScoutingReport(c.sessionWork(), matchReport("g")));
              }},
             {"delete all, then add",
              [&] {
                  runTask(c.deleteAllMatchReports(c.sessionWork()));
-                 runTask(c.addScoutingReport(matchReport("h")));
+                 runTask(c.addScoutingReport(c.sessionWork(), matchReport("h")));
              }},
             {"delete the only one, then add",
              [&] {
-                 runTask(c.deleteReport("h"));
-                 runTask(c.addScoutingReport(matchReport("i")));
+                 runTask(c.deleteReport(c.sessionWork(), "h"));
+                 runTask(c.addScoutingReport(c.sessionWork(), matchReport("i")));
              }},
         };
         for (const auto &step : steps) {
@@ -392,8 +392,8 @@ private Q_SLOTS:
         world.signIn();
         AppController &c = world.bootstrapped();
         const int sent = world.backend().requests().size();
-        runTask(c.saveScoutingReportsBatch({matchReport("a"), matchReport("b")}));
-        runTask(c.savePitReportsBatch({pitReport("p")}));
+        runTask(c.saveScoutingReportsBatch(c.sessionWork(), {matchReport("a"), matchReport("b")}));
+        runTask(c.savePitReportsBatch(c.sessionWork(), {pitReport("p")}));
         QCOMPARE(idsOf(c.scoutingReports()), QStringList({"a", "b"}));
         QCOMPARE(world.storedArray("pitReports").size(), 1);
         QVERIFY(c.pendingReportOps().isEmpty());

@@ -49,7 +49,7 @@ private Q_SLOTS:
         });
 
         if (reportWaiting)
-            run->controller.addScoutingReport(matchReport(QStringLiteral("r1")));
+            run->controller.addScoutingReport(run->controller.sessionWork(), matchReport(QStringLiteral("r1")));
         run->controller.syncRun().kick();
         QTRY_VERIFY(computer.backend().heldAnswers() > 0);
         QCOMPARE(computer.backend().countOf("POST", kMatch), reportWaiting ? 1 : 0);

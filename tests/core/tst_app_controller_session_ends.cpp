@@ -33,7 +33,7 @@ void signInAgainUnsaved(Computer &computer, PreferencesStore &prefs)
     run.start();
     run.jobs->writes = Answer::refuse;
     QCOMPARE(run.signIn(kAnn).type, AuthResultType::success);
-    run.controller.completeOnboarding();
+    run.controller.completeOnboarding(run.controller.sessionWork());
 }
 
 QCoro::Task<void> sendInto(ChatService *chat, QString conversationId, QString text, bool *done)
@@ -96,7 +96,7 @@ private Q_SLOTS:
                 run.start();
                 if (i > 0) {
                     QCOMPARE(run.signIn(kAnn).type, AuthResultType::success);
-                    run.controller.completeOnboarding();
+                    run.controller.completeOnboarding(run.controller.sessionWork());
                 }
                 run.signOut();
             }
@@ -215,7 +215,7 @@ private Q_SLOTS:
             run.jobs->removals = Answer::refuse;
             run.signOut();
             QCOMPARE(run.signIn(kAnn).type, AuthResultType::success);
-            run.controller.completeOnboarding();
+            run.controller.completeOnboarding(run.controller.sessionWork());
             QTRY_VERIFY(!run.secure.hasUnsaved());
         });
         Run after(computer, prefs);
@@ -258,7 +258,7 @@ private Q_SLOTS:
             Run run(computer, prefs);
             run.start();
             signInWithCredential(run, who);
-            run.controller.completeOnboarding();
+            run.controller.completeOnboarding(run.controller.sessionWork());
             QCOMPARE(computer.backend().countOf("POST", kRegister), 1);
             QVERIFY(*run.oac.oacToken() != earlier);
 
@@ -306,7 +306,7 @@ private Q_SLOTS:
             Run bo(computer, boCopy);
             bo.start();
             signInWithCredential(bo, kBo);
-            bo.controller.completeOnboarding();
+            bo.controller.completeOnboarding(bo.controller.sessionWork());
         }
         const FakeKeychainJobs::Keyring before = *computer.keyring;
         {

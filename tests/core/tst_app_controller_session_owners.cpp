@@ -130,7 +130,7 @@ private Q_SLOTS:
             QVERIFY(run.jobs->heldJobs() > 0); // the sign-out's keyring work still waits
 
             QCOMPARE(run.signIn(next).type, AuthResultType::success);
-            run.controller.completeOnboarding();
+            run.controller.completeOnboarding(run.controller.sessionWork());
             QTRY_COMPARE(run.oac.oacUserId(), std::optional<QString>(idOf(next)));
             run.jobs->release();
             QTRY_COMPARE(run.jobs->heldJobs(), 0);

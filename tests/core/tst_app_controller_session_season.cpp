@@ -163,7 +163,7 @@ private Q_SLOTS:
             computer.clock->advanceMs(90 * 60 * 1000);
             QVERIFY(runTask(run.auth.renewFor(run.auth.sessionWork())));
         }
-        run.controller.completeOnboarding();
+        run.controller.completeOnboarding(run.controller.sessionWork());
         QTRY_VERIFY(!lateCredential.isEmpty());
         const QString earlier = run.oac.oacToken().value_or(QString());
 
@@ -304,7 +304,7 @@ private Q_SLOTS:
         runSignedInAsAnn(computer, disk.store(), [&computer](Run &run) {
             run.syncNow();
             computer.backend().setReply("POST", kMatch, ScriptedReply::json(503, QByteArray("{}")));
-            runTask(run.controller.addScoutingReport(matchReport(QStringLiteral("r1"))));
+            runTask(run.controller.addScoutingReport(run.controller.sessionWork(), matchReport(QStringLiteral("r1"))));
             QTRY_VERIFY(!run.controller.isFlushingOutbox());
         });
 

@@ -180,7 +180,7 @@ private Q_SLOTS:
         QTRY_COMPARE(computer.backend().heldAnswers(), 1);
         run->signOut();
         QCOMPARE(run->signIn(next).type, AuthResultType::success);
-        run->controller.completeOnboarding();
+        run->controller.completeOnboarding(run->controller.sessionWork());
         QStringList teamsSeen;
         connect(&run->controller, &AppController::changed, this, [&run, &teamsSeen] {
             if (const auto team = run->controller.currentTeam())

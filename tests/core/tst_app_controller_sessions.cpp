@@ -77,7 +77,7 @@ private Q_SLOTS:
             // The same account signs in here again, and the keyring refuses its session.
             next.jobs->writes = Answer::refuse;
             QCOMPARE(next.signIn(kAnn).type, AuthResultType::success);
-            next.controller.completeOnboarding();
+            next.controller.completeOnboarding(next.controller.sessionWork());
         }
         computer.clearRequests();
         Run after(computer, prefs);
@@ -150,7 +150,8 @@ private Q_SLOTS:
             earlier.syncNow();
             QVERIFY(earlier.controller.currentTeam());
             computer.backend().setReply("POST", kMatch, ScriptedReply::json(503, QByteArray("{}")));
-            runTask(earlier.controller.addScoutingReport(matchReport(QStringLiteral("r1"))));
+            runTask(earlier.controller.addScoutingReport(earlier.controller.sessionWork(),
+                                                         matchReport(QStringLiteral("r1"))));
             QTRY_VERIFY(!earlier.controller.isFlushingOutbox());
             QCOMPARE(earlier.controller.unsentReports().waiting, 1);
         });
@@ -224,7 +225,7 @@ private Q_SLOTS:
             run.jobs->release();
             QTRY_VERIFY(done);
             QCOMPARE(result, AuthResultType::success);
-            run.controller.completeOnboarding();
+            run.controller.completeOnboarding(run.controller.sessionWork());
             run.settle();
             QTRY_COMPARE(run.jobs->heldJobs(), 0);
             QCOMPARE(computer.keyring->value(keyring_slots::refresh), renewed);
@@ -259,7 +260,7 @@ private Q_SLOTS:
             run.jobs->release();
             QTRY_VERIFY(done);
             QVERIFY(run.auth.signedOutByServer());
-            runTask(run.controller.addScoutingReport(matchReport(QStringLiteral("r1"))));
+            runTask(run.controller.addScoutingReport(run.controller.sessionWork(), matchReport(QStringLiteral("r1"))));
             QCOMPARE(run.controller.unsentReports().waiting, 1);
         }
 
@@ -281,7 +282,7 @@ private Q_SLOTS:
         {
             Run run(computer, prefs);
             run.start();
-            runTask(run.controller.addScoutingReport(matchReport(QStringLiteral("g1"))));
+            runTask(run.controller.addScoutingReport(run.controller.sessionWork(), matchReport(QStringLiteral("g1"))));
             QTRY_VERIFY(!run.controller.isFlushingOutbox());
             run.jobs->writes = Answer::held;
             computer.backend().holdAnswers([](const RecordedRequest &request) { return request.path == kMatch; });
@@ -296,7 +297,7 @@ private Q_SLOTS:
         next.start();
         QVERIFY(!next.auth.holdsAccount());
         QCOMPARE(next.signIn(kBo).type, AuthResultType::success);
-        next.controller.completeOnboarding();
+        next.controller.completeOnboarding(next.controller.sessionWork());
         next.syncNow();
         QCOMPARE(next.controller.unsentReports().waiting, 0);
         const QList<RecordedRequest> posts = computer.backend().requestsTo("POST", kMatch);

@@ -39,7 +39,7 @@ const QList<SetterCase> &setterCases()
         {"device zone", [](AppController &c) { c.setTimeZoneOffset(std::nullopt); }, "timeZoneOffset", QVariant()},
         {"user name", [](AppController &c) { c.setUsername("Ann"); }, "username", QString("Ann")},
         {"dev tools", [](AppController &c) { c.setDevToolsEnabled(true); }, "devToolsEnabled", true},
-        {"onboarding", [](AppController &c) { c.completeOnboarding(); }, "onboardingComplete", true},
+        {"onboarding", [](AppController &c) { c.completeOnboarding(c.sessionWork()); }, "onboardingComplete", true},
         {"chat level", [](AppController &c) { c.setChatNotificationPreference(ChatNotificationPreference::mentions); },
          "chatNotificationPreference", QString("mentions")},
     };
@@ -484,12 +484,12 @@ private Q_SLOTS:
         AppController &c = world.bootstrapped();
         // Every secret of the session is stored, its account id too once the start kept it.
         QVERIFY2(world.auth.storage.values.size() >= 8, qPrintable(world.auth.storage.values.keys().join(",")));
-        runTask(c.addScoutingReport(matchReport("r1")));
+        runTask(c.addScoutingReport(c.sessionWork(), matchReport("r1")));
         c.setThemeMode(ThemeMode::dark);
         c.setUsername("ann");
         c.setTimeZoneOffset(-300);
         c.setChatNotificationPreference(ChatNotificationPreference::none);
-        c.setCorrections({MatchCorrection{"qm1", "1"}});
+        c.setCorrections(c.sessionWork(), {MatchCorrection{"qm1", "1"}});
         const QString oldId = c.userId();
 
         QSignalSpy changed(&c, &AppController::changed);

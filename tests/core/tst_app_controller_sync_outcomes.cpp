@@ -56,7 +56,7 @@ private Q_SLOTS:
 
         // One report the server refuses for good: it stays with its mark.
         world.backend().queueReply("POST", kMatch, ScriptedReply::json(422, QByteArray(R"({"detail":"bad"})")));
-        runTask(c.addScoutingReport(matchReport(QStringLiteral("r0"))));
+        runTask(c.addScoutingReport(c.sessionWork(), matchReport(QStringLiteral("r0"))));
         QTRY_VERIFY(c.refusedReason(ReportKind::match, QStringLiteral("r0")));
 
         // The refusal.
@@ -73,7 +73,7 @@ private Q_SLOTS:
 
         // From now on nothing goes out: a report saves locally and waits.
         world.backend().clearRequests();
-        runTask(c.addScoutingReport(matchReport(QStringLiteral("r1"))));
+        runTask(c.addScoutingReport(c.sessionWork(), matchReport(QStringLiteral("r1"))));
         QCOMPARE(idsOf(c.scoutingReports()), (QStringList{"r0", "r1"}));
         QCOMPARE(c.pendingReportOps().size(), 1);
 
@@ -156,7 +156,7 @@ private Q_SLOTS:
             world.backend().setReply("POST", QStringLiteral("/auth/refresh"), refused);
         }
         if (refusal == QLatin1String("post")) {
-            runTask(c.addScoutingReport(matchReport(QStringLiteral("r1"))));
+            runTask(c.addScoutingReport(c.sessionWork(), matchReport(QStringLiteral("r1"))));
             QTRY_VERIFY(auth.sessionEnded());
             QTRY_VERIFY(!c.isFlushingOutbox());
         }
@@ -164,7 +164,7 @@ private Q_SLOTS:
         runTask(c.syncRun().kick());
         world.waitForSyncRun();
         if (refusal != QLatin1String("post"))
-            runTask(c.addScoutingReport(matchReport(QStringLiteral("r1"))));
+            runTask(c.addScoutingReport(c.sessionWork(), matchReport(QStringLiteral("r1"))));
 
         QVERIFY(auth.sessionEnded());
         QCOMPARE(auth.isLoggedIn(), credential);
@@ -260,7 +260,7 @@ private Q_SLOTS:
         QVERIFY(lastSync && !c.syncError());
         // A report waits for the server through all of this.
         world.backend().setReply("POST", kMatch, ScriptedReply::json(503, QByteArray("{}")));
-        runTask(c.addScoutingReport(matchReport(QStringLiteral("r1"))));
+        runTask(c.addScoutingReport(c.sessionWork(), matchReport(QStringLiteral("r1"))));
         QTRY_VERIFY(!c.isFlushingOutbox());
 
         world.clock->advanceMs(120000);

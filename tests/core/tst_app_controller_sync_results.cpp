@@ -157,7 +157,7 @@ private Q_SLOTS:
         world.signIn();
         AppController &c = world.bootstrapped();
         world.backend().setReply("POST", kMatchPath, unavailable());
-        runTask(c.addScoutingReport(matchReport("local")));
+        runTask(c.addScoutingReport(c.sessionWork(), matchReport("local")));
         QTRY_VERIFY(!c.isFlushingOutbox());
         QCOMPARE(c.pendingReportOps().size(), 1);
         world.standIn.setMatchReports(QJsonArray{matchItem("server")});
@@ -203,8 +203,8 @@ private Q_SLOTS:
         world.signIn();
         AppController &c = world.bootstrapped();
         world.backend().setReply("POST", kMatchPath, ScriptedReply::json(503, QByteArray("{}")));
-        runTask(c.addScoutingReport(matchReport("r1")));
-        runTask(c.addPitReport(pitReport("p1")));
+        runTask(c.addScoutingReport(c.sessionWork(), matchReport("r1")));
+        runTask(c.addPitReport(c.sessionWork(), pitReport("p1")));
         QTRY_VERIFY(!c.isFlushingOutbox());
         QCOMPARE(c.pendingReportOps().size(), 1); // the pit report went through
         world.backend().setReply("POST", kMatchPath, ScriptedReply::json(201, QByteArray("{}")));

@@ -248,11 +248,11 @@ private Q_SLOTS:
         edited.notes = QStringLiteral("edited here");
         const auto makeChange = [&] {
             if (change == "add")
-                runTask(c.addScoutingReport(numbered(4)));
+                runTask(c.addScoutingReport(c.sessionWork(), numbered(4)));
             else if (change == "edit")
-                QVERIFY(runTask(c.updateScoutingReport(edited)));
+                QVERIFY(runTask(c.updateScoutingReport(c.sessionWork(), edited)));
             else
-                runTask(c.deleteReport("m2"));
+                runTask(c.deleteReport(c.sessionWork(), "m2"));
             QTRY_VERIFY(!c.isFlushingOutbox());
             QCOMPARE(c.pendingReportOps().isEmpty(), status < 300);
         };

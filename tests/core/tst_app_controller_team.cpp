@@ -436,7 +436,7 @@ private Q_SLOTS:
         QCOMPARE(c.pitReports().first().teamId, teamId);
 
         // Later answers keep the id and tag nothing again.
-        runTask(c.saveScoutingReportsBatch({matchReport("r5")}));
+        runTask(c.saveScoutingReportsBatch(c.sessionWork(), {matchReport("r5")}));
         world.standIn.setAccount(account(teamMap("Robo Two", "254", "AB12CD")));
         runTask(c.performAuthSync(c.sessionWork()));
         QCOMPARE(c.currentTeam()->id, teamId);
@@ -662,7 +662,7 @@ private Q_SLOTS:
         QVERIFY(!world.prefs.contains("pendingJoinCode"));
 
         QSignalSpy restartedChanged(&restarted, &AppController::changed);
-        restarted.clearIncomingJoinCode();
+        restarted.clearIncomingJoinCode(restarted.sessionWork());
         QCOMPARE(restarted.incomingJoinCode(), std::nullopt);
         // Signed in, a link goes straight to the shell and is not stored.
         restarted.handleIncomingJoinCode("ZZ9999");

@@ -132,7 +132,7 @@ inline void saveNumberedMatchReports(AppController &c, int count)
     QList<ScoutingReport> reports;
     for (int i = 0; i < count; ++i)
         reports.append(matchReport(QString("r-%1").arg(i)));
-    runTask(c.saveScoutingReportsBatch(reports));
+    runTask(c.saveScoutingReportsBatch(c.sessionWork(), reports));
 }
 
 inline PitScoutingReport pitReport(const QString &id, const QString &teamId = QString())

@@ -38,7 +38,7 @@ private Q_SLOTS:
         QList<ScoutingReport> reports;
         for (int i = 0; i < kReports; ++i)
             reports.append(matchReport(QStringLiteral("r-%1").arg(i)));
-        runTask(c.saveScoutingReportsBatch(reports));
+        runTask(c.saveScoutingReportsBatch(c.sessionWork(), reports));
 
         // The production bound: Qt sends six at a time, and the rest wait their turn within it.
         Timings t = controllerTimings();

@@ -53,7 +53,7 @@ QCoro::Task<void> signInAs(QPointer<AuthService> auth, QPointer<AppController> c
         if (!auth || !controller)
             co_return;
     }
-    controller->completeOnboarding();
+    controller->completeOnboarding(controller->sessionWork());
     controller->syncRun().kick();
 }
 
@@ -324,14 +324,14 @@ QString Walk::saveReport()
             report.id = id;
             report.teamNumber = QString::number(1000 + pick(9000));
             report.timestamp = Clock::instance().now();
-            controller.addPitReport(report);
+            controller.addPitReport(controller.sessionWork(), report);
         } else {
             ScoutingReport report;
             report.id = id;
             report.teamNumber = QString::number(1000 + pick(9000));
             report.matchNumber = QString::number(1 + pick(80));
             report.timestamp = Clock::instance().now();
-            controller.addScoutingReport(report);
+            controller.addScoutingReport(controller.sessionWork(), report);
         }
     }
     return QStringLiteral("save %1 report %2").arg(pit ? QStringLiteral("pit") : QStringLiteral("match"), ids.join(", "));

@@ -82,11 +82,11 @@ private Q_SLOTS:
         report.teleopFuelScored = 17;
         report.teleopTowerLevel = 2;
         report.alliance = QStringLiteral("red");
-        runTask(controller.addScoutingReport(report));
+        runTask(controller.addScoutingReport(controller.sessionWork(), report));
         QVERIFY(waitUntil([&] { return controller.pendingReportOps().isEmpty() && !controller.isFlushingOutbox(); }));
 
         // Forget the local copy, then sync: the report must come back from the server.
-        runTask(controller.clearLocalScoutingReports());
+        runTask(controller.clearLocalScoutingReports(controller.sessionWork()));
         QVERIFY(controller.scoutingReports().isEmpty());
         runTask(controller.syncRun().kick());
         QVERIFY(waitUntil([&] { return !controller.syncRun().isRunning(); }));

@@ -169,7 +169,7 @@ private Q_SLOTS:
         pit.id = QStringLiteral("pit-e2e-1");
         pit.teamNumber = QStringLiteral("254");
         pit.timestamp = Clock::instance().now();
-        runTask(controller.addPitReport(pit));
+        runTask(controller.addPitReport(controller.sessionWork(), pit));
         QTRY_VERIFY_WITH_TIMEOUT(controller.pendingReportOps().isEmpty(), 10000);
         QTRY_VERIFY(!shell.findChild<ReportIssueSheet *>());
         clickRow(&shell, QStringLiteral("deleteAllPitRow"));

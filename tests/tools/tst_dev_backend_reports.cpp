@@ -43,7 +43,7 @@ private Q_SLOTS:
         // The event page's check flags the planted faults.
         const QList<MatchCorrection> flagged = detectCorrections(controller.eventMatches(), controller.scoutingReports());
         QVERIFY(flagged.size() >= 5);
-        controller.setCorrections(flagged);
+        controller.setCorrections(controller.sessionWork(), flagged);
 
         AppScope scope(controller, app.services());
         Shell shell(scope);

@@ -125,7 +125,7 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return controller.pendingReportOps().isEmpty() && !controller.isFlushingOutbox(); }));
 
         // Forget the local copy; the next sync brings the report back from the server.
-        runTask(controller.clearLocalScoutingReports());
+        runTask(controller.clearLocalScoutingReports(controller.sessionWork()));
         runTask(controller.syncRun().kick());
         QVERIFY(waitUntil([&] { return !controller.syncRun().isRunning(); }));
         QCOMPARE(controller.scoutingReports().size(), 1);

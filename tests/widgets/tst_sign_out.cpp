@@ -80,7 +80,7 @@ private Q_SLOTS:
         AppController &c = world.bootstrapped();
         world.backend().setReply("POST", kMatchPath, ScriptedReply::json(503, QByteArray("{}")));
         for (const char *id : {"r1", "r2", "r3"})
-            runTask(c.addScoutingReport(matchReport(QString::fromLatin1(id))));
+            runTask(c.addScoutingReport(c.sessionWork(), matchReport(QString::fromLatin1(id))));
         QTRY_VERIFY(!c.isFlushingOutbox());
         QCOMPARE(c.unsentReportCount(), 3);
         world.backend().setReply("POST", kMatchPath, ScriptedReply::json(status, QByteArray("{}")));
@@ -118,14 +118,14 @@ private Q_SLOTS:
         world.backend().queueReply("POST", kMatchPath, ScriptedReply::detail(422, QStringLiteral("no")));
         world.backend().setReply("POST", kMatchPath, ScriptedReply::json(503, QByteArray("{}")));
         world.backend().setReply("PUT", kMatchPath + "/s1", ScriptedReply::detail(403, QStringLiteral("no")));
-        runTask(c.saveScoutingReportsBatch({matchReport("s1")})); // as a pull left it
+        runTask(c.saveScoutingReportsBatch(c.sessionWork(), {matchReport("s1")})); // as a pull left it
         for (const char *id : {"r1", "r2", "r3"}) {
-            runTask(c.addScoutingReport(matchReport(QString::fromLatin1(id))));
+            runTask(c.addScoutingReport(c.sessionWork(), matchReport(QString::fromLatin1(id))));
             QTRY_VERIFY(!c.isFlushingOutbox());
             c.retryOutboxNow();
         }
         QSignalSpy refused(&c, &AppController::reportRefused);
-        QVERIFY(runTask(c.updateScoutingReport(matchReport("s1"))));
+        QVERIFY(runTask(c.updateScoutingReport(c.sessionWork(), matchReport("s1"))));
         QTRY_COMPARE(refused.count(), 1);
         QCOMPARE(c.unsentReports(), (UnsentReports{2, 1}));
 
@@ -156,7 +156,7 @@ private Q_SLOTS:
         QList<ScoutingReport> reports;
         for (int i = 0; i < 100; ++i)
             reports.append(matchReport(QString("r-%1").arg(i)));
-        runTask(c.saveScoutingReportsBatch(reports));
+        runTask(c.saveScoutingReportsBatch(c.sessionWork(), reports));
         world.backend().setHandler("DELETE", kMatchPath + "/*", [](const RecordedRequest &request) {
             return ScriptedReply::json(request.path.section('-', -1).toInt() < 50 ? 200 : 503, QByteArray("{}"));
         });
@@ -217,7 +217,7 @@ private Q_SLOTS:
             QVERIFY(!runTask(world.auth.auth.renewFor(world.auth.auth.sessionWork())));
             QVERIFY(world.auth.auth.sessionEnded());
         }
-        runTask(c.addScoutingReport(matchReport("r1")));
+        runTask(c.addScoutingReport(c.sessionWork(), matchReport("r1")));
         QTRY_VERIFY(!c.isFlushingOutbox());
         if (state == QLatin1String("identity gone")) // a keyring that kept nothing across a restart
             runTask(world.auth.auth.endSessionLocally());
@@ -273,7 +273,7 @@ private Q_SLOTS:
         world.signIn();
         AppController &c = world.bootstrapped();
         world.backend().setReply("POST", kMatchPath, ScriptedReply::json(503, QByteArray("{}")));
-        runTask(c.addScoutingReport(matchReport("r1")));
+        runTask(c.addScoutingReport(c.sessionWork(), matchReport("r1")));
         QTRY_VERIFY(!c.isFlushingOutbox());
         world.backend().setReply("POST", kMatchPath, ScriptedReply::silent());
 

@@ -69,7 +69,7 @@ QCoro::Task<void> deletePrediction(QPointer<AppController> controller, QString i
 {
     try {
         if (controller)
-            co_await controller->deleteLocalPrediction(id);
+            co_await controller->deleteLocalPrediction(controller->sessionWork(), id); // at the member's click
     } catch (...) {
         qCWarning(lcApp).noquote() << "[PredictionsTab] deleting a prediction failed:"
                                    << exceptionText(std::current_exception(), QStringLiteral("unknown error"));
@@ -80,7 +80,7 @@ QCoro::Task<void> clearPredictions(QPointer<AppController> controller)
 {
     try {
         if (controller)
-            co_await controller->clearLocalPredictions();
+            co_await controller->clearLocalPredictions(controller->sessionWork());
     } catch (...) {
         qCWarning(lcApp).noquote() << "[PredictionsTab] clearing the predictions failed:"
                                    << exceptionText(std::current_exception(), QStringLiteral("unknown error"));
@@ -335,7 +335,7 @@ QCoro::Task<void> PredictionsTab::saveRun(SavedPrediction record)
     if (!controller)
         co_return;
     try {
-        co_await controller->saveLocalPrediction(record);
+        co_await controller->saveLocalPrediction(controller->sessionWork(), record);
     } catch (...) {
         const QString error = exceptionText(std::current_exception(), QStringLiteral("unknown error"));
         qCWarning(lcApp).noquote() << "[PredictionsTab] saving the prediction failed:" << error;

@@ -152,7 +152,7 @@ QCoro::Task<void> OptionsTab::generate(GenerateMode mode)
         if (d)
             d->deleteLater();
     });
-    if (!self || !controller || !dialog || answer != QDialog::Accepted)
+    if (!self || !controller || !dialog || answer != QDialog::Accepted || !session.current())
         co_return;
 
     GenerateRequest request;
@@ -172,15 +172,17 @@ QCoro::Task<void> OptionsTab::generate(GenerateMode mode)
         if (controller->selectedEventCode() != kTestEventCode)
             co_await controller->selectEvent(session, kTestEventCode);
         if (controller && !reports.pit.isEmpty())
-            co_await controller->savePitReportsBatch(reports.pit);
+            co_await controller->savePitReportsBatch(session, reports.pit);
         if (controller && !reports.match.isEmpty())
-            co_await controller->saveScoutingReportsBatch(reports.match);
+            co_await controller->saveScoutingReportsBatch(session, reports.match);
     } catch (const std::exception &e) {
-        if (self)
+        if (self && session.current())
             failed(label, QString::fromUtf8(e.what()));
         co_return;
     }
-    if (!controller || !tasks)
+    // Its session ended while the event was selected: nothing was saved, and whoever holds the
+    // device now is told nothing of it.
+    if (!controller || !tasks || !session.current())
         co_return;
 
     const int total = generatedMatchReportCount(request.mode, request.matchCount)
@@ -191,7 +193,7 @@ QCoro::Task<void> OptionsTab::generate(GenerateMode mode)
     int sent = 0;
     // Pit reports first, then match reports, one every pause; outcomes are the sync service's.
     for (int i = 0; i < reports.pit.size() + reports.match.size(); ++i) {
-        if (!sync)
+        if (!sync || !session.current())
             break;
         const bool pit = i < reports.pit.size();
         QJsonObject json = pit ? reports.pit.at(i).toJson() : reports.match.at(i - reports.pit.size()).toJson();
@@ -210,7 +212,7 @@ QCoro::Task<void> OptionsTab::generate(GenerateMode mode)
     }
     if (tasks)
         tasks->completeTask(id);
-    if (self)
+    if (self && session.current())
         snack(generatedSnackText(request.mode, request.teamCount, request.matchCount));
 }
 
@@ -237,7 +239,7 @@ QCoro::Task<void> OptionsTab::runStress(bool local)
     confirm.confirmLabel = remote ? QStringLiteral("Run against %1").arg(base.host()) : QStringLiteral("Run");
     confirm.destructive = true;
     const bool go = co_await confirmDialog(this, confirm);
-    if (!go || !self || !controller || !tasks)
+    if (!go || !self || !controller || !tasks || !session.current())
         co_return;
 
     const QString id = tasks->startTask(label);
@@ -251,7 +253,7 @@ QCoro::Task<void> OptionsTab::runStress(bool local)
         } else {
             ServerStressInput input;
             input.online = controller->isOnline();
-            input.hasRefreshToken = scope_->services().auth.refreshToken().has_value();
+            input.hasRefreshToken = session.live();
             if (const auto &team = controller->currentTeam())
                 input.teamCode = team->teamCode;
             for (const ScoutingReport &r : controller->scoutingReports())

@@ -50,10 +50,10 @@ QCoro::Task<void> clearAllCached(QPointer<AppController> controller)
         co_await controller->syncRun().kick();
 }
 
-QCoro::Task<void> clearList(QPointer<AppController> controller, QCoro::Task<void> (AppController::*clear)())
+QCoro::Task<void> clearList(QPointer<AppController> controller, QCoro::Task<void> (AppController::*clear)(SessionWork))
 {
     if (controller)
-        co_await ((*controller).*clear)();
+        co_await ((*controller).*clear)(controller->sessionWork()); // at the member's click
 }
 
 QCoro::Task<void> switchToTestEvent(QPointer<AppController> controller)
@@ -108,7 +108,7 @@ OptionsTab::OptionsTab(AppScope &scope, QWidget *parent)
     addRow(QStringLiteral("Cache"), QStringLiteral("picture_as_pdf"), QStringLiteral("Clear PDF Cache"),
            QStringLiteral("Delete cached game manuals from disk"), [this] { clearPdfCache(); });
     const auto listRow = [&](const QString &icon, const QString &title, const QString &task,
-                             QCoro::Task<void> (AppController::*clear)(), const QString &done) {
+                             QCoro::Task<void> (AppController::*clear)(SessionWork), const QString &done) {
         addRow(QStringLiteral("Cache"), icon, title, QString(), [this, controller, task, clear, done] {
             runTask(task, [controller, clear] { return clearList(controller, clear); }, done);
         });

@@ -13,6 +13,7 @@
 #include "widgets/kit/tab_order.h"
 #include "widgets/kit/text_style.h"
 #include "widgets/kit/typed_changes.h"
+#include "widgets/session_shown.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -169,6 +170,7 @@ BottomSheet *openAddReminderSheet(QWidget *context, AppController &controller)
     BottomSheetOptions options;
     options.scrollControlled = true; // stays clear of an on-screen keyboard
     guardTypedText(content, QStringLiteral("the new reminder"));
+    keepWithAccount(content);
     BottomSheet *sheet = BottomSheet::open(context, content, options);
     field->setFocus(Qt::OtherFocusReason);
     return sheet;

@@ -28,7 +28,8 @@ QCoro::Task<void> addReminderInBackground(QPointer<AppController> controller, Dr
     if (!controller)
         co_return;
     try {
-        co_await controller->addDriveReminder(std::move(reminder));
+        // Under the session held as the member saved it: these run at once, before any wait.
+        co_await controller->addDriveReminder(controller->sessionWork(), std::move(reminder));
     } catch (const std::exception &e) {
         reportFailure(anchor, "Failed to add reminder", QString::fromUtf8(e.what()));
     }
@@ -40,7 +41,7 @@ QCoro::Task<void> removeReminderInBackground(QPointer<AppController> controller,
     if (!controller)
         co_return;
     try {
-        co_await controller->removeDriveReminder(std::move(reminderId));
+        co_await controller->removeDriveReminder(controller->sessionWork(), std::move(reminderId));
     } catch (const std::exception &e) {
         reportFailure(anchor, "Failed to delete reminder", QString::fromUtf8(e.what()));
     }

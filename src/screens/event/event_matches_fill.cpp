@@ -23,14 +23,14 @@ namespace {
 // began (another fill or the member may have made it while the details were fetched); the fill's
 // own reports (`ownIds`, which gains the saved one) do not count. A report that cannot be saved is
 // skipped without a message to the member.
-QCoro::Task<bool> addReport(QPointer<AppController> controller, ScoutingReport report,
+QCoro::Task<bool> addReport(QPointer<AppController> controller, SessionWork session, ScoutingReport report,
                             std::shared_ptr<QSet<QString>> ownIds, bool byEvent)
 {
     if (!controller || reportedMeanwhile(controller->scoutingReports(), *ownIds, report, byEvent))
         co_return false;
     ownIds->insert(report.id);
     try {
-        co_await controller->addScoutingReport(std::move(report));
+        co_await controller->addScoutingReport(session, std::move(report));
         co_return true;
     } catch (...) {
         qCWarning(lcApp).noquote() << QStringLiteral("Filling a missing report failed: ")
@@ -105,7 +105,7 @@ QCoro::Task<void> EventMatchesTab::addMissingForMatch(QPointer<EventMatchesTab> 
                 int(side.missing.size()));
             const QString notes = autoFillNotes(match, side.alliance, side.details.has_value());
             for (const qint64 robot : side.missing) {
-                const bool ok = co_await addReport(controller,
+                const bool ok = co_await addReport(controller, session,
                                                    autoFilledReport(source, match, robot, side.alliance, side.details,
                                                                     share, notes, Clock::instance().now()),
                                                    ownIds, false);
@@ -164,7 +164,7 @@ QCoro::Task<void> EventMatchesTab::addAllMissing(QPointer<EventMatchesTab> self,
             if (controller && controller->currentTeam() && session.current()) {
                 const AutoFillSource source{controller->currentTeam()->id, *eventCode, controller->userId(),
                                             controller->username()};
-                co_await addReport(controller,
+                co_await addReport(controller, session,
                                    autoFilledReport(source, group.match, entry.teamNum, group.alliance, details.at(i),
                                                     share, notes, Clock::instance().now()),
                                    ownIds, true);
@@ -187,7 +187,7 @@ void EventMatchesTab::checkReportCorrections()
     checking_ = true;
     const QList<MatchCorrection> found = detectCorrections(controller_->eventMatches(), controller_->scoutingReports());
     // Replaces what an earlier check found; the marks members made by hand stay. Notifies.
-    controller_->setCorrections(correctionsAfterCheck(controller_->corrections(), found));
+    controller_->setCorrections(controller_->sessionWork(), correctionsAfterCheck(controller_->corrections(), found));
     checking_ = false;
     rebuild();
     showMessage(correctionsMessage(found.size()));

@@ -47,6 +47,9 @@ public:
 
     // Fills the identifier in (signing in again as a known account) and moves on to the password.
     void fillIdentifier(const QString &identifier);
+    // Ready for another sign-in after the host could not go on with the one made here (its
+    // session ended before the host's work under it was done): no ring, every button again.
+    void reopen();
 
 public Q_SLOTS:
     void submit();

@@ -225,6 +225,13 @@ QCoro::Task<void> LoginPage::runGuest()
     finish();
 }
 
+void LoginPage::reopen()
+{
+    done_ = false;
+    setBusy(false);
+    setGoogleBusy(false);
+}
+
 void LoginPage::finish()
 {
     if (done_)

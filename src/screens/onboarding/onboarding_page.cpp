@@ -55,8 +55,10 @@ OnboardingPage::OnboardingPage(AppScope &scope, QWidget *parent)
     }
     login_ = new LoginPage(scope, true, [this] { onAuthDone(); });
     pager_->addPage(login_);
+    // The team step ends at the member's own choice (a join or creation answered, or a skip):
+    // onboarding finishes under the session held then.
     teamSetup_ = new TeamSetupPage(
-        scope.controller(), [this] { finish(); }, true);
+        scope.controller(), [this] { finish(controller_ ? controller_->sessionWork() : SessionWork()); }, true);
     pager_->addPage(teamSetup_);
     // A swipe moves among the feature pages and back from the login step; the team step comes
     // only after the login step's choice.
@@ -188,19 +190,36 @@ QCoro::Task<void> OnboardingPage::runAuthDone()
     co_await controller->performAuthSync(session);
     if (!self || !controller)
         co_return;
-    if (controller->currentTeam()) {
-        finish();
+    // The session ended during the sync (the server ended it, or another sign-in came first):
+    // nothing of it is finished here, and a code that came by link waits for the next sign-in.
+    if (!session.current()) {
+        signInAgain();
         co_return;
     }
-    if (const std::optional<QString> incoming = controller->incomingJoinCode()) {
+    const std::optional<QString> incoming = controller->incomingJoinCode();
+    if (const std::optional<TeamData> &team = controller->currentTeam()) {
+        // A link's code for the team the account is on already was used (a join whose answer the
+        // end of its session dropped): nothing is left to ask of it.
+        if (incoming && team->teamCode.compare(incoming->trimmed(), Qt::CaseInsensitive) == 0)
+            controller->clearIncomingJoinCode(session);
+        finish(session);
+        co_return;
+    }
+    if (incoming) {
         const QString code = *incoming;
-        controller->clearIncomingJoinCode();
         const std::optional<QString> error = co_await controller->joinTeam(session, code);
-        if (!self)
+        if (!self || !controller)
             co_return;
+        // Dropped with its session: the code stays for the sign-in that comes next.
+        if (!session.current()) {
+            signInAgain();
+            co_return;
+        }
+        // Used once, whatever the server answered.
+        controller->clearIncomingJoinCode(session);
         // A failed join says nothing here: the team step lets the member type the code or skip.
         if (!error)
-            finish();
+            finish(session);
         else
             pager_->animateTo(kTeamStep);
         co_return;
@@ -208,9 +227,16 @@ QCoro::Task<void> OnboardingPage::runAuthDone()
     pager_->animateTo(kTeamStep);
 }
 
-void OnboardingPage::finish()
+void OnboardingPage::signInAgain()
 {
-    if (finished_ || !controller_)
+    login_->reopen();
+    if (pager_->currentIndex() != kLoginStep)
+        pager_->animateTo(kLoginStep);
+}
+
+void OnboardingPage::finish(const SessionWork &session)
+{
+    if (finished_ || !controller_ || !session.current())
         return;
     finished_ = true;
     const AuthService *auth = auth_;
@@ -219,11 +245,18 @@ void OnboardingPage::finish()
     // Completing replaces this page (and the button that got us here) in the frame: do it once
     // the current event has been handled.
     QPointer<AppController> controller = controller_;
+    QPointer<OnboardingPage> self(this);
     QMetaObject::invokeMethod(
         controller.data(),
-        [controller] {
-            if (controller)
-                controller->completeOnboarding();
+        [controller, session, self] {
+            if (!controller)
+                return;
+            if (session.current()) {
+                controller->completeOnboarding(session);
+            } else if (self) {
+                self->finished_ = false;
+                self->signInAgain();
+            }
         },
         Qt::QueuedConnection);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/session_work.h"
+
 #include <QCoroTask>
 #include <QPointer>
 #include <QWidget>
@@ -47,7 +49,10 @@ private:
     void refreshBar();
     void onAuthDone();
     QCoro::Task<void> runAuthDone();
-    void finish();
+    // The session signed in here ended before onboarding could finish under it: the login step
+    // again, ready for the next sign-in.
+    void signInAgain();
+    void finish(const SessionWork &session);
 
     QPointer<AppController> controller_;
     QPointer<AuthService> auth_;

@@ -12,6 +12,7 @@
 #include "widgets/kit/text_style.h"
 #include "widgets/kit/typed_changes.h"
 #include "widgets/kit/wheel_guard.h"
+#include "widgets/session_shown.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -100,7 +101,9 @@ BottomSheet *ReportIssueSheet::open(QWidget *anyWidget, AppController &controlle
 {
     BottomSheetOptions options;
     options.scrollControlled = true;
-    return BottomSheet::open(anyWidget, new ReportIssueSheet(controller, auth, sender), options);
+    auto *sheet = new ReportIssueSheet(controller, auth, sender);
+    keepWithAccount(sheet);
+    return BottomSheet::open(anyWidget, sheet, options);
 }
 
 QCoro::Task<void> ReportIssueSheet::submit()

@@ -15,6 +15,7 @@
 #include "widgets/kit/progress_indicators.h"
 #include "widgets/kit/snack_bar.h"
 #include "widgets/kit/typed_changes.h"
+#include "widgets/session_shown.h"
 
 #include <QPushButton>
 #include <QScrollArea>
@@ -68,7 +69,10 @@ CorrectionResolveModal::CorrectionResolveModal(QString matchNumber, FrcMatch mat
                                    [this] { return hasUnsavedChanges(); });
     typed->setMessage(QStringLiteral("All unsaved changes will be lost and this correction will remain unresolved."));
     connect(resolve_, &QPushButton::clicked, this, [this] { confirmAndResolve(); });
-    connect(finish_, &QPushButton::clicked, this, [this] { applyAndClose(); });
+    connect(finish_, &QPushButton::clicked, this, [this] {
+        if (controller_)
+            applyAndClose(controller_->sessionWork());
+    });
 
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
@@ -103,6 +107,7 @@ BottomSheet *CorrectionResolveModal::open(QWidget *anyWidget, const QString &mat
                                           QPointer<AppController> controller)
 {
     auto *page = new CorrectionResolveModal(matchNumber, match, std::move(controller));
+    keepWithAccount(page);
     BottomSheetOptions options;
     options.fullHeight = true;
     options.showDragHandle = false;
@@ -268,7 +273,7 @@ QCoro::Task<void> CorrectionResolveModal::removeReport(ScoutingReport report)
     if (!controller)
         co_return;
     try {
-        co_await controller->deleteReport(report.id);
+        co_await controller->deleteReport(controller->sessionWork(), report.id);
     } catch (...) {
         if (self)
             self->failed(failureText());
@@ -303,7 +308,7 @@ QCoro::Task<void> CorrectionResolveModal::storeFix(ScoutingReport fixed)
         co_return;
     bool saved = false;
     try {
-        saved = co_await controller->updateScoutingReport(fixed);
+        saved = co_await controller->updateScoutingReport(controller->sessionWork(), fixed);
     } catch (...) {
         if (self)
             self->failed(failureText());
@@ -344,7 +349,8 @@ QCoro::Task<bool> CorrectionResolveModal::mergeGroup(ScoutingReport merged, QStr
         // others were deleted, their data would be gone with nothing to replace it.
         if (!controller)
             co_return false;
-        const bool saved = co_await controller->updateScoutingReport(merged);
+        const SessionWork session = controller->sessionWork();
+        const bool saved = co_await controller->updateScoutingReport(session, merged);
         if (!self)
             co_return false;
         if (!saved) {
@@ -356,7 +362,7 @@ QCoro::Task<bool> CorrectionResolveModal::mergeGroup(ScoutingReport merged, QStr
         for (const QString &id : deleteIds) {
             if (!controller)
                 co_return false;
-            co_await controller->deleteReport(id);
+            co_await controller->deleteReport(session, id);
             if (!self)
                 co_return false;
             dropReport(id);
@@ -374,9 +380,13 @@ QCoro::Task<bool> CorrectionResolveModal::mergeGroup(ScoutingReport merged, QStr
     co_return true;
 }
 
-QCoro::Task<void> CorrectionResolveModal::applyAndClose()
+QCoro::Task<void> CorrectionResolveModal::applyAndClose(SessionWork session)
 {
     if (saving_ || closed_)
+        co_return;
+    // Asked under a session that has ended since (the question stayed open across it): nothing
+    // is written, and the modal stays for the member to finish again.
+    if (!session.current())
         co_return;
     QPointer<CorrectionResolveModal> self(this);
     QPointer<AppController> controller = controller_;
@@ -394,7 +404,7 @@ QCoro::Task<void> CorrectionResolveModal::applyAndClose()
         for (const ScoutingReport &r : plan.updates) {
             if (!controller)
                 co_return;
-            const bool saved = co_await controller->updateScoutingReport(r);
+            const bool saved = co_await controller->updateScoutingReport(session, r);
             if (!self)
                 co_return;
             if (!saved) {
@@ -407,7 +417,7 @@ QCoro::Task<void> CorrectionResolveModal::applyAndClose()
         }
         if (!controller)
             co_return;
-        controller->resolveCorrection(plan.resolveMatchKey);
+        controller->resolveCorrection(session, plan.resolveMatchKey);
     } catch (...) {
         if (self) {
             self->saving_ = false;
@@ -428,6 +438,10 @@ QCoro::Task<void> CorrectionResolveModal::confirmAndResolve()
     if (saving_)
         co_return;
     QPointer<CorrectionResolveModal> self(this);
+    if (!controller_)
+        co_return;
+    // The resolution is the session's held as the member pressed Finish, before the question.
+    const SessionWork session = controller_->sessionWork();
     ConfirmOptions options;
     options.title = QStringLiteral("Save and close?");
     options.message = QStringLiteral("Your changes will be saved and the correction mark will be removed.");
@@ -435,7 +449,7 @@ QCoro::Task<void> CorrectionResolveModal::confirmAndResolve()
     options.cancelLabel = QStringLiteral("Cancel");
     const bool yes = co_await confirmDialog(this, options);
     if (yes && self && !self->closed_)
-        co_await self->applyAndClose();
+        co_await self->applyAndClose(session);
 }
 
 QCoro::Task<void> CorrectionResolveModal::confirmAndDiscard()

@@ -4,6 +4,7 @@
 #include "logic/correction_shares.h"
 #include "models/frc_match.h"
 #include "models/scouting_report.h"
+#include "services/session_work.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -59,7 +60,7 @@ public:
     // True when the whole group was merged.
     QCoro::Task<bool> mergeGroup(ScoutingReport merged, QStringList deleteIds);
     // "Finish": the fuel split and the mark's removal; the page closes when all went through.
-    QCoro::Task<void> applyAndClose();
+    QCoro::Task<void> applyAndClose(SessionWork session);
     // The title bar's buttons, with their confirmations.
     QCoro::Task<void> confirmAndResolve();
     QCoro::Task<void> confirmAndDiscard();

@@ -225,7 +225,7 @@ void ReportsView::markMatchForCorrection(const QString &matchNumber)
         return;
     const MarkResult result = markForCorrection(controller_->corrections(), controller_->eventMatches(), matchNumber);
     if (result.corrections)
-        controller_->setCorrections(*result.corrections);
+        controller_->setCorrections(controller_->sessionWork(), *result.corrections);
     showMessage(result.message);
 }
 
@@ -247,6 +247,10 @@ QCoro::Task<void> ReportsView::updateAll()
     QPointer<ReportsView> self(this);
     QPointer<AppController> controller = controller_;
     QPointer<LoadingTaskController> tasks = tasks_;
+    if (!controller)
+        co_return;
+    // The run is the session's held as the member pressed Update All.
+    const SessionWork session = controller->sessionWork();
     const QList<ScoutingReport> matches = data_.outdatedMatch;
     const QList<PitScoutingReport> pits = data_.outdatedPit;
     const QString task = tasks ? tasks->startTask(updatingTaskLabel(data_.outdatedCount())) : QString();
@@ -265,7 +269,7 @@ QCoro::Task<void> ReportsView::updateAll()
             if (!controller)
                 break;
             // A report no longer on this device is not updated, and counted so.
-            if (co_await controller->updateScoutingReport(r.upgraded()))
+            if (co_await controller->updateScoutingReport(session, r.upgraded()))
                 stored.append(key(ReportKind::match, r.id));
             else
                 ++outcome.vanished;
@@ -273,7 +277,7 @@ QCoro::Task<void> ReportsView::updateAll()
         for (const PitScoutingReport &r : pits) {
             if (!controller)
                 break;
-            if (co_await controller->updatePitReport(r.upgraded()))
+            if (co_await controller->updatePitReport(session, r.upgraded()))
                 stored.append(key(ReportKind::pit, r.id));
             else
                 ++outcome.vanished;
@@ -288,7 +292,8 @@ QCoro::Task<void> ReportsView::updateAll()
     QObject::disconnect(listening);
     if (tasks)
         tasks->completeTask(task);
-    if (!self)
+    // Its session ended on the way: whoever holds the device now is told nothing of it.
+    if (!self || !session.current())
         co_return;
     if (failure) {
         self->showMessage(QStringLiteral("Failed to update reports: ") + *failure, true);

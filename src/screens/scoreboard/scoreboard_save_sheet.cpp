@@ -7,6 +7,7 @@
 #include "widgets/kit/kit_style.h"
 #include "widgets/kit/text_style.h"
 #include "widgets/kit/typed_changes.h"
+#include "widgets/session_shown.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -107,6 +108,7 @@ void openScoreboardSaveSheet(QWidget *context, Navigator &navigator)
     });
 
     guardTypedText(content, QStringLiteral("the new match report"));
+    keepWithAccount(content);
     BottomSheet::open(context, content);
     team->setFocus(Qt::OtherFocusReason);
 }

@@ -13,6 +13,7 @@
 #include "widgets/kit/form_parts.h"
 #include "widgets/kit/tab_order.h"
 #include "widgets/kit/typed_changes.h"
+#include "widgets/session_shown.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -38,6 +39,7 @@ void ReportSheetBase::buildSheet(const QString &title, const std::function<QWidg
     auto *typed = new TypedChanges(this, typedWorkName({TypedWork::Kind::reportEdit, {}, {}, title}),
                                    [this] { return holdsUnsavedEdits(); });
     typed->setMessage(QStringLiteral("Your changes to this report have not been saved and will be lost."));
+    keepWithAccount(this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -131,6 +133,8 @@ QCoro::Task<void> ReportSheetBase::runSave(QPointer<ReportSheetBase> self)
     QPointer<LoadingTaskController> tasks = scope ? &scope->services().loadingTasks : nullptr;
     const QString taskId = tasks ? tasks->startTask(self->texts_.task) : QString();
     const SaveTexts texts = self->texts_;
+    // The save is the session's held as the member pressed Save.
+    const SessionWork session = self->controller_->sessionWork();
     std::optional<QString> failure;
     try {
         // Awaited here, not through a coroutine of its own: that extra frame was never freed.
@@ -140,10 +144,10 @@ QCoro::Task<void> ReportSheetBase::runSave(QPointer<ReportSheetBase> self)
         if (!controller)
             failure = QStringLiteral("the application is closing");
         else if (edits.match && edits.isNew)
-            co_await controller->addScoutingReport(*edits.match);
-        else if (edits.match && !co_await controller->updateScoutingReport(*edits.match))
+            co_await controller->addScoutingReport(session, *edits.match);
+        else if (edits.match && !co_await controller->updateScoutingReport(session, *edits.match))
             failure = gone;
-        else if (edits.pit && !co_await controller->updatePitReport(*edits.pit))
+        else if (edits.pit && !co_await controller->updatePitReport(session, *edits.pit))
             failure = gone;
     } catch (...) {
         failure = exceptionText(std::current_exception(), QStringLiteral("unknown error"));
@@ -176,13 +180,15 @@ QCoro::Task<void> ReportSheetBase::runClose(QPointer<ReportSheetBase> self)
 
 QCoro::Task<void> ReportSheetBase::runDelete(QPointer<ReportSheetBase> self)
 {
-    if (!self)
+    if (!self || !self->controller_)
         co_return;
+    // Taken before the question: a deletion answered after the session ended deletes nothing.
+    const SessionWork session = self->controller_->sessionWork();
     const bool yes = co_await confirmDialog(self, QStringLiteral("Delete Report?"), self->deleteQuestion(),
                                             QStringLiteral("Delete"), QStringLiteral("Cancel"), true);
     if (!yes || !self || !self->controller_)
         co_return;
-    deleteInBackground(self->controller_, self->reportId());
+    deleteInBackground(self->controller_, session, self->reportId());
     self->closeSheet();
 }
 

@@ -83,12 +83,12 @@ QWidget *sheetScroll(QWidget *content, QWidget *parent)
 
 namespace {
 
-QCoro::Task<void> deleteReport(QPointer<AppController> controller, QString id)
+QCoro::Task<void> deleteReport(QPointer<AppController> controller, SessionWork session, QString id)
 {
     if (!controller)
         co_return;
     try {
-        co_await controller->deleteReport(id);
+        co_await controller->deleteReport(session, id);
     } catch (...) {
         qCWarning(lcApp).noquote() << "[ReportSheet] deleting report" << id << "failed:"
                                    << exceptionText(std::current_exception(), QStringLiteral("unknown error"));
@@ -97,7 +97,10 @@ QCoro::Task<void> deleteReport(QPointer<AppController> controller, QString id)
 
 } // namespace
 
-void deleteInBackground(AppController *controller, QString id) { deleteReport(controller, std::move(id)); }
+void deleteInBackground(AppController *controller, const SessionWork &session, QString id)
+{
+    deleteReport(controller, session, std::move(id));
+}
 
 void showSaveFailure(QWidget *anyWidget, const QString &text)
 {

@@ -24,8 +24,10 @@ struct SheetHeader {
 SheetHeader sheetHeader(const QString &title, QWidget *parent);
 QToolButton *headerIconButton(const QString &iconName, const QString &toolTip, const QString &name, QWidget *parent);
 class AppController;
-// Deletes a report without waiting; a failure is logged (the outbox keeps what the server missed).
-void deleteInBackground(AppController *controller, QString id);
+class SessionWork;
+// Deletes a report without waiting, under the session the member asked in; a failure is logged
+// (the outbox keeps what the server missed).
+void deleteInBackground(AppController *controller, const SessionWork &session, QString id);
 // A scroll area for a sheet's body.
 QWidget *sheetScroll(QWidget *content, QWidget *parent);
 // "Refused by server: <reason>" on the error colour, for a report the server turned down.

@@ -103,11 +103,11 @@ void openSheet(QWidget *context, QWidget *content) { BottomSheet::open(context, 
 
 // Stores the upgraded copy; false, with the failure shown, when the store refused it.
 template<typename Report, typename Update>
-QCoro::Task<bool> storeUpgrade(QPointer<QWidget> context, QPointer<AppController> controller, Report upgraded,
-                               Update update, QString failurePrefix)
+QCoro::Task<bool> storeUpgrade(QPointer<QWidget> context, QPointer<AppController> controller, SessionWork session,
+                               Report upgraded, Update update, QString failurePrefix)
 {
     try {
-        co_await (controller->*update)(upgraded); // not in the list: nothing stored, the copy still opens
+        co_await (controller->*update)(session, upgraded); // not in the list: nothing stored, the copy still opens
         co_return true;
     } catch (...) {
         const QString error = exceptionText(std::current_exception(), QStringLiteral("unknown error"));
@@ -151,13 +151,15 @@ QCoro::Task<void> showMatchReportSheet(QPointer<QWidget> context, ScoutingReport
     if (!context || !controller)
         co_return;
     if (report.isOutdated()) {
+        // The report is the session's held as the member opened it, through the question.
+        const SessionWork session = controller->sessionWork();
         const std::optional<VersionAction> action = co_await showVersionWarningDialog(context, report.reportVersion);
-        if (!context || !controller || action == VersionAction::cancel)
+        if (!context || !controller || action == VersionAction::cancel || !session.current())
             co_return;
         if (action == VersionAction::upgrade) {
             const ScoutingReport upgraded = report.upgraded();
             const bool stored =
-                co_await storeUpgrade(context, controller, upgraded, &AppController::updateScoutingReport,
+                co_await storeUpgrade(context, controller, session, upgraded, &AppController::updateScoutingReport,
                                       QStringLiteral("Failed to save report: "));
             if (!stored || !context || !controller)
                 co_return;
@@ -173,13 +175,15 @@ QCoro::Task<void> showPitReportSheet(QPointer<QWidget> context, PitScoutingRepor
     if (!context || !controller)
         co_return;
     if (report.isOutdated()) {
+        const SessionWork session = controller->sessionWork();
         const std::optional<VersionAction> action = co_await showVersionWarningDialog(context, report.reportVersion);
-        if (!context || !controller || action == VersionAction::cancel)
+        if (!context || !controller || action == VersionAction::cancel || !session.current())
             co_return;
         if (action == VersionAction::upgrade) {
             const PitScoutingReport upgraded = report.upgraded();
-            const bool stored = co_await storeUpgrade(context, controller, upgraded, &AppController::updatePitReport,
-                                                      QStringLiteral("Failed to save pit report: "));
+            const bool stored =
+                co_await storeUpgrade(context, controller, session, upgraded, &AppController::updatePitReport,
+                                      QStringLiteral("Failed to save pit report: "));
             if (!stored || !context || !controller)
                 co_return;
             report = upgraded;

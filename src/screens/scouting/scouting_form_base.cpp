@@ -129,8 +129,10 @@ QCoro::Task<void> ScoutingFormBase::runSubmit(QPointer<ScoutingFormBase> self)
     std::optional<QString> failure;
     QString taskId;
     try {
-        QCoro::Task<void> store =
-            made.match ? controller->addScoutingReport(*made.match) : controller->addPitReport(made.pit.value());
+        // Stored under the session held as the member pressed Submit.
+        const SessionWork session = controller->sessionWork();
+        QCoro::Task<void> store = made.match ? controller->addScoutingReport(session, *made.match)
+                                             : controller->addPitReport(session, made.pit.value());
         // The spinner and the progress task only while the store has to wait: a store done at
         // once would show and take them back before any frame, and make the title bar and the
         // shell rebuild twice for nothing.

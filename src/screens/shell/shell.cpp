@@ -172,8 +172,10 @@ void Shell::rebuildOnce()
     // A join code is acted on once: it is cleared before the shell starts on it.
     if (const auto &incoming = controller_.incomingJoinCode()) {
         const QString code = *incoming;
-        controller_.clearIncomingJoinCode();
-        QTimer::singleShot(0, this, [this, code] { handleIncomingJoinCode(code); });
+        // The join is the session's held as the code is taken, however late it starts.
+        const SessionWork session = controller_.sessionWork();
+        controller_.clearIncomingJoinCode(session);
+        QTimer::singleShot(0, this, [this, session, code] { handleIncomingJoinCode(session, code); });
     }
     if (const auto &pending = controller_.pendingJoinCode()) {
         if (!isSignedIn(auth) && !pendingJoinSnackShown_) {

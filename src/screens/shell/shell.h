@@ -88,7 +88,7 @@ private:
     void endCooldown();
 
     // Join codes (shell_join.cpp).
-    QCoro::Task<void> handleIncomingJoinCode(QString code);
+    QCoro::Task<void> handleIncomingJoinCode(SessionWork session, QString code);
     QCoro::Task<void> autoJoin(SessionWork session, QString code);
     QCoro::Task<void> showAlreadyOnTeamDialog(SessionWork session, QString code);
     void showPendingJoinSnack(const QString &code);

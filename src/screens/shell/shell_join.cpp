@@ -67,10 +67,14 @@ void JoiningTeamDialog::closeEvent(QCloseEvent *event)
         event->ignore();
 }
 
-QCoro::Task<void> Shell::handleIncomingJoinCode(QString code)
+QCoro::Task<void> Shell::handleIncomingJoinCode(SessionWork session, QString code)
 {
-    // The link's join is the session's held as it arrives, through every question.
-    const SessionWork session = controller_.sessionWork();
+    // The link's join is the session's held as its code was taken, through every question; one
+    // that ended before the join could start leaves the code for whoever holds the device now.
+    if (!session.current()) {
+        controller_.handleIncomingJoinCode(code);
+        co_return;
+    }
     if (controller_.currentTeam())
         co_await showAlreadyOnTeamDialog(session, code);
     else

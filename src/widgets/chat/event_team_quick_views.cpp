@@ -165,8 +165,9 @@ QCoro::Task<void> EventQuickViewSheet::saveReminder(int minutes)
     reminder.text = driveReminderText(embed().objectId, minutes);
     reminder.phase = QStringLiteral("all");
     reminder.createdAt = Clock::instance().now();
-    co_await app->addDriveReminder(reminder);
-    if (!self || !self->isVisible())
+    const SessionWork session = app->sessionWork();
+    co_await app->addDriveReminder(session, reminder);
+    if (!self || !self->isVisible() || !session.current())
         co_return;
     if (SnackBarHost *host = SnackBarHost::ensure(this))
         host->show(QStringLiteral("Saved reminder: %1 min").arg(minutes));

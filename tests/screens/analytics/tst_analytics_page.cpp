@@ -265,7 +265,7 @@ private Q_SLOTS:
 
         // New reports: the selection stays and the tab shows the new figures.
         page.toggleCompareTeam(QStringLiteral("10"));
-        runTask(world.controller->addScoutingReport(matchReport("20", 40)));
+        runTask(world.controller->addScoutingReport(world.controller->sessionWork(), matchReport("20", 40)));
         QTRY_COMPARE(page.inputs().stats.size(), 3);
         QCOMPARE(page.compareTeams(), (QStringList{"30", "10"}));
         QTRY_COMPARE(compare->chips().size(), 2);

@@ -119,7 +119,7 @@ private Q_SLOTS:
         QVERIFY(saveScreenshot(&page, QStringLiteral("analytics"), QStringLiteral("overview-hover")));
 
         // New data keep the same index marked.
-        runTask(world.controller->addScoutingReport(matchReport("1300", 100)));
+        runTask(world.controller->addScoutingReport(world.controller->sessionWork(), matchReport("1300", 100)));
         QTRY_COMPARE(chart->model().groupLabels.first(), QStringLiteral("1300"));
         QCOMPARE(chart->touchedIndex(), std::optional<int>(3));
 

@@ -272,12 +272,12 @@ private Q_SLOTS:
             p.blueTeamNumbers = QStringList{"4", "5", "6"};
             p.redTotal = 63.2;
             p.blueTotal = 48.9;
-            world.controller->saveLocalPrediction(p);
+            world.controller->saveLocalPrediction(world.controller->sessionWork(), p);
         }
         SavedPrediction old;
         old.id = "old";
         old.timestamp = clock.now().addSecs(-1800);
-        world.controller->saveLocalPrediction(old);
+        world.controller->saveLocalPrediction(world.controller->sessionWork(), old);
         auto *tab = world.showTab<PredictionsTab>(&makePredictionsTab, eightTeams());
         QTest::mouseClick(tab->findChild<QToolButton *>("historyButton"), Qt::LeftButton);
         BottomSheet *sheet = world.openSheet();

@@ -87,7 +87,7 @@ private Q_SLOTS:
         QCOMPARE(textOf(before[1], "teamCardSubtitle"), QStringLiteral("20.0 pts avg  ·  1 match"));
 
         slow.teleopFuelScored = 60;
-        QVERIFY(runTask(world.controller->updateScoutingReport(slow)));
+        QVERIFY(runTask(world.controller->updateScoutingReport(world.controller->sessionWork(), slow)));
         QTRY_COMPARE(numbersOf(teams->cards()), (QStringList{"118", "254", "1678"}));
         const QList<TeamListCard *> after = teams->cards();
         QCOMPARE(after, (QList<TeamListCard *>{before[1], before[0], before[2]}));
@@ -148,14 +148,14 @@ private Q_SLOTS:
         QCOMPARE(before.size(), 2);
 
         const ScoutingReport best = matchReport("9000", 90);
-        runTask(world.controller->addScoutingReport(best));
+        runTask(world.controller->addScoutingReport(world.controller->sessionWork(), best));
         QTRY_COMPARE(numbersOf(teams->cards()), (QStringList{"9000", "254", "118"}));
         QCOMPARE(teams->cards().mid(1), before);
         QCOMPARE(badgesOf(teams->cards()), (QStringList{"#1", "#2", "#3"}));
         QTRY_VERIFY(teams->cards().first()->isVisible());
 
         QPointer<TeamListCard> leaving = teams->cards().first();
-        runTask(world.controller->deleteReport(best.id));
+        runTask(world.controller->deleteReport(world.controller->sessionWork(), best.id));
         QTRY_COMPARE(numbersOf(teams->cards()), (QStringList{"254", "118"}));
         QCOMPARE(teams->cards(), before);
         QCOMPARE(badgesOf(before), (QStringList{"#1", "#2"}));
@@ -244,15 +244,15 @@ private Q_SLOTS:
         for (int round = 0; round < 6; ++round) {
             page.showTab(round % 2 ? AnalyticsPage::teamsTab : AnalyticsPage::compareTab);
             const ScoutingReport extra = matchReport(QString::number(500 + round), 10 + round);
-            runTask(world.controller->addScoutingReport(extra));
+            runTask(world.controller->addScoutingReport(world.controller->sessionWork(), extra));
             page.rebuild();
             page.showTab(AnalyticsPage::teamsTab);
             QCoreApplication::processEvents();
             if (round % 3 == 2)
-                runTask(world.controller->deleteReport(extra.id));
+                runTask(world.controller->deleteReport(world.controller->sessionWork(), extra.id));
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
-        runTask(world.controller->deleteReport(mine.id));
+        runTask(world.controller->deleteReport(world.controller->sessionWork(), mine.id));
         QTRY_VERIFY(!card);
         QVERIFY(sheetContent(&page));
         QCOMPARE(sheetTexts(sheetContent(&page), "rankedChip"), QStringList{"Ranked #2"});

@@ -187,7 +187,7 @@ private Q_SLOTS:
             report.teamNumber = QStringLiteral("9042");
             report.matchNumber = match;
             report.timestamp = Clock::instance().now();
-            runTask(w.controller->addScoutingReport(report));
+            runTask(w.controller->addScoutingReport(w.controller->sessionWork(), report));
         }
         QStringList labels;
         for (const AttachPickerItem &item : panel.matchReportItems())

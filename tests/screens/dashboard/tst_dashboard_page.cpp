@@ -258,12 +258,14 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         QVERIFY(content && content->isVisible());
 
-        runTask(w.controller->addScoutingReport(matchReport(QStringLiteral("r1"), QStringLiteral("team-1"))));
+        runTask(w.controller->addScoutingReport(w.controller->sessionWork(),
+                                                matchReport(QStringLiteral("r1"), QStringLiteral("team-1"))));
         QTRY_VERIFY(!content);
         QCOMPARE(text(&page, "reportsChipValue"), QStringLiteral("1"));
         content = page.findChild<QWidget *>(QStringLiteral("dashboardScroll"));
         // Another team's report changes no count here.
-        runTask(w.controller->addScoutingReport(matchReport(QStringLiteral("r2"), QStringLiteral("team-2"))));
+        runTask(w.controller->addScoutingReport(w.controller->sessionWork(),
+                                                matchReport(QStringLiteral("r2"), QStringLiteral("team-2"))));
         QCoreApplication::processEvents();
         QVERIFY(content && content->isVisible());
     }
@@ -290,7 +292,8 @@ private Q_SLOTS:
         QPointer<QWidget> before = tiles().at(3);
         const QString title = before->property("title").toString();
         before->setFocus(Qt::TabFocusReason);
-        runTask(w.controller->addScoutingReport(matchReport(QStringLiteral("r1"), QStringLiteral("team-1"))));
+        runTask(w.controller->addScoutingReport(w.controller->sessionWork(),
+                                                matchReport(QStringLiteral("r1"), QStringLiteral("team-1"))));
         QTRY_VERIFY(!before);
         QWidget *now = QApplication::focusWidget();
         QVERIFY(now && page.isAncestorOf(now));

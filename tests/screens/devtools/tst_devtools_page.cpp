@@ -609,6 +609,44 @@ private Q_SLOTS:
         QVERIFY(world.loadingTasks.tasks().isEmpty());
     }
 
+    // The member signs out while the test event is being selected, and another member signs in:
+    // nothing generated lands in the second member's lists, goes to the server, or is told them.
+    void generateEndsWithItsSession()
+    {
+        DevWorld world;
+        world.seedMember(kAllViews, sampleTeam());
+        world.auth.standIn.addAccount(QStringLiteral("bo"), QStringLiteral("secret-pass"),
+                                      QStringLiteral("bo@example.org"), QStringLiteral("u2"));
+        auto *tab = world.show<OptionsTab>([](AppScope &s) { return new OptionsTab(s); });
+        tab->setSeed(17);
+        QStringList told;
+        QObject::connect(SnackBarHost::ensure(world.window.get()), &SnackBarHost::shown, tab,
+                         [&told](SnackBar *snack) { told.append(snack->text()); });
+        const QString selection = QStringLiteral("/api/events/selection");
+        world.backend().holdAnswers([selection](const RecordedRequest &r) { return r.path == selection; });
+        tab->tap(QStringLiteral("Generate All Reports"));
+        GenerateDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = tab->findChild<GenerateDialog *>()) != nullptr);
+        dialog->findChild<QPushButton *>(QStringLiteral("generate"))->click();
+        QTRY_COMPARE(world.backend().heldAnswers(), 1);
+
+        runTask(world.controller->factoryReset());
+        QCOMPARE(runTask(world.auth.auth.login(QStringLiteral("bo"), QStringLiteral("secret-pass"))).type,
+                 AuthResultType::success);
+        world.backend().clearRequests();
+        world.backend().releaseAnswers();
+        QTest::qWait(100);
+
+        QVERIFY(world.controller->scoutingReports().isEmpty());
+        QVERIFY(world.controller->pitReports().isEmpty());
+        QVERIFY(world.controller->pendingReportOps().isEmpty());
+        QCOMPARE(world.backend().countOf("POST", QStringLiteral("/api/reports/match"))
+                     + world.backend().countOf("POST", QStringLiteral("/api/reports/pit")),
+                 0);
+        QTRY_VERIFY(world.loadingTasks.tasks().isEmpty());
+        QVERIFY2(told.filter(QStringLiteral("Generated")).isEmpty(), qPrintable(told.join(u'|')));
+    }
+
     // The server stress test asks for the address before it runs against another machine.
     void loopbackBackends_data()
     {

@@ -317,7 +317,7 @@ private Q_SLOTS:
         world.storeReports(coverage(clean));
         world.open();
         const MatchCorrection hand{QStringLiteral("manual_9"), QStringLiteral("9"), true};
-        world.controller->setCorrections({hand});
+        world.controller->setCorrections(world.controller->sessionWork(), {hand});
         auto *check = world.shown<QToolButton>(QStringLiteral("checkCorrectionsButton"));
         QCOMPARE(check->toolTip(), QStringLiteral("Check all reports for corrections"));
         check->click();

@@ -266,7 +266,7 @@ private Q_SLOTS:
         QCOMPARE(world.chipText(), QStringLiteral("1 teams"));
 
         // Any notification of the controller rebuilds the list, never the field.
-        world.controller->setCorrections({});
+        world.controller->setCorrections(world.controller->sessionWork(), {});
         QCOMPARE(world.search(), field);
         QCOMPARE(field->text(), QStringLiteral("254"));
         QVERIFY(field->hasFocus());

@@ -522,7 +522,7 @@ private Q_SLOTS:
         w.auth.standIn.endAllSessions();
         QVERIFY(!runTask(w.auth.auth.renewFor(w.auth.auth.sessionWork())));
         QVERIFY(w.auth.auth.sessionEnded());
-        runTask(f.controller->addScoutingReport(matchReport(QStringLiteral("r1"))));
+        runTask(f.controller->addScoutingReport(f.controller->sessionWork(), matchReport(QStringLiteral("r1"))));
 
         f.fill(QStringLiteral("bo"), QStringLiteral("pw"));
         f.submit();
@@ -578,7 +578,7 @@ private Q_SLOTS:
         runTask(f.controller->performAuthSync(f.controller->sessionWork()));
         QVERIFY(f.controller->currentTeam());
         QCOMPARE(f.controller->role(), AppRole::owner);
-        runTask(f.controller->addScoutingReport(matchReport(QStringLiteral("r1"))));
+        runTask(f.controller->addScoutingReport(f.controller->sessionWork(), matchReport(QStringLiteral("r1"))));
         w.backend().clearRequests();
 
         child<QPushButton>(f.page, "loginGuest")->click();

@@ -242,6 +242,47 @@ private Q_SLOTS:
         QCOMPARE(joins.at(0).json().object().value("join_code").toString(), QStringLiteral("ABC123"));
     }
 
+    // A join link opened before signing in, and the server ends the session while the account
+    // sync, or the join, is on its way: onboarding is not finished under it and the code is not
+    // lost; the login step is ready again, and the next sign-in ends on the code's team, joined
+    // once.
+    void aJoinCodeOutlivesASessionEndedOnTheWay_data()
+    {
+        QTest::addColumn<QString>("held");
+        QTest::addColumn<int>("joinsMeanwhile");
+        QTest::newRow("the account sync") << "/api/auth/sync" << 0;
+        QTest::newRow("the join") << "/api/teams/join" << 1;
+    }
+    void aJoinCodeOutlivesASessionEndedOnTheWay()
+    {
+        QFETCH(QString, held);
+        QFETCH(int, joinsMeanwhile);
+        OnboardingFixture f;
+        f.world.teams().addTeam(QStringLiteral("Gear Heads"), QStringLiteral("254"), QStringLiteral("ABC123"));
+        f.controller->handleIncomingJoinCode(QStringLiteral("ABC123"));
+        f.world.backend().holdAnswers([held](const RecordedRequest &r) { return r.path == held; });
+        f.signIn();
+        QTRY_VERIFY2(f.world.backend().heldAnswers() >= 1,
+                     qPrintable(QString::number(f.world.backend().heldAnswers())));
+        AuthService &auth = f.world.auth.auth;
+        f.world.auth.standIn.endAllSessions();
+        QVERIFY(!runTask(auth.renewFor(auth.sessionWork())));
+        f.world.backend().releaseAnswers();
+
+        QTRY_VERIFY(!f.page->loginPage()->isBusy());
+        QCOMPARE(f.page->currentIndex(), int(OnboardingPage::kLoginStep));
+        QVERIFY(!f.controller->onboardingComplete());
+        QCOMPARE(f.world.requestsTo("POST", QStringLiteral("/api/teams/join")), joinsMeanwhile);
+        QCOMPARE(f.controller->pendingJoinCode().value_or(f.controller->incomingJoinCode().value_or(QString())),
+                 QStringLiteral("ABC123"));
+
+        f.signIn();
+        QTRY_VERIFY(f.controller->onboardingComplete());
+        QCOMPARE(f.controller->currentTeam()->name, QStringLiteral("Gear Heads"));
+        QCOMPARE(f.world.requestsTo("POST", QStringLiteral("/api/teams/join")), 1);
+        QVERIFY(!f.controller->incomingJoinCode() && !f.controller->pendingJoinCode());
+    }
+
     void failedJoinLandsOnTheTeamStep()
     {
         OnboardingFixture f;

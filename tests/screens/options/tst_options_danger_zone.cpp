@@ -42,7 +42,7 @@ private Q_SLOTS:
         OptionsWorld world;
         world.seedMember(kOptionsRights);
         world.restored();
-        runTask(world.controller->savePitReportsBatch(pitReports(60)));
+        runTask(world.controller->savePitReportsBatch(world.controller->sessionWork(), pitReports(60)));
         world.open();
 
         // p-7 fails once with 500, p-13 always; p-20 is already gone (404 counts as deleted).
@@ -124,7 +124,7 @@ private Q_SLOTS:
         Timings::set(t);
         world.seedMember(kOptionsRights);
         world.restored();
-        runTask(world.controller->savePitReportsBatch(pitReports(3)));
+        runTask(world.controller->savePitReportsBatch(world.controller->sessionWork(), pitReports(3)));
         world.open();
         const QStringList answers = server.split(' ');
         int arrived = 0;
@@ -164,7 +164,7 @@ private Q_SLOTS:
         OptionsWorld world;
         world.seedMember(kOptionsRights);
         world.restored();
-        runTask(world.controller->savePitReportsBatch(pitReports(3)));
+        runTask(world.controller->savePitReportsBatch(world.controller->sessionWork(), pitReports(3)));
         world.open();
         QStringList labels;
         connect(&world.loadingTasks, &LoadingTaskController::changed, this, [&] {
@@ -206,7 +206,7 @@ private Q_SLOTS:
         world.prefs.setString("username", "Ann");
         world.prefs.setInt("themeColorIndex", 7);
         world.restored();
-        runTask(world.controller->savePitReportsBatch(pitReports(3)));
+        runTask(world.controller->savePitReportsBatch(world.controller->sessionWork(), pitReports(3)));
         world.backend().setReply("DELETE", "/auth/account", sim::Reply::detail(409, "Transfer ownership first"));
         world.open();
         world.click("factoryResetTile");
@@ -401,7 +401,7 @@ private Q_SLOTS:
         world.prefs.setBool("onboardingComplete", true);
         world.backend().setReply("POST", "/api/reports/pit", sim::Reply::detail(503, "Busy"));
         SettingsPage &page = world.open();
-        runTask(world.controller->addPitReport(pitReport("p-1")));
+        runTask(world.controller->addPitReport(world.controller->sessionWork(), pitReport("p-1")));
         QTRY_VERIFY(!world.controller->isFlushingOutbox());
         QCOMPARE(world.controller->unsentReportCount(), 1);
         page.accountCard();

@@ -155,6 +155,25 @@ private Q_SLOTS:
         QVERIFY(world.row("leaveTeamRow"));
     }
 
+    // The question is answered after the session it was asked under has ended and another member
+    // has signed in (the page alone: nothing closes the question for it): the leave was Ann's, and
+    // goes under nobody's session.
+    void aLeaveAnsweredAfterItsSessionSendsNothing()
+    {
+        OptionsWorld world;
+        seedStandInMember(world.backend().sim(), "u1", "Ann");
+        world.seedMember(kOptionsRights, sampleTeam());
+        world.auth.standIn.addAccount("bo", "secret-pass", "bo@example.org", "u2");
+        world.open();
+        world.click("leaveTeamRow");
+        QTRY_VERIFY(world.find<ConfirmSheet>("confirmSheet"));
+        runTask(world.auth.auth.logout());
+        QCOMPARE(runTask(world.auth.auth.login("bo", "secret-pass")).type, AuthResultType::success);
+        QVERIFY(world.answerConfirm(true));
+        QTest::qWait(50);
+        QCOMPARE(world.backend().countOf("POST", "/api/teams/leave"), 0);
+    }
+
     void cancellingTheLeaveSheetDoesNothing()
     {
         OptionsWorld world;

@@ -88,7 +88,7 @@ class TstCorrectionModal : public QObject {
         world.storeJson(QStringLiteral("scoutingReports"), ScoutingReport::listToJson(reports));
         world.storeMatches({match});
         world.restored();
-        world.controller->setCorrections({{match.matchKey, QStringLiteral("12")}});
+        world.controller->setCorrections(world.controller->sessionWork(), {{match.matchKey, QStringLiteral("12")}});
         return world.show(new CorrectionResolveModal(QStringLiteral("12"), match, world.controller.get()),
                           QSize(600, 1400));
     }
@@ -157,7 +157,8 @@ private Q_SLOTS:
         // Match 12 was also marked by hand before its schedule was known; match 13's hand mark
         // is another match's.
         const MatchCorrection otherMatch{QStringLiteral("manual_13"), QStringLiteral("13"), true};
-        world.controller->setCorrections({{QStringLiteral("manual_12"), QStringLiteral("12"), true},
+        world.controller->setCorrections(world.controller->sessionWork(),
+                                         {{QStringLiteral("manual_12"), QStringLiteral("12"), true},
                                           {QStringLiteral("EV_qm12"), QStringLiteral("12")},
                                           otherMatch});
         auto *finish = page->findChild<QPushButton *>(QStringLiteral("finishButton"));
@@ -230,7 +231,7 @@ private Q_SLOTS:
         QList<ScoutingReport> reports = cleanReports();
         reports[0].alliance = QStringLiteral("blue");
         CorrectionResolveModal *page = open(world, reports, match12());
-        runTask(world.controller->deleteReport(QStringLiteral("r1")));
+        runTask(world.controller->deleteReport(world.controller->sessionWork(), QStringLiteral("r1")));
         child<QPushButton>(page, QStringLiteral("fixAlliance"))->click();
         QTRY_COMPARE(world.snackText(),
                      QStringLiteral("Failed to save report: the report no longer exists on this device"));
@@ -296,7 +297,7 @@ private Q_SLOTS:
         // Nor does one the device no longer holds.
         ScoutingWorld gone;
         page = open(gone, reports, match12());
-        runTask(gone.controller->deleteReport(QStringLiteral("r1")));
+        runTask(gone.controller->deleteReport(gone.controller->sessionWork(), QStringLiteral("r1")));
         child<DuplicateCard>(page)->applyButton()->click();
         QTRY_COMPARE(gone.snackText(),
                      QStringLiteral("Failed to save report: the report no longer exists on this device"));

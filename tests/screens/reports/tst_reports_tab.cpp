@@ -191,7 +191,8 @@ private Q_SLOTS:
         for (int i = 0; i < 6; ++i)
             reports[i].teamNumber = QString::number(i + 1);
         ReportsView *view = open(world, reports, {}, {playedMatch(7, {1, 2, 3}, {4, 5, 6})});
-        world.controller->setCorrections({{QStringLiteral("manual_7"), QStringLiteral("7"), true}});
+        world.controller->setCorrections(world.controller->sessionWork(),
+                                         {{QStringLiteral("manual_7"), QStringLiteral("7"), true}});
         QTRY_VERIFY(card(view, "7") && card(view, "7")->findChild<QLabel *>(QStringLiteral("needsCorrection")));
         card(view, "7")->setExpanded(true);
         card(view, "7")->findChild<QPushButton *>(QStringLiteral("resolveCorrection"))->click();
@@ -249,7 +250,7 @@ private Q_SLOTS:
         QCOMPARE(labelTexts(view, QStringLiteral("outdatedText")), QStringList{"1 outdated report"});
         QCOMPARE(view->findChildren<PitReportRow *>().size(), 1);
         // Its last report gone, the filter goes back to every event.
-        runTask(world.controller->deleteReport(QStringLiteral("b")));
+        runTask(world.controller->deleteReport(world.controller->sessionWork(), QStringLiteral("b")));
         QTRY_VERIFY(!view->eventFilter());
         QCOMPARE(labelTexts(view, QStringLiteral("matchReportsTitle")), QStringList{"Match Reports (1)"});
     }
@@ -309,7 +310,7 @@ private Q_SLOTS:
         QCOMPARE(labelTexts(view, QStringLiteral("outdatedText")), QStringList{"3 outdated reports"});
 
         // "x" is deleted after the list was shown, before the view has rebuilt.
-        runTask(world.controller->deleteReport("x"));
+        runTask(world.controller->deleteReport(world.controller->sessionWork(), "x"));
         view->findChild<QPushButton *>(QStringLiteral("updateAll"))->click();
         QTRY_COMPARE(world.snackText(),
                      QStringLiteral("Updated 1 of 3 reports. Not updated: 1 refused by the server, 1 no longer on "
@@ -356,7 +357,8 @@ private Q_SLOTS:
         ReportsView *view = open(world, {report("a", "1", "red")});
         const int before = view->rebuildCount();
         for (int i = 0; i < 5; ++i)
-            world.controller->setCorrections({{QStringLiteral("k%1").arg(i), QStringLiteral("1")}});
+            world.controller->setCorrections(world.controller->sessionWork(),
+                                             {{QStringLiteral("k%1").arg(i), QStringLiteral("1")}});
         QCOMPARE(view->rebuildCount(), before);
         QTRY_COMPARE(view->rebuildCount(), before + 1);
         QTest::qWait(20);
@@ -369,7 +371,7 @@ private Q_SLOTS:
         ReportsView *view = open(world, {});
         world.backend().setReply("POST", QStringLiteral("/api/reports/match"),
                                  ScriptedReply::json(422, QByteArray("{\"detail\":\"match 12 is not played yet\"}")));
-        runTask(world.controller->addScoutingReport(report("r1", "12", "red")));
+        runTask(world.controller->addScoutingReport(world.controller->sessionWork(), report("r1", "12", "red")));
         QTRY_VERIFY(world.controller->refusedReason(ReportKind::match, QStringLiteral("r1")));
         QTRY_VERIFY(!view->cards().isEmpty());
         view->cards().first()->setExpanded(true);
@@ -450,8 +452,9 @@ private Q_SLOTS:
 
         ScoutingReport changed = reports.first();
         changed.teleopFuelScored += 40;
-        runTask(world.controller->updateScoutingReport(changed));
-        world.controller->setCorrections({{QStringLiteral("manual_2"), QStringLiteral("2"), true}});
+        runTask(world.controller->updateScoutingReport(world.controller->sessionWork(), changed));
+        world.controller->setCorrections(world.controller->sessionWork(),
+                                         {{QStringLiteral("manual_2"), QStringLiteral("2"), true}});
         QTRY_COMPARE(view->rebuildCount(), rebuilds + 1);
         QVERIFY(labelTexts(first, QStringLiteral("reportScore")).contains(QString::number(estimatedScore(changed)) + " pts"));
         QCOMPARE(view->cards(), before);
@@ -560,7 +563,7 @@ private Q_SLOTS:
         QTRY_VERIFY(sheet());
         edited = stored();
         edited.teleopFuelScored = 5;
-        runTask(world.controller->updateScoutingReport(edited));
+        runTask(world.controller->updateScoutingReport(world.controller->sessionWork(), edited));
         QTRY_VERIFY(row() && row() != before);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         QTRY_COMPARE(QApplication::focusWidget(), row());
@@ -568,7 +571,7 @@ private Q_SLOTS:
         // Made anew under the focus.
         before = row();
         edited.teleopFuelScored = 6;
-        runTask(world.controller->updateScoutingReport(edited));
+        runTask(world.controller->updateScoutingReport(world.controller->sessionWork(), edited));
         QTRY_VERIFY(row() && row() != before);
         QCOMPARE(QApplication::focusWidget(), row());
     }

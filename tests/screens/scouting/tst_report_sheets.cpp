@@ -289,7 +289,7 @@ private Q_SLOTS:
         showMatchReportSheet(host_, storedMatchReport(), world.controller.get());
         MatchReportModal *m = nullptr;
         QTRY_VERIFY((m = modal<MatchReportModal>(world)));
-        runTask(world.controller->clearLocalScoutingReports());
+        runTask(world.controller->clearLocalScoutingReports(world.controller->sessionWork()));
         m->editButton()->click();
         m->saveButton()->click();
         QTRY_COMPARE(world.snackText(),
@@ -411,7 +411,7 @@ private Q_SLOTS:
         showPitReportSheet(host_, storedPitReport(), world.controller.get());
         PitReportModal *m = nullptr;
         QTRY_VERIFY((m = modal<PitReportModal>(world)));
-        runTask(world.controller->clearLocalPitReports());
+        runTask(world.controller->clearLocalPitReports(world.controller->sessionWork()));
         m->editButton()->click();
         m->saveButton()->click();
         QTRY_COMPARE(world.snackText(),

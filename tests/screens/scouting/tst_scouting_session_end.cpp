@@ -23,7 +23,7 @@ private Q_SLOTS:
     {
         ScoutingWorld world;
         AppController &controller = world.restored();
-        controller.completeOnboarding();
+        controller.completeOnboarding(controller.sessionWork());
         AppFrame frame(controller, world.services());
         frame.resize(900, 700);
         frame.show();

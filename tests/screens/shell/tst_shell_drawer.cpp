@@ -189,7 +189,7 @@ private Q_SLOTS:
         ShellWorld world;
         world.seedMember(kAllViews, sampleTeam());
         AppController &controller = world.restored();
-        controller.completeOnboarding();
+        controller.completeOnboarding(controller.sessionWork());
         world.showShell();
 
         for (bool confirm : {false, true}) {

@@ -6,13 +6,17 @@
 #include "shell_world.h"
 
 #include "screens/login/login_sheet.h"
+#include "screens/scouting/match_report_modal.h"
+#include "screens/scouting/report_sheets.h"
 #include "widgets/guest_banner.h"
 #include "widgets/kit/bottom_sheet.h"
 #include "widgets/kit/confirm.h"
 #include "widgets/kit/elided_label.h"
+#include "widgets/kit/form_parts.h"
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 
 using namespace quorvel;
 using namespace quorvel::test;
@@ -122,6 +126,63 @@ private Q_SLOTS:
         QVERIFY(!answer.result());
         // The sign-in page comes for the session's lack, after the rest has gone.
         QTRY_VERIFY(world.shell->findChild<BottomSheet *>(QStringLiteral("loginSheet")));
+    }
+
+    // What the member typed for their account (a report's edit) stays when the server refuses the
+    // renewal and the same account stays named, with its offline credential or without: the typed
+    // notes are still there and save as the account's. A sheet that acts under the session and a
+    // question close. An end on this device (the member's sign-out) takes the typed sheet too.
+    void typedWorkStaysWhileTheAccountStays_data()
+    {
+        QTest::addColumn<bool>("offline");
+        QTest::addColumn<bool>("signOut");
+        QTest::newRow("refused, no credential") << false << false;
+        QTest::newRow("refused, offline credential") << true << false;
+        QTest::newRow("signed out") << false << true;
+    }
+    void typedWorkStaysWhileTheAccountStays()
+    {
+        QFETCH(bool, offline);
+        QFETCH(bool, signOut);
+        ShellWorld world(std::chrono::milliseconds(50));
+        ScoutingReport stored = matchReport(QStringLiteral("m1"));
+        stored.notes = QStringLiteral("steady");
+        world.storeJson(QStringLiteral("scoutingReports"), ScoutingReport::listToJson({stored}));
+        if (offline)
+            world.auth.seedOfflineCredential(QStringLiteral("u1"));
+        world.signIn();
+        AppController &c = world.bootstrapped();
+        world.showShell();
+        showMatchReportSheet(world.shell.get(), stored, &c);
+        QPointer<MatchReportModal> modal;
+        QTRY_VERIFY((modal = world.shell->findChild<MatchReportModal *>()));
+        modal->editButton()->click();
+        auto *notes = modal->findChild<QPlainTextEdit *>(QStringLiteral("notesField"));
+        QVERIFY(notes);
+        notes->setPlainText(QStringLiteral("bumper fell off"));
+        QPointer<BottomSheet> acting = BottomSheet::open(world.shell.get(), new QWidget);
+        QPointer<ConfirmDialog> question = ConfirmDialog::ask(world.shell.get(), ConfirmOptions{});
+        QFuture<bool> answer = question->result();
+
+        if (signOut) {
+            runTask(world.auth.auth.logout());
+            QTRY_VERIFY(!modal);
+        } else {
+            world.auth.standIn.endAllSessions();
+            QVERIFY(!runTask(world.auth.auth.renewFor(world.auth.auth.sessionWork())));
+            QCOMPARE(world.auth.auth.isLoggedIn(), offline);
+        }
+        QTRY_VERIFY(!acting);
+        QTRY_VERIFY(answer.isFinished());
+        QVERIFY(!answer.result());
+        if (signOut)
+            return;
+        QCoreApplication::processEvents();
+        QVERIFY(modal && modal->isVisible() && modal->isEditing());
+        QCOMPARE(notes->toPlainText(), QStringLiteral("bumper fell off"));
+        modal->saveButton()->click();
+        QTRY_VERIFY(!modal);
+        QCOMPARE(c.scoutingReports().first().notes, QStringLiteral("bumper fell off"));
     }
 
     // The shell goes (a sign-out from an ended session): the session-ended notice goes with it,

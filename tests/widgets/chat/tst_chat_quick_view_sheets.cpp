@@ -154,7 +154,7 @@ private Q_SLOTS:
 
         // A report that a sync brings in while the sheet is open shows at once.
         BottomSheet *again = showReportQuickView(&w.window, w.context(), embed("match_report", "r1"));
-        runTask(w.controller->addScoutingReport(matchReport("r1")));
+        runTask(w.controller->addScoutingReport(w.controller->sessionWork(), matchReport("r1")));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCOMPARE(rowValue(again->content(), "Status"), QString("<none>"));
         QCOMPARE(rowValue(again->content(), "Match"), QString("Q12"));
