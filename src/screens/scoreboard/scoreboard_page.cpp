@@ -101,8 +101,8 @@ ScoreboardPage::ScoreboardPage(AppScope &scope, QWidget *parent)
         refresh();
     });
     // The match lasts only while the tab shows: leaving with scores asks as "Reset" does.
-    auto *kept = new TypedChanges(this, QStringLiteral("the scored match"), [this] { return hasScores(); });
-    kept->setLeaveQuestion(kResetTitle, kResetMessage);
+    leaveGuard_ = new TypedChanges(this, QStringLiteral("the scored match"), [this] { return hasScores(); });
+    leaveGuard_->setLeaveQuestion(kResetTitle, kResetMessage);
     refresh();
 }
 
@@ -184,6 +184,8 @@ void ScoreboardPage::refresh()
     blueCard_->setScore(match_.blueScore());
     redPanel_->setState(match_.red(), match_.period(), match_.isRedHubActive());
     bluePanel_->setState(match_.blue(), match_.period(), match_.isBlueHubActive());
+    // An open question about the match follows it (the scores it is about outlast the clock).
+    leaveGuard_->notifyChanged();
 }
 
 void ScoreboardPage::resizeEvent(QResizeEvent *event)

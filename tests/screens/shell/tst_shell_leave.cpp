@@ -167,6 +167,52 @@ private Q_SLOTS:
         QTRY_VERIFY(!page);
         QCOMPARE(shell.currentTabId(), QStringLiteral("dashboard"));
     }
+
+    // A question open while its cause changes stays true. The drive clock that reaches MATCH OVER
+    // under "Stop the match clock?" leaves nothing to ask: the question closes and the way out goes
+    // on, as it would have without it.
+    void clockRunningOutUnderTheQuestion_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("close") << "close";
+        QTest::newRow("drawer") << "drawer";
+        QTest::newRow("sign out") << "sign out";
+    }
+    void clockRunningOutUnderTheQuestion()
+    {
+        QFETCH(QString, way);
+        ShellWorld world;
+        world.seedMember(kAllViews, sampleTeam());
+        world.restored();
+        Shell &shell = world.showShell();
+        new CloseGuard(&shell, [&world] { return &world.scope(); });
+        world.navigator().navigateToTab(QStringLiteral("drive"));
+        QPointer<DriveTeamModePage> drive = qobject_cast<DriveTeamModePage *>(shell.currentPage());
+        QVERIFY(drive);
+        click(drive, "driveClockButton");
+        if (way == QLatin1String("close"))
+            QVERIFY(!shell.close());
+        else if (way == QLatin1String("drawer"))
+            world.drawerItem(QStringLiteral("Dashboard"))->click();
+        else
+            click(world.openDrawer(), "drawerSignOut");
+        QPointer<QDialog> question;
+        QTRY_VERIFY((question = drive->findChild<QDialog *>(QStringLiteral("confirmDialog"))));
+        QCOMPARE(question->findChild<QLabel *>(QStringLiteral("confirmTitle"))->text(),
+                 QStringLiteral("Stop the match clock?"));
+
+        for (int i = 0; i < 200 && drive->clock().running; ++i)
+            drive->clockStep();
+        QCOMPARE(drive->clock().phase, QStringLiteral("MATCH OVER"));
+        QTRY_VERIFY(!question || !question->isVisible());
+        if (way == QLatin1String("close"))
+            QTRY_VERIFY(!shell.isVisible());
+        else if (way == QLatin1String("drawer"))
+            QTRY_COMPARE(shell.currentTabId(), QStringLiteral("dashboard"));
+        else
+            QTRY_VERIFY(shell.findChild<QDialog *>(QStringLiteral("signOutDialog")));
+    }
+
 };
 
 QTEST_MAIN(TstShellLeave)
