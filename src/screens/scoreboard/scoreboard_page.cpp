@@ -180,6 +180,14 @@ void ScoreboardPage::showSaveDialog() { openScoreboardSaveSheet(this, navigator_
 void ScoreboardPage::refresh()
 {
     banner_->setState(match_.period(), match_.secondsLeft(), match_.isPaused());
+    // The counters and climbs go when the match ends: the focus on one goes on to Save, what the
+    // member does next with the match (never Reset, which clears it). Also while a question is
+    // open, so its Stay lands there and not on the window's first control.
+    if (match_.period() == MatchPeriod::ended) {
+        const QWidget *focus = window()->focusWidget();
+        if (focus && (redPanel_->isAncestorOf(focus) || bluePanel_->isAncestorOf(focus)))
+            banner_->saveButton()->setFocus(Qt::OtherFocusReason);
+    }
     redCard_->setScore(match_.redScore());
     blueCard_->setScore(match_.blueScore());
     redPanel_->setState(match_.red(), match_.period(), match_.isRedHubActive());

@@ -213,6 +213,77 @@ private Q_SLOTS:
             QTRY_VERIFY(shell.findChild<QDialog *>(QStringLiteral("signOutDialog")));
     }
 
+    // The scoreboard's match ending under its question leaves the question as true as it was (the
+    // scores would still be cleared). The counters and climbs go at the match's end: Stay gives the
+    // focus to Save, what the member does next with the match, not to the window's first control;
+    // so does the end itself with no question open.
+    void stayAfterTheMatchEndedUnderTheQuestion_data()
+    {
+        QTest::addColumn<QString>("focused");
+        QTest::addColumn<QString>("way");
+        QTest::newRow("fuel counter, close") << "teleopFuelChip"
+                                             << "close";
+        QTest::newRow("climb column, close") << "climbCells"
+                                             << "close";
+        QTest::newRow("Pause, close") << "pauseButton"
+                                      << "close";
+        QTest::newRow("fuel counter, Escape") << "teleopFuelChip"
+                                              << "escape";
+        QTest::newRow("fuel counter, no question") << "teleopFuelChip"
+                                                   << "none";
+    }
+    void stayAfterTheMatchEndedUnderTheQuestion()
+    {
+        QFETCH(QString, focused);
+        QFETCH(QString, way);
+        ShellWorld world;
+        world.seedMember(kAllViews, sampleTeam());
+        world.restored();
+        Shell &shell = world.showShell();
+        new CloseGuard(&shell, [&world] { return &world.scope(); });
+        world.navigator().navigateToTab(QStringLiteral("scoreboard"));
+        QPointer<ScoreboardPage> board = qobject_cast<ScoreboardPage *>(shell.currentPage());
+        QVERIFY(board);
+        click(board, "startButton");
+        QTest::mouseClick(board->findChild<AlliancePanel *>(QStringLiteral("redPanel"))->autoFuelChip(),
+                          Qt::LeftButton);
+        while (board->match().period() != MatchPeriod::endgame)
+            click(board, "skipButton");
+        QWidget *control = board->findChild<QWidget *>(focused);
+        QVERIFY(control && control->isVisible());
+        control->setFocus(Qt::TabFocusReason);
+        const auto toTheEnd = [&board] {
+            for (int i = 0; i < 100 && board->match().period() != MatchPeriod::ended; ++i)
+                board->tick();
+            QCOMPARE(board->match().period(), MatchPeriod::ended);
+        };
+        QWidget *save = board->findChild<QWidget *>(QStringLiteral("saveButton"));
+        if (way == QLatin1String("none")) {
+            toTheEnd();
+            QCOMPARE(shell.focusWidget(), save);
+            return;
+        }
+
+        if (way == QLatin1String("close"))
+            QVERIFY(!shell.close());
+        else
+            QTest::keyClick(board, Qt::Key_Escape);
+        QPointer<QDialog> question;
+        QTRY_VERIFY((question = board->findChild<QDialog *>(QStringLiteral("confirmDialog"))));
+        toTheEnd();
+        QVERIFY(!control->isVisible());
+        QVERIFY(question && question->isVisible());
+        QCOMPARE(question->findChild<QLabel *>(QStringLiteral("confirmTitle"))->text(),
+                 QStringLiteral("Reset the match?"));
+        QCOMPARE(question->findChild<QWidget *>(QStringLiteral("confirmMessage"))->property("text").toString(),
+                 QStringLiteral("The scores of this match will be cleared."));
+
+        QTest::mouseClick(question->findChild<QPushButton *>(QStringLiteral("confirmCancel")), Qt::LeftButton);
+        QTRY_VERIFY(!board->findChild<QDialog *>(QStringLiteral("confirmDialog")));
+        QVERIFY(shell.isVisible() && shell.currentPage() == board);
+        QVERIFY(board->hasScores());
+        QTRY_COMPARE(shell.focusWidget(), save);
+    }
 };
 
 QTEST_MAIN(TstShellLeave)
