@@ -8,6 +8,8 @@
 #include "widgets/kit/confirm.h"
 #include "widgets/kit/typed_changes.h"
 
+#include <QCoroFuture>
+
 #include <algorithm>
 
 namespace quorvel {
@@ -73,18 +75,17 @@ QCoro::Task<bool> mayLeaveHeldWork(QPointer<QWidget> window, QPointer<AppScope> 
     window->setProperty(kAsking, true);
     bool goOn = true;
 
-    // The page's own question first, asked over the page as its Reset asks it.
+    // The page's own question first, asked over the page as its Reset asks it. It follows the
+    // page's state while open: a clock that runs out under it leaves nothing to ask.
     const QList<QPointer<TypedChanges>> states = pageStatesIn(window);
     for (const QPointer<TypedChanges> &state : states) {
         if (!state || !state->holds())
             continue;
-        ConfirmOptions options;
-        options.title = state->leaveTitle();
-        options.message = state->message();
-        options.confirmLabel = QStringLiteral("Leave");
-        options.cancelLabel = QStringLiteral("Stay");
-        options.destructive = true;
-        goOn = co_await confirmDialog(state->guarded(), options);
+        ConfirmDialog *question = ConfirmDialog::ask(state->guarded(), leaveQuestion(*state));
+        keepQuestionTrue(question, {state.data()},
+                         [state] { return state && state->holds() ? state.data() : nullptr; });
+        const QFuture<bool> answer = question->result();
+        goOn = co_await answer;
         if (!window || !goOn)
             break;
     }

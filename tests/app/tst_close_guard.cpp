@@ -484,6 +484,66 @@ private Q_SLOTS:
             WAIT_VERIFY(signOutAsked());
     }
 
+    // A match form kept on another tab belongs to its team, not to this device's id for it: the
+    // member removed from the team who joins again with the code (a new id each time) finds it
+    // whole, and the close and the sign-out name it once.
+    void keptFormOutlastsRemovalAndRejoin()
+    {
+        ScoutingWorld world;
+        AppController &controller = world.restored();
+        showGuardedShell(world);
+        MatchScoutingForm *form = openScouting(world)->matchForm();
+        typeInto(form->teamField(), QStringLiteral("9042"));
+        typeInto(form->matchField(), QStringLiteral("23"));
+        typeInto(form->editor()->findChild<KeypadInput *>(QStringLiteral("autoFuel"))->field(), QStringLiteral("3"));
+        const MatchInputs typed = form->editor()->inputs();
+        QCOMPARE(typed.autoFuel, 3);
+        const QStringList permissions = kAllViews + QStringList{kSubmitMatch, kSubmitPit};
+        QJsonObject member = StandInSync::defaultAccount();
+        member.insert(QStringLiteral("permissions"), QJsonArray::fromStringList(permissions));
+
+        for (int round = 1; round <= 2; ++round) {
+            world.navigator().navigateToTab(QStringLiteral("dashboard"));
+            WAIT_VERIFY(!page(world));
+            const QString idBefore = controller.currentTeam()->id;
+            QJsonObject removed = member;
+            removed.insert(QStringLiteral("team"), QJsonValue::Null);
+            removed.insert(QStringLiteral("permissions"), QJsonArray{QStringLiteral("view_dashboard")});
+            world.setAccount(removed);
+            runTask(controller.performAuthSync(controller.sessionWork()));
+            QVERIFY(!controller.currentTeam());
+
+            world.setAccount(member);
+            world.auth.backend.queueReply(
+                "POST", QStringLiteral("/api/teams/join"),
+                ScriptedReply::json(
+                    200,
+                    QJsonDocument(QJsonObject{{"success", true},
+                                              {"team", StandInSync::defaultTeam()},
+                                              {"role", "scout"},
+                                              {"permissions", QJsonArray::fromStringList(permissions)}})));
+            QCOMPARE(runTask(controller.joinTeam(controller.sessionWork(), QStringLiteral("JOIN99"))), std::nullopt);
+            QVERIFY(controller.currentTeam() && controller.currentTeam()->id != idBefore);
+
+            form = openScouting(world)->matchForm();
+            QCOMPARE(form->teamField()->text(), QStringLiteral("9042"));
+            QCOMPARE(form->matchField()->text(), QStringLiteral("23"));
+            QCOMPARE(form->editor()->inputs(), typed);
+        }
+        world.navigator().navigateToTab(QStringLiteral("dashboard"));
+        WAIT_VERIFY(!page(world));
+
+        const QString form9042 = QStringLiteral("The match form (Team 9042, Match 23)");
+        QVERIFY(!world.shell->close());
+        WAIT_COMPARE(questionText(world), form9042 + kLost);
+        answer(world, false);
+        WAIT_VERIFY(!world.shell->findChild<CloseGuard *>()->isAsking());
+        world.openDrawer()->findChild<QPushButton *>(QStringLiteral("drawerSignOut"))->click();
+        WAIT_COMPARE(questionText(world), form9042 + kLostBySignOut);
+        answer(world, false);
+        WAIT_VERIFY(openQuestions().isEmpty());
+    }
+
     // The Back key is the system's back: from the first tab it leaves, asking first as any close.
     void backKeyOnTheFirstTabCloses()
     {

@@ -57,10 +57,10 @@ DriveTeamModePage::DriveTeamModePage(AppScope &scope, QWidget *parent)
     connect(controller_, &AppController::changed, this, &DriveTeamModePage::refreshReminders);
     connect(navigator_, &Navigator::driveAddReminderRequested, this, &DriveTeamModePage::takeAddRequest);
     // The clock lasts only while the tab shows: leaving while it runs asks first.
-    auto *kept = new TypedChanges(this, QStringLiteral("the running match clock"), [this] { return clock_.running; });
-    kept->setLeaveQuestion(QStringLiteral("Stop the match clock?"),
-                           QStringLiteral("The match clock is running. Leaving this page stops it and sets it "
-                                          "back to 2:30."));
+    leaveGuard_ = new TypedChanges(this, QStringLiteral("the running match clock"), [this] { return clock_.running; });
+    leaveGuard_->setLeaveQuestion(QStringLiteral("Stop the match clock?"),
+                                  QStringLiteral("The match clock is running. Leaving this page stops it and sets it "
+                                                 "back to 2:30."));
     refreshReminders();
     takeAddRequest();
 }
@@ -122,6 +122,8 @@ void DriveTeamModePage::setClock(const driveclock::ClockState &clock)
     clock_ = clock;
     clockCard_->showClock(clock_);
     refreshReminders();
+    // A clock that reaches MATCH OVER under the question leaves nothing to ask.
+    leaveGuard_->notifyChanged();
 }
 
 void DriveTeamModePage::takeAddRequest()

@@ -15,6 +15,7 @@ class AppScope;
 class DriveClockCard;
 class DriveRemindersCard;
 class Navigator;
+class TypedChanges;
 
 // The "drive" tab: a match clock that steps through the phases on its own, and under it the
 // drive team's strategy reminders (only those for the current phase while the clock runs). The
@@ -55,6 +56,8 @@ private:
     QScrollArea *scroll_ = nullptr;
     DriveClockCard *clockCard_ = nullptr;
     DriveRemindersCard *reminders_ = nullptr;
+    // Asks before leaving drops the running clock.
+    TypedChanges *leaveGuard_ = nullptr;
 };
 
 } // namespace quorvel

@@ -30,6 +30,8 @@ public:
     QLabel *previousLabel() const { return previous_; }
     QLabel *nextLabel() const { return next_; }
     QLabel *clockLabel() const { return clock_; }
+    // Shown at the match's end: what the member does next with the match.
+    QPushButton *saveButton() const { return save_; }
 
 Q_SIGNALS:
     void startPressed();

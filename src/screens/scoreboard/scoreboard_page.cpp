@@ -101,8 +101,8 @@ ScoreboardPage::ScoreboardPage(AppScope &scope, QWidget *parent)
         refresh();
     });
     // The match lasts only while the tab shows: leaving with scores asks as "Reset" does.
-    auto *kept = new TypedChanges(this, QStringLiteral("the scored match"), [this] { return hasScores(); });
-    kept->setLeaveQuestion(kResetTitle, kResetMessage);
+    leaveGuard_ = new TypedChanges(this, QStringLiteral("the scored match"), [this] { return hasScores(); });
+    leaveGuard_->setLeaveQuestion(kResetTitle, kResetMessage);
     refresh();
 }
 
@@ -180,10 +180,20 @@ void ScoreboardPage::showSaveDialog() { openScoreboardSaveSheet(this, navigator_
 void ScoreboardPage::refresh()
 {
     banner_->setState(match_.period(), match_.secondsLeft(), match_.isPaused());
+    // The counters and climbs go when the match ends: the focus on one goes on to Save, what the
+    // member does next with the match (never Reset, which clears it). Also while a question is
+    // open, so its Stay lands there and not on the window's first control.
+    if (match_.period() == MatchPeriod::ended) {
+        const QWidget *focus = window()->focusWidget();
+        if (focus && (redPanel_->isAncestorOf(focus) || bluePanel_->isAncestorOf(focus)))
+            banner_->saveButton()->setFocus(Qt::OtherFocusReason);
+    }
     redCard_->setScore(match_.redScore());
     blueCard_->setScore(match_.blueScore());
     redPanel_->setState(match_.red(), match_.period(), match_.isRedHubActive());
     bluePanel_->setState(match_.blue(), match_.period(), match_.isBlueHubActive());
+    // An open question about the match follows it (the scores it is about outlast the clock).
+    leaveGuard_->notifyChanged();
 }
 
 void ScoreboardPage::resizeEvent(QResizeEvent *event)

@@ -15,6 +15,7 @@ class AppScope;
 class Navigator;
 class PeriodBanner;
 class ScoreCard;
+class TypedChanges;
 
 // A practice match on a fixed period clock, counted live for both alliances: fuel into each hub
 // and every robot's climb level. Nothing is stored; the match lasts as long as the page.
@@ -56,6 +57,8 @@ private:
     ScoreCard *blueCard_ = nullptr;
     AlliancePanel *redPanel_ = nullptr;
     AlliancePanel *bluePanel_ = nullptr;
+    // Asks before leaving drops the scored match.
+    TypedChanges *leaveGuard_ = nullptr;
 };
 
 } // namespace quorvel

@@ -40,11 +40,25 @@ struct PitFormDraft {
     PitFormContent given;
 };
 
+// The team a form was filled for: this device's id for it and the team's number. A member
+// removed from a team who joins it again gets a new id for the same team; its number tells it is
+// the same one.
+struct DraftTeam {
+    QString id;
+    QString number;
+    // The numbers when both are known, else the ids.
+    bool sameAs(const DraftTeam &other) const
+    {
+        return !number.isEmpty() && !other.number.isEmpty() ? number == other.number : id == other.id;
+    }
+};
+
 // The scouting forms' content while their page is away (the shell drops a page when the member
 // opens another tab, and a half-filled form must be there again on return) or while another
-// event is selected (a form belongs to the event it was filled for, auto-filled values and all,
-// and comes back with it). Kept in memory for the run, one per form, team and event, with the
-// identity of the target the form was made for; a sign-out or reset forgets them.
+// event or team is current (a form belongs to the team and event it was filled for, auto-filled
+// values and all, and comes back with them, also after a removal from the team and a rejoin).
+// Kept in memory for the run, one per form, team and event, with the identity of the target the
+// form was made for; a sign-out or reset forgets them.
 class ScoutingDrafts : public QObject {
     Q_OBJECT
 public:
@@ -53,7 +67,7 @@ public:
 
     template<typename Draft>
     struct Kept {
-        QString teamId;
+        DraftTeam team;
         std::optional<QString> event;
         QString identity;
         Draft draft;
@@ -63,13 +77,13 @@ public:
     void keepMatch(Kept<MatchFormDraft> kept) { keep(match_, std::move(kept)); }
     void keepPit(Kept<PitFormDraft> kept) { keep(pit_, std::move(kept)); }
     // The form kept for this team and event, taken.
-    std::optional<Kept<MatchFormDraft>> takeMatch(const QString &teamId, const std::optional<QString> &event)
+    std::optional<Kept<MatchFormDraft>> takeMatch(const DraftTeam &team, const std::optional<QString> &event)
     {
-        return take(match_, teamId, event);
+        return take(match_, team, event);
     }
-    std::optional<Kept<PitFormDraft>> takePit(const QString &teamId, const std::optional<QString> &event)
+    std::optional<Kept<PitFormDraft>> takePit(const DraftTeam &team, const std::optional<QString> &event)
     {
-        return take(pit_, teamId, event);
+        return take(pit_, team, event);
     }
     void clear()
     {
@@ -90,15 +104,15 @@ private:
     template<typename Draft>
     static void keep(QList<Kept<Draft>> &list, Kept<Draft> kept)
     {
-        take(list, kept.teamId, kept.event);
+        take(list, kept.team, kept.event);
         list.append(std::move(kept));
     }
     template<typename Draft>
-    static std::optional<Kept<Draft>> take(QList<Kept<Draft>> &list, const QString &teamId,
+    static std::optional<Kept<Draft>> take(QList<Kept<Draft>> &list, const DraftTeam &team,
                                            const std::optional<QString> &event)
     {
         for (qsizetype i = 0; i < list.size(); ++i)
-            if (list.at(i).teamId == teamId && list.at(i).event == event)
+            if (list.at(i).team.sameAs(team) && list.at(i).event == event)
                 return list.takeAt(i);
         return std::nullopt;
     }

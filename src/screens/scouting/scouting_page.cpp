@@ -172,6 +172,7 @@ void ScoutingPage::buildForms()
     // Another team than the forms were made for (not the first build of the page).
     const bool teamChanged = !teamId_.isEmpty() && teamId != teamId_;
     teamId_ = teamId;
+    teamNumber_ = controller_->currentTeam()->teamNumber;
     if (formsLater) {
         // A timer, not a posted call: posted calls run before the window's next paint and input.
         if (!std::exchange(formsPending_, true))

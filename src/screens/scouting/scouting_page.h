@@ -1,5 +1,7 @@
 #pragma once
 
+#include "screens/scouting/scouting_drafts.h"
+
 #include <QCoroTask>
 #include <QPointer>
 #include <QString>
@@ -18,7 +20,6 @@ class Card;
 class MatchScoutingForm;
 class Navigator;
 class PitScoutingForm;
-class ScoutingDrafts;
 class ScoutingFormBase;
 class SlidingPager;
 
@@ -61,7 +62,7 @@ private:
     struct FormSlot {
         QPointer<ScoutingFormBase> form;
         QString identity;
-        QString teamId;
+        DraftTeam team;
         std::optional<QString> event;
         bool asking = false;
     };
@@ -104,6 +105,7 @@ private:
     FormSlot slots_[2]; // by sub-tab: Match, Pit
     QPointer<QWidget> reportsView_;
     QString teamId_;
+    QString teamNumber_;
     QString lastTargetKey_;
     // The sub-tab whose form has just emptied itself after a Submit, or -1.
     int emptiedTab_ = -1;

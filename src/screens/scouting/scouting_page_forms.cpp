@@ -77,7 +77,7 @@ void ScoutingPage::placeFresh(int tab, const Target &target, const std::optional
         install(tab, new MatchScoutingForm(scope_, teamId_, target.isPit ? std::nullopt : target.team,
                                            target.isPit ? std::nullopt : target.match, onSubmitted(tab)));
     slot.identity = identityFor(tab, target);
-    slot.teamId = teamId_;
+    slot.team = {teamId_, teamNumber_};
     slot.event = event;
 }
 
@@ -87,7 +87,7 @@ bool ScoutingPage::placeKept(int tab, const std::optional<QString> &event)
         return false;
     FormSlot &slot = slots_[tab];
     if (tab == pitTab) {
-        auto kept = drafts_->takePit(teamId_, event);
+        auto kept = drafts_->takePit({teamId_, teamNumber_}, event);
         if (!kept)
             return false;
         auto *form = new PitScoutingForm(scope_, teamId_, std::nullopt, onSubmitted(tab));
@@ -95,7 +95,7 @@ bool ScoutingPage::placeKept(int tab, const std::optional<QString> &event)
         install(tab, form);
         slot.identity = kept->identity;
     } else {
-        auto kept = drafts_->takeMatch(teamId_, event);
+        auto kept = drafts_->takeMatch({teamId_, teamNumber_}, event);
         if (!kept)
             return false;
         auto *form = new MatchScoutingForm(scope_, teamId_, std::nullopt, std::nullopt, onSubmitted(tab));
@@ -103,7 +103,7 @@ bool ScoutingPage::placeKept(int tab, const std::optional<QString> &event)
         install(tab, form);
         slot.identity = kept->identity;
     }
-    slot.teamId = teamId_;
+    slot.team = {teamId_, teamNumber_};
     slot.event = event;
     return true;
 }
@@ -128,9 +128,9 @@ void ScoutingPage::keepForm(int tab)
     if (!drafts_ || !slot.form)
         return;
     if (auto *pit = qobject_cast<PitScoutingForm *>(slot.form))
-        drafts_->keepPit({slot.teamId, slot.event, slot.identity, pit->draft()});
+        drafts_->keepPit({slot.team, slot.event, slot.identity, pit->draft()});
     else if (auto *match = qobject_cast<MatchScoutingForm *>(slot.form))
-        drafts_->keepMatch({slot.teamId, slot.event, slot.identity, match->draft()});
+        drafts_->keepMatch({slot.team, slot.event, slot.identity, match->draft()});
 }
 
 void ScoutingPage::placeForm(int tab, const Target &target, const std::optional<QString> &event)
@@ -139,8 +139,10 @@ void ScoutingPage::placeForm(int tab, const Target &target, const std::optional<
     if (slot.asking)
         return; // stays as it is until the member has answered
     const QString wanted = identityFor(tab, target);
-    // Filled for another team or event: it waits for them, and this one's form comes back.
-    const bool elsewhere = slot.form && (slot.teamId != teamId_ || slot.event != event);
+    // Filled for another team or event: it waits for them, and this one's form comes back. The
+    // same team under a new id (a rejoin) makes the form again too, so it reports under that id.
+    const bool elsewhere =
+        slot.form && (slot.team.id != teamId_ || slot.team.number != teamNumber_ || slot.event != event);
     if (elsewhere)
         keepForm(tab);
     if ((elsewhere || !slot.form) && !placeKept(tab, event))

@@ -145,6 +145,15 @@ ConfirmDialog::ConfirmDialog(QWidget *parent, const ConfirmOptions &options)
 
 ConfirmDialog::~ConfirmDialog() { answer(false); }
 
+void ConfirmDialog::retell(const ConfirmOptions &options)
+{
+    setWindowTitle(options.title);
+    findChild<QLabel *>(QStringLiteral("confirmTitle"))->setText(options.title);
+    findChild<ElidedLabel *>(QStringLiteral("confirmMessage"))->setText(options.message);
+    findChild<QPushButton *>(QStringLiteral("confirmCancel"))->setText(literalButtonText(options.cancelLabel));
+    findChild<QPushButton *>(QStringLiteral("confirmAccept"))->setText(literalButtonText(options.confirmLabel));
+}
+
 ConfirmDialog *ConfirmDialog::ask(QWidget *parent, const ConfirmOptions &options)
 {
     auto *dialog = new ConfirmDialog(parent, options);

@@ -45,6 +45,8 @@ public:
 
     static ConfirmDialog *ask(QWidget *parent, const ConfirmOptions &options);
     QFuture<bool> result() const { return future_; }
+    // Asks, while open, what `options` asks now (its cause changed under it); its colours stay.
+    void retell(const ConfirmOptions &options);
 
 Q_SIGNALS:
     void answered(bool confirmed);

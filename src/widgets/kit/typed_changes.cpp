@@ -112,6 +112,32 @@ TypedChanges *guardTypedText(QWidget *guarded, QString name)
     return new TypedChanges(guarded, std::move(name), textChangedIn(guarded));
 }
 
+ConfirmOptions leaveQuestion(const TypedChanges &held)
+{
+    ConfirmOptions options;
+    options.title = held.isPageState() ? held.leaveTitle() : QStringLiteral("Discard changes?");
+    options.message = held.message();
+    options.confirmLabel = held.isPageState() ? QStringLiteral("Leave") : QStringLiteral("Discard");
+    options.cancelLabel = held.isPageState() ? QStringLiteral("Stay") : QStringLiteral("Keep Editing");
+    options.destructive = true;
+    return options;
+}
+
+void keepQuestionTrue(ConfirmDialog *question, const QList<TypedChanges *> &watched,
+                      std::function<TypedChanges *()> subject)
+{
+    const auto follow = [question, subject] {
+        if (!question->isVisible())
+            return; // answered already
+        if (const TypedChanges *now = subject())
+            question->retell(leaveQuestion(*now));
+        else
+            question->accept();
+    };
+    for (TypedChanges *guard : watched)
+        QObject::connect(guard, &TypedChanges::changed, question, follow);
+}
+
 QCoro::Task<bool> mayDiscard(QPointer<QWidget> guarded, QPointer<QWidget> focusBack)
 {
     if (!guarded)
@@ -124,14 +150,11 @@ QCoro::Task<bool> mayDiscard(QPointer<QWidget> guarded, QPointer<QWidget> focusB
     if (!focusBack)
         focusBack = QApplication::focusWidget();
     guarded->setProperty(kAsking, true);
-    const TypedChanges *first = held.first();
-    ConfirmOptions options;
-    options.title = first->isPageState() ? first->leaveTitle() : QStringLiteral("Discard changes?");
-    options.message = first->message();
-    options.confirmLabel = first->isPageState() ? QStringLiteral("Leave") : QStringLiteral("Discard");
-    options.cancelLabel = first->isPageState() ? QStringLiteral("Stay") : QStringLiteral("Keep Editing");
-    options.destructive = true;
-    ConfirmDialog *question = ConfirmDialog::ask(guarded, options);
+    ConfirmDialog *question = ConfirmDialog::ask(guarded, leaveQuestion(*held.first()));
+    keepQuestionTrue(question, guarded->findChildren<TypedChanges *>(), [root = QPointer<QWidget>(guarded)] {
+        const QList<TypedChanges *> now = TypedChanges::heldWithin(root);
+        return now.isEmpty() ? nullptr : now.first();
+    });
     // Cleared as it is answered, not when this resumes a turn later: a close straight after
     // "Keep Editing" asks again.
     QObject::connect(question, &ConfirmDialog::answered, guarded, [guarded] { guarded->setProperty(kAsking, false); });

@@ -11,6 +11,9 @@
 
 namespace quorvel {
 
+class ConfirmDialog;
+struct ConfirmOptions;
+
 // Marks a widget that holds what the member typed and nothing has stored yet: a sheet's or a
 // dialog's fields, a message being edited. Whatever would close it without the member saying so
 // (Escape, its close mark, a tap outside, a drag down, the window's close) asks "Discard changes?"
@@ -42,6 +45,13 @@ public:
     // The guards in `root` (itself included) that hold something now.
     static QList<TypedChanges *> heldWithin(const QWidget *root);
 
+    // What it holds, or its question's message, changed by itself (a clock that ran out): an open
+    // question about it says what is true now, or closes when nothing is left to ask.
+    void notifyChanged() { Q_EMIT changed(); }
+
+Q_SIGNALS:
+    void changed();
+
 private:
     QString name_;
     QString message_;
@@ -55,6 +65,16 @@ std::function<bool()> textChangedFrom(const QList<QWidget *> &fields);
 std::function<bool()> textChangedIn(QWidget *root);
 // Guards `guarded` by the text of all its fields as they are now.
 TypedChanges *guardTypedText(QWidget *guarded, QString name);
+
+// The question asked before what `held` holds goes: its page's own, answered "Leave" or "Stay",
+// or "Discard changes?", answered "Discard" or "Keep Editing".
+ConfirmOptions leaveQuestion(const TypedChanges &held);
+
+// Keeps `question` true while it is open: whenever one of `watched` changes it asks about what
+// `subject` names now, and with nothing left (null) it closes as answered to go on, since nothing
+// would be lost any more.
+void keepQuestionTrue(ConfirmDialog *question, const QList<TypedChanges *> &watched,
+                      std::function<TypedChanges *()> subject);
 
 // Whether `guarded` may close now: at once when nothing typed in it would be lost, else once
 // "Discard changes?" is answered "Discard" (a page's own state: its question answered "Leave").

@@ -92,11 +92,11 @@ private Q_SLOTS:
         QCOMPARE(world.detailsRequests(), 1);
 
         // What one member typed is not there for the next.
-        const QString teamId = world.controller->currentTeam()->id;
+        const DraftTeam team{world.controller->currentTeam()->id, world.controller->currentTeam()->teamNumber};
         world.drawerItem(QStringLiteral("Dashboard"))->click();
         QTRY_VERIFY(!page());
         runTask(world.controller->factoryReset());
-        QVERIFY(!ScoutingDrafts::of(world.scope()).takeMatch(teamId, QStringLiteral("EV")));
+        QVERIFY(!ScoutingDrafts::of(world.scope()).takeMatch(team, QStringLiteral("EV")));
     }
 
     // "Pit Report" or "Scout Team" for another team while the form holds what the member typed

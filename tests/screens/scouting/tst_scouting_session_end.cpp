@@ -44,7 +44,7 @@ private Q_SLOTS:
         page()->matchForm()->editor()->setInputs(typed);
         typeInto(page()->pitForm()->teamField(), QStringLiteral("1678"));
         QVERIFY(page()->matchForm()->hasTypedContent() && page()->pitForm()->hasTypedContent());
-        const QString teamId = controller.currentTeam()->id;
+        const DraftTeam team{controller.currentTeam()->id, controller.currentTeam()->teamNumber};
 
         shell->openDrawer();
         shell->drawer()->findChild<QPushButton *>(QStringLiteral("drawerSignOut"))->click();
@@ -61,8 +61,8 @@ private Q_SLOTS:
         QTRY_VERIFY(!page());
 
         ScoutingDrafts &drafts = ScoutingDrafts::of(*frame.scope());
-        QVERIFY(!drafts.takeMatch(teamId, QStringLiteral("EV")));
-        QVERIFY(!drafts.takePit(teamId, QStringLiteral("EV")));
+        QVERIFY(!drafts.takeMatch(team, QStringLiteral("EV")));
+        QVERIFY(!drafts.takePit(team, QStringLiteral("EV")));
     }
 };
 

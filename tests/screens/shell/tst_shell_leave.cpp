@@ -167,6 +167,123 @@ private Q_SLOTS:
         QTRY_VERIFY(!page);
         QCOMPARE(shell.currentTabId(), QStringLiteral("dashboard"));
     }
+
+    // A question open while its cause changes stays true. The drive clock that reaches MATCH OVER
+    // under "Stop the match clock?" leaves nothing to ask: the question closes and the way out goes
+    // on, as it would have without it.
+    void clockRunningOutUnderTheQuestion_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("close") << "close";
+        QTest::newRow("drawer") << "drawer";
+        QTest::newRow("sign out") << "sign out";
+    }
+    void clockRunningOutUnderTheQuestion()
+    {
+        QFETCH(QString, way);
+        ShellWorld world;
+        world.seedMember(kAllViews, sampleTeam());
+        world.restored();
+        Shell &shell = world.showShell();
+        new CloseGuard(&shell, [&world] { return &world.scope(); });
+        world.navigator().navigateToTab(QStringLiteral("drive"));
+        QPointer<DriveTeamModePage> drive = qobject_cast<DriveTeamModePage *>(shell.currentPage());
+        QVERIFY(drive);
+        click(drive, "driveClockButton");
+        if (way == QLatin1String("close"))
+            QVERIFY(!shell.close());
+        else if (way == QLatin1String("drawer"))
+            world.drawerItem(QStringLiteral("Dashboard"))->click();
+        else
+            click(world.openDrawer(), "drawerSignOut");
+        QPointer<QDialog> question;
+        QTRY_VERIFY((question = drive->findChild<QDialog *>(QStringLiteral("confirmDialog"))));
+        QCOMPARE(question->findChild<QLabel *>(QStringLiteral("confirmTitle"))->text(),
+                 QStringLiteral("Stop the match clock?"));
+
+        for (int i = 0; i < 200 && drive->clock().running; ++i)
+            drive->clockStep();
+        QCOMPARE(drive->clock().phase, QStringLiteral("MATCH OVER"));
+        QTRY_VERIFY(!question || !question->isVisible());
+        if (way == QLatin1String("close"))
+            QTRY_VERIFY(!shell.isVisible());
+        else if (way == QLatin1String("drawer"))
+            QTRY_COMPARE(shell.currentTabId(), QStringLiteral("dashboard"));
+        else
+            QTRY_VERIFY(shell.findChild<QDialog *>(QStringLiteral("signOutDialog")));
+    }
+
+    // The scoreboard's match ending under its question leaves the question as true as it was (the
+    // scores would still be cleared). The counters and climbs go at the match's end: Stay gives the
+    // focus to Save, what the member does next with the match, not to the window's first control;
+    // so does the end itself with no question open.
+    void stayAfterTheMatchEndedUnderTheQuestion_data()
+    {
+        QTest::addColumn<QString>("focused");
+        QTest::addColumn<QString>("way");
+        QTest::newRow("fuel counter, close") << "teleopFuelChip"
+                                             << "close";
+        QTest::newRow("climb column, close") << "climbCells"
+                                             << "close";
+        QTest::newRow("Pause, close") << "pauseButton"
+                                      << "close";
+        QTest::newRow("fuel counter, Escape") << "teleopFuelChip"
+                                              << "escape";
+        QTest::newRow("fuel counter, no question") << "teleopFuelChip"
+                                                   << "none";
+    }
+    void stayAfterTheMatchEndedUnderTheQuestion()
+    {
+        QFETCH(QString, focused);
+        QFETCH(QString, way);
+        ShellWorld world;
+        world.seedMember(kAllViews, sampleTeam());
+        world.restored();
+        Shell &shell = world.showShell();
+        new CloseGuard(&shell, [&world] { return &world.scope(); });
+        world.navigator().navigateToTab(QStringLiteral("scoreboard"));
+        QPointer<ScoreboardPage> board = qobject_cast<ScoreboardPage *>(shell.currentPage());
+        QVERIFY(board);
+        click(board, "startButton");
+        QTest::mouseClick(board->findChild<AlliancePanel *>(QStringLiteral("redPanel"))->autoFuelChip(),
+                          Qt::LeftButton);
+        while (board->match().period() != MatchPeriod::endgame)
+            click(board, "skipButton");
+        QWidget *control = board->findChild<QWidget *>(focused);
+        QVERIFY(control && control->isVisible());
+        control->setFocus(Qt::TabFocusReason);
+        const auto toTheEnd = [&board] {
+            for (int i = 0; i < 100 && board->match().period() != MatchPeriod::ended; ++i)
+                board->tick();
+            QCOMPARE(board->match().period(), MatchPeriod::ended);
+        };
+        QWidget *save = board->findChild<QWidget *>(QStringLiteral("saveButton"));
+        if (way == QLatin1String("none")) {
+            toTheEnd();
+            QCOMPARE(shell.focusWidget(), save);
+            return;
+        }
+
+        if (way == QLatin1String("close"))
+            QVERIFY(!shell.close());
+        else
+            QTest::keyClick(board, Qt::Key_Escape);
+        QPointer<QDialog> question;
+        QTRY_VERIFY((question = board->findChild<QDialog *>(QStringLiteral("confirmDialog"))));
+        toTheEnd();
+        QVERIFY(!control->isVisible());
+        QVERIFY(question && question->isVisible());
+        QCOMPARE(question->findChild<QLabel *>(QStringLiteral("confirmTitle"))->text(),
+                 QStringLiteral("Reset the match?"));
+        QCOMPARE(question->findChild<QWidget *>(QStringLiteral("confirmMessage"))->property("text").toString(),
+                 QStringLiteral("The scores of this match will be cleared."));
+
+        QTest::mouseClick(question->findChild<QPushButton *>(QStringLiteral("confirmCancel")), Qt::LeftButton);
+        QTRY_VERIFY(!board->findChild<QDialog *>(QStringLiteral("confirmDialog")));
+        QVERIFY(shell.isVisible() && shell.currentPage() == board);
+        QVERIFY(board->hasScores());
+        QTRY_COMPARE(shell.focusWidget(), save);
+    }
 };
 
 QTEST_MAIN(TstShellLeave)
