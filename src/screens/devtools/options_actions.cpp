@@ -33,6 +33,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -147,10 +148,12 @@ QCoro::Task<void> OptionsTab::generate(GenerateMode mode)
     QPointer<GenerateDialog> dialog(new GenerateDialog(mode, team.has_value(), team ? team->teamNumber : QString(), this));
     dialog->open();
     const int answer = co_await untilDialogEnds(dialog.data());
-    // Read before it goes; it is deleted here rather than on close, which may come first.
-    const std::unique_ptr<GenerateDialog, void (*)(GenerateDialog *)> done(dialog.data(), [](GenerateDialog *d) {
-        if (d)
-            d->deleteLater();
+    // Read before it goes; it is deleted here rather than on close, which may come first. The tab
+    // (its parent) may have gone with it during the waits that follow (a sign-out replaces the
+    // pages): only a dialog still there is deleted.
+    const auto done = qScopeGuard([dialog] {
+        if (dialog)
+            dialog->deleteLater();
     });
     if (!self || !controller || !dialog || answer != QDialog::Accepted || !session.current())
         co_return;

@@ -611,8 +611,16 @@ private Q_SLOTS:
 
     // The member signs out while the test event is being selected, and another member signs in:
     // nothing generated lands in the second member's lists, goes to the server, or is told them.
+    // The page may go meanwhile (the sign-out replaces the pages), its dialog with it.
+    void generateEndsWithItsSession_data()
+    {
+        QTest::addColumn<bool>("pageGoes");
+        QTest::newRow("the page stays") << false;
+        QTest::newRow("the page goes") << true;
+    }
     void generateEndsWithItsSession()
     {
+        QFETCH(bool, pageGoes);
         DevWorld world;
         world.seedMember(kAllViews, sampleTeam());
         world.auth.standIn.addAccount(QStringLiteral("bo"), QStringLiteral("secret-pass"),
@@ -630,12 +638,20 @@ private Q_SLOTS:
         dialog->findChild<QPushButton *>(QStringLiteral("generate"))->click();
         QTRY_COMPARE(world.backend().heldAnswers(), 1);
 
+        const QByteArray annsToken = "Bearer " + world.auth.auth.accessToken().value_or(QString()).toLatin1();
         runTask(world.controller->factoryReset());
+        const qsizetype afterSignOut = world.backend().requests().size();
+        if (pageGoes)
+            world.window.reset();
         QCOMPARE(runTask(world.auth.auth.login(QStringLiteral("bo"), QStringLiteral("secret-pass"))).type,
                  AuthResultType::success);
-        world.backend().clearRequests();
         world.backend().releaseAnswers();
         QTest::qWait(100);
+        // Nothing of Ann's session left after her sign-out but its logout.
+        const QList<RecordedRequest> requests = world.backend().requests();
+        for (qsizetype i = afterSignOut; i < requests.size(); ++i)
+            QVERIFY2(requests.at(i).header("authorization") != annsToken || requests.at(i).path == "/auth/logout",
+                     qPrintable(requests.at(i).path));
 
         QVERIFY(world.controller->scoutingReports().isEmpty());
         QVERIFY(world.controller->pitReports().isEmpty());
