@@ -315,7 +315,7 @@ QCoro::Task<AccountDeletion> AuthService::deleteAccount(SessionWork session)
     const QString networkError = QStringLiteral("AuthService.deleteAccount: network error: ");
     if (!reply.ok()) {
         qCWarning(lcAuth).noquote() << networkError + reply.error();
-        co_return AccountDeletion{false, authtext::networkError, false};
+        co_return AccountDeletion{false, authtext::failedNetwork(reply), false};
     }
     const auto object = readJsonObject(reply.response().body);
     const QJsonValue detail = object ? object->value(QStringLiteral("detail")) : QJsonValue();
