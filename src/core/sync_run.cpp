@@ -31,6 +31,11 @@ SyncRun::SyncRun(SyncService &sync, AuthService &auth, SyncRunHost &host, QObjec
 
 SyncRun::~SyncRun() = default;
 
+QString SyncRun::sessionEndedText(const AuthService &auth)
+{
+    return auth.sessionLocked() ? keyringLockedText() : sessionEndedText();
+}
+
 bool SyncRun::isAuthenticated() const { return auth_ && auth_->refreshToken().has_value(); }
 
 void SyncRun::publishStatus(bool syncing, std::optional<QString> error, bool endedWithSession)
@@ -76,7 +81,7 @@ QCoro::Task<void> SyncRun::kick()
         // Not a success and not silence: the member must learn that nothing reaches the server.
         if (auth_ && auth_->sessionEnded()) {
             publishStatus(true);
-            publishStatus(false, sessionEndedText());
+            publishStatus(false, sessionEndedText(*auth_));
         }
         co_return;
     }

@@ -43,6 +43,7 @@ public:
     }
 
     bool readsUnanswered() const override { return readsUnanswered_; }
+    bool readsFoundLocked() const override { return readsLocked_; }
 
     bool isUnavailable() const { return unavailable_; }
     bool isRefusing() const { return refused_; }

@@ -93,6 +93,7 @@ QCoro::Task<void> AuthService::init()
     userId_ = userId;
     // The device keys and the credential were read before these, from the same keyring.
     storedRead_ = storage.readsUnanswered() ? StoredRead::partial : StoredRead::whole;
+    lockedAtStart_ = storedRead_ == StoredRead::partial && storage_.readsFoundLocked();
     foundAtStart_.clear();
     for (const std::optional<QString> &secret : {refreshToken_, oac_ ? oac_->oacToken() : std::nullopt})
         if (secret)

@@ -1,8 +1,10 @@
-// What the member is told when something did not happen: requests that never left because the
-// server answered none of those before them say they were not sent, and whether they are kept or
-// to be made again. Through the real services over the keychain stand-in and the
+// What the member is told when something did not happen: a start that finds the keyring locked
+// says so until the unlock (and only a locked one does), and requests that never left because
+// the server answered none of those before them say they were not sent, and whether they are
+// kept or to be made again. Through the real services over the keychain stand-in and the
 // stand-in backend.
 #include "sessions_world.h"
+#include "services/keyring_slots.h"
 #include "services/not_sent_text.h"
 
 using namespace quorvel;
@@ -10,10 +12,11 @@ using namespace quorvel::test;
 
 namespace {
 
-// Shorter waits: a request that hangs ends soon.
+// Shorter waits: the keyring is asked again soon, and a request that hangs ends soon.
 void quickWaits()
 {
     Timings t = Timings::current();
+    t.keychainRetryFirst = std::chrono::milliseconds(50);
     t.requestTimeout = std::chrono::milliseconds(300);
     Timings::set(t);
 }
@@ -38,6 +41,53 @@ struct HungDeletions {
 class TstAppControllerSessionMessages : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // Ann's session is in the keyring, whose collection is locked at the next start. That start
+    // says the keyring is locked (its sync too), never that the session ended, and the unlock
+    // gives the session back. A keyring that does not answer at all is not called locked; and a
+    // locked one that turns out to hold no session any more says, once unlocked, that it ended.
+    void aLockedKeyringAtAStartIsToldAsSuch_data()
+    {
+        QTest::addColumn<Answer>("reads");
+        QTest::addColumn<bool>("sessionKept"); // the keyring still holds the session
+        QTest::newRow("locked, then unlocked") << Answer::locked << true;
+        QTest::newRow("locked, its session gone meanwhile") << Answer::locked << false;
+        QTest::newRow("not answering") << Answer::timeOut << true;
+    }
+    void aLockedKeyringAtAStartIsToldAsSuch()
+    {
+        QFETCH(Answer, reads);
+        QFETCH(bool, sessionKept);
+        Computer computer;
+        quickWaits();
+        MemoryPreferencesStore prefs;
+        runSignedInAsAnn(computer, prefs);
+        if (!sessionKept)
+            computer.keyring->remove(keyring_slots::refresh);
+        const bool locked = reads == Answer::locked;
+
+        Run run(computer, prefs);
+        run.jobs->reads = reads;
+        run.start();
+        QVERIFY(run.auth.sessionEnded());
+        QCOMPARE(run.auth.sessionLocked(), locked);
+        run.syncNow();
+        QCOMPARE(run.controller.syncError(),
+                 std::optional<QString>(locked ? SyncRun::keyringLockedText() : SyncRun::sessionEndedText()));
+        if (!locked)
+            return;
+
+        // What shows the session hears that it no longer waits for the unlock.
+        std::optional<bool> lockedWhenTold;
+        connect(&run.auth, &AuthService::changed, this, [&] { lockedWhenTold = run.auth.sessionLocked(); });
+        run.jobs->reads = Answer::done;
+        QTRY_COMPARE(lockedWhenTold, std::optional<bool>(false));
+        QCOMPARE(bool(run.auth.refreshToken()), sessionKept);
+        QCOMPARE(run.controller.syncError(), std::nullopt); // the lock's word is over
+        run.syncNow();
+        QCOMPARE(run.controller.syncError(),
+                 sessionKept ? std::nullopt : std::optional<QString>(SyncRun::sessionEndedText()));
+    }
+
     // One route of the server holds every connection of the sync client without a word while the
     // server answers the others: what waits behind them is ended unsent when they time out. A
     // sync run says its changes were not sent and are kept (the next run sends them); a team join
