@@ -203,8 +203,13 @@ QCoro::Task<void> AuthService::revisitStoredSession()
     const StoredSecret userId = co_await storage.readStored(keyring_slots::userId);
     if (!self || session_ != at || refreshToken_ || heldSignIn_)
         co_return;
-    if (refresh.unread() || access.unread() || email.unread() || userId.unread())
+    if (refresh.unread() || access.unread() || email.unread() || userId.unread()) {
+        // Open now, yet it brought nothing (it refused, or stopped answering): an unlock is no
+        // longer what the member can do for the session.
+        if (!storage_.readsFoundLocked() && std::exchange(lockedAtStart_, false))
+            Q_EMIT changed();
         co_return; // a later answer tries again
+    }
     storedRead_ = StoredRead::whole;
     // Read at last: whatever it held, no session waits for an unlock any more. Said as this ends,
     // so that nothing shows the session ended while it is being taken back.

@@ -44,18 +44,22 @@ private Q_SLOTS:
     // Ann's session is in the keyring, whose collection is locked at the next start. That start
     // says the keyring is locked (its sync too), never that the session ended, and the unlock
     // gives the session back. A keyring that does not answer at all is not called locked; and a
-    // locked one that turns out to hold no session any more says, once unlocked, that it ended.
+    // locked one that turns out to hold no session any more, or refuses it once unlocked, says
+    // then that it ended.
     void aLockedKeyringAtAStartIsToldAsSuch_data()
     {
         QTest::addColumn<Answer>("reads");
+        QTest::addColumn<Answer>("unlocked");  // how it answers reads once unlocked
         QTest::addColumn<bool>("sessionKept"); // the keyring still holds the session
-        QTest::newRow("locked, then unlocked") << Answer::locked << true;
-        QTest::newRow("locked, its session gone meanwhile") << Answer::locked << false;
-        QTest::newRow("not answering") << Answer::timeOut << true;
+        QTest::newRow("locked, then unlocked") << Answer::locked << Answer::done << true;
+        QTest::newRow("locked, its session gone meanwhile") << Answer::locked << Answer::done << false;
+        QTest::newRow("locked, then refusing") << Answer::locked << Answer::refuse << true;
+        QTest::newRow("not answering") << Answer::timeOut << Answer::done << true;
     }
     void aLockedKeyringAtAStartIsToldAsSuch()
     {
         QFETCH(Answer, reads);
+        QFETCH(Answer, unlocked);
         QFETCH(bool, sessionKept);
         Computer computer;
         quickWaits();
@@ -79,13 +83,13 @@ private Q_SLOTS:
         // What shows the session hears that it no longer waits for the unlock.
         std::optional<bool> lockedWhenTold;
         connect(&run.auth, &AuthService::changed, this, [&] { lockedWhenTold = run.auth.sessionLocked(); });
-        run.jobs->reads = Answer::done;
+        run.jobs->reads = unlocked;
         QTRY_COMPARE(lockedWhenTold, std::optional<bool>(false));
-        QCOMPARE(bool(run.auth.refreshToken()), sessionKept);
+        const bool back = sessionKept && unlocked == Answer::done;
+        QCOMPARE(bool(run.auth.refreshToken()), back);
         QCOMPARE(run.controller.syncError(), std::nullopt); // the lock's word is over
         run.syncNow();
-        QCOMPARE(run.controller.syncError(),
-                 sessionKept ? std::nullopt : std::optional<QString>(SyncRun::sessionEndedText()));
+        QCOMPARE(run.controller.syncError(), back ? std::nullopt : std::optional<QString>(SyncRun::sessionEndedText()));
     }
 
     // One route of the server holds every connection of the sync client without a word while the
