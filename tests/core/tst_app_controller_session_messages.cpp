@@ -52,6 +52,7 @@ private Q_SLOTS:
         QTest::addColumn<Answer>("unlocked");  // how it answers reads once unlocked
         QTest::addColumn<bool>("sessionKept"); // the keyring still holds the session
         QTest::newRow("locked, then unlocked") << Answer::locked << Answer::done << true;
+        QTest::newRow("its unlock prompt unanswered, then unlocked") << Answer::prompting << Answer::done << true;
         QTest::newRow("locked, its session gone meanwhile") << Answer::locked << Answer::done << false;
         QTest::newRow("locked, then refusing") << Answer::locked << Answer::refuse << true;
         QTest::newRow("not answering") << Answer::timeOut << Answer::done << true;
@@ -67,7 +68,7 @@ private Q_SLOTS:
         runSignedInAsAnn(computer, prefs);
         if (!sessionKept)
             computer.keyring->remove(keyring_slots::refresh);
-        const bool locked = reads == Answer::locked;
+        const bool locked = reads != Answer::timeOut;
 
         Run run(computer, prefs);
         run.jobs->reads = reads;
@@ -84,6 +85,7 @@ private Q_SLOTS:
         std::optional<bool> lockedWhenTold;
         connect(&run.auth, &AuthService::changed, this, [&] { lockedWhenTold = run.auth.sessionLocked(); });
         run.jobs->reads = unlocked;
+        run.jobs->answerAllLate(); // an unlock prompt answered at last
         QTRY_COMPARE(lockedWhenTold, std::optional<bool>(false));
         const bool back = sessionKept && unlocked == Answer::done;
         QCOMPARE(bool(run.auth.refreshToken()), back);
