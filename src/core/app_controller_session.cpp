@@ -25,7 +25,7 @@ void AppController::followSession()
     if (!sessionSettled_)
         return;
     // The keyring answered again: a failure that blamed its lock is over, whatever it held.
-    if (syncError_ == SyncRun::keyringLockedText() && !auth_->sessionLocked()) {
+    if (syncError_ == SyncRun::keyringLockedText() && auth_ && !auth_->sessionLocked()) {
         syncError_.reset();
         notifyListeners();
     }
