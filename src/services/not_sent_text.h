@@ -19,7 +19,7 @@ inline QString makeAgain()
 inline QString kept()
 {
     return QStringLiteral("Some requests were not sent, as the server did not answer the ones before them. Your "
-                          "changes are kept and will be sent at the next sync.");
+                          "changes are kept and will be sent later.");
 }
 
 // An action's own failure text, followed by what did not happen.
