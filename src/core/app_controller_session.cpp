@@ -24,6 +24,11 @@ void AppController::followSession()
     // What is read at start is not a sign-in: the start decides whose session it is first.
     if (!sessionSettled_)
         return;
+    // The keyring answered again: a failure that blamed its lock is over, whatever it held.
+    if (syncError_ == SyncRun::keyringLockedText() && auth_ && !auth_->sessionLocked()) {
+        syncError_.reset();
+        notifyListeners();
+    }
     if (lost && auth_->signedOutByServer()) {
         // Ended by the server with no offline credential to go on with: signed out on this
         // device, the account still named, its team and lists kept.

@@ -4,6 +4,7 @@
 #include "base/log.h"
 #include "platform/timings.h"
 #include "services/auth_service.h"
+#include "services/not_sent_text.h"
 #include "services/sync_service.h"
 
 namespace quorvel {
@@ -29,6 +30,11 @@ SyncRun::SyncRun(SyncService &sync, AuthService &auth, SyncRunHost &host, QObjec
 }
 
 SyncRun::~SyncRun() = default;
+
+QString SyncRun::sessionEndedText(const AuthService &auth)
+{
+    return auth.sessionLocked() ? keyringLockedText() : sessionEndedText();
+}
 
 bool SyncRun::isAuthenticated() const { return auth_ && auth_->refreshToken().has_value(); }
 
@@ -75,7 +81,7 @@ QCoro::Task<void> SyncRun::kick()
         // Not a success and not silence: the member must learn that nothing reaches the server.
         if (auth_ && auth_->sessionEnded()) {
             publishStatus(true);
-            publishStatus(false, sessionEndedText());
+            publishStatus(false, sessionEndedText(*auth_));
         }
         co_return;
     }
@@ -97,6 +103,7 @@ QCoro::Task<void> SyncRun::run()
     const quint64 repliesBefore = sync_ ? sync_->repliesReceived() : 0;
     const quint64 cutBefore = sync_ ? sync_->repliesCut() : 0;
     const quint64 unusableBefore = sync_ ? sync_->repliesUnusable() : 0;
+    const quint64 notSentBefore = sync_ ? sync_->requestsNotSent() : 0;
     try {
         // The event selection the pulled reports must still match when they arrive.
         quint64 pulledFor = selection_;
@@ -160,6 +167,8 @@ QCoro::Task<void> SyncRun::run()
         publishStatus(false, sessionEndedText()); // the renewal was refused during this run
     else if (sync_ && sync_->repliesCut() != cutBefore)
         publishStatus(false, cutReplyText(sync_->lastCut()));
+    else if (sync_ && sync_->requestsNotSent() != notSentBefore)
+        publishStatus(false, not_sent::kept()); // what waits goes again; the server may answer other routes
     else if (replies == 0)
         publishStatus(false, offlineText()); // nothing was synced: not a success
     else if (unusable == replies)

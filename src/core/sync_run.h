@@ -52,6 +52,13 @@ public:
     // The failure of every run while the server has ended the session (the member is signed in
     // on this device only).
     static QString sessionEndedText() { return QStringLiteral("Your session has ended. Sign in again to sync."); }
+    // The same while the session is only out of reach in a locked keyring (AuthService::sessionLocked).
+    static QString keyringLockedText()
+    {
+        return QStringLiteral("Your keyring is locked, so your session could not be read. Unlock it to sync.");
+    }
+    // Which of the two the member is told now.
+    static QString sessionEndedText(const AuthService &auth);
     // The failure of a run in which the server answered, but only with errors or unreadable replies.
     static QString serverTroubleText()
     {

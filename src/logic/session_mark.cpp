@@ -5,7 +5,7 @@ namespace quorvel {
 SessionMark sessionMark(const SessionFacts &facts)
 {
     if (facts.sessionEnded)
-        return SessionMark::sessionEnded;
+        return facts.keyringLocked ? SessionMark::keyringLocked : SessionMark::sessionEnded;
     if (!facts.online)
         return SessionMark::offline;
     if (!facts.holdsAccount)
@@ -20,6 +20,7 @@ const char *sessionMarkName(SessionMark mark)
     case SessionMark::offline: return "offline";
     case SessionMark::sessionEnded: return "sessionEnded";
     case SessionMark::notSignedIn: return "notSignedIn";
+    case SessionMark::keyringLocked: return "keyringLocked";
     }
     return "online";
 }

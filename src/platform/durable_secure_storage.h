@@ -52,6 +52,7 @@ public:
     void resumeAfterRefusal() override;
     bool holdsUnstored(const QString &key) const override;
     bool readsUnanswered() const override { return inner_.readsUnanswered(); }
+    bool readsFoundLocked() const override { return inner_.readsFoundLocked(); }
 
     bool hasUnsaved() const { return unsaved_; }
     bool isRetrying() const { return !waiting_.isEmpty(); }

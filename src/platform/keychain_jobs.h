@@ -39,6 +39,10 @@ public:
     // Whether a read of the key would be answered now, asked without a prompt: false while its
     // item is in a locked collection, nullopt when the keychain does not answer (or cannot say).
     virtual QCoro::Task<std::optional<bool>> probe(QString key) = 0;
+    // The same look within a short bound, right after a read timed out: a keychain that waits on
+    // the member's unlock prompt still answers it at once, one that does not answer at all must
+    // not hold the start much longer.
+    virtual QCoro::Task<std::optional<bool>> glance(QString key) { co_return co_await probe(std::move(key)); }
 };
 
 // How a job's error (a QKeychain::Error) and its text are read. libsecret names a cancelled

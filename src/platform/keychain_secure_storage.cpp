@@ -159,6 +159,14 @@ QCoro::Task<StoredSecret> KeychainSecureStorage::readStored(QString key)
         readsTimedOut_ = true;
         qCWarning(lcPlatform).noquote() << "[SecureStorage] keychain read timed out; later reads answer nothing";
         stopReading(key);
+        // Its prompt may be the unlock of a locked collection, waiting for the member: a look
+        // that prompts nothing tells that from a keychain that does not answer at all.
+        const std::optional<bool> open = co_await jobs_->glance(key);
+        if (self && open == false && readsTimedOut_ && !readsLocked_) {
+            qCWarning(lcPlatform).noquote() << "[SecureStorage] the keychain's collection is locked; it waits to be "
+                                               "unlocked";
+            readsLocked_ = true;
+        }
         co_return StoredSecret{};
     }
     if (outcome->answer == KeychainAnswer::done)

@@ -43,6 +43,7 @@ public:
     }
 
     bool readsUnanswered() const override { return readsUnanswered_; }
+    bool readsFoundLocked() const override { return readsLocked_; }
 
     bool isUnavailable() const { return unavailable_; }
     bool isRefusing() const { return refused_; }
@@ -75,7 +76,7 @@ private:
     bool removalsRefused_ = false; // a removal was refused too: none is asked until resumed
     bool readsTimedOut_ = false;   // a read got no answer: later reads answer nothing, until it answers again
     bool readsUnanswered_ = false; // a read since the keychain last answered again got no answer
-    bool readsLocked_ = false;     // a read found the collection locked: the same, until it is unlocked
+    bool readsLocked_ = false;     // a read found the collection locked, or timed out on its unlock: the same
     bool lastFailureRefused_ = false;
     int unanswered_ = 0;
     QString probeKey_; // the key whose read got no answer: what the probes ask about

@@ -64,6 +64,9 @@ public:
     // the collection stayed locked, there is no keyring) since the storage last answered again
     // (see whenAnsweringAgain): what such a read returned says nothing of what is stored.
     virtual bool readsUnanswered() const { return false; }
+    // Of those: the storage said its collection is locked (the member can unlock it), rather than
+    // not answering at all.
+    virtual bool readsFoundLocked() const { return false; }
 
     // Calls `callback` each time the storage answers again after reads got no answer (the keyring
     // was unlocked by hand, or woke up): by then readsUnanswered() is false and reads go to the

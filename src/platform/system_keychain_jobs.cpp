@@ -31,7 +31,7 @@ using Attributes = QMap<QString, QString>;
 // unlocking them, so it never prompts.
 enum class Listing { unlocked, locked, notListed, noService, noAnswer };
 
-QCoro::Task<Listing> searchItem(QString service, QString key)
+QCoro::Task<Listing> searchItem(QString service, QString key, std::chrono::milliseconds bound)
 {
     static const QMetaType registered = qDBusRegisterMetaType<Attributes>();
     Q_UNUSED(registered);
@@ -48,7 +48,7 @@ QCoro::Task<Listing> searchItem(QString service, QString key)
     auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(search));
     QPointer<QDBusPendingCallWatcher> guard(watcher);
     if (!watcher->isFinished())
-        co_await untilSignal(watcher, &QDBusPendingCallWatcher::finished, Timings::current().keychainTimeout);
+        co_await untilSignal(watcher, &QDBusPendingCallWatcher::finished, bound);
     if (!guard)
         co_return Listing::noAnswer;
     const QDBusPendingReply<QList<QDBusObjectPath>, QList<QDBusObjectPath>> reply = *watcher;
@@ -98,7 +98,7 @@ public:
         // A read in a locked collection whose unlock prompt was dismissed (or could not show)
         // answers "not found" too: only the search tells that nothing is stored.
         if (kind == Kind::read && outcome.answer == KeychainAnswer::notFound) {
-            const Listing listing = co_await searchItem(service_, key);
+            const Listing listing = co_await searchItem(service_, key, Timings::current().keychainTimeout);
             switch (listing) {
             case Listing::locked:
                 outcome = KeychainOutcome{KeychainAnswer::locked, QStringLiteral("the collection is locked"), {}};
@@ -117,7 +117,17 @@ public:
 
     QCoro::Task<std::optional<bool>> probe(QString key) override
     {
-        const Listing listing = co_await searchItem(service_, key);
+        co_return co_await look(std::move(key), Timings::current().keychainTimeout);
+    }
+    QCoro::Task<std::optional<bool>> glance(QString key) override
+    {
+        co_return co_await look(std::move(key), Timings::current().keychainGlance);
+    }
+
+private:
+    QCoro::Task<std::optional<bool>> look(QString key, std::chrono::milliseconds bound)
+    {
+        const Listing listing = co_await searchItem(service_, key, bound);
         switch (listing) {
         case Listing::locked: co_return false;
         case Listing::unlocked:
@@ -128,7 +138,6 @@ public:
         co_return std::nullopt;
     }
 
-private:
     QString service_;
 };
 

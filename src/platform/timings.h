@@ -21,6 +21,7 @@ struct Timings {
     milliseconds chatDisconnectBound{5000};     // the guest reset's wait for the chat to disconnect
     milliseconds networkLogNotify{50};          // request log notification window
     milliseconds keychainTimeout{10000};        // one secure-storage job
+    milliseconds keychainGlance{1000};          // a look without a prompt after a read timed out
     milliseconds keychainRetryFirst{30000};     // a secret the keychain did not take in time is stored again after this
     milliseconds keychainRetryMax{120000};      // the wait doubles up to this
     // The chat socket. The server's HELLO names its heartbeat in seconds of chatSecond each.

@@ -93,6 +93,7 @@ QCoro::Task<void> AuthService::init()
     userId_ = userId;
     // The device keys and the credential were read before these, from the same keyring.
     storedRead_ = storage.readsUnanswered() ? StoredRead::partial : StoredRead::whole;
+    lockedAtStart_ = storedRead_ == StoredRead::partial && storage_.readsFoundLocked();
     foundAtStart_.clear();
     for (const std::optional<QString> &secret : {refreshToken_, oac_ ? oac_->oacToken() : std::nullopt})
         if (secret)
@@ -315,7 +316,7 @@ QCoro::Task<AccountDeletion> AuthService::deleteAccount(SessionWork session)
     const QString networkError = QStringLiteral("AuthService.deleteAccount: network error: ");
     if (!reply.ok()) {
         qCWarning(lcAuth).noquote() << networkError + reply.error();
-        co_return AccountDeletion{false, authtext::networkError, false};
+        co_return AccountDeletion{false, authtext::failedNetwork(reply), false};
     }
     const auto object = readJsonObject(reply.response().body);
     const QJsonValue detail = object ? object->value(QStringLiteral("detail")) : QJsonValue();

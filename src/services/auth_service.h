@@ -113,6 +113,10 @@ public:
     bool sessionEnded() const { return !refreshToken_ && (offlineAuthorized_ || holdsIdentity()); }
     // Only the account's identity is left on this device: no session, no offline credential.
     bool signedOutByServer() const { return sessionEnded() && !offlineAuthorized_; }
+    // Not ended at all: the start found the keyring's collection locked, and the session this
+    // device uses may be there; it comes back once the member unlocks it. Shown as the ended
+    // session it looks like until then, but told as what it is.
+    bool sessionLocked() const;
     // An account is on this device: signed in, or named while its session has ended.
     bool holdsAccount() const { return isLoggedIn() || sessionEnded(); }
     // The identifier of the latest sign-in with a password in this run, as typed (trimmed).
@@ -310,6 +314,7 @@ private:
     // How the start's read of the keyring went: a start that could not read it writes no record.
     enum class StoredRead { notAsked, underWay, whole, partial };
     StoredRead storedRead_ = StoredRead::notAsked;
+    bool lockedAtStart_ = false; // the start's reads found the keyring's collection locked
     // Marks of the secrets the start found in the keyring (when it read all of it).
     QStringList foundAtStart_;
     // The account id the start found in a token or credential but not in the keyring: stored

@@ -8,6 +8,7 @@
 #include "services/keyring_slots.h"
 #include "services/oac_service.h"
 
+#include <QScopeGuard>
 #include <utility>
 
 namespace quorvel {
@@ -39,6 +40,13 @@ void AuthService::setAside()
         oac_->setAside();
     offlineAuthorized_ = false;
     Q_EMIT changed();
+}
+
+bool AuthService::sessionLocked() const
+{
+    // Only where nothing began or ended since the start, and the record names a session in use.
+    return lockedAtStart_ && storedRead_ == StoredRead::partial && sessionEnded() && !offlineAuthorized_ && !heldSignIn_
+        && record_.kept() && !record_.marks().isEmpty();
 }
 
 void AuthService::holdSignedOutAccount(QString userId)
@@ -195,9 +203,20 @@ QCoro::Task<void> AuthService::revisitStoredSession()
     const StoredSecret userId = co_await storage.readStored(keyring_slots::userId);
     if (!self || session_ != at || refreshToken_ || heldSignIn_)
         co_return;
-    if (refresh.unread() || access.unread() || email.unread() || userId.unread())
+    if (refresh.unread() || access.unread() || email.unread() || userId.unread()) {
+        // Open now, yet it brought nothing (it refused, or stopped answering): an unlock is no
+        // longer what the member can do for the session.
+        if (!storage_.readsFoundLocked() && std::exchange(lockedAtStart_, false))
+            Q_EMIT changed();
         co_return; // a later answer tries again
+    }
     storedRead_ = StoredRead::whole;
+    // Read at last: whatever it held, no session waits for an unlock any more. Said as this ends,
+    // so that nothing shows the session ended while it is being taken back.
+    const auto unlocked = qScopeGuard([self] {
+        if (self && std::exchange(self->lockedAtStart_, false))
+            Q_EMIT self->changed();
+    });
     if (oac_)
         co_await oac_->reloadStored();
     if (!self || session_ != at || refreshToken_ || heldSignIn_)

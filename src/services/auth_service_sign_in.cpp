@@ -74,7 +74,7 @@ QCoro::Task<AuthResult> AuthService::passwordSignIn(PasswordCall call, QString i
                                       : QStringLiteral("AuthService.register: network error: ");
     if (!reply.ok()) {
         qCWarning(lcAuth).noquote() << logPrefix + reply.error();
-        co_return networkFailure();
+        co_return AuthResult{AuthResultType::networkError, authtext::failedNetwork(reply)};
     }
     const int status = reply.statusCode();
     // Refused credentials are refused whatever the reply body looks like.

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "services/not_sent_text.h"
+#include "services/plain_http_client.h"
+
 #include <QJsonValue>
 #include <QString>
 
@@ -7,6 +10,11 @@
 namespace quorvel::authtext {
 
 inline const QString networkError = QStringLiteral("Network error - check your connection");
+// The same for an exchange that failed, saying so where it was never sent.
+inline QString failedNetwork(const HttpResult &reply)
+{
+    return reply.notSent() ? not_sent::after(networkError, not_sent::makeAgain()) : networkError;
+}
 inline const QString unreadableTokens = QStringLiteral("reply holds no text \"access\" and \"refresh\"");
 
 inline QString unreadableReply(int status)

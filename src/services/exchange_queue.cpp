@@ -81,11 +81,15 @@ void ExchangeQueue::giveBack(ExchangeTurn *turn)
         lanes_.erase(found);
 }
 
-void ExchangeQueue::unanswered(const ExchangeTurn &turn, const HttpResult &failure)
+void ExchangeQueue::unanswered(const ExchangeTurn &turn)
 {
     const auto found = lanes_.find(turn.server_);
     if (found == lanes_.end() || found->heard != turn.heardWhenItLeft_)
         return;
+    // Its own words: it did not time out, it never left.
+    const HttpResult failure =
+        HttpResult::notSent(QStringLiteral("not sent: the server answered none of the requests before it within %1 ms")
+                                .arg(turn.bound_.count()));
     // A wait with a longer bound may still be answered in it: it keeps its place.
     found->waiting.removeIf([&turn, &failure](ExchangeTurn *waiting) {
         if (waiting->bound_ > turn.bound_)
@@ -118,7 +122,7 @@ void ExchangeTurn::carry(QNetworkReply *reply)
     connect(reply, &QNetworkReply::readyRead, this, heard);
 }
 
-void ExchangeTurn::timedOut(const HttpResult &failure) { queue_->unanswered(*this, failure); }
+void ExchangeTurn::timedOut() { queue_->unanswered(*this); }
 
 void ExchangeTurn::decide(State state)
 {

@@ -46,7 +46,7 @@ private:
     };
     void giveBack(ExchangeTurn *turn);
     void leave(ExchangeTurn *turn, Lane &lane);
-    void unanswered(const ExchangeTurn &turn, const HttpResult &failure);
+    void unanswered(const ExchangeTurn &turn);
 
     int most_;
     bool closed_ = false;
@@ -75,10 +75,10 @@ public:
     // when the place is given back (its coroutine destroyed on the way), it is aborted rather than
     // hold a connection for nobody.
     void carry(QNetworkReply *reply);
-    // It timed out after it left, with `failure`: when nothing was heard from its server
-    // meanwhile, the ones waiting for that server, within a bound no longer than its own, end now
-    // with the same failure.
-    void timedOut(const HttpResult &failure);
+    // It timed out after it left: when nothing was heard from its server meanwhile, the ones
+    // waiting for that server, within a bound no longer than its own, end now as not sent (they
+    // never left, and a server that answers other routes may well answer them later).
+    void timedOut();
 
 Q_SIGNALS:
     // From the event loop: its turn has come, or the wait is over without one.
@@ -96,7 +96,7 @@ private:
     State state_ = State::out;
     bool closed_ = false;
     quint64 heardWhenItLeft_ = 0;
-    std::optional<HttpResult> failure_; // of those before it, when it ends with theirs
+    std::optional<HttpResult> failure_; // not sent: those before it got no answer
 };
 
 } // namespace quorvel

@@ -98,7 +98,7 @@ QCoro::Task<HttpResult> exchange(QPointer<QNetworkAccessManager> nam, std::share
     if (watch.timedOut()) {
         const HttpResult failure =
             HttpResult::failed(QStringLiteral("timed out after %1 ms without progress").arg(bound.count()), true);
-        turn->timedOut(failure);
+        turn->timedOut();
         co_return failure;
     }
     if (isTransportError(reply->error()) || !status.isValid())
@@ -149,6 +149,13 @@ HttpResult HttpResult::dropped(QString message)
 {
     HttpResult result = failed(std::move(message));
     result.dropped_ = true;
+    return result;
+}
+
+HttpResult HttpResult::notSent(QString message)
+{
+    HttpResult result = failed(std::move(message));
+    result.notSent_ = true;
     return result;
 }
 

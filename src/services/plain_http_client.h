@@ -63,6 +63,8 @@ public:
     static HttpResult cutOff(Cut why, QString message);
     // Called off by its sender (see RequestLeash).
     static HttpResult dropped(QString message);
+    // Never left: the server answered none of the requests on their way before it.
+    static HttpResult notSent(QString message);
 
     bool ok() const { return response_.has_value(); }
     const HttpResponse &response() const { return *response_; }
@@ -71,6 +73,7 @@ public:
     bool timedOut() const { return timedOut_; }
     Cut cut() const { return cut_; }
     bool dropped() const { return dropped_; }
+    bool notSent() const { return notSent_; }
 
 private:
     std::optional<HttpResponse> response_;
@@ -78,6 +81,7 @@ private:
     bool timedOut_ = false;
     Cut cut_ = Cut::none;
     bool dropped_ = false;
+    bool notSent_ = false;
 };
 
 namespace detail {

@@ -118,7 +118,7 @@ QCoro::Task<HttpResult> streamExchange(QPointer<QNetworkAccessManager> nam, std:
     if (timedOut && !pastDeadline) {
         const HttpResult failure =
             HttpResult::failed(QStringLiteral("timed out after %1 ms without progress").arg(bound.count()), true);
-        turn->timedOut(failure);
+        turn->timedOut();
         co_return failure;
     }
     if (std::optional<HttpResult> failure = cut())

@@ -3,6 +3,7 @@
 #include "base/api_config.h"
 #include "base/log.h"
 #include "platform/timings.h"
+#include "services/not_sent_text.h"
 #include "services/sync_service.h"
 
 namespace quorvel {
@@ -100,7 +101,7 @@ QCoro::Task<PictureUploadOutcome> ProfilePictureUpload::upload(SessionWork sessi
         co_return ended();
     if (!sent.ok()) {
         qCWarning(lcNet).noquote() << "ProfilePictureUpload: PUT failed:" << sent.error();
-        co_return failure(uploadError(sent.error()));
+        co_return failure(sent.notSent() ? uploadError(not_sent::makeAgain()) : uploadError(sent.error()));
     }
     if (sent.statusCode() < 200 || sent.statusCode() > 299)
         co_return failure(QStringLiteral("Upload failed (%1). Try again.").arg(sent.statusCode()));

@@ -161,6 +161,8 @@ QCoro::Task<HttpResult> SyncService::call(SessionWork session, QByteArray method
         if (reply.statusCode() >= 500)
             ++repliesUnusable_;
     }
+    if (self && reply.notSent())
+        ++requestsNotSent_;
     if (self && reply.cut() != HttpResult::Cut::none) {
         ++repliesCut_;
         lastCut_ = reply.cut();

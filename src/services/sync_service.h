@@ -56,6 +56,8 @@ public:
     // such is not a success.
     quint64 repliesUnusable() const { return repliesUnusable_; }
     HttpResult::Cut lastCut() const { return lastCut_; }
+    // How many requests so far never left, because the server answered none of those before them.
+    quint64 requestsNotSent() const { return requestsNotSent_; }
 
     // Server calls.
     QCoro::Task<std::optional<CompatibilityStatus>> checkCompatibility(SessionWork session);
@@ -171,6 +173,7 @@ private:
     quint64 repliesReceived_ = 0;
     quint64 repliesCut_ = 0;
     quint64 repliesUnusable_ = 0;
+    quint64 requestsNotSent_ = 0;
     HttpResult::Cut lastCut_ = HttpResult::Cut::none;
 };
 

@@ -6,6 +6,7 @@
 #include "base/json_read.h"
 #include "base/url_path.h"
 #include "services/jwt_authed_client.h"
+#include "services/not_sent_text.h"
 
 #include <QJsonDocument>
 #include <QUrl>
@@ -43,7 +44,8 @@ QCoro::Task<TeamActionResponse> SyncService::teamAction(SessionWork session, QSt
         co_return ended;
     }
     if (!reply.ok())
-        co_return TeamActionResponse::failed(kNetworkError);
+        co_return TeamActionResponse::failed(reply.notSent() ? not_sent::after(kNetworkError, not_sent::makeAgain())
+                                                             : kNetworkError);
     // A refused or unreadable reply gives the action's own text; a readable one that is not a
     // team answer counts as a network error.
     co_return readReply<TeamActionResponse>(reply, readTeamAction).value_or(TeamActionResponse::failed(failedText));

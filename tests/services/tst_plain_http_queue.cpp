@@ -153,9 +153,9 @@ private Q_SLOTS:
     }
 
     // Against a server that accepts and never answers, the six on their way time out one bound
-    // after they left, and those waiting behind them end with them, with the same failure, without
-    // ever leaving: the member hears after one bound, not one bound per six. A wait of a longer
-    // bound than the one that ran out keeps its place and gets its own bound once it leaves.
+    // after they left, and those waiting behind them end with them, as not sent (they never
+    // left): the member hears after one bound, not one bound per six. A wait of a longer bound
+    // than the one that ran out keeps its place and gets its own bound once it leaves.
     void aServerThatNeverAnswersEndsTheWaitingOnesWithItsFirst_data()
     {
         QTest::addColumn<int>("count");
@@ -194,8 +194,13 @@ private Q_SLOTS:
         const qint64 lastOnItsWay = *std::max_element(endings->at.begin(), endings->at.begin() + kAtOnce);
         for (int i = 0; i < sameBound; ++i) {
             const HttpResult &result = *endings->results[i];
-            QVERIFY(result.timedOut());
-            QCOMPARE(result.error(), QStringLiteral("timed out after 200 ms without progress"));
+            const bool left = i < kAtOnce;
+            QCOMPARE(result.timedOut(), left);
+            QCOMPARE(result.notSent(), !left);
+            QCOMPARE(result.error(),
+                     left ? QStringLiteral("timed out after 200 ms without progress")
+                          : QStringLiteral("not sent: the server answered none of the requests "
+                                           "before it within 200 ms"));
             // Qt's coarse timers may fire 5% early; a wait of its own would end a bound later.
             QVERIFY2(endings->at[i] >= 200 - 60 && endings->at[i] < lastOnItsWay + 150,
                      qPrintable(QStringLiteral("#%1 ended after %2 ms").arg(i).arg(endings->at[i])));

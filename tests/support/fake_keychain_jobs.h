@@ -19,10 +19,11 @@ namespace quorvel::test {
 // A held job waits, unanswered, until the test lets the held jobs go (release), then is done. A
 // failed job brought no answer that says anything (libsecret's own time-out, a search that got
 // none). A probe answers as a read would, without a job: false while locked, nullopt while reads
-// time out or are held.
+// time out or are held. A prompting keyring is a locked one whose unlock prompt shows and is not
+// answered: its jobs time out (their late answer waits), its probe finds the item locked.
 class FakeKeychainJobs final : public KeychainJobs {
 public:
-    enum class Answer { done, refuse, timeOut, missing, locked, dismissed, held, fail };
+    enum class Answer { done, refuse, timeOut, missing, locked, dismissed, held, fail, prompting };
     using Keyring = QHash<QString, QString>;
 
     explicit FakeKeychainJobs(std::shared_ptr<Keyring> keyring = std::make_shared<Keyring>())
@@ -101,6 +102,7 @@ public:
         }
         switch (answer) {
         case Answer::timeOut:
+        case Answer::prompting:
             timedOut_.append(Timed{kind, key, value, onLate});
             late_ = std::move(onLate);
             lateKind_ = kind;
@@ -139,7 +141,8 @@ public:
         ++probes;
         switch (reads) {
         case Answer::locked:
-        case Answer::dismissed: co_return !keyring_->contains(key);
+        case Answer::dismissed:
+        case Answer::prompting: co_return !keyring_->contains(key);
         case Answer::timeOut:
         case Answer::held:
         case Answer::fail: co_return std::nullopt;

@@ -14,7 +14,8 @@ namespace quorvel::test {
 // keychain that timed out while it asked to be unlocked, then was unlocked). refuseWrites makes
 // them fail as refused (the member cancelled the prompt); refuseRemovals refuses removals only (a
 // keyring that keeps what it holds); resumes counts the sign-ins that allowed asking again.
-// answerAgain() is a keychain that answers again after reads got no answer.
+// answerAgain() is a keychain that answers again after reads got no answer. A locked one brings
+// nothing to reads, and says its collection is locked, until unlock().
 class FakeSecureStorage final : public SecureStorage {
 public:
     QHash<QString, QString> values;
@@ -34,9 +35,25 @@ public:
     bool lastFailureRefused() const override { return refusedLast; }
     void resumeAfterRefusal() override { ++resumes; }
     void answerAgain() { announceAnsweringAgain(); }
+    bool locked = false;
+    void unlock()
+    {
+        locked = false;
+        answerAgain();
+    }
+    bool readsUnanswered() const override { return locked; }
+    bool readsFoundLocked() const override { return locked; }
 
+    QCoro::Task<StoredSecret> readStored(QString key) override
+    {
+        if (locked)
+            co_return StoredSecret{};
+        co_return co_await SecureStorage::readStored(key);
+    }
     QCoro::Task<std::optional<QString>> read(QString key) override
     {
+        if (locked)
+            co_return std::nullopt;
         if (values.contains(key))
             co_return values.value(key);
         co_return std::nullopt;

@@ -110,7 +110,8 @@ void DashboardPage::rebuild()
         shown.reports = facts_.matchReports + facts_.pitReports;
         shown.greeting = dashboard::greeting(in.now, controller_->username());
         const AuthService *auth = scope_ ? &scope_->services().auth : nullptr;
-        shown.mark = sessionMark({auth && auth->sessionEnded(), controller_->isOnline(), auth && auth->holdsAccount()});
+        shown.mark = sessionMark({auth && auth->sessionEnded(), controller_->isOnline(), auth && auth->holdsAccount(),
+                                  auth && auth->sessionLocked()});
         shown.eventCode = in.selectedEventCode;
         shown.rosterSize = in.rosterSize;
         shown.syncError = controller_->syncError();

@@ -132,6 +132,13 @@ QWidget *statusPill(SessionMark mark)
         text = QStringLiteral("Session Ended");
         tip = SyncRun::sessionEndedText();
         break;
+    case SessionMark::keyringLocked:
+        hue = scheme.error;
+        fill = tint(scheme.error, 0.10);
+        icon = QStringLiteral("lock");
+        text = QStringLiteral("Keyring Locked");
+        tip = SyncRun::keyringLockedText();
+        break;
     case SessionMark::notSignedIn:
         icon = QStringLiteral("cloud_queue");
         text = QStringLiteral("Guest");

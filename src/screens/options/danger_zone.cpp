@@ -33,7 +33,19 @@ QString deleteAllMessage(const DeleteAllOutcome &outcome)
     return sentences.join(QLatin1Char(' '));
 }
 
+// The server ended the session the deletion was asked under, and its account is still the one
+// named here, signed out: its member is the one to hear that nothing was deleted.
+bool endedByServer(const AuthService *auth, const SessionWork &session)
+{
+    return auth && auth->sessionEnded() && session.account() && auth->userId() == session.account();
+}
+
 } // namespace
+
+QString DangerZone::notDeletedText()
+{
+    return QStringLiteral("Your session has ended, so your account was not deleted. Sign in again to delete it.");
+}
 
 DangerZone::DangerZone(AppController &controller, AuthService &auth, LoadingTaskController &tasks, QWidget *parent)
     : QFrame(parent)
@@ -158,7 +170,11 @@ QCoro::Task<void> DangerZone::confirmFactoryReset()
                 // ended first (then whoever holds the device now hears nothing of it).
                 if (tasks)
                     tasks->completeTask(task);
-                if (self && host && deletion.error)
+                // The server ended the session, before the deletion or at it: the member hears
+                // that the account stays and how to delete it, not a bare reason.
+                if (self && host && endedByServer(auth, session))
+                    showErrorSnack(host, notDeletedText());
+                else if (self && host && deletion.error)
                     showErrorSnack(host, *deletion.error);
                 co_return;
             }

@@ -25,6 +25,8 @@ public:
     QCoro::Task<void> confirmDeleteAllReports(bool match);
     QCoro::Task<void> confirmFactoryReset();
     void unlockDeveloperTools();
+    // What a factory reset says when the server ended the session its account deletion went under.
+    static QString notDeletedText();
 
     SettingsRow *deleteMatchRow() const { return deleteMatch_; }
     SettingsRow *deletePitRow() const { return deletePit_; }

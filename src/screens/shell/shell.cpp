@@ -186,8 +186,9 @@ void Shell::rebuildOnce()
         pendingJoinSnackShown_ = false;
     }
 
-    titleBar_->setSyncState(syncCoolingDown_ || controller_.isSyncing(),
-                            sessionMark({auth->sessionEnded(), controller_.isOnline(), auth->holdsAccount()}));
+    titleBar_->setSyncState(
+        syncCoolingDown_ || controller_.isSyncing(),
+        sessionMark({auth->sessionEnded(), controller_.isOnline(), auth->holdsAccount(), auth->sessionLocked()}));
     titleBar_->setEventCode(controller_.selectedEventCode());
     // Ended by the server with no offline credential to go on with: the member lands on the
     // sign-in page (once; closing it leaves a guest with the account's lists kept).
@@ -251,13 +252,20 @@ void Shell::landAfterTabGone(const QString &notice, bool focusWasInPage)
 
 void Shell::followSessionNotice()
 {
-    // While the session is ended its notice stays in the message strip, with the way back.
-    const bool ended = scope_.services().auth.sessionEnded();
+    // While the session is ended its notice stays in the message strip, with the way back. One
+    // only locked in the keyring comes back by an unlock: the notice says so, and offers no
+    // sign-in that would start a second session.
+    const AuthService &auth = scope_.services().auth;
+    const bool ended = auth.sessionEnded();
     SnackBarHost *host = ended ? SnackBarHost::ensure(this) : SnackBarHost::of(this);
     if (!host)
         return;
     if (!ended) {
         host->clearLasting();
+        return;
+    }
+    if (auth.sessionLocked()) {
+        host->setLasting(SyncRun::keyringLockedText(), SnackBarOptions());
         return;
     }
     SnackBarOptions options;

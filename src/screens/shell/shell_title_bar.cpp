@@ -158,10 +158,12 @@ void ShellTitleBar::refreshSyncIcon()
     sync_->setProperty("syncState", QString::fromLatin1(syncBusy_ ? "busy" : sessionMarkName(syncMark_)));
     syncSpinner_->setVisible(syncBusy_);
     const bool ended = !syncBusy_ && syncMark_ == SessionMark::sessionEnded;
+    const bool locked = !syncBusy_ && syncMark_ == SessionMark::keyringLocked;
     const bool guest = !syncBusy_ && syncMark_ == SessionMark::notSignedIn;
-    sync_->setToolTip(ended       ? SyncRun::sessionEndedText()
-                          : guest ? QStringLiteral("Sign in to sync")
-                                  : QStringLiteral("Sync"));
+    sync_->setToolTip(ended        ? SyncRun::sessionEndedText()
+                          : locked ? SyncRun::keyringLockedText()
+                          : guest  ? QStringLiteral("Sign in to sync")
+                                   : QStringLiteral("Sync"));
     if (syncBusy_) {
         sync_->setIcon(QIcon());
         return;
@@ -172,6 +174,9 @@ void ShellTitleBar::refreshSyncIcon()
     case SessionMark::notSignedIn: sync_->setIcon(Icons::icon(QStringLiteral("cloud_queue"), offlineGrey())); break;
     case SessionMark::sessionEnded:
         sync_->setIcon(Icons::icon(QStringLiteral("sync_problem"), AppTheme::current().scheme.error));
+        break;
+    case SessionMark::keyringLocked:
+        sync_->setIcon(Icons::icon(QStringLiteral("lock"), AppTheme::current().scheme.error));
         break;
     }
 }

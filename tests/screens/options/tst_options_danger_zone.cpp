@@ -226,6 +226,45 @@ private Q_SLOTS:
         QVERIFY(world.loadingTasks.tasks().isEmpty());
     }
 
+    // The server has ended the session (it lost every session): the deletion is refused with it,
+    // or, with the offline credential, was never asked of the server once the session was seen
+    // ended. Either way the member hears that the account was not deleted and how to delete it,
+    // and nothing on the device is reset.
+    void aDeletionRefusedForAnEndedSessionSaysTheAccountStays_data()
+    {
+        QTest::addColumn<bool>("credential");
+        QTest::addColumn<bool>("endedBefore"); // the session was seen ended before the tap
+        QTest::addColumn<int>("deletions");
+        QTest::newRow("refused at the deletion") << false << false << 1;
+        QTest::newRow("refused at the deletion, offline credential") << true << false << 1;
+        QTest::newRow("seen ended before, offline credential") << true << true << 0;
+    }
+    void aDeletionRefusedForAnEndedSessionSaysTheAccountStays()
+    {
+        QFETCH(bool, credential);
+        QFETCH(bool, endedBefore);
+        QFETCH(int, deletions);
+        OptionsWorld world;
+        world.seedMember(kOptionsRights, sampleTeam());
+        world.prefs.setString("username", "Ann");
+        if (credential)
+            world.auth.seedOfflineCredential(QStringLiteral("u1"));
+        world.restored();
+        world.auth.standIn.endAllSessions();
+        if (endedBefore)
+            QVERIFY(!runTask(world.auth.auth.renewFor(world.auth.auth.sessionWork())));
+        world.open();
+        world.click("factoryResetTile");
+        QVERIFY(world.answerConfirm(true));
+        QTRY_COMPARE(world.windowSnack(), DangerZone::notDeletedText());
+        QCOMPARE(world.backend().countOf("DELETE", "/auth/account"), deletions);
+        QVERIFY(world.auth.auth.sessionEnded());
+        QCOMPARE(world.auth.auth.userId(), std::optional<QString>(QStringLiteral("u1")));
+        QCOMPARE(world.controller->username(), QStringLiteral("Ann"));
+        QVERIFY(world.controller->currentTeam());
+        QVERIFY(world.loadingTasks.tasks().isEmpty());
+    }
+
     void signedInFactoryResetDeletesTheAccount()
     {
         OptionsWorld world;

@@ -102,6 +102,30 @@ private Q_SLOTS:
         QTRY_VERIFY(!SnackBarHost::of(world.shell.get())->hasLasting());
     }
 
+    // The start finds the keyring locked, Ann's session in it: the strip and the sync mark say
+    // the keyring is locked and to unlock it, not that the session ended, and offer no sign-in
+    // (it would only make a second session). The unlock gives the session back and the notice goes.
+    void aLockedKeyringIsToldUntilTheUnlock()
+    {
+        ShellWorld world(std::chrono::milliseconds(50));
+        world.signIn();
+        world.auth.storage.locked = true;
+        runTask(world.auth.auth.init());
+        world.bootstrapped();
+        world.showShell();
+        QCOMPARE(world.syncState(), QStringLiteral("keyringLocked"));
+        QCOMPARE(world.syncIndicator()->toolTip(), SyncRun::keyringLockedText());
+        if (QPointer<BottomSheet> sheet = world.shell->findChild<BottomSheet *>(QStringLiteral("loginSheet")))
+            sheet->dismiss();
+        QTRY_COMPARE(world.snackText(), SyncRun::keyringLockedText());
+        QVERIFY(world.snack()->options().actionLabel.isEmpty());
+
+        world.auth.storage.unlock();
+        QTRY_VERIFY(world.auth.auth.refreshToken());
+        QTRY_VERIFY(!SnackBarHost::of(world.shell.get())->hasLasting());
+        QVERIFY(world.syncState() != QLatin1String("keyringLocked"));
+    }
+
     // A question and a sheet are open when the session ends (here the server refuses its renewal):
     // both close unanswered, so nothing asked of this session is answered under another. The
     // sign-in page that follows is shown afresh.
