@@ -225,7 +225,9 @@ QCoro::Task<void> ChatPage::init()
     syncSelectionWithConversations();
     initialized_ = true;
     redraw();
-    if (std::exchange(focusOnStart_, false) && window()->focusWidget() == this)
+    // Held by the page itself meanwhile (the terms just accepted, or the page opened from the
+    // drawer while it loaded): the member goes on where the page starts.
+    if (window()->focusWidget() == this)
         focusStart();
 }
 
