@@ -245,11 +245,13 @@ void Shell::focusPageStart()
 {
     if (!page_)
         return;
-    // A control that acts, not the scrolling area around it.
+    // A control that acts, not the scrolling area around it, nor one that undoes what the member
+    // has (Options' Sign Out).
     QList<QWidget *> stops = tabStopsInLayoutOrder(page_);
     stops.removeIf([this](const QWidget *w) { return !w->isVisibleTo(page_) || !w->isEnabled(); });
-    const auto acts = std::find_if(stops.cbegin(), stops.cend(),
-                                   [](const QWidget *w) { return !qobject_cast<const QAbstractScrollArea *>(w); });
+    const auto acts = std::find_if(stops.cbegin(), stops.cend(), [](const QWidget *w) {
+        return !qobject_cast<const QAbstractScrollArea *>(w) && !w->property("destructive").toBool();
+    });
     if (QWidget *first = acts != stops.cend() ? *acts : stops.value(0))
         first->setFocus(Qt::OtherFocusReason);
     else

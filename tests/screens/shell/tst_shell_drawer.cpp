@@ -160,9 +160,11 @@ private Q_SLOTS:
         QCOMPARE(shell.currentTabId(), QStringLiteral("settings"));
         QVERIFY(!drawer->isOpen());
         QCOMPARE(drawer->currentIndex(), drawer->destinationCount() - 1);
-        // The keyboard goes on in the page opened, at its first control, not at the menu button.
+        // The keyboard goes on in the page opened, at its first control, not at the menu button,
+        // nor at Sign Out, the first control of Options.
         QWidget *start = shell.window()->focusWidget();
         QVERIFY(start && shell.currentPage()->isAncestorOf(start));
+        QVERIFY2(start->objectName() != QLatin1String("accountAction"), qPrintable(start->objectName()));
         // Opened again, the drawer starts on Options; Space opens like Enter.
         QTRY_VERIFY(!drawer->isVisible());
         // The Options page leaves the window inactive on the offscreen platform (not in a window
