@@ -264,7 +264,9 @@ public:
 
     // ---- Roster (app_controller_roster.cpp) ----
     QCoro::Task<void> addRosterMember(SessionWork session, RosterMember member);
-    QCoro::Task<bool> updateMemberRole(SessionWork session, QString memberId, AppRole role);
+    // Accepted: the roster entry carries the new role, stored and notified. Otherwise nothing
+    // changes, and the outcome says why.
+    QCoro::Task<RoleChangeOutcome> updateMemberRole(SessionWork session, QString memberId, AppRole role);
     QCoro::Task<bool> removeMember(SessionWork session, QString memberId);
 
     // ---- Events (app_controller_events.cpp) ----

@@ -24,21 +24,21 @@ QCoro::Task<void> AppController::addRosterMember(SessionWork session, RosterMemb
     co_return;
 }
 
-QCoro::Task<bool> AppController::updateMemberRole(SessionWork session, QString memberId, AppRole role)
+QCoro::Task<RoleChangeOutcome> AppController::updateMemberRole(SessionWork session, QString memberId, AppRole role)
 {
     QPointer<AppController> self(this);
     QPointer<SyncService> sync = sync_;
     if (!sync)
-        co_return false;
-    const bool accepted = co_await sync->updateMemberRole(session, memberId, appRoleName(role));
-    if (!self || !accepted)
-        co_return accepted;
+        co_return RoleChangeOutcome{.sent = false};
+    const RoleChangeOutcome outcome = co_await sync->updateMemberRole(session, memberId, appRoleName(role));
+    if (!self || !outcome.accepted)
+        co_return outcome;
     for (RosterMember &member : roster_)
         if (member.id == memberId)
             member = member.withRole(role);
     saveList(keys::roster, roster_);
     notifyListeners();
-    co_return true;
+    co_return outcome;
 }
 
 QCoro::Task<bool> AppController::removeMember(SessionWork session, QString memberId)

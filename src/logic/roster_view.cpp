@@ -179,7 +179,27 @@ QList<AppRole> offeredRoles(AppRole acting)
 bool canChangeRoleOf(AppRole acting, const RosterMember &member)
 {
     // A role this client does not know has no row to open on.
-    return member.unknownRole.isEmpty() && offeredRoles(acting).contains(member.role);
+    return member.unknownRole.isEmpty() && offeredRoles(acting).contains(member.role)
+        && roleStyle(member.role).weight < roleStyle(acting).weight;
+}
+
+QString roleChangeFailedText(const QString &name, bool sent, std::optional<int> status,
+                             const std::optional<QString> &detail)
+{
+    const QString what = (name.trimmed().isEmpty() ? QStringLiteral("The member") : name.trimmed())
+        + QStringLiteral("'s role was not changed: ");
+    if (!sent)
+        return what + QStringLiteral("you are not signed in. Sign in and try again.");
+    if (!status)
+        return what + QStringLiteral("the server could not be reached. Try again when you are online.");
+    if (detail) {
+        const bool ends = detail->endsWith(QLatin1Char('.')) || detail->endsWith(QLatin1Char('!'))
+            || detail->endsWith(QLatin1Char('?'));
+        return what + *detail + (ends ? QString() : QStringLiteral("."));
+    }
+    if (*status >= 500)
+        return what + QStringLiteral("the server had a problem (%1). Try again later.").arg(*status);
+    return what + QStringLiteral("the server refused it (%1).").arg(*status);
 }
 
 CardActions cardActions(const RosterMember &member, bool isOwnEntry, AppRole acting, bool canManageRoles,

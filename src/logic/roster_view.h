@@ -75,9 +75,17 @@ QList<RosterGroup> groupRoster(const QList<RosterMember> &shown, GroupMode mode)
 // highest first, equal weights in declaration order.
 QList<AppRole> offeredRoles(AppRole acting);
 
-// Whether the acting member may change that member's role: only a role the acting member can
-// hand out can be changed, so the role sheet always opens on the member's present role.
+// Whether the acting member may change that member's role: only a member of a lower rank, whose
+// role the acting member can hand out, so the role sheet always opens on the member's present
+// role. The server refuses a change to a member of the acting member's own rank or above.
 bool canChangeRoleOf(AppRole acting, const RosterMember &member);
+
+// The message of a role change that did not happen, naming the member (`name`, empty when it has
+// none), what happened and, where the member can do something about it, what: `sent` false when
+// nothing was asked (no sign-in), `status` absent when no answer came, `detail` the server's
+// reason for a refusal.
+QString roleChangeFailedText(const QString &name, bool sent, std::optional<int> status,
+                             const std::optional<QString> &detail);
 
 // What a member card offers the acting member.
 struct CardActions {

@@ -94,7 +94,8 @@ public:
 
     QCoro::Task<void> pushRosterRegistration(SessionWork session, QJsonObject member);
     QCoro::Task<void> updateOwnProfile(SessionWork session, QJsonObject profile);
-    QCoro::Task<bool> updateMemberRole(SessionWork session, QString memberId, QString roleName);
+    // Accepted exactly on status 200; a refusal carries the server's "detail" when it gave one.
+    QCoro::Task<RoleChangeOutcome> updateMemberRole(SessionWork session, QString memberId, QString roleName);
     QCoro::Task<bool> removeMember(SessionWork session, QString memberId);
     // The ticket as the server wrote it; ProfilePictureUpload checks its address.
     QCoro::Task<std::optional<ProfileUploadPermission>> requestProfilePictureUpload(SessionWork session,

@@ -112,14 +112,27 @@ QCoro::Task<void> SyncService::updateOwnProfile(SessionWork session, QJsonObject
                   QJsonDocument(body).toJson(QJsonDocument::Compact));
 }
 
-QCoro::Task<bool> SyncService::updateMemberRole(SessionWork session, QString memberId, QString roleName)
+QCoro::Task<RoleChangeOutcome> SyncService::updateMemberRole(SessionWork session, QString memberId, QString roleName)
 {
-    if (!session.held())
-        co_return false;
+    RoleChangeOutcome outcome;
+    if (!session.held()) {
+        outcome.sent = false;
+        co_return outcome;
+    }
     const QByteArray body = orderedJsonObject({{QStringLiteral("role"), roleName}});
     const HttpResult reply = co_await call(session, "PUT", rosterMemberPath(memberId) + QStringLiteral("/role"),
                                            HeaderSet::jsonClient, body);
-    co_return reply.ok() && reply.statusCode() == 200;
+    if (!reply.ok())
+        co_return outcome;
+    outcome.status = reply.statusCode();
+    outcome.accepted = reply.statusCode() == 200;
+    if (!outcome.accepted && reply.statusCode() >= 400) {
+        const QJsonValue detail =
+            QJsonDocument::fromJson(reply.response().body).object().value(QLatin1String("detail"));
+        if (detail.isString() && !detail.toString().trimmed().isEmpty())
+            outcome.detail = detail.toString().trimmed();
+    }
+    co_return outcome;
 }
 
 QCoro::Task<bool> SyncService::removeMember(SessionWork session, QString memberId)

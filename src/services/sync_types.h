@@ -46,6 +46,17 @@ struct TeamActionResponse {
     static TeamActionResponse fromJson(const QJsonObject &json); // throws JsonReadError
 };
 
+// The answer to a role change: accepted, or why not.
+struct RoleChangeOutcome {
+    bool accepted = false;
+    // False when nothing was asked: no session to ask under.
+    bool sent = true;
+    // The reply's status; absent when no answer came.
+    std::optional<int> status;
+    // The server's reason for a refusal, as it wrote it.
+    std::optional<QString> detail;
+};
+
 struct CompatibilityStatus {
     bool compatible = false;
     QStringList reasons;

@@ -9,6 +9,7 @@
 #include "widgets/kit/card.h"
 #include "widgets/kit/icons.h"
 #include "widgets/kit/kit_style.h"
+#include "widgets/kit/overlay.h"
 #include "widgets/kit/tab_order.h"
 #include "widgets/kit/theme_follow.h"
 #include "widgets/legal_web_content.h"
@@ -126,6 +127,8 @@ void LegalWebViewModal::startLoading()
         },
         body_);
     bodyLayout_->insertWidget(0, content_);
+    // The member starts by reading: the sheet opens on the document, not on its close mark.
+    markOpeningFocus(content_->browser());
     // Made after the buttons, the document would come after them in the Tab order.
     keepTabOrder(this);
     refresh();

@@ -580,8 +580,9 @@ private Q_SLOTS:
         world.backend().setReply(method, path, ScriptedReply::json(status, QByteArray("{}")));
 
         QSignalSpy changed(&c, &AppController::changed);
-        const bool accepted = op == "role" ? runTask(c.updateMemberRole(c.sessionWork(), "u2", AppRole::analyst))
-                                           : runTask(c.removeMember(c.sessionWork(), "u2"));
+        const bool accepted = op == "role"
+            ? runTask(c.updateMemberRole(c.sessionWork(), "u2", AppRole::analyst)).accepted
+            : runTask(c.removeMember(c.sessionWork(), "u2"));
         const bool ok = status == 200;
         QCOMPARE(accepted, ok);
         QCOMPARE(world.backend().countOf(method, path), 1);

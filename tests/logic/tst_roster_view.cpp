@@ -193,22 +193,26 @@ private Q_SLOTS:
         QVERIFY(!cardActions(scout, false, AppRole::admin, false, false).section);
     }
 
-    // A role change is offered exactly where the role sheet has the member's present role among
-    // its rows, so the sheet always opens on it.
-    void roleChangeOnlyWhereTheSheetHoldsThePresentRole_data()
+    // A role change is offered only on a member of a lower rank than the acting member, so the
+    // server does not refuse it, and where the role sheet holds the member's present role among its
+    // rows, so the sheet always opens on it.
+    void roleChangeOnlyOnALowerRank_data()
     {
         QTest::addColumn<int>("acting");
         QTest::addColumn<int>("target");
         QTest::addColumn<bool>("offered");
         QTest::newRow("admin on owner") << int(AppRole::admin) << int(AppRole::owner) << false;
-        QTest::newRow("admin on admin") << int(AppRole::admin) << int(AppRole::admin) << true;
+        QTest::newRow("admin on admin") << int(AppRole::admin) << int(AppRole::admin) << false;
+        QTest::newRow("admin on analyst") << int(AppRole::admin) << int(AppRole::analyst) << true;
         QTest::newRow("admin on viewer") << int(AppRole::admin) << int(AppRole::viewer) << true;
         QTest::newRow("lead scout on admin") << int(AppRole::leadScout) << int(AppRole::admin) << false;
-        QTest::newRow("lead scout on analyst") << int(AppRole::leadScout) << int(AppRole::analyst) << true;
+        QTest::newRow("lead scout on analyst, the same rank")
+            << int(AppRole::leadScout) << int(AppRole::analyst) << false;
+        QTest::newRow("lead scout on scout") << int(AppRole::leadScout) << int(AppRole::scout) << true;
         QTest::newRow("scout on lead scout") << int(AppRole::scout) << int(AppRole::leadScout) << false;
         QTest::newRow("owner on admin") << int(AppRole::owner) << int(AppRole::admin) << true;
     }
-    void roleChangeOnlyWhereTheSheetHoldsThePresentRole()
+    void roleChangeOnlyOnALowerRank()
     {
         QFETCH(int, acting);
         QFETCH(int, target);
@@ -216,11 +220,49 @@ private Q_SLOTS:
         const RosterMember m = member("Mo", AppRole(target));
         QCOMPARE(canChangeRoleOf(AppRole(acting), m), offered);
         QCOMPARE(cardActions(m, false, AppRole(acting), true, false).changeRole, offered);
-        QCOMPARE(offeredRoles(AppRole(acting)).contains(m.role), offered);
+        if (offered)
+            QVERIFY(offeredRoles(AppRole(acting)).contains(m.role));
         // A role this client does not know has no row to open on.
         RosterMember odd = m;
         odd.unknownRole = QStringLiteral("mascot");
         QVERIFY(!canChangeRoleOf(AppRole(acting), odd));
+    }
+
+    // A role change that did not happen says what happened, in the server's words where it gave
+    // a reason, and what the member can do.
+    void roleChangeFailedSaysWhy_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("sent");
+        QTest::addColumn<int>("status"); // 0: no answer
+        QTest::addColumn<QString>("detail");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("refused with a reason")
+            << "Sam" << true << 403 << "Only a higher role can change this member's role"
+            << "Sam's role was not changed: Only a higher role can change this member's role.";
+        QTest::newRow("reason ending its sentence") << "Sam" << true << 404 << "Not on your team!"
+                                                    << "Sam's role was not changed: Not on your team!";
+        QTest::newRow("refused without a reason") << "Sam" << true << 409 << ""
+                                                  << "Sam's role was not changed: the server refused it (409).";
+        QTest::newRow("server trouble")
+            << "Sam" << true << 503 << ""
+            << "Sam's role was not changed: the server had a problem (503). Try again later.";
+        QTest::newRow("no answer") << "" << true << 0 << ""
+                                   << "The member's role was not changed: the server could not be reached. Try "
+                                      "again when you are online.";
+        QTest::newRow("not signed in") << "Sam" << false << 0 << ""
+                                       << "Sam's role was not changed: you are not signed in. Sign in and try again.";
+    }
+    void roleChangeFailedSaysWhy()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, sent);
+        QFETCH(int, status);
+        QFETCH(QString, detail);
+        QFETCH(QString, expected);
+        QCOMPARE(roleChangeFailedText(name, sent, status ? std::optional<int>(status) : std::nullopt,
+                                      detail.isEmpty() ? std::nullopt : std::optional<QString>(detail)),
+                 expected);
     }
 
     void namesAndRolesFallBack()

@@ -40,6 +40,12 @@ inline QString text(const TeamActionResponse &r)
         .arg(text(r.success), r.detail.value_or(QStringLiteral("absent")), r.role, r.permissions.join(QLatin1Char(',')),
              r.team ? text(*r.team) : QStringLiteral("absent"));
 }
+inline QString text(const RoleChangeOutcome &o)
+{
+    return QStringLiteral("accepted=%1 sent=%2 status=%3 detail=%4")
+        .arg(text(o.accepted), text(o.sent), o.status ? text(*o.status) : QStringLiteral("absent"),
+             o.detail.value_or(QStringLiteral("absent")));
+}
 inline QString text(const ProfileUploadPermission &p)
 {
     QStringList headers;

@@ -169,8 +169,11 @@ QList<CallCase> cases()
          [](SyncService &s, SessionWork w, StandInBackend &) {
              return describe(s.updateMemberRole(w, "m 1", "leadScout"));
          },
-         "PUT", "/api/roster/m%201/role", 'V', QJsonObject{{"role", "leadScout"}}, reply(200), yes, reply(201), no, no,
-         no},
+         "PUT", "/api/roster/m%201/role", 'V', QJsonObject{{"role", "leadScout"}}, reply(200),
+         "accepted=true sent=true status=200 detail=absent", reply(403, j("{'detail':' Only a higher role '}")),
+         "accepted=false sent=true status=403 detail=Only a higher role",
+         "accepted=false sent=true status=absent detail=absent",
+         "accepted=false sent=false status=absent detail=absent"},
         {"removeMember",
          [](SyncService &s, SessionWork w, StandInBackend &) { return describe(s.removeMember(w, "m 1")); }, "DELETE",
          "/api/roster/m%201", '-', std::nullopt, reply(200), yes, reply(204, ""), no, no, no},

@@ -239,7 +239,7 @@ private Q_SLOTS:
         QVERIFY(runTask(s.submitMatchReport(w.world.auth.sessionWork(), {{"id", "r1"}})));
         QVERIFY(runTask(s.updatePitReport(w.world.auth.sessionWork(), "r1", {{"id", "r1"}})));
         QCOMPARE(runTask(s.deleteMatchReport(w.world.auth.sessionWork(), "r1")), std::optional<int>(200));
-        QVERIFY(runTask(s.updateMemberRole(w.world.auth.sessionWork(), "u2", "analyst")));
+        QVERIFY(runTask(s.updateMemberRole(w.world.auth.sessionWork(), "u2", "analyst")).accepted);
         QVERIFY(runTask(s.removeMember(w.world.auth.sessionWork(), "u2")));
         QVERIFY(runTask(s.joinTeam(w.world.auth.sessionWork(), "JOIN99", "Ann")).success);
         QVERIFY(runTask(s.leaveTeam(w.world.auth.sessionWork())).success);

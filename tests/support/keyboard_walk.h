@@ -3,6 +3,7 @@
 // Walking a window by the keyboard alone, as a member does: Tab from control to control, and
 // what each stop shows. The window must be active and installKeyboardFocus() installed.
 
+#include "theme/app_theme.h"
 #include "widgets/kit/keyboard_focus.h"
 
 #include <QAbstractScrollArea>
@@ -22,18 +23,19 @@ inline QString describe(const QWidget *w)
              : QStringLiteral("<none>");
 }
 
-// Text fields and drop-downs mark their focus with their own border, and a widget that refuses
-// the ring (a grid of swatches) draws its own mark; every other stop, a text only read included,
-// needs the focus ring.
+// Text fields and drop-downs mark their focus with their own border (but in high contrast,
+// where every field is outlined as heavily, with the ring), and a widget that refuses the ring (a
+// grid of swatches) draws its own mark; every other stop, a text only read included, needs the
+// focus ring.
 inline bool showsItsFocus(QWidget *w)
 {
+    if (const QVariant ring = w->property("focusRing"); ring.isValid())
+        return !ring.toBool() || focusRingTarget() == w;
     const auto *text = qobject_cast<QTextEdit *>(w);
     const auto *plain = qobject_cast<QPlainTextEdit *>(w);
     if (qobject_cast<QLineEdit *>(w) || qobject_cast<QComboBox *>(w) || qobject_cast<QAbstractSpinBox *>(w)
         || (text && !text->isReadOnly()) || (plain && !plain->isReadOnly()))
-        return true;
-    if (const QVariant ring = w->property("focusRing"); ring.isValid() && !ring.toBool())
-        return true;
+        return !AppTheme::current().highContrast || focusRingTarget() == w;
     return focusRingTarget() == w;
 }
 

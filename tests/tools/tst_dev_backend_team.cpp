@@ -58,7 +58,7 @@ private Q_SLOTS:
 private:
     void setScoutRole(const QString &role)
     {
-        QVERIFY(runTask(owner_->sync.updateMemberRole(owner_->auth.sessionWork(), scout_->userId(), role)));
+        QVERIFY(runTask(owner_->sync.updateMemberRole(owner_->auth.sessionWork(), scout_->userId(), role)).accepted);
     }
 
     std::unique_ptr<DevBackendProcess> backend_;
@@ -173,18 +173,22 @@ void TestDevBackendTeam::rolePermissions()
 
 void TestDevBackendTeam::roleChangesNeedRank()
 {
+    const auto change = [](DevBackendMember &by, const QString &id, const QString &role) {
+        return runTask(by.sync.updateMemberRole(by.auth.sessionWork(), id, role));
+    };
     setScoutRole(QStringLiteral("admin"));
-    // An admin cannot touch the owner; nobody changes their own role; role names are exact.
-    QVERIFY(!runTask(
-        scout_->sync.updateMemberRole(scout_->auth.sessionWork(), owner_->userId(), QStringLiteral("viewer"))));
+    // An admin cannot touch the owner; nobody changes their own role; role names are exact. A
+    // refusal says why.
+    const RoleChangeOutcome onOwner = change(*scout_, owner_->userId(), QStringLiteral("viewer"));
+    QVERIFY(!onOwner.accepted);
+    QCOMPARE(onOwner.status, std::optional<int>(403));
+    QCOMPARE(onOwner.detail,
+             std::optional<QString>(QStringLiteral("Only a higher role can change this member's role")));
     QVERIFY(!runTask(scout_->sync.removeMember(scout_->auth.sessionWork(), owner_->userId())));
-    QVERIFY(!runTask(
-        owner_->sync.updateMemberRole(owner_->auth.sessionWork(), owner_->userId(), QStringLiteral("viewer"))));
-    QVERIFY(
-        !runTask(owner_->sync.updateMemberRole(owner_->auth.sessionWork(), scout_->userId(), QStringLiteral("Admin"))));
+    QVERIFY(!change(*owner_, owner_->userId(), QStringLiteral("viewer")).accepted);
+    QVERIFY(!change(*owner_, scout_->userId(), QStringLiteral("Admin")).accepted);
     setScoutRole(QStringLiteral("scout"));
-    QVERIFY(!runTask(
-        scout_->sync.updateMemberRole(scout_->auth.sessionWork(), owner_->userId(), QStringLiteral("viewer"))));
+    QVERIFY(!change(*scout_, owner_->userId(), QStringLiteral("viewer")).accepted);
     const auto account = runTask(owner_->sync.authSync(owner_->auth.sessionWork()));
     QVERIFY(account);
     QCOMPARE(account->role, QStringLiteral("owner"));

@@ -6,13 +6,16 @@
 #include "widgets/kit/tab_order.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -263,6 +266,50 @@ private Q_SLOTS:
         for (int x = 2; x < 2 + ringPixels; ++x) {
             const QColor ink = shot.pixelColor(left - QPoint(x, 0));
             QVERIFY2(distance(ink, ringColour) < 60, qPrintable(QStringLiteral("%1 at -%2").arg(ink.name()).arg(x)));
+        }
+    }
+
+    // A field or a drop-down reached by Tab shows its focus by its heavier border; in high contrast,
+    // light or dark, where every one of them is outlined as heavily in the accent, it takes the ring.
+    void fieldsTakeTheRingInHighContrast_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<bool>("highContrast");
+        QTest::newRow("light") << false << false;
+        QTest::newRow("dark") << true << false;
+        QTest::newRow("light, high contrast") << false << true;
+        QTest::newRow("dark, high contrast") << true << true;
+    }
+    void fieldsTakeTheRingInHighContrast()
+    {
+        QFETCH(bool, dark);
+        QFETCH(bool, highContrast);
+        AppTheme::apply(*qApp,
+                        dark ? AppTheme::buildDark(false, highContrast, 0xFF0066B3)
+                             : AppTheme::buildLight(false, highContrast, 0xFF0066B3));
+        const auto restore =
+            qScopeGuard([] { AppTheme::apply(*qApp, AppTheme::buildLight(false, false, 0xFF0066B3)); });
+        QWidget window;
+        auto *column = new QVBoxLayout(&window);
+        auto *start = new QPushButton(QStringLiteral("Start"), &window);
+        auto *line = new QLineEdit(&window);
+        auto *spin = new QSpinBox(&window);
+        auto *combo = new QComboBox(&window);
+        combo->addItem(QStringLiteral("All events"));
+        auto *note = new QPlainTextEdit(&window);
+        const QList<QWidget *> fields{line, spin, combo, note};
+        column->addWidget(start);
+        for (QWidget *field : fields)
+            column->addWidget(field);
+        note->setTabChangesFocus(true);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        start->setFocus(Qt::OtherFocusReason);
+        for (QWidget *field : fields) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), field);
+            QCOMPARE(focusRingTarget(), highContrast ? field : nullptr);
         }
     }
 

@@ -129,8 +129,9 @@ private Q_SLOTS:
         QTRY_VERIFY(!f.host->window()->findChild<LegalWebViewModal *>());
     }
 
-    // Both ways round from the close button, every stop shows its focus, the document included,
-    // and Tab goes in the order shown: the document before the answers.
+    // The sheet opens on the document. Both ways round from the close button, every stop shows
+    // its focus, the document included, and Tab goes in the order shown: the document before the
+    // answers.
     void everyStopShowsItsFocusInOrder()
     {
         installKeyboardFocus(*qApp);
@@ -138,9 +139,11 @@ private Q_SLOTS:
         f.host->window()->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(f.host->window()));
         LegalWebViewModal *modal = f.open();
-        QTRY_VERIFY(!modal->isLoading());
         QWidget *close = child<QWidget>(modal, "legalClose");
         QWidget *document = child<QWidget>(modal, "legalDocument");
+        // It opens on the document, where the member starts reading, not on its close mark.
+        QCOMPARE(QApplication::focusWidget(), document);
+        QTRY_VERIFY(!modal->isLoading());
         for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
             const TabWalk walk = walkTabs(close, modal, 20, key);
             QVERIFY2(walk.unmarked.isEmpty(), qPrintable(walk.unmarked.join(QLatin1Char(' '))));

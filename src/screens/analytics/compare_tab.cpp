@@ -10,6 +10,7 @@
 #include "screens/analytics/team_picker_sheet.h"
 #include "theme/app_theme.h"
 #include "theme/style_sheet.h"
+#include "widgets/kit/bottom_sheet.h"
 #include "widgets/kit/card.h"
 #include "widgets/kit/chip.h"
 #include "widgets/kit/icons.h"
@@ -211,6 +212,7 @@ CompareTab::CompareTab(CompareSelection selection, CompareToggle toggle, QWidget
     column_->addStretch(1);
     scroll->setWidget(inner);
     body_->addWidget(scroll);
+    comparison_ = scroll;
     outer->addWidget(body_, 1);
 }
 
@@ -306,7 +308,22 @@ void CompareTab::refresh()
 
 void CompareTab::showTeamPicker()
 {
-    showTeamPickerSheet(this, stats_, selection_ ? selection_() : QStringList(), toggle_);
+    const bool fromAdd = QApplication::focusWidget() == add_;
+    BottomSheet *sheet = showTeamPickerSheet(this, stats_, selection_ ? selection_() : QStringList(), toggle_);
+    // "Add" goes at the limit, and the stop before it is the last chip's close mark, where the
+    // next Space would take a team out again. The member goes on to the comparison instead.
+    connect(sheet, &BottomSheet::finished, this, [this, fromAdd] {
+        if (!fromAdd || add_->isVisible() || !isVisible())
+            return;
+        QWidget *focus = QApplication::focusWidget();
+        if (focus && focus != this && !isAncestorOf(focus))
+            return;
+        QWidget *next = body_->currentWidget() == comparison_ ? comparison_ : nullptr;
+        if (!next && !chipWidgets_.isEmpty())
+            next = chipWidgets_.last();
+        if (next)
+            next->setFocus(Qt::OtherFocusReason);
+    });
 }
 
 } // namespace quorvel

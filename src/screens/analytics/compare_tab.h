@@ -64,6 +64,8 @@ public:
     QList<TeamChip *> chips() const;
     QWidget *addChip() const { return add_; }
     CompareChart *chart() const { return chart_; }
+    // The scrolling comparison under the chips (metric cards and chart).
+    QWidget *comparison() const { return comparison_; }
     // Opens the team picker sheet.
     void showTeamPicker();
 
@@ -81,6 +83,7 @@ private:
     QLabel *hintMore_ = nullptr;
     QVBoxLayout *column_ = nullptr;
     QPointer<QWidget> metrics_;
+    QWidget *comparison_ = nullptr;
     analytics::ChartCard *chartCard_ = nullptr;
     CompareChart *chart_ = nullptr;
 };

@@ -126,10 +126,37 @@ PredTeamPickerSheet::PredTeamPickerSheet(QList<TeamStats> teams, QString current
     rows_ = new QVBoxLayout(list_);
     rows_->setContentsMargins(0, 0, 0, 0);
     rows_->setSpacing(2);
-    column->addWidget(scrollOf(list_, this), 1);
+    scroll_ = scrollOf(list_, this);
+    column->addWidget(scroll_, 1);
     refilter(QString());
-    // Focused once the sheet is up.
-    QTimer::singleShot(0, search_, [field = search_] { field->setFocus(); });
+    // Focused once the sheet is up: on a filled slot the team in it, as a sheet of choices opens
+    // on the current choice; on an empty one the search.
+    QTimer::singleShot(0, this, [this] {
+        if (QWidget *line = currentLine()) {
+            line->setFocus(Qt::OtherFocusReason);
+            scroll_->ensureWidgetVisible(line);
+        } else {
+            search_->setFocus();
+        }
+    });
+}
+
+QWidget *PredTeamPickerSheet::currentLine() const
+{
+    for (int i = 0; i < rows_->count(); ++i)
+        if (QWidget *w = rows_->itemAt(i)->widget(); w && w->property("current").toBool() && w->isVisibleTo(this))
+            return w;
+    return nullptr;
+}
+
+bool PredTeamPickerSheet::focusNextPrevChild(bool next)
+{
+    // Tab from the search goes into the list at the current choice, as into a group of choices.
+    QWidget *line = next && search_->hasFocus() ? currentLine() : nullptr;
+    if (!line)
+        return QWidget::focusNextPrevChild(next);
+    line->setFocus(Qt::TabFocusReason);
+    return true;
 }
 
 void PredTeamPickerSheet::refilter(const QString &query)

@@ -10,6 +10,7 @@
 #include <optional>
 
 class QLineEdit;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace quorvel {
@@ -28,6 +29,11 @@ public:
     QLineEdit *searchField() const { return search_; }
     // The team numbers listed now.
     QStringList listedNumbers() const;
+    // The line of the team in the slot, when it is listed.
+    QWidget *currentLine() const;
+
+protected:
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void refilter(const QString &query);
@@ -37,6 +43,7 @@ private:
     QLineEdit *search_ = nullptr;
     QVBoxLayout *rows_ = nullptr;
     QWidget *list_ = nullptr;
+    QScrollArea *scroll_ = nullptr;
 };
 
 // One saved prediction in the recent list. Dragged from the end edge towards the start edge

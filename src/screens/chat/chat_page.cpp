@@ -139,12 +139,18 @@ QWidget *ChatPage::buildChatLayout()
     // The list lives inside the page, so the page is there whenever the list refreshes.
     list_->setRefreshAction([this] { return refreshConversations(); });
     connect(list_, &ConversationListPanel::conversationSelected, this, [this](const QString &conversationId) {
-        // With two panes the row stays where it was, and so does the focus; with one the list
-        // makes way for the conversation, where the member writes next.
-        if (wide_)
-            selectConversation(conversationId);
-        else
+        // With two panes the row stays where it was, and so does the focus, but on the row of the
+        // conversation already open the member goes on to write in it; with one the list makes
+        // way for the conversation, where the member writes next.
+        if (!wide_) {
             openToWrite(conversationId);
+            return;
+        }
+        const bool open = selectedId_ == conversationId && panel_ && panelId_ == conversationId;
+        selectConversation(conversationId);
+        QWidget *focused = window()->focusWidget();
+        if (open && focused && list_->isAncestorOf(focused))
+            focusPanel();
     });
     connect(list_, &ConversationListPanel::newDirectMessageRequested, this,
             [this] { showNewChatSheet(NewChatMode::directMessage); });
@@ -225,7 +231,9 @@ QCoro::Task<void> ChatPage::init()
     syncSelectionWithConversations();
     initialized_ = true;
     redraw();
-    if (std::exchange(focusOnStart_, false) && window()->focusWidget() == this)
+    // Held by the page itself meanwhile (the terms just accepted, or the page opened from the
+    // drawer while it loaded): the member goes on where the page starts.
+    if (window()->focusWidget() == this)
         focusStart();
 }
 

@@ -97,7 +97,6 @@ private:
     std::optional<QString> selectedId_;
     bool initialized_ = false;
     bool termsAccepted_ = false;
-    bool focusOnStart_ = false;
     bool wide_ = false;
     bool showingList_ = true;
     bool selectionSyncScheduled_ = false;

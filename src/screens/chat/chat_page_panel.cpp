@@ -100,7 +100,6 @@ void ChatPage::holdFocusForStart()
     QWidget *focused = QApplication::focusWidget();
     if (focused && focused->window() != window())
         return;
-    focusOnStart_ = true;
     setFocus(Qt::OtherFocusReason);
 }
 

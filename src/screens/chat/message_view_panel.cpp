@@ -167,6 +167,15 @@ void MessageViewPanel::buildLayout(std::function<void()> onBack)
     connect(compose_, &ComposeBar::attachRequested, this, &MessageViewPanel::showAttachSheet);
     connect(compose_, &ComposeBar::typing, this, [this] { chat_.startTyping(conversationId_); });
     column->addWidget(compose_);
+    // In the compose bar's place for a member who may not send: why there is none.
+    readOnly_ = styledLabel(QStringLiteral("Your role can read this chat but not send messages."), TextStyle::bodySmall,
+                            QFont::Normal, s.onSurfaceVariant, this);
+    readOnly_->setObjectName(QStringLiteral("chatReadOnlyNote"));
+    readOnly_->setWordWrap(true);
+    readOnly_->setAlignment(Qt::AlignCenter);
+    readOnly_->setContentsMargins(16, 12, 16, 12);
+    readOnly_->hide();
+    column->addWidget(readOnly_);
 }
 
 // ---- Redraw ----
@@ -286,6 +295,7 @@ void MessageViewPanel::refreshCompose()
 {
     const bool canSend = controller_.hasPermission(QStringLiteral("send_messages"));
     compose_->setVisible(canSend);
+    readOnly_->setVisible(!canSend);
     compose_->setCanAttach(controller_.hasPermission(QStringLiteral("send_attachments")));
     compose_->setRoster(controller_.roster());
     compose_->setPendingEmbeds(pendingEmbeds_);

@@ -136,6 +136,7 @@ private:
     ElidedLabel *typing_ = nullptr;
     QWidget *uploadLine_ = nullptr;
     ComposeBar *compose_ = nullptr;
+    QLabel *readOnly_ = nullptr;
 
     QList<MessageRowModel> rows_;
     struct PingMemo {

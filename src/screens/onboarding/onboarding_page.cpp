@@ -105,9 +105,14 @@ bool OnboardingPage::eventFilter(QObject *watched, QEvent *event)
         return false;
     const int at = pager_->currentIndex();
     switch (key->key()) {
-    case Qt::Key_Right:
     case Qt::Key_Return:
     case Qt::Key_Enter: break;
+    case Qt::Key_Right:
+        // At the last page it does nothing, as Left at the first: the pager's end is no way on to
+        // the login step, where the next Right would flip its first choice.
+        if (at == kFeaturePages - 1)
+            return true;
+        break;
     case Qt::Key_Left:
         // At the first page it does nothing, and nothing else either.
         if (at == 0)

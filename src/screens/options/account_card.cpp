@@ -97,6 +97,8 @@ void AccountCard::refresh(const AppController &controller, const AuthService &au
                               .arg(badgeColor.name()));
     role_->setText(QStringLiteral("Role: ") + appRoleLabel(controller.role()));
     action_->setText(signedIn_ ? QStringLiteral("Sign Out") : QStringLiteral("Sign In"));
+    // Signing out erases what the device holds: no focus the program hands out lands there.
+    action_->setProperty("destructive", signedIn_);
     const QColor actionColor = signedIn_ ? s.error : s.primary;
     action_->setIcon(Icons::icon(signedIn_ ? QStringLiteral("logout") : QStringLiteral("login"), actionColor));
     action_->setStyleSheet(QStringLiteral("QPushButton{color:%1;}").arg(actionColor.name()));

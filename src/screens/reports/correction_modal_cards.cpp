@@ -145,6 +145,9 @@ RobotSlider::RobotSlider(const QString &teamNumber, const QColor &color, QWidget
     slider_ = new QSlider(Qt::Horizontal, this);
     guardWheel(slider_);
     slider_->setRange(0, 1000);
+    // Tenths of a percent by the pointer; by the keys a whole percent, and ten by the page keys.
+    slider_->setSingleStep(10);
+    slider_->setPageStep(100);
     slider_->setStyleSheet(QStringLiteral("QSlider::handle:horizontal { background: %1; border-radius: 7px; width: 14px; margin: -5px 0; }"
                                           "QSlider::sub-page:horizontal { background: %1; border-radius: 2px; }"
                                           "QSlider::groove:horizontal { height: 4px; background: %2; border-radius: 2px; }")

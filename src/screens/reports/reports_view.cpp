@@ -14,6 +14,7 @@
 #include "theme/app_theme.h"
 #include "widgets/kit/row_stops_list.h"
 #include "widgets/kit/snack_bar.h"
+#include "widgets/kit/tab_order.h"
 #include "widgets/kit/text_style.h"
 
 #include <QLabel>
@@ -122,6 +123,7 @@ void ReportsView::rebuild()
         empty_->setVisible(data_.isEmpty());
     list_->setVisible(!data_.isEmpty());
 
+    const bool onBanner = bannerHoldsFocus();
     QList<RecyclingList::Row> rows;
     rows.reserve(rows_.size());
     for (const ReportsRow &row : rows_) {
@@ -130,6 +132,40 @@ void ReportsView::rebuild()
         rows.append({kind(row.kind), row.key, pit && row.index > 0 ? 2 : 8});
     }
     list_->setRows(std::move(rows));
+    // "Update All" went with the banner, nothing being outdated now: the member goes on to the
+    // reports just updated, not to the event filter below it, where the next arrow key would
+    // change what is listed.
+    if (onBanner && !bannerHoldsFocus())
+        focusFirstReport();
+}
+
+bool ReportsView::bannerHoldsFocus() const
+{
+    const QWidget *focused = window()->focusWidget();
+    if (!focused)
+        return false;
+    for (QWidget *widget : list_->shownWidgets())
+        if (qobject_cast<OutdatedBanner *>(widget) && widget->isVisible()
+            && (widget == focused || widget->isAncestorOf(focused)))
+            return true;
+    return false;
+}
+
+void ReportsView::focusFirstReport()
+{
+    for (const ReportsRowKind wanted : {ReportsRowKind::matchGroup, ReportsRowKind::pitReport}) {
+        for (qsizetype i = 0; i < rows_.size(); ++i) {
+            if (rows_.at(i).kind != wanted)
+                continue;
+            list_->scrollToRow(i);
+            QWidget *widget = list_->widgetOf(i);
+            for (QWidget *stop : widget ? tabStopsInLayoutOrder(widget) : QList<QWidget *>())
+                if (stop->isVisible() && stop->isEnabled()) {
+                    stop->setFocus(Qt::OtherFocusReason);
+                    return;
+                }
+        }
+    }
 }
 
 QWidget *ReportsView::makeRow(int k)

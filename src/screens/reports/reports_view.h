@@ -56,6 +56,10 @@ private:
     QWidget *makeRow(int kind);
     void bindRow(QWidget *widget, qsizetype index);
     MatchGroupCard *makeCard();
+    // Whether the outdated banner ("Update All") holds the keyboard focus.
+    bool bannerHoldsFocus() const;
+    // The focus to the first report listed, match or pit.
+    void focusFirstReport();
 
     QPointer<AppController> controller_;
     QPointer<LoadingTaskController> tasks_;

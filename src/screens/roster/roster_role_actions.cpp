@@ -122,9 +122,9 @@ QCoro::Task<void> changeRoleFlow(QPointer<QWidget> page, QPointer<AppScope> scop
     QPointer<AppController> controller = &scope->controller();
     QPointer<LoadingTaskController> tasks = &scope->services().loadingTasks;
     const QString taskId = tasks->startTask(QStringLiteral("Updating Role"));
-    bool ok = false;
+    RoleChangeOutcome outcome;
     try {
-        ok = co_await controller->updateMemberRole(session, member.id, role);
+        outcome = co_await controller->updateMemberRole(session, member.id, role);
     } catch (const std::exception &e) {
         qWarning("[RosterPage] role change failed: %s", e.what());
     }
@@ -133,10 +133,11 @@ QCoro::Task<void> changeRoleFlow(QPointer<QWidget> page, QPointer<AppScope> scop
     if (!page || !session.current())
         co_return;
     const QString name = member.displayName.isEmpty() ? QStringLiteral("Member") : member.displayName;
-    if (ok)
+    if (outcome.accepted)
         snack(page, name + QStringLiteral(" → ") + roster::roleStyle(role).label);
     else
-        snack(page, QStringLiteral("Failed to update role"), true);
+        snack(page, roster::roleChangeFailedText(member.displayName, outcome.sent, outcome.status, outcome.detail),
+              true);
 }
 
 QCoro::Task<void> removeFlow(QPointer<QWidget> page, QPointer<AppScope> scope, RosterMember member)

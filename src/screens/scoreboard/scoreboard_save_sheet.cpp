@@ -75,9 +75,9 @@ void openScoreboardSaveSheet(QWidget *context, Navigator &navigator)
     QLineEdit *team = numberField(QStringLiteral("Team Number"), QStringLiteral("teamNumberField"), content, fields);
     QLineEdit *match = numberField(QStringLiteral("Match Number"), QStringLiteral("matchNumberField"), content, fields);
     layout->addLayout(fields);
-    // Enter in the team field moves on; in the match field it ends the input.
+    // Enter in the team field moves on; in the match field it ends the input, and the focus goes
+    // on to "Scout" (made below), where the next Enter scouts.
     QObject::connect(team, &QLineEdit::returnPressed, match, [match] { match->setFocus(Qt::TabFocusReason); });
-    QObject::connect(match, &QLineEdit::returnPressed, match, [match] { match->clearFocus(); });
 
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(12);
@@ -89,6 +89,7 @@ void openScoreboardSaveSheet(QWidget *context, Navigator &navigator)
     buttons->addWidget(cancel, 1);
     buttons->addWidget(scout, 1);
     layout->addLayout(buttons);
+    QObject::connect(match, &QLineEdit::returnPressed, scout, [scout] { scout->setFocus(Qt::TabFocusReason); });
 
     QObject::connect(cancel, &QPushButton::clicked, content, [content] {
         if (BottomSheet *sheet = BottomSheet::of(content))

@@ -84,7 +84,7 @@ Shell::Shell(AppScope &scope, QWidget *parent)
     // Leaving a page by the drawer asks first, as Escape does, when it holds typed text.
     connect(drawer_, &ShellDrawer::destinationChosen, this, [this](int index) {
         if (index >= 0 && index < tabs_.size())
-            toTab(this, tabs_.at(index).id);
+            toTab(this, tabs_.at(index).id, true);
     });
     connect(drawer_, &ShellDrawer::signInRequested, this, &Shell::showLoginSheet);
     connect(drawer_, &ShellDrawer::signOutRequested, this, [this] { confirmLogout(); });
@@ -240,14 +240,25 @@ void Shell::landAfterTabGone(const QString &notice, bool focusWasInPage)
     showSnack(notice);
     // The keys go on in the page shown instead, at its first control (for a member without a
     // team, "Set Up Team").
-    if (!focusWasInPage || !page_)
+    if (focusWasInPage && page_)
+        focusPageStart();
+}
+
+void Shell::focusPageStart()
+{
+    if (!page_)
         return;
-    // A control that acts, not the scrolling area around it.
-    const QList<QWidget *> stops = tabStopsInLayoutOrder(page_);
-    const auto acts = std::find_if(stops.cbegin(), stops.cend(),
-                                   [](const QWidget *w) { return !qobject_cast<const QAbstractScrollArea *>(w); });
+    // A control that acts, not the scrolling area around it, nor one that undoes what the member
+    // has (Options' Sign Out).
+    QList<QWidget *> stops = tabStopsInLayoutOrder(page_);
+    stops.removeIf([this](const QWidget *w) { return !w->isVisibleTo(page_) || !w->isEnabled(); });
+    const auto acts = std::find_if(stops.cbegin(), stops.cend(), [](const QWidget *w) {
+        return !qobject_cast<const QAbstractScrollArea *>(w) && !w->property("destructive").toBool();
+    });
     if (QWidget *first = acts != stops.cend() ? *acts : stops.value(0))
         first->setFocus(Qt::OtherFocusReason);
+    else
+        page_->setFocus(Qt::OtherFocusReason);
 }
 
 void Shell::followSessionNotice()
@@ -320,7 +331,7 @@ void Shell::goBack()
     window()->close();
 }
 
-QCoro::Task<void> Shell::toTab(QPointer<Shell> self, QString tabId)
+QCoro::Task<void> Shell::toTab(QPointer<Shell> self, QString tabId, bool focusPage)
 {
     QPointer<QWidget> page = self->page_;
     const bool leave = co_await mayDiscard(page);
@@ -328,8 +339,12 @@ QCoro::Task<void> Shell::toTab(QPointer<Shell> self, QString tabId)
     // changed while the question was open.
     if (!leave || !self || self->page_ != page)
         co_return;
-    if (const int index = int(self->visibleTabIds().indexOf(tabId)); index >= 0)
-        self->navigator_.setTabIndex(index);
+    const int index = int(self->visibleTabIds().indexOf(tabId));
+    if (index < 0)
+        co_return;
+    self->navigator_.setTabIndex(index);
+    if (focusPage && self && self->lastTabId_ == tabId)
+        self->focusPageStart();
 }
 
 void Shell::keyPressEvent(QKeyEvent *event)

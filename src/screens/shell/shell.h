@@ -76,6 +76,9 @@ private:
     int chooseTab(QString &notice);
     // Tells why the tab shown went away and gives the focus to the page shown in its place.
     void landAfterTabGone(const QString &notice, bool focusWasInPage);
+    // Gives the focus to the page's first control that acts; a page with none yet (still
+    // loading) holds it itself until it has one.
+    void focusPageStart();
     void showPage(const ShellTab &tab);
     // Builds the drawer and the page again in a theme that came after them (shell_theme.cpp).
     void followNewTheme();
@@ -98,7 +101,9 @@ private:
 
     // Escape, the back action and the drawer away from a page: what it holds typed (a message
     // being edited) or scored (a practice match, a running clock) goes only once the member says so.
-    static QCoro::Task<void> toTab(QPointer<Shell> self, QString tabId);
+    // Chosen in the drawer, the page opened takes the focus: the keys go on there, not at the menu
+    // button left behind.
+    static QCoro::Task<void> toTab(QPointer<Shell> self, QString tabId, bool focusPage = false);
 
     AppScope &scope_;
     AppController &controller_;

@@ -15,6 +15,8 @@ ComposeField::ComposeField(int maxChars, QWidget *parent)
     childMenusHighlightFirstOnKey(this);
     setTabChangesFocus(true);
     setFrameShape(QFrame::NoFrame);
+    // A pill without a border: its focus shows by the ring, not by a heavier border.
+    setProperty("focusRing", true);
     document()->setDocumentMargin(4);
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
         if (trimming_)

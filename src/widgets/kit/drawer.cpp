@@ -227,8 +227,9 @@ void Drawer::choose(DrawerItem *item)
     if (index < 0)
         return;
     setCurrentIndex(index);
-    Q_EMIT destinationChosen(index);
+    // Closed first: the page chosen may take the focus, which an open drawer would keep.
     closeDrawer();
+    Q_EMIT destinationChosen(index);
 }
 
 void Drawer::watchKeys(DrawerItem *item) { item->installEventFilter(this); }

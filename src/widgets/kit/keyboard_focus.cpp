@@ -1,14 +1,18 @@
 #include "widgets/kit/keyboard_focus.h"
 
+#include "theme/app_theme.h"
 #include "widgets/kit/focus_ring.h"
 #include "widgets/kit/tab_order.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QAbstractSlider>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -34,12 +38,28 @@ bool holdsStops(const QScrollArea *area)
                        [](const QWidget *w) { return takesTabFocus(w) && w->isVisible() && w->isEnabled(); });
 }
 
+// Text fields and drop-downs, which show their focus by a heavier border.
+bool bordersShowFocus(const QWidget *w)
+{
+    if (qobject_cast<const QLineEdit *>(w) || qobject_cast<const QComboBox *>(w)
+        || qobject_cast<const QAbstractSpinBox *>(w))
+        return true;
+    if (const auto *edit = qobject_cast<const QTextEdit *>(w))
+        return !edit->isReadOnly();
+    if (const auto *edit = qobject_cast<const QPlainTextEdit *>(w))
+        return !edit->isReadOnly();
+    return false;
+}
+
 // The controls the theme leaves without a focused look; any widget may ask for the ring, or
-// refuse it, with the "focusRing" property. Text fields and drop-downs show a focused border.
+// refuse it, with the "focusRing" property. Text fields and drop-downs show a focused border,
+// but high contrast outlines every one of them as heavily: there they take the ring too.
 bool wantsRing(const QWidget *w)
 {
     if (const QVariant asked = w->property("focusRing"); asked.isValid())
         return asked.toBool();
+    if (bordersShowFocus(w))
+        return AppTheme::current().highContrast;
     if (qobject_cast<const QAbstractButton *>(w) || qobject_cast<const QTabBar *>(w))
         return true;
     if (qobject_cast<const QAbstractSlider *>(w))

@@ -13,7 +13,8 @@ namespace quorvel {
 //   for the default buttons of dialogs);
 // - while the member moves the focus by keyboard, a ring in the theme's primary colour marks the
 //   focused button, switch, chip, slider or scrolling list, which the theme's looks otherwise
-//   leave unmarked (text fields and drop-downs show their own focused border). A click hides it
+//   leave unmarked (text fields and drop-downs show their own focused border, and take the ring
+//   too in high contrast, where every one of them is outlined as heavily). A click hides it
 //   until the keyboard moves the focus again;
 // - a control disabled under the focus never hands it to a destructive one (its "destructive"
 //   property set) by itself: the focus goes back to the control before it instead.

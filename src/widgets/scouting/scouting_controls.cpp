@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <QValidator>
 #include <QVariantAnimation>
 #include <limits>
 
@@ -48,6 +49,17 @@ QLabel *valueBox(QWidget *parent)
     return label;
 }
 
+// Blanks are allowed around a number, but a blank alone never takes its place: typed over the
+// whole text it would show an empty field while the value stays what it was.
+class NoBlankAlone final : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString &input, int &) const override
+    {
+        return !input.isEmpty() && input.trimmed().isEmpty() ? Invalid : Acceptable;
+    }
+};
+
 } // namespace
 
 QColor redAllianceColor() { return QColor(0xFFD32F2F); }
@@ -79,6 +91,7 @@ KeypadInput::KeypadInput(const QString &label, QWidget *parent)
     field_->setAccessibleName(label);
     field_->setAlignment(Qt::AlignCenter);
     field_->setInputMethodHints(Qt::ImhDigitsOnly);
+    field_->setValidator(new NoBlankAlone(field_));
     plus_ = makeIconButton(QStringLiteral("add_circle_outline"), 24, this);
     plus_->setObjectName(QStringLiteral("keypadPlus"));
     row->addWidget(minus_);

@@ -338,12 +338,17 @@ private Q_SLOTS:
         QCOMPARE(focused(), picker->row(left));
         QCOMPARE(focusRingTarget(), picker->row(left));
         QVERIFY(picker->badge()->property("full").toBool());
-        // "Add" went with the fourth team: as the sheet closes, the focus goes to the stop before it.
+        // "Add" went with the fourth team: as the sheet closes, the focus goes on to the comparison,
+        // not to the last chip's close mark, so the next Space takes no team out.
         QTRY_COMPARE(compare->chips().size(), 4);
         QVERIFY(!compare->addChip()->isVisible());
         QTest::keyClick(focused(), Qt::Key_Escape);
         QTRY_VERIFY(!sheetContent(&page));
-        QCOMPARE(focused(), compare->chips().last()->closeMark());
+        QCOMPARE(focused(), compare->comparison());
+        QCOMPARE(focusRingTarget(), compare->comparison());
+        QTest::keyClick(focused(), Qt::Key_Space);
+        QCOMPARE(compare->chips().size(), 4);
+        QCOMPARE(page.compareTeams().size(), 4);
 
         TeamChip *second = compare->chips().at(1);
         second->setFocus(Qt::TabFocusReason);

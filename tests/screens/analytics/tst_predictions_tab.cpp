@@ -144,6 +144,33 @@ private Q_SLOTS:
         QCOMPARE(tab->redSlots()[0]->teamNumber, QStringLiteral("254"));
     }
 
+    // Opened by key on a filled slot, the picker starts on the team in it, with its ring; Tab
+    // from the search also goes to that team, not to the first one listed. Enter there keeps it.
+    void pickerOnAFilledSlotOpensOnItsTeam()
+    {
+        installKeyboardFocus(*qApp);
+        AnalyticsTabWorld world;
+        const AnalyticsInputs in = eightTeams();
+        auto *tab = world.showTabBetweenControls<PredictionsTab>(&makePredictionsTab, in);
+        world.window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(world.window()));
+        const auto focused = [] { return QApplication::focusWidget(); };
+        tab->setSlot(true, 0, in.stats[2]); // 254, third of the eight listed
+        TeamSlot *slot = slotsShown(tab).first();
+        slot->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(slot, Qt::Key_Return);
+        PredTeamPickerSheet *picker = nullptr;
+        QTRY_VERIFY(world.openSheet() && (picker = world.openSheet()->findChild<PredTeamPickerSheet *>()));
+        QTRY_COMPARE(focused()->property("teamNumber").toString(), QStringLiteral("254"));
+        QCOMPARE(focusRingTarget(), focused());
+        picker->searchField()->setFocus(Qt::BacktabFocusReason);
+        QTest::keyClick(picker->searchField(), Qt::Key_Tab);
+        QCOMPARE(focused()->property("teamNumber").toString(), QStringLiteral("254"));
+        QTest::keyClick(focused(), Qt::Key_Return);
+        QTRY_VERIFY(!world.openSheet());
+        QCOMPARE(tab->redSlots()[0]->teamNumber, QStringLiteral("254"));
+    }
+
     // A whole prediction by keys only. The six slots are stops in the order shown, each with its
     // ring. Enter on a slot opens the picker with the focus in its search, where Enter takes the
     // first team listed; or Tab reaches the lines, Down moves and Space takes one. The focus comes

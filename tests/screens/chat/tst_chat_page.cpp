@@ -281,6 +281,30 @@ private Q_SLOTS:
         QCOMPARE(focusedRow(), QStringLiteral("older"));
     }
 
+    // With two panes, Return on another row opens it and the focus stays on the rows; Return on
+    // the row of the conversation already open goes on to its compose field, where what is typed
+    // lands.
+    void twoPanesReturnOnTheOpenRowGoesToTheComposeField()
+    {
+        ChatPageWorld w;
+        w.member(true, true, {}, {QStringLiteral("send_messages")});
+        seedTwoConversations(w);
+        ChatPage *page = w.openPage(900);
+        QVERIFY(ChatPageWorld::opened(page));
+        QTRY_COMPARE(panelId(page), QStringLiteral("newer"));
+        activate(w);
+        page->conversationList()->listView()->focusConversation(QStringLiteral("older"), Qt::TabFocusReason);
+        QTest::keyClick(focused(), Qt::Key_Return);
+        QTRY_COMPARE(panelId(page), QStringLiteral("older"));
+        QCOMPARE(focusedRow(), QStringLiteral("older"));
+        QTest::keyClick(focused(), Qt::Key_Return);
+        QCOMPARE(panelId(page), QStringLiteral("older"));
+        QVERIFY(composeFieldOf(page));
+        QCOMPARE(focused(), composeFieldOf(page));
+        QTest::keyClicks(focused(), QStringLiteral("hi"));
+        QCOMPARE(qobject_cast<QPlainTextEdit *>(composeFieldOf(page))->toPlainText(), QStringLiteral("hi"));
+    }
+
     // After a group chat is made the member writes in it: the focus goes from the New chat
     // button, where the sheet gave it back, to the new conversation's compose field.
     void aNewGroupChatTakesTheFocusToItsComposeField_data()

@@ -45,6 +45,7 @@ private Q_SLOTS:
         QCOMPARE(panel.appBar()->title(), w.chatService.conversations().first().displayTitle());
         QVERIFY(!panel.reconnectingBanner()->isVisible());
         QVERIFY(panel.composeBar()->isVisible());
+        QVERIFY(!panel.findChild<QLabel *>(QStringLiteral("chatReadOnlyNote"))->isVisible());
     }
 
     void rowsAreBuiltAsTheyComeOnScreen()
@@ -305,11 +306,15 @@ private Q_SLOTS:
         QTRY_COMPARE(author("m4"), QStringLiteral("01234567 0"));
     }
 
+    // Without the right to send there is no compose bar, and a line in its place says why.
     void withoutSendPermissionThereIsNoComposeBar()
     {
         ChatPanelWorld w({QStringLiteral("delete_others_messages")});
         MessageViewPanel &panel = w.open(ChatPanelWorld::history(2));
         QVERIFY(!panel.composeBar()->isVisible());
+        auto *note = panel.findChild<QLabel *>(QStringLiteral("chatReadOnlyNote"));
+        QVERIFY(note && note->isVisible());
+        QCOMPARE(note->text(), QStringLiteral("Your role can read this chat but not send messages."));
         // Deleting others' messages covers the member's own too.
         QVERIFY(panel.rows().at(0).canDelete && panel.rows().at(1).canDelete);
         QVERIFY(!panel.rows().at(0).canEdit);

@@ -102,8 +102,9 @@ private Q_SLOTS:
     }
 
     // A feature page is a stop of its own, with its ring: Right and Enter turn to the next page and
-    // Left back, the focus going on with the pager; Left on the first page does nothing. From the
-    // last feature page the login step takes the focus on its first control.
+    // Left back, the focus going on with the pager; Left on the first page and Right on the last
+    // do nothing. Enter on the last feature page goes on, and the login step takes the focus on
+    // its first control.
     void featurePagesTurnByKeys()
     {
         installKeyboardFocus(*qApp);
@@ -128,7 +129,15 @@ private Q_SLOTS:
             QTRY_COMPARE(focused(), stop(to));
             QCOMPARE(focusRingTarget(), stop(to));
         }
-        QTest::keyClick(focused(), Qt::Key_Right);
+        // Right at the last page does nothing, however often: the focus stays with its ring, and
+        // nothing on the login step moves. Enter goes on as Next does.
+        for (int i = 0; i < 2; ++i) {
+            QTest::keyClick(focused(), Qt::Key_Right);
+            QCOMPARE(f.page->pager()->currentIndex(), 3); // a turn would be asked for at once
+            QCOMPARE(focused(), stop(3));
+            QCOMPARE(focusRingTarget(), stop(3));
+        }
+        QTest::keyClick(focused(), Qt::Key_Return);
         QTRY_COMPARE(f.page->currentIndex(), int(OnboardingPage::kLoginStep));
         QTRY_VERIFY(focused() && f.page->loginPage()->isAncestorOf(focused()));
     }

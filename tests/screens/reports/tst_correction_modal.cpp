@@ -94,7 +94,8 @@ class TstCorrectionModal : public QObject {
     }
 
 private Q_SLOTS:
-    // A slider reached by Tab: its ring keeps clear of the value written above it.
+    // A slider reached by Tab: its ring keeps clear of the value written above it, and its keys
+    // take steps a member can count.
     void aSlidersRingLeavesItsValueReadable()
     {
         installKeyboardFocus(*qApp);
@@ -118,6 +119,16 @@ private Q_SLOTS:
         const auto *value = robot->findChild<QLabel *>(QStringLiteral("sliderValueLabel"));
         const auto placed = [&window](const QWidget *w) { return QRect(w->mapTo(&window, QPoint()), w->size()); };
         QVERIFY(!placed(ring).intersects(placed(value)));
+
+        // An arrow key moves it by a whole percent, Page Up and Page Down by ten.
+        QSignalSpy moved(robot, &RobotSlider::moved);
+        const QList<std::pair<Qt::Key, double>> keys{
+            {Qt::Key_Right, 41}, {Qt::Key_PageUp, 51}, {Qt::Key_Left, 50}, {Qt::Key_PageDown, 40}};
+        for (const auto &[key, pct] : keys) {
+            QTest::keyClick(robot->slider(), key);
+            QCOMPARE(moved.size(), 1);
+            QCOMPARE(moved.takeFirst().at(0).toDouble(), pct);
+        }
     }
 
     void scoreCards()

@@ -74,6 +74,12 @@ QStringList labelTexts(QWidget *root, const QString &name = QString())
     return out;
 }
 
+QString describeWidget(const QWidget *w)
+{
+    return w ? QString::fromLatin1(w->metaObject()->className()) + QLatin1Char('#') + w->objectName()
+             : QStringLiteral("<none>");
+}
+
 } // namespace
 
 class TstReportsTab : public QObject {
@@ -286,6 +292,29 @@ private Q_SLOTS:
         QVERIFY(!world.snackIsError());
         QVERIFY(world.loadingTasks.tasks().isEmpty());
         QVERIFY(view->rebuildCount() - rebuilds <= 4);
+    }
+
+    // By keys: Enter on "Update All" updates, and as the banner goes with nothing outdated, the
+    // focus goes on to the first match rather than to the event filter below it.
+    void updateAllByKeysLandsOnTheFirstMatch()
+    {
+        installKeyboardFocus(*qApp);
+        ScoutingWorld world;
+        ReportsView *view = open(world, {report("a", "1", "red", 5), report("b", "2", "red")});
+        world.backend().setReply("PUT", QStringLiteral("/api/reports/match/a"),
+                                 ScriptedReply::json(200, QByteArray("{}")));
+        view->window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(view->window()));
+        auto *update = view->findChild<QPushButton *>(QStringLiteral("updateAll"));
+        update->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(update, Qt::Key_Return);
+        QTRY_VERIFY(!view->findChild<QWidget *>(QStringLiteral("outdatedBanner")));
+        QTRY_COMPARE(world.snackText(), QStringLiteral("Updated 1 report."));
+        QWidget *focused = QApplication::focusWidget();
+        MatchGroupCard *first = card(view, QStringLiteral("1"));
+        QVERIFY(first);
+        QVERIFY2(focused && (focused == first || first->isAncestorOf(focused)), qPrintable(describeWidget(focused)));
+        QCOMPARE(focusRingTarget(), focused);
     }
 
     // A report that vanished from the device and one the server refuses are counted, and the

@@ -282,13 +282,15 @@ private Q_SLOTS:
         QCOMPARE(puts.first().jsonObject()->value("role").toString(), QStringLiteral("analyst"));
         QVERIFY(w.loadingTasks.tasks().isEmpty());
 
-        // Refused: the message, and nothing changes.
-        w.backend().setReply("PUT", QStringLiteral("/api/roster/u2/role"), ScriptedReply::detail(403, "no"));
+        // Refused: the message says why, in the server's words, and nothing changes.
+        w.backend().setReply("PUT", QStringLiteral("/api/roster/u2/role"),
+                             ScriptedReply::detail(403, "Only a higher role can change this member's role"));
         w.card("u2")->setExpanded(true);
         w.card("u2")->findChild<QPushButton *>("changeRoleButton")->click();
         QTRY_VERIFY(w.window->findChild<QWidget *>("roleSheet"));
         w.clickRoleRow(QStringLiteral("Viewer"));
-        QTRY_COMPARE(w.snackText(), QStringLiteral("Failed to update role"));
+        QTRY_COMPARE(w.snackText(),
+                     QStringLiteral("Bea's role was not changed: Only a higher role can change this member's role."));
         QVERIFY(w.snackIsError());
         QCOMPARE(w.stored("u2").role, AppRole::analyst);
         QCOMPARE(w.controller->roster().at(1).role, AppRole::analyst);
@@ -363,14 +365,14 @@ private Q_SLOTS:
         QCOMPARE(w.stored("u2").role, AppRole::analyst);
     }
 
-    // A card offers a role change only where the acting member can hand out the member's present
-    // role (never on the owner's card to an admin), and every role sheet opened by key starts on
-    // that role, with its ring, where Return sends nothing.
+    // A card offers a role change only on a member of a lower rank whose present role the acting
+    // member can hand out (never on the owner's card, nor another admin's, to an admin), and every
+    // role sheet opened by key starts on that role, with its ring, where Return sends nothing.
     void everyRoleSheetOpensOnThePresentRole_data()
     {
         QTest::addColumn<int>("acting");
         QTest::addColumn<QStringList>("changeable");
-        QTest::newRow("admin") << int(AppRole::admin) << QStringList{"u2", "u4", "u5", "u6"};
+        QTest::newRow("admin") << int(AppRole::admin) << QStringList{"u2", "u4", "u6"};
         QTest::newRow("owner") << int(AppRole::owner) << QStringList{"u2", "u3", "u4", "u5", "u6"};
     }
     void everyRoleSheetOpensOnThePresentRole()

@@ -599,6 +599,43 @@ private Q_SLOTS:
         QVERIFY(!world.navigator().pendingScoutMatchNumber());
     }
 
+    // By keys alone: the sheet opens in Team Number, and every stop shows its focus. Return goes
+    // on to Match Number, and there to "Scout", where the next Return scouts.
+    void saveSheetByKeys()
+    {
+        installKeyboardFocus(*qApp);
+        PageWorld world;
+        world.page->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(world.page.get()));
+        world.reach(MatchPeriod::ended);
+        world.button("saveButton")->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(world.button("saveButton"), Qt::Key_Return);
+        BottomSheet *sheet = world.sheet();
+        QVERIFY(sheet);
+        auto *team = sheet->findChild<QLineEdit *>(QStringLiteral("teamNumberField"));
+        auto *match = sheet->findChild<QLineEdit *>(QStringLiteral("matchNumberField"));
+        auto *scout = sheet->findChild<QPushButton *>(QStringLiteral("scoutButton"));
+        const auto focused = [] { return QApplication::focusWidget(); };
+        QTRY_COMPARE(focused(), team);
+        const TabWalk walk = walkTabs(team, sheet);
+        QVERIFY2(walk.unmarked.isEmpty(), qPrintable(walk.unmarked.join(QLatin1Char(' '))));
+        QCOMPARE(walk.stops,
+                 (QList<QWidget *>{match, sheet->findChild<QPushButton *>(QStringLiteral("cancelButton")), scout}));
+
+        team->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(team, QStringLiteral("254"));
+        QTest::keyClick(team, Qt::Key_Return);
+        QCOMPARE(focused(), match);
+        QTest::keyClicks(match, QStringLiteral("12"));
+        QTest::keyClick(match, Qt::Key_Return);
+        QCOMPARE(focused(), scout);
+        QCOMPARE(focusRingTarget(), scout);
+        QTest::keyClick(scout, Qt::Key_Return);
+        QTRY_VERIFY(!world.sheet());
+        QCOMPARE(world.navigator().pendingScoutTeamNumber(), std::optional<QString>(QStringLiteral("254")));
+        QCOMPARE(world.navigator().pendingScoutMatchNumber(), std::optional<QString>(QStringLiteral("12")));
+    }
+
     // In the shell: leaving the tab mid-match and coming back starts over, and "Scout" replaces
     // the page while its own sheet is answering.
     void inTheShell()

@@ -113,7 +113,8 @@ private Q_SLOTS:
     }
 
     // By keyboard alone: the menu button opens the drawer on the current page's row; Tab and the
-    // arrow keys walk every row in order with its ring and open nothing; Enter opens the focused one.
+    // arrow keys walk every row in order with its ring and open nothing; Enter opens the focused
+    // one, and the page opened takes the focus.
     void walkedByKeyboard()
     {
         installKeyboardFocus(*qApp);
@@ -159,9 +160,11 @@ private Q_SLOTS:
         QCOMPARE(shell.currentTabId(), QStringLiteral("settings"));
         QVERIFY(!drawer->isOpen());
         QCOMPARE(drawer->currentIndex(), drawer->destinationCount() - 1);
-        // The keyboard goes on from the menu button.
-        QCOMPARE(QApplication::focusWidget(), menu);
-        QCOMPARE(focusRingTarget(), menu);
+        // The keyboard goes on in the page opened, at its first control, not at the menu button,
+        // nor at Sign Out, the first control of Options.
+        QWidget *start = shell.window()->focusWidget();
+        QVERIFY(start && shell.currentPage()->isAncestorOf(start));
+        QVERIFY2(start->objectName() != QLatin1String("accountAction"), qPrintable(start->objectName()));
         // Opened again, the drawer starts on Options; Space opens like Enter.
         QTRY_VERIFY(!drawer->isVisible());
         // The Options page leaves the window inactive on the offscreen platform (not in a window
@@ -173,6 +176,9 @@ private Q_SLOTS:
         QTest::keyClick(options, Qt::Key_Home);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
         QCOMPARE(shell.currentTabId(), QStringLiteral("dashboard"));
+        start = QApplication::focusWidget();
+        QVERIFY(start && shell.currentPage()->isAncestorOf(start));
+        QCOMPARE(focusRingTarget(), start);
         // Escape closes it and leaves the page where it was.
         QTRY_VERIFY(!drawer->isVisible());
         menu->setFocus(Qt::TabFocusReason);

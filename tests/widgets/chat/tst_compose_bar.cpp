@@ -2,14 +2,17 @@
 // shortcut and its hint, edit mode, mentions, and a send that clears the field at once.
 #include "widgets/chat/compose_bar.h"
 
+#include "theme/app_theme.h"
 #include "widgets/chat/compose_field.h"
 #include "widgets/kit/chip.h"
 #include "widgets/kit/elided_label.h"
+#include "widgets/kit/keyboard_focus.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QCoroSignal>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QToolButton>
 
@@ -210,6 +213,34 @@ private Q_SLOTS:
         QCOMPARE(b.bar->text(), QStringLiteral("hi @ada there"));
         QCOMPARE(b.bar->field()->textCursor().position(), 8);
         QCOMPARE(typing.count(), 0);
+    }
+
+    // Drawn as a pill without a border, the field shows its focus by the ring when Tab reaches it,
+    // in light and in high contrast dark alike.
+    void fieldReachedByTabShowsTheRing_data()
+    {
+        QTest::addColumn<bool>("highContrastDark");
+        QTest::newRow("light") << false;
+        QTest::newRow("high contrast dark") << true;
+    }
+    void fieldReachedByTabShowsTheRing()
+    {
+        QFETCH(bool, highContrastDark);
+        AppTheme::apply(*qApp,
+                        highContrastDark ? AppTheme::buildDark(false, true, 0xFF0066B3)
+                                         : AppTheme::buildLight(false, false, 0xFF0066B3));
+        const auto restore =
+            qScopeGuard([] { AppTheme::apply(*qApp, AppTheme::buildLight(false, false, 0xFF0066B3)); });
+        installKeyboardFocus(*qApp);
+        Bar b;
+        b.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&b.window));
+        b.bar->setCanAttach(true);
+        auto *attach = b.bar->findChild<QToolButton *>(QStringLiteral("attachButton"));
+        attach->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(attach, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), b.bar->field());
+        QCOMPARE(focusRingTarget(), b.bar->field());
     }
 };
 

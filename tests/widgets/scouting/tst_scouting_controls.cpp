@@ -76,6 +76,13 @@ private Q_SLOTS:
         input.field()->clearFocus();
         input.setValue(6);
         QCOMPARE(input.field()->text(), QStringLiteral("6"));
+        // Space over the whole number (a field reached by Tab has it selected) would leave a blank
+        // where the value still is 6: the number stays.
+        input.field()->setFocus(Qt::TabFocusReason);
+        input.field()->selectAll();
+        QTest::keyClick(input.field(), Qt::Key_Space);
+        QCOMPARE(input.field()->text(), QStringLiteral("6"));
+        QVERIFY(spy.isEmpty());
 
         // The top of the range does not wrap round.
         spy.clear();
