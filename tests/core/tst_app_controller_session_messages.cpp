@@ -116,7 +116,7 @@ private Q_SLOTS:
         HungDeletions hung(computer, *run);
 
         if (sync) {
-            runTask(run->controller.addScoutingReport(matchReport(QStringLiteral("r-1"))));
+            runTask(run->controller.addScoutingReport(run->controller.sessionWork(), matchReport(QStringLiteral("r-1"))));
             run->syncNow();
             QCOMPARE(run->controller.syncError(), std::optional<QString>(not_sent::kept()));
             QCOMPARE(computer.backend().countOf("POST", kMatch), 0);
