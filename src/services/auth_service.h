@@ -238,8 +238,13 @@ private:
     // Notes an end the server must hear (in the record at once, its token in the keyring by the
     // caller), within the bound of the record; returns it with its mark.
     UntoldEnd addUntold(UntoldEnd end);
-    // Heard, or dropped from the bound: its mark and its slot go.
+    // Heard, or dropped from the bound: nothing is told of it any more, and its slot goes.
     void forgetUntold(const QString &mark);
+    // The slot of an end done with is removed; the record forgets it only once the keyring has
+    // answered that it is gone. `pending` is what this run last asked to store there.
+    QCoro::Task<void> removeToldSlot(QString mark, std::optional<QString> pending);
+    // A start, or the keyring answering again: the slots whose removal did not answer go now.
+    QCoro::Task<void> removeToldSlots();
     // A start: the ended sessions the record says the server has not heard of are read back.
     QCoro::Task<void> recoverUntold();
     // The server refused the session: its tokens go, in memory and where the keyring holds them.

@@ -153,6 +153,7 @@ void AuthService::keyringAnswersAgain()
     if (std::optional<EndedSlots> removal = std::exchange(unfinishedRemoval_, std::nullopt); removal && removal->ended.current())
         removeEndedSecrets(*removal, std::nullopt);
     recoverUntold();
+    removeToldSlots();
     revisitStoredSession();
 }
 
@@ -179,9 +180,49 @@ AuthService::UntoldEnd AuthService::addUntold(UntoldEnd end)
 
 void AuthService::forgetUntold(const QString &mark)
 {
-    record_.forgetUntold(mark);
+    std::optional<QString> pending;
+    for (const UntoldEnd &end : std::as_const(untold_))
+        if (end.mark == mark)
+            pending = end.refresh;
     untold_.removeIf([&mark](const UntoldEnd &end) { return end.mark == mark; });
-    storage_.remove(keyring_slots::untoldLogout(mark));
+    // Noted until its slot is gone: a removal refused, or cut short by the program's end, would
+    // otherwise leave the ended session's token in the keyring with nothing to find it by.
+    record_.noteTold(mark);
+    removeToldSlot(mark, pending);
+}
+
+QCoro::Task<void> AuthService::removeToldSlot(QString mark, std::optional<QString> pending)
+{
+    const OwnedStorage storage(this, storage_);
+    const QString key = keyring_slots::untoldLogout(mark);
+    // A write of it still waiting in memory would bring it back after the removal.
+    if (pending)
+        storage.forgetUnstored(key, *pending);
+    // Read in its turn, after whatever was asked of the slot before; what could not be read stays
+    // noted for a later try.
+    const StoredSecret stored = co_await storage.readStored(key);
+    if (storage.ownerEnded() || stored.unread())
+        co_return;
+    bool gone = !stored.found();
+    if (!gone)
+        gone = co_await storage.removeHolding(key, stored.value);
+    if (storage.ownerEnded() || !gone)
+        co_return;
+    record_.forgetTold(mark);
+}
+
+QCoro::Task<void> AuthService::removeToldSlots()
+{
+    QPointer<AuthService> self(this);
+    // One after the other: a keyring that prompts asks once at a time.
+    const QStringList marks = record_.toldMarks();
+    for (const QString &mark : marks) {
+        if (!record_.toldMarks().contains(mark))
+            continue;
+        co_await removeToldSlot(mark, std::nullopt);
+        if (!self)
+            co_return;
+    }
 }
 
 QCoro::Task<void> AuthService::recoverUntold()

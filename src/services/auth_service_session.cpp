@@ -55,8 +55,10 @@ bool AuthService::settleStoredSession(const QStringList &endedEarlier)
 {
     if (!record_.kept())
         return setAsideEnded(endedEarlier);
-    // Logouts the server had not heard when the program last ended are told now.
+    // Logouts the server had not heard when the program last ended are told now, and the slots
+    // of those it had heard whose removal never answered go.
     recoverUntold();
+    removeToldSlots();
     // What the keyring kept of a session ended here is finished now: told to the server, removed.
     const bool leftovers = finishLeftovers();
     const bool tokens = refreshToken_ && !record_.holds(refreshToken_);

@@ -17,6 +17,7 @@ const QString kRecordKey = QStringLiteral("sessionRecord");
 const QString kCredentialPrefix = QStringLiteral("credential:");
 const QString kEndedPrefix = QStringLiteral("ended:");
 const QString kUntoldPrefix = QStringLiteral("untold:");
+const QString kToldPrefix = QStringLiteral("told:");
 const QString kAccessPrefix = QStringLiteral("access:");
 
 // A long run renews its tokens many times; only the latest can be in the keyring. Dropping an
@@ -58,6 +59,7 @@ void SessionRecord::attach(PreferencesStore *store)
     credentials_.clear();
     ended_.clear();
     untold_.clear();
+    told_.clear();
     access_.clear();
     // Each list within its bound, the newest (last) kept: no record this device wrote holds more,
     // so a longer one is damaged or not this device's, and the start's work over it (a keyring
@@ -69,6 +71,7 @@ void SessionRecord::attach(PreferencesStore *store)
     };
     const Part parts[] = {{&credentials_, &kCredentialPrefix, kCredentialMarksKept},
                           {&untold_, &kUntoldPrefix, kUntoldKept},
+                          {&told_, &kToldPrefix, kToldKept},
                           {&ended_, &kEndedPrefix, kEndedMarksKept},
                           {&access_, &kAccessPrefix, kAccessMarksKept}};
     const Part tokens{&tokens_, nullptr, kTokenMarksKept};
@@ -85,7 +88,7 @@ void SessionRecord::attach(PreferencesStore *store)
         }
         part->marks->append(part->prefix ? entry->mid(part->prefix->size()) : *entry);
     }
-    for (QStringList *marks : {&tokens_, &credentials_, &untold_, &ended_, &access_})
+    for (QStringList *marks : {&tokens_, &credentials_, &untold_, &told_, &ended_, &access_})
         std::reverse(marks->begin(), marks->end());
     if (dropped > 0) {
         qCWarning(lcAuth).noquote() << QStringLiteral(
@@ -189,6 +192,7 @@ QStringList SessionRecord::noteUntold(const QString &mark)
 {
     if (mark.isEmpty() || untold_.contains(mark))
         return {};
+    told_.removeAll(mark);
     untold_.append(mark);
     QStringList dropped;
     while (untold_.size() > kUntoldKept)
@@ -205,6 +209,21 @@ void SessionRecord::forgetUntold(const QStringList &marks)
         save();
 }
 
+void SessionRecord::noteTold(const QString &mark)
+{
+    if (mark.isEmpty())
+        return;
+    untold_.removeAll(mark);
+    putNewest(told_, mark, kToldKept);
+    save();
+}
+
+void SessionRecord::forgetTold(const QString &mark)
+{
+    if (told_.removeAll(mark) > 0)
+        save();
+}
+
 void SessionRecord::save()
 {
     if (!store_)
@@ -217,6 +236,8 @@ void SessionRecord::save()
         stored.append(kEndedPrefix + mark);
     for (const QString &mark : untold_)
         stored.append(kUntoldPrefix + mark);
+    for (const QString &mark : told_)
+        stored.append(kToldPrefix + mark);
     for (const QString &mark : access_)
         stored.append(kAccessPrefix + mark);
     if (!store_->setStringList(kRecordKey, stored))

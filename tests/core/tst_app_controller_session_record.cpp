@@ -53,21 +53,26 @@ private Q_SLOTS:
 
         prefs.writesOf.clear();
         Run run(computer, prefs);
-        int untoldReads = 0;
-        run.jobs->onStart = [&untoldReads](Kind kind, const QString &key) {
-            untoldReads += kind == Kind::read && key.startsWith(slot::untoldLogout(QString())) ? 1 : 0;
+        QSet<QString> untoldRead;
+        run.jobs->onStart = [&untoldRead](Kind kind, const QString &key) {
+            if (kind == Kind::read && key.startsWith(slot::untoldLogout(QString())))
+                untoldRead.insert(key);
         };
         run.start();
 
         QVERIFY(run.auth.refreshToken() && !run.auth.sessionEnded());
-        QVERIFY2(untoldReads <= SessionRecord::kUntoldKept, qPrintable(QString::number(untoldReads)));
         QTRY_COMPARE(computer.backend().countOf("POST", QStringLiteral("/auth/logout")), 2);
         for (const QString &refresh : untold)
             QTRY_VERIFY(!computer.keyring->contains(slot::untoldLogout(sessionFingerprint(refresh))));
         QTRY_COMPARE(untoldIn(prefs), 0);
-        // Once cut to its bound, once for those found gone, once as each told one is heard.
+        // The slots asked of the keyring are those of the newest ends alone (each told one is read
+        // again as its slot is removed).
+        QVERIFY2(untoldRead.size() <= SessionRecord::kUntoldKept, qPrintable(QString::number(untoldRead.size())));
+        QTRY_VERIFY(prefs.getStringList(kRecord).value_or(QStringList()).filter(QStringLiteral("told:")).isEmpty());
+        // Once cut to its bound, once for those found gone, and for each told one once as it is
+        // heard and once as its slot is gone.
         const int saved = prefs.writesOf.value(kRecord);
-        QVERIFY2(saved <= 2 + untold.size(), qPrintable(QString::number(saved)));
+        QVERIFY2(saved <= 2 + 2 * untold.size(), qPrintable(QString::number(saved)));
     }
 
     // Ann's access token is in the keyring without her account id: left by a sign-out the
