@@ -5,6 +5,8 @@
 #include "platform/preferences_store.h"
 
 #include <algorithm>
+#include <limits>
+#include <utility>
 
 namespace quorvel {
 
@@ -63,18 +65,21 @@ void SessionRecord::attach(PreferencesStore *store)
     access_.clear();
     // Each list within its bound, the newest (last) kept: no record this device wrote holds more,
     // so a longer one is damaged or not this device's, and the start's work over it (a keyring
-    // read for each untold end) stays bounded whatever it holds.
+    // read for each untold end) stays bounded whatever it holds. The session's own marks ask
+    // nothing of the keyring: all of them are read, and cut once the start knows which of them
+    // it holds (settleBounds).
     struct Part {
         QStringList *marks;
         const QString *prefix;
         qsizetype kept;
     };
-    const Part parts[] = {{&credentials_, &kCredentialPrefix, kCredentialMarksKept},
+    constexpr qsizetype unbounded = std::numeric_limits<qsizetype>::max();
+    const Part parts[] = {{&credentials_, &kCredentialPrefix, unbounded},
                           {&untold_, &kUntoldPrefix, kUntoldKept},
                           {&told_, &kToldPrefix, kToldKept},
                           {&ended_, &kEndedPrefix, kEndedMarksKept},
                           {&access_, &kAccessPrefix, kAccessMarksKept}};
-    const Part tokens{&tokens_, nullptr, kTokenMarksKept};
+    const Part tokens{&tokens_, nullptr, unbounded};
     qsizetype dropped = 0;
     // From the newest back, so the oldest of a full list is what goes unread.
     for (auto entry = stored->crbegin(); entry != stored->crend(); ++entry) {
@@ -222,6 +227,34 @@ void SessionRecord::forgetTold(const QString &mark)
 {
     if (told_.removeAll(mark) > 0)
         save();
+}
+
+void SessionRecord::settleBounds(const QStringList &inUse)
+{
+    qsizetype dropped = 0;
+    for (const auto &[marks, kept] :
+         {std::pair{&tokens_, kTokenMarksKept}, std::pair{&credentials_, kCredentialMarksKept}}) {
+        if (marks->size() <= kept)
+            continue;
+        // The secrets held stay, as the newest; of the rest, the newest that fit.
+        QStringList held;
+        for (const QString &mark : inUse)
+            if (marks->removeAll(mark) > 0)
+                held.append(mark);
+        const qsizetype room = std::max<qsizetype>(0, kept - held.size());
+        if (marks->size() > room) {
+            dropped += marks->size() - room;
+            marks->remove(0, marks->size() - room);
+        }
+        marks->append(held);
+    }
+    if (dropped == 0)
+        return;
+    qCWarning(lcAuth).noquote() << QStringLiteral(
+                                       "SessionRecord: the stored record held %1 marks of the session beyond its "
+                                       "bounds; only the newest and those of the secrets stored are kept")
+                                       .arg(dropped);
+    save();
 }
 
 void SessionRecord::save()

@@ -73,6 +73,11 @@ public:
     void forgetTold(const QString &mark);
     const QStringList &toldMarks() const { return told_; }
     static constexpr qsizetype kToldKept = 32;
+    // The start has read the keyring and knows which secrets of the session in use it holds
+    // (their marks): the session's lists go back within their bounds, those marks kept. Until
+    // then every mark the stored record holds is looked at, however many a damaged record holds,
+    // so the device's own session is never taken for another copy's.
+    void settleBounds(const QStringList &inUse);
     // Keeps the marks as they are in the store (after the store was emptied, say).
     void save();
     // Every mark held, the tokens' and the credential's.

@@ -75,6 +75,46 @@ private Q_SLOTS:
         QVERIFY2(saved <= 2 + 2 * untold.size(), qPrintable(QString::number(saved)));
     }
 
+    // Ann's record has 4,000 marks appended after her session's own (a damaged record): her
+    // refresh token's mark, or her offline credential's, is the oldest of its kind. The start
+    // still takes her session and credential back as this device's, and stores the record cut to
+    // its bounds with them in it, so the start after it does too.
+    void aDamagedRecordStillFindsItsSession_data()
+    {
+        QTest::addColumn<QString>("prefix");
+        QTest::newRow("token marks appended") << QString();
+        QTest::newRow("credential marks appended") << QStringLiteral("credential:");
+    }
+    void aDamagedRecordStillFindsItsSession()
+    {
+        QFETCH(QString, prefix);
+        Computer computer;
+        MemoryPreferencesStore prefs;
+        QString refresh;
+        QString credential;
+        runSignedInAsAnn(computer, prefs, [&](Run &run) {
+            refresh = *run.auth.refreshToken();
+            credential = *run.oac.oacToken();
+        });
+        QStringList record = prefs.getStringList(kRecord).value_or(QStringList());
+        for (int i = 0; i < 4000; ++i)
+            record.append(prefix + sessionFingerprint(QStringLiteral("damaged %1").arg(i)));
+        prefs.setStringList(kRecord, record);
+
+        for (int start = 0; start < 2; ++start) {
+            Run run(computer, prefs);
+            run.start();
+            QCOMPARE(run.auth.refreshToken(), std::optional<QString>(refresh));
+            QVERIFY(!run.auth.sessionEnded());
+            QVERIFY(run.auth.offlineAuthorized());
+            QCOMPARE(run.oac.oacToken(), std::optional<QString>(credential));
+            const QStringList live = liveRecord(prefs);
+            QVERIFY(live.contains(sessionFingerprint(refresh)));
+            QVERIFY(live.contains(sessionFingerprint(credential)));
+            QVERIFY2(live.size() <= 20, qPrintable(QString::number(live.size())));
+        }
+    }
+
     // Ann's access token is in the keyring without her account id: left by a sign-out the
     // program's end cut short (the device holds no account now), or beside her own session. The
     // start writes her id back only for the session it keeps.
