@@ -71,7 +71,8 @@ public:
     // keyring, or another copy's sign-in took their slots) would stay live on the server with no
     // device holding it; it is ended here (the account's data stays for the next start, which
     // finds it signed out) and told to the server. One the keyring holds is left for the next
-    // start. The caller bounds the wait.
+    // start; a write of it still waiting in memory is given half of `unkeptSessionAtExit` to
+    // land before that is decided. The caller bounds the whole wait.
     QCoro::Task<void> letGoUnkeptSession();
     // Ended sessions the server has not heard of yet are told now (the server can be reached);
     // a call while they are being told shares that attempt.

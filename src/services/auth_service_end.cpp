@@ -13,9 +13,47 @@
 #include "services/plain_http_client.h"
 
 #include <QCoroFuture>
+#include <QPromise>
+#include <QTimer>
 #include <algorithm>
+#include <memory>
+#include <utility>
 
 namespace quorvel {
+
+namespace {
+
+struct BoundedWait {
+    QPromise<void> promise;
+    bool ended = false;
+
+    void end()
+    {
+        if (std::exchange(ended, true))
+            return;
+        promise.finish();
+    }
+};
+
+QCoro::Task<void> endWhenDone(QCoro::Task<bool> task, std::shared_ptr<BoundedWait> wait)
+{
+    co_await std::move(task);
+    wait->end();
+}
+
+// Waits for the task at most `bound`; one that takes longer goes on unheard.
+QCoro::Task<void> waitAtMost(QCoro::Task<bool> task, std::chrono::milliseconds bound)
+{
+    auto wait = std::make_shared<BoundedWait>();
+    wait->promise.start();
+    const QFuture<void> ended = wait->promise.future();
+    endWhenDone(std::move(task), wait);
+    if (!wait->ended)
+        QTimer::singleShot(bound, [wait] { wait->end(); });
+    co_await ended;
+}
+
+} // namespace
 
 SlotGroup AuthService::tokenSlots() const
 {
@@ -60,10 +98,18 @@ QCoro::Task<void> AuthService::letGoUnkeptSession()
         co_return;
     const QString refresh = *refreshToken_;
     const QString &slot = keyring_slots::refresh;
+    const OwnedStorage storage(this, storage_);
+    // A write of the session still in memory may land yet: one queued behind another job on the
+    // slot, or waiting for a retry while the keyring answers again. It has half the end's bound,
+    // so that the server can still be told when it does not land.
+    if (storage_.holdsUnstored(slot)) {
+        co_await waitAtMost(storage.storeWaiting(slot), Timings::current().unkeptSessionAtExit / 2);
+        if (!self || !session.live())
+            co_return;
+    }
     bool kept = !storage_.holdsUnstored(slot);
     if (kept) {
         // Read afresh: another copy's sign-in may have stored its own session there since.
-        const OwnedStorage storage(this, storage_);
         const StoredSecret stored = co_await storage.readStored(slot);
         if (!self || !session.live())
             co_return;
