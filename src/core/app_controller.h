@@ -466,7 +466,8 @@ private:
     QSet<QString> rosterAskedFor_; // chat authors the roster was read again for
     QString rosterAskedScope_;     // the account and team they were asked in
     bool rosterReloading_ = false;
-    bool rosterReloadAgain_ = false; // another author came while the roster was being read
+    // Another author came while the roster was being read: the session whose chat named them.
+    std::optional<SessionWork> rosterReloadNext_;
     QList<EventData> events_;
     QList<EventTeam> eventTeams_;
     QList<FrcMatch> eventMatches_;

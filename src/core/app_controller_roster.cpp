@@ -6,6 +6,7 @@
 #include "services/sync_service.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace quorvel {
 
@@ -81,21 +82,27 @@ void AppController::learnChatAuthors(const QStringList &authorIds)
 
 QCoro::Task<void> AppController::reloadRosterForAuthors()
 {
-    // One read at a time; authors who came meanwhile are asked for by one more.
+    // The roster of the session whose chat named the authors; another session reads its own.
+    const SessionWork asking = sessionWork();
+    // One read at a time; authors who came meanwhile are asked for by one more, under the session
+    // that saw them (the next one's, when the session changed meanwhile).
     if (rosterReloading_) {
-        rosterReloadAgain_ = true;
+        if (asking.live())
+            rosterReloadNext_ = asking;
         co_return;
     }
     QPointer<AppController> self(this);
     rosterReloading_ = true;
-    // The roster of the session whose chat named the authors; another session reads its own.
-    const SessionWork session = sessionWork();
-    do {
-        rosterReloadAgain_ = false;
-        co_await performAuthSync(session);
+    std::optional<SessionWork> session = asking;
+    while (session) {
+        rosterReloadNext_.reset();
+        co_await performAuthSync(*session);
         if (!self)
             co_return;
-    } while (rosterReloadAgain_ && session.live());
+        session = std::exchange(rosterReloadNext_, std::nullopt);
+        if (session && !session->live())
+            session.reset();
+    }
     rosterReloading_ = false;
 }
 

@@ -244,6 +244,32 @@ void DurableSecureStorage::forgetUnstored(const QString &key, const QString &val
     }
 }
 
+QCoro::Task<bool> DurableSecureStorage::storeWaiting(QString key)
+{
+    QPointer<DurableSecureStorage> self(this);
+    const bool mine = co_await turnOf(key);
+    if (!mine)
+        co_return false;
+    Turn turn(this, key);
+    const std::optional<QString> value = known_.value(key);
+    if (value && waiting_.contains(key)) {
+        const bool stored = co_await inner_.write(key, *value);
+        if (!self)
+            co_return false;
+        if (!stored) {
+            keep(key);
+        } else if (known_.value(key) == value) {
+            waiting_.removeOne(key);
+            refreshUnsaved();
+            if (waiting_.isEmpty()) {
+                retryTimer_.stop();
+                backoff_ = std::chrono::milliseconds(0);
+            }
+        }
+    }
+    co_return !holdsUnstored(key);
+}
+
 void DurableSecureStorage::keepRemoval(const QString &key)
 {
     if (!inner_.lastFailureRefused())

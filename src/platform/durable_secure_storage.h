@@ -48,6 +48,9 @@ public:
     // wait is tried again on the same condition.
     QCoro::Task<bool> removeHolding(QString key, QString expected) override;
     void forgetUnstored(const QString &key, const QString &value) override;
+    // Waits for the key's turn (what was asked before goes first), then writes a value that
+    // waits for a retry at once, rather than after the back-off.
+    QCoro::Task<bool> storeWaiting(QString key) override;
 
     void resumeAfterRefusal() override;
     bool holdsUnstored(const QString &key) const override;

@@ -51,6 +51,12 @@ QCoro::Task<bool> OwnedStorage::removeHolding(QString key, QString expected) con
     return whileOwned<bool>(owner_, [storage, key, expected] { return storage->removeHolding(key, expected); }, false);
 }
 
+QCoro::Task<bool> OwnedStorage::storeWaiting(QString key) const
+{
+    SecureStorage *storage = storage_;
+    return whileOwned<bool>(owner_, [storage, key] { return storage->storeWaiting(key); }, false);
+}
+
 bool OwnedStorage::readsUnanswered() const { return !owner_ || storage_->readsUnanswered(); }
 
 void OwnedStorage::forgetUnstored(const QString &key, const QString &value) const

@@ -31,6 +31,7 @@ public:
     QCoro::Task<bool> write(QString key, QString value) const;
     QCoro::Task<bool> remove(QString key) const;
     QCoro::Task<bool> removeHolding(QString key, QString expected) const;
+    QCoro::Task<bool> storeWaiting(QString key) const;
     // No wait: the storage's own answers while the owner lives.
     bool readsUnanswered() const;
     void forgetUnstored(const QString &key, const QString &value) const;

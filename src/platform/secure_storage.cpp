@@ -26,6 +26,8 @@ QCoro::Task<bool> SecureStorage::removeHolding(QString key, QString expected)
     co_return co_await remove(key);
 }
 
+QCoro::Task<bool> SecureStorage::storeWaiting(QString key) { co_return !holdsUnstored(key); }
+
 void SecureStorage::whenAnsweringAgain(QObject *context, std::function<void()> callback)
 {
     listeners_.push_back(Listener{context, std::move(callback)});

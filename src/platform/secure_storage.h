@@ -53,6 +53,10 @@ public:
     virtual bool lastFailureRefused() const { return false; }
     // A new sign-in: the member may answer the keyring differently now.
     virtual void resumeAfterRefusal() {}
+    // What waits in memory to be stored under the key (behind another job on the key, or for a
+    // retry) is tried now, in its turn; a value held after a refusal is not asked again. True
+    // once nothing of the key waits in memory.
+    virtual QCoro::Task<bool> storeWaiting(QString key);
     // The value written last under the key waits in memory: the storage has not taken it (yet),
     // so it would be gone after a restart.
     virtual bool holdsUnstored(const QString &key) const

@@ -71,7 +71,8 @@ public:
     // keyring, or another copy's sign-in took their slots) would stay live on the server with no
     // device holding it; it is ended here (the account's data stays for the next start, which
     // finds it signed out) and told to the server. One the keyring holds is left for the next
-    // start. The caller bounds the wait.
+    // start; a write of it still waiting in memory is given half of `unkeptSessionAtExit` to
+    // land before that is decided. The caller bounds the whole wait.
     QCoro::Task<void> letGoUnkeptSession();
     // Ended sessions the server has not heard of yet are told now (the server can be reached);
     // a call while they are being told shares that attempt.
@@ -243,8 +244,13 @@ private:
     // Notes an end the server must hear (in the record at once, its token in the keyring by the
     // caller), within the bound of the record; returns it with its mark.
     UntoldEnd addUntold(UntoldEnd end);
-    // Heard, or dropped from the bound: its mark and its slot go.
+    // Heard, or dropped from the bound: nothing is told of it any more, and its slot goes.
     void forgetUntold(const QString &mark);
+    // The slot of an end done with is removed; the record forgets it only once the keyring has
+    // answered that it is gone. `pending` is what this run last asked to store there.
+    QCoro::Task<void> removeToldSlot(QString mark, std::optional<QString> pending);
+    // A start, or the keyring answering again: the slots whose removal did not answer go now.
+    QCoro::Task<void> removeToldSlots();
     // A start: the ended sessions the record says the server has not heard of are read back.
     QCoro::Task<void> recoverUntold();
     // The server refused the session: its tokens go, in memory and where the keyring holds them.

@@ -13,9 +13,47 @@
 #include "services/plain_http_client.h"
 
 #include <QCoroFuture>
+#include <QPromise>
+#include <QTimer>
 #include <algorithm>
+#include <memory>
+#include <utility>
 
 namespace quorvel {
+
+namespace {
+
+struct BoundedWait {
+    QPromise<void> promise;
+    bool ended = false;
+
+    void end()
+    {
+        if (std::exchange(ended, true))
+            return;
+        promise.finish();
+    }
+};
+
+QCoro::Task<void> endWhenDone(QCoro::Task<bool> task, std::shared_ptr<BoundedWait> wait)
+{
+    co_await std::move(task);
+    wait->end();
+}
+
+// Waits for the task at most `bound`; one that takes longer goes on unheard.
+QCoro::Task<void> waitAtMost(QCoro::Task<bool> task, std::chrono::milliseconds bound)
+{
+    auto wait = std::make_shared<BoundedWait>();
+    wait->promise.start();
+    const QFuture<void> ended = wait->promise.future();
+    endWhenDone(std::move(task), wait);
+    if (!wait->ended)
+        QTimer::singleShot(bound, [wait] { wait->end(); });
+    co_await ended;
+}
+
+} // namespace
 
 SlotGroup AuthService::tokenSlots() const
 {
@@ -60,10 +98,18 @@ QCoro::Task<void> AuthService::letGoUnkeptSession()
         co_return;
     const QString refresh = *refreshToken_;
     const QString &slot = keyring_slots::refresh;
+    const OwnedStorage storage(this, storage_);
+    // A write of the session still in memory may land yet: one queued behind another job on the
+    // slot, or waiting for a retry while the keyring answers again. It has half the end's bound,
+    // so that the server can still be told when it does not land.
+    if (storage_.holdsUnstored(slot)) {
+        co_await waitAtMost(storage.storeWaiting(slot), Timings::current().unkeptSessionAtExit / 2);
+        if (!self || !session.live())
+            co_return;
+    }
     bool kept = !storage_.holdsUnstored(slot);
     if (kept) {
         // Read afresh: another copy's sign-in may have stored its own session there since.
-        const OwnedStorage storage(this, storage_);
         const StoredSecret stored = co_await storage.readStored(slot);
         if (!self || !session.live())
             co_return;
@@ -153,6 +199,7 @@ void AuthService::keyringAnswersAgain()
     if (std::optional<EndedSlots> removal = std::exchange(unfinishedRemoval_, std::nullopt); removal && removal->ended.current())
         removeEndedSecrets(*removal, std::nullopt);
     recoverUntold();
+    removeToldSlots();
     revisitStoredSession();
 }
 
@@ -179,9 +226,49 @@ AuthService::UntoldEnd AuthService::addUntold(UntoldEnd end)
 
 void AuthService::forgetUntold(const QString &mark)
 {
-    record_.forgetUntold(mark);
+    std::optional<QString> pending;
+    for (const UntoldEnd &end : std::as_const(untold_))
+        if (end.mark == mark)
+            pending = end.refresh;
     untold_.removeIf([&mark](const UntoldEnd &end) { return end.mark == mark; });
-    storage_.remove(keyring_slots::untoldLogout(mark));
+    // Noted until its slot is gone: a removal refused, or cut short by the program's end, would
+    // otherwise leave the ended session's token in the keyring with nothing to find it by.
+    record_.noteTold(mark);
+    removeToldSlot(mark, pending);
+}
+
+QCoro::Task<void> AuthService::removeToldSlot(QString mark, std::optional<QString> pending)
+{
+    const OwnedStorage storage(this, storage_);
+    const QString key = keyring_slots::untoldLogout(mark);
+    // A write of it still waiting in memory would bring it back after the removal.
+    if (pending)
+        storage.forgetUnstored(key, *pending);
+    // Read in its turn, after whatever was asked of the slot before; what could not be read stays
+    // noted for a later try.
+    const StoredSecret stored = co_await storage.readStored(key);
+    if (storage.ownerEnded() || stored.unread())
+        co_return;
+    bool gone = !stored.found();
+    if (!gone)
+        gone = co_await storage.removeHolding(key, stored.value);
+    if (storage.ownerEnded() || !gone)
+        co_return;
+    record_.forgetTold(mark);
+}
+
+QCoro::Task<void> AuthService::removeToldSlots()
+{
+    QPointer<AuthService> self(this);
+    // One after the other: a keyring that prompts asks once at a time.
+    const QStringList marks = record_.toldMarks();
+    for (const QString &mark : marks) {
+        if (!record_.toldMarks().contains(mark))
+            continue;
+        co_await removeToldSlot(mark, std::nullopt);
+        if (!self)
+            co_return;
+    }
 }
 
 QCoro::Task<void> AuthService::recoverUntold()

@@ -63,8 +63,10 @@ bool AuthService::settleStoredSession(const QStringList &endedEarlier)
 {
     if (!record_.kept())
         return setAsideEnded(endedEarlier);
-    // Logouts the server had not heard when the program last ended are told now.
+    // Logouts the server had not heard when the program last ended are told now, and the slots
+    // of those it had heard whose removal never answered go.
     recoverUntold();
+    removeToldSlots();
     // What the keyring kept of a session ended here is finished now: told to the server, removed.
     const bool leftovers = finishLeftovers();
     const bool tokens = refreshToken_ && !record_.holds(refreshToken_);
@@ -119,6 +121,15 @@ void AuthService::keepRecord()
     if (storedRead_ == StoredRead::whole)
         record_.keepEndedAmong(foundAtStart_);
     if (record_.kept()) {
+        // Which of the session's marks are the secrets stored is known now: the rest of a record
+        // longer than its bounds goes. A start that could not read the keyring leaves it as it is.
+        if (storedRead_ == StoredRead::whole) {
+            QStringList inUse;
+            for (const std::optional<QString> &secret : {refreshToken_, oac_ ? oac_->oacToken() : std::nullopt})
+                if (secret && record_.holds(secret))
+                    inUse.append(sessionFingerprint(*secret));
+            record_.settleBounds(inUse);
+        }
         // A record stored before the credential's mark was kept apart from the tokens': the mark
         // moves to its own place, where no renewal of the tokens pushes it out.
         if (oac_ && oac_->oacToken() && record_.holds(oac_->oacToken()))

@@ -5,6 +5,8 @@
 #include "platform/preferences_store.h"
 
 #include <algorithm>
+#include <limits>
+#include <utility>
 
 namespace quorvel {
 
@@ -17,6 +19,7 @@ const QString kRecordKey = QStringLiteral("sessionRecord");
 const QString kCredentialPrefix = QStringLiteral("credential:");
 const QString kEndedPrefix = QStringLiteral("ended:");
 const QString kUntoldPrefix = QStringLiteral("untold:");
+const QString kToldPrefix = QStringLiteral("told:");
 const QString kAccessPrefix = QStringLiteral("access:");
 
 // A long run renews its tokens many times; only the latest can be in the keyring. Dropping an
@@ -58,20 +61,25 @@ void SessionRecord::attach(PreferencesStore *store)
     credentials_.clear();
     ended_.clear();
     untold_.clear();
+    told_.clear();
     access_.clear();
     // Each list within its bound, the newest (last) kept: no record this device wrote holds more,
     // so a longer one is damaged or not this device's, and the start's work over it (a keyring
-    // read for each untold end) stays bounded whatever it holds.
+    // read for each untold end) stays bounded whatever it holds. The session's own marks ask
+    // nothing of the keyring: all of them are read, and cut once the start knows which of them
+    // it holds (settleBounds).
     struct Part {
         QStringList *marks;
         const QString *prefix;
         qsizetype kept;
     };
-    const Part parts[] = {{&credentials_, &kCredentialPrefix, kCredentialMarksKept},
+    constexpr qsizetype unbounded = std::numeric_limits<qsizetype>::max();
+    const Part parts[] = {{&credentials_, &kCredentialPrefix, unbounded},
                           {&untold_, &kUntoldPrefix, kUntoldKept},
+                          {&told_, &kToldPrefix, kToldKept},
                           {&ended_, &kEndedPrefix, kEndedMarksKept},
                           {&access_, &kAccessPrefix, kAccessMarksKept}};
-    const Part tokens{&tokens_, nullptr, kTokenMarksKept};
+    const Part tokens{&tokens_, nullptr, unbounded};
     qsizetype dropped = 0;
     // From the newest back, so the oldest of a full list is what goes unread.
     for (auto entry = stored->crbegin(); entry != stored->crend(); ++entry) {
@@ -85,7 +93,7 @@ void SessionRecord::attach(PreferencesStore *store)
         }
         part->marks->append(part->prefix ? entry->mid(part->prefix->size()) : *entry);
     }
-    for (QStringList *marks : {&tokens_, &credentials_, &untold_, &ended_, &access_})
+    for (QStringList *marks : {&tokens_, &credentials_, &untold_, &told_, &ended_, &access_})
         std::reverse(marks->begin(), marks->end());
     if (dropped > 0) {
         qCWarning(lcAuth).noquote() << QStringLiteral(
@@ -189,6 +197,7 @@ QStringList SessionRecord::noteUntold(const QString &mark)
 {
     if (mark.isEmpty() || untold_.contains(mark))
         return {};
+    told_.removeAll(mark);
     untold_.append(mark);
     QStringList dropped;
     while (untold_.size() > kUntoldKept)
@@ -205,6 +214,49 @@ void SessionRecord::forgetUntold(const QStringList &marks)
         save();
 }
 
+void SessionRecord::noteTold(const QString &mark)
+{
+    if (mark.isEmpty())
+        return;
+    untold_.removeAll(mark);
+    putNewest(told_, mark, kToldKept);
+    save();
+}
+
+void SessionRecord::forgetTold(const QString &mark)
+{
+    if (told_.removeAll(mark) > 0)
+        save();
+}
+
+void SessionRecord::settleBounds(const QStringList &inUse)
+{
+    qsizetype dropped = 0;
+    for (const auto &[marks, kept] :
+         {std::pair{&tokens_, kTokenMarksKept}, std::pair{&credentials_, kCredentialMarksKept}}) {
+        if (marks->size() <= kept)
+            continue;
+        // The secrets held stay, as the newest; of the rest, the newest that fit.
+        QStringList held;
+        for (const QString &mark : inUse)
+            if (marks->removeAll(mark) > 0)
+                held.append(mark);
+        const qsizetype room = std::max<qsizetype>(0, kept - held.size());
+        if (marks->size() > room) {
+            dropped += marks->size() - room;
+            marks->remove(0, marks->size() - room);
+        }
+        marks->append(held);
+    }
+    if (dropped == 0)
+        return;
+    qCWarning(lcAuth).noquote() << QStringLiteral(
+                                       "SessionRecord: the stored record held %1 marks of the session beyond its "
+                                       "bounds; only the newest and those of the secrets stored are kept")
+                                       .arg(dropped);
+    save();
+}
+
 void SessionRecord::save()
 {
     if (!store_)
@@ -217,6 +269,8 @@ void SessionRecord::save()
         stored.append(kEndedPrefix + mark);
     for (const QString &mark : untold_)
         stored.append(kUntoldPrefix + mark);
+    for (const QString &mark : told_)
+        stored.append(kToldPrefix + mark);
     for (const QString &mark : access_)
         stored.append(kAccessPrefix + mark);
     if (!store_->setStringList(kRecordKey, stored))

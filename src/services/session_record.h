@@ -61,10 +61,23 @@ public:
     // one more returns the marks that fell out of the bound.
     QStringList noteUntold(const QString &mark);
     void forgetUntold(const QString &mark) { forgetUntold(QStringList{mark}); }
-    // Heard, or found gone: one save for all of them.
+    // Found gone: one save for all of them.
     void forgetUntold(const QStringList &marks);
     const QStringList &untoldMarks() const { return untold_; }
     static constexpr qsizetype kUntoldKept = 8;
+    // An untold end is done with (heard, or out of the bound), but its secret's slot is still to
+    // be removed: it stays noted until the keyring has answered that removal, so a removal that
+    // was refused or cut short by the program's end is asked again at a start (the newest
+    // `kToldKept`).
+    void noteTold(const QString &mark);
+    void forgetTold(const QString &mark);
+    const QStringList &toldMarks() const { return told_; }
+    static constexpr qsizetype kToldKept = 32;
+    // The start has read the keyring and knows which secrets of the session in use it holds
+    // (their marks): the session's lists go back within their bounds, those marks kept. Until
+    // then every mark the stored record holds is looked at, however many a damaged record holds,
+    // so the device's own session is never taken for another copy's.
+    void settleBounds(const QStringList &inUse);
     // Keeps the marks as they are in the store (after the store was emptied, say).
     void save();
     // Every mark held, the tokens' and the credential's.
@@ -76,6 +89,7 @@ private:
     QStringList credentials_;
     QStringList ended_;
     QStringList untold_;
+    QStringList told_;
     QStringList access_; // the session's latest access tokens' marks
     bool kept_ = false;
 };

@@ -104,6 +104,38 @@ private Q_SLOTS:
         QCOMPARE(sessionsTo(computer.backend(), "GET", kSync), QStringList{nextSession});
     }
 
+    // A chat message from an author the roster does not name makes the roster be read again;
+    // Ann's read waits for her renewal, which the network holds, while she signs out, signs in
+    // again and her new session's chat names another new author. Once her first session's read
+    // has ended with it, the new session's own read follows, under that session.
+    void aRosterReadAskedMeanwhileRunsForTheNextSession()
+    {
+        Computer computer;
+        MemoryPreferencesStore prefs;
+        std::unique_ptr<Run> run = signedIn(computer, prefs, kAnn);
+        QVERIFY(run);
+        run->syncNow();
+        QVERIFY(run->controller.currentTeam());
+        const QByteArray annsRefresh = run->auth.refreshToken()->toUtf8();
+        computer.clock->advanceMs(2 * 3600 * 1000); // past the access token's hour
+        computer.backend().holdAnswers(
+            [annsRefresh](const RecordedRequest &request) { return request.body.contains(annsRefresh); });
+        Q_EMIT run->chat.authorsSeen({QStringLiteral("u7")});
+        QTRY_COMPARE(computer.backend().heldAnswers(), 1);
+
+        run->signOut();
+        QCOMPARE(run->signIn(kAnn).type, AuthResultType::success);
+        run->controller.completeOnboarding();
+        run->syncNow();
+        QVERIFY(run->controller.currentTeam());
+        const QString nextSession = sessionOf(run->auth.accessToken().value_or(QString()));
+        computer.backend().clearRequests(); // the first session's renewal alone is on its way, held
+        Q_EMIT run->chat.authorsSeen({QStringLiteral("u8")});
+        computer.backend().releaseAnswers();
+
+        QTRY_COMPARE(sessionsTo(computer.backend(), "GET", kSync), QStringList{nextSession});
+        run->settle();
+    }
 };
 
 QTEST_GUILESS_MAIN(TstAppControllerSessionDrops)

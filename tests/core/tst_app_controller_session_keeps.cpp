@@ -86,6 +86,7 @@ private Q_SLOTS:
         computer.letTheNetworkSettle();
         QCOMPARE(loggedOut(computer.backend()), thawed ? QStringList() : QStringList{session});
         run->jobs->release();
+        QTRY_COMPARE(run->jobs->heldJobs(), 0);
         run.reset();
 
         Run again(computer, prefs);

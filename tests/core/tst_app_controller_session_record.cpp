@@ -53,21 +53,66 @@ private Q_SLOTS:
 
         prefs.writesOf.clear();
         Run run(computer, prefs);
-        int untoldReads = 0;
-        run.jobs->onStart = [&untoldReads](Kind kind, const QString &key) {
-            untoldReads += kind == Kind::read && key.startsWith(slot::untoldLogout(QString())) ? 1 : 0;
+        QSet<QString> untoldRead;
+        run.jobs->onStart = [&untoldRead](Kind kind, const QString &key) {
+            if (kind == Kind::read && key.startsWith(slot::untoldLogout(QString())))
+                untoldRead.insert(key);
         };
         run.start();
 
         QVERIFY(run.auth.refreshToken() && !run.auth.sessionEnded());
-        QVERIFY2(untoldReads <= SessionRecord::kUntoldKept, qPrintable(QString::number(untoldReads)));
         QTRY_COMPARE(computer.backend().countOf("POST", QStringLiteral("/auth/logout")), 2);
         for (const QString &refresh : untold)
             QTRY_VERIFY(!computer.keyring->contains(slot::untoldLogout(sessionFingerprint(refresh))));
         QTRY_COMPARE(untoldIn(prefs), 0);
-        // Once cut to its bound, once for those found gone, once as each told one is heard.
+        // The slots asked of the keyring are those of the newest ends alone (each told one is read
+        // again as its slot is removed).
+        QVERIFY2(untoldRead.size() <= SessionRecord::kUntoldKept, qPrintable(QString::number(untoldRead.size())));
+        QTRY_VERIFY(prefs.getStringList(kRecord).value_or(QStringList()).filter(QStringLiteral("told:")).isEmpty());
+        // Once cut to its bound, once for those found gone, and for each told one once as it is
+        // heard and once as its slot is gone.
         const int saved = prefs.writesOf.value(kRecord);
-        QVERIFY2(saved <= 2 + untold.size(), qPrintable(QString::number(saved)));
+        QVERIFY2(saved <= 2 + 2 * untold.size(), qPrintable(QString::number(saved)));
+    }
+
+    // Ann's record has 4,000 marks appended after her session's own (a damaged record): her
+    // refresh token's mark, or her offline credential's, is the oldest of its kind. The start
+    // still takes her session and credential back as this device's, and stores the record cut to
+    // its bounds with them in it, so the start after it does too.
+    void aDamagedRecordStillFindsItsSession_data()
+    {
+        QTest::addColumn<QString>("prefix");
+        QTest::newRow("token marks appended") << QString();
+        QTest::newRow("credential marks appended") << QStringLiteral("credential:");
+    }
+    void aDamagedRecordStillFindsItsSession()
+    {
+        QFETCH(QString, prefix);
+        Computer computer;
+        MemoryPreferencesStore prefs;
+        QString refresh;
+        QString credential;
+        runSignedInAsAnn(computer, prefs, [&](Run &run) {
+            refresh = *run.auth.refreshToken();
+            credential = *run.oac.oacToken();
+        });
+        QStringList record = prefs.getStringList(kRecord).value_or(QStringList());
+        for (int i = 0; i < 4000; ++i)
+            record.append(prefix + sessionFingerprint(QStringLiteral("damaged %1").arg(i)));
+        prefs.setStringList(kRecord, record);
+
+        for (int start = 0; start < 2; ++start) {
+            Run run(computer, prefs);
+            run.start();
+            QCOMPARE(run.auth.refreshToken(), std::optional<QString>(refresh));
+            QVERIFY(!run.auth.sessionEnded());
+            QVERIFY(run.auth.offlineAuthorized());
+            QCOMPARE(run.oac.oacToken(), std::optional<QString>(credential));
+            const QStringList live = liveRecord(prefs);
+            QVERIFY(live.contains(sessionFingerprint(refresh)));
+            QVERIFY(live.contains(sessionFingerprint(credential)));
+            QVERIFY2(live.size() <= 20, qPrintable(QString::number(live.size())));
+        }
     }
 
     // Ann's access token is in the keyring without her account id: left by a sign-out the

@@ -7,12 +7,15 @@
 #include "base/jwt.h"
 #include "services/keyring_slots.h"
 
+#include <QRegularExpression>
+
 using namespace quorvel;
 using namespace quorvel::test;
 
 namespace {
 
 namespace slot = keyring_slots;
+using Kind = KeychainJobs::Kind;
 
 const QString kLogout = QStringLiteral("/auth/logout");
 const QString kRefresh = QStringLiteral("/auth/refresh");
@@ -27,6 +30,22 @@ QStringList loggedOut(const StandInBackend &backend)
 }
 
 const QString kRecord = QStringLiteral("sessionRecord");
+
+// The keyring's slots that hold an ended session's token for its logout.
+QStringList logoutSlots(const FakeKeychainJobs::Keyring &keyring)
+{
+    QStringList found;
+    for (auto it = keyring.keyBegin(); it != keyring.keyEnd(); ++it)
+        if (it->startsWith(slot::untoldLogout(QString())))
+            found.append(*it);
+    return found;
+}
+
+// The record's entries of logouts the server heard whose slot is still to be removed.
+QStringList toldIn(const PreferencesStore &prefs)
+{
+    return prefs.getStringList(kRecord).value_or(QStringList()).filter(QRegularExpression(QStringLiteral("^told:")));
+}
 
 const QStringList kSessionSlots{slot::access,   slot::refresh,    slot::email,     slot::userId,   slot::credential,
                                 slot::serverKey, slot::deviceId, slot::privateKey, slot::publicKey};
@@ -169,6 +188,58 @@ private Q_SLOTS:
         QCOMPARE(told, newest);
         QVERIFY(std::none_of(computer.keyring->keyBegin(), computer.keyring->keyEnd(),
                              [](const QString &key) { return key.startsWith(QLatin1String("auth_untold")); }));
+    }
+
+    // Ann signs out and the server hears it, but the slot her logout's token waited in is not
+    // removed: the keyring refuses, or the program is killed before the removal answered. The
+    // device keeps it noted, and a later start whose removals are answered removes the slot and
+    // only then forgets it; the server is not told again.
+    void aHeardLogoutsSlotGoesAtALaterStart_data()
+    {
+        QTest::addColumn<bool>("killed");
+        QTest::newRow("its removal refused") << false;
+        QTest::newRow("killed before its removal answered") << true;
+    }
+    void aHeardLogoutsSlotGoesAtALaterStart()
+    {
+        QFETCH(bool, killed);
+        Computer computer;
+        MemoryPreferencesStore prefs;
+        std::unique_ptr<Run> run = signedIn(computer, prefs, kAnn);
+        QVERIFY(run);
+        const QString ended = sessionOf(*run->auth.accessToken());
+        bool slotRemovalAsked = false;
+        run->jobs->onStart = [&slotRemovalAsked](Kind kind, const QString &key) {
+            slotRemovalAsked = slotRemovalAsked || (kind == Kind::remove && key.startsWith(slot::untoldLogout({})));
+        };
+        run->jobs->removals = killed ? Answer::held : Answer::refuse;
+        run->signOut();
+        QTRY_VERIFY(!run->auth.hasUntoldEnds());
+        QCOMPARE(loggedOut(computer.backend()), QStringList{ended});
+        if (killed)
+            QTRY_VERIFY(slotRemovalAsked);
+        QCOMPARE(logoutSlots(*computer.keyring).size(), 1);
+        QCOMPARE(toldIn(prefs).size(), 1);
+        if (killed) {
+            // What the keyring and the record hold at the kill is what the next start finds.
+            const FakeKeychainJobs::Keyring keyringAtKill = *computer.keyring;
+            const QStringList recordAtKill = prefs.getStringList(kRecord).value_or(QStringList{});
+            run->jobs->release();
+            QTRY_COMPARE(run->jobs->heldJobs(), 0);
+            run.reset();
+            *computer.keyring = keyringAtKill;
+            prefs.setStringList(kRecord, recordAtKill);
+        } else {
+            run.reset();
+        }
+
+        Run next(computer, prefs);
+        next.start();
+        QVERIFY(!next.auth.holdsAccount());
+        QTRY_VERIFY(logoutSlots(*computer.keyring).isEmpty());
+        QTRY_VERIFY(toldIn(prefs).isEmpty());
+        computer.letTheNetworkSettle();
+        QCOMPARE(loggedOut(computer.backend()), QStringList{ended});
     }
 
     // A start finds the keyring locked (its prompt dismissed) and Ann signs out; then the member

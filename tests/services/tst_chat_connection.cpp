@@ -376,6 +376,28 @@ private Q_SLOTS:
         QCOMPARE(w.socket().connectionCount(), 0);
     }
 
+    // A connection lost after its session ended (a sign-out and another member's sign-in, its
+    // socket still open) is not opened again under the session held now: its reconnects stay
+    // within its own session.
+    void aReconnectStaysWithinItsSession()
+    {
+        ScopedTimings timings(liveChatTimings());
+        ChatWorld w;
+        w.auth.standIn.addAccount("bo", "secret-pass", "bo@example.org", "u2");
+        QVERIFY(w.connectLive());
+        runTask(w.auth.auth.logout());
+        QCOMPARE(runTask(w.auth.auth.login("bo", "secret-pass")).type, AuthResultType::success);
+        QVERIFY(w.auth.auth.sessionWork().live());
+        LogCapture log;
+        w.socket().dropAll();
+        QVERIFY(waitUntil([&] { return log.contains("[ChatService] Reconnecting in"); }));
+        QVERIFY(waitUntil([&] { return !w.service.isReconnecting(); }));
+        QTest::qWait(50);
+        QVERIFY(!w.service.isConnected());
+        QCOMPARE(w.socket().connectionCount(), 0);
+        QCOMPARE(w.socket().framesOf("IDENTIFY").size(), 1);
+    }
+
     void offlineStopsRetriesAndOnlineTriesAtOnce()
     {
         ScopedTimings timings(liveChatTimings());

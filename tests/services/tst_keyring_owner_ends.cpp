@@ -94,6 +94,25 @@ void readAgainOnceUnlocked(FakeKeychainJobs &keyring, Storage &storage, Owners &
         QTest::qWait(20); // the start's read is asked, and waits for the write's turn
 }
 
+// Asks the storage on the owner's behalf and notes whether the storage's own answer (it holds
+// the slot's value and does what it is asked) was handed on.
+QCoro::Task<void> askInto(OwnedStorage storage, QString call, std::optional<bool> *handedOn)
+{
+    if (call == QLatin1String("read")) {
+        const std::optional<QString> read = co_await storage.read(kRefresh);
+        *handedOn = read.has_value();
+    } else if (call == QLatin1String("read as stored")) {
+        const StoredSecret stored = co_await storage.readStored(kRefresh);
+        *handedOn = stored.found();
+    } else if (call == QLatin1String("write")) {
+        *handedOn = co_await storage.write(kRefresh, QStringLiteral("new"));
+    } else if (call == QLatin1String("remove")) {
+        *handedOn = co_await storage.remove(kRefresh);
+    } else {
+        *handedOn = co_await storage.removeHolding(kRefresh, storedIn(kRefresh));
+    }
+}
+
 } // namespace
 
 class TstKeyringOwnerEnds : public QObject {
@@ -160,6 +179,33 @@ private Q_SLOTS:
         QTest::qWait(20); // whatever the answer lets go on has gone on
 
         QCOMPARE(keyring.started.size() - asked, 0);
+    }
+
+    // The keyring answers a call after the owner that asked it ended, the storage itself still
+    // there: the work that waited hears what a storage that brought no data says, never the
+    // keyring's answer, so it cannot go on as if its owner still lived.
+    void anAnswerAfterTheOwnerEndedIsNotHandedOn_data()
+    {
+        QTest::addColumn<QString>("call");
+        for (const char *call : {"read", "read as stored", "write", "remove", "remove holding"})
+            QTest::newRow(call) << QString::fromLatin1(call);
+    }
+    void anAnswerAfterTheOwnerEndedIsNotHandedOn()
+    {
+        QFETCH(QString, call);
+        FakeKeychainJobs keyring;
+        keyring.keyring().insert(kRefresh, storedIn(kRefresh));
+        Storage storage(keyring);
+        auto owner = std::make_unique<QObject>();
+        keyring.reads = keyring.writes = keyring.removals = Answer::held;
+        std::optional<bool> handedOn;
+        askInto(OwnedStorage(owner.get(), storage.secure), call, &handedOn);
+        QTRY_COMPARE(keyring.heldJobs(), 1);
+
+        owner.reset();
+        keyring.release();
+        QTRY_VERIFY(handedOn.has_value());
+        QCOMPARE(*handedOn, false);
     }
 };
 

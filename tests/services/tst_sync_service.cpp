@@ -50,6 +50,34 @@ private Q_SLOTS:
         QCOMPARE(w.backend().requests().size(), 0);
     }
 
+    // A team action asked under a session that has ended is dropped, and said as that: never as
+    // a network error or the action's own failure. Nothing reaches the team routes.
+    void aTeamActionOfAnEndedSessionSaysSo_data()
+    {
+        QTest::addColumn<QString>("action");
+        for (const char *action : {"join", "create", "leave"})
+            QTest::newRow(action) << QString::fromLatin1(action);
+    }
+    void aTeamActionOfAnEndedSessionSaysSo()
+    {
+        QFETCH(QString, action);
+        SyncWorld w;
+        const SessionWork ended = w.world.auth.sessionWork();
+        runTask(w.world.auth.logout());
+        TeamActionResponse response;
+        if (action == QLatin1String("join"))
+            response = runTask(w.sync.joinTeam(ended, "JOIN99", "Ann"));
+        else if (action == QLatin1String("create"))
+            response = runTask(w.sync.createTeam(ended, "Bots", "254", "Ann"));
+        else
+            response = runTask(w.sync.leaveTeam(ended));
+        QVERIFY(!response.success);
+        QVERIFY(response.sessionEnded);
+        QCOMPARE(response.detail, std::optional<QString>(QStringLiteral("the session ended")));
+        for (const RecordedRequest &request : w.backend().requests())
+            QVERIFY2(!request.path.startsWith(QLatin1String("/api/teams")), qPrintable(request.path));
+    }
+
     void reportPulls_data()
     {
         QTest::addColumn<QString>("event"); // null: none selected
