@@ -125,7 +125,7 @@ private Q_SLOTS:
 
         run->signOut();
         QCOMPARE(run->signIn(kAnn).type, AuthResultType::success);
-        run->controller.completeOnboarding();
+        run->controller.completeOnboarding(run->controller.sessionWork());
         run->syncNow();
         QVERIFY(run->controller.currentTeam());
         const QString nextSession = sessionOf(run->auth.accessToken().value_or(QString()));
