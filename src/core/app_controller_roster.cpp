@@ -29,8 +29,11 @@ QCoro::Task<RoleChangeOutcome> AppController::updateMemberRole(SessionWork sessi
 {
     QPointer<AppController> self(this);
     QPointer<SyncService> sync = sync_;
-    if (!sync)
-        co_return RoleChangeOutcome{.sent = false};
+    if (!sync) {
+        RoleChangeOutcome unsent;
+        unsent.sent = false;
+        co_return unsent;
+    }
     const RoleChangeOutcome outcome = co_await sync->updateMemberRole(session, memberId, appRoleName(role));
     if (!self || !outcome.accepted)
         co_return outcome;
