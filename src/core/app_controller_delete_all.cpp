@@ -188,6 +188,12 @@ std::shared_ptr<DeleteAllRun> AppController::startDeleteAll()
 
 QCoro::Task<DeleteAllOutcome> AppController::deleteAllMatchReports(SessionWork session, ProgressCallback onProgress)
 {
+    // Asked under a session that has ended: nothing is taken, nothing goes.
+    if (!mayChangeUnder(session, "deleteAllMatchReports")) {
+        DeleteAllOutcome ended;
+        ended.stopped = true;
+        co_return ended;
+    }
     std::shared_ptr<DeleteAllRun> run = startDeleteAll();
     const QStringList ids = takeForDeletion(ReportKind::match, scoutingReports_, keys::scoutingReports,
                                             [stored = run->stored] { stored->end(); });
@@ -196,6 +202,12 @@ QCoro::Task<DeleteAllOutcome> AppController::deleteAllMatchReports(SessionWork s
 
 QCoro::Task<DeleteAllOutcome> AppController::deleteAllPitReports(SessionWork session, ProgressCallback onProgress)
 {
+    // Asked under a session that has ended: nothing is taken, nothing goes.
+    if (!mayChangeUnder(session, "deleteAllPitReports")) {
+        DeleteAllOutcome ended;
+        ended.stopped = true;
+        co_return ended;
+    }
     std::shared_ptr<DeleteAllRun> run = startDeleteAll();
     const QStringList ids =
         takeForDeletion(ReportKind::pit, pitReports_, keys::pitReports, [stored = run->stored] { stored->end(); });

@@ -189,6 +189,8 @@ QCoro::Task<void> AppController::followSelectedEvent()
 QCoro::Task<void> AppController::selectEvent(SessionWork session, QString eventCode)
 {
     QPointer<AppController> self(this);
+    if (!mayChangeUnder(session, "selectEvent"))
+        co_return;
     noteEventSelection();
     selectingEvent_ = eventCode;
     // Over with the selection, whichever way it ends.

@@ -192,6 +192,8 @@ bool AppController::isLastEnabledModule(const QString &moduleId) const
 
 QCoro::Task<void> AppController::setModuleEnabled(SessionWork session, QString moduleId, bool enabled)
 {
+    if (!mayChangeUnder(session, "setModuleEnabled"))
+        co_return;
     // Switching one module changes only that one; the last one on stays on.
     const std::optional<QStringList> next =
         enabledModulesAfterSwitch(enabledModules_, defaultOnModules(), moduleId, enabled);

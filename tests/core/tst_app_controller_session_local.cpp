@@ -20,11 +20,13 @@ struct Held {
     QList<PendingReportOp> outbox;
     bool onboarded = false;
     std::optional<QString> joinCode;
+    std::optional<QString> event;
 
     static Held of(const AppController &c)
     {
-        return {c.scoutingReports(), c.pitReports(),       c.savedPredictions(),   c.driveReminders(),
-                c.corrections(),     c.pendingReportOps(), c.onboardingComplete(), c.incomingJoinCode()};
+        return {c.scoutingReports(),    c.pitReports(),       c.savedPredictions(),
+                c.driveReminders(),     c.corrections(),      c.pendingReportOps(),
+                c.onboardingComplete(), c.incomingJoinCode(), c.selectedEventCode()};
     }
     bool operator==(const Held &other) const
     {
@@ -42,7 +44,8 @@ struct Held {
         return ids(match) == ids(other.match) && ids(pit) == ids(other.pit)
             && ids(predictions) == ids(other.predictions) && ids(reminders) == ids(other.reminders)
             && corrections.size() == other.corrections.size() && ops == otherOps && onboarded == other.onboarded
-            && joinCode == other.joinCode && (match.isEmpty() || match.first().notes == other.match.first().notes);
+            && joinCode == other.joinCode && event == other.event
+            && (match.isEmpty() || match.first().notes == other.match.first().notes);
     }
 };
 
@@ -86,6 +89,8 @@ private Q_SLOTS:
              [](AppController &c, const SessionWork &s) {
                  c.setCorrections(s, {MatchCorrection{"qm1", "1"}});
              }},
+            {"delete all reports", [](AppController &c, const SessionWork &s) { runTask(c.deleteAllMatchReports(s)); }},
+            {"select an event", [](AppController &c, const SessionWork &s) { runTask(c.selectEvent(s, "OTHER")); }},
             {"finish onboarding", [](AppController &c, const SessionWork &s) { c.completeOnboarding(s); }},
             {"use the join code", [](AppController &c, const SessionWork &s) { c.clearIncomingJoinCode(s); }},
         };
