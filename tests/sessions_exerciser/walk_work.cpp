@@ -11,6 +11,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QTimer>
 
 namespace quorvel::test {
 
@@ -99,7 +100,6 @@ QString Walk::quit()
     // A session the server has ended already is nobody's to keep or tell.
     before.live = before.live && world_.standIn.isLiveSession(before.sid);
     const quint64 session = auth.sessionId();
-    const QString refresh = auth.refreshToken().value_or(QString());
     // A start takes a stored session back only for the account whose data is on the device (a
     // sign-in not yet shown has none there yet: the session waits in the keyring for its sign-in).
     const bool dataNamed = world_.prefs.getString(QStringLiteral("accountId")) == before.account;
@@ -111,7 +111,12 @@ QString Walk::quit()
     world_.sheets.clear();
     QElapsedTimer took;
     took.start();
+    // A renewal may land during the end, its tokens in memory long before their writes answer.
+    QTimer tokens;
+    QObject::connect(&tokens, &QTimer::timeout, &tokens, [this] { world_.noteTokensHeld(); });
+    tokens.start(5);
     finishRun(auth);
+    tokens.stop();
     const bool withinBound = took.elapsed() < Timings::current().unkeptSessionAtExit.count();
     const bool ended = auth.sessionId() != session || !auth.refreshToken();
     const QString latest = auth.refreshToken().value_or(QString());
@@ -131,7 +136,8 @@ QString Walk::quit()
     if (before.live && ended) {
         world_.tells().noteEnd(before.sid, QStringLiteral("a quit that could not keep it"));
         ++world_.ledger.seen[QStringLiteral("quits that let a session go")];
-        if (world_.keyring->value(slot::refresh) == refresh)
+        // Its latest refresh token (a renewal may land during the end): the only one that keeps it.
+        if (world_.keyring->value(slot::refresh) == world_.latestRefreshOf(before.sid))
             world_.verdict.fail(
                 QStringLiteral("the quit told the server session %1 ended, though the keyring holds it for "
                                "the next start")

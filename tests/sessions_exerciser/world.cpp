@@ -133,6 +133,8 @@ bool World::startDevice()
     };
     device_->jobs->onAnswered = [this](KeychainJobs::Kind kind, const QString &key, const QString &value,
                                        const std::optional<KeychainOutcome> &outcome) {
+        if (device_)
+            learnTokens(device_->auth);
         const bool untoldSlot = key.startsWith(keyring_slots::untoldLogout(QString()));
         const bool done = outcome && outcome->answer == KeychainAnswer::done;
         if (untoldSlot && kind == KeychainJobs::Kind::remove && done && keyring->contains(key))
@@ -243,6 +245,9 @@ void World::learnTokens(const AuthService &auth)
     if (auth.refreshToken() && auth.accessToken() && !refreshSids_.contains(*auth.refreshToken()))
         if (const QString sid = sidOf(*auth.accessToken()); !sid.isEmpty())
             refreshSids_.insert(*auth.refreshToken(), sid);
+    if (auth.refreshToken())
+        if (const QString sid = sidOfRefresh(*auth.refreshToken()); !sid.isEmpty())
+            latestRefresh_.insert(sid, *auth.refreshToken());
 }
 
 QString World::sidHeld(const AuthService &auth) const

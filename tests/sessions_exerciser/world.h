@@ -121,6 +121,16 @@ public:
     // The server session a refresh token the device held was issued for ("" when never seen):
     // refresh tokens are opaque, so they are learnt beside their access tokens.
     QString sidOfRefresh(const QString &refresh) const { return refreshSids_.value(refresh); }
+    // The last refresh token the device held of that server session (the one a renewal has not
+    // spent yet), "" when none was seen.
+    QString latestRefreshOf(const QString &sid) const { return latestRefresh_.value(sid); }
+    // Learns the tokens the copy running now holds in memory (as a renewal brings them, before
+    // their writes are answered).
+    void noteTokensHeld()
+    {
+        if (device_)
+            learnTokens(device_->auth);
+    }
     // The server session the device holds: its refresh token's, where that was learnt. A start reads
     // the slots one by one, so the access token beside it may be an ended session's that the
     // keyring had not written over yet.
@@ -171,6 +181,7 @@ private:
     QString announced_;
     QString lastRefresh_;
     QHash<QString, QString> refreshSids_;
+    QHash<QString, QString> latestRefresh_; // server session: its last refresh token held
 };
 
 } // namespace quorvel::test
