@@ -125,6 +125,10 @@ void AppController::settleStoredSession(PreferencesStore &store)
                             : QStringLiteral("AppController: a stored session was found on a device without an "
                                              "account's data; it is not used until the member signs in"));
             auth_->setAside();
+        } else if (!held || held->isEmpty()) {
+            // The keyring kept the session's tokens without its identity: it is this data's
+            // account, which stays named should the server have ended the session.
+            auth_->nameStoredSession(*account);
         }
     }
     auth_->keepRecord();

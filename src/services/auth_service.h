@@ -140,6 +140,9 @@ public:
     // it was set aside): the account is named, signed out, until the member signs in again.
     // Nothing is stored.
     void holdSignedOutAccount(QString userId);
+    // The session read at start names no account (the keyring kept its tokens, not its
+    // identity): it is this account's, whose data is on the device. Nothing is stored.
+    void nameStoredSession(QString userId);
 
     // Where the record of the session this device uses is kept (the preferences); without one it
     // lives in memory. The store must outlive the attachment.

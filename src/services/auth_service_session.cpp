@@ -59,6 +59,14 @@ void AuthService::holdSignedOutAccount(QString userId)
     Q_EMIT changed();
 }
 
+void AuthService::nameStoredSession(QString userId)
+{
+    if (!refreshToken_ || userId.isEmpty() || (userId_ && !userId_->isEmpty()))
+        return;
+    userId_ = userId;
+    Q_EMIT changed();
+}
+
 bool AuthService::settleStoredSession(const QStringList &endedEarlier)
 {
     if (!record_.kept())

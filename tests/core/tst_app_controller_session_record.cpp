@@ -180,12 +180,19 @@ private Q_SLOTS:
     }
 
     // Ann's tokens were renewed, and the program ended before the keyring took the renewal's
-    // writes, her account id or the device's credential: it holds her sign-in's (spent) tokens
-    // only. The start takes that
-    // access token as her session's; the server refuses the spent refresh token, and the device
-    // still names her account, signed out.
+    // writes, her account id or the device's credential: it holds her sign-in's (spent) refresh
+    // token, with the sign-in's access token beside it or with nothing that names her. The start
+    // takes that refresh token as her session's (the record holds it); the server refuses it, and
+    // the device still names her account, signed out, never a guest's.
+    void aRenewalTheKeyringMissedLeavesTheAccountNamed_data()
+    {
+        QTest::addColumn<bool>("accessKept");
+        QTest::newRow("the sign-in's access token beside it") << true;
+        QTest::newRow("nothing beside it names the account") << false;
+    }
     void aRenewalTheKeyringMissedLeavesTheAccountNamed()
     {
+        QFETCH(bool, accessKept);
         Computer computer;
         MemoryPreferencesStore prefs;
         QString access;
@@ -197,9 +204,13 @@ private Q_SLOTS:
             QVERIFY(runTask(run.auth.renewFor(run.auth.sessionWork())));
             QTRY_VERIFY(run.jobs->heldJobs() == 0 && !run.secure.hasUnsaved());
         });
-        computer.keyring->insert(slot::access, access);
+        if (accessKept)
+            computer.keyring->insert(slot::access, access);
+        else
+            computer.keyring->remove(slot::access);
         computer.keyring->insert(slot::refresh, refresh);
         computer.keyring->remove(slot::userId);
+        computer.keyring->remove(slot::email);
         computer.keyring->remove(slot::credential);
 
         Run run(computer, prefs);
@@ -207,6 +218,7 @@ private Q_SLOTS:
         QTRY_VERIFY(run.auth.sessionEnded());
         QVERIFY(run.auth.holdsAccount());
         QCOMPARE(run.auth.userId(), idOf(kAnn));
+        QCOMPARE(run.controller.userId(), idOf(kAnn));
     }
 };
 

@@ -18,6 +18,9 @@
 
 #include <QCoroTask>
 #include <QPointer>
+#include <QWidget>
+
+#include <memory>
 
 namespace quorvel::test {
 
@@ -33,6 +36,8 @@ struct Device {
     ChatService chat{auth};
     NotificationService notifications;
     AppController controller;
+    // The window the member's sheets and questions show over (gone first, as the program's is).
+    std::unique_ptr<QWidget> window;
     bool started = false;
 
     Device(std::shared_ptr<FakeKeychainJobs::Keyring> keyring, PacedKeychainJobs::Pace pace, PreferencesStore &prefs)

@@ -1,5 +1,7 @@
 #include "invariants.h"
 
+#include "tell_watch.h"
+
 #include "backend_sim/store.h"
 #include "services/keyring_slots.h"
 
@@ -26,6 +28,8 @@ void Invariants::checkAll(const QString &where)
     checkKeyring();
     checkReports();
     checkMessages();
+    world_.sheets.check(world_, where);
+    world_.tells().checkTold(where);
 }
 
 void Invariants::checkBelongs(const QString &where)
@@ -81,6 +85,8 @@ std::optional<QString> Invariants::foreignTo(Device &device, const QString &acco
     const auto reportBelongs = [&](const QString &id) {
         if (member && id.startsWith(teamLetter(*member) + QStringLiteral("-seed-")))
             return true;
+        if (const auto generated = ledger.generated.constFind(id); generated != ledger.generated.cend())
+            return generated->account == account;
         if (!ledger.reports.contains(id))
             return false;
         const SavedReport &report = ledger.reports[id];
@@ -160,9 +166,10 @@ void Invariants::checkKeyring()
 {
     if (!keyringSettled())
         return;
+    world_.tells().checkUntoldSlots(QStringLiteral("the keyring settled"));
     Device *device = world_.device();
     const AuthService &auth = device->auth;
-    if (!auth.refreshToken())
+    if (!auth.refreshToken() || world_.verdict.failed())
         return;
     const FakeKeychainJobs::Keyring &keyring = *world_.keyring;
     const DeviceState state = world_.state();

@@ -10,7 +10,8 @@
 //    and once the keyring has settled the live session's tokens and identity are in their slots;
 //  - every report saved is on the server once, waits to be sent as its account's, or was refused
 //    there, unless a delete-all deleted it or an erasing end erased it unsent;
-//  - every message sent is the author's who asked for it.
+//  - every message sent is the author's who asked for it;
+//  - what the sheets (Sheets) and the ends told to the server (TellWatch) promise.
 
 #include "world.h"
 

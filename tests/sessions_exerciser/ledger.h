@@ -39,6 +39,9 @@ public:
     QHash<QString, Ask> deletions; // report id: the delete-all that asked last
     QList<QPair<QString, Ask>> joins; // join code
     QHash<QString, Ask> chatSends;    // message text (each one unique)
+    QHash<QString, Ask> uploads;      // "upload-<n>": a picture or attachment the walk uploads
+    QList<Ask> accountDeletions;
+    QHash<QString, Ask> generated; // report id: Dev Tools' Generate made it for that account
     // How often each check found something to check, for the summary of a run.
     QMap<QString, qint64> seen;
 

@@ -1,5 +1,9 @@
 #include "request_watch.h"
 
+#include "tell_watch.h"
+
+#include "backend_sim/store.h"
+
 #include <QBuffer>
 #include <QChildEvent>
 #include <QCoreApplication>
@@ -15,6 +19,8 @@ namespace quorvel::test {
 struct RequestWatch::Handed {
     QPointer<QObject> object;
     DeviceState at; // what the device held as it left
+    int copy = 0;   // the copy of the program it left
+    int status = 0; // the server's answer, once one came
     QElapsedTimer since;
     bool read = false;
     bool finished = false; // answered, called off, timed out, or gone with its copy of the program
@@ -65,6 +71,13 @@ QByteArray methodOf(const QNetworkReply &reply)
 
 QJsonObject jsonOf(const QByteArray &body) { return QJsonDocument::fromJson(body).object(); }
 
+bool isUploadConfirmation(const QString &path)
+{
+    return path == QLatin1String("/api/profile/confirm-upload")
+        || path == QLatin1String("/api/chat/media/confirm-upload") || path == QLatin1String("/api/chat/uploads/confirm")
+        || path == QLatin1String("/api/chat/confirm-upload");
+}
+
 } // namespace
 
 RequestWatch::RequestWatch(World &world)
@@ -95,6 +108,7 @@ bool RequestWatch::eventFilter(QObject *watched, QEvent *event)
         auto handed = std::make_shared<Handed>();
         handed->object = static_cast<QChildEvent *>(event)->child();
         handed->at = world_.state();
+        handed->copy = world_.copy();
         handed->since.start();
         handed_.push_back(handed);
         // Its request and body are in place once the manager is done with it.
@@ -138,6 +152,16 @@ bool RequestWatch::read(Handed &handed)
         if (const std::shared_ptr<Handed> held = weak.lock())
             held->finished = true;
     };
+    const auto answered = [this, weak, reply] {
+        const std::shared_ptr<Handed> held = weak.lock();
+        if (!held)
+            return;
+        held->status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        // Heard only when the whole answer came (not one called off after its head).
+        if (held->path == QLatin1String("/auth/logout") && reply->error() == QNetworkReply::NoError)
+            world_.tells().noteLogoutAnswered(held->copy, World::sidOf(tokenOf(held->bearer)), held->status);
+    };
+    connect(reply, &QNetworkReply::finished, this, answered);
     connect(reply, &QNetworkReply::finished, this, over);
     connect(reply, &QNetworkReply::errorOccurred, this, over);
     connect(reply, &QObject::destroyed, this, over);
@@ -158,8 +182,11 @@ void RequestWatch::checkLeaving(const Handed &handed)
         if (!handed.at.live || sid != handed.at.sid)
             return world_.verdict.fail(what + QStringLiteral(" left with session %1's token").arg(sid) + held);
     }
-    if (handed.path == QLatin1String("/auth/logout") && handed.at.live && !sid.isEmpty() && sid == handed.at.sid)
-        return world_.verdict.fail(QStringLiteral("a logout left naming the session in use") + held);
+    if (handed.path == QLatin1String("/auth/logout")) {
+        if (handed.at.live && !sid.isEmpty() && sid == handed.at.sid)
+            return world_.verdict.fail(QStringLiteral("a logout left naming the session in use") + held);
+        world_.tells().noteLogoutLeaving(handed.copy, sid);
+    }
     if (!token.isEmpty())
         checkAsked(handed, World::subOf(token), sid);
 }
@@ -172,6 +199,14 @@ void RequestWatch::checkAsked(const Handed &handed, const QString &sub, const QS
     const Ledger &ledger = world_.ledger;
     const QString under = QStringLiteral(" (sent as %1 under session %2, while the device held %3)")
                               .arg(sub, sid, describe(handed.at));
+    if (handed.method == "DELETE" && handed.path == QLatin1String("/auth/account")) {
+        ++world_.ledger.seen[QStringLiteral("account deletions left")];
+        for (const Ask &ask : ledger.accountDeletions)
+            if (ask.sid == sid && ask.epoch == handed.at.epoch)
+                return;
+        return world_.verdict.fail(QStringLiteral("an account deletion left under a session that did not ask for it")
+                                   + under);
+    }
     if (handed.method == "DELETE") {
         const QRegularExpressionMatch match = onePath.match(handed.path);
         if (!match.hasMatch() || !ledger.deletions.contains(match.captured(2)))
@@ -191,6 +226,14 @@ void RequestWatch::checkAsked(const Handed &handed, const QString &sub, const QS
     const QJsonObject body = jsonOf(handed.body);
     if (listPath.match(handed.path).hasMatch()) {
         const QString id = body.value(QStringLiteral("id")).toString();
+        if (const auto generated = ledger.generated.constFind(id); generated != ledger.generated.cend()) {
+            ++world_.ledger.seen[QStringLiteral("generated reports sent")];
+            if (sub != generated->account || sid != generated->sid)
+                return world_.verdict.fail(QStringLiteral("the generated report %1 of %2 left under another session")
+                                               .arg(id, generated->account)
+                                           + under);
+            return;
+        }
         if (!ledger.reports.contains(id))
             return;
         const SavedReport report = ledger.reports.value(id);
@@ -209,6 +252,19 @@ void RequestWatch::checkAsked(const Handed &handed, const QString &sub, const QS
                 return;
         return world_.verdict.fail(QStringLiteral("a join with %1 left under a session that did not ask for it").arg(code) + under);
     }
+    if (isUploadConfirmation(handed.path)) {
+        const QString marker = uploadMarker(handed.path, body.value(QStringLiteral("upload_id")).toString());
+        const auto ask = ledger.uploads.constFind(marker);
+        if (ask == ledger.uploads.cend())
+            return;
+        ++world_.ledger.seen[QStringLiteral("upload confirmations left")];
+        if (ask->sid != sid)
+            return world_.verdict.fail(
+                QStringLiteral("the confirmation of %1, asked under session %2, left under another")
+                    .arg(marker, ask->sid)
+                + under);
+        return;
+    }
     if (messagesPath.match(handed.path).hasMatch()) {
         const QString content = body.value(QStringLiteral("content")).toString();
         if (!ledger.chatSends.contains(content))
@@ -219,6 +275,23 @@ void RequestWatch::checkAsked(const Handed &handed, const QString &sub, const QS
             return world_.verdict.fail(
                 QStringLiteral("the message \"%1\", asked under session %2, left under another").arg(content, ask.sid) + under);
     }
+}
+
+QString RequestWatch::uploadMarker(const QString &path, const QString &uploadId)
+{
+    // Each upload the walk makes names itself in its bytes (a picture) or its file name (an
+    // attachment), which the stand-in keeps with the ticket until it is confirmed.
+    static const QRegularExpression marker(QStringLiteral("upload-[0-9]+"));
+    sim::Store &store = world_.backend.sim().store();
+    const bool picture = path == QLatin1String("/api/profile/confirm-upload");
+    const auto row = store.one(picture ? QStringLiteral("SELECT data AS named FROM picture_uploads WHERE id = ?")
+                                       : QStringLiteral("SELECT filename AS named FROM chat_uploads WHERE id = ?"),
+                               {uploadId});
+    if (!row)
+        return QString();
+    const QVariant named = row->value(QStringLiteral("named"));
+    const QString text = picture ? QString::fromLatin1(named.toByteArray()) : named.toString();
+    return marker.match(text).captured(0);
 }
 
 bool RequestWatch::admit(const sim::Request &request)

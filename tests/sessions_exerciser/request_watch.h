@@ -10,7 +10,8 @@
 // closed connection would); one that still arrives names a session the device holds, live.
 //
 // The session a request was asked under is known from outside only for what the walk asks
-// (reports, deletions, joins, messages): those are checked against it. Any other request is held
+// (reports, deletions, joins, messages, uploads, account deletions, generated reports): those are
+// checked against it. Any other request is held
 // to the strongest exact check there is: it leaves under the live session's own token.
 
 #include "backend_sim/http.h"
@@ -42,6 +43,8 @@ private:
     void checkLeaving(const Handed &handed);
     void checkAsked(const Handed &handed, const QString &sub, const QString &sid);
     bool admit(const sim::Request &request);
+    // The walk's name of the upload a confirmation is for ("" when the stand-in holds no such ticket).
+    QString uploadMarker(const QString &path, const QString &uploadId);
     void prune();
 
     World &world_;

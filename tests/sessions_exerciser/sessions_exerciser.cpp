@@ -1,8 +1,9 @@
 // The session-switch exerciser: one copy of the program at a time (no window) on the stand-in
-// backend, with three members of different teams, driven by a seeded random walk of sign-ins,
-// sign-outs, guest choices, resets, restarts, token expiry and the server losing its sessions,
-// while syncs, delete-alls, report saves, team joins and leaves, chat loads and sends and
-// renewals run, the network and the keyring answering at a random pace. After every step (and at
+// backend, with three members of different teams, driven by a seeded random walk of sign-ins
+// (some by a join link), sign-outs, guest choices, resets, account deletions, quits, kills,
+// token expiry and the server losing its sessions, while syncs, delete-alls, report saves, team
+// joins and leaves, chat loads and sends, uploads, Dev Tools' Generate, renewals and sheets
+// open over the window run, the network and the keyring answering at a random pace. After every step (and at
 // every change the copy announces) it checks what must always hold; see RequestWatch and
 // Invariants. The first broken promise ends the run with the seed and the last steps.
 //
@@ -12,11 +13,12 @@
 // QUORVEL_EXERCISER_SEED, QUORVEL_EXERCISER_SECONDS and QUORVEL_EXERCISER_STEPS, where set, win
 // over the command line: a longer run of the tests ctest lists needs no edit of them.
 #include "invariants.h"
+#include "tell_watch.h"
 #include "walk.h"
 #include "world.h"
 
+#include <QApplication>
 #include <QCommandLineParser>
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QScopeGuard>
@@ -36,7 +38,7 @@ struct Options {
     bool printSteps = false;
 };
 
-Options readOptions(QCoreApplication &app)
+Options readOptions(QApplication &app)
 {
     QCommandLineParser parser;
     const QCommandLineOption seed(QStringLiteral("seed"), QStringLiteral("Seed of the walk (default: a new one)"),
@@ -109,7 +111,10 @@ int report(const World &world, const Options &options, qint64 steps)
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
+    // The member's sheets need widgets, never a screen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     const Options options = readOptions(app);
     std::printf("sessions exerciser: seed %llu, %lld s\n", static_cast<unsigned long long>(options.world.seed),
                 static_cast<long long>(options.seconds));
@@ -137,6 +142,7 @@ int main(int argc, char *argv[])
         ++steps;
         world.trail.note(QStringLiteral("#%1 %2").arg(steps).arg(walk.step()));
         world.pump(std::chrono::milliseconds(world.steps().bounded(options.pauseMs + 1)));
+        world.restoreDeletedMembers();
         if (!world.verdict.failed())
             invariants.checkAll(QStringLiteral("after step %1").arg(steps));
     }
@@ -146,7 +152,12 @@ int main(int argc, char *argv[])
         world.setWeather(World::Weather::clear);
         world.releaseAnswers();
         world.pump(std::chrono::milliseconds(1500));
+        // What the server has not heard yet is told within a few syncs.
+        if (Device *device = world.device())
+            world.pumpUntil([device] { return !device->auth.hasUntoldEnds(); }, std::chrono::milliseconds(10000));
         invariants.checkAll(QStringLiteral("at the end"));
+        if (!world.verdict.failed())
+            world.tells().checkAllTold();
     }
     return report(world, options, steps);
 }

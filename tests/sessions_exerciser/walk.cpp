@@ -1,5 +1,7 @@
 #include "walk.h"
 
+#include "walk_flows.h"
+
 #include "models/pit_scouting_report.h"
 #include "models/scouting_report.h"
 
@@ -27,7 +29,8 @@ struct Busy {
 };
 
 QCoro::Task<void> signInAs(QPointer<AuthService> auth, QPointer<AppController> controller, World *world, QString name,
-                           bool letDataGo, std::shared_ptr<bool> busy, std::chrono::milliseconds typing)
+                           bool letDataGo, std::shared_ptr<bool> busy, std::chrono::milliseconds typing,
+                           bool onboarding = false)
 {
     const Busy page(busy);
     if (typing.count() > 0) {
@@ -52,6 +55,10 @@ QCoro::Task<void> signInAs(QPointer<AuthService> auth, QPointer<AppController> c
         co_await auth->completeAccountSwitch();
         if (!auth || !controller)
             co_return;
+    }
+    if (onboarding) {
+        co_await onboardAfterSignIn(auth, controller, world);
+        co_return;
     }
     controller->completeOnboarding(controller->sessionWork());
     controller->syncRun().kick();
@@ -126,6 +133,16 @@ QList<Walk::Choice> Walk::choices()
         {"hold answers", 3, true, other, [this] { return holdAnswers(); }},
         {"renew", 4, live && free, work, [this] { return renew(); }},
         {"offline", 2, started && free, other, [this] { return goOfflineAWhile(); }},
+        {"sign in by a join link", 3, started && !state.live && free, other, [this] { return signInByLink(); }},
+        {"upload a picture", 2, live && free, work, [this] { return uploadPicture(); }},
+        {"upload an attachment", 2, live && !device->chat.conversations().isEmpty() && free, work,
+         [this] { return uploadAttachment(); }},
+        {"delete the account", 1, live && free, work, [this] { return deleteAccount(); }},
+        {"generate", 2, live && free, work, [this] { return generate(); }},
+        {"open a sheet", 4, holds && free, other, [this] { return openSheet(); }},
+        {"answer a sheet", 3, started && world_.sheets.openCount() > 0 && free, other,
+         [this] { return answerSheet(); }},
+        {"quit", ends, started && free, end, [this] { return quit(); }},
         {"wait", 6, true, other, [] { return QStringLiteral("wait"); }},
     };
 }
@@ -166,6 +183,20 @@ QString Walk::signIn(std::chrono::milliseconds typing)
     Device *device = world_.device();
     signInAs(&device->auth, &device->controller, &world_, member.name, letDataGo, signingIn_, typing);
     return QStringLiteral("sign in as %1%2").arg(member.name, letDataGo ? QString() : QStringLiteral(" (keeping data)"));
+}
+
+QString Walk::signInByLink()
+{
+    // Sent to the member whose account the device names, if any (another's sign-in would erase
+    // the code with the data it goes with), else to anyone.
+    const Member *member = heldMember();
+    if (!member)
+        member = &World::members().at(pick(int(World::members().size())));
+    Device *device = world_.device();
+    device->controller.handleIncomingJoinCode(member->joinCode);
+    signInAs(&device->auth, &device->controller, &world_, member->name, true, signingIn_, std::chrono::milliseconds(0),
+             true);
+    return QStringLiteral("a join link with %1 opens the program; sign in as %2").arg(member->joinCode, member->name);
 }
 
 QString Walk::signOut()

@@ -10,6 +10,7 @@
 
 #include <QCoroTask>
 #include <QPointer>
+#include <QTemporaryDir>
 
 #include <chrono>
 #include <functional>
@@ -39,6 +40,8 @@ private:
     QList<Choice> choices();
 
     QString signIn(std::chrono::milliseconds typing = std::chrono::milliseconds(0));
+    // A join link opens the program on the signed-out page; the member it was sent to signs in.
+    QString signInByLink();
     QString signOut();
     QString signOutAndIn();
     QString switchDuringARenewal();
@@ -61,6 +64,14 @@ private:
     QString holdAnswers();
     QString renew();
     QString goOfflineAWhile();
+    // In walk_work.cpp: the longer pieces of work, the sheets, and the program's orderly end.
+    QString uploadPicture();
+    QString uploadAttachment();
+    QString deleteAccount();
+    QString generate();
+    QString openSheet();
+    QString answerSheet();
+    QString quit();
 
     int pick(int bound) { return int(world_.steps().bounded(bound)); }
     const Member *heldMember() const;
@@ -73,6 +84,8 @@ private:
     int endIn_ = 0;     // steps until an end meets the work begun (0: none due)
     int reports_ = 0;
     int messages_ = 0;
+    int uploads_ = 0;
+    QTemporaryDir files_; // the attachments the member picks
 };
 
 } // namespace quorvel::test

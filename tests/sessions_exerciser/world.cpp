@@ -1,10 +1,15 @@
 #include "world.h"
 
 #include "request_watch.h"
+#include "tell_watch.h"
 
+#include "backend_sim/accounts.h"
 #include "backend_sim/store.h"
+#include "backend_sim/teams.h"
 #include "base/jwt.h"
+#include "services/keyring_slots.h"
 #include "services/report_op.h"
+#include "widgets/session_shown.h"
 
 #include <QSet>
 #include <QTest>
@@ -94,6 +99,7 @@ World::World(const WorldOptions &options)
         return std::chrono::milliseconds(delay > 0 ? netRng_.bounded(delay * 2 / 3 + 1) : 0);
     });
     watch_ = std::make_unique<RequestWatch>(*this);
+    tells_ = std::make_unique<TellWatch>(*this);
 }
 
 World::~World()
@@ -127,6 +133,14 @@ bool World::startDevice()
     };
     device_->jobs->onAnswered = [this](KeychainJobs::Kind kind, const QString &key, const QString &value,
                                        const std::optional<KeychainOutcome> &outcome) {
+        if (device_)
+            learnTokens(device_->auth);
+        const bool untoldSlot = key.startsWith(keyring_slots::untoldLogout(QString()));
+        const bool done = outcome && outcome->answer == KeychainAnswer::done;
+        if (untoldSlot && kind == KeychainJobs::Kind::remove && done && keyring->contains(key))
+            tells_->noteRemovalKept(key);
+        if (untoldSlot && kind == KeychainJobs::Kind::write && done)
+            tells_->noteWritten(key);
         // Writes only: removals are noted as they happen, reads change nothing.
         if (kind != KeychainJobs::Kind::write || key.startsWith(QLatin1String("oac_device")))
             return;
@@ -135,6 +149,11 @@ bool World::startDevice()
                                                       : QStringLiteral("refused");
         trail.note(QStringLiteral("  keyring: %1 <- %2: %3").arg(key, nameOf(value), answer));
     };
+    // The program's window, which ends what it shows with the session it was shown under.
+    device_->window = std::make_unique<QWidget>();
+    device_->window->resize(900, 700);
+    device_->window->show();
+    endShownWithSession(device_->window.get(), device_->auth);
     auto done = std::make_shared<bool>(false);
     startChain(device_.get(), done);
     pumpUntil([done] { return *done; }, std::chrono::milliseconds(400));
@@ -156,6 +175,9 @@ void World::dropDevice()
 {
     if (!device_)
         return;
+    tells_->noteKill();
+    sheets.clear();
+    endErase();
     keepWhatAKillLeaves(device_->jobs->waitsAfterTheEnd());
     device_.reset();
     sessionNo_ = 0;
@@ -176,6 +198,11 @@ void World::follow(Device *device)
             sessionSid_ = sid;
         }
     };
+    // Before the end takes the session's tokens: the server is owed its end.
+    QObject::connect(auth, &AuthService::sessionEnding, auth, [this, auth] {
+        if (auth->refreshToken())
+            tells_->noteEnd(sidHeld(*auth), endWhy_.isEmpty() ? QStringLiteral("an end here") : endWhy_);
+    });
     // After the services' own listeners: what the session's end calls off is under way by then.
     QObject::connect(auth, &AuthService::sessionSwitched, auth, [this, noteSession] {
         watch_->noteSessionEnd();
@@ -218,6 +245,9 @@ void World::learnTokens(const AuthService &auth)
     if (auth.refreshToken() && auth.accessToken() && !refreshSids_.contains(*auth.refreshToken()))
         if (const QString sid = sidOf(*auth.accessToken()); !sid.isEmpty())
             refreshSids_.insert(*auth.refreshToken(), sid);
+    if (auth.refreshToken())
+        if (const QString sid = sidOfRefresh(*auth.refreshToken()); !sid.isEmpty())
+            latestRefresh_.insert(sid, *auth.refreshToken());
 }
 
 QString World::sidHeld(const AuthService &auth) const
@@ -308,6 +338,13 @@ std::chrono::milliseconds World::keyringPace(KeychainJobs::Kind kind)
 
 void World::erase(const QString &why, const std::function<void()> &end)
 {
+    beginErase(why);
+    end();
+    endErase();
+}
+
+void World::beginErase(const QString &why)
+{
     ++ledger.epoch;
     QSet<QString> onServer;
     for (const QVariantMap &row : backend.sim().store().all(QStringLiteral("SELECT kind, id FROM reports")))
@@ -323,8 +360,23 @@ void World::erase(const QString &why, const std::function<void()> &end)
     }
     trail.note(QStringLiteral("  erasing end %1 (%2): %3 unsent reports erased").arg(ledger.epoch).arg(why).arg(erased));
     erasing_ = true;
-    end();
-    erasing_ = false;
+    endWhy_ = why;
+}
+
+void World::restoreDeletedMembers()
+{
+    sim::Simulation &sim = backend.sim();
+    for (const Member &member : members()) {
+        if (sim.accounts().exists(member.id))
+            continue;
+        trail.note(QStringLiteral("  the server made %1's account again").arg(member.name));
+        standIn.addAccount(member.name, password(), member.email, member.id);
+        // An owner's team passed to a teammate with the account: it comes back to the member.
+        if (!member.mayLeave) {
+            sim.store().exec(QStringLiteral("UPDATE members SET role = 'scout' WHERE team_id = ?"), {member.teamId});
+            sim.teams().addMember(member.id, member.teamId, AppRole::owner);
+        }
+    }
 }
 
 void World::holdAnswersFor(std::chrono::milliseconds time)

@@ -7,6 +7,7 @@
 
 #include "device.h"
 #include "ledger.h"
+#include "sheets.h"
 
 #include "memory_preferences_store.h"
 #include "stand_in_auth.h"
@@ -19,6 +20,7 @@
 namespace quorvel::test {
 
 class RequestWatch;
+class TellWatch;
 
 // A member of the stand-in: how they sign in, and the one team they may be in.
 struct Member {
@@ -69,6 +71,8 @@ public:
     static QString subOf(const QString &accessToken);
 
     Device *device() { return device_.get(); }
+    // Which copy of the program runs now (each start is a new one).
+    int copy() const { return generation_; }
     // A new copy on the same preferences and keyring, started; false when its start hung.
     bool startDevice();
     // The copy ends at once, whatever it was doing.
@@ -91,6 +95,17 @@ public:
     // once: what it erases before the server has it is not owed to the server any more. What the
     // copy announces meanwhile is announced halfway through and not checked.
     void erase(const QString &why, const std::function<void()> &end);
+    // The same in two halves, for an end that comes inside a wait (an account deletion's answer).
+    void beginErase(const QString &why);
+    void endErase()
+    {
+        erasing_ = false;
+        endWhy_.clear();
+    }
+    bool erasing() const { return erasing_; }
+    // An account the server deleted is made again (the member registers anew), as the stand-in
+    // seeded it, but out of any team it no longer owns.
+    void restoreDeletedMembers();
 
     // The network holds every answer back for a while (a proxy holding replies), or lets them go.
     void holdAnswersFor(std::chrono::milliseconds time);
@@ -106,6 +121,16 @@ public:
     // The server session a refresh token the device held was issued for ("" when never seen):
     // refresh tokens are opaque, so they are learnt beside their access tokens.
     QString sidOfRefresh(const QString &refresh) const { return refreshSids_.value(refresh); }
+    // The last refresh token the device held of that server session (the one a renewal has not
+    // spent yet), "" when none was seen.
+    QString latestRefreshOf(const QString &sid) const { return latestRefresh_.value(sid); }
+    // Learns the tokens the copy running now holds in memory (as a renewal brings them, before
+    // their writes are answered).
+    void noteTokensHeld()
+    {
+        if (device_)
+            learnTokens(device_->auth);
+    }
     // The server session the device holds: its refresh token's, where that was learnt. A start reads
     // the slots one by one, so the access token beside it may be an ended session's that the
     // keyring had not written over yet.
@@ -116,6 +141,8 @@ public:
     // Pumps until the condition holds or the bound passes; true when it held.
     bool pumpUntil(const std::function<bool()> &condition, std::chrono::milliseconds bound);
 
+    TellWatch &tells() { return *tells_; }
+
     ScopedTestClock clock;
     ScopedTimings timings{exerciserTimings()};
     StandInBackend backend;
@@ -125,6 +152,7 @@ public:
     Ledger ledger;
     Trail trail;
     Verdict verdict;
+    Sheets sheets;
     const WorldOptions options;
 
 private:
@@ -140,8 +168,10 @@ private:
     std::unique_ptr<ScopedApiBase> apiBase_;
     std::unique_ptr<Device> device_;
     std::unique_ptr<RequestWatch> watch_;
+    std::unique_ptr<TellWatch> tells_;
     Weather weather_ = Weather::clear;
     bool erasing_ = false;
+    QString endWhy_; // what ends the session now, for the record of ends
     int holds_ = 0; // holds so far: a hold's end does not end a later one
     int generation_ = 0;
     // The server session of the device's session, by its number (kept across renewals).
@@ -151,6 +181,7 @@ private:
     QString announced_;
     QString lastRefresh_;
     QHash<QString, QString> refreshSids_;
+    QHash<QString, QString> latestRefresh_; // server session: its last refresh token held
 };
 
 } // namespace quorvel::test
