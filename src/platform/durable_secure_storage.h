@@ -55,6 +55,7 @@ public:
     void resumeAfterRefusal() override;
     bool holdsUnstored(const QString &key) const override;
     bool readsUnanswered() const override { return inner_.readsUnanswered(); }
+    bool jobsUnanswered() const override { return inner_.jobsUnanswered(); }
     bool readsFoundLocked() const override { return inner_.readsFoundLocked(); }
 
     bool hasUnsaved() const { return unsaved_; }

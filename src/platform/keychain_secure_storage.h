@@ -43,6 +43,7 @@ public:
     }
 
     bool readsUnanswered() const override { return readsUnanswered_; }
+    bool jobsUnanswered() const override { return unanswered_ > 0; }
     bool readsFoundLocked() const override { return readsLocked_; }
 
     bool isUnavailable() const { return unavailable_; }

@@ -64,6 +64,9 @@ public:
         Q_UNUSED(key);
         return false;
     }
+    // Whether a job the storage gave up waiting for (it timed out) may still be carried out: what
+    // a read says of a key may change once the storage answers it (see whenAnsweringAgain).
+    virtual bool jobsUnanswered() const { return false; }
     // Whether a read got no answer (it timed out, the member cancelled or dismissed the prompt,
     // the collection stayed locked, there is no keyring) since the storage last answered again
     // (see whenAnsweringAgain): what such a read returned says nothing of what is stored.

@@ -201,7 +201,10 @@ QCoro::Task<bool> AuthService::runRefresh(std::chrono::milliseconds bound)
         if (!stillCurrent) {
             // Its session ended meanwhile: nothing is kept, but the server may have spent the
             // refresh token sent, so that session's last call takes these.
-            lateRenewal_ = LateRenewal{sent, access.toString(), refresh.toString()};
+            constexpr qsizetype kKeptLateRenewals = 8;
+            lateRenewals_.append(LateRenewal{sent, access.toString(), refresh.toString()});
+            if (lateRenewals_.size() > kKeptLateRenewals)
+                lateRenewals_.removeFirst();
             co_return false;
         }
         co_await saveTokens(access.toString(), refresh.toString(), std::nullopt, false, TokenSource::renewal);
@@ -339,7 +342,6 @@ QCoro::Task<void> AuthService::saveTokens(QString access, QString refresh, std::
     const auto userId = userId_;
     if (source == TokenSource::signIn) {
         nextSession();
-        lateRenewal_.reset(); // an ended session's, not wanted any more
         record_.restart(refresh, access);
     } else {
         record_.note(refresh, access);

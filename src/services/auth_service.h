@@ -309,14 +309,17 @@ private:
     QString signInName_;
     SessionRecord record_;
     quint64 session_ = 0;
-    // A renewal answered after its session ended: kept in memory for that session's last call
-    // to the server only.
+    // Renewals answered after their session ended, by the refresh token they spent: kept in memory
+    // for that session's last call to the server only (a sign-in meanwhile does not make them
+    // any less needed), the newest few.
     struct LateRenewal {
         QString sent;
         QString access;
         QString refresh;
     };
-    std::optional<LateRenewal> lateRenewal_;
+    QList<LateRenewal> lateRenewals_;
+    // The late renewal of the refresh token sent, taken; none when there is none.
+    std::optional<LateRenewal> takeLateRenewal(const QString &sent);
     // An account deletion on its way, by session number; a renewal refused meanwhile waits for it.
     std::optional<quint64> deleting_;
     bool refusalHeld_ = false;

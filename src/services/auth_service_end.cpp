@@ -13,6 +13,7 @@
 #include "services/plain_http_client.h"
 
 #include <QCoroFuture>
+#include <QElapsedTimer>
 #include <QPromise>
 #include <QTimer>
 #include <algorithm>
@@ -96,33 +97,48 @@ QCoro::Task<void> AuthService::letGoUnkeptSession()
     const SessionWork session = sessionWork();
     if (!session.live())
         co_return;
-    const QString refresh = *refreshToken_;
     const QString &slot = keyring_slots::refresh;
     const OwnedStorage storage(this, storage_);
     // A write of the session still in memory may land yet: one queued behind another job on the
     // slot, or waiting for a retry while the keyring answers again. It has half the end's bound,
-    // so that the server can still be told when it does not land.
-    if (storage_.holdsUnstored(slot)) {
-        co_await waitAtMost(storage.storeWaiting(slot), Timings::current().unkeptSessionAtExit / 2);
-        if (!self || !session.live())
-            co_return;
-    }
-    bool kept = !storage_.holdsUnstored(slot);
-    if (kept) {
+    // so that the server can still be told when it does not land. The slot must hold the
+    // session's latest refresh token: a renewal may land during these waits, its write after it.
+    const std::chrono::milliseconds bound = Timings::current().unkeptSessionAtExit / 2;
+    QElapsedTimer waited;
+    waited.start();
+    bool kept = false;
+    for (;;) {
+        if (storage_.holdsUnstored(slot)) {
+            const auto left = bound - std::chrono::milliseconds(waited.elapsed());
+            if (left.count() > 0)
+                co_await waitAtMost(storage.storeWaiting(slot), left);
+            if (!self || !session.live())
+                co_return;
+            if (storage_.holdsUnstored(slot))
+                break; // it did not land in time
+        }
         // Read afresh: another copy's sign-in may have stored its own session there since.
         const StoredSecret stored = co_await storage.readStored(slot);
         if (!self || !session.live())
             co_return;
-        if (stored.unread())
+        if (stored.unread()) {
             kept = !storage_.holdsUnstored(slot); // unknown: kept, unless the write waits in memory
-        else
-            kept = stored.found() && stored.value == refresh;
+            break;
+        }
+        if (stored.found() && stored.value == *refreshToken_) {
+            kept = true;
+            break;
+        }
+        // Not this session's latest: only a write of it still on its way may change that.
+        if (!storage_.holdsUnstored(slot) || waited.elapsed() >= bound.count())
+            break;
     }
     if (kept)
         co_return;
     qCWarning(lcAuth).noquote() << QStringLiteral(
         "AuthService: the session could not be kept in the keyring; the server is told it ended");
     // Ended as a sign-out ends it, without erasing anything of the account on this device.
+    const QString refresh = *refreshToken_;
     record_.end();
     const std::optional<QString> access = accessToken_;
     accessToken_.reset();
@@ -254,6 +270,10 @@ QCoro::Task<void> AuthService::removeToldSlot(QString mark, std::optional<QStrin
         gone = co_await storage.removeHolding(key, stored.value);
     if (storage.ownerEnded() || !gone)
         co_return;
+    // A write of it that timed out may still be carried out by the keyring: noted until the
+    // keyring has answered every such job, and removed again then.
+    if (storage_.jobsUnanswered())
+        co_return;
     record_.forgetTold(mark);
 }
 
@@ -359,6 +379,14 @@ QCoro::Task<void> AuthService::tellUntoldRun()
     }
 }
 
+std::optional<AuthService::LateRenewal> AuthService::takeLateRenewal(const QString &sent)
+{
+    for (qsizetype i = 0; i < lateRenewals_.size(); ++i)
+        if (lateRenewals_.at(i).sent == sent)
+            return lateRenewals_.takeAt(i);
+    return std::nullopt;
+}
+
 QCoro::Task<AuthService::TellOutcome> AuthService::tellServerSessionEnded(UntoldEnd end)
 {
     QPointer<AuthService> self(this);
@@ -371,57 +399,73 @@ QCoro::Task<AuthService::TellOutcome> AuthService::tellServerSessionEnded(Untold
         co_await refreshFlight_.run(renew);
         if (!self)
             co_return outcome;
-        if (lateRenewal_ && lateRenewal_->sent == end.refresh) {
-            outcome.end.access = lateRenewal_->access;
-            outcome.end.refresh = lateRenewal_->refresh;
-            lateRenewal_.reset();
-        }
+    }
+    // Also one answered before this turn came (another end was told first, or a sign-in came
+    // between the answer and this wait's end).
+    if (const std::optional<LateRenewal> late = takeLateRenewal(end.refresh)) {
+        outcome.end.access = late->access;
+        outcome.end.refresh = late->refresh;
     }
     std::optional<QString> access = outcome.end.access;
-    if ((!access || jwt::isExpired(*access, Clock::instance().nowMicros())) && !outcome.end.refresh.isEmpty()) {
-        const QByteArray body = orderedJsonObject({{QStringLiteral("refresh"), outcome.end.refresh}});
+    bool renewed = false;
+    // Two rounds at most: a logout refused as unauthorised (its access token expired on the way,
+    // say) is sent once more after a renewal, which the server refuses if it ended the session.
+    for (int round = 0; round < 2; ++round) {
+        if ((!access || jwt::isExpired(*access, Clock::instance().nowMicros())) && !outcome.end.refresh.isEmpty()) {
+            const QByteArray body = orderedJsonObject({{QStringLiteral("refresh"), outcome.end.refresh}});
+            const HttpResult reply =
+                co_await http_->send(jsonRequest("POST", QStringLiteral("/auth/refresh"), body), bound);
+            if (!self)
+                co_return outcome;
+            const int status = reply.ok() ? reply.statusCode() : 0;
+            if (status == 400 || status == 401 || status == 403) {
+                // Refused with the session's latest refresh token: nothing of that session is left
+                // that could carry a logout.
+                qCInfo(lcAuth).noquote() << QStringLiteral("AuthService.logout: the server refused the ended session's "
+                                                           "renewal (%1); it has ended it already")
+                                                .arg(status);
+                outcome.heard = true;
+                co_return outcome;
+            }
+            const auto object = status == 200 ? readJsonObject(reply.response().body) : std::nullopt;
+            const QJsonValue fresh = object ? object->value(QStringLiteral("access")) : QJsonValue();
+            const QJsonValue freshRefresh = object ? object->value(QStringLiteral("refresh")) : QJsonValue();
+            if (!fresh.isString()) {
+                qCInfo(lcAuth).noquote() << QStringLiteral(
+                    "AuthService.logout: the server could not be told of the sign-out yet (the renewal failed)");
+                co_return outcome;
+            }
+            access = fresh.toString();
+            renewed = true;
+            // The refresh token sent is spent now: a later attempt goes with what came back.
+            outcome.end.access = access;
+            if (freshRefresh.isString())
+                outcome.end.refresh = freshRefresh.toString();
+        }
+        if (!access) {
+            outcome.heard = true; // nothing the server would take: no session of it is left to end
+            co_return outcome;
+        }
         const HttpResult reply =
-            co_await http_->send(jsonRequest("POST", QStringLiteral("/auth/refresh"), body), bound);
+            co_await http_->send(jsonRequest("POST", QStringLiteral("/auth/logout"), QByteArray(), access), bound);
         if (!self)
             co_return outcome;
         const int status = reply.ok() ? reply.statusCode() : 0;
-        if (status == 400 || status == 401 || status == 403) {
-            // Refused with the session's latest refresh token: nothing of that session is left
-            // that could carry a logout.
-            qCInfo(lcAuth).noquote() << QStringLiteral(
-                "AuthService.logout: the server refused the ended session's renewal; it has ended it already");
-            outcome.heard = true;
-            co_return outcome;
+        if (status == 401 && !renewed && !outcome.end.refresh.isEmpty()) {
+            // Not the session's end: only this access token's. The renewal tells which.
+            access.reset();
+            outcome.end.access.reset();
+            continue;
         }
-        const auto object = status == 200 ? readJsonObject(reply.response().body) : std::nullopt;
-        const QJsonValue renewed = object ? object->value(QStringLiteral("access")) : QJsonValue();
-        const QJsonValue renewedRefresh = object ? object->value(QStringLiteral("refresh")) : QJsonValue();
-        if (!renewed.isString()) {
+        // Any other answer of the server's own to this logout is heard; one in trouble (5xx) or
+        // none at all is told again.
+        outcome.heard = status > 0 && status < 500 && status != 408 && status != 429;
+        if (!outcome.heard)
             qCInfo(lcAuth).noquote() << QStringLiteral(
-                "AuthService.logout: the server could not be told of the sign-out yet (the renewal failed)");
-            co_return outcome;
-        }
-        access = renewed.toString();
-        // The refresh token sent is spent now: a later attempt goes with what came back.
-        outcome.end.access = access;
-        if (renewedRefresh.isString())
-            outcome.end.refresh = renewedRefresh.toString();
+                "AuthService.logout: the server could not be told of the sign-out yet; it is told when it can be "
+                "reached");
+        break;
     }
-    if (!access) {
-        outcome.heard = true; // nothing the server would take: no session of it is left to end
-        co_return outcome;
-    }
-    const HttpResult reply =
-        co_await http_->send(jsonRequest("POST", QStringLiteral("/auth/logout"), QByteArray(), access), bound);
-    if (!self)
-        co_return outcome;
-    // Any answer of the server's own to this logout is heard; one in trouble (5xx) or none at all
-    // is told again.
-    const int status = reply.ok() ? reply.statusCode() : 0;
-    outcome.heard = status > 0 && status < 500 && status != 408 && status != 429;
-    if (!outcome.heard)
-        qCInfo(lcAuth).noquote() << QStringLiteral(
-            "AuthService.logout: the server could not be told of the sign-out yet; it is told when it can be reached");
     co_return outcome;
 }
 

@@ -155,6 +155,86 @@ private Q_SLOTS:
         QVERIFY(!computer.server.standIn.isLiveSession(ended));
     }
 
+    // The logout leaves with an access token that expires on its way: the server refuses it as
+    // unauthorised. That is not the session's end there: the logout renews and goes again, and the
+    // session is over on the server.
+    void aLogoutRefusedForItsAccessTokenIsSentAgainRenewed()
+    {
+        Computer computer;
+        MemoryPreferencesStore prefs;
+        std::unique_ptr<Run> run = signedIn(computer, prefs, kAnn);
+        QVERIFY(run);
+        const QString ended = sessionOf(*run->auth.accessToken());
+        computer.clearRequests();
+        computer.backend().queueReply("POST", kLogout, ScriptedReply::detail(401, QStringLiteral("Token expired")));
+        run->signOut();
+        QTRY_VERIFY(!run->auth.tellingServer());
+        QVERIFY(!run->auth.hasUntoldEnds());
+        QCOMPARE(computer.backend().countOf("POST", kLogout), 2);
+        QCOMPARE(computer.backend().countOf("POST", kRefresh), 1);
+        QVERIFY(!computer.server.standIn.isLiveSession(ended));
+    }
+
+    // The write of the logout's slot times out at the sign-out, and the keyring carries it out only
+    // after the server heard the logout and the slot was found empty: the slot stays noted until
+    // the keyring has answered, and is removed then (the entry goes at the latest with the next
+    // start, once its slot is found gone).
+    void aHeardLogoutsSlotWrittenLateIsRemovedWhenItLands()
+    {
+        Computer computer;
+        MemoryPreferencesStore prefs;
+        std::unique_ptr<Run> run = signedIn(computer, prefs, kAnn);
+        QVERIFY(run);
+        run->jobs->writes = Answer::timeOut;
+        run->signOut();
+        QTRY_VERIFY(!run->auth.hasUntoldEnds());
+        QTRY_VERIFY(run->jobs->awaitsLateAnswer());
+        QTest::qWait(50); // the removal of the slot has found it empty by now
+        QCOMPARE(run->auth.sessionRecord().toldMarks().size(), 1);
+
+        run->jobs->writes = Answer::done;
+        run->jobs->answerAllLate();
+        const auto untoldSlots = [&computer] {
+            return std::count_if(computer.keyring->keyBegin(), computer.keyring->keyEnd(),
+                                 [](const QString &key) { return key.startsWith(QLatin1String("auth_untold")); });
+        };
+        QTRY_COMPARE(untoldSlots(), 0);
+        run.reset();
+        Run next(computer, prefs);
+        next.start();
+        QTRY_VERIFY(next.auth.sessionRecord().toldMarks().isEmpty());
+        QCOMPARE(untoldSlots(), 0);
+    }
+
+    // A renewal is on its way when Ann signs out, while the logout of an earlier session of hers
+    // is still being told: the renewal's answer comes first, and her second end's turn comes only
+    // after. Its logout goes with what that renewal brought (the token it sent is spent), and both
+    // sessions are over on the server.
+    void aRenewalAnsweredBeforeItsEndsTurnServesItsLogout()
+    {
+        Computer computer;
+        MemoryPreferencesStore prefs;
+        std::unique_ptr<Run> run = signedIn(computer, prefs, kAnn);
+        QVERIFY(run);
+        const QString first = sessionOf(*run->auth.accessToken());
+        computer.backend().setAnswerDelay([](const RecordedRequest &request) {
+            return std::chrono::milliseconds(request.path == kLogout ? 400 : 0);
+        });
+        run->signOut();
+        QCOMPARE(run->signIn(kAnn).type, AuthResultType::success);
+        const QString second = sessionOf(*run->auth.accessToken());
+        QVERIFY(run->auth.tellingServer()); // the first logout is still on its way
+        computer.clock->advanceMs(2 * 3600 * 1000);
+        computer.backend().holdAnswers([](const RecordedRequest &request) { return request.path == kRefresh; });
+        run->auth.renewFor(run->auth.sessionWork());
+        QTRY_COMPARE(computer.backend().heldAnswers(), 1);
+        run->signOut();
+        computer.backend().releaseAnswers();
+        QTRY_VERIFY(!run->auth.hasUntoldEnds());
+        QVERIFY(!computer.server.standIn.isLiveSession(first));
+        QVERIFY(!computer.server.standIn.isLiveSession(second));
+    }
+
     // Ten sign-outs the server is in too much trouble to hear, five in each of two runs. The
     // device keeps what it needs to tell the newest 8 (the stated bound), and the start after the
     // server is back tells each of those once and no other; no ended session's token is left in
