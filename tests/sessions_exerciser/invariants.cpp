@@ -229,6 +229,14 @@ void Invariants::checkRemoval(const QString &key, const QString &value)
 {
     // Told before the item goes, so what the device holds is what it held as the keyring removed it.
     ownWrites_.remove(key);
+    // A slot the record names as an ended session's logout holds that session's token, never the
+    // live one's: a start holds what it read of the keyring until it sets an ended session aside.
+    if (Device *device = world_.device(); device && key.startsWith(slot::untoldLogout(QString()))) {
+        const QString mark = key.mid(slot::untoldLogout(QString()).size());
+        const SessionRecord &record = device->auth.sessionRecord();
+        if (record.untoldMarks().contains(mark) || record.toldMarks().contains(mark))
+            return;
+    }
     const std::optional<QString> live = ofLiveSession(key, value, false);
     if (world_.device() && world_.device()->auth.refreshToken())
         ++world_.ledger.seen[QStringLiteral("keyring removals checked")];

@@ -78,7 +78,8 @@ void TellWatch::checkUntoldSlots(const QString &where)
     Device *device = world_.device();
     if (!device)
         return;
-    const QStringList named = device->auth.sessionRecord().untoldMarks();
+    // Named to be told, or told and noted until its slot is gone: a start reads either.
+    const QStringList named = device->auth.sessionRecord().untoldMarks() + device->auth.sessionRecord().toldMarks();
     for (auto it = world_.keyring->cbegin(); it != world_.keyring->cend(); ++it) {
         if (!it.key().startsWith(untoldPrefix))
             continue;
