@@ -111,6 +111,19 @@ QCoro::Task<void> AuthService::init()
     // The keyring gets the id only once the start keeps this session (keepRecord): what it found
     // may be an ended session's, whose id must not outlive it there.
     unstoredUserId_.reset();
+    // The id's slot may hold an earlier account's (its write after a sign-in did not land): the
+    // access token stored with this session names the account the session is.
+    if (userId_ && accessToken_) {
+        if (const auto claims = jwt::decodePayload(*accessToken_)) {
+            const std::optional<QString> named = jwt::extractUserId(*claims);
+            if (named && !named->isEmpty() && *named != *userId_) {
+                qCWarning(lcAuth).noquote()
+                    << QStringLiteral("AuthService.init: the keyring's account id is not the stored session's; the "
+                                      "session's own is taken");
+                userId_.reset();
+            }
+        }
+    }
     if (!userId_) {
         if (accessToken_) {
             if (const auto claims = jwt::decodePayload(*accessToken_))

@@ -220,6 +220,29 @@ private Q_SLOTS:
         QCOMPARE(run.auth.userId(), idOf(kAnn));
         QCOMPARE(run.controller.userId(), idOf(kAnn));
     }
+
+    // The keyring kept the account id of a member signed in before (the id's write after Bo's
+    // sign-in did not land) beside Bo's session: the start takes the account from the access token
+    // stored with that session, keeps Bo signed in, and puts his id in its slot.
+    void aStaleAccountIdDoesNotSetTheSessionAside()
+    {
+        Computer computer;
+        MemoryPreferencesStore prefs;
+        {
+            std::unique_ptr<Run> run = signedIn(computer, prefs, kBo);
+            QVERIFY(run);
+            QTRY_VERIFY(!run->secure.hasUnsaved());
+        }
+        computer.keyring->insert(slot::userId, idOf(kAnn));
+
+        Run run(computer, prefs);
+        run.start();
+        QVERIFY(!run.auth.sessionEnded());
+        QVERIFY(run.auth.refreshToken());
+        QCOMPARE(run.auth.userId(), idOf(kBo));
+        QCOMPARE(run.controller.userId(), idOf(kBo));
+        QTRY_COMPARE(computer.keyring->value(slot::userId), idOf(kBo));
+    }
 };
 
 QTEST_GUILESS_MAIN(TstAppControllerSessionRecord)
