@@ -407,10 +407,11 @@ QCoro::Task<AuthService::TellOutcome> AuthService::tellServerSessionEnded(Untold
         outcome.end.refresh = late->refresh;
     }
     std::optional<QString> access = outcome.end.access;
-    bool renewed = false;
-    // Two rounds at most: a logout refused as unauthorised (its access token expired on the way,
-    // say) is sent once more after a renewal, which the server refuses if it ended the session.
-    for (int round = 0; round < 2; ++round) {
+    // A logout refused as unauthorised (its access token expired on the way, say) is not the
+    // session's end: it is sent again after a renewal, which the server refuses if it ended the
+    // session. A clock that jumps past the hour can expire even a fresh one, so a few rounds.
+    constexpr int rounds = 3;
+    for (int round = 0; round < rounds; ++round) {
         if ((!access || jwt::isExpired(*access, Clock::instance().nowMicros())) && !outcome.end.refresh.isEmpty()) {
             const QByteArray body = orderedJsonObject({{QStringLiteral("refresh"), outcome.end.refresh}});
             const HttpResult reply =
@@ -436,7 +437,6 @@ QCoro::Task<AuthService::TellOutcome> AuthService::tellServerSessionEnded(Untold
                 co_return outcome;
             }
             access = fresh.toString();
-            renewed = true;
             // The refresh token sent is spent now: a later attempt goes with what came back.
             outcome.end.access = access;
             if (freshRefresh.isString())
@@ -451,15 +451,16 @@ QCoro::Task<AuthService::TellOutcome> AuthService::tellServerSessionEnded(Untold
         if (!self)
             co_return outcome;
         const int status = reply.ok() ? reply.statusCode() : 0;
-        if (status == 401 && !renewed && !outcome.end.refresh.isEmpty()) {
-            // Not the session's end: only this access token's. The renewal tells which.
+        // Only this access token's end, while a refresh token can still renew the session.
+        const bool accessRefused = status == 401 && !outcome.end.refresh.isEmpty();
+        if (accessRefused && round + 1 < rounds) {
             access.reset();
             outcome.end.access.reset();
             continue;
         }
-        // Any other answer of the server's own to this logout is heard; one in trouble (5xx) or
-        // none at all is told again.
-        outcome.heard = status > 0 && status < 500 && status != 408 && status != 429;
+        // Any other answer of the server's own to this logout is heard; one in trouble (5xx), none
+        // at all, or an access token refused round after round is told again.
+        outcome.heard = status > 0 && status < 500 && status != 408 && status != 429 && !accessRefused;
         if (!outcome.heard)
             qCInfo(lcAuth).noquote() << QStringLiteral(
                 "AuthService.logout: the server could not be told of the sign-out yet; it is told when it can be "

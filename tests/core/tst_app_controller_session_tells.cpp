@@ -157,21 +157,42 @@ private Q_SLOTS:
 
     // The logout leaves with an access token that expires on its way: the server refuses it as
     // unauthorised. That is not the session's end there: the logout renews and goes again, and the
-    // session is over on the server.
+    // session is over on the server. A clock that jumps past the hour meanwhile expires the renewed
+    // token too; refused round after round, the end stays to be told.
+    void aLogoutRefusedForItsAccessTokenIsSentAgainRenewed_data()
+    {
+        QTest::addColumn<int>("refusals");
+        QTest::addColumn<int>("logouts");
+        QTest::addColumn<bool>("told");
+        QTest::newRow("expired on the way") << 1 << 2 << true;
+        QTest::newRow("the renewed one expired too") << 2 << 3 << true;
+        QTest::newRow("refused every round") << 3 << 3 << false;
+    }
     void aLogoutRefusedForItsAccessTokenIsSentAgainRenewed()
     {
+        QFETCH(int, refusals);
+        QFETCH(int, logouts);
+        QFETCH(bool, told);
         Computer computer;
         MemoryPreferencesStore prefs;
         std::unique_ptr<Run> run = signedIn(computer, prefs, kAnn);
         QVERIFY(run);
         const QString ended = sessionOf(*run->auth.accessToken());
         computer.clearRequests();
-        computer.backend().queueReply("POST", kLogout, ScriptedReply::detail(401, QStringLiteral("Token expired")));
+        for (int i = 0; i < refusals; ++i)
+            computer.backend().queueReply("POST", kLogout, ScriptedReply::detail(401, QStringLiteral("Token expired")));
         run->signOut();
         QTRY_VERIFY(!run->auth.tellingServer());
-        QVERIFY(!run->auth.hasUntoldEnds());
-        QCOMPARE(computer.backend().countOf("POST", kLogout), 2);
-        QCOMPARE(computer.backend().countOf("POST", kRefresh), 1);
+        QCOMPARE(run->auth.hasUntoldEnds(), !told);
+        QCOMPARE(computer.backend().countOf("POST", kLogout), logouts);
+        QCOMPARE(computer.backend().countOf("POST", kRefresh), logouts - 1);
+        QCOMPARE(computer.server.standIn.isLiveSession(ended), !told);
+        if (told)
+            return;
+        // Told at the next chance, with the token the last renewal brought.
+        run->controller.setOnline(false);
+        run->controller.setOnline(true);
+        QTRY_VERIFY(!run->auth.hasUntoldEnds());
         QVERIFY(!computer.server.standIn.isLiveSession(ended));
     }
 

@@ -58,6 +58,10 @@ public:
     SessionWork sessionNow() const;
     QCoro::Task<void> showNewChatSheet(NewChatMode mode);
     QCoro::Task<void> reviewTerms();
+    // The page is opened for the member to go on in it (chosen in the drawer): the focus goes
+    // where the member starts, once the conversations are there. False where the page shows no
+    // chat (its terms, no team): its first control is where the member starts.
+    Q_INVOKABLE bool takeStartFocus();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -103,6 +103,17 @@ void ChatPage::holdFocusForStart()
     setFocus(Qt::OtherFocusReason);
 }
 
+bool ChatPage::takeStartFocus()
+{
+    if (view() == View::terms || view() == View::noTeam)
+        return false;
+    if (!initialized_ || view() != View::chat)
+        holdFocusForStart();
+    else
+        focusStart();
+    return true;
+}
+
 void ChatPage::focusStart()
 {
     // The open conversation's compose field, else the row of the conversation chosen (or the

@@ -248,6 +248,15 @@ void Shell::focusPageStart()
 {
     if (!page_)
         return;
+    // A page that knows where the member starts (the chat: its conversation's row) takes it there.
+    QList<QWidget *> pages{page_.data()};
+    pages += page_->findChildren<QWidget *>();
+    for (QWidget *page : std::as_const(pages)) {
+        bool taken = false;
+        if (page->metaObject()->indexOfMethod("takeStartFocus()") >= 0
+            && QMetaObject::invokeMethod(page, "takeStartFocus", Q_RETURN_ARG(bool, taken)) && taken)
+            return;
+    }
     // A control that acts, not the scrolling area around it, nor one that undoes what the member
     // has (Options' Sign Out).
     QList<QWidget *> stops = tabStopsInLayoutOrder(page_);

@@ -1,6 +1,10 @@
 // The drawer's header, and signing in and out from it.
 #include "keyboard_walk.h"
 #include "shell_world.h"
+#include "stand_in_chat.h"
+
+#include "screens/chat/conversation_tile.h"
+#include "widgets/legal_web_view_modal.h"
 
 #include "widgets/kit/bottom_sheet.h"
 #include "widgets/kit/elided_label.h"
@@ -188,6 +192,39 @@ private Q_SLOTS:
         QVERIFY(!drawer->isOpen());
         QCOMPARE(shell.currentTabId(), QStringLiteral("dashboard"));
         QCOMPARE(QApplication::focusWidget(), menu);
+    }
+
+    // Chosen from the drawer by keys, the chat takes the focus to where the member goes on, its
+    // conversation's row, whether it loads first or is already there: Return then opens it.
+    void chatChosenByKeysStartsOnItsConversation()
+    {
+        installKeyboardFocus(*qApp);
+        ShellWorld world;
+        StandInChat chat(world.backend());
+        chat.setConversations({StandInChat::conversation(QStringLiteral("team-chat"), StandInChat::at(1), "team_chat")});
+        LegalWebViewModal::setAccepted(world.prefs);
+        world.seedMember(kAllViews, sampleTeam());
+        world.restored();
+        Shell &shell = world.showShell();
+        shell.window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(shell.window()));
+        const int chatRow = int(shell.visibleTabIds().indexOf(QStringLiteral("chat")));
+        QVERIFY(chatRow > 0);
+        const auto choose = [&shell](int to) {
+            QTRY_VERIFY(!shell.drawer() || !shell.drawer()->isVisible());
+            shell.openDrawer();
+            QWidget *row = shell.drawer()->destination(to);
+            row->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(row, Qt::Key_Return);
+        };
+        // From another page (the chat loads first), then again while it is shown.
+        choose(0);
+        for (int round = 0; round < 2; ++round) {
+            choose(chatRow);
+            QCOMPARE(shell.currentTabId(), QStringLiteral("chat"));
+            QTRY_VERIFY(qobject_cast<ConversationTile *>(QApplication::focusWidget()));
+            QCOMPARE(focusRingTarget(), QApplication::focusWidget());
+        }
     }
 
     void signOutAsksThenErases()
