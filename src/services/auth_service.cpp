@@ -111,6 +111,18 @@ QCoro::Task<void> AuthService::init()
     // The keyring gets the id only once the start keeps this session (keepRecord): what it found
     // may be an ended session's, whose id must not outlive it there.
     unstoredUserId_.reset();
+    // The id's slot may hold an earlier account's (its write after a sign-in did not land, and
+    // neither did the access token's): the record names the account of the session it marks.
+    if (const QString recorded = record_.holds(refreshToken_) ? record_.account() : QString();
+        !recorded.isEmpty() && userId_ != recorded) {
+        if (userId_ && !userId_->isEmpty()) {
+            qCWarning(lcAuth).noquote() << QStringLiteral(
+                "AuthService.init: the keyring's account id is not the stored session's; the session's own is taken");
+            email_.reset(); // the e-mail slot was written with that id's account, not this one
+        }
+        userId_ = recorded;
+        unstoredUserId_ = recorded;
+    }
     // The id's slot may hold an earlier account's (its write after a sign-in did not land): the
     // access token stored with this session names the account the session is.
     if (userId_ && accessToken_) {
@@ -359,6 +371,8 @@ QCoro::Task<void> AuthService::saveTokens(QString access, QString refresh, std::
     } else {
         record_.note(refresh, access);
     }
+    if (userId_ && !userId_->isEmpty())
+        record_.noteAccount(*userId_);
 
     QPointer<AuthService> self(this);
     SecureStorage *storage = &storage_;

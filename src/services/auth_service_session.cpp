@@ -155,6 +155,8 @@ void AuthService::keepRecord()
     const std::optional<QString> credential =
         oac_ && oac_->oacToken() && offlineCredentialHolds() ? oac_->oacToken() : std::nullopt;
     record_.restart(refreshToken_.value_or(QString()), accessToken_.value_or(QString()));
+    if (refreshToken_ && userId_ && !userId_->isEmpty())
+        record_.noteAccount(*userId_);
     if (credential)
         record_.noteCredential(*credential);
 }

@@ -21,6 +21,8 @@ const QString kEndedPrefix = QStringLiteral("ended:");
 const QString kUntoldPrefix = QStringLiteral("untold:");
 const QString kToldPrefix = QStringLiteral("told:");
 const QString kAccessPrefix = QStringLiteral("access:");
+// An account id, not a secret: the preferences name the device's account in the clear too.
+const QString kAccountPrefix = QStringLiteral("account:");
 
 // A long run renews its tokens many times; only the latest can be in the keyring. Dropping an
 // older mark of the session in use can only make a start ask for a new sign-in.
@@ -63,6 +65,7 @@ void SessionRecord::attach(PreferencesStore *store)
     untold_.clear();
     told_.clear();
     access_.clear();
+    account_.clear();
     // Each list within its bound, the newest (last) kept: no record this device wrote holds more,
     // so a longer one is damaged or not this device's, and the start's work over it (a keyring
     // read for each untold end) stays bounded whatever it holds. The session's own marks ask
@@ -83,6 +86,11 @@ void SessionRecord::attach(PreferencesStore *store)
     qsizetype dropped = 0;
     // From the newest back, so the oldest of a full list is what goes unread.
     for (auto entry = stored->crbegin(); entry != stored->crend(); ++entry) {
+        if (entry->startsWith(kAccountPrefix)) {
+            if (account_.isEmpty())
+                account_ = entry->mid(kAccountPrefix.size());
+            continue;
+        }
         const Part *part = &tokens;
         for (const Part &candidate : parts)
             if (entry->startsWith(*candidate.prefix))
@@ -158,9 +166,18 @@ void SessionRecord::restart(const QString &secret, const QString &access)
     tokens_.clear();
     credentials_.clear();
     access_.clear();
+    account_.clear();
     note(secret, access);
     if (secret.isEmpty())
         save();
+}
+
+void SessionRecord::noteAccount(const QString &account)
+{
+    if (account == account_)
+        return;
+    account_ = account;
+    save();
 }
 
 void SessionRecord::end()
@@ -169,6 +186,7 @@ void SessionRecord::end()
     tokens_.clear();
     credentials_.clear();
     access_.clear();
+    account_.clear();
     noteEnded(ended);
 }
 
@@ -273,6 +291,8 @@ void SessionRecord::save()
         stored.append(kToldPrefix + mark);
     for (const QString &mark : access_)
         stored.append(kAccessPrefix + mark);
+    if (!account_.isEmpty())
+        stored.append(kAccountPrefix + account_);
     if (!store_->setStringList(kRecordKey, stored))
         qCWarning(lcAuth).noquote() << QStringLiteral("SessionRecord: the record could not be stored: ")
                 + store_->lastError();

@@ -39,6 +39,11 @@ public:
     void noteCredential(const QString &credential);
     // A new session: its first secret (and the access token beside it) are the only marks.
     void restart(const QString &secret, const QString &access);
+    // The account the session in use is, kept beside its marks: the keyring's id slot may still
+    // hold an earlier account's when its write after a sign-in did not land. Empty when unknown
+    // (a record of an earlier version's); it goes with the session's end.
+    void noteAccount(const QString &account);
+    const QString &account() const { return account_; }
     // Whether an access token read from the keyring is one of the session in use. The keyring may
     // have taken a sign-in's refresh token and not its access token before the program ended; an
     // access token of another session (another account's, say) is then beside this one's refresh
@@ -91,6 +96,7 @@ private:
     QStringList untold_;
     QStringList told_;
     QStringList access_; // the session's latest access tokens' marks
+    QString account_;
     bool kept_ = false;
 };
 

@@ -215,13 +215,14 @@ inline QStringList authorisedBesideLogouts(const StandInBackend &backend)
 
 // The marks of the session the device uses, as its stored record holds them (an ended session's
 // marks, kept only to find its leftovers, the logouts waiting for the server or for their slot's
-// removal and the access token's mark, which makes no stored session count, left out).
+// removal, the access token's mark and the account, which make no stored session count, left out).
 inline QStringList liveRecord(const PreferencesStore &prefs)
 {
     QStringList marks;
     for (const QString &entry : prefs.getStringList(QStringLiteral("sessionRecord")).value_or(QStringList()))
         if (!entry.startsWith(QLatin1String("ended:")) && !entry.startsWith(QLatin1String("untold:"))
-            && !entry.startsWith(QLatin1String("told:")) && !entry.startsWith(QLatin1String("access:")))
+            && !entry.startsWith(QLatin1String("told:")) && !entry.startsWith(QLatin1String("access:"))
+            && !entry.startsWith(QLatin1String("account:")))
             marks.append(entry.section(QLatin1Char(':'), -1));
     return marks;
 }

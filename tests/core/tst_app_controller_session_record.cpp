@@ -221,11 +221,20 @@ private Q_SLOTS:
         QCOMPARE(run.controller.userId(), idOf(kAnn));
     }
 
-    // The keyring kept the account id of a member signed in before (the id's write after Bo's
-    // sign-in did not land) beside Bo's session: the start takes the account from the access token
-    // stored with that session, keeps Bo signed in, and puts his id in its slot.
+    // The keyring kept the account id (and the e-mail) of a member signed in before beside Bo's
+    // session: their writes after Bo's sign-in did not land, nor, in some rows, his access
+    // token's. The start takes the account the device's record names with the session (or the
+    // access token stored with it), keeps Bo signed in, and puts his id in its slot.
+    void aStaleAccountIdDoesNotSetTheSessionAside_data()
+    {
+        QTest::addColumn<QString>("access");
+        QTest::newRow("the access token names Bo") << QStringLiteral("Bo's");
+        QTest::newRow("an earlier session's access token") << QStringLiteral("Ann's");
+        QTest::newRow("no access token") << QString();
+    }
     void aStaleAccountIdDoesNotSetTheSessionAside()
     {
+        QFETCH(QString, access);
         Computer computer;
         MemoryPreferencesStore prefs;
         {
@@ -234,6 +243,11 @@ private Q_SLOTS:
             QTRY_VERIFY(!run->secure.hasUnsaved());
         }
         computer.keyring->insert(slot::userId, idOf(kAnn));
+        computer.keyring->insert(slot::email, kAnnEmail);
+        if (access.isEmpty())
+            computer.keyring->remove(slot::access);
+        else if (access == QLatin1String("Ann's"))
+            computer.keyring->insert(slot::access, computer.server.standIn.issueTokens(idOf(kAnn)).first);
 
         Run run(computer, prefs);
         run.start();
@@ -241,6 +255,7 @@ private Q_SLOTS:
         QVERIFY(run.auth.refreshToken());
         QCOMPARE(run.auth.userId(), idOf(kBo));
         QCOMPARE(run.controller.userId(), idOf(kBo));
+        QVERIFY(run.auth.email() != std::optional<QString>(kAnnEmail));
         QTRY_COMPARE(computer.keyring->value(slot::userId), idOf(kBo));
     }
 };
