@@ -49,6 +49,7 @@ class NotificationService;
 class ReportOutbox;
 struct DeleteAllRun;
 struct EncodedReportLists;
+struct GeneratedReports;
 class SyncService;
 
 // The one observable application state: settings, sign-in state, the local lists, the sync and
@@ -196,6 +197,8 @@ public:
     QCoro::Task<void> deleteReport(SessionWork session, QString id);
     QCoro::Task<void> saveScoutingReportsBatch(SessionWork session, QList<ScoutingReport> reports); // local only
     QCoro::Task<void> savePitReportsBatch(SessionWork session, QList<PitScoutingReport> reports);
+    // Dev Tools' generated reports: the test event selected, then the reports saved, local only.
+    QCoro::Task<void> saveGeneratedReports(SessionWork session, GeneratedReports reports);
     // Empties the list at once, then deletes on the server in paced slices, each only under the
     // session of the account that asked (a 404 counts as deleted). The deletions are stored in
     // the outbox first: no pull brings a report back before its deletion is answered, and a

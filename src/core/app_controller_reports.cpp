@@ -5,6 +5,7 @@
 #include "core/app_controller_internal.h"
 #include "core/report_outbox.h"
 #include "logic/report_corrections.h"
+#include "logic/test_data.h"
 #include "platform/preferences_store.h"
 #include "services/auth_service.h"
 
@@ -137,6 +138,17 @@ QCoro::Task<void> AppController::savePitReportsBatch(SessionWork session, QList<
     saveList(keys::pitReports, pitReports_);
     notifyListeners();
     co_return;
+}
+
+QCoro::Task<void> AppController::saveGeneratedReports(SessionWork session, GeneratedReports reports)
+{
+    QPointer<AppController> self(this);
+    if (selectedEventCode() != kTestEventCode)
+        co_await selectEvent(session, kTestEventCode);
+    if (self && !reports.pit.isEmpty())
+        co_await savePitReportsBatch(session, reports.pit);
+    if (self && !reports.match.isEmpty())
+        co_await saveScoutingReportsBatch(session, reports.match);
 }
 
 // ---- Predictions, reminders, corrections ----

@@ -105,12 +105,7 @@ QCoro::Task<void> generateReports(QPointer<AppController> controller, SessionWor
         world->ledger.generated.insert(id, asked);
     world->trail.note(QStringLiteral("  generate for %1: %2 reports").arg(asked.account).arg(ids.size()));
     try {
-        if (controller->selectedEventCode() != kTestEventCode)
-            co_await controller->selectEvent(session, kTestEventCode);
-        if (controller && !reports.pit.isEmpty())
-            co_await controller->savePitReportsBatch(session, reports.pit);
-        if (controller && !reports.match.isEmpty())
-            co_await controller->saveScoutingReportsBatch(session, reports.match);
+        co_await controller->saveGeneratedReports(session, reports);
     } catch (const std::exception &e) {
         world->trail.note(QStringLiteral("  generate failed: ") + QString::fromUtf8(e.what()));
         co_return;

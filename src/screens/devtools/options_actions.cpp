@@ -172,12 +172,7 @@ QCoro::Task<void> OptionsTab::generate(GenerateMode mode)
     const QString label = QStringLiteral("Generating Reports");
 
     try {
-        if (controller->selectedEventCode() != kTestEventCode)
-            co_await controller->selectEvent(session, kTestEventCode);
-        if (controller && !reports.pit.isEmpty())
-            co_await controller->savePitReportsBatch(session, reports.pit);
-        if (controller && !reports.match.isEmpty())
-            co_await controller->saveScoutingReportsBatch(session, reports.match);
+        co_await controller->saveGeneratedReports(session, reports);
     } catch (const std::exception &e) {
         if (self && session.current())
             failed(label, QString::fromUtf8(e.what()));
