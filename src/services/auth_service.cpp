@@ -111,6 +111,7 @@ QCoro::Task<void> AuthService::init()
     // The keyring gets the id only once the start keeps this session (keepRecord): what it found
     // may be an ended session's, whose id must not outlive it there.
     unstoredUserId_.reset();
+    staleEmailStored_ = false;
     // The id's slot may hold an earlier account's (its write after a sign-in did not land, and
     // neither did the access token's): the record names the account of the session it marks.
     if (const QString recorded = record_.holds(refreshToken_) ? record_.account() : QString();
@@ -118,7 +119,9 @@ QCoro::Task<void> AuthService::init()
         if (userId_ && !userId_->isEmpty()) {
             qCWarning(lcAuth).noquote() << QStringLiteral(
                 "AuthService.init: the keyring's account id is not the stored session's; the session's own is taken");
-            email_.reset(); // the e-mail slot was written with that id's account, not this one
+            // The e-mail slot was written with that id's account, not this one.
+            staleEmailStored_ = email_.has_value();
+            email_.reset();
         }
         userId_ = recorded;
         unstoredUserId_ = recorded;

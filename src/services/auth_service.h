@@ -332,6 +332,8 @@ private:
     // The account id the start found in a token or credential but not in the keyring: stored
     // there only once the start keeps that session.
     std::optional<QString> unstoredUserId_;
+    // The keyring's e-mail was stored with an earlier account's id: it goes with the id's fix.
+    bool staleEmailStored_ = false;
     QList<UntoldEnd> untold_;
     std::optional<EndedSlots> unfinishedRemoval_;
     SingleFlight<void> tellFlight_;

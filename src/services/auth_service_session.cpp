@@ -122,9 +122,13 @@ void AuthService::keepRecord()
 {
     // The session found is kept: the account id the keyring lacked goes there now. One set aside
     // leaves the keyring as it found it.
+    const bool staleEmail = std::exchange(staleEmailStored_, false);
     if (const std::optional<QString> id = std::exchange(unstoredUserId_, std::nullopt);
-        id && userId_ == id && (refreshToken_ || offlineAuthorized_))
+        id && userId_ == id && (refreshToken_ || offlineAuthorized_)) {
         storage_.write(keyring_slots::userId, *id);
+        if (staleEmail && !email_)
+            storage_.remove(keyring_slots::email);
+    }
     // A start that read the whole keyring knows which ended sessions left nothing behind.
     if (storedRead_ == StoredRead::whole)
         record_.keepEndedAmong(foundAtStart_);
@@ -249,15 +253,27 @@ QCoro::Task<void> AuthService::revisitStoredSession()
     if (!id && access.found())
         if (const auto claims = jwt::decodePayload(access.value))
             id = jwt::extractUserId(*claims);
+    // The record names the account of the session it marks, over an id slot an earlier account's
+    // write left (and the e-mail stored with it).
+    bool staleIdentity = false;
+    if (const QString recorded = record_.account(); !recorded.isEmpty() && id != recorded) {
+        staleIdentity = id.has_value();
+        id = recorded;
+    }
     if (userId_ && (!id || *id != *userId_))
         co_return;
     qCInfo(lcAuth).noquote() << QStringLiteral(
         "AuthService: the keyring answers again; the device's stored session is taken back");
     refreshToken_ = refresh.value;
     accessToken_ = access.found() ? std::optional<QString>(access.value) : std::nullopt;
-    if (email.found())
+    if (email.found() && !staleIdentity)
         email_ = email.value;
     userId_ = id;
+    if (staleIdentity) {
+        storage_.write(keyring_slots::userId, *id);
+        if (email.found())
+            storage_.remove(keyring_slots::email);
+    }
     offlineAuthorized_ = offlineCredentialHolds();
     Q_EMIT changed();
 }

@@ -223,18 +223,22 @@ private Q_SLOTS:
 
     // The keyring kept the account id (and the e-mail) of a member signed in before beside Bo's
     // session: their writes after Bo's sign-in did not land, nor, in some rows, his access
-    // token's. The start takes the account the device's record names with the session (or the
-    // access token stored with it), keeps Bo signed in, and puts his id in its slot.
+    // token's. The start (or the unlock of a keyring locked at the start) takes the account the
+    // device's record names with the session, keeps Bo signed in, puts his id in its slot and
+    // drops the other member's e-mail.
     void aStaleAccountIdDoesNotSetTheSessionAside_data()
     {
         QTest::addColumn<QString>("access");
-        QTest::newRow("the access token names Bo") << QStringLiteral("Bo's");
-        QTest::newRow("an earlier session's access token") << QStringLiteral("Ann's");
-        QTest::newRow("no access token") << QString();
+        QTest::addColumn<bool>("locked");
+        QTest::newRow("the access token names Bo") << QStringLiteral("Bo's") << false;
+        QTest::newRow("an earlier session's access token") << QStringLiteral("Ann's") << false;
+        QTest::newRow("no access token") << QString() << false;
+        QTest::newRow("locked at the start, then unlocked") << QStringLiteral("Ann's") << true;
     }
     void aStaleAccountIdDoesNotSetTheSessionAside()
     {
         QFETCH(QString, access);
+        QFETCH(bool, locked);
         Computer computer;
         MemoryPreferencesStore prefs;
         {
@@ -249,14 +253,28 @@ private Q_SLOTS:
         else if (access == QLatin1String("Ann's"))
             computer.keyring->insert(slot::access, computer.server.standIn.issueTokens(idOf(kAnn)).first);
 
+        if (locked) {
+            Timings quick = Timings::current();
+            quick.keychainRetryFirst = std::chrono::milliseconds(50);
+            Timings::set(quick);
+        }
         Run run(computer, prefs);
+        if (locked)
+            run.jobs->reads = Answer::locked;
         run.start();
+        if (locked) {
+            QVERIFY(run.auth.sessionLocked());
+            run.jobs->reads = Answer::done;
+            run.jobs->answerAllLate();
+            QTRY_VERIFY(run.auth.refreshToken());
+        }
         QVERIFY(!run.auth.sessionEnded());
         QVERIFY(run.auth.refreshToken());
         QCOMPARE(run.auth.userId(), idOf(kBo));
         QCOMPARE(run.controller.userId(), idOf(kBo));
-        QVERIFY(run.auth.email() != std::optional<QString>(kAnnEmail));
+        QCOMPARE(run.auth.email(), std::nullopt);
         QTRY_COMPARE(computer.keyring->value(slot::userId), idOf(kBo));
+        QTRY_VERIFY(!computer.keyring->contains(slot::email));
     }
 };
 
