@@ -385,10 +385,13 @@ QCoro::Task<void> AuthService::saveTokens(QString access, QString refresh, std::
     // is held, or none, nothing more of this one is written.
     const quint64 saved = session_;
     const auto stillHeld = [&self, saved] { return self && self->session_ == saved && self->refreshToken_; };
-    co_await storage->write(kAccessKey, access);
-    if (stillHeld()) {
-        const QString latest = *refreshToken_;
-        co_await storage->write(kRefreshKey, latest);
+    // The refresh token first: it is what keeps the session, and the renewal that brought this one
+    // spent the one before, so a new access token stored beside a spent refresh token would end
+    // the session at the next start's renewal. Asked at once, a program's end sees it waiting.
+    co_await storage->write(kRefreshKey, refresh);
+    if (stillHeld() && accessToken_) {
+        const QString latest = *accessToken_;
+        co_await storage->write(kAccessKey, latest);
     }
     if (replaceEmail && stillHeld()) {
         if (email)

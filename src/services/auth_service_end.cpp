@@ -109,13 +109,18 @@ QCoro::Task<void> AuthService::letGoUnkeptSession()
     bool kept = false;
     for (;;) {
         if (storage_.holdsUnstored(slot)) {
+            const QString before = *refreshToken_;
             const auto left = bound - std::chrono::milliseconds(waited.elapsed());
             if (left.count() > 0)
                 co_await waitAtMost(storage.storeWaiting(slot), left);
             if (!self || !session.live())
                 co_return;
-            if (storage_.holdsUnstored(slot))
+            if (storage_.holdsUnstored(slot)) {
+                // A renewal landed meanwhile and asked for its own write: it has what is left.
+                if (*refreshToken_ != before && waited.elapsed() < bound.count())
+                    continue;
                 break; // it did not land in time
+            }
         }
         // Read afresh: another copy's sign-in may have stored its own session there since.
         const StoredSecret stored = co_await storage.readStored(slot);

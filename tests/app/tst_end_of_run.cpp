@@ -72,6 +72,7 @@ private Q_SLOTS:
         QTest::newRow("stored") << "stored" << true;
         QTest::newRow("a write waiting for its retry") << "retry" << true;
         QTest::newRow("a write queued behind a read of its slot") << "queued" << true;
+        QTest::newRow("a renewal landing during the end") << "renewed during the end" << true;
         QTest::newRow("refused") << "refused" << false;
     }
     void theEndTellsOnlyASessionTheKeyringDoesNotHold()
@@ -83,22 +84,41 @@ private Q_SLOTS:
         MemoryPreferencesStore prefs;
         std::unique_ptr<Run> run = signedIn(computer, prefs, kAnn);
         QVERIFY(run);
+        const bool renewedDuringTheEnd = how == QLatin1String("renewed during the end");
         if (how != QLatin1String("stored"))
-            renewUnstored(computer, *run, how);
+            renewUnstored(computer, *run, renewedDuringTheEnd ? QStringLiteral("retry") : how);
         const QString session = sessionOf(*run->auth.accessToken());
         const QString refresh = *run->auth.refreshToken();
         computer.clearRequests();
         if (how == QLatin1String("queued"))
             QTimer::singleShot(milliseconds(50), &run->secure, [&run] { run->jobs->release(); });
+        // The end's write of the waiting token is held by the keyring (its prompt) while another
+        // renewal is answered; the keyring answers once that renewal's tokens are in memory, their
+        // writes asked behind the held one.
+        QTimer renewed;
+        if (renewedDuringTheEnd) {
+            run->jobs->writes = Answer::held;
+            run->auth.renewFor(run->auth.sessionWork());
+            connect(&renewed, &QTimer::timeout, &run->secure, [&run, &refresh] {
+                if (run->auth.refreshToken() != std::optional<QString>(refresh)) {
+                    run->jobs->writes = Answer::done;
+                    run->jobs->release();
+                }
+            });
+            renewed.start(5);
+        }
 
         QElapsedTimer clock;
         clock.start();
         finishRun(run->auth);
+        renewed.stop();
         QVERIFY2(clock.elapsed() < kBound.count(), qPrintable(QString::number(clock.elapsed())));
         computer.letTheNetworkSettle();
         QCOMPARE(loggedOut(computer.backend()), kept ? QStringList() : QStringList{session});
         if (kept)
-            QCOMPARE(computer.keyring->value(slot::refresh), refresh);
+            QCOMPARE(computer.keyring->value(slot::refresh), *run->auth.refreshToken());
+        if (renewedDuringTheEnd)
+            QVERIFY(*run->auth.refreshToken() != refresh);
         run.reset();
 
         Run next(computer, prefs);

@@ -276,6 +276,43 @@ private Q_SLOTS:
         QTRY_COMPARE(computer.keyring->value(slot::userId), idOf(kBo));
         QTRY_VERIFY(!computer.keyring->contains(slot::email));
     }
+
+    // A renewal's writes are cut short by a kill once the first of them has landed. What the
+    // keyring holds then still renews: the next start, past the access token's hour, keeps Ann
+    // signed in (a new access token beside the refresh token the renewal spent would have ended
+    // her session at that renewal).
+    void aRenewalCutShortAfterItsFirstWriteKeepsTheSession()
+    {
+        Computer computer;
+        MemoryPreferencesStore prefs;
+        std::unique_ptr<Run> run = signedIn(computer, prefs, kAnn);
+        QVERIFY(run);
+        QTRY_VERIFY(!run->secure.hasUnsaved());
+        int writes = 0;
+        run->jobs->onStart = [&run, &writes](Kind kind, const QString &) {
+            if (kind == Kind::write && ++writes == 2)
+                run->jobs->writes = Answer::held;
+        };
+        run->auth.renewFor(run->auth.sessionWork());
+        QTRY_COMPARE(run->jobs->heldJobs(), 1);
+        // The kill leaves the keyring and the record as they are now; the held write is let go
+        // only so that nothing stays suspended.
+        const FakeKeychainJobs::Keyring keyringAtKill = *computer.keyring;
+        const QStringList recordAtKill = prefs.getStringList(kRecord).value_or(QStringList{});
+        run->jobs->onStart = nullptr;
+        run->jobs->release();
+        QTRY_COMPARE(run->jobs->heldJobs(), 0);
+        run.reset();
+        *computer.keyring = keyringAtKill;
+        prefs.setStringList(kRecord, recordAtKill);
+
+        computer.clock->advanceMs(2 * 3600 * 1000);
+        Run next(computer, prefs);
+        next.start();
+        QVERIFY(!next.auth.sessionEnded());
+        QVERIFY(runTask(next.auth.renewFor(next.auth.sessionWork())));
+        QCOMPARE(next.auth.userId(), idOf(kAnn));
+    }
 };
 
 QTEST_GUILESS_MAIN(TstAppControllerSessionRecord)
