@@ -127,7 +127,11 @@ QCoro::Task<void> AuthService::letGoUnkeptSession()
         if (!self || !session.live())
             co_return;
         if (stored.unread()) {
-            kept = !storage_.holdsUnstored(slot); // unknown: kept, unless the write waits in memory
+            // Unknown: kept, unless a write of it waits in memory. One asked during the read (a
+            // renewal's, behind it on the slot) is waited for first.
+            if (storage_.holdsUnstored(slot) && waited.elapsed() < bound.count())
+                continue;
+            kept = !storage_.holdsUnstored(slot);
             break;
         }
         if (stored.found() && stored.value == *refreshToken_) {

@@ -73,6 +73,8 @@ private Q_SLOTS:
         QTest::newRow("a write waiting for its retry") << "retry" << true;
         QTest::newRow("a write queued behind a read of its slot") << "queued" << true;
         QTest::newRow("a renewal landing during the end") << "renewed during the end" << true;
+        QTest::newRow("a renewal landing while the end's read finds the keyring locked") << "renewed, locked"
+                                                                                       << true;
         QTest::newRow("refused") << "refused" << false;
     }
     void theEndTellsOnlyASessionTheKeyringDoesNotHold()
@@ -85,7 +87,7 @@ private Q_SLOTS:
         std::unique_ptr<Run> run = signedIn(computer, prefs, kAnn);
         QVERIFY(run);
         const bool renewedDuringTheEnd = how == QLatin1String("renewed during the end");
-        if (how != QLatin1String("stored"))
+        if (how != QLatin1String("stored") && how != QLatin1String("renewed, locked"))
             renewUnstored(computer, *run, renewedDuringTheEnd ? QStringLiteral("retry") : how);
         const QString session = sessionOf(*run->auth.accessToken());
         const QString refresh = *run->auth.refreshToken();
@@ -107,6 +109,19 @@ private Q_SLOTS:
             });
             renewed.start(5);
         }
+        // The end's read of the slot waits in the keyring while a renewal is answered, its write
+        // asked behind that read; the read then finds the collection locked.
+        if (how == QLatin1String("renewed, locked")) {
+            run->jobs->reads = Answer::held;
+            run->auth.renewFor(run->auth.sessionWork());
+            connect(&renewed, &QTimer::timeout, &run->secure, [&run, &refresh] {
+                if (run->auth.refreshToken() != std::optional<QString>(refresh) && run->jobs->heldJobs() > 0) {
+                    run->jobs->reads = Answer::done;
+                    run->jobs->releaseAs(Answer::locked);
+                }
+            });
+            renewed.start(5);
+        }
 
         QElapsedTimer clock;
         clock.start();
@@ -117,7 +132,7 @@ private Q_SLOTS:
         QCOMPARE(loggedOut(computer.backend()), kept ? QStringList() : QStringList{session});
         if (kept)
             QCOMPARE(computer.keyring->value(slot::refresh), *run->auth.refreshToken());
-        if (renewedDuringTheEnd)
+        if (renewedDuringTheEnd || how == QLatin1String("renewed, locked"))
             QVERIFY(*run->auth.refreshToken() != refresh);
         run.reset();
 

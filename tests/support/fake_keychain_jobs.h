@@ -52,6 +52,16 @@ public:
     void release(Answer now = Answer::done)
     {
         reads = writes = removals = now;
+        heldAnswer_ = Answer::done;
+        auto gate = std::exchange(gate_, std::make_shared<QPromise<void>>());
+        gate->start();
+        gate->finish();
+    }
+    // Every held job is answered as `answer` (a read held until the keyring's collection locks,
+    // say); later jobs are answered as before.
+    void releaseAs(Answer answer)
+    {
+        heldAnswer_ = answer;
         auto gate = std::exchange(gate_, std::make_shared<QPromise<void>>());
         gate->start();
         gate->finish();
@@ -98,7 +108,7 @@ public:
             ++held_;
             co_await gate->future();
             --held_;
-            answer = Answer::done;
+            answer = heldAnswer_;
         }
         switch (answer) {
         case Answer::timeOut:
@@ -174,6 +184,7 @@ private:
     std::shared_ptr<Keyring> keyring_;
     std::shared_ptr<QPromise<void>> gate_ = std::make_shared<QPromise<void>>();
     int held_ = 0;
+    Answer heldAnswer_ = Answer::done; // how the held jobs are answered once let go
     struct Timed {
         Kind kind;
         QString key;
