@@ -279,6 +279,12 @@ QCoro::Task<void> AuthService::removeToldSlot(QString mark, std::optional<QStrin
         gone = co_await storage.removeHolding(key, stored.value);
     if (storage.ownerEnded() || !gone)
         co_return;
+    // A write of it that was with the keyring at the first forgetting, and that the keyring then
+    // failed, waits in memory to be stored later: it goes now, or the entry stays for its removal.
+    if (pending)
+        storage.forgetUnstored(key, *pending);
+    if (storage_.holdsUnstored(key))
+        co_return;
     // A write of it that timed out may still be carried out by the keyring: noted until the
     // keyring has answered every such job, and removed again then.
     if (storage_.jobsUnanswered())

@@ -227,6 +227,31 @@ private Q_SLOTS:
         QCOMPARE(untoldSlots(), 0);
     }
 
+    // The server hears the logout while the keyring still holds the write of its slot, and then
+    // refuses that write (kept in memory until the next sign-in). The write goes with the told
+    // entry: the next sign-in stores no ended session's token where no start would look.
+    void aToldSlotsWriteRefusedAfterTheLogoutIsNotStoredLater()
+    {
+        Computer computer;
+        MemoryPreferencesStore prefs;
+        std::unique_ptr<Run> run = signedIn(computer, prefs, kAnn);
+        QVERIFY(run);
+        run->jobs->writes = Answer::held;
+        run->signOut();
+        QTRY_VERIFY(!run->auth.hasUntoldEnds());
+        QTRY_COMPARE(run->jobs->heldJobs(), 1);
+        run->jobs->writes = Answer::done;
+        run->jobs->releaseAs(Answer::refuse);
+        QTRY_COMPARE(run->jobs->heldJobs(), 0);
+        QTRY_VERIFY(run->auth.sessionRecord().toldMarks().isEmpty());
+
+        QCOMPARE(run->signIn(kAnn).type, AuthResultType::success);
+        QTRY_VERIFY(!run->secure.hasUnsaved());
+        const QStringList named = run->auth.sessionRecord().toldMarks() + run->auth.sessionRecord().untoldMarks();
+        for (const QString &key : logoutSlots(*computer.keyring))
+            QVERIFY2(named.contains(key.mid(slot::untoldLogout(QString()).size())), qPrintable(key));
+    }
+
     // A renewal is on its way when Ann signs out, while the logout of an earlier session of hers
     // is still being told: the renewal's answer comes first, and her second end's turn comes only
     // after. Its logout goes with what that renewal brought (the token it sent is spent), and both
