@@ -1,5 +1,7 @@
 #include "walk_flows.h"
 
+#include "core/generated_reports_send.h"
+
 #include "logic/test_data.h"
 #include "platform/clock.h"
 #include "platform/timings.h"
@@ -112,18 +114,9 @@ QCoro::Task<void> generateReports(QPointer<AppController> controller, SessionWor
     }
     if (!controller || !session.current())
         co_return;
-    QPointer<SyncService> sync(&controller->syncService());
     const QJsonValue teamCode = ownTeam ? QJsonValue(ownTeam->teamCode) : QJsonValue(QJsonValue::Null);
-    for (int i = 0; i < reports.pit.size() + reports.match.size() && sync && session.current(); ++i) {
-        const bool pit = i < reports.pit.size();
-        QJsonObject json = pit ? reports.pit.at(i).toJson() : reports.match.at(i - reports.pit.size()).toJson();
-        json.insert(QStringLiteral("team_code"), teamCode);
-        if (pit)
-            sync->pushPitReport(session, json);
-        else
-            sync->pushScoutingReport(session, json);
-        co_await QCoro::sleepFor(Timings::current().testDataPushPause);
-    }
+    const QPointer<SyncService> sync(&controller->syncService());
+    co_await sendGeneratedReports(sync, session, reports, teamCode);
 }
 
 QCoro::Task<void> onboardAfterSignIn(QPointer<AuthService> auth, QPointer<AppController> controller, World *world)

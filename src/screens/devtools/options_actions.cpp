@@ -5,6 +5,7 @@
 #include "base/api_config.h"
 #include "base/log.h"
 #include "core/app_controller.h"
+#include "core/generated_reports_send.h"
 #include "logic/devtools_format.h"
 #include "modules/module_engine.h"
 #include "platform/clock.h"
@@ -186,28 +187,13 @@ QCoro::Task<void> OptionsTab::generate(GenerateMode mode)
     const int total = generatedMatchReportCount(request.mode, request.matchCount)
                     + generatedPitReportCount(request.mode, request.teamCount);
     const QString id = tasks->startTask(label, total);
-    QPointer<SyncService> sync(&controller->syncService());
     const QJsonValue teamCode = ownTeam ? QJsonValue(ownTeam->teamCode) : QJsonValue(QJsonValue::Null);
-    int sent = 0;
-    // Pit reports first, then match reports, one every pause; outcomes are the sync service's.
-    for (int i = 0; i < reports.pit.size() + reports.match.size(); ++i) {
-        if (!sync || !session.current())
-            break;
-        const bool pit = i < reports.pit.size();
-        QJsonObject json = pit ? reports.pit.at(i).toJson() : reports.match.at(i - reports.pit.size()).toJson();
-        json.insert(QStringLiteral("team_code"), teamCode);
-        if (pit)
-            sync->pushPitReport(session, json);
-        else
-            sync->pushScoutingReport(session, json);
-        ++sent;
+    const QPointer<SyncService> sync(&controller->syncService());
+    const std::function<void(int)> progress = [tasks, id](int sent) {
         if (tasks)
             tasks->updateTask(id, sent);
-        QTimer timer;
-        timer.setSingleShot(true);
-        timer.start(Timings::current().testDataPushPause);
-        co_await qCoro(timer).waitForTimeout();
-    }
+    };
+    co_await sendGeneratedReports(sync, session, reports, teamCode, progress);
     if (tasks)
         tasks->completeTask(id);
     if (self && session.current())
