@@ -237,7 +237,13 @@ void DurableSecureStorage::forgetUnstored(const QString &key, const QString &val
     waiting_.removeAll(key);
     held_.removeAll(key);
     known_.remove(key);
+    leftWaiting();
+}
+
+void DurableSecureStorage::leftWaiting()
+{
     refreshUnsaved();
+    // Nothing waits for a retry any more: none is scheduled, and the next starts afresh.
     if (waiting_.isEmpty()) {
         retryTimer_.stop();
         backoff_ = std::chrono::milliseconds(0);
@@ -260,11 +266,7 @@ QCoro::Task<bool> DurableSecureStorage::storeWaiting(QString key)
             keep(key);
         } else if (known_.value(key) == value) {
             waiting_.removeOne(key);
-            refreshUnsaved();
-            if (waiting_.isEmpty()) {
-                retryTimer_.stop();
-                backoff_ = std::chrono::milliseconds(0);
-            }
+            leftWaiting();
         }
     }
     co_return !holdsUnstored(key);

@@ -101,6 +101,8 @@ private:
     // A removal's answer: kept for a retry, or done with.
     void afterRemoval(const QString &key, bool removed);
     void refreshUnsaved();
+    // A key left the values that wait for a retry.
+    void leftWaiting();
     void scheduleRetry();
     QCoro::Task<void> retry();
 

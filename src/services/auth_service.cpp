@@ -112,10 +112,9 @@ QCoro::Task<void> AuthService::init()
     // may be an ended session's, whose id must not outlive it there.
     unstoredUserId_.reset();
     staleEmailStored_ = false;
-    // The id's slot may hold an earlier account's (its write after a sign-in did not land, and
-    // neither did the access token's): the record names the account of the session it marks.
-    if (const QString recorded = record_.holds(refreshToken_) ? record_.account() : QString();
-        !recorded.isEmpty() && userId_ != recorded) {
+    // The id's slot may hold an earlier account's (its write after a sign-in did not land): the
+    // session's own account is taken, and goes there once the start keeps the session.
+    if (const QString own = storedSessionAccount(refreshToken_, accessToken_); !own.isEmpty() && userId_ != own) {
         if (userId_ && !userId_->isEmpty()) {
             qCWarning(lcAuth).noquote() << QStringLiteral(
                 "AuthService.init: the keyring's account id is not the stored session's; the session's own is taken");
@@ -123,33 +122,26 @@ QCoro::Task<void> AuthService::init()
             staleEmailStored_ = email_.has_value();
             email_.reset();
         }
-        userId_ = recorded;
-        unstoredUserId_ = recorded;
+        userId_ = own;
+        unstoredUserId_ = own;
     }
-    // The id's slot may hold an earlier account's (its write after a sign-in did not land): the
-    // access token stored with this session names the account the session is.
-    if (userId_ && accessToken_) {
-        if (const auto claims = jwt::decodePayload(*accessToken_)) {
-            const std::optional<QString> named = jwt::extractUserId(*claims);
-            if (named && !named->isEmpty() && *named != *userId_) {
-                qCWarning(lcAuth).noquote()
-                    << QStringLiteral("AuthService.init: the keyring's account id is not the stored session's; the "
-                                      "session's own is taken");
-                userId_.reset();
-            }
-        }
-    }
-    if (!userId_) {
-        if (accessToken_) {
-            if (const auto claims = jwt::decodePayload(*accessToken_))
-                unstoredUserId_ = jwt::extractUserId(*claims);
-        } else if (offlineAuthorized_ && oac_) {
-            unstoredUserId_ = oac_->oacUserId();
-        }
+    if (!userId_ && !accessToken_ && offlineAuthorized_ && oac_) {
+        unstoredUserId_ = oac_->oacUserId();
         userId_ = unstoredUserId_;
     }
 
     Q_EMIT changed();
+}
+
+QString AuthService::storedSessionAccount(const std::optional<QString> &refresh,
+                                          const std::optional<QString> &access) const
+{
+    if (record_.holds(refresh) && !record_.account().isEmpty())
+        return record_.account();
+    if (!access || !record_.fitsAccess(access))
+        return {};
+    const auto claims = jwt::decodePayload(*access);
+    return claims ? jwt::extractUserId(*claims).value_or(QString()) : QString();
 }
 
 QCoro::Task<void> AuthService::renewAtStart()
@@ -370,12 +362,13 @@ QCoro::Task<void> AuthService::saveTokens(QString access, QString refresh, std::
     const auto userId = userId_;
     if (source == TokenSource::signIn) {
         nextSession();
-        record_.restart(refresh, access);
+        record_.restart(refresh, access, userId_.value_or(QString()));
     } else {
         record_.note(refresh, access);
+        // A record of an earlier version's names no account yet.
+        if (userId_ && !userId_->isEmpty())
+            record_.noteAccount(*userId_);
     }
-    if (userId_ && !userId_->isEmpty())
-        record_.noteAccount(*userId_);
 
     QPointer<AuthService> self(this);
     SecureStorage *storage = &storage_;

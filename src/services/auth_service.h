@@ -332,6 +332,9 @@ private:
     // The account id the start found in a token or credential but not in the keyring: stored
     // there only once the start keeps that session.
     std::optional<QString> unstoredUserId_;
+    // The account the stored session is: the one the record names with the session's marks, else
+    // (a record of an earlier version's) the one its access token names; empty when neither does.
+    QString storedSessionAccount(const std::optional<QString> &refresh, const std::optional<QString> &access) const;
     // The keyring's e-mail was stored with an earlier account's id: it goes with the id's fix.
     bool staleEmailStored_ = false;
     QList<UntoldEnd> untold_;

@@ -158,9 +158,8 @@ void AuthService::keepRecord()
     }
     const std::optional<QString> credential =
         oac_ && oac_->oacToken() && offlineCredentialHolds() ? oac_->oacToken() : std::nullopt;
-    record_.restart(refreshToken_.value_or(QString()), accessToken_.value_or(QString()));
-    if (refreshToken_ && userId_ && !userId_->isEmpty())
-        record_.noteAccount(*userId_);
+    record_.restart(refreshToken_.value_or(QString()), accessToken_.value_or(QString()),
+                    refreshToken_ ? userId_.value_or(QString()) : QString());
     if (credential)
         record_.noteCredential(*credential);
 }
@@ -250,16 +249,13 @@ QCoro::Task<void> AuthService::revisitStoredSession()
     if (!refresh.found() || !record_.holds(refresh.value))
         co_return;
     std::optional<QString> id = userId.found() ? std::optional<QString>(userId.value) : std::nullopt;
-    if (!id && access.found())
-        if (const auto claims = jwt::decodePayload(access.value))
-            id = jwt::extractUserId(*claims);
-    // The record names the account of the session it marks, over an id slot an earlier account's
-    // write left (and the e-mail stored with it).
-    bool staleIdentity = false;
-    if (const QString recorded = record_.account(); !recorded.isEmpty() && id != recorded) {
-        staleIdentity = id.has_value();
-        id = recorded;
-    }
+    // The session's own account, over an id slot an earlier account's write left (and the e-mail
+    // stored with it).
+    const QString own = storedSessionAccount(refresh.value, access.found() ? std::optional<QString>(access.value)
+                                                                           : std::nullopt);
+    const bool staleIdentity = id && !own.isEmpty() && *id != own;
+    if (!own.isEmpty())
+        id = own;
     if (userId_ && (!id || *id != *userId_))
         co_return;
     qCInfo(lcAuth).noquote() << QStringLiteral(

@@ -161,12 +161,12 @@ void SessionRecord::noteCredential(const QString &credential)
     save();
 }
 
-void SessionRecord::restart(const QString &secret, const QString &access)
+void SessionRecord::restart(const QString &secret, const QString &access, const QString &account)
 {
     tokens_.clear();
     credentials_.clear();
     access_.clear();
-    account_.clear();
+    account_ = account;
     note(secret, access);
     if (secret.isEmpty())
         save();

@@ -37,8 +37,9 @@ public:
     void note(const QString &secret, const QString &access);
     // The device's offline credential for the session in use, about to be stored.
     void noteCredential(const QString &credential);
-    // A new session: its first secret (and the access token beside it) are the only marks.
-    void restart(const QString &secret, const QString &access);
+    // A new session: its first secret (and the access token beside it) are the only marks, and
+    // `account` the account it is (empty when unknown).
+    void restart(const QString &secret, const QString &access, const QString &account = QString());
     // The account the session in use is, kept beside its marks: the keyring's id slot may still
     // hold an earlier account's when its write after a sign-in did not land. Empty when unknown
     // (a record of an earlier version's); it goes with the session's end.

@@ -52,10 +52,7 @@ public:
     void release(Answer now = Answer::done)
     {
         reads = writes = removals = now;
-        heldAnswer_ = Answer::done;
-        auto gate = std::exchange(gate_, std::make_shared<QPromise<void>>());
-        gate->start();
-        gate->finish();
+        releaseAs(Answer::done);
     }
     // Every held job is answered as `answer` (a read held until the keyring's collection locks,
     // say); later jobs are answered as before.
